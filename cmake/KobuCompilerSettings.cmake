@@ -1,0 +1,57 @@
+# Compiler settings shared by every target, and the strict warning set of our own code.
+
+# ccache, when present. The launcher settings make a clone in another folder hit the cache:
+# paths below the source tree are hashed relative to it, and the time macros that JUCE's
+# sources use do not defeat the cache.
+find_program(KOBU_CCACHE ccache)
+if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(_kobu_ccache_env
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        "CCACHE_NOHASHDIR=1"
+        "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines"
+        "CCACHE_COMPILERCHECK=content")
+    set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
+endif()
+
+# Every function and object in its own section, so that the plug-in's link can drop what it
+# does not reach.
+add_compile_options(-ffunction-sections -fdata-sections)
+
+if(KOBU_ENABLE_TSAN)
+    add_compile_options(-fsanitize=thread -g)
+    add_link_options(-fsanitize=thread)
+endif()
+
+if(KOBU_ENABLE_ASAN)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
+# and are not affected.
+add_library(kobu_warnings INTERFACE)
+target_compile_options(kobu_warnings INTERFACE
+    -Wall -Wextra -Wpedantic
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wunused -Wnull-dereference
+    -Wno-missing-field-initializers
+    -Werror)
+
+# Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
+# to compile many small files that all include JUCE's large headers.
+function(kobu_configure_library target)
+    target_link_libraries(${target} PRIVATE kobu_warnings)
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ON
+        UNITY_BUILD_BATCH_SIZE 8
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Test and tool executables: strict warnings too, unity builds for the larger ones.
+function(kobu_configure_executable target)
+    target_link_libraries(${target} PRIVATE kobu_warnings)
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ON
+        UNITY_BUILD_BATCH_SIZE 8)
+endfunction()

@@ -1,0 +1,23 @@
+# Libraries from Debian's packages that the framework uses besides JUCE.
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KOBU_ZSTD REQUIRED IMPORTED_TARGET libzstd)
+
+find_package(nlohmann_json 3 CONFIG REQUIRED)
+
+# The moodycamel queues are header-only: include them as <concurrentqueue/concurrentqueue.h>
+# and <readerwriterqueue/readerwriterqueue.h>.
+find_path(KOBU_CONCURRENTQUEUE_INCLUDE concurrentqueue/concurrentqueue.h REQUIRED)
+find_path(KOBU_READERWRITERQUEUE_INCLUDE readerwriterqueue/readerwriterqueue.h REQUIRED)
+add_library(kobu_moodycamel INTERFACE)
+target_include_directories(kobu_moodycamel SYSTEM INTERFACE
+    "${KOBU_CONCURRENTQUEUE_INCLUDE}" "${KOBU_READERWRITERQUEUE_INCLUDE}")
+
+if(KOBU_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+
+if(KOBU_BUILD_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+endif()

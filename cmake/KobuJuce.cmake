@@ -1,0 +1,69 @@
+# JUCE, compiled exactly once into the static library kobu_juce.
+#
+# JUCE's CMake modules are interface libraries that add JUCE's sources to every target that
+# links them. Only kobu_juce links them; everything else links kobu_juce and receives JUCE's
+# include paths and configuration as usage requirements. kobu_check_juce_linkage() fails the
+# configure step if any other target links a JUCE module.
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(KOBU_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+set(KOBU_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_cryptography
+    juce_graphics juce_gui_basics juce_gui_extra juce_opengl
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors
+    juce_audio_utils juce_dsp juce_osc)
+
+add_library(kobu_juce STATIC)
+
+foreach(module IN LISTS KOBU_JUCE_MODULES)
+    target_link_libraries(kobu_juce PRIVATE juce::${module})
+endforeach()
+
+target_link_libraries(kobu_juce
+    PRIVATE
+        juce::juce_recommended_config_flags
+        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
+        juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PkgConfig::KOBU_AUDIO_CODECS)
+
+# The configuration every translation unit that includes JUCE must agree on.
+set(KOBU_JUCE_CONFIG
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_CURL=1
+    JUCE_WEB_BROWSER=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_LAME_AUDIO_FORMAT=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_compile_definitions(kobu_juce PUBLIC ${KOBU_JUCE_CONFIG})
+
+# Re-export what the module targets give their consumers: include paths (as system headers, so
+# our strict warnings do not apply to JUCE) and the module definitions.
+target_include_directories(kobu_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:kobu_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(kobu_juce INTERFACE
+    $<TARGET_PROPERTY:kobu_juce,COMPILE_DEFINITIONS>)
+
+set_target_properties(kobu_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+# JUCE's own warning flags stay private to its library; -w silences the rest of its sources.
+target_compile_options(kobu_juce PRIVATE -w)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every build and test dependency from Debian's packages.
+# Safe to run repeatedly: packages already present are skipped quickly.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  juce-modules-source juce-tools
+  libzstd-dev zstd zlib1g-dev libpng-dev libjpeg-dev
+  libflac-dev libvorbis-dev libogg-dev
+  librlottie-dev nlohmann-json3-dev
+  libconcurrentqueue-dev libreaderwriterqueue-dev
+  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libcurl4-openssl-dev
+  libgtk-3-dev libwebkit2gtk-4.0-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  lilv-utils lv2-dev xvfb xauth fonts-lato fonts-dejavu-core libxml2-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
