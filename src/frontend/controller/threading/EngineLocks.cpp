@@ -1,0 +1,221 @@
+#include "frontend/controller/threading/EngineLocks.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+
+#include <juce_events/juce_events.h>
+
+namespace kobu
+{
+
+EngineLocks::EngineLocks()
+{
+    for (auto& entry : audioThreads)
+        entry.store (nullptr, std::memory_order_relaxed);
+}
+
+EngineLocks::~EngineLocks()
+{
+    clearAudioThreads();
+}
+
+//==============================================================================
+void EngineLocks::lockAudioThreadList() noexcept
+{
+    while (audioThreadListFlag.exchange (true, std::memory_order_acquire))
+        ReadWriteSpinLock::pause();
+}
+
+void EngineLocks::unlockAudioThreadList() noexcept
+{
+    audioThreadListFlag.store (false, std::memory_order_release);
+}
+
+bool EngineLocks::isAudioThread (ThreadID id) const noexcept
+{
+    if (id == nullptr)
+        return false;
+
+    const auto num = numAudioThreads.load (std::memory_order_acquire);
+
+    for (int i = 0; i < num; ++i)
+        if (audioThreads[i].load (std::memory_order_acquire) == id)
+            return true;
+
+    return false;
+}
+
+bool EngineLocks::addAudioThreadLocked (ThreadID id) noexcept
+{
+    const auto num = numAudioThreads.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < num; ++i)
+        if (audioThreads[i].load (std::memory_order_relaxed) == id)
+            return true;
+
+    if (num >= maxAudioThreads)
+        return false;
+
+    audioThreads[num].store (id, std::memory_order_release);
+    numAudioThreads.store (num + 1, std::memory_order_release);
+    return true;
+}
+
+void EngineLocks::removeAudioThreadLocked (ThreadID id) noexcept
+{
+    auto num = numAudioThreads.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < num;)
+    {
+        if (audioThreads[i].load (std::memory_order_relaxed) != id)
+        {
+            ++i;
+            continue;
+        }
+
+        // The last entry takes the freed place before the count drops, so that a reader
+        // always finds every thread that stays registered.
+        const auto last = num - 1;
+        audioThreads[i].store (audioThreads[last].load (std::memory_order_relaxed), std::memory_order_release);
+        numAudioThreads.store (last, std::memory_order_release);
+        audioThreads[last].store (nullptr, std::memory_order_release);
+        num = last;
+    }
+}
+
+bool EngineLocks::addAudioThread (ThreadID id) noexcept
+{
+    if (id == nullptr)
+        return false;
+
+    if (isAudioThread (id))
+        return true;
+
+    lockAudioThreadList();
+    const auto added = addAudioThreadLocked (id);
+    unlockAudioThreadList();
+    return added;
+}
+
+void EngineLocks::removeAudioThread (ThreadID id) noexcept
+{
+    if (id == nullptr)
+        return;
+
+    lockAudioThreadList();
+    removeAudioThreadLocked (id);
+    unlockAudioThreadList();
+}
+
+void EngineLocks::setExportThread (ThreadID id) noexcept
+{
+    lockAudioThreadList();
+
+    if (auto previous = exportThread.load(); previous != nullptr)
+        removeAudioThreadLocked (previous);
+
+    exportThread.store (id);
+
+    if (id != nullptr)
+        addAudioThreadLocked (id);
+
+    unlockAudioThreadList();
+}
+
+void EngineLocks::clearAudioThreads() noexcept
+{
+    lockAudioThreadList();
+    numAudioThreads.store (0, std::memory_order_release);
+
+    for (auto& entry : audioThreads)
+        entry.store (nullptr, std::memory_order_release);
+
+    unlockAudioThreadList();
+}
+
+//==============================================================================
+bool EngineLocks::isMessageThread() noexcept
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        return mm->isThisTheMessageThread();
+
+    return false;
+}
+
+bool EngineLocks::holdsMessageManagerLockOffMessageThread() noexcept
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        return ! mm->isThisTheMessageThread() && mm->currentThreadHasLockedMessageManager();
+
+    return false;
+}
+
+TargetThread EngineLocks::classifyThread (ThreadID id) const noexcept
+{
+    if (id == nullptr)
+        return TargetThread::UnknownThread;
+
+    if (isAudioThread (id))
+        return TargetThread::AudioThread;
+
+    if (id == sampleLoadingThread.load())
+        return TargetThread::SampleLoadingThread;
+
+    if (id == scriptingThread.load())
+        return TargetThread::ScriptingThread;
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        if (mm->getCurrentMessageThread() == id)
+            return TargetThread::MessageThread;
+
+    return TargetThread::UnknownThread;
+}
+
+//==============================================================================
+int EngineLocks::indexOf (Type type) noexcept
+{
+    const auto index = (int) type;
+    jassert (index >= 0 && index < LockHelpers::numLockTypes);
+    return juce::jlimit (0, LockHelpers::numLockTypes - 1, index);
+}
+
+TargetThread EngineLocks::getLockHolder (Type type) const noexcept
+{
+    return (TargetThread) holders[indexOf (type)].threadClass.load();
+}
+
+bool EngineLocks::currentThreadHoldsLock (Type type) const noexcept
+{
+    if (type == Type::MessageLock)
+        return juce::MessageManager::existsAndIsLockedByCurrentThread();
+
+    return holders[indexOf (type)].thread.load() == juce::Thread::getCurrentThreadId();
+}
+
+void EngineLocks::setHolderToCurrentThread (Type type) noexcept
+{
+    auto& record = holders[indexOf (type)];
+    record.thread.exchange (juce::Thread::getCurrentThreadId());
+    record.threadClass.exchange ((int) classifyCurrentThread());
+}
+
+void EngineLocks::clearHolder (Type type) noexcept
+{
+    auto& record = holders[indexOf (type)];
+    record.threadClass.exchange ((int) TargetThread::Free);
+    record.thread.exchange (nullptr);
+}
+
+RecursivePriorityMutex* EngineLocks::getMutex (Type type) noexcept
+{
+    switch (type)
+    {
+        case Type::ScriptLock:    return scriptLock.load();
+        case Type::SampleLock:    return sampleLock.load();
+        case Type::IteratorLock:  return &iteratorLock;
+        case Type::AudioLock:     return &audioLock;
+        case Type::MessageLock:
+        case Type::numLockTypes:
+        default:                  return nullptr;
+    }
+}
+
+} // namespace kobu

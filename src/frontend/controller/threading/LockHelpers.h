@@ -1,0 +1,123 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "frontend/controller/threading/RecursivePriorityMutex.h"
+
+namespace kobu
+{
+
+class EngineLocks;
+
+/** The engine's lock kinds, the order in which a thread may take them, and the scoped lock
+    that enforces that order.
+
+    Outermost first, a thread may take ScriptLock, SampleLock, IteratorLock and AudioLock; a
+    thread that holds a kind may only take kinds above it, with two exceptions: the
+    IteratorLock is also open to a thread that holds the AudioLock, and closed to one that holds
+    the SampleLock. The MessageLock is never granted. A request that breaks the order is refused
+    with a BadLockException instead of risking a deadlock.
+
+    @code
+    try
+    {
+        LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
+        changeWhatTheAudioCallbackReads();
+    }
+    catch (const LockHelpers::BadLockException& e)
+    {
+        report (e.getErrorMessage());   // "Error at acquiring AudioLock: ..."
+    }
+    @endcode
+
+    @see EngineLocks
+*/
+struct LockHelpers
+{
+    /** The lock kinds, numbered in lock order. */
+    enum class Type : int
+    {
+        MessageLock  = 0,  ///< never granted: the message thread is not locked this way
+        ScriptLock   = 1,  ///< the script thread pool's lock
+        SampleLock   = 2,  ///< the sample manager's lock
+        IteratorLock = 3,  ///< taken while walking the module tree
+        AudioLock    = 4,  ///< the lock that the audio callback tries every block
+        numLockTypes = 5
+    };
+
+    static constexpr int numLockTypes = (int) Type::numLockTypes;
+
+    /** The name of a lock kind, as the system prints it ("AudioLock", ...). */
+    static const char* getLockName (Type type) noexcept;
+
+    //==============================================================================
+    /** A refused lock request: the kind that was asked for and why it was refused. */
+    struct BadLockException
+    {
+        enum class Reason : int
+        {
+            LockedBySameThread       = 0,  ///< the thread already holds the kind (kind 0: it is, or has locked, the message thread)
+            WhyULockMessageThread    = 1,  ///< kind 0 was requested by another thread
+            MessageThreadIsLocked    = 2,  ///< a thread that holds the message manager's lock requested a kind
+            PossibleDeadlock         = 3,  ///< the thread holds a kind above the requested one
+            SampleLockWhileIterating = 4,  ///< the IteratorLock was requested by the holder of the SampleLock
+            numReasons               = 5
+        };
+
+        BadLockException (Type lockType, Reason reasonForFailure) noexcept
+            : type (lockType), reason (reasonForFailure)
+        {
+        }
+
+        /** "Error at acquiring " + kind name + ": " + reason name. */
+        juce::String getErrorMessage() const;
+
+        /** The name of a reason ("PossibleDeadlock", ...). */
+        static const char* getReasonName (Reason reason) noexcept;
+
+        Type type;
+        Reason reason;
+    };
+
+    //==============================================================================
+    /** True when the calling thread already holds the kind. For the MessageLock: when the
+        calling thread is the message thread or holds the message manager's lock.
+    */
+    static bool isLockedBySameThread (const EngineLocks& locks, Type type) noexcept;
+
+    /** The lock lookup: returns the mutex of the kind (null for a kind whose owner has not
+        provided its mutex yet), or throws a BadLockException when the calling thread may not
+        take the kind now.
+    */
+    static RecursivePriorityMutex* getLockChecked (EngineLocks& locks, Type type);
+
+    //==============================================================================
+    /** Takes a lock kind for its lifetime, in the engine's lock order.
+
+        When the calling thread already holds the kind, nothing is locked again (re-entry) and
+        the outer lock keeps holding it. A request that breaks the lock order throws a
+        BadLockException out of the constructor, and nothing is locked.
+    */
+    class ScopedLock
+    {
+    public:
+        /** Takes the kind unless enabled is false. Throws a BadLockException when refused. */
+        ScopedLock (EngineLocks& locks, Type type, bool enabled = true);
+        ~ScopedLock();
+
+        /** True when this object locked the kind (false for a re-entry or a disabled lock). */
+        bool holdsLock() const noexcept  { return lockedHere; }
+
+        Type getType() const noexcept    { return type; }
+
+    private:
+        EngineLocks& locks;
+        const Type type;
+        bool lockedHere = false;
+        RecursivePriorityMutex* mutex = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedLock)
+    };
+};
+
+} // namespace kobu

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include "frontend/controller/threading/EngineLocks.h"
+#include "support/MessageLoop.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using kobu::EngineLocks;
+using kobu::LockHelpers;
+using kobu::TargetThread;
+
+using LockType = LockHelpers::Type;
+using Reason = LockHelpers::BadLockException::Reason;
+
+namespace kobu
+{
+    // Readable failure messages for thread classes.
+    static void PrintTo (TargetThread threadClass, std::ostream* os)
+    {
+        *os << getTargetThreadName (threadClass) << " (" << (int) threadClass << ")";
+    }
+}
+
+namespace engine_locks_test
+{
+
+/** An engine's locks with a sample lock and a script lock provided, as their owners would. */
+struct EngineLocksFixture : public ::testing::Test
+{
+    EngineLocksFixture()
+    {
+        locks.setSampleLock (&sampleLock);
+        locks.setScriptLock (&scriptLock);
+    }
+
+    /** Runs the function on a new thread registered as the given class, and waits for it. */
+    void runOnThread (TargetThread threadClass, const std::function<void()>& f)
+    {
+        std::thread t ([&]
+        {
+            const auto id = juce::Thread::getCurrentThreadId();
+
+            switch (threadClass)
+            {
+                case TargetThread::AudioThread:          locks.addAudioThread (id); break;
+                case TargetThread::SampleLoadingThread:  locks.setSampleLoadingThread (id); break;
+                case TargetThread::ScriptingThread:      locks.setScriptingThread (id); break;
+                default: break;
+            }
+
+            f();
+
+            // Thread ids are reused once a thread has ended: forget this one.
+            locks.removeAudioThread (id);
+
+            if (locks.getSampleLoadingThread() == id)
+                locks.setSampleLoadingThread (nullptr);
+
+            if (locks.getScriptingThread() == id)
+                locks.setScriptingThread (nullptr);
+        });
+
+        t.join();
+    }
+
+    /** Takes the kinds in order, then asks for the requested one; answers the refusal, if any,
+        and whether the requested kind was held afterwards.
+    */
+    struct Attempt
+    {
+        std::optional<LockHelpers::BadLockException> refusal;
+        bool requestedKindWasRecorded = false;
+    };
+
+    Attempt tryLocks (const std::vector<LockType>& held, LockType requested)
+    {
+        Attempt result;
+        std::vector<std::unique_ptr<LockHelpers::ScopedLock>> outer;
+
+        for (auto type : held)
+            outer.push_back (std::make_unique<LockHelpers::ScopedLock> (locks, type));
+
+        try
+        {
+            LockHelpers::ScopedLock sl (locks, requested);
+            result.requestedKindWasRecorded = locks.currentThreadHoldsLock (requested);
+        }
+        catch (const LockHelpers::BadLockException& e)
+        {
+            result.refusal = e;
+            result.requestedKindWasRecorded = locks.currentThreadHoldsLock (requested);
+        }
+
+        return result;
+    }
+
+    kobu::RecursivePriorityMutex sampleLock, scriptLock;
+    EngineLocks locks;
+};
+
+struct OrderCase
+{
+    const char* description;
+    TargetThread thread;
+    std::vector<LockType> held;
+    LockType requested;
+    std::optional<Reason> expectedRefusal;
+};
+
+} // namespace engine_locks_test
+
+using EngineLocksTest = engine_locks_test::EngineLocksFixture;
+using engine_locks_test::OrderCase;
+
+//==============================================================================
+TEST_F (EngineLocksTest, LockOrderIsEnforcedAcrossRealThreads)
+{
+    const std::vector<OrderCase> cases =
+    {
+        { "script thread holding the audio lock asks for the script lock",
+          TargetThread::ScriptingThread, { LockType::AudioLock }, LockType::ScriptLock, Reason::PossibleDeadlock },
+        { "sample thread holding the sample lock asks for the iterator lock",
+          TargetThread::SampleLoadingThread, { LockType::SampleLock }, LockType::IteratorLock, Reason::SampleLockWhileIterating },
+        { "a thread holding the iterator lock asks for the sample lock",
+          TargetThread::UnknownThread, { LockType::IteratorLock }, LockType::SampleLock, Reason::PossibleDeadlock },
+        { "a thread holding the audio lock asks for the sample lock",
+          TargetThread::AudioThread, { LockType::AudioLock }, LockType::SampleLock, Reason::PossibleDeadlock },
+        { "a worker asks for the message lock",
+          TargetThread::UnknownThread, {}, LockType::MessageLock, Reason::WhyULockMessageThread },
+        { "a thread holding the audio lock may take the iterator lock",
+          TargetThread::AudioThread, { LockType::AudioLock }, LockType::IteratorLock, std::nullopt },
+        { "script, sample and audio lock, outermost first",
+          TargetThread::ScriptingThread, { LockType::ScriptLock, LockType::SampleLock }, LockType::AudioLock, std::nullopt },
+        { "script, iterator and audio lock, outermost first",
+          TargetThread::ScriptingThread, { LockType::ScriptLock, LockType::IteratorLock }, LockType::AudioLock, std::nullopt },
+        { "a thread holding the script and sample locks asks for the iterator lock",
+          TargetThread::UnknownThread, { LockType::ScriptLock, LockType::SampleLock }, LockType::IteratorLock, Reason::SampleLockWhileIterating },
+        { "a kind may be skipped",
+          TargetThread::SampleLoadingThread, { LockType::SampleLock }, LockType::AudioLock, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        Attempt attempt;
+        runOnThread (c.thread, [&] { attempt = tryLocks (c.held, c.requested); });
+
+        if (c.expectedRefusal.has_value())
+        {
+            ASSERT_TRUE (attempt.refusal.has_value());
+            EXPECT_EQ (attempt.refusal->type, c.requested);
+            EXPECT_EQ (attempt.refusal->reason, *c.expectedRefusal);
+            EXPECT_FALSE (attempt.requestedKindWasRecorded);
+        }
+        else
+        {
+            EXPECT_FALSE (attempt.refusal.has_value());
+            EXPECT_TRUE (attempt.requestedKindWasRecorded);
+        }
+
+        // Whatever happened, every kind is free again once the thread has left its locks.
+        for (int k = 0; k < LockHelpers::numLockTypes; ++k)
+            EXPECT_EQ (locks.getLockHolder ((LockType) k), TargetThread::Free) << LockHelpers::getLockName ((LockType) k);
+    }
+}
+
+TEST_F (EngineLocksTest, RefusedRequestLeavesTheMutexFree)
+{
+    std::atomic<bool> refused { false };
+
+    runOnThread (TargetThread::ScriptingThread, [&]
+    {
+        LockHelpers::ScopedLock audio (locks, LockType::AudioLock);
+
+        try
+        {
+            LockHelpers::ScopedLock script (locks, LockType::ScriptLock);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            refused = true;
+        }
+
+        // Another thread can take the script lock at once: the refused request locked nothing.
+        std::thread other ([&] { EXPECT_TRUE (scriptLock.tryEnter()); scriptLock.exit(); });
+        other.join();
+    });
+
+    EXPECT_TRUE (refused.load());
+}
+
+TEST_F (EngineLocksTest, MessageLockIsNeverGrantedOnTheMessageThread)
+{
+    ASSERT_TRUE (EngineLocks::isMessageThread());
+
+    const auto attempt = tryLocks ({}, LockType::MessageLock);
+
+    ASSERT_TRUE (attempt.refusal.has_value());
+    EXPECT_EQ (attempt.refusal->reason, Reason::LockedBySameThread);
+    EXPECT_EQ (locks.getLockHolder (LockType::MessageLock), TargetThread::Free);
+}
+
+TEST_F (EngineLocksTest, ThreadHoldingTheMessageManagerLockIsRefused)
+{
+    std::atomic<bool> finished { false };
+    std::optional<LockHelpers::BadLockException> refusal;
+
+    std::thread worker ([&]
+    {
+        {
+            const juce::MessageManagerLock mml;
+
+            try
+            {
+                LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
+            }
+            catch (const LockHelpers::BadLockException& e)
+            {
+                refusal = e;
+            }
+        }
+
+        finished = true;
+    });
+
+    // The worker's message manager lock needs the message thread to answer it.
+    kobu::test::runMessageLoopUntil ([&] { return finished.load(); });
+    worker.join();
+
+    ASSERT_TRUE (refusal.has_value());
+    EXPECT_EQ (refusal->reason, Reason::MessageThreadIsLocked);
+    EXPECT_EQ (refusal->getErrorMessage(), "Error at acquiring AudioLock: MessageThreadIsLocked");
+}
+
+TEST_F (EngineLocksTest, NestedLockOfAHeldKindLocksNothingAndOuterFreesIt)
+{
+    runOnThread (TargetThread::SampleLoadingThread, [&]
+    {
+        {
+            LockHelpers::ScopedLock outer (locks, LockType::SampleLock);
+            EXPECT_TRUE (outer.holdsLock());
+
+            {
+                LockHelpers::ScopedLock inner (locks, LockType::SampleLock);
+                EXPECT_FALSE (inner.holdsLock());
+            }
+
+            EXPECT_EQ (locks.getLockHolder (LockType::SampleLock), TargetThread::SampleLoadingThread);
+            EXPECT_TRUE (locks.currentThreadHoldsLock (LockType::SampleLock));
+        }
+
+        EXPECT_EQ (locks.getLockHolder (LockType::SampleLock), TargetThread::Free);
+        EXPECT_FALSE (locks.currentThreadHoldsLock (LockType::SampleLock));
+    });
+}
+
+TEST_F (EngineLocksTest, DisabledScopedLockTakesNothing)
+{
+    LockHelpers::ScopedLock sl (locks, LockType::AudioLock, false);
+
+    EXPECT_FALSE (sl.holdsLock());
+    EXPECT_EQ (locks.getLockHolder (LockType::AudioLock), TargetThread::Free);
+}
+
+TEST_F (EngineLocksTest, KindWhoseOwnerProvidedNoMutexLocksNothing)
+{
+    EngineLocks bare;
+    LockHelpers::ScopedLock sl (bare, LockType::SampleLock);
+
+    EXPECT_FALSE (sl.holdsLock());
+    EXPECT_EQ (bare.getLockHolder (LockType::SampleLock), TargetThread::Free);
+}
+
+// Two threads of one class are one holder to the class records; the second must still wait
+// for the first instead of passing as if it already held the lock.
+TEST_F (EngineLocksTest, SecondThreadOfTheSameClassWaitsForTheHolder)
+{
+    std::atomic<bool> secondIsAsking { false }, firstReleased { false };
+    std::atomic<bool> secondSawFirstReleased { false };
+
+    std::thread first ([&]
+    {
+        LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
+
+        while (! secondIsAsking.load())
+            std::this_thread::yield();
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        firstReleased = true;
+    });
+
+    std::thread second ([&]
+    {
+        while (locks.getLockHolder (LockType::AudioLock) == TargetThread::Free)
+            std::this_thread::yield();
+
+        secondIsAsking = true;
+        LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
+        secondSawFirstReleased = firstReleased.load();
+        EXPECT_TRUE (sl.holdsLock());
+    });
+
+    first.join();
+    second.join();
+
+    EXPECT_TRUE (secondSawFirstReleased.load());
+}
+
+//==============================================================================
+TEST_F (EngineLocksTest, ThreadsAreClassifiedByRegistration)
+{
+    EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::MessageThread);
+
+    runOnThread (TargetThread::UnknownThread, [&] { EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::UnknownThread); });
+    runOnThread (TargetThread::SampleLoadingThread, [&] { EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::SampleLoadingThread); });
+    runOnThread (TargetThread::ScriptingThread, [&] { EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::ScriptingThread); });
+
+    // The audio-thread list is tested first, so a registered export thread classifies as an
+    // audio thread whatever else it is.
+    runOnThread (TargetThread::ScriptingThread, [&]
+    {
+        locks.setExportThread (juce::Thread::getCurrentThreadId());
+        EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::AudioThread);
+
+        locks.setExportThread (nullptr);
+        EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::ScriptingThread);
+    });
+}
+
+TEST_F (EngineLocksTest, AudioThreadListHoldsAtMost31AndReplacesTheExportThread)
+{
+    auto fakeId = [] (int i) { return (juce::Thread::ThreadID) (juce::pointer_sized_int) (0x1000 + 16 * i); };
+
+    for (int i = 0; i < EngineLocks::maxAudioThreads; ++i)
+        EXPECT_TRUE (locks.addAudioThread (fakeId (i)));
+
+    EXPECT_TRUE (locks.addAudioThread (fakeId (3)));  // already there
+    EXPECT_FALSE (locks.addAudioThread (fakeId (40)));
+    EXPECT_EQ (locks.getNumAudioThreads(), 31);
+    EXPECT_FALSE (locks.isAudioThread (fakeId (40)));
+
+    locks.removeAudioThread (fakeId (0));
+    EXPECT_EQ (locks.getNumAudioThreads(), 30);
+
+    for (int i = 1; i < EngineLocks::maxAudioThreads; ++i)
+        EXPECT_TRUE (locks.isAudioThread (fakeId (i))) << i;
+
+    locks.setExportThread (fakeId (50));
+    EXPECT_TRUE (locks.isAudioThread (fakeId (50)));
+
+    locks.setExportThread (fakeId (51));
+    EXPECT_FALSE (locks.isAudioThread (fakeId (50)));
+    EXPECT_TRUE (locks.isAudioThread (fakeId (51)));
+    EXPECT_EQ (locks.getNumAudioThreads(), 31);
+}
+
+TEST (LockNames, KindsReasonsAndThreadClassesUseTheSystemsTexts)
+{
+    EXPECT_STREQ (LockHelpers::getLockName (LockType::MessageLock), "MessageLock");
+    EXPECT_STREQ (LockHelpers::getLockName (LockType::IteratorLock), "IteratorLock");
+
+    const LockHelpers::BadLockException e (LockType::ScriptLock, Reason::PossibleDeadlock);
+    EXPECT_EQ (e.getErrorMessage(), "Error at acquiring ScriptLock: PossibleDeadlock");
+    EXPECT_STREQ (LockHelpers::BadLockException::getReasonName (Reason::WhyULockMessageThread), "WhyULockMessageThread");
+
+    const std::pair<TargetThread, const char*> names[] =
+    {
+        { TargetThread::MessageThread,       "Message Thread" },
+        { TargetThread::SampleLoadingThread, "Sample Thread" },
+        { TargetThread::AudioThread,         "Audio Thread" },
+        { TargetThread::AudioExportThread,   "Audio Thread" },
+        { TargetThread::ScriptingThread,     "Scripting Thread" },
+        { TargetThread::numTargetThreads,    "Unknown Thread" },
+        { TargetThread::UnknownThread,       "Unknown Thread" },
+        { TargetThread::Free,                "Free (unlocked)" },
+    };
+
+    for (const auto& [threadClass, name] : names)
+        EXPECT_STREQ (kobu::getTargetThreadName (threadClass), name);
+
+    static_assert (sizeof (LockHelpers::BadLockException) == 8, "two 32-bit values");
+}
+
+TEST (RecursivePriorityMutex, IsRecursiveAndExcludesOtherThreads)
+{
+    kobu::RecursivePriorityMutex m;
+
+    m.enter();
+    EXPECT_TRUE (m.tryEnter());
+
+    std::thread other ([&] { EXPECT_FALSE (m.tryEnter()); });
+    other.join();
+
+    m.exit();
+    m.exit();
+
+    std::thread again ([&] { EXPECT_TRUE (m.tryEnter()); m.exit(); });
+    again.join();
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using kobu::ReadWriteSpinLock;
+
+TEST (ReadWriteSpinLock, WriterReadsAndWritesAgainWithoutLocking)
+{
+    ReadWriteSpinLock lock;
+    ReadWriteSpinLock::ScopedWriteLock outer (lock);
+
+    EXPECT_TRUE (lock.isWriteLockedByCurrentThread());
+    EXPECT_EQ (lock.enterRead(), ReadWriteSpinLock::ReadState::passedAsWriter);
+    EXPECT_EQ (lock.tryEnterRead(), ReadWriteSpinLock::ReadState::passedAsWriter);
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock inner (lock);
+    }
+
+    // The inner lock ended, but the outer one still holds the write side.
+    EXPECT_TRUE (lock.isWriteLockedByCurrentThread());
+    EXPECT_EQ (lock.getNumReaders(), 0);
+}
+
+TEST (ReadWriteSpinLock, TryReadOnAnotherThreadFailsOnlyWhileWriteIsHeld)
+{
+    ReadWriteSpinLock lock;
+    auto tryReadElsewhere = [&lock]
+    {
+        bool locked = false;
+        std::thread t ([&] { ReadWriteSpinLock::ScopedTryReadLock tl (lock); locked = tl.isLocked(); });
+        t.join();
+        return locked;
+    };
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        EXPECT_FALSE (tryReadElsewhere());
+    }
+
+    EXPECT_TRUE (tryReadElsewhere());
+
+    {
+        // Readers do not shut out other readers.
+        ReadWriteSpinLock::ScopedReadLock rl (lock);
+        EXPECT_TRUE (tryReadElsewhere());
+        EXPECT_EQ (lock.getNumReaders(), 1);
+    }
+
+    EXPECT_EQ (lock.getNumReaders(), 0);
+}
+
+TEST (ReadWriteSpinLock, TryWriteFailsWhileReadersAreInside)
+{
+    ReadWriteSpinLock lock;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock rl (lock);
+        ReadWriteSpinLock::ScopedTryWriteLock tw (lock);
+        EXPECT_FALSE (tw.isLocked());
+    }
+
+    ReadWriteSpinLock::ScopedTryWriteLock tw (lock);
+    EXPECT_TRUE (tw.isLocked());
+    EXPECT_TRUE (lock.isWriteLockedByCurrentThread());
+}
+
+TEST (ReadWriteSpinLock, WriterWaitsUntilTheLastReaderHasLeft)
+{
+    ReadWriteSpinLock lock;
+    std::atomic<bool> readerInside { false }, readerLeaving { false }, writerSawReaderLeaving { false };
+
+    std::thread reader ([&]
+    {
+        ReadWriteSpinLock::ScopedReadLock rl (lock);
+        readerInside = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        readerLeaving = true;
+    });
+
+    while (! readerInside.load())
+        std::this_thread::yield();
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        writerSawReaderLeaving = readerLeaving.load();
+    }
+
+    reader.join();
+    EXPECT_TRUE (writerSawReaderLeaving.load());
+}
+
+TEST (ReadWriteSpinLock, SwitchedOffLockLetsEverySidePass)
+{
+    ReadWriteSpinLock lock;
+    lock.setEnabled (false);
+
+    ReadWriteSpinLock::ScopedWriteLock sl (lock);
+    EXPECT_FALSE (lock.isWriteLockedByCurrentThread());
+
+    bool locked = false;
+    std::thread t ([&] { ReadWriteSpinLock::ScopedTryReadLock tl (lock); locked = tl.isLocked(); });
+    t.join();
+
+    EXPECT_TRUE (locked);
+    EXPECT_EQ (lock.getNumReaders(), 0);
+}
+
+//==============================================================================
+// Writers keep two plain counters equal; readers must never see them differ. Any hole in the
+// lock shows as a torn pair here and as a data race under ThreadSanitizer.
+TEST (ReadWriteSpinLockStress, ReadersAndWritersNeverOverlap)
+{
+    ReadWriteSpinLock lock;
+    int first = 0, second = 0;
+    std::vector<int> list;
+
+    std::atomic<int> tornReads { 0 }, successfulTryReads { 0 };
+    constexpr int numWriters = 3, numReaders = 4, iterations = 4000;
+
+    std::vector<std::thread> threads;
+
+    for (int w = 0; w < numWriters; ++w)
+    {
+        threads.emplace_back ([&]
+        {
+            for (int i = 0; i < iterations; ++i)
+            {
+                ReadWriteSpinLock::ScopedWriteLock sl (lock);
+                ++first;
+
+                {
+                    // Re-entering the write side must not release it early.
+                    ReadWriteSpinLock::ScopedWriteLock again (lock);
+                    list.push_back (i);
+
+                    if (list.size() > 64)
+                        list.clear();
+                }
+
+                ++second;
+            }
+        });
+    }
+
+    for (int r = 0; r < numReaders; ++r)
+    {
+        threads.emplace_back ([&, r]
+        {
+            for (int i = 0; i < iterations; ++i)
+            {
+                if ((i + r) % 2 == 0)
+                {
+                    ReadWriteSpinLock::ScopedReadLock rl (lock);
+
+                    if (first != second || list.size() > 64)
+                        ++tornReads;
+                }
+                else
+                {
+                    ReadWriteSpinLock::ScopedTryReadLock tl (lock);
+
+                    if (tl.isLocked())
+                    {
+                        ++successfulTryReads;
+
+                        if (first != second || list.size() > 64)
+                            ++tornReads;
+                    }
+                }
+            }
+        });
+    }
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (tornReads.load(), 0);
+    EXPECT_EQ (first, numWriters * iterations);
+    EXPECT_EQ (second, numWriters * iterations);
+    EXPECT_EQ (lock.getNumReaders(), 0);
+    EXPECT_GT (successfulTryReads.load(), 0);
+}
