@@ -1,6 +1,25 @@
 #pragma once
 
-#include <concurrentqueue/concurrentqueue.h>
+// ThreadSanitizer does not model the memory fences of the lock-free queue (and GCC refuses to
+// compile them with it), so sanitizer builds use a locked ring buffer with the same contract.
+#if defined (__SANITIZE_THREAD__)
+ #define KOBU_LOCKFREE_QUEUE_USES_LOCK 1
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define KOBU_LOCKFREE_QUEUE_USES_LOCK 1
+ #endif
+#endif
+
+#ifndef KOBU_LOCKFREE_QUEUE_USES_LOCK
+ #define KOBU_LOCKFREE_QUEUE_USES_LOCK 0
+#endif
+
+#if KOBU_LOCKFREE_QUEUE_USES_LOCK
+ #include <mutex>
+ #include <vector>
+#else
+ #include <concurrentqueue/concurrentqueue.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +37,9 @@ namespace kobu
     time a thread ever pushes onto this queue.
 
     The capacity is exact: at most getCapacity() elements are held at once.
+
+    Builds with ThreadSanitizer use a ring buffer under a mutex instead of the lock-free queue
+    (the sanitizer cannot follow the lock-free queue's fences); the behaviour is the same.
 */
 template <typename ElementType>
 class LockfreeQueue
@@ -29,7 +51,11 @@ public:
     /** Creates a queue that holds up to capacity elements. */
     explicit LockfreeQueue (size_t capacityToUse)
         : capacity (capacityToUse),
+         #if KOBU_LOCKFREE_QUEUE_USES_LOCK
+          ring (capacityToUse)
+         #else
           queue (capacityToUse, 0, maxProducerThreads)
+         #endif
     {
     }
 
@@ -44,7 +70,7 @@ public:
             return false;
         }
 
-        if (queue.try_enqueue (element))
+        if (enqueue (element))
             return true;
 
         numElements.fetch_sub (1, std::memory_order_acq_rel);
@@ -54,7 +80,7 @@ public:
     /** Moves the oldest element into the target; returns false when the queue is empty. */
     bool pop (ElementType& target)
     {
-        if (queue.try_dequeue (target))
+        if (dequeue (target))
         {
             numElements.fetch_sub (1, std::memory_order_acq_rel);
             return true;
@@ -78,6 +104,43 @@ public:
     size_t getCapacity() const noexcept { return capacity; }
 
 private:
+    const size_t capacity;
+    std::atomic<size_t> numElements { 0 };
+
+   #if KOBU_LOCKFREE_QUEUE_USES_LOCK
+    bool enqueue (const ElementType& element)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (used == ring.size())
+            return false;
+
+        ring[(head + used) % ring.size()] = element;
+        ++used;
+        return true;
+    }
+
+    bool dequeue (ElementType& target)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (used == 0)
+            return false;
+
+        target = std::move (ring[head]);
+        ring[head] = ElementType();
+        head = (head + 1) % ring.size();
+        --used;
+        return true;
+    }
+
+    std::mutex mutex;
+    std::vector<ElementType> ring;
+    size_t head = 0, used = 0;
+   #else
+    bool enqueue (const ElementType& element)   { return queue.try_enqueue (element); }
+    bool dequeue (ElementType& target)          { return queue.try_dequeue (target); }
+
     struct Traits : public moodycamel::ConcurrentQueueDefaultTraits
     {
         static const size_t BLOCK_SIZE = blockSize;
@@ -91,9 +154,8 @@ private:
     // push, they only share the same reserve.
     static constexpr size_t maxProducerThreads = 8;
 
-    const size_t capacity;
-    std::atomic<size_t> numElements { 0 };
     moodycamel::ConcurrentQueue<ElementType, Traits> queue;
+   #endif
 
     LockfreeQueue (const LockfreeQueue&) = delete;
     LockfreeQueue& operator= (const LockfreeQueue&) = delete;

@@ -206,12 +206,19 @@ void PooledUIUpdater::SimpleTimer::startOrStop (bool shouldStart)
         return;
     }
 
+    // One posted request is enough: it applies whatever was asked for last when it runs.
+    if (requestPosted.exchange (true))
+        return;
+
     juce::WeakReference<SimpleTimer> weakThis (this);
 
     juce::MessageManager::callAsync ([weakThis]
     {
         if (auto* timer = weakThis.get())
+        {
+            timer->requestPosted.store (false);
             timer->applyRequestedState();
+        }
     });
 }
 
@@ -254,6 +261,8 @@ PooledUIUpdater::Broadcaster::~Broadcaster()
 {
     masterReference.clear();
     handler = nullptr;
+
+    const juce::ScopedLock sl (pooledListenerLock->lock);
     pooledListeners.clear();
 }
 
@@ -267,6 +276,8 @@ void PooledUIUpdater::Broadcaster::addPooledChangeListener (Listener* listener)
     if (listener == nullptr)
         return;
 
+    const juce::ScopedLock sl (pooledListenerLock->lock);
+
     for (auto& existing : pooledListeners)
         if (existing.get() == listener)
             return;
@@ -276,6 +287,8 @@ void PooledUIUpdater::Broadcaster::addPooledChangeListener (Listener* listener)
 
 void PooledUIUpdater::Broadcaster::removePooledChangeListener (Listener* listener)
 {
+    const juce::ScopedLock sl (pooledListenerLock->lock);
+
     for (int i = pooledListeners.size(); --i >= 0;)
         if (pooledListeners.getReference (i).get() == listener)
             pooledListeners.remove (i);
@@ -299,20 +312,42 @@ bool PooledUIUpdater::Broadcaster::sendPooledChangeMessage()
     return false;
 }
 
+int PooledUIUpdater::Broadcaster::getNumPooledChangeListeners() const
+{
+    const juce::ScopedLock sl (pooledListenerLock->lock);
+    return pooledListeners.size();
+}
+
 void PooledUIUpdater::Broadcaster::deliverPooledChange()
 {
     pending.store (false);
 
-    // A listener may delete this broadcaster or change the list from inside its callback:
-    // the list is read again at every step and the walk ends when the broadcaster is gone.
+    // A listener may delete this broadcaster from inside its callback: the walk then ends at
+    // once (the extra reference keeps the lock alive until it is released). Listeners may also
+    // change the list, which is read again at every step.
     juce::WeakReference<Broadcaster> weakThis (this);
+    const SharedCriticalSection::Ptr heldLock (pooledListenerLock);
+    const juce::ScopedLock sl (heldLock->lock);
 
-    for (int i = 0; weakThis.get() != nullptr && i < pooledListeners.size(); ++i)
+    for (int i = 0; i < pooledListeners.size();)
     {
         auto* listener = pooledListeners.getReference (i).get();
 
-        if (listener != nullptr)
-            listener->handlePooledMessage (this);
+        // Dead references stay in the list until removePooledChangeListener (nullptr).
+        if (listener == nullptr)
+        {
+            ++i;
+            continue;
+        }
+
+        listener->handlePooledMessage (this);
+
+        if (weakThis.get() == nullptr)
+            return;
+
+        // A listener that removed itself has left its slot to the next one.
+        if (i < pooledListeners.size() && pooledListeners.getReference (i).get() == listener)
+            ++i;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include "ui/update/LockfreeQueue.h"
+#include "ui/update/SharedCriticalSection.h"
 
 #include <atomic>
 
@@ -139,7 +140,8 @@ public:
     /** A timer ticked by a PooledUIUpdater on the message thread.
 
         start() and stop() may be called from any thread; off the message thread the request
-        is posted and takes effect when the message thread runs it. The last request wins.
+        is posted and takes effect when the message thread runs it. The last request wins, and
+        a timer has at most one posted request outstanding however often it is asked.
     */
     class SimpleTimer
     {
@@ -173,6 +175,7 @@ public:
         juce::WeakReference<PooledUIUpdater> updater;
         std::atomic<bool> running { false };
         std::atomic<bool> requested { false };
+        std::atomic<bool> requestPosted { false };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (SimpleTimer)
         JUCE_DECLARE_NON_COPYABLE (SimpleTimer)
@@ -205,7 +208,8 @@ public:
 
         sendPooledChangeMessage() may be called from any thread, several at once included: it
         takes no lock and does not allocate. Sends before the next tick are coalesced into one
-        delivery. The listener list is changed and read on the message thread only.
+        delivery. The listener list has its own lock, held while the listeners are called, so
+        listeners may be added or removed from any thread and from inside a callback.
     */
     class Broadcaster
     {
@@ -221,11 +225,11 @@ public:
         /** The updater that delivers the changes, or null when none is set or it is gone. */
         PooledUIUpdater* getHandler() const noexcept  { return handler.get(); }
 
-        /** Adds a listener unless it is registered already. Message thread. */
+        /** Adds a listener unless it is registered already. */
         void addPooledChangeListener (Listener* listener);
 
         /** Removes every reference to the listener; with null, removes every reference whose
-            listener is gone. Message thread.
+            listener is gone.
         */
         void removePooledChangeListener (Listener* listener);
 
@@ -238,7 +242,7 @@ public:
         /** True from a send until the tick that delivers it. */
         bool isPooledChangePending() const noexcept   { return pending.load(); }
 
-        int getNumPooledChangeListeners() const noexcept { return pooledListeners.size(); }
+        int getNumPooledChangeListeners() const;
 
     private:
         friend class PooledUIUpdater;
@@ -246,6 +250,7 @@ public:
         void deliverPooledChange();
 
         std::atomic<bool> pending { false };
+        SharedCriticalSection::Ptr pooledListenerLock { new SharedCriticalSection() };
         juce::Array<juce::WeakReference<Listener>> pooledListeners;
         juce::WeakReference<PooledUIUpdater> handler;
 

@@ -1,0 +1,359 @@
+#include "ui/update/SafeChangeBroadcaster.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace kobu::safe_broadcaster_tests
+{
+
+/** Records every callback: its broadcaster, whether it ran on the message thread, and an
+    optional action to run inside the callback.
+*/
+struct RecordingListener : public SafeChangeListener
+{
+    explicit RecordingListener (std::vector<RecordingListener*>* orderToUse = nullptr) : order (orderToUse) {}
+
+    void changeListenerCallback (SafeChangeBroadcaster* source) override
+    {
+        ++count;
+        last = source;
+        onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+
+        if (order != nullptr)
+            order->push_back (this);
+
+        if (action)
+            action();
+    }
+
+    std::atomic<int> count { 0 };
+    SafeChangeBroadcaster* last = nullptr;
+    bool onMessageThread = true;
+    std::vector<RecordingListener*>* order = nullptr;
+    std::function<void()> action;
+};
+
+void sendFromWorker (SafeChangeBroadcaster& broadcaster, int numSends)
+{
+    std::thread worker ([&]
+    {
+        for (int i = 0; i < numSends; ++i)
+            broadcaster.sendSynchronousChangeMessage();
+    });
+
+    worker.join();
+}
+
+TEST (SafeChangeBroadcaster, SendOnTheMessageThreadCallsListenersAtOnceInRegistrationOrder)
+{
+    std::vector<RecordingListener*> order;
+    SafeChangeBroadcaster broadcaster ("Source");
+    RecordingListener a (&order), b (&order), c (&order);
+
+    broadcaster.addChangeListener (&b);
+    broadcaster.addChangeListener (&a);
+    broadcaster.addChangeListener (&c);
+
+    broadcaster.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (order, (std::vector<RecordingListener*> { &b, &a, &c }));
+    EXPECT_EQ (a.last, &broadcaster);
+    EXPECT_EQ (broadcaster.getBroadcasterName(), "Source");
+}
+
+TEST (SafeChangeBroadcaster, SendsFromAWorkerArriveOnceOnTheMessageThread)
+{
+    SafeChangeBroadcaster broadcaster;
+    RecordingListener listener;
+    broadcaster.addChangeListener (&listener);
+
+    sendFromWorker (broadcaster, 3);
+    EXPECT_EQ (listener.count, 0);
+
+    kobu::test::dispatchPendingMessages();
+
+    EXPECT_EQ (listener.count, 1);
+    EXPECT_TRUE (listener.onMessageThread);
+}
+
+TEST (SafeChangeBroadcaster, ThreadHoldingTheMessageManagerLockIsServedAtOnce)
+{
+    SafeChangeBroadcaster broadcaster;
+    RecordingListener listener;
+    broadcaster.addChangeListener (&listener);
+
+    int countInsideLock = -1;
+
+    std::thread worker ([&]
+    {
+        const juce::MessageManagerLock mmLock;
+
+        if (mmLock.lockWasGained())
+        {
+            broadcaster.sendSynchronousChangeMessage();
+            countInsideLock = listener.count;
+        }
+    });
+
+    // The worker's lock request needs the message loop to run.
+    kobu::test::runMessageLoopUntil ([&] { return countInsideLock != -1; });
+    worker.join();
+
+    EXPECT_EQ (countInsideLock, 1);
+}
+
+TEST (SafeChangeBroadcaster, AsynchronousSendsArriveOnceLater)
+{
+    SafeChangeBroadcaster broadcaster;
+    RecordingListener listener;
+    broadcaster.addChangeListener (&listener);
+
+    broadcaster.sendAsynchronousChangeMessage();
+    broadcaster.sendChangeMessage (juce::sendNotificationAsync);
+    EXPECT_EQ (listener.count, 0);
+
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (listener.count, 1);
+}
+
+TEST (SafeChangeBroadcaster, SendByNotificationType)
+{
+    struct Case { juce::NotificationType type; int countAtOnce; int countLater; };
+
+    const Case cases[] = {
+        { juce::dontSendNotification,  0, 0 },
+        { juce::sendNotification,      1, 1 },
+        { juce::sendNotificationSync,  1, 1 },
+        { juce::sendNotificationAsync, 0, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SafeChangeBroadcaster broadcaster;
+        RecordingListener listener;
+        broadcaster.addChangeListener (&listener);
+
+        broadcaster.sendChangeMessage (c.type);
+        EXPECT_EQ (listener.count, c.countAtOnce) << (int) c.type;
+
+        kobu::test::dispatchPendingMessages();
+        EXPECT_EQ (listener.count, c.countLater) << (int) c.type;
+    }
+}
+
+TEST (SafeChangeBroadcaster, ListenerDeletedBeforeTheDeferredDeliveryIsSkippedAndDropped)
+{
+    SafeChangeBroadcaster broadcaster;
+    RecordingListener survivor;
+    auto doomed = std::make_unique<RecordingListener>();
+
+    broadcaster.addChangeListener (doomed.get());
+    broadcaster.addChangeListener (&survivor);
+
+    sendFromWorker (broadcaster, 1);
+    doomed.reset();
+    kobu::test::dispatchPendingMessages();
+
+    EXPECT_EQ (survivor.count, 1);
+    EXPECT_EQ (broadcaster.getNumChangeListeners(), 1);
+}
+
+TEST (SafeChangeBroadcaster, BroadcasterDestroyedWithAPendingDeliveryCallsNobody)
+{
+    RecordingListener listener;
+
+    {
+        SafeChangeBroadcaster broadcaster;
+        broadcaster.addChangeListener (&listener);
+        sendFromWorker (broadcaster, 1);
+        broadcaster.sendAsynchronousChangeMessage();
+    }
+
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (listener.count, 0);
+}
+
+TEST (SafeChangeBroadcaster, AddingTwiceRegistersOnceForEveryKindOfSend)
+{
+    PooledUIUpdater updater;
+    SafeChangeBroadcaster broadcaster;
+    broadcaster.setHandler (&updater);
+    RecordingListener listener;
+
+    broadcaster.addChangeListener (&listener);
+    broadcaster.addChangeListener (&listener);
+
+    EXPECT_EQ (broadcaster.getNumChangeListeners(), 1);
+    EXPECT_EQ (broadcaster.getNumPooledChangeListeners(), 1);
+
+    broadcaster.sendSynchronousChangeMessage();
+    EXPECT_EQ (listener.count, 1);
+
+    broadcaster.sendPooledChangeMessage();
+    updater.timerCallback();
+    EXPECT_EQ (listener.count, 2);
+    EXPECT_EQ (listener.last, &broadcaster);
+
+    broadcaster.removeChangeListener (&listener);
+    EXPECT_EQ (broadcaster.getNumChangeListeners(), 0);
+    EXPECT_EQ (broadcaster.getNumPooledChangeListeners(), 0);
+
+    broadcaster.sendSynchronousChangeMessage();
+    broadcaster.sendPooledChangeMessage();
+    updater.timerCallback();
+    EXPECT_EQ (listener.count, 2);
+}
+
+TEST (SafeChangeBroadcaster, RemovingNullDropsOnlyDestroyedListeners)
+{
+    SafeChangeBroadcaster broadcaster;
+    RecordingListener kept;
+    auto gone1 = std::make_unique<RecordingListener>();
+    auto gone2 = std::make_unique<RecordingListener>();
+
+    broadcaster.addChangeListener (gone1.get());
+    broadcaster.addChangeListener (&kept);
+    broadcaster.addChangeListener (gone2.get());
+    gone1.reset();
+    gone2.reset();
+
+    broadcaster.removeChangeListener (nullptr);
+
+    EXPECT_EQ (broadcaster.getNumChangeListeners(), 1);
+    EXPECT_EQ (broadcaster.getNumPooledChangeListeners(), 1);
+
+    broadcaster.sendSynchronousChangeMessage();
+    EXPECT_EQ (kept.count, 1);
+}
+
+TEST (SafeChangeBroadcaster, ListenersMayChangeTheListOrDeleteTheBroadcasterDuringADelivery)
+{
+    // Removing itself must not hide the next listener.
+    {
+        SafeChangeBroadcaster broadcaster;
+        RecordingListener first, second;
+        first.action = [&] { broadcaster.removeChangeListener (&first); };
+        broadcaster.addChangeListener (&first);
+        broadcaster.addChangeListener (&second);
+
+        broadcaster.sendSynchronousChangeMessage();
+        EXPECT_EQ (second.count, 1);
+    }
+
+    // Deleting the broadcaster ends the delivery.
+    {
+        auto broadcaster = std::make_unique<SafeChangeBroadcaster>();
+        RecordingListener first, second;
+        first.action = [&] { broadcaster.reset(); };
+        broadcaster->addChangeListener (&first);
+        broadcaster->addChangeListener (&second);
+
+        broadcaster->sendSynchronousChangeMessage();
+        EXPECT_EQ (first.count, 1);
+        EXPECT_EQ (second.count, 0);
+    }
+
+    // A listener added during a delivery is called in the same pass.
+    {
+        SafeChangeBroadcaster broadcaster;
+        RecordingListener first, added;
+        first.action = [&] { broadcaster.addChangeListener (&added); };
+        broadcaster.addChangeListener (&first);
+
+        broadcaster.sendSynchronousChangeMessage();
+        EXPECT_EQ (added.count, 1);
+    }
+}
+
+TEST (SafeChangeBroadcaster, PooledSendFromAnotherBroadcasterKindPassesNull)
+{
+    PooledUIUpdater updater;
+    PooledUIUpdater::Broadcaster plain;
+    plain.setHandler (&updater);
+    RecordingListener listener;
+    plain.addPooledChangeListener (&listener);
+
+    plain.sendPooledChangeMessage();
+    updater.timerCallback();
+
+    EXPECT_EQ (listener.count, 1);
+    EXPECT_EQ (listener.last, nullptr);
+}
+
+//==============================================================================
+TEST (SafeChangeBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
+{
+    constexpr int numSenders = 6;
+    constexpr int sendsPerThread = 500;
+
+    PooledUIUpdater updater;
+    updater.startTimer (1);
+
+    SafeChangeBroadcaster broadcaster;
+    broadcaster.setHandler (&updater);
+
+    RecordingListener permanent, churning;
+    broadcaster.addChangeListener (&permanent);
+
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> stopChurning { false };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numSenders; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            for (int i = 0; i < sendsPerThread; ++i)
+            {
+                switch ((i + t) % 3)
+                {
+                    case 0:  broadcaster.sendSynchronousChangeMessage(); break;
+                    case 1:  broadcaster.sendAsynchronousChangeMessage(); break;
+                    default: broadcaster.sendPooledChangeMessage(); break;
+                }
+
+                if (i % 32 == 0)
+                    std::this_thread::yield();
+            }
+
+            ++finished;
+        });
+    }
+
+    // Another thread keeps registering and removing a listener meanwhile.
+    std::thread churner ([&]
+    {
+        while (! stopChurning)
+        {
+            broadcaster.addChangeListener (&churning);
+            std::this_thread::yield();
+            broadcaster.removeChangeListener (&churning);
+        }
+    });
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return finished == numSenders; }, 20000));
+
+    for (auto& thread : threads)
+        thread.join();
+
+    stopChurning = true;
+    churner.join();
+
+    // A last send from a worker still arrives after all that traffic.
+    const int countBefore = permanent.count;
+    sendFromWorker (broadcaster, 1);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return permanent.count > countBefore; }));
+
+    EXPECT_TRUE (permanent.onMessageThread);
+    EXPECT_TRUE (churning.onMessageThread);
+    EXPECT_LE (permanent.count, numSenders * sendsPerThread + 1);
+}
+
+} // namespace kobu::safe_broadcaster_tests
