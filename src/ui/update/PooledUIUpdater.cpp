@@ -130,9 +130,12 @@ void PooledUIUpdater::timerCallback()
         }
     }
 
+    // Drained until empty, so that a change sent from inside a listener is delivered in this
+    // tick too; the count only stops listeners that keep re-sending from looping forever.
     juce::WeakReference<Broadcaster> entry;
+    int numDelivered = 0;
 
-    while (pendingBroadcasters.pop (entry))
+    while (numDelivered++ < queueCapacity && pendingBroadcasters.pop (entry))
     {
         if (auto* broadcaster = entry.get())
             broadcaster->deliverPooledChange();

@@ -157,6 +157,21 @@ TEST_F (PooledBroadcast, SendFromInsideAListenerIsDeliveredInTheSameTick)
     EXPECT_EQ (second.count, 2);
 }
 
+TEST_F (PooledBroadcast, ListenerThatAlwaysResendsDoesNotHangTheTick)
+{
+    first.action = [this] { broadcaster->sendPooledChangeMessage(); };
+
+    broadcaster->sendPooledChangeMessage();
+    updater.timerCallback();
+
+    EXPECT_EQ (first.count, PooledUIUpdater::queueCapacity);
+    EXPECT_TRUE (broadcaster->isPooledChangePending());
+
+    first.action = nullptr;
+    updater.timerCallback();
+    EXPECT_EQ (first.count, PooledUIUpdater::queueCapacity + 1);
+}
+
 TEST_F (PooledBroadcast, NoUpdaterMeansNoDelivery)
 {
     PooledUIUpdater::Broadcaster orphan;
