@@ -314,6 +314,69 @@ TEST_F (EngineLocksTest, SecondThreadOfTheSameClassWaitsForTheHolder)
     EXPECT_TRUE (secondSawFirstReleased.load());
 }
 
+// The IteratorLock and the AudioLock may be taken in either order. When one thread holds the
+// iterator lock and waits for the audio lock while another holds the audio lock and asks for
+// the iterator lock, the second is refused instead of both waiting forever.
+TEST_F (EngineLocksTest, CrossedIteratorAndAudioLocksAreRefusedInsteadOfDeadlocking)
+{
+    std::atomic<bool> iteratorHeld { false }, audioHeld { false };
+    std::atomic<bool> firstGotAudio { false }, secondFinished { false };
+    std::optional<LockHelpers::BadLockException> refusal;
+
+    std::thread first ([&]
+    {
+        LockHelpers::ScopedLock iterator (locks, LockType::IteratorLock);
+        iteratorHeld = true;
+
+        while (! audioHeld.load())
+            std::this_thread::yield();
+
+        LockHelpers::ScopedLock audio (locks, LockType::AudioLock);
+        firstGotAudio = true;
+    });
+
+    std::thread second ([&]
+    {
+        {
+            LockHelpers::ScopedLock audio (locks, LockType::AudioLock);
+            audioHeld = true;
+
+            while (! iteratorHeld.load())
+                std::this_thread::yield();
+
+            try
+            {
+                LockHelpers::ScopedLock iterator (locks, LockType::IteratorLock);
+            }
+            catch (const LockHelpers::BadLockException& e)
+            {
+                refusal = e;
+            }
+        }
+
+        secondFinished = true;
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (! (firstGotAudio.load() && secondFinished.load()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    if (! (firstGotAudio.load() && secondFinished.load()))
+    {
+        first.detach();
+        second.detach();
+        FAIL() << "the crossed locks deadlocked";
+    }
+
+    first.join();
+    second.join();
+
+    ASSERT_TRUE (refusal.has_value());
+    EXPECT_EQ (refusal->type, LockType::IteratorLock);
+    EXPECT_EQ (refusal->reason, Reason::PossibleDeadlock);
+}
+
 //==============================================================================
 TEST_F (EngineLocksTest, ThreadsAreClassifiedByRegistration)
 {

@@ -143,6 +143,9 @@ private:
     std::atomic<bool> audioThreadListFlag { false };
 
     RecursivePriorityMutex iteratorLock, audioLock;
+
+    // Set while the holder of the iterator lock waits for the audio lock (see ScopedLock).
+    std::atomic<bool> iteratorHolderWaitsForAudioLock { false };
     std::atomic<RecursivePriorityMutex*> sampleLock { nullptr };
     std::atomic<RecursivePriorityMutex*> scriptLock { nullptr };
 

@@ -88,7 +88,31 @@ LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled)
     if (mutex == nullptr)
         return;
 
-    mutex->enter();
+    if (type == Type::IteratorLock && locks.currentThreadHoldsLock (Type::AudioLock))
+    {
+        // The order lets this thread take the IteratorLock inside the AudioLock, and others
+        // take the AudioLock inside the IteratorLock. When the iterator lock's holder is
+        // waiting for the audio lock that this thread holds, waiting here would deadlock:
+        // the request is refused instead.
+        while (! mutex->tryEnter())
+        {
+            if (locks.iteratorHolderWaitsForAudioLock.load())
+                throw BadLockException (type, BadLockException::Reason::PossibleDeadlock);
+
+            juce::Thread::yield();
+        }
+    }
+    else if (type == Type::AudioLock && locks.currentThreadHoldsLock (Type::IteratorLock))
+    {
+        locks.iteratorHolderWaitsForAudioLock.store (true);
+        mutex->enter();
+        locks.iteratorHolderWaitsForAudioLock.store (false);
+    }
+    else
+    {
+        mutex->enter();
+    }
+
     locks.setHolderToCurrentThread (type);
     lockedHere = true;
 }

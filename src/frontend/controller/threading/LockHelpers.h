@@ -18,6 +18,11 @@ class EngineLocks;
     the SampleLock. The MessageLock is never granted. A request that breaks the order is refused
     with a BadLockException instead of risking a deadlock.
 
+    Because the IteratorLock and the AudioLock may be taken in either order, a thread that holds
+    the AudioLock and asks for the IteratorLock is also refused (PossibleDeadlock) when the
+    IteratorLock's holder is at that moment waiting for the AudioLock; it waits as usual when the
+    holder is only busy.
+
     @code
     try
     {
