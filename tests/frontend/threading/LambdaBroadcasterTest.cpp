@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using kobu::LambdaBroadcaster;
+
+namespace lambda_broadcaster_test
+{
+
+/** A listener owner that records what it receives and on which thread. */
+struct Recorder
+{
+    void add (int v)
+    {
+        values.push_back (v);
+        threads.push_back (juce::Thread::getCurrentThreadId());
+    }
+
+    std::vector<int> values;
+    std::vector<juce::Thread::ThreadID> threads;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Recorder)
+};
+
+/** How a broadcaster defers its asynchronous deliveries. */
+enum class DeferredMode { asyncUpdater, pooledTimer };
+
+/** A broadcaster of one int, set up for a deferred mode, with the pooled updater it may need. */
+struct DeferredSetup
+{
+    explicit DeferredSetup (DeferredMode mode, bool withQueue, size_t queueCapacity = 1023)
+    {
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        if (mode == DeferredMode::pooledTimer)
+            broadcaster.usePooledTimer (&pool);
+
+        if (withQueue)
+            broadcaster.useValueQueue (queueCapacity);
+    }
+
+    kobu::PooledUIUpdater pool;
+    LambdaBroadcaster<int> broadcaster;
+};
+
+const char* modeName (DeferredMode m)
+{
+    return m == DeferredMode::asyncUpdater ? "async updater" : "pooled timer";
+}
+
+/** Blocks the thread that destroys its last reference until it is released (or a time-out
+    passes, so that a broken test fails instead of hanging).
+*/
+struct Gate
+{
+    ~Gate()
+    {
+        entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+        while (! released.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+
+    static inline std::atomic<bool> entered { false }, released { false };
+};
+
+} // namespace lambda_broadcaster_test
+
+using namespace lambda_broadcaster_test;
+
+//==============================================================================
+TEST (LambdaBroadcaster, SynchronousSendDeliversAtOnceOnTheSendingThread)
+{
+    LambdaBroadcaster<int, juce::String> b;
+    Recorder r;
+    juce::String lastText;
+
+    b.addListener (r, [&lastText] (Recorder& owner, int v, const juce::String& text)
+    {
+        owner.add (v);
+        lastText = text;
+    }, false);
+
+    std::thread sender ([&] { b.sendMessage (juce::sendNotificationSync, 7, "seven"); });
+    sender.join();
+
+    b.sendMessage (juce::sendNotification, 8, "eight");
+
+    ASSERT_EQ (r.values, (std::vector<int> { 7, 8 }));
+    EXPECT_NE (r.threads[0], juce::Thread::getCurrentThreadId());
+    EXPECT_EQ (r.threads[1], juce::Thread::getCurrentThreadId());
+    EXPECT_EQ (lastText, "eight");
+}
+
+TEST (LambdaBroadcaster, DeferredSendsCoalesceToTheLastValueOnTheMessageThread)
+{
+    for (auto mode : { DeferredMode::asyncUpdater, DeferredMode::pooledTimer })
+    {
+        SCOPED_TRACE (modeName (mode));
+
+        DeferredSetup s (mode, false);
+        Recorder r;
+        s.broadcaster.addListener (r, [] (Recorder& o, int v) { o.add (v); }, false);
+
+        std::thread sender ([&]
+        {
+            for (int i = 1; i <= 10; ++i)
+                s.broadcaster.sendMessage (juce::sendNotificationAsync, i);
+        });
+
+        sender.join();
+        EXPECT_TRUE (r.values.empty());
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return ! r.values.empty(); }));
+        kobu::test::runMessageLoopFor (100);
+
+        EXPECT_EQ (r.values, (std::vector<int> { 10 }));
+        ASSERT_FALSE (r.threads.empty());
+        EXPECT_EQ (r.threads[0], juce::Thread::getCurrentThreadId());
+    }
+}
+
+TEST (LambdaBroadcaster, QueueDeliversEveryValueInOrder)
+{
+    for (auto mode : { DeferredMode::asyncUpdater, DeferredMode::pooledTimer })
+    {
+        SCOPED_TRACE (modeName (mode));
+
+        DeferredSetup s (mode, true);
+        Recorder r;
+        s.broadcaster.addListener (r, [] (Recorder& o, int v) { o.add (v); }, false);
+
+        for (int i = 1; i <= 10; ++i)
+            s.broadcaster.sendMessage (juce::sendNotificationAsync, i);
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return r.values.size() >= 10; }));
+        kobu::test::runMessageLoopFor (100);
+
+        EXPECT_EQ (r.values, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
+    }
+}
+
+TEST (LambdaBroadcaster, FullQueueDropsFurtherValuesAndASyncSendDeliversTheQueuedOnes)
+{
+    DeferredSetup s (DeferredMode::asyncUpdater, true);
+    Recorder r;
+    s.broadcaster.addListener (r, [] (Recorder& o, int v) { o.add (v); }, false);
+
+    ASSERT_EQ (s.broadcaster.getQueueCapacity(), 1023u);
+
+    for (int i = 1; i <= 1023; ++i)
+        s.broadcaster.sendMessage (juce::sendNotificationAsync, i);
+
+    s.broadcaster.sendMessage (juce::sendNotificationSync, 1024);
+
+    ASSERT_EQ (r.values.size(), 1023u);
+
+    for (int i = 0; i < 1023; ++i)
+        ASSERT_EQ (r.values[(size_t) i], i + 1);
+
+    EXPECT_EQ (std::get<0> (s.broadcaster.getLastValue()), 1024);
+
+    // The pending deferred delivery finds the queue empty.
+    kobu::test::runMessageLoopFor (100);
+    EXPECT_EQ (r.values.size(), 1023u);
+}
+
+TEST (LambdaBroadcaster, StoredValueReachesANewListenerAndDontSendOnlyStores)
+{
+    DeferredSetup s (DeferredMode::asyncUpdater, true);
+    s.broadcaster.sendMessage (juce::sendNotificationSync, 5);   // nobody listens: stored only
+
+    Recorder late, silent;
+    s.broadcaster.addListener (late, [] (Recorder& o, int v) { o.add (v); }, true);
+    s.broadcaster.addListener (silent, [] (Recorder& o, int v) { o.add (v); }, false);
+
+    EXPECT_EQ (late.values, (std::vector<int> { 5 }));
+    EXPECT_TRUE (silent.values.empty());
+
+    s.broadcaster.sendMessage (juce::dontSendNotification, 6);
+    EXPECT_EQ (std::get<0> (s.broadcaster.getLastValue()), 6);
+
+    // Not queued either: the next send delivers only its own value.
+    s.broadcaster.sendMessage (juce::sendNotificationSync, 7);
+    EXPECT_EQ (late.values, (std::vector<int> { 5, 7 }));
+    EXPECT_EQ (silent.values, (std::vector<int> { 7 }));
+}
+
+TEST (LambdaBroadcaster, ListenerWhoseOwnerDiedIsNeverCalledAndIsPruned)
+{
+    LambdaBroadcaster<int> b;
+    Recorder survivor;
+    auto doomed = std::make_unique<Recorder>();
+    std::atomic<int> doomedCalls { 0 };
+
+    b.addListener (*doomed, [&doomedCalls] (Recorder&, int) { ++doomedCalls; }, false);
+    b.addListener (survivor, [] (Recorder& o, int v) { o.add (v); }, false);
+
+    doomed.reset();
+    EXPECT_EQ (b.getNumListeners(), 2);
+
+    b.sendMessage (juce::sendNotificationSync, 1);
+
+    EXPECT_EQ (doomedCalls.load(), 0);
+    EXPECT_EQ (survivor.values, (std::vector<int> { 1 }));
+    EXPECT_EQ (b.getNumListeners(), 1);
+}
+
+TEST (LambdaBroadcaster, RemoveListenerRemovesEveryItemOfTheOwner)
+{
+    LambdaBroadcaster<int> b;
+    Recorder a, other;
+    std::vector<int> order;
+
+    b.addListener (other, [&order] (Recorder&, int) { order.push_back (1); }, false);
+    b.addListener (a, [&order] (Recorder&, int) { order.push_back (-1); }, false);
+    b.addListener (other, [&order] (Recorder&, int) { order.push_back (2); }, false);
+    b.addListener (a, [&order] (Recorder&, int) { order.push_back (-2); }, false);
+    b.addListener (a, [&order] (Recorder&, int) { order.push_back (-3); }, false);
+    b.addListener (other, [&order] (Recorder&, int) { order.push_back (3); }, false);
+
+    b.removeListener (a);
+    EXPECT_EQ (b.getNumListeners(), 3);
+
+    b.sendMessage (juce::sendNotificationSync, 0);
+    EXPECT_EQ (order, (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST (LambdaBroadcaster, SendDuringAListenerChangeDefersInsteadOfBlocking)
+{
+    Gate::entered = false;
+    Gate::released = false;
+
+    LambdaBroadcaster<int> b;
+    Recorder r, blocker;
+
+    b.addListener (r, [] (Recorder& o, int v) { o.add (v); }, false);
+
+    {
+        auto gate = std::make_shared<Gate>();
+        b.addListener (blocker, [gate] (Recorder&, int) {}, false);
+    }
+
+    // Removing the blocker's item destroys its gate inside the list change, which then waits.
+    std::thread changer ([&] { b.removeListener (blocker); });
+
+    while (! Gate::entered.load())
+        std::this_thread::yield();
+
+    const auto start = std::chrono::steady_clock::now();
+    b.sendMessage (juce::sendNotificationSync, 42);
+    const auto blockedFor = std::chrono::steady_clock::now() - start;
+
+    const auto deliveredAtOnce = ! r.values.empty();
+    Gate::released = true;
+    changer.join();
+
+    EXPECT_FALSE (deliveredAtOnce);
+    EXPECT_LT (blockedFor, std::chrono::seconds (4)) << "the send waited for the list change";
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return ! r.values.empty(); }));
+    EXPECT_EQ (r.values, (std::vector<int> { 42 }));
+    EXPECT_EQ (r.threads[0], juce::Thread::getCurrentThreadId());
+}
+
+// A listener that sends again from inside its function, while a dead item waits to be
+// dropped: dropping it then must not wait for the write side, which the sending thread's own
+// read keeps busy.
+TEST (LambdaBroadcaster, SendFromInsideAListenerWithADeadItemDoesNotDeadlock)
+{
+    LambdaBroadcaster<int> b;
+    Recorder r;
+    auto doomed = std::make_unique<Recorder>();
+
+    b.addListener (r, [&b] (Recorder& o, int v)
+    {
+        o.add (v);
+
+        if (v == 1)
+            b.sendMessage (juce::sendNotificationSync, 2);
+    }, false);
+
+    b.addListener (*doomed, [] (Recorder&, int) {}, false);
+    doomed.reset();
+
+    std::atomic<bool> finished { false };
+    std::thread sender ([&] { b.sendMessage (juce::sendNotificationSync, 1); finished = true; });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    while (! finished.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    if (! finished.load())
+    {
+        sender.detach();
+        FAIL() << "the nested send deadlocked";
+    }
+
+    sender.join();
+    EXPECT_EQ (r.values, (std::vector<int> { 1, 2 }));
+}
+
+TEST (LambdaBroadcaster, DestroyingWithAPendingDeferredSendCallsNoListener)
+{
+    for (auto mode : { DeferredMode::asyncUpdater, DeferredMode::pooledTimer })
+    {
+        SCOPED_TRACE (modeName (mode));
+
+        Recorder r;
+
+        {
+            DeferredSetup s (mode, false);
+            s.broadcaster.addListener (r, [] (Recorder& o, int v) { o.add (v); }, false);
+            s.broadcaster.sendMessage (juce::sendNotificationAsync, 3);
+        }
+
+        kobu::test::runMessageLoopFor (100);
+        EXPECT_TRUE (r.values.empty());
+    }
+}
+
+TEST (LambdaBroadcaster, CopyingListenersLetsAListenerChangeTheList)
+{
+    LambdaBroadcaster<int> b;
+    b.setCopyListenersBeforeSend (true);
+
+    Recorder first, second, added;
+
+    b.addListener (first, [&] (Recorder& o, int v)
+    {
+        o.add (v);
+
+        if (v == 1)
+        {
+            b.removeListener (second);
+            b.addListener (added, [] (Recorder& a, int x) { a.add (x); }, false);
+        }
+    }, false);
+
+    b.addListener (second, [] (Recorder& o, int v) { o.add (v); }, false);
+
+    b.sendMessage (juce::sendNotificationSync, 1);
+    b.sendMessage (juce::sendNotificationSync, 2);
+
+    EXPECT_EQ (first.values, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (second.values, (std::vector<int> { 1 }));    // its copy of the list still had it
+    EXPECT_EQ (added.values, (std::vector<int> { 2 }));
+}
+
+TEST (LambdaBroadcaster, CopyingListenersReachesListsLongerThanOneBatch)
+{
+    LambdaBroadcaster<int> b;
+    b.setCopyListenersBeforeSend (true);
+
+    const int numOwners = LambdaBroadcaster<int>::copyBatchSize * 2 + 5;
+    std::vector<std::unique_ptr<Recorder>> owners;
+    std::atomic<int> calls { 0 };
+
+    for (int i = 0; i < numOwners; ++i)
+    {
+        owners.push_back (std::make_unique<Recorder>());
+        b.addListener (*owners.back(), [&calls] (Recorder&, int) { ++calls; }, false);
+    }
+
+    b.sendMessage (juce::sendNotificationSync, 1);
+    EXPECT_EQ (calls.load(), numOwners);
+}
+
+TEST (LambdaBroadcaster, SendingFromTheAudioThreadAllocatesNothing)
+{
+    kobu::PooledUIUpdater pool;
+    LambdaBroadcaster<int, double> plain, queued, pooled;
+    queued.useValueQueue();
+    pooled.usePooledTimer (&pool);
+
+    Recorder r;
+    double sum = 0.0;
+
+    for (auto* b : { &plain, &queued, &pooled })
+        b->addListener (r, [&sum] (Recorder&, int i, double d) { sum += i * d; }, false);
+
+    kobu::test::ScopedAllocationCounter allocations;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        plain.sendMessage (juce::sendNotificationSync, i, 0.5);
+        queued.sendMessage (juce::sendNotificationSync, i, 0.5);
+        pooled.sendMessage (juce::sendNotificationAsync, i, 0.5);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_GT (sum, 0.0);
+}
+
+//==============================================================================
+// Several threads send, synchronously and deferred, while another thread keeps changing the
+// listener lists and the message thread delivers. The coalescing broadcaster may drop values;
+// the queued one must deliver each value exactly once, in each sender's order.
+TEST (LambdaBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
+{
+    constexpr int numSenders = 4, numPerSender = 1500;
+
+    kobu::PooledUIUpdater pool;
+    pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+    LambdaBroadcaster<int, int> coalescing, queued;
+    coalescing.usePooledTimer (&pool);
+    queued.useValueQueue (numSenders * numPerSender);
+
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
+
+    Owner main;
+    std::atomic<int> coalescedCalls { 0 };
+
+    std::mutex receivedLock;
+    std::vector<std::vector<int>> received ((size_t) numSenders);
+    std::atomic<int> numReceived { 0 };
+
+    coalescing.addListener (main, [&] (Owner&, int, int) { ++coalescedCalls; }, false);
+
+    queued.addListener (main, [&] (Owner&, int sender, int sequence)
+    {
+        const std::lock_guard<std::mutex> sl (receivedLock);
+        received[(size_t) sender].push_back (sequence);
+        ++numReceived;
+    }, false);
+
+    std::atomic<bool> sendersDone { false };
+    std::atomic<int> numSendersDone { 0 };
+    std::vector<std::thread> threads;
+
+    for (int s = 0; s < numSenders; ++s)
+    {
+        threads.emplace_back ([&, s]
+        {
+            for (int i = 0; i < numPerSender; ++i)
+            {
+                const auto notification = (i % 3 == 0) ? juce::sendNotificationAsync : juce::sendNotificationSync;
+                queued.sendMessage (notification, s, i);
+                coalescing.sendMessage (notification, s, i);
+            }
+
+            if (++numSendersDone == numSenders)
+                sendersDone = true;
+        });
+    }
+
+    threads.emplace_back ([&]
+    {
+        std::vector<std::unique_ptr<Owner>> churn;
+
+        for (int i = 0; i < 8; ++i)
+            churn.push_back (std::make_unique<Owner>());
+
+        for (int i = 0; ! sendersDone.load(); ++i)
+        {
+            auto& o = *churn[(size_t) (i % 8)];
+
+            if (i % 2 == 0)
+            {
+                coalescing.addListener (o, [] (Owner&, int, int) {}, false);
+                queued.addListener (o, [] (Owner&, int, int) {}, false);
+            }
+            else
+            {
+                coalescing.removeListener (o);
+                queued.removeListener (o);
+            }
+        }
+
+        for (auto& o : churn)
+        {
+            coalescing.removeListener (*o);
+            queued.removeListener (*o);
+        }
+    });
+
+    const auto total = numSenders * numPerSender;
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&]
+    {
+        return sendersDone.load() && numReceived.load() == total;
+    }, 60000));
+
+    for (auto& t : threads)
+        t.join();
+
+    // Deferred deliveries that are still pending find nothing left.
+    kobu::test::runMessageLoopFor (100);
+
+    EXPECT_EQ (numReceived.load(), total);
+    EXPECT_GT (coalescedCalls.load(), 0);
+
+    for (int s = 0; s < numSenders; ++s)
+    {
+        const auto& sequence = received[(size_t) s];
+        ASSERT_EQ ((int) sequence.size(), numPerSender) << "sender " << s;
+
+        for (int i = 0; i < numPerSender; ++i)
+            ASSERT_EQ (sequence[(size_t) i], i) << "sender " << s;
+    }
+
+    EXPECT_EQ (coalescing.getNumListeners(), 1);
+    EXPECT_EQ (queued.getNumListeners(), 1);
+}
