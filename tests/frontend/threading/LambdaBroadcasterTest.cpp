@@ -150,6 +150,38 @@ TEST (LambdaBroadcaster, QueueDeliversEveryValueInOrder)
     }
 }
 
+TEST (LambdaBroadcaster, QueuedStringsAndVarsArriveIntact)
+{
+    LambdaBroadcaster<juce::String, juce::var> b;
+    b.useValueQueue (15);
+
+    Recorder r;
+    juce::StringArray texts;
+    juce::Array<juce::var> values;
+
+    b.addListener (r, [&] (Recorder&, const juce::String& text, const juce::var& value)
+    {
+        texts.add (text);
+        values.add (value);
+    }, false);
+
+    juce::Array<juce::var> list { 1, "two", 3.0 };
+
+    for (int i = 0; i < 5; ++i)
+        b.sendMessage (juce::sendNotificationAsync, "text " + juce::String (i), i == 2 ? juce::var (list) : juce::var (i));
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return texts.size() >= 5; }));
+
+    EXPECT_EQ (texts, juce::StringArray ({ "text 0", "text 1", "text 2", "text 3", "text 4" }));
+    ASSERT_EQ (values.size(), 5);
+    EXPECT_EQ ((int) values[4], 4);
+    ASSERT_TRUE (values[2].isArray());
+    EXPECT_EQ (values[2][1].toString(), "two");
+
+    // The stored values are untouched by the queue's moves.
+    EXPECT_EQ (std::get<0> (b.getLastValue()), "text 4");
+}
+
 TEST (LambdaBroadcaster, FullQueueDropsFurtherValuesAndASyncSendDeliversTheQueuedOnes)
 {
     DeferredSetup s (DeferredMode::asyncUpdater, true);
