@@ -44,7 +44,7 @@ template <typename ElementType>
 class SpscQueue
 {
 public:
-    /** The largest ring that the queue builds in one piece. */
+    /** The largest ring the queue builds; its whole capacity lives in this one ring. */
     static constexpr size_t maxRingSize = (size_t) 1 << 16;
 
     /** Creates a queue that holds at least minimumCapacity values (at most maxRingSize - 1). */
