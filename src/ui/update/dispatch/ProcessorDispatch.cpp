@@ -1,5 +1,7 @@
 #include "ui/update/dispatch/ProcessorDispatch.h"
 
+#include "identifiers/SharedIdentifiers.h"
+
 #include <algorithm>
 
 namespace kobu::dispatch::library
@@ -7,11 +9,11 @@ namespace kobu::dispatch::library
 
 namespace processorSenderIds
 {
-    const juce::Identifier& modules()     { static const juce::Identifier id ("modules");    return id; }
-    const juce::Identifier& nameColour()  { static const juce::Identifier id ("namecolour"); return id; }
-    const juce::Identifier& bypassed()    { static const juce::Identifier id ("bypassed");   return id; }
-    const juce::Identifier& other()       { static const juce::Identifier id ("other");      return id; }
-    const juce::Identifier& attribute()   { static const juce::Identifier id ("attribute");  return id; }
+    const juce::Identifier& modules()     { return SourceManagerIds::modules; }
+    const juce::Identifier& nameColour()  { return SlotIds::namecolour; }
+    const juce::Identifier& bypassed()    { return SlotIds::bypassed; }
+    const juce::Identifier& other()       { return SlotIds::other; }
+    const juce::Identifier& attribute()   { return SlotIds::attribute; }
 }
 
 //==============================================================================

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/events/KobuEventBuffer.h"
+#include "core/modules/Processor.h"
+
+#include <atomic>
+
+namespace kobu
+{
+
+/** The base of the modules that see a block's events before any voice starts: script
+    processors, the MIDI player, transposers and the like.
+
+    Every sound generator owns one MidiProcessorChain, and every event of a block passes
+    through it, processor by processor, in chain order. A processor may change an event, or
+    mark it ignored so that no later processor and no voice sees it. Processors that work on a
+    whole block at once answer true to isProcessingWholeBuffer() and get the block's buffer
+    through processWholeBuffer() before the per-event pass.
+
+    MIDI processors have no children.
+*/
+class MidiProcessor : public Processor
+{
+public:
+    /** A processor of one voice; its owner synth is set by the factory or the chain. */
+    MidiProcessor (MainController* mc, const juce::String& id);
+    ~MidiProcessor() override;
+
+    //==============================================================================
+    Processor* getChildProcessor (int) override                 { return nullptr; }
+    const Processor* getChildProcessor (int) const override     { return nullptr; }
+    int getNumChildProcessors() const override                  { return 0; }
+    juce::Colour getColour() const override                     { return juce::Colour (0xffc65638); }
+
+    //==============================================================================
+    /** True for a processor that works on the whole block's event buffer at once. */
+    virtual bool isProcessingWholeBuffer() const                { return false; }
+
+    /** The per-event callback (audio thread). */
+    virtual void processKobuEvent (KobuEvent& e) = 0;
+
+    /** Called once per block, before the per-event pass, for whole-buffer processors. */
+    virtual void processWholeBuffer (KobuEventBuffer& buffer, int numSamples);
+
+    /** Stores the sound generator whose chain holds the processor. */
+    virtual void setOwnerSynth (Processor* ownerSynth);
+
+    /** The sound generator whose chain holds the processor, or null. */
+    Processor* getOwnerSynth() const noexcept                   { return ownerSynth; }
+
+    //==============================================================================
+    /** The owner's timer slot that this processor's timer uses, -1 when none. While the
+        processor is bypassed, timer events of that slot are marked ignored by the chain.
+    */
+    int getTimerSlot() const noexcept                           { return timerSlot.load (std::memory_order_relaxed); }
+    void setTimerSlot (int slotIndex) noexcept                  { timerSlot.store (slotIndex, std::memory_order_relaxed); }
+
+private:
+    Processor* ownerSynth = nullptr;
+    std::atomic<int> timerSlot { -1 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiProcessor)
+    JUCE_DECLARE_NON_COPYABLE (MidiProcessor)
+};
+
+} // namespace kobu

@@ -1,0 +1,377 @@
+#include "core/midi/MidiProcessorChain.h"
+
+#include "core/midi/MidiProcessorFactoryType.h"
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+MidiProcessorChain::ScopedTreeLock::ScopedTreeLock (MidiProcessorChain& c)
+    : iteratorLock (c.getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock, c.isAttachedToTree()),
+      audioLock (c.getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, c.isAttachedToTree())
+{
+}
+
+//==============================================================================
+MidiProcessorChain::MidiProcessorChain (MainController* mc, const juce::String& id, Processor* ownerProcessor)
+    : MidiProcessor (mc, id),
+      parentProcessor (ownerProcessor),
+      factoryType (std::make_unique<MidiProcessorFactoryType> (ownerProcessor))
+{
+}
+
+MidiProcessorChain::~MidiProcessorChain()
+{
+    try
+    {
+        handler.clearAsync (this);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        // A chain is destroyed off the live tree; a refused lock here means the caller broke
+        // the lock order, and there is nothing left to protect.
+        jassertfalse;
+    }
+
+    wholeBufferProcessors.clear();
+    processors.clear();
+    factoryType.reset();
+    attachedNotes.reset();
+}
+
+juce::Identifier MidiProcessorChain::getType() const
+{
+    static const juce::Identifier type ("MidiProcessorChain");
+    return type;
+}
+
+void MidiProcessorChain::setFactoryType (FactoryType* newFactoryType)
+{
+    if (newFactoryType != factoryType.get())
+        factoryType.reset (newFactoryType);
+}
+
+void MidiProcessorChain::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    Processor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    for (auto* p : processors)
+        p->prepareToPlay (sampleRate, samplesPerBlock);
+}
+
+void MidiProcessorChain::processKobuEvent (KobuEvent& e)
+{
+    if (isBypassed())
+    {
+        if (e.isTimerEvent())
+            e.ignoreEvent (true);
+
+        return;
+    }
+
+    for (int i = 0; i < processors.size(); ++i)
+    {
+        auto* p = processors.getUnchecked (i);
+
+        if (p->isBypassed())
+        {
+            // A bypassed script does not run its timer, and its timer event reaches nobody
+            // else.
+            if (e.isTimerEvent() && e.getChannel() == p->getTimerSlot())
+                e.ignoreEvent (true);
+        }
+        else if (! e.isIgnored())
+        {
+            p->processKobuEvent (e);
+        }
+    }
+}
+
+//==============================================================================
+void MidiProcessorChain::addEventToBuffer (const KobuEvent& e) noexcept
+{
+    if (fixNoteOnAfterNoteOff.load() && e.isNoteOff())
+    {
+        for (auto& stored : futureEvents)
+        {
+            if (stored.isIgnored())
+                continue;
+
+            if (stored.isNoteOn() && stored.getEventId() == e.getEventId() && stored.getTimestamp() > e.getTimestamp())
+            {
+                stored.ignoreEvent (true);
+                return;
+            }
+        }
+    }
+
+    futureEvents.addEvent (e);
+}
+
+void MidiProcessorChain::setFixNoteOnAfterNoteOff (bool shouldBeEnabled)
+{
+    std::unique_ptr<AttachedNoteTable> newTable;
+
+    if (shouldBeEnabled)
+        newTable = std::make_unique<AttachedNoteTable>();
+
+    {
+        // The audio thread reads the table while it expands attached notes.
+        LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, isAttachedToTree());
+        std::swap (attachedNotes, newTable);
+        fixNoteOnAfterNoteOff.store (shouldBeEnabled);
+    }
+}
+
+juce::Result MidiProcessorChain::attachNote (uint16_t noteEventId, uint16_t attachedEventId)
+{
+    auto* table = attachedNotes.get();
+
+    if (table == nullptr)
+        return juce::Result::fail ("You must call setFixNoteOnAfterNoteOff() before calling this method");
+
+    for (int i = 0; i < table->numRows; ++i)
+    {
+        auto& row = table->rows[i];
+
+        if (row.noteEventId == noteEventId)
+        {
+            if (row.numAttached >= maxNumAttachedNotesPerRow)
+                return juce::Result::fail ("Too many notes attached to this note");
+
+            row.attached[row.numAttached++] = attachedEventId;
+            return juce::Result::ok();
+        }
+    }
+
+    if (table->numRows >= maxNumAttachedNoteRows)
+        return juce::Result::fail ("Too many notes with attached notes");
+
+    auto& row = table->rows[table->numRows++];
+    row.noteEventId = noteEventId;
+    row.numAttached = 1;
+    row.attached[0] = attachedEventId;
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void MidiProcessorChain::renderNextEventBuffer (KobuEventBuffer& events, int numSamples) noexcept
+{
+    expandAttachedNotes (events);
+    processWholeBufferProcessors (events, numSamples);
+    cancelDelayedNoteOns (events);
+    processEvents (events);
+    moveFutureEvents (events, numSamples);
+}
+
+void MidiProcessorChain::expandAttachedNotes (KobuEventBuffer& events) noexcept
+{
+    auto* table = attachedNotes.get();
+
+    if (! fixNoteOnAfterNoteOff.load() || table == nullptr)
+        return;
+
+    for (int i = 0; i < events.getNumUsed() && table->numRows > 0; ++i)
+    {
+        const auto e = events.getEvent (i);
+
+        if (! e.isNoteOff())
+            continue;
+
+        for (int r = 0; r < table->numRows; ++r)
+        {
+            auto& row = table->rows[r];
+
+            if (row.noteEventId != e.getEventId())
+                continue;
+
+            for (int k = 0; k < row.numAttached; ++k)
+            {
+                auto attachedNoteOff = e;
+                attachedNoteOff.setEventId (row.attached[k]);
+                attachedNoteOff.setArtificial();
+                events.addEvent (attachedNoteOff);
+            }
+
+            row = table->rows[--table->numRows];
+            break;
+        }
+    }
+}
+
+void MidiProcessorChain::processWholeBufferProcessors (KobuEventBuffer& events, int numSamples) noexcept
+{
+    for (int i = 0; i < wholeBufferProcessors.size(); ++i)
+        if (auto* p = wholeBufferProcessors.getReference (i).get())
+            p->processWholeBuffer (events, numSamples);
+}
+
+void MidiProcessorChain::cancelDelayedNoteOns (KobuEventBuffer& events) noexcept
+{
+    if (! fixNoteOnAfterNoteOff.load())
+        return;
+
+    for (auto& noteOff : events)
+    {
+        if (! noteOff.isNoteOff() || noteOff.isIgnored())
+            continue;
+
+        for (auto& future : futureEvents)
+        {
+            if (future.isNoteOn() && ! future.isIgnored()
+                && future.getEventId() == noteOff.getEventId()
+                && future.getTimestamp() > noteOff.getTimestamp())
+            {
+                future.ignoreEvent (true);
+                noteOff.ignoreEvent (true);
+                break;
+            }
+        }
+    }
+}
+
+void MidiProcessorChain::processEvents (KobuEventBuffer& events) noexcept
+{
+    for (int i = 0; i < events.getNumUsed(); ++i)
+    {
+        auto& e = events.getEvent (i);
+
+        if (! e.isIgnored())
+            processKobuEvent (e);
+    }
+}
+
+void MidiProcessorChain::moveFutureEvents (KobuEventBuffer& events, int numSamples) noexcept
+{
+    events.sortTimestamps();
+    futureEvents.sortTimestamps();
+
+    futureEvents.moveEventsBeforeTimestamp (events, numSamples);
+
+    // The block's events at or after its end go to the future buffer.
+    KobuEventBuffer dueEvents;
+    events.moveEventsBeforeTimestamp (dueEvents, numSamples);
+
+    for (const auto& late : events)
+        futureEvents.addEvent (late);
+
+    events = dueEvents;
+
+    for (auto& e : futureEvents)
+        e.addToTimestamp (-numSamples);
+}
+
+//==============================================================================
+void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor, Processor* siblingToInsertBefore)
+{
+    auto* m = dynamic_cast<MidiProcessor*> (newProcessor);
+
+    // Only MIDI processors belong into this chain.
+    jassert (m != nullptr);
+
+    if (m == nullptr)
+        return;
+
+    const int index = chain.processors.indexOf (dynamic_cast<MidiProcessor*> (siblingToInsertBefore));
+
+    m->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
+    m->setParentProcessor (&chain);
+
+    {
+        ScopedTreeLock sl (chain);
+
+        m->setAttachedToTree (chain.isAttachedToTree());
+        chain.processors.insert (index, m);
+
+        if (m->isProcessingWholeBuffer())
+        {
+            int pos = chain.processors.indexOf (m);
+
+            for (int j = pos - 1; j >= 0; --j)
+            {
+                if (! chain.processors.getUnchecked (j)->isProcessingWholeBuffer())
+                {
+                    chain.processors.swap (j, pos);
+                    pos = j;
+                }
+            }
+
+            bool listed = false;
+
+            for (auto& w : chain.wholeBufferProcessors)
+                listed = listed || w.get() == m;
+
+            if (! listed)
+                chain.wholeBufferProcessors.add (m);
+        }
+    }
+
+    sendChangeMessage (Listener::ProcessorAdded, m);
+}
+
+void MidiProcessorChain::MidiProcessorChainHandler::remove (Processor* processorToBeRemoved, bool deleteProcessor)
+{
+    sendChangeMessage (Listener::ProcessorRemoved, processorToBeRemoved);
+
+    auto* m = dynamic_cast<MidiProcessor*> (processorToBeRemoved);
+
+    if (m == nullptr)
+        return;
+
+    {
+        ScopedTreeLock sl (chain);
+
+        m->setAttachedToTree (false);
+
+        if (m->isProcessingWholeBuffer())
+        {
+            for (int i = chain.wholeBufferProcessors.size(); --i >= 0;)
+                if (chain.wholeBufferProcessors.getReference (i).get() == m)
+                    chain.wholeBufferProcessors.remove (i);
+        }
+
+        chain.processors.removeObject (m, false);
+    }
+
+    if (deleteProcessor)
+        delete m;
+}
+
+Processor* MidiProcessorChain::MidiProcessorChainHandler::getProcessor (int processorIndex)
+{
+    return chain.processors[processorIndex];
+}
+
+const Processor* MidiProcessorChain::MidiProcessorChainHandler::getProcessor (int processorIndex) const
+{
+    return chain.processors[processorIndex];
+}
+
+int MidiProcessorChain::MidiProcessorChainHandler::getNumProcessors() const
+{
+    return chain.processors.size();
+}
+
+void MidiProcessorChain::MidiProcessorChainHandler::clear()
+{
+    sendChangeMessage (Listener::Cleared, nullptr);
+
+    juce::OwnedArray<MidiProcessor> removed;
+
+    {
+        // The audio thread walks both lists: they change only under the locks. The
+        // processors are deleted after the locks are released.
+        ScopedTreeLock sl (chain);
+
+        for (auto* p : chain.processors)
+            p->setAttachedToTree (false);
+
+        removed.swapWith (chain.processors);
+        chain.wholeBufferProcessors.clear();
+    }
+
+    while (! removed.isEmpty())
+        removed.removeLast();
+}
+
+} // namespace kobu

@@ -1,0 +1,131 @@
+#include "core/midi/MidiProcessorFactoryType.h"
+
+#include "core/midi/MidiProcessor.h"
+#include "frontend/controller/MainController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kobu
+{
+
+namespace midiFactoryHelpers
+{
+    /** Tells the owner's console that a listed type has no class in this build. */
+    static void reportMissingClass (Processor* ownerProcessor, const FactoryType::ProcessorEntry& entry, const juce::String& id)
+    {
+        if (ownerProcessor == nullptr)
+            return;
+
+        if (auto* mc = ownerProcessor->getMainController())
+            mc->getConsoleHandler().addConsoleMessage ("The MIDI processor " + id + " can't be created: the type "
+                                                           + entry.type.toString() + " is not part of this build.",
+                                                       MainController::CodeHandler::Error, ownerProcessor);
+    }
+}
+
+//==============================================================================
+HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* ownerProcessor)
+    : FactoryType (ownerProcessor)
+{
+    typeNames.add ({ "LegatoWithRetrigger", "Legato with Retrigger" });
+    typeNames.add ({ "CCSwapper", "CC Swapper" });
+    typeNames.add ({ "ReleaseTrigger", "Release Trigger" });
+    typeNames.add ({ "CC2Note", "MIDI CC to Note Generator" });
+    typeNames.add ({ "ChannelFilter", "MIDI Channel Filter" });
+    typeNames.add ({ "ChannelSetter", "MIDI Channel Setter" });
+    typeNames.add ({ "MidiMuter", "MidiMuter" });
+    typeNames.add ({ "Arpeggiator", "Arpeggiator" });
+}
+
+Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juce::String& id)
+{
+    const int position = typeIndex - firstOuterIndex;
+
+    if (! juce::isPositiveAndBelow (position, typeNames.size()))
+        return nullptr;
+
+    // The built-in script processors are created here as their classes join the build
+    // (LegatoProcessor, CCSwapper, ReleaseTriggerScriptProcessor, CCToNoteProcessor,
+    // ChannelFilterScriptProcessor, ChannelSetterScriptProcessor, MuteAllScriptProcessor,
+    // Arpeggiator, in list order). Until then the type is listed but not created.
+    midiFactoryHelpers::reportMissingClass (getOwnerProcessor(), typeNames.getReference (position), id);
+    return nullptr;
+}
+
+//==============================================================================
+MidiProcessorFactoryType::MidiProcessorFactoryType (Processor* ownerProcessor)
+    : FactoryType (ownerProcessor),
+      hardcodedScripts (std::make_unique<HardcodedScriptFactoryType> (ownerProcessor))
+{
+    typeNames.add ({ "ScriptProcessor", "Script Processor" });
+    typeNames.add ({ "Transposer", "Transposer" });
+    typeNames.add ({ "MidiPlayer", "MIDI Player" });
+    typeNames.add ({ "ChokeGroupProcessor", "Choke Group Processor" });
+
+    typeNames.addArray (hardcodedScripts->getAllowedTypes());
+}
+
+MidiProcessorFactoryType::~MidiProcessorFactoryType()
+{
+    hardcodedScripts.reset();
+}
+
+int MidiProcessorFactoryType::fillPopupMenu (juce::PopupMenu& m, int startIndex)
+{
+    auto allowed = getAllowedTypes();
+    juce::Array<ProcessorEntry> ownTypes, scriptTypes;
+
+    for (int i = 0; i < allowed.size(); ++i)
+    {
+        auto entry = allowed.getReference (i);
+        entry.index = i;
+
+        if (getProcessorTypeIndex (entry.type) < HardcodedScriptFactoryType::firstOuterIndex)
+            ownTypes.add (entry);
+        else
+            scriptTypes.add (entry);
+    }
+
+    for (const auto& e : ownTypes)
+        m.addItem (startIndex + e.index, e.name, true, false);
+
+    juce::PopupMenu scripts;
+    addSortedItems (scripts, scriptTypes, startIndex);
+    m.addSubMenu (getHardcodedScriptsMenuTitle(), scripts, true);
+
+    return startIndex + allowed.size();
+}
+
+Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce::String& id)
+{
+    if (typeIndex >= HardcodedScriptFactoryType::firstOuterIndex)
+    {
+        std::unique_ptr<Processor> created (hardcodedScripts->createProcessor (typeIndex, id));
+
+        if (auto* m = dynamic_cast<MidiProcessor*> (created.get()))
+        {
+            created.release();
+            m->setOwnerSynth (getOwnerProcessor());
+            return m;
+        }
+
+        return nullptr;
+    }
+
+    if (typeIndex < 0)
+        return nullptr;
+
+    auto* ownerProcessor = getOwnerProcessor();
+
+    // The four own types need the owner's main controller.
+    if (ownerProcessor == nullptr)
+        return nullptr;
+
+    // The script processor, the transposer, the MIDI player and the choke group processor
+    // are created here as their classes join the build. Until then the type is listed but
+    // not created.
+    midiFactoryHelpers::reportMissingClass (ownerProcessor, typeNames.getReference (typeIndex), id);
+    return nullptr;
+}
+
+} // namespace kobu

@@ -1,0 +1,88 @@
+#include "core/modules/FactoryType.h"
+
+#include "core/modules/Processor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+
+namespace kobu
+{
+
+FactoryType::FactoryType (Processor* ownerProcessor)
+    : owner (ownerProcessor)
+{
+}
+
+FactoryType::~FactoryType() = default;
+
+int FactoryType::fillPopupMenu (juce::PopupMenu& m, int startIndex)
+{
+    auto types = getAllowedTypes();
+
+    for (int i = 0; i < types.size(); ++i)
+        types.getReference (i).index = i;
+
+    addSortedItems (m, types, startIndex);
+    return startIndex + types.size();
+}
+
+void FactoryType::addSortedItems (juce::PopupMenu& m, juce::Array<ProcessorEntry> entries, int startIndex)
+{
+    std::stable_sort (entries.begin(), entries.end(), [] (const ProcessorEntry& a, const ProcessorEntry& b)
+    {
+        return a.name.compareNatural (b.name) < 0;
+    });
+
+    for (const auto& e : entries)
+        m.addItem (startIndex + e.index, e.name, true, false);
+}
+
+int FactoryType::getProcessorTypeIndex (const juce::Identifier& typeId) const
+{
+    const auto& types = getTypeNames();
+
+    for (int i = 0; i < types.size(); ++i)
+        if (types.getReference (i).type == typeId)
+            return i;
+
+    return -1;
+}
+
+int FactoryType::getNumProcessors() const
+{
+    return getAllowedTypes().size();
+}
+
+bool FactoryType::allowType (const juce::Identifier& typeId) const
+{
+    if (constrainer != nullptr && ! constrainer->allowType (typeId))
+        return false;
+
+    for (const auto& e : getTypeNames())
+        if (e.type == typeId)
+            return true;
+
+    return false;
+}
+
+juce::Array<FactoryType::ProcessorEntry> FactoryType::getAllowedTypes() const
+{
+    juce::Array<ProcessorEntry> allowed;
+
+    for (const auto& e : getTypeNames())
+        if (allowType (e.type))
+            allowed.add (e);
+
+    return allowed;
+}
+
+void FactoryType::setConstrainer (Constrainer* newConstrainer, bool takeOwnership)
+{
+    constrainer = newConstrainer;
+
+    if (takeOwnership && newConstrainer != ownedConstrainer.get())
+        ownedConstrainer.reset (newConstrainer);
+}
+
+} // namespace kobu

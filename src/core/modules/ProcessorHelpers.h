@@ -1,0 +1,123 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "core/modules/Processor.h"
+
+namespace kobu
+{
+
+/** Services on whole module trees: collecting modules, searching them by id, finding parents,
+    making unique ids, and exporting and importing a module's state as text.
+
+    The searches take the main controller's IteratorLock only while they collect weak
+    references to the modules, then work on the collected list and pass over modules that have
+    died meanwhile. The collectors themselves take no lock: their callers keep the tree from
+    changing during the walk.
+*/
+struct ProcessorHelpers
+{
+    using ProcessorList = juce::Array<juce::WeakReference<Processor>>;
+
+    /** The ids with which interface controls bind to the special parameters of a module. */
+    static const juce::Identifier& getBypassParameterId();
+    static const juce::Identifier& getEnabledParameterId();
+    static const juce::Identifier& getIntensityParameterId();
+
+    /** The indexes of the special parameters. */
+    enum SpecialParameterIndex
+    {
+        NoParameter = -1,
+        IntensityParameter = -2,
+        BypassParameter = -3,
+        EnabledParameter = -4
+    };
+
+    //==============================================================================
+    /** Appends the root and all its descendants, depth first (a module before its children,
+        children in index order). The list is appended to, never cleared.
+    */
+    static void collectAllProcessors (ProcessorList& list, Processor* root);
+
+    /** Appends the root and every descendant that is of the class (subclasses count), in the
+        same order as collectAllProcessors().
+    */
+    template <typename ProcessorType>
+    static void collectAllOfType (ProcessorList& list, Processor* root)
+    {
+        if (root == nullptr)
+            return;
+
+        if (dynamic_cast<ProcessorType*> (root) != nullptr)
+            list.add (root);
+
+        for (int i = 0; i < root->getNumChildProcessors(); ++i)
+            collectAllOfType<ProcessorType> (list, root->getChildProcessor (i));
+    }
+
+    /** Collects the subtree of the root under the main controller's IteratorLock. */
+    static ProcessorList collectUnderIteratorLock (Processor* root);
+
+    //==============================================================================
+    /** The root itself when its id matches, else the first module of its subtree (depth
+        first) whose id equals the id exactly; null when there is none.
+    */
+    static Processor* getFirstProcessorWithId (Processor* root, const juce::String& id);
+
+    /** The module that has the module among its direct children: the cached parent when there
+        is one, else the result of a walk over the main controller's tree. The root of the tree
+        has no parent.
+    */
+    static Processor* findParentProcessor (Processor* p);
+
+    /** An id for a new module: the base name (the module's id when empty), stripped of its
+        trailing number, followed by the number of modules of the tree, up to and including the
+        module, whose stripped id equals it. "LFO" for the third LFO gives "LFO3". The root of
+        the tree keeps its id. The base name is emptied.
+    */
+    static juce::String createUniqueProcessorId (Processor* p, juce::String& baseName);
+
+    //==============================================================================
+    /** The module's state tree, gzip-compressed and written as base-64 text. */
+    static juce::String exportStateAsBase64 (const Processor* p);
+
+    /** Restores the module from a text made by exportStateAsBase64(). The module keeps its own
+        id. A text that does not decode to a state tree leaves the module unchanged and gives
+        false.
+    */
+    static bool restoreStateFromBase64 (Processor* p, const juce::String& base64State);
+
+    /** Decodes a base-64 state text into its tree; an invalid tree when the text is not one.
+        Every size that the text claims is checked before anything is allocated for it.
+    */
+    static juce::ValueTree decodeStateFromBase64 (const juce::String& base64State);
+
+    //==============================================================================
+    /** "Bypass", "Enabled", then the id of each of the module's attributes in index order. */
+    static juce::Array<juce::Identifier> getAllParameterIds (const Processor* p);
+
+    /** -3 for "Bypass", -4 for "Enabled", -2 for "Intensity", else the index of the
+        attribute with the id; -1 when there is none.
+    */
+    static int getParameterIndexForId (const Processor* p, const juce::Identifier& id);
+};
+
+//==============================================================================
+/** Small signal helpers of the modules. */
+struct DspHelpers
+{
+    /** -90 dB: the silence floor of effect suspension and of meters. */
+    static constexpr float silenceThreshold = 3.1622778e-5f;
+
+    /** True when the block counts as silent.
+
+        Mono: the samples before the first 16-byte-aligned address are tested one by one, then
+        every aligned group of four by the sum of their magnitudes; up to three samples at the
+        end are not tested. More channels: taken in pairs (an odd last channel is not tested),
+        each aligned group tested by the sum of max (|left|, |right|). No channel or no sample
+        counts as silent.
+    */
+    static bool isSilent (const float* const* channels, int numSamples, int numChannels) noexcept;
+};
+
+} // namespace kobu

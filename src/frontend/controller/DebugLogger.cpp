@@ -1,0 +1,99 @@
+#include "frontend/controller/DebugLogger.h"
+
+#include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+double DebugLogger::getLocationFactor (int location) noexcept
+{
+    static constexpr double factors[] =
+    {
+        0.7, 0.5, 0.0, 0.0, 0.0, 0.15, 0.04, 0.2, 0.1, 0.1,
+        0.0, 0.0, 0.0, 0.0, 0.0, 0.0,  0.0,  0.3, 0.1, 0.1,
+        0.15, 0.0, 0.05, 0.04, 0.0, 0.0, 0.05, 0.0, 0.04, 0.02
+    };
+
+    if (location >= 1 && location <= (int) std::size (factors))
+        return factors[location - 1];
+
+    return 0.0;
+}
+
+double DebugLogger::getLevelFactor (int level) noexcept
+{
+    switch (level)
+    {
+        case 0:  return 3.0;
+        case 1:  return 2.0;
+        default: return 1.0;
+    }
+}
+
+DebugLogger::LocationStatistics& DebugLogger::getStatistics (int location) noexcept
+{
+    static LocationStatistics statistics[(int) Location::numLocations + 1];
+    return statistics[juce::jlimit (0, (int) Location::numLocations, location)];
+}
+
+std::atomic<int>& DebugLogger::getPendingWarningLocation() noexcept
+{
+    static std::atomic<int> pendingWarningLocation { 0 };
+    return pendingWarningLocation;
+}
+
+//==============================================================================
+static bool isLoggingFor (const Processor* p) noexcept
+{
+    if (p == nullptr)
+        return false;
+
+    auto* mc = p->getMainController();
+    return mc != nullptr && mc->getDebugLogger().isLogging();
+}
+
+DebugLogger::ScopedPerformanceWarning::ScopedPerformanceWarning (Processor* p, Location l) noexcept
+    : location ((int) l)
+{
+    if (isLoggingFor (p))
+        startTime = juce::Time::getMillisecondCounterHiRes();
+
+    // Modules create their weak-reference master when they are built, so this copy does not
+    // allocate.
+    processorReference = p;
+
+    auto& pending = getPendingWarningLocation();
+    int expected = location;
+    pending.compare_exchange_strong (expected, 0);
+}
+
+DebugLogger::ScopedPerformanceWarning::~ScopedPerformanceWarning() noexcept
+{
+    auto* p = processorReference.get();
+
+    if (p == nullptr || startTime == 0.0 || ! isLoggingFor (p))
+        return;
+
+    const double elapsed = juce::Time::getMillisecondCounterHiRes() - startTime;
+
+    auto& statistics = getStatistics (location);
+    statistics.totalMilliseconds.store (statistics.totalMilliseconds.load() + elapsed);
+    statistics.numCalls.fetch_add (1);
+
+    if (p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
+        return;
+
+    const double blockDuration = p->getLargestBlockSize() * 1000.0 / p->getSampleRate();
+    const double limit = getLocationFactor (location) * getLevelFactor (p->getMainController()->getDebugLogger().getWarningLevel());
+
+    auto& pending = getPendingWarningLocation();
+    int expected = 0;
+
+    // The warning record itself is written by the logger's record lists, which belong to the
+    // logger's own work; until then the scope only raises the pending warning.
+    if (elapsed > blockDuration * limit)
+        pending.compare_exchange_strong (expected, location);
+}
+
+} // namespace kobu

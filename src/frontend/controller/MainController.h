@@ -1,0 +1,298 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include "frontend/controller/ControlledObject.h"
+#include "frontend/controller/DebugLogger.h"
+#include "frontend/controller/Dispatchable.h"
+#include "frontend/controller/MultithreadedQueue.h"
+#include "frontend/controller/threading/EngineLocks.h"
+#include "ui/update/PooledUIUpdater.h"
+#include "ui/update/dispatch/Dispatch.h"
+
+#include <atomic>
+#include <functional>
+
+namespace kobu
+{
+
+class Processor;
+
+/** The owner of every engine service of one plug-in instance; every module holds a plain
+    pointer to it.
+
+    What it provides so far is what the module tree needs:
+
+    - the engine's locks and thread registry (getEngineLocks(), getAudioLock());
+    - the pooled UI updater that refreshes the interface, and the dispatch system's root and
+      module source manager, with which every module registers its dispatch source;
+    - the lock-free dispatcher that runs short jobs on the message thread, and the
+      asynchronous module handler that deletes removed modules there (removeAsync());
+    - the root of the module tree (getMainSynthChain());
+    - the console, which collects messages for the developer;
+    - the sample manager's list of preload listeners;
+    - the debug logger's switch (off);
+    - the registered controlled objects.
+
+    The controller is built and destroyed on the message thread. Its audio callback, threads,
+    preparation and kill state are added by the front end's work on top of this class.
+*/
+class MainController
+{
+public:
+    MainController();
+    virtual ~MainController();
+
+    //==============================================================================
+    /** Runs short jobs on the message thread, from any thread.
+
+        A job is a target object and a function of it. Called on the message thread, the job
+        runs at once (and is queued again for the next pass when it reports anything but
+        done); from any other thread it is pushed into a lock-free queue that a 30 ms timer on
+        the message thread works through. A job whose target has been deleted meanwhile is
+        dropped without running.
+    */
+    class LockFreeDispatcher : private juce::Timer
+    {
+    public:
+        /** A job function may throw this to end the current pass over the queue. */
+        struct AbortSignal {};
+
+        explicit LockFreeDispatcher (MainController& owner);
+        ~LockFreeDispatcher() override;
+
+        /** Runs the job at once on the message thread, or queues it; never waits. */
+        void callOnMessageThread (Dispatchable* target, const Dispatchable::Function& f);
+
+        /** One pass over the queue (the timer's callback, on the message thread). */
+        void timerCallback() override;
+
+        /** Empties the queue without running any job. */
+        void clearQueueWithoutCalling();
+
+        /** True when jobs may run now. Until the engine renders audio this is always so. */
+        bool canRunJobs() const noexcept            { return true; }
+
+    private:
+        struct Job
+        {
+            Dispatchable::Status status = Dispatchable::Status::notRun;
+            juce::WeakReference<Dispatchable> target;
+            Dispatchable::Function function;
+        };
+
+        MainController& owner;
+        MultithreadedQueue<Job> pendingJobs { 1024 };
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (LockFreeDispatcher)
+        JUCE_DECLARE_NON_COPYABLE (LockFreeDispatcher)
+    };
+
+    //==============================================================================
+    /** Finishes the insertion and removal of modules.
+
+        A removed module is never deleted where it was taken out of its chain: removeAsync()
+        marks it and its subtree as pending deletion and posts a job to the message thread
+        that tells the module's delete listeners, sends its parent a rebuild message and then
+        deletes it. Until that job has run the module's memory stays valid. While the main
+        controller is being destroyed, all of that happens at once.
+    */
+    class GlobalAsyncModuleHandler
+    {
+    public:
+        /** The two kinds of pending interface job. */
+        enum class What
+        {
+            ProcessorAdded,
+            ProcessorDeleted
+        };
+
+        /** A function that changes the module tree for one module. */
+        using ProcessorFunction = std::function<SafeFunctionCall::Status (Processor*)>;
+
+        explicit GlobalAsyncModuleHandler (MainController& owner);
+
+        /** Runs the remove function (when given), which detaches the module from the tree, and
+            then hands the module to the deferred deletion. The module must not be owned by
+            anything else afterwards.
+        */
+        void removeAsync (Processor* p, const ProcessorFunction& removeFunction);
+
+        /** Runs the add function, then posts the rebuild message of the module's parent. */
+        void addAsync (Processor* p, const ProcessorFunction& addFunction);
+
+        /** Posts the interface side of an addition or a deletion to the message thread. */
+        void addPendingUIJob (Processor* p, What what);
+
+    private:
+        MainController& owner;
+
+        JUCE_DECLARE_NON_COPYABLE (GlobalAsyncModuleHandler)
+    };
+
+    //==============================================================================
+    /** The console: messages for the developer, with their level and the module they
+        concern.
+
+        Any thread may add a message; it is pushed into a lock-free queue. The messages wait
+        there until a consumer on the message thread takes them (the console view; tests).
+    */
+    class CodeHandler : public Dispatchable
+    {
+    public:
+        /** One console message. */
+        struct ConsoleMessage
+        {
+            int level = 0;                              ///< 0 information, 1 error
+            juce::WeakReference<Processor> processor;   ///< the module it concerns, if any
+            juce::String text;
+        };
+
+        enum WarningLevel
+        {
+            Message = 0,
+            Error = 1
+        };
+
+        explicit CodeHandler (MainController& owner);
+        ~CodeHandler() override;
+
+        /** Adds a message; any thread, no lock. The module may be null. */
+        void addConsoleMessage (const juce::String& text, int level, const Processor* p);
+
+        /** Takes every waiting message out of the queue and hands it to the function, in the
+            order each thread added them. Message thread only.
+        */
+        void takeMessages (const std::function<void (const ConsoleMessage&)>& f);
+
+    private:
+        MainController& owner;
+        MultithreadedQueue<ConsoleMessage> messages { 8192 };
+
+        JUCE_DECLARE_NON_COPYABLE (CodeHandler)
+    };
+
+    //==============================================================================
+    /** The sample manager: so far the list of listeners that follow the preloading state. */
+    class SampleManager
+    {
+    public:
+        /** Follows the sample manager's preloading state for its whole lifetime. */
+        class PreloadListener
+        {
+        public:
+            /** Registers with the sample manager. */
+            explicit PreloadListener (SampleManager& manager);
+
+            /** Unregisters when the sample manager still exists. */
+            virtual ~PreloadListener();
+
+            /** Called when preloading starts (true) or ends (false). */
+            virtual void preloadStateUpdated (bool isPreloading) = 0;
+
+        private:
+            juce::WeakReference<SampleManager> manager;
+
+            JUCE_DECLARE_WEAK_REFERENCEABLE (PreloadListener)
+            JUCE_DECLARE_NON_COPYABLE (PreloadListener)
+        };
+
+        SampleManager() = default;
+        ~SampleManager();
+
+        /** Adds a listener unless it is registered already. */
+        void addPreloadListener (PreloadListener* l);
+
+        /** Removes every reference to the listener; with null, every reference whose listener
+            is gone.
+        */
+        void removePreloadListener (PreloadListener* l);
+
+        /** Tells every live listener the preloading state. */
+        void sendPreloadStateUpdate (bool isPreloading);
+
+        int getNumPreloadListeners() const;
+
+    private:
+        juce::CriticalSection listenerLock;
+        juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SampleManager)
+        JUCE_DECLARE_NON_COPYABLE (SampleManager)
+    };
+
+    //==============================================================================
+    EngineLocks& getEngineLocks() noexcept                          { return engineLocks; }
+
+    /** The lock that the audio callback holds while it renders a block. */
+    RecursivePriorityMutex& getAudioLock() noexcept                 { return engineLocks.getAudioLock(); }
+
+    /** The pooled timer that refreshes the interface (started at 30 ms). */
+    PooledUIUpdater* getGlobalUIUpdater() noexcept                  { return &globalUIUpdater; }
+
+    dispatch::RootObject& getRootDispatcher() noexcept              { return rootDispatcher; }
+    dispatch::library::ProcessorHandler& getProcessorDispatchHandler() noexcept { return processorHandler; }
+
+    LockFreeDispatcher& getLockFreeDispatcher() noexcept            { return lockFreeDispatcher; }
+    GlobalAsyncModuleHandler& getGlobalAsyncModuleHandler() noexcept { return asyncModuleHandler; }
+    CodeHandler& getConsoleHandler() noexcept                       { return console; }
+    SampleManager& getSampleManager() noexcept                      { return sampleManager; }
+    DebugLogger& getDebugLogger() noexcept                          { return debugLogger; }
+    const DebugLogger& getDebugLogger() const noexcept              { return debugLogger; }
+
+    //==============================================================================
+    /** The root of the module tree, from which walks over the tree start; null while no tree
+        exists.
+    */
+    Processor* getMainSynthChain() noexcept                         { return mainSynthChain.load(); }
+    const Processor* getMainSynthChain() const noexcept             { return mainSynthChain.load(); }
+
+    /** Installs the root of the module tree (null to forget it). The caller keeps ownership. */
+    void setMainSynthChain (Processor* root) noexcept               { mainSynthChain.store (root); }
+
+    /** True while the instance is being destroyed: removed modules are then deleted at once. */
+    bool isBeingDeleted() const noexcept                            { return beingDeleted.load(); }
+
+    //==============================================================================
+    /** Adds a controlled object to the registered ones (by weak reference) and marks it. */
+    void registerControlledObject (ControlledObject* object);
+
+    /** Removes every registration of the object and prunes registrations whose objects are
+        gone; with null, only prunes.
+    */
+    void unregisterControlledObject (ControlledObject* object);
+
+    int getNumRegisteredControlledObjects() const;
+
+protected:
+    /** Call first in the destructor of a derived controller: from now on removed modules are
+        deleted at once, queued deletions are carried out, and the registered objects are told
+        that the controller shuts down.
+    */
+    void shutdown();
+
+private:
+    EngineLocks engineLocks;
+    PooledUIUpdater globalUIUpdater;
+    dispatch::RootObject rootDispatcher { &globalUIUpdater };
+    dispatch::library::ProcessorHandler processorHandler { rootDispatcher };
+
+    DebugLogger debugLogger;
+    SampleManager sampleManager;
+    CodeHandler console { *this };
+    LockFreeDispatcher lockFreeDispatcher { *this };
+    GlobalAsyncModuleHandler asyncModuleHandler { *this };
+
+    std::atomic<Processor*> mainSynthChain { nullptr };
+    std::atomic<bool> beingDeleted { false };
+    bool isShutDown = false;
+
+    juce::CriticalSection controlledObjectLock;
+    juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
+    JUCE_DECLARE_NON_COPYABLE (MainController)
+};
+
+} // namespace kobu

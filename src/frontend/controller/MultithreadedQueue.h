@@ -1,0 +1,109 @@
+#pragma once
+
+#include <concurrentqueue/concurrentqueue.h>
+
+#include <atomic>
+#include <functional>
+#include <new>
+
+namespace kobu
+{
+
+namespace MultithreadedQueueHelpers
+{
+    /** What a drain function tells the drain. */
+    enum class ReturnStatus : int
+    {
+        ok = 0,              ///< go on with the next element
+        skipRemaining = 1,   ///< dequeue every remaining element without calling the function
+        abortProcessing = 2  ///< stop at once; the remaining elements stay queued
+    };
+}
+
+/** A multi-producer, single-consumer queue of elements, on a moodycamel ConcurrentQueue.
+
+    Every producing thread enqueues through its own implicit producer, so the elements that one
+    thread pushes keep their order; elements of different threads have no order between them.
+    The queue grows by blocks of 32 elements when its preallocated blocks are full and has no
+    upper bound.
+
+    The consumer drains it with callForEachElement(). While nothing was ever pushed, a drain
+    returns at once without touching the queue.
+*/
+template <typename ElementType>
+class MultithreadedQueue
+{
+public:
+    using ReturnStatus = MultithreadedQueueHelpers::ReturnStatus;
+    using DrainFunction = std::function<ReturnStatus (ElementType&)>;
+
+    explicit MultithreadedQueue (size_t initialCapacity = 1024)
+        : queue (initialCapacity)
+    {
+    }
+
+    /** Pushes an element. Lock-free; allocates only when the calling thread's producer needs a
+        new block, or when the thread pushes for the first time. Returns false (and drops the
+        element) when that allocation fails.
+    */
+    bool push (ElementType&& element)
+    {
+        try
+        {
+            if (! queue.enqueue (std::move (element)))
+                return false;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+
+        used.store (true, std::memory_order_release);
+        return true;
+    }
+
+    bool push (const ElementType& element)
+    {
+        ElementType copy (element);
+        return push (std::move (copy));
+    }
+
+    /** Dequeues the elements one at a time until the queue is empty and calls the function
+        with each (see ReturnStatus). Elements pushed while the drain runs may be taken by the
+        same drain. Single consumer only.
+    */
+    void callForEachElement (const DrainFunction& f)
+    {
+        if (! used.load (std::memory_order_acquire))
+            return;
+
+        bool skip = false;
+        ElementType element;
+
+        while (queue.try_dequeue (element))
+        {
+            if (skip || ! f)
+            {
+                element = ElementType();
+                continue;
+            }
+
+            const auto status = f (element);
+            element = ElementType();
+
+            if (status == ReturnStatus::skipRemaining)
+                skip = true;
+            else if (status == ReturnStatus::abortProcessing)
+                return;
+        }
+    }
+
+    /** An estimate of the number of queued elements. */
+    size_t getNumApprox() const noexcept    { return queue.size_approx(); }
+
+private:
+    moodycamel::ConcurrentQueue<ElementType> queue;
+    std::atomic<bool> used { false };
+};
+
+} // namespace kobu
