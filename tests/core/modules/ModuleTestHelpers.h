@@ -293,7 +293,7 @@ inline std::vector<std::string> childIds (const Processor& p)
 /** The XML text of a tree, for exact comparisons of property order and values. */
 inline std::string toXml (const juce::ValueTree& v)
 {
-    return v.toXmlString().toStdString();
+    return v.toXmlString().replace ("\r\n", "\n").toStdString();
 }
 
 /** Makes a timestamped event. */
