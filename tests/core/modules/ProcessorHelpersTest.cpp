@@ -1,0 +1,349 @@
+// Services on module trees: collecting, searching, parents, unique ids, the base-64 state,
+// parameter ids, rebuild messages, deferred deletion, the silence test and timing scopes.
+
+#include "ModuleTestHelpers.h"
+
+#include "core/modules/ProcessorHelpers.h"
+#include "support/MessageLoop.h"
+
+#include <random>
+#include <thread>
+
+namespace kobu::test
+{
+
+using ProcessorHelpersTest = ModuleTreeTest;
+
+static std::vector<std::string> idsOf (const ProcessorHelpers::ProcessorList& list)
+{
+    std::vector<std::string> ids;
+
+    for (auto& p : list)
+        ids.push_back (p != nullptr ? p->getId().toStdString() : "<dead>");
+
+    return ids;
+}
+
+TEST_F (ProcessorHelpersTest, CollectingIsDepthFirstPreOrder)
+{
+    TestModule single (&mc, "Single");
+    ProcessorHelpers::ProcessorList one;
+    ProcessorHelpers::collectAllProcessors (one, &single);
+    EXPECT_EQ (idsOf (one), std::vector<std::string> { "Single" });
+
+    TestSoundGenerator gen (&mc, "Synth");
+    gen.addMidiProcessor ("TestA", "A");
+    gen.addMidiProcessor ("TestB", "B");
+
+    ProcessorHelpers::ProcessorList all;
+    ProcessorHelpers::collectAllProcessors (all, &gen);
+    EXPECT_EQ (idsOf (all), (std::vector<std::string> { "Synth", "Midi Processor", "A", "B", "Gain" }));
+
+    ProcessorHelpers::ProcessorList midi;
+    ProcessorHelpers::collectAllOfType<MidiProcessor> (midi, &gen.getMidiChain());
+    EXPECT_EQ (idsOf (midi), (std::vector<std::string> { "Midi Processor", "A", "B" }));
+}
+
+TEST_F (ProcessorHelpersTest, SearchingByIdAndFindingParents)
+{
+    TestSoundGenerator gen (&mc, "Synth");
+    mc.setMainSynthChain (&gen);
+    auto* b = gen.addMidiProcessor ("TestB", "B");
+
+    EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (&gen, "Synth"), &gen);
+    EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (&gen, "B"), b);
+    EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (&gen, "b"), nullptr);
+
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&gen), nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (b), &gen.getMidiChain());
+
+    // Without a cached parent the tree is searched.
+    b->setParentProcessor (nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (b), &gen.getMidiChain());
+}
+
+struct UniqueIdCase
+{
+    std::vector<const char*> idsInTree;     // the MIDI chain's children, in order
+    int moduleIndex;                        // which of them is named
+    const char* baseName;
+    const char* expected;
+};
+
+TEST_F (ProcessorHelpersTest, UniqueIdsCountTheModulesWithTheSameStem)
+{
+    const UniqueIdCase cases[] =
+    {
+        { { "LFO", "LFO2", "LFO" }, 2, "", "LFO3" },
+        { { "LFO1", "Env", "LFO7", "LFO" }, 3, "LFO", "LFO3" },
+        { { "Env12", "Env" }, 1, "Env12", "Env2" },
+        { { "Osc10Pan", "Osc1Pan" }, 1, "Osc10Pan", "Osc1Pan2" },
+        { { "LFO", "LFO" }, 0, "", "LFO1" }
+    };
+
+    for (const auto& c : cases)
+    {
+        TestSoundGenerator gen (&mc, "Synth");
+        mc.setMainSynthChain (&gen);
+        std::vector<Processor*> modules;
+
+        for (auto* id : c.idsInTree)
+            modules.push_back (gen.addMidiProcessor ("TestA", id));
+
+        juce::String baseName (c.baseName);
+        EXPECT_EQ (ProcessorHelpers::createUniqueProcessorId (modules[(size_t) c.moduleIndex], baseName), c.expected);
+        EXPECT_TRUE (baseName.isEmpty());
+
+        juce::String rootBase ("Other");
+        EXPECT_EQ (ProcessorHelpers::createUniqueProcessorId (&gen, rootBase), "Synth");
+        mc.setMainSynthChain (nullptr);
+    }
+}
+
+TEST_F (ProcessorHelpersTest, Base64StateRestoresAnotherModuleButKeepsItsId)
+{
+    TestSoundGenerator source (&mc, "Source");
+    source.addMidiProcessor ("TestA", "A")->value = 0.5f;
+    source.getGain().setBypassed (true);
+
+    const auto text = ProcessorHelpers::exportStateAsBase64 (&source);
+    EXPECT_TRUE (text.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789"));
+
+    TestSoundGenerator target (&mc, "Target");
+    ASSERT_TRUE (ProcessorHelpers::restoreStateFromBase64 (&target, text));
+
+    EXPECT_EQ (target.getId(), "Target");
+    EXPECT_TRUE (target.getGain().isBypassed());
+    ASSERT_EQ (childIds (target.getMidiChain()), std::vector<std::string> { "A" });
+    EXPECT_EQ (dynamic_cast<TestMidiProcessor*> (target.getMidiChain().getChildProcessor (0))->value, 0.5f);
+}
+
+TEST_F (ProcessorHelpersTest, DamagedBase64StateLeavesTheModuleAlone)
+{
+    TestSoundGenerator source (&mc, "Source");
+    source.addMidiProcessor ("TestA", "A");
+    const auto good = ProcessorHelpers::exportStateAsBase64 (&source);
+    const auto payload = good.fromFirstOccurrenceOf (".", false, false);
+
+    const juce::String damaged[] =
+    {
+        "", "abc", ".abc", "-1.abc", "3000000000.abc", "99999999999.abc", "12.", "1.A",
+        "5000." + payload, "1x." + payload,
+        good.substring (0, good.length() / 2),
+        juce::String (payload.length() * 6 / 8) + "." + payload.replaceCharacter ('A', 'B')
+    };
+
+    for (const auto& text : damaged)
+    {
+        TestSoundGenerator target (&mc, "Target");
+        target.addMidiProcessor ("TestB", "Kept");
+        target.getGain().setBypassed (true);
+
+        EXPECT_FALSE (ProcessorHelpers::restoreStateFromBase64 (&target, text)) << text;
+        EXPECT_EQ (childIds (target.getMidiChain()), std::vector<std::string> { "Kept" }) << text;
+        EXPECT_TRUE (target.getGain().isBypassed()) << text;
+    }
+}
+
+TEST_F (ProcessorHelpersTest, CorruptedStateStreamsNeverCrashTheDecoder)
+{
+    TestSoundGenerator source (&mc, "Source");
+    source.addMidiProcessor ("TestA", "A");
+    source.addMidiProcessor ("TestWhole", "W");
+
+    // The raw stream form, damaged byte by byte and compressed again, so that the damage
+    // reaches the tree reader rather than the decompressor.
+    juce::MemoryOutputStream raw;
+    source.storeAsValueTree().writeToStream (raw);
+    const auto original = raw.getMemoryBlock();
+
+    std::mt19937 random (1234);
+
+    for (int round = 0; round < 400; ++round)
+    {
+        auto data = original;
+
+        for (int n = 0; n < 1 + round % 4; ++n)
+            data[(int) (random() % data.getSize())] = (char) (random() & 0xff);
+
+        if (round % 5 == 0)
+            data.setSize (random() % data.getSize());
+
+        juce::MemoryOutputStream compressed;
+
+        {
+            juce::GZIPCompressorOutputStream gzip (compressed, 9);
+            gzip.write (data.getData(), data.getSize());
+        }
+
+        const auto text = compressed.getMemoryBlock().toBase64Encoding();
+        const auto v = ProcessorHelpers::decodeStateFromBase64 (text);
+
+        if (v.isValid())
+        {
+            TestSoundGenerator target (&mc, "Target");
+            ProcessorHelpers::restoreStateFromBase64 (&target, text);
+        }
+    }
+
+    takeConsoleMessages (mc);
+}
+
+TEST (ProcessorHelpers, ParameterIds)
+{
+    MainController mc;
+    TestModule m (&mc, "Mod", 2);
+
+    EXPECT_EQ (ProcessorHelpers::getAllParameterIds (&m),
+               (juce::Array<juce::Identifier> { "Bypass", "Enabled", "A0", "A1" }));
+
+    const std::pair<const char*, int> cases[] =
+    {
+        { "Bypass", -3 }, { "Enabled", -4 }, { "Intensity", -2 }, { "A1", 1 }, { "Missing", -1 }
+    };
+
+    for (auto& [id, index] : cases)
+        EXPECT_EQ (ProcessorHelpers::getParameterIndexForId (&m, id), index) << id;
+
+    EXPECT_EQ (ProcessorHelpers::getParameterIndexForId (nullptr, "A1"), -1);
+}
+
+TEST_F (ProcessorHelpersTest, RebuildMessagesFromAnotherThreadArriveOnce)
+{
+    TestSoundGenerator gen (&mc, "Synth");
+    auto& chain = gen.getMidiChain();
+    RecordingDeleteListener chainListener, genListener;
+    chain.addDeleteListener (&chainListener);
+    gen.addDeleteListener (&genListener);
+
+    std::thread worker ([&]
+    {
+        chain.sendRebuildMessage (true);
+        chain.sendRebuildMessage (false);
+    });
+
+    worker.join();
+    EXPECT_TRUE (chain.isRebuildPending());
+
+    runMessageLoopUntil ([&] { return ! chain.isRebuildPending(); }, 2000);
+    EXPECT_EQ (chainListener.rebuilds, std::vector<bool> { true });
+    EXPECT_TRUE (genListener.rebuilds.empty());
+
+    // On the message thread the job runs at once, and can be sent again afterwards.
+    chain.sendRebuildMessage (false);
+    EXPECT_EQ (chainListener.rebuilds, (std::vector<bool> { true, false }));
+    EXPECT_FALSE (chain.isRebuildPending());
+}
+
+TEST_F (ProcessorHelpersTest, RemovedModuleIsDeletedLaterOnTheMessageThread)
+{
+    TestSoundGenerator gen (&mc, "Synth");
+    auto* a = gen.addMidiProcessor ("TestA", "A");
+    RecordingDeleteListener deletions, chainListener;
+    a->addDeleteListener (&deletions);
+    gen.getMidiChain().addDeleteListener (&chainListener);
+
+    juce::WeakReference<Processor> weak (a);
+
+    std::thread worker ([&]
+    {
+        gen.getMidiChain().getHandler()->remove (a, false);
+        mc.getGlobalAsyncModuleHandler().removeAsync (a, {});
+    });
+
+    worker.join();
+
+    EXPECT_NE (weak.get(), nullptr);
+    EXPECT_TRUE (a->isPendingDeletion());
+    EXPECT_TRUE (deletions.deleted.empty());
+
+    runMessageLoopUntil ([&] { return weak.get() == nullptr; }, 2000);
+    EXPECT_EQ (weak.get(), nullptr);
+    EXPECT_EQ (deletions.deleted, std::vector<std::string> { "A" });
+    EXPECT_EQ (chainListener.rebuilds, std::vector<bool> { true });
+}
+
+TEST (ProcessorHelpers, QueuedDeletionsAreCarriedOutWhenTheControllerGoesAway)
+{
+    auto mc = std::make_unique<MainController>();
+    auto* m = new TestModule (mc.get(), "Orphan");
+    juce::WeakReference<Processor> weak (m);
+
+    std::thread ([&] { mc->getGlobalAsyncModuleHandler().removeAsync (m, {}); }).join();
+    EXPECT_NE (weak.get(), nullptr);
+
+    mc.reset();
+    EXPECT_EQ (weak.get(), nullptr);
+}
+
+//==============================================================================
+TEST (DspHelpers, SilenceTest)
+{
+    // 16-byte aligned storage, so that the head of unaligned samples is empty.
+    alignas (16) float mono[12] = {};
+    const float* channels[1] = { mono };
+
+    EXPECT_TRUE (DspHelpers::isSilent (channels, 12, 1));
+
+    mono[10] = 1.0f;   // one of the last three: not tested
+    EXPECT_TRUE (DspHelpers::isSilent (channels, 11, 1));
+    EXPECT_FALSE (DspHelpers::isSilent (channels, 12, 1));
+
+    for (auto& s : mono)
+        s = 1.0e-5f;
+
+    EXPECT_FALSE (DspHelpers::isSilent (channels, 12, 1));
+
+    // An unaligned start tests the head sample by sample.
+    alignas (16) float shifted[13] = {};
+    shifted[1] = 0.5f;
+    const float* shiftedChannels[1] = { shifted + 1 };
+    EXPECT_FALSE (DspHelpers::isSilent (shiftedChannels, 4, 1));
+
+    // Three channels: only the pair 0/1 is tested.
+    alignas (16) float a[8] = {}, b[8] = {}, c[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    const float* three[3] = { a, b, c };
+    EXPECT_TRUE (DspHelpers::isSilent (three, 8, 3));
+
+    b[2] = 0.001f;
+    EXPECT_FALSE (DspHelpers::isSilent (three, 8, 3));
+
+    EXPECT_TRUE (DspHelpers::isSilent (three, 0, 3));
+    EXPECT_TRUE (DspHelpers::isSilent (three, 8, 0));
+}
+
+TEST (DebugLogger, TimingScopeWithTheLoggerOffStoresNoStartTime)
+{
+    MainController mc;
+    TestModule m (&mc, "Mod");
+
+    DebugLogger::getPendingWarningLocation().store ((int) DebugLogger::Location::ScriptMidiEventCallback);
+
+    {
+        DebugLogger::ScopedPerformanceWarning scope (&m, DebugLogger::Location::ScriptMidiEventCallback);
+        EXPECT_EQ (scope.getStartTime(), 0.0);
+        EXPECT_FALSE (mc.getDebugLogger().isLogging());
+    }
+
+    // Opening a scope of the warned location lets warnings be raised again.
+    EXPECT_EQ (DebugLogger::getPendingWarningLocation().load(), 0);
+}
+
+TEST (RestorableObject, PropertiesAsJsonInTreeOrder)
+{
+    MainController mc;
+    TestModule m (&mc, "Mod");
+
+    const auto json = RestorableObject::exportPropertiesAsJSON (m);
+    auto* object = json.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+
+    const auto& props = object->getProperties();
+    ASSERT_EQ (props.size(), 3);
+    EXPECT_EQ (props.getName (0).toString(), "Type");
+    EXPECT_EQ (props.getName (1).toString(), "ID");
+    EXPECT_EQ (props.getName (2).toString(), "Bypassed");
+    EXPECT_EQ (props["ID"].toString(), "Mod");
+}
+
+} // namespace kobu::test
