@@ -36,9 +36,15 @@ void MainController::shutdown()
         objects.swapWith (registeredObjects);
     }
 
+    // The objects are dropped from the list: they no longer unregister when they go.
     for (auto& o : objects)
+    {
         if (auto* object = o.get())
+        {
+            object->registered = false;
             object->mainControllerIsShuttingDown();
+        }
+    }
 }
 
 void MainController::registerControlledObject (ControlledObject* object)

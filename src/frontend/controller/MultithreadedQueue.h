@@ -1,6 +1,27 @@
 #pragma once
 
-#include <concurrentqueue/concurrentqueue.h>
+// ThreadSanitizer does not model the memory fences of the lock-free queue (and GCC refuses to
+// compile them with it), so sanitizer builds use a locked queue with the same contract.
+#if defined (__SANITIZE_THREAD__)
+ #define KOBU_MULTITHREADED_QUEUE_USES_LOCK 1
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define KOBU_MULTITHREADED_QUEUE_USES_LOCK 1
+ #endif
+#endif
+
+#ifndef KOBU_MULTITHREADED_QUEUE_USES_LOCK
+ #define KOBU_MULTITHREADED_QUEUE_USES_LOCK 0
+#endif
+
+#if KOBU_MULTITHREADED_QUEUE_USES_LOCK
+ #include <deque>
+ #include <mutex>
+#else
+ #include <concurrentqueue/concurrentqueue.h>
+#endif
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
@@ -38,8 +59,11 @@ public:
     using DrainFunction = std::function<ReturnStatus (ElementType&)>;
 
     explicit MultithreadedQueue (size_t initialCapacity = 1024)
+       #if ! KOBU_MULTITHREADED_QUEUE_USES_LOCK
         : queue (initialCapacity)
+       #endif
     {
+        juce::ignoreUnused (initialCapacity);
     }
 
     /** Pushes an element. Lock-free; allocates only when the calling thread's producer needs a
@@ -50,8 +74,13 @@ public:
     {
         try
         {
+           #if KOBU_MULTITHREADED_QUEUE_USES_LOCK
+            const std::lock_guard<std::mutex> sl (lock);
+            queue.push_back (std::move (element));
+           #else
             if (! queue.enqueue (std::move (element)))
                 return false;
+           #endif
         }
         catch (const std::bad_alloc&)
         {
@@ -80,7 +109,7 @@ public:
         bool skip = false;
         ElementType element;
 
-        while (queue.try_dequeue (element))
+        while (tryDequeue (element))
         {
             if (skip || ! f)
             {
@@ -98,11 +127,28 @@ public:
         }
     }
 
-    /** An estimate of the number of queued elements. */
-    size_t getNumApprox() const noexcept    { return queue.size_approx(); }
-
 private:
+   #if KOBU_MULTITHREADED_QUEUE_USES_LOCK
+    bool tryDequeue (ElementType& element)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+
+        if (queue.empty())
+            return false;
+
+        element = std::move (queue.front());
+        queue.pop_front();
+        return true;
+    }
+
+    std::mutex lock;
+    std::deque<ElementType> queue;
+   #else
+    bool tryDequeue (ElementType& element)  { return queue.try_dequeue (element); }
+
     moodycamel::ConcurrentQueue<ElementType> queue;
+   #endif
+
     std::atomic<bool> used { false };
 };
 
