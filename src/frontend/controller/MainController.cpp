@@ -366,4 +366,66 @@ MainController::SampleManager::PreloadListener::~PreloadListener()
     masterReference.clear();
 }
 
+//==============================================================================
+// Modulation services
+
+MainController::KillStateHandler::KillStateHandler (MainController& o)
+    : owner (o)
+{
+}
+
+bool MainController::KillStateHandler::deferToThread (Processor* p, const ProcessorFunction& f, TargetThread targetThread)
+{
+    juce::ignoreUnused (owner, targetThread);
+
+    if (p == nullptr || p->isPendingDeletion() || ! f)
+        return true;
+
+    // No audio is rendered yet, so no voice can sound: the work runs here and now.
+    f (p);
+    return true;
+}
+
+void MainController::setProcessingSuspended (bool shouldBeSuspended) noexcept
+{
+    if (shouldBeSuspended)
+    {
+        processingSuspensions.fetch_add (1);
+        return;
+    }
+
+    int current = processingSuspensions.load();
+
+    while (current > 0 && ! processingSuspensions.compare_exchange_weak (current, current - 1))
+    {
+    }
+}
+
+void MainController::addTempoListener (TempoListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+    for (auto& l : tempoListeners)
+        if (l.get() == listener)
+            return;
+
+    tempoListeners.add (listener);
+}
+
+void MainController::removeTempoListener (TempoListener* listener)
+{
+    LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+    for (int i = tempoListeners.size(); --i >= 0;)
+    {
+        auto* l = tempoListeners.getReference (i).get();
+
+        if (l == nullptr || l == listener)
+            tempoListeners.remove (i);
+    }
+}
+
 } // namespace kobu

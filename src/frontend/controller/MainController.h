@@ -1,12 +1,14 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/Dispatchable.h"
 #include "frontend/controller/MultithreadedQueue.h"
+#include "frontend/controller/TempoListener.h"
 #include "frontend/controller/threading/EngineLocks.h"
 #include "ui/update/PooledUIUpdater.h"
 #include "ui/update/dispatch/Dispatch.h"
@@ -265,6 +267,62 @@ public:
 
     int getNumRegisteredControlledObjects() const;
 
+    //==============================================================================
+    // Services of the modulation system: deferred jobs with the voices killed, the request
+    // that ends every voice, the suspension of processing while a chain changes, the undo
+    // manager of control changes and the tempo listeners.
+
+    /** Keeps work that must not overlap rendering away from the audio thread: the work runs
+        on a target thread once every voice is killed.
+
+        Until the engine renders audio no voice can sound, so for now the work runs at once on
+        the calling thread; the front end's audio callback completes the handler.
+    */
+    class KillStateHandler
+    {
+    public:
+        using ProcessorFunction = std::function<SafeFunctionCall::Status (Processor*)>;
+
+        explicit KillStateHandler (MainController& owner);
+
+        /** Runs the function for the module on the target thread with the voices killed.
+            Returns true when the function was dealt with on the calling thread. Nothing is
+            called for a null module or one pending deletion.
+        */
+        bool deferToThread (Processor* p, const ProcessorFunction& f, TargetThread targetThread);
+
+    private:
+        MainController& owner;
+
+        JUCE_DECLARE_NON_COPYABLE (KillStateHandler)
+    };
+
+    KillStateHandler& getKillStateHandler() noexcept                { return killStateHandler; }
+
+    /** Asks the next audio block to end every voice. Any thread. */
+    void requestAllNotesOff() noexcept                              { allNotesOffRequested.store (true); }
+    bool isAllNotesOffRequested() const noexcept                    { return allNotesOffRequested.load(); }
+
+    /** Clears the request and tells whether it was raised (the audio callback's side). */
+    bool takeAllNotesOffRequest() noexcept                          { return allNotesOffRequested.exchange (false); }
+
+    /** Suspends processing (counted: every suspension is resumed once). While suspended,
+        the audio callback renders silence.
+    */
+    void setProcessingSuspended (bool shouldBeSuspended) noexcept;
+    bool isProcessingSuspended() const noexcept                     { return processingSuspensions.load() > 0; }
+
+    /** The undo manager of control changes; complex-data objects get it when they are made. */
+    juce::UndoManager* getControlUndoManager() noexcept             { return &controlUndoManager; }
+
+    /** Registers a tempo listener (by weak reference, once) under the audio lock. */
+    void addTempoListener (TempoListener* listener);
+
+    /** Removes every reference to the listener (and every dead one) under the audio lock. */
+    void removeTempoListener (TempoListener* listener);
+
+    int getNumTempoListeners() const noexcept                       { return tempoListeners.size(); }
+
 protected:
     /** Call first in the destructor of a derived controller: from now on removed modules are
         deleted at once, queued deletions are carried out, and the registered objects are told
@@ -283,6 +341,13 @@ private:
     CodeHandler console { *this };
     LockFreeDispatcher lockFreeDispatcher { *this };
     GlobalAsyncModuleHandler asyncModuleHandler { *this };
+
+    // Modulation services (see the public section).
+    KillStateHandler killStateHandler { *this };
+    std::atomic<bool> allNotesOffRequested { false };
+    std::atomic<int> processingSuspensions { 0 };
+    juce::UndoManager controlUndoManager;
+    juce::Array<juce::WeakReference<TempoListener>> tempoListeners;
 
     std::atomic<Processor*> mainSynthChain { nullptr };
     std::atomic<bool> beingDeleted { false };

@@ -1,0 +1,271 @@
+#include "core/modulation/Modulation.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "core/modulation/ModulationIds.h"
+#include "core/modules/Processor.h"
+#include "ui/complexdata/Plotter.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+//==============================================================================
+void Modulation::IntensityRamp::setTarget (float newTarget) noexcept
+{
+    if (newTarget == targetValue)
+        return;
+
+    if (rampLength <= 0)
+    {
+        currentValue = newTarget;
+        targetValue = newTarget;
+        stepsLeft = 0;
+        return;
+    }
+
+    targetValue = newTarget;
+    stepsLeft = rampLength;
+    step = (newTarget - currentValue) / (float) rampLength;
+}
+
+float Modulation::IntensityRamp::next() noexcept
+{
+    if (stepsLeft <= 0)
+        return targetValue;
+
+    --stepsLeft;
+    currentValue = stepsLeft == 0 ? targetValue : currentValue + step;
+    return currentValue;
+}
+
+//==============================================================================
+Modulation::Modulation (Mode initialMode)
+    : mode ((int) initialMode),
+      intensity (initialMode == Pitch ? 0.0f : 1.0f),
+      bipolar (initialMode == Pitch || initialMode == Pan)
+{
+    modeBroadcaster.sendMessage (juce::dontSendNotification, (int) initialMode);
+    intensityBroadcaster.useValueQueue (64);
+}
+
+Modulation::~Modulation()
+{
+    display = nullptr;
+    modeBroadcaster.removeAllListeners();
+    intensityBroadcaster.removeAllListeners();
+}
+
+void Modulation::setMode (Mode newMode, juce::NotificationType notification)
+{
+    mode.store ((int) newMode, std::memory_order_relaxed);
+    modeBroadcaster.sendMessage (notification, (int) newMode);
+}
+
+void Modulation::setGainOrigin (float newGainOrigin)
+{
+    gainOrigin.store (newGainOrigin, std::memory_order_relaxed);
+}
+
+void Modulation::setIntensity (float newIntensity)
+{
+    intensity.store (newIntensity, std::memory_order_relaxed);
+
+    // Before the first preparation no block is computed, so the ramp may jump here; afterwards
+    // the next block picks the new target up.
+    if (! rampOwnedByRenderer.load())
+        ramp.setTarget (newIntensity);
+
+    intensityBroadcaster.sendMessage (juce::sendNotificationAsync, newIntensity);
+}
+
+float Modulation::getNeutralRawValue() const noexcept
+{
+    switch (getMode())
+    {
+        case Pitch:
+        case Pan:
+        case Offset:   return isBipolar() ? 0.5f : 0.0f;
+        case Gain:
+        case Raw:
+        case Combined:
+        case numModes:
+        default:       return 1.0f;
+    }
+}
+
+void Modulation::setPlotter (juce::Component* newDisplay)
+{
+    display = newDisplay;
+}
+
+Plotter* Modulation::getPlotter() const noexcept
+{
+    return dynamic_cast<Plotter*> (display.get());
+}
+
+void Modulation::restoreModulationMode (const juce::ValueTree& v, Processor* parent)
+{
+    auto* parentModulation = dynamic_cast<Modulation*> (parent);
+
+    if (parentModulation == nullptr || parentModulation->getMode() != Combined)
+        return;
+
+    const int storedMode = (int) v.getProperty (ModulationIds::ModulationMode, -1);
+
+    if (storedMode != -1)
+        setMode ((Mode) storedMode, juce::sendNotificationAsync);
+}
+
+void Modulation::storeModulationMode (juce::ValueTree& v, Processor* parent) const
+{
+    auto* parentModulation = dynamic_cast<Modulation*> (parent);
+
+    if (parentModulation == nullptr || parentModulation->getMode() != Combined)
+        return;
+
+    v.setProperty (ModulationIds::ModulationMode, (int) getMode(), nullptr);
+}
+
+//==============================================================================
+TimeModulation::TimeModulation()
+    : Modulation (Gain)
+{
+}
+
+TimeModulation::~TimeModulation() = default;
+
+void TimeModulation::prepareControlRate (double sampleRate)
+{
+    controlRate = sampleRate * 0.125;
+
+    const int newLength = (int) std::floor (controlRate * 0.05);
+    const float currentIntensity = getIntensity();
+    bool changed = false;
+
+    if (ramp.targetValue != currentIntensity)
+    {
+        ramp.targetValue = currentIntensity;
+        changed = true;
+    }
+
+    if (ramp.rampLength != newLength)
+    {
+        ramp.rampLength = newLength;
+        changed = true;
+    }
+
+    if (changed)
+    {
+        if (ramp.rampLength <= 0)
+        {
+            ramp.currentValue = ramp.targetValue;
+            ramp.stepsLeft = 0;
+        }
+        else
+        {
+            ramp.stepsLeft = ramp.rampLength;
+            ramp.step = (ramp.targetValue - ramp.currentValue) / (float) ramp.rampLength;
+        }
+    }
+
+    rampOwnedByRenderer.store (true);
+}
+
+bool TimeModulation::isPrepared()
+{
+    auto* owner = getOwnerModule();
+    return owner != nullptr && owner->getSampleRate() != -1.0;
+}
+
+void TimeModulation::switchOffIntensityRamp() noexcept
+{
+    ramp.rampLength = 0;
+    ramp.currentValue = ramp.targetValue;
+    ramp.stepsLeft = 0;
+}
+
+void TimeModulation::combineComputedValues (float* target, int startIndex, int numValues) noexcept
+{
+    if (computedValues == nullptr || target == nullptr || numValues <= 0)
+        return;
+
+    ramp.setTarget (getIntensity());
+
+    float* q = computedValues + startIndex;
+    float* d = target + startIndex;
+
+    const bool smoothing = ramp.isSmoothing();
+    const float fixedIntensity = getIntensity();
+    const float g = getGainOrigin();
+    const bool isBip = isBipolar();
+
+    auto intensityAt = [&]() noexcept { return smoothing ? ramp.next() : fixedIntensity; };
+
+    switch (getMode())
+    {
+        case Raw:
+            if (isBip)
+            {
+                juce::FloatVectorOperations::copy (d, q, numValues);
+                break;
+            }
+
+            [[fallthrough]];
+
+        case Gain:
+            for (int i = 0; i < numValues; ++i)
+            {
+                const float intensityValue = intensityAt();
+                d[i] = g + (d[i] - g) * ((1.0f - intensityValue) + q[i] * intensityValue);
+            }
+            break;
+
+        case Pitch:
+            for (int i = 0; i < numValues; ++i)
+            {
+                const float intensityValue = intensityAt();
+                const float raw = isBip ? 2.0f * q[i] - 1.0f : q[i];
+                q[i] = intensityValue * raw;
+            }
+
+            for (int i = 0; i < numValues; ++i)
+                q[i] = std::exp2 (q[i]);
+
+            juce::FloatVectorOperations::multiply (d, q, numValues);
+            break;
+
+        case Pan:
+        case Offset:
+            for (int i = 0; i < numValues; ++i)
+            {
+                const float intensityValue = intensityAt();
+                const float raw = isBip ? 2.0f * q[i] - 1.0f : q[i];
+                d[i] += intensityValue * raw;
+            }
+            break;
+
+        case Combined:
+        case numModes:
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+VoiceModulation::VoiceModulation (int numVoices)
+    : Modulation (Gain),
+      numModulationVoices (numVoices)
+{
+}
+
+VoiceModulation::~VoiceModulation() = default;
+
+void VoiceModulation::resetAllVoices()
+{
+    for (int i = 0; i < numModulationVoices; ++i)
+        reset (i);
+}
+
+} // namespace kobu

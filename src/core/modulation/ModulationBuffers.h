@@ -1,0 +1,213 @@
+#pragma once
+
+#include "core/modulation/ModulatorChain.h"
+
+#include <functional>
+
+namespace kobu
+{
+
+//==============================================================================
+/** What the modulation code needs to know of a sound generator. The sound generators
+    implement it; the chain buffers and the query functions find it among a module's
+    ancestors.
+*/
+class ModulatedSoundGenerator
+{
+public:
+    virtual ~ModulatedSoundGenerator() = default;
+
+    /** The number of voices that sound now. */
+    virtual int getNumActiveVoices() const = 0;
+
+    /** The number of voices of the generator. */
+    virtual int getNumModulatedVoices() const = 0;
+
+    /** True when the voice is the first one the generator renders in the current block (read
+        under the generator's voice lock). A monophonic envelope computes its values for that
+        voice; later voices of the block reuse them.
+    */
+    virtual bool isFirstVoiceRenderedInBlock (int voiceIndex) const = 0;
+};
+
+//==============================================================================
+/** One modulation chain of a module with the value buffers into which it is computed, block
+    by block, at control rate (one value per 8 samples).
+
+    The owner asks it, per voice, for the start value (startVoice()); per span, first for the
+    monophonic values (calculateMonophonicBlock()), then for the values of each voice
+    (calculateVoiceBlock()); afterwards it reads the value pointer (a run of control-rate
+    values) or, when that is null, the constant value.
+
+    @code
+    record.startVoice (voiceIndex);
+    record.calculateMonophonicBlock (startSample, numSamples);
+    record.calculateVoiceBlock (voiceIndex, startSample, numSamples);
+
+    if (auto* values = record.getValues())
+        applyRamp (values + startSample / 8, numSamples / 8);
+    else
+        applyConstant (record.constantValue);
+    @endcode
+
+    Nothing here allocates after preparation: the voice, monophonic and scratch values share
+    one storage block sized by prepare().
+*/
+struct ModulatorChain::ModulationBuffers
+{
+    /** Called after each polyphonic envelope has been computed for a voice, with that
+        envelope's own values.
+    */
+    using VoiceHook = std::function<void (int voiceIndex, Modulator* envelope, float* values, int startIndex, int numValues)>;
+
+    ModulationBuffers (ModulatorChain* newChain, int chainKind);
+    ~ModulationBuffers();
+
+    //==============================================================================
+    /** Prepares the chain and lays out the three buffers (never shrinking them). */
+    void prepare (double sampleRate, int blockSize);
+
+    /** Computes and stores the start value of a voice. */
+    float startVoice (int voiceIndex);
+
+    /** Computes the monophonic values of a span (once per span, before the voices). */
+    void calculateMonophonicBlock (int startSample, int numSamples);
+
+    /** Computes the values of one voice for a span. */
+    void calculateVoiceBlock (int voiceIndex, int startSample, int numSamples);
+
+    /** The values of the last computed block, or null when the constant value applies. */
+    float* getValues() const noexcept                   { return valuePointer; }
+
+    /** Makes the constant value apply (the owner's reset of a voice, an unused chain). */
+    void clearValuePointer() noexcept                   { valuePointer = nullptr; }
+
+    ModulatorChain* getChain() const noexcept           { return chain.get(); }
+
+    float* getVoiceValues() const noexcept              { return voiceValues; }
+    float* getMonophonicValues() const noexcept         { return monophonicValues; }
+    float* getScratchValues() const noexcept            { return scratchValues; }
+    int getBufferBlockSize() const noexcept             { return bufferBlockSize; }
+
+    //==============================================================================
+    /** Computes one time-variant modulator into the target. */
+    static void applyTimeVariant (TimeVariantModulator* t, float* target, float* scratch, int startIndex, int numValues) noexcept;
+
+    /** Computes one envelope for a voice into the target. */
+    static void applyEnvelope (EnvelopeModulator* e, int voiceIndex, float* target, float* scratch, int startIndex, int numValues) noexcept;
+
+    //==============================================================================
+    VoiceHook voiceHook;
+    std::unique_ptr<ModulatorChain> chain;
+    const int kind;
+
+    /** The owner expands the values to one per sample after each block. */
+    bool expandToAudioRate = false;
+
+    /** The voice values include the monophonic values. */
+    bool includeMonophonicValues = true;
+
+    /** A voice block without voice modulation copies the monophonic values instead of handing
+        out the monophonic buffer itself.
+    */
+    bool alwaysCopyMonophonicValues = false;
+
+    /** Start values and block values are limited to 0 ... 1. */
+    bool clipToUnitRange = false;
+
+    /** The chain is computed even when it has no modulator of its own in use. */
+    bool alwaysCompute = false;
+
+    float constantValue = 1.0f;
+    float currentMonophonicValue = 1.0f;
+    float voiceStartDisplayValue = 1.0f;
+    float lastMonophonicBase = 0.0f;
+    float voiceStartValues[ModulatorChain::maxNumVoices];
+    float startValues[ModulatorChain::maxNumVoices];
+    float monophonicValue = 1.0f;
+
+private:
+    void baseFill (float base, int i0, int k, int numSamples) noexcept;
+    void publishMonophonicValues (bool active, int i0, int k) noexcept;
+    void publishVoiceValues (int i0, int k) noexcept;
+
+    juce::HeapBlock<float> storage;
+    int storageSize = 0;
+    int bufferBlockSize = 0;
+    float* voiceValues = nullptr;
+    float* monophonicValues = nullptr;
+    float* scratchValues = nullptr;
+    float* valuePointer = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (ModulationBuffers)
+};
+
+//==============================================================================
+/** The modulation chains that a module declares, with one value record per chain.
+
+    The owner's constructor declares its chains, then creates them; it addresses a chain by its
+    position in the declarations.
+
+    @code
+    chains.addDeclaration (this, "Gain Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    chains.addDeclaration (this, "Attack Time", ModulatorChainList::Kind::VoiceStartOnly, Modulation::Gain);
+    chains.createChains();
+    @endcode
+*/
+class ModulatorChainList
+{
+public:
+    /** How a declared chain is used. */
+    enum class Kind : int
+    {
+        Normal = 0,
+        VoiceStartOnly = 1
+    };
+
+    ModulatorChainList() = default;
+    ~ModulatorChainList();
+
+    /** Declares a chain; call createChains() after the last declaration. */
+    void addDeclaration (Processor* owner, const juce::String& id, Kind kind, Modulation::Mode mode);
+
+    /** Builds one chain and record per declaration, in order, and forgets the declarations. */
+    void createChains();
+
+    bool isFinalised() const noexcept                       { return finalised; }
+
+    int size() const noexcept                               { return records.size(); }
+    /** The record at an index (which must exist). */
+    ModulatorChain::ModulationBuffers& operator[] (int index) const { return *records.getUnchecked (index); }
+
+    /** The chain at an index, or null. */
+    ModulatorChain* getChain (int index) const              { auto* r = records[index]; return r != nullptr ? r->getChain() : nullptr; }
+
+    ModulatorChain::ModulationBuffers* const* begin() const noexcept { return records.begin(); }
+    ModulatorChain::ModulationBuffers* const* end() const noexcept   { return records.end(); }
+
+    /** Prepares every record. */
+    void prepareToPlay (double sampleRate, int blockSize);
+
+    /** The whole per-span step of a monophonic owner: for every record, the monophonic block
+        and voice 0, expanded to audio rate when asked for; or the constant initial value when
+        the chain has nothing to compute.
+    */
+    void calculateMonophonicModulation (int startSample, int numSamples) noexcept;
+
+private:
+    struct Declaration
+    {
+        Processor* owner = nullptr;
+        juce::String id;
+        Kind kind = Kind::Normal;
+        Modulation::Mode mode = Modulation::Gain;
+    };
+
+    juce::Array<Declaration> declarations;
+    juce::OwnedArray<ModulatorChain::ModulationBuffers> records;
+    bool finalised = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ModulatorChainList)
+};
+
+} // namespace kobu

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "core/modulation/ModulationBuffers.h"
+
+#include <functional>
+
+namespace kobu
+{
+
+//==============================================================================
+/** The picture of one parameter's modulation that a control draws beside its own position:
+    the modulated position and the band that modulation can reach, all in 0 ... 1.
+*/
+struct ModulationDisplayValue
+{
+    double valueNormalized = 0.0;   ///< the control's own value mapped to 0 ... 1
+    double scaledValue = 1.0;       ///< the modulated value
+    double addValue = 0.0;          ///< an offset added to scaledValue for display
+    double modMinValue = 0.0;       ///< lower end of the reachable band
+    double modMaxValue = 0.0;       ///< upper end of the reachable band
+    bool modulationActive = false;  ///< whether a picture is to be drawn
+    double lastModValue = 0.0;      ///< kept by the interface for smoothing
+
+    /** The modulated position the interface draws: clamp (scaledValue + addValue) while
+        active, else the control's own position.
+    */
+    double getModPos() const noexcept
+    {
+        return modulationActive ? juce::jlimit (0.0, 1.0, scaledValue + addValue) : valueNormalized;
+    }
+
+    //==============================================================================
+    /** What a control asks, on the message thread, for its modulation picture, and through
+        which it drags the modulation intensities.
+    */
+    class QueryFunction : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<QueryFunction>;
+
+        ~QueryFunction() override = default;
+
+        /** start is true once when a drag begins, then false with the total distance. */
+        virtual bool dragModulationIntensities (Processor* p, bool start, float delta) = 0;
+
+        virtual ModulationDisplayValue getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const = 0;
+    };
+};
+
+//==============================================================================
+/** The range helpers of the query functions. */
+struct ModulationRangeHelpers
+{
+    /** The value mapped to 0 ... 1 by the range, clamped. */
+    static double normalise (const juce::NormalisableRange<double>& r, double v);
+
+    /** The value snapped to the range's interval and limited to it. */
+    static double snap (const juce::NormalisableRange<double>& r, double v);
+};
+
+//==============================================================================
+/** Queries the module's child ChildIndex, when that is a modulator chain. */
+template <int ChildIndex>
+struct ModulatorChain::GetModulationOutput : public ModulationDisplayValue::QueryFunction
+{
+    static ModulatorChain* getChain (Processor* p)
+    {
+        return p != nullptr ? dynamic_cast<ModulatorChain*> (p->getChildProcessor (ChildIndex)) : nullptr;
+    }
+
+    bool dragModulationIntensities (Processor* p, bool start, float delta) override
+    {
+        return applyIntensityOffset (getChain (p), start, delta);
+    }
+
+    ModulationDisplayValue getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const override
+    {
+        return queryModulatedValue (getChain (p), range, value);
+    }
+};
+
+/** Queries the chain it was made for (the module argument is not used). It keeps a plain
+    pointer, so it must not outlive the module that owns the chain.
+*/
+struct ModulatorChain::SelfQueryFunction : public ModulationDisplayValue::QueryFunction
+{
+    explicit SelfQueryFunction (ModulatorChain* c) : chain (c) {}
+
+    bool dragModulationIntensities (Processor*, bool start, float delta) override
+    {
+        return applyIntensityOffset (chain, start, delta);
+    }
+
+    ModulationDisplayValue getModulationDisplayValue (Processor*, juce::NormalisableRange<double> range, double value) const override
+    {
+        return queryModulatedValue (chain, range, value);
+    }
+
+    ModulatorChain* chain;
+};
+
+/** The query functions of a sound generator's gain chain (child 1, shown in decibels) and
+    pitch chain (child 2, shown in semitones).
+*/
+struct ModulatorChain::SpecialQueryFunctions
+{
+    struct GainModulation : public ModulationDisplayValue::QueryFunction
+    {
+        bool dragModulationIntensities (Processor* p, bool start, float delta) override;
+        ModulationDisplayValue getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const override;
+    };
+
+    struct PitchModulation : public ModulationDisplayValue::QueryFunction
+    {
+        bool dragModulationIntensities (Processor* p, bool start, float delta) override;
+        ModulationDisplayValue getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const override;
+    };
+
+    /** The special function of an interface control's modulation source name
+        ("GainModulation" or "PitchModulation"), or null for any other name.
+    */
+    static ModulationDisplayValue::QueryFunction::Ptr createForName (const juce::String& name);
+};
+
+//==============================================================================
+/** Offers the extra modulation chains of a chain owner (the host of a compiled network) to
+    the modulation nodes of its network as one source.
+*/
+class ModulatorChain::ExtraModulatorRuntimeTargetSource
+{
+public:
+    /** What a network parameter connected to an extra chain tells about itself. */
+    struct ParameterInitData
+    {
+        juce::NormalisableRange<double> range { 0.0, 1.0 };
+        double value = 0.0;
+        bool isNormalised = false;
+        std::function<juce::String (double)> textConverter;
+    };
+
+    /** The network's modulation settings: for each extra chain slot the connected parameter
+        index (255 = none), and a mode for each of up to 64 parameters.
+    */
+    struct ParameterProperties
+    {
+        static constexpr int maxNumParameters = 64;
+        static constexpr uint8_t unconnected = 255;
+
+        uint8_t connections[maxNumParameters];
+        uint8_t modes[maxNumParameters] {};
+        bool modesValid = false;
+
+        ParameterProperties()
+        {
+            for (auto& c : connections)
+                c = unconnected;
+        }
+    };
+
+    /** One chain as the network sees it. */
+    struct ChainOutput
+    {
+        ModulatorChain* chain = nullptr;
+        RuntimeTargetSource::SignalSource signal;
+    };
+
+    /** What a network receives when it connects: one output per chain. */
+    struct SignalSourceList
+    {
+        juce::Array<ChainOutput> outputs;
+        double controlRate = -1.0;
+        int controlBlockSize = 0;
+    };
+
+    static constexpr int getSourceHash() noexcept           { return 5000; }
+    static constexpr int getTargetKind() noexcept           { return 5; }
+
+    /** Binds every chain of the list from the first index on: their values are not expanded
+        to audio rate, include the monophonic values, always get a copy in the voice buffer,
+        are clipped to 0 ... 1 and are computed even without modulators of their own.
+    */
+    void bindChains (ModulatorChainList& list, int firstIndex);
+
+    int getNumChains() const noexcept                       { return records.size(); }
+    int getFirstChainIndex() const noexcept                 { return firstChainIndex; }
+    ModulatorChain::ModulationBuffers* getRecord (int index) const { return records[index]; }
+    bool isConnected (int index) const noexcept             { return juce::isPositiveAndBelow (index, connected.size()) && connected[index]; }
+
+    /** Configures each bound chain from the network's modulation settings. */
+    void updateModulationProperties (const ParameterProperties& properties,
+                                     const std::function<ParameterInitData (int parameterIndex)>& getInitData);
+
+    /** Connects the network to every bound chain; false when there are none. */
+    bool connect (SignalSourceList& target, double sampleRate, int blockSize);
+
+    /** Disconnects the network; false when there are no chains. */
+    bool disconnect (SignalSourceList& target);
+
+private:
+    juce::Array<ModulatorChain::ModulationBuffers*> records;
+    juce::Array<bool> connected;
+    int firstChainIndex = 0;
+};
+
+} // namespace kobu

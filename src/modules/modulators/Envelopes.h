@@ -1,0 +1,305 @@
+#pragma once
+
+#include "core/modulation/ExternalDataOwners.h"
+#include "core/modulation/ModulationBuffers.h"
+#include "modules/modulators/ModulatorBases.h"
+
+namespace kobu
+{
+
+/** "SimpleEnvelope": an attack-release envelope whose attack time a voice-start chain
+    modulates.
+*/
+class SimpleEnvelope : public BuiltInEnvelope
+{
+public:
+    enum Parameters
+    {
+        Attack = numEnvelopeAttributes,
+        Release,
+        LinearMode,
+        numParameters
+    };
+
+    SimpleEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    ~SimpleEnvelope() override;
+
+    juce::Identifier getType() const override               { return "SimpleEnvelope"; }
+    juce::String getDescription() const override            { return "Simple Envelope"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    int getNumChildProcessors() const override              { return chains.size(); }
+    int getNumInternalChains() const override               { return chains.size(); }
+    Processor* getChildProcessor (int index) override       { return chains.getChain (index); }
+    const Processor* getChildProcessor (int index) const override { return chains.getChain (index); }
+
+private:
+    ModulatorChainList chains;
+};
+
+//==============================================================================
+/** The settings of the AHDSR engine that an AHDSR envelope embeds (times in milliseconds,
+    levels as gains).
+*/
+struct AhdsrSettings
+{
+    double sampleRate = 44100.0;
+    float attack = 20.0f;
+    float attackGain = 1.0f;
+    float hold = 10.0f;
+    float decay = 300.0f;
+    float sustainGain = 1.0f;
+    float release = 20.0f;
+    float attackCurve = 0.0f;
+    float decayCurve = 0.0f;
+};
+
+/** "AHDSR": an attack-hold-decay-sustain-release envelope with five voice-start chains. Its
+    levels are stored as gains and read in decibels.
+*/
+class AhdsrEnvelope : public BuiltInEnvelope
+{
+public:
+    enum Parameters
+    {
+        Attack = numEnvelopeAttributes,
+        AttackLevel,
+        Hold,
+        Decay,
+        Sustain,
+        Release,
+        AttackCurve,
+        DecayCurve,
+        EcoMode,
+        numParameters
+    };
+
+    /** The property-object kind of the AHDSR display buffer. */
+    static constexpr int displayPropertyKind = 2002;
+
+    AhdsrEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    ~AhdsrEnvelope() override;
+
+    juce::Identifier getType() const override               { return "AHDSR"; }
+    juce::String getDescription() const override            { return "AHDSR Envelope"; }
+
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    int getNumChildProcessors() const override              { return chains.size(); }
+    int getNumInternalChains() const override               { return chains.size(); }
+    Processor* getChildProcessor (int index) override       { return chains.getChain (index); }
+    const Processor* getChildProcessor (int index) const override { return chains.getChain (index); }
+
+    const AhdsrSettings& getSettings() const noexcept       { return settings; }
+    SimpleRingBuffer* getDisplayBuffer() const noexcept     { return displayBuffer.get(); }
+
+    /** The display values (indexes 2 onward, as read), copied when an attribute changes. */
+    const float* getDisplayValues() const noexcept          { return displayValues; }
+
+private:
+    void updateDisplayValues();
+
+    AhdsrSettings settings;
+    SimpleRingBuffer::Ptr displayBuffer;
+    float displayValues[(int) numParameters - (int) numEnvelopeAttributes] {};
+    ModulatorChainList chains;
+};
+
+//==============================================================================
+/** "TableEnvelope": attack and release shapes drawn in two tables, with voice-start chains for
+    both times.
+*/
+class TableEnvelope : public BuiltInEnvelope,
+                      public LookupTableProcessor
+{
+public:
+    enum Parameters
+    {
+        Attack = numEnvelopeAttributes,
+        Release,
+        numParameters
+    };
+
+    enum InternalChains
+    {
+        AttackChain = 0,
+        ReleaseChain,
+        numInternalChains
+    };
+
+    TableEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    ~TableEnvelope() override;
+
+    juce::Identifier getType() const override               { return "TableEnvelope"; }
+    juce::String getDescription() const override            { return "Table Envelope"; }
+
+    void setInternalAttribute (int index, float newValue) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    int getNumChildProcessors() const override              { return numInternalChains; }
+    int getNumInternalChains() const override               { return numInternalChains; }
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+
+    /** Refreshes the tables' time texts. */
+    void updateTables();
+
+private:
+    std::unique_ptr<ModulatorChain> attackChain, releaseChain;
+};
+
+//==============================================================================
+/** "MPEModulator": the value of an MPE gesture of the voice's note. */
+class MPEModulator : public BuiltInEnvelope,
+                     public LookupTableProcessor
+{
+public:
+    enum Parameters
+    {
+        GestureCC = numEnvelopeAttributes,
+        SmoothingTime,
+        DefaultValue,
+        SmoothedIntensity,
+        numParameters
+    };
+
+    MPEModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+
+    juce::Identifier getType() const override               { return "MPEModulator"; }
+    juce::String getDescription() const override            { return "MPE Modulator"; }
+
+    /** The class default of "DefaultValue" for a gesture in a mode. */
+    static float getDefaultValueForGesture (int gesture, Modulation::Mode m);
+};
+
+//==============================================================================
+/** "VantraVoiceKiller": ends a voice when the node network of its sound generator says so.
+    It is always a gain modulator.
+*/
+class VantraVoiceKiller : public BuiltInEnvelope
+{
+public:
+    VantraVoiceKiller (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+
+    juce::Identifier getType() const override               { return "VantraVoiceKiller"; }
+    juce::String getDescription() const override            { return "Vantra Voice Killer"; }
+};
+
+//==============================================================================
+/** "EventDataEnvelope": a value that scripts attach to an event, smoothed per voice. */
+class EventDataEnvelope : public BuiltInEnvelope
+{
+public:
+    enum Parameters
+    {
+        SlotIndex = numEnvelopeAttributes,
+        DefaultValue,
+        SmoothingTime,
+        numParameters
+    };
+
+    EventDataEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+
+    juce::Identifier getType() const override               { return "EventDataEnvelope"; }
+    juce::String getDescription() const override            { return "EventData Envelope"; }
+};
+
+//==============================================================================
+/** "MatrixModulator": the target side of the modulation matrix, with the ranges in which its
+    target is modulated.
+*/
+class MatrixModulator : public BuiltInEnvelope,
+                        public brel::ExternalDataHolder,
+                        public Chain::Handler::Listener
+{
+public:
+    enum Parameters
+    {
+        Value = numEnvelopeAttributes,
+        SmoothingTime,
+        numParameters
+    };
+
+    /** The settings of the matrix target. */
+    struct TargetData
+    {
+        juce::String textMode { "NormalizedPercentage" };
+        juce::NormalisableRange<double> inputRange { 0.0, 1.0 };
+        juce::NormalisableRange<double> outputRange { 0.0, 1.0 };
+        bool inputIsPlainRange = true;
+        bool outputIsPlainRange = true;
+    };
+
+    MatrixModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    ~MatrixModulator() override;
+
+    juce::Identifier getType() const override               { return "MatrixModulator"; }
+    juce::String getDescription() const override            { return "Matrix Modulator"; }
+
+    float getDefaultValue (int index) const override;
+
+    const TargetData& getTargetData() const noexcept        { return targetData; }
+    juce::ValueTree getValueRangeTree() const               { return valueRange; }
+
+    // The matrix modulator owns no complex data of its own.
+    int getNumDataObjects (DataType) const override         { return 0; }
+    Table* getTable (int) override                          { return nullptr; }
+    SliderPackData* getSliderPack (int) override            { return nullptr; }
+    MultiChannelAudioBuffer* getAudioFile (int) override    { return nullptr; }
+    FilterDataObject* getFilterData (int) override          { return nullptr; }
+    SimpleRingBuffer* getDisplayBuffer (int) override       { return nullptr; }
+    bool isDataHolderActive() const override                { return false; }
+
+    void processorChanged (EventType, Processor*) override  {}
+
+private:
+    TargetData targetData;
+    juce::ValueTree valueRange;
+    juce::WeakReference<Processor> observedRoot;
+};
+
+//==============================================================================
+/** "FlexAHDSR": an AHDSR with curves for attack, decay and release and three playback
+    modes; its display buffer holds the parameters for the graph.
+*/
+class FlexAhdsrEnvelope : public BuiltInEnvelope,
+                          public ProcessorWithSingleStaticExternalData
+{
+public:
+    enum Parameters
+    {
+        Attack = numEnvelopeAttributes,
+        Hold,
+        Decay,
+        Sustain,
+        Release,
+        PlaybackMode,
+        AttackLevel,
+        AttackCurve,
+        DecayCurve,
+        ReleaseCurve,
+        numParameters
+    };
+
+    /** A description of one parameter of the embedded envelope. */
+    struct ParameterDescription
+    {
+        juce::String name;
+        juce::NormalisableRange<double> range;
+        double defaultValue = 0.0;
+    };
+
+    FlexAhdsrEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+
+    juce::Identifier getType() const override               { return "FlexAHDSR"; }
+    juce::String getDescription() const override            { return "Flex AHDSR Envelope"; }
+
+    /** The parameters of the embedded envelope, "Attack" to "ReleaseCurve", with defaults. */
+    static juce::Array<ParameterDescription> createParameterList();
+};
+
+} // namespace kobu

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace kobu
+{
+
+/** Turns the numbers that sliders and value displays show into text and back.
+
+    A converter has a named mode ("Frequency", "Time", "TempoSync", "Pan",
+    "NormalizedPercentage", "Decibel", "Semitones") with both directions, or an item list
+    (the value is an index), or custom functions, or a custom converter object that handles
+    both directions. An inactive converter writes and reads plain numbers.
+
+    @code
+    auto c = ValueToTextConverter::createForMode ("Frequency");
+    c (440.0);              // "440 Hz"
+    c.textToValue ("1 kHz") // 1000.0
+    @endcode
+*/
+struct ValueToTextConverter
+{
+    using ValueToTextFunction = std::function<juce::String (double)>;
+    using TextToValueFunction = std::function<double (const juce::String&)>;
+
+    /** An object that converts both directions itself. The converter that holds it keeps it
+        alive through a reference.
+    */
+    class CustomConverter : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<CustomConverter>;
+
+        ~CustomConverter() override;
+
+        virtual juce::String getText (double value) = 0;
+        virtual double getValue (const juce::String& text) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (CustomConverter)
+    };
+
+    /** The mode names, in their order. */
+    static const juce::StringArray& getModeNames();
+
+    /** A converter for a mode name; an inactive one for a name that is no mode. */
+    static ValueToTextConverter createForMode (const juce::String& modeName);
+
+    /** A converter that hands both directions to the custom object. */
+    static ValueToTextConverter createForCustomConverter (CustomConverter* c);
+
+    /** The text of a value. */
+    juce::String operator() (double value) const;
+
+    /** The value of a text: the custom object, the custom function, the index in the item
+        list, the mode's function, or the text read as a number (in that order).
+    */
+    double textToValue (const juce::String& text) const;
+
+    /** The text read as a plain decimal number (0 when it is none). */
+    static double parseNumber (const juce::String& text);
+
+    bool active = false;
+    juce::String modeName;
+    juce::String suffix;
+    double stepSize = 0.01;
+    juce::StringArray itemList;
+    ValueToTextFunction valueToTextFunction;
+    TextToValueFunction textToValueFunction;
+    CustomConverter::Ptr customConverter;
+};
+
+//==============================================================================
+/** The texts of the built-in converter modes, usable on their own. */
+struct ValueToTextHelpers
+{
+    /** One decimal and " Hz" below 30, whole hertz and " Hz" below 1000, else kilohertz and
+        " kHz".
+    */
+    static juce::String frequencyToText (double frequency);
+
+    /** "C" for 0, else the magnitude followed by " R" for a positive and " L" for a negative
+        value.
+    */
+    static juce::String balanceToText (double value);
+
+    /** The tempo names, one per tempo index: "1/1", "1/2D", "1/2", ... "1/64T". */
+    static const juce::StringArray& getTempoNames();
+};
+
+} // namespace kobu

@@ -1,0 +1,385 @@
+// The control-rate buffers of a chain: voice-start ramps, monophonic values, the value pointer
+// and constant value that owners read, clipping, publishing, combined mode, voice-end tracking,
+// monophonic envelopes shared by the voices of a block, expansion to audio rate, and the
+// render path's freedom from allocation.
+
+#include "ModulationTestHelpers.h"
+
+#include "support/AllocationCounter.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    struct BufferFixture
+    {
+        BufferFixture (MainController& mc, Modulation::Mode mode, ModulatorChainList::Kind kind = ModulatorChainList::Kind::Normal,
+                       int blockSize = 512)
+            : owner (&mc, "Owner", 8)
+        {
+            owner.createChains ({ { "Chain", kind, mode } });
+            owner.prepareToPlay (48000.0, blockSize);
+        }
+
+        ModulatorChain& chain()                         { return owner.chain (0); }
+        ModulatorChain::ModulationBuffers& record()     { return owner.record (0); }
+
+        TestVoiceStart* addVoiceStart (float value, float intensity = 1.0f)
+        {
+            auto* m = owner.add (0, new TestVoiceStart (owner.getMainController(), "V", chain().getMode()));
+            m->setIntensity (intensity);
+            m->setPending (value);
+            return m;
+        }
+
+        TestSoundGeneratorOwner owner;
+    };
+} // namespace
+
+TEST_F (ModulationTest, UnmodulatedChainsLeaveTheConstantValue)
+{
+    BufferFixture gain (mc, Modulation::Gain);
+    gain.record().startVoice (0);
+    gain.record().calculateMonophonicBlock (0, 64);
+    gain.record().calculateVoiceBlock (0, 0, 64);
+
+    EXPECT_EQ (gain.record().getValues(), nullptr);
+    EXPECT_EQ (gain.record().constantValue, 1.0f);
+
+    // A pan chain shows its 0 as the middle of the display.
+    BufferFixture pan (mc, Modulation::Pan);
+    pan.record().startVoice (0);
+    pan.record().calculateVoiceBlock (0, 0, 64);
+    EXPECT_EQ (pan.record().constantValue, 0.0f);
+    EXPECT_EQ (pan.chain().getDisplayValue (1), 0.5f);
+}
+
+TEST_F (ModulationTest, MonophonicValuesAreHandedOutOrCopied)
+{
+    for (const bool copy : { false, true })
+    {
+        BufferFixture f (mc, Modulation::Pan);
+        auto* lfo = f.owner.add (0, new TestTimeVariant (&mc, "LFO", Modulation::Pan));
+        lfo->value = 0.75f;
+
+        f.record().alwaysCopyMonophonicValues = copy;
+        f.record().startVoice (0);
+        f.record().calculateMonophonicBlock (0, 64);
+        f.record().calculateVoiceBlock (0, 0, 64);
+
+        auto* expected = copy ? f.record().getVoiceValues() : f.record().getMonophonicValues();
+        EXPECT_EQ (f.record().getValues(), expected) << copy;
+        EXPECT_EQ (f.record().constantValue, 0.0f) << copy;
+        EXPECT_FLOAT_EQ (f.record().getValues()[3], 0.5f) << copy;   // bipolar 0.75 -> 0.5
+    }
+}
+
+TEST_F (ModulationTest, VoiceStartChangesRampOrFill)
+{
+    struct Case
+    {
+        float from, to;
+        int firstSpan;
+        std::vector<float> expected;
+    };
+
+    const std::vector<Case> cases =
+    {
+        { 0.2f, 0.8f, 64, { 0.2f, 0.275f, 0.35f, 0.425f, 0.5f, 0.575f, 0.65f, 0.725f } },
+        { 0.2f, 0.205f, 64, { 0.205f, 0.205f, 0.205f, 0.205f, 0.205f, 0.205f, 0.205f, 0.205f } },
+        { 0.2f, 0.8f, 4, { 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f } },   // the short span took the step
+    };
+
+    for (const auto& c : cases)
+    {
+        BufferFixture f (mc, Modulation::Gain);
+        auto* v = f.addVoiceStart (c.from);
+
+        f.record().startVoice (2);
+        f.record().calculateVoiceBlock (2, 0, 64);
+
+        v->setPending (c.to);
+        v->startVoice (2);
+
+        if (c.firstSpan < 8)
+            f.record().calculateVoiceBlock (2, 0, c.firstSpan);
+
+        f.record().calculateVoiceBlock (2, 0, 64);
+
+        const auto written = valuesOf (f.record().getVoiceValues(), 0, 8);
+
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_NEAR (written[i], c.expected[i], 1.0e-5f) << c.from << " -> " << c.to << " at " << i;
+
+        EXPECT_FLOAT_EQ (f.record().voiceStartValues[2], c.to);
+        EXPECT_FLOAT_EQ (f.record().constantValue, c.to);
+    }
+}
+
+TEST_F (ModulationTest, ClippingLimitsStartAndBlockValues)
+{
+    BufferFixture f (mc, Modulation::Pitch);
+    auto* e = f.owner.add (0, new TestEnvelope (&mc, "E", 8, Modulation::Pitch));
+    e->setIntensity (1.0f);
+    e->values[0] = 1.0f;
+    e->values[1] = 1.0f;
+
+    // A bipolar envelope value of 1 at full intensity starts the voice an octave up.
+    f.record().clipToUnitRange = true;
+    EXPECT_FLOAT_EQ (f.record().startVoice (0), 1.0f);
+    EXPECT_FLOAT_EQ (f.record().startValues[0], 1.0f);
+
+    f.record().calculateVoiceBlock (0, 0, 64);
+    ASSERT_NE (f.record().getValues(), nullptr);
+    EXPECT_EQ (valuesOf (f.record().getValues(), 0, 8), std::vector<float> (8, 1.0f));
+
+    f.record().clipToUnitRange = false;
+    EXPECT_FLOAT_EQ (f.record().startVoice (1), 2.0f);
+    f.record().calculateVoiceBlock (1, 0, 64);
+    EXPECT_FLOAT_EQ (f.record().getValues()[0], 2.0f);
+}
+
+TEST_F (ModulationTest, FirstMonophonicBlockRampsFromZero)
+{
+    BufferFixture f (mc, Modulation::Gain);
+    auto* lfo = f.owner.add (0, new TestTimeVariant (&mc, "LFO"));
+    lfo->value = 1.0f;
+
+    f.record().calculateMonophonicBlock (0, 64);
+    EXPECT_EQ (valuesOf (f.record().getMonophonicValues(), 0, 8),
+               (std::vector<float> { 0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f }));
+
+    f.record().calculateMonophonicBlock (64, 64);
+    EXPECT_EQ (valuesOf (f.record().getMonophonicValues(), 8, 8), std::vector<float> (8, 1.0f));
+    EXPECT_EQ (f.record().currentMonophonicValue, 1.0f);
+    EXPECT_EQ (lfo->getLastBlockStartValue(), 1.0f);
+}
+
+TEST_F (ModulationTest, VoiceValuesIncludeEnvelopesAndMonophonicValues)
+{
+    BufferFixture f (mc, Modulation::Gain);
+    auto* v = f.addVoiceStart (0.5f);
+    auto* e = f.owner.add (0, new TestEnvelope (&mc, "E", 8));
+    auto* lfo = f.owner.add (0, new TestTimeVariant (&mc, "LFO"));
+    e->values[1] = 0.5f;
+    lfo->value = 0.5f;
+    juce::ignoreUnused (v);
+
+    std::vector<std::tuple<int, Modulator*, float>> hooked;
+    f.record().voiceHook = [&hooked] (int voice, Modulator* m, float* values, int start, int)
+    {
+        hooked.emplace_back (voice, m, values[start]);
+    };
+
+    f.record().calculateMonophonicBlock (0, 64);   // the first block ramps from 0
+    f.record().calculateMonophonicBlock (64, 64);
+    f.record().startVoice (1);
+    f.record().calculateVoiceBlock (1, 64, 64);
+
+    ASSERT_EQ (f.record().getValues(), f.record().getVoiceValues());
+    EXPECT_FLOAT_EQ (f.record().getValues()[8], 0.5f * 0.5f * 0.5f);
+    ASSERT_EQ (hooked.size(), 1u);
+    EXPECT_EQ (std::get<0> (hooked[0]), 1);
+    EXPECT_EQ (std::get<1> (hooked[0]), e);
+    EXPECT_FLOAT_EQ (std::get<2> (hooked[0]), 0.5f);
+    EXPECT_FLOAT_EQ (f.chain().getDisplayValue (1), 0.125f);
+}
+
+TEST_F (ModulationTest, VoiceStartOnlyChainsComputeNothing)
+{
+    BufferFixture f (mc, Modulation::Gain, ModulatorChainList::Kind::VoiceStartOnly);
+    f.addVoiceStart (0.5f);
+
+    EXPECT_TRUE (f.chain().isVoiceStartOnly());
+    EXPECT_EQ (f.record().getVoiceValues(), nullptr);
+
+    auto& source = f.chain().getRuntimeTargetSource();
+    source.connect();
+
+    f.record().startVoice (0);
+    f.record().calculateMonophonicBlock (0, 64);
+    f.record().calculateVoiceBlock (0, 0, 64);
+
+    EXPECT_EQ (f.record().getValues(), nullptr);
+    EXPECT_TRUE (source.isPublishedBufferCleared());
+    source.disconnect();
+}
+
+TEST_F (ModulationTest, PublishedValuesAreThoseOfTheLastVoice)
+{
+    BufferFixture f (mc, Modulation::Gain);
+    auto* e = f.owner.add (0, new TestEnvelope (&mc, "E", 8));
+    e->values[0] = 0.3f;
+    e->values[1] = 0.6f;
+
+    auto& source = f.chain().getRuntimeTargetSource();
+    source.connect();
+
+    f.record().startVoice (0);
+    f.record().startVoice (1);
+    f.record().calculateMonophonicBlock (0, 64);
+    f.record().calculateVoiceBlock (0, 0, 64);
+    f.record().calculateVoiceBlock (1, 0, 64);
+
+    EXPECT_FALSE (source.isPublishedBufferCleared());
+    EXPECT_EQ (valuesOf (source.getPublishedValues(), 0, 8), std::vector<float> (8, 0.6f));
+
+    // Without a connection nothing is published.
+    source.disconnect();
+    f.record().calculateVoiceBlock (0, 0, 64);
+    EXPECT_EQ (source.getPublishedValues(), nullptr);
+}
+
+TEST_F (ModulationTest, CombinedModeAddsTheOffsets)
+{
+    BufferFixture f (mc, Modulation::Combined);
+
+    auto* gainEnvelope = f.owner.add (0, new TestEnvelope (&mc, "Gain", 8));
+    auto* offsetEnvelope = f.owner.add (0, new TestEnvelope (&mc, "Offset", 8));
+    offsetEnvelope->setMode (Modulation::Offset, juce::dontSendNotification);
+    offsetEnvelope->setBipolar (false);
+    gainEnvelope->values[0] = 0.5f;
+    offsetEnvelope->values[0] = 0.25f;
+
+    const float start = f.record().startVoice (0);
+    EXPECT_FLOAT_EQ (start, 0.5f + 0.25f);
+
+    f.record().calculateMonophonicBlock (0, 64);
+    f.record().calculateVoiceBlock (0, 0, 64);
+
+    ASSERT_NE (f.record().getValues(), nullptr);
+    EXPECT_FLOAT_EQ (f.record().getValues()[0], 0.5f + 0.25f);
+}
+
+TEST_F (ModulationTest, VoiceEndsAreTrackedPerEventSlot)
+{
+    BufferFixture f (mc, Modulation::Gain);
+    auto* e = f.owner.add (0, new TestEnvelope (&mc, "E", 8));
+    f.chain().setTrackVoiceEnds (true);
+
+    KobuEvent noteOn (KobuEvent::Type::NoteOn, 1, 60, 100);
+    noteOn.setEventId (0x105);
+    f.chain().handleKobuEvent (noteOn);
+    f.record().startVoice (3);
+
+    f.record().calculateVoiceBlock (3, 0, 64);
+    EXPECT_EQ (f.chain().getEventState (5), 0);
+
+    e->stopVoice (3);
+    f.record().calculateVoiceBlock (3, 0, 64);
+    EXPECT_EQ (f.chain().getEventState (5), 3);
+    EXPECT_EQ (f.chain().getVoiceEventSlot (3), -1);
+}
+
+TEST_F (ModulationTest, MonophonicEnvelopesAreComputedOncePerBlock)
+{
+    BufferFixture f (mc, Modulation::Pitch);
+    auto* e = f.owner.add (0, new TestEnvelope (&mc, "E", 8, Modulation::Pitch));
+    e->setAttribute (EnvelopeModulator::Monophonic, 1.0f, dispatch::dontDispatch);
+    e->setIntensity (1.0f);
+    e->values[0] = 1.0f;
+
+    ASSERT_TRUE (f.chain().getModulatorChainHandler().monoEnvelopesInUse.contains (e));
+
+    // Voice 0 is rendered first: the envelope computes its values.
+    f.owner.firstVoiceInBlock = 0;
+    f.record().calculateMonophonicBlock (0, 64);
+    f.record().calculateMonophonicBlock (64, 64);
+    const int computedBlocks = e->numBlocks;
+    EXPECT_FLOAT_EQ (f.record().getMonophonicValues()[8], 2.0f);
+
+    // Another voice came first: the stored values are reused, and in pitch mode they give the
+    // same factors again.
+    f.owner.firstVoiceInBlock = 5;
+    f.record().calculateMonophonicBlock (64, 64);
+    EXPECT_EQ (e->numBlocks, computedBlocks);
+    EXPECT_FLOAT_EQ (f.record().getMonophonicValues()[8], 2.0f);
+}
+
+TEST_F (ModulationTest, MonophonicModulationExpandsToAudioRate)
+{
+    TestChainOwner effect (&mc, "Effect", 1);
+    effect.createChains ({ { "Moving", ModulatorChainList::Kind::Normal, Modulation::Gain },
+                           { "Still", ModulatorChainList::Kind::Normal, Modulation::Gain },
+                           { "Empty", ModulatorChainList::Kind::Normal, Modulation::Gain } });
+    effect.prepareToPlay (48000.0, 64);
+
+    for (int i = 0; i < 3; ++i)
+        effect.record (i).expandToAudioRate = true;
+
+    auto* moving = effect.add (0, new TestTimeVariant (&mc, "Moving"));
+    auto* still = effect.add (1, new TestTimeVariant (&mc, "Still"));
+    moving->value = 0.0f;
+    still->value = 1.0f;
+
+    // The first block glides from 0 in both chains, the next one reaches the steady value;
+    // afterwards a steady chain reports a constant.
+    for (int i = 0; i < 3; ++i)
+        effect.chains.calculateMonophonicModulation (0, 64);
+
+    EXPECT_EQ (effect.record (1).getValues(), nullptr);
+    EXPECT_FLOAT_EQ (effect.record (1).constantValue, 1.0f);
+
+    moving->value = 1.0f;
+    effect.chains.calculateMonophonicModulation (0, 64);
+
+    auto* values = effect.record (0).getValues();
+    ASSERT_NE (values, nullptr);
+    EXPECT_FLOAT_EQ (effect.record (0).constantValue, 1.0f);
+    EXPECT_LT (values[0], values[63]);
+
+    EXPECT_EQ (effect.record (2).getValues(), nullptr);
+    EXPECT_EQ (effect.record (2).constantValue, 1.0f);
+}
+
+TEST_F (ModulationTest, RenderingDoesNotAllocate)
+{
+    TestSoundGeneratorOwner owner (&mc, "Synth", 256);
+    owner.createChains ({ { "Gain", ModulatorChainList::Kind::Normal, Modulation::Gain },
+                          { "Pitch", ModulatorChainList::Kind::Normal, Modulation::Pitch },
+                          { "Mixed", ModulatorChainList::Kind::Normal, Modulation::Combined } });
+    owner.prepareToPlay (48000.0, 512);
+
+    for (int c = 0; c < 3; ++c)
+    {
+        const auto mode = owner.chain (c).getMode() == Modulation::Combined ? Modulation::Gain : owner.chain (c).getMode();
+        owner.add (c, new TestVoiceStart (&mc, "V", mode));
+        owner.add (c, new TestEnvelope (&mc, "E", 256, mode));
+        owner.add (c, new TestEnvelope (&mc, "M", 1, mode));
+        owner.add (c, new TestTimeVariant (&mc, "T", mode));
+        owner.record (c).expandToAudioRate = true;
+        owner.chain (c).getRuntimeTargetSource().connect();
+    }
+
+    ScopedAllocationCounter allocations;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            auto& r = owner.record (c);
+            r.calculateMonophonicBlock (0, 512);
+
+            for (int v = 0; v < 256; ++v)
+            {
+                if (block == 0)
+                    r.startVoice (v);
+
+                r.calculateVoiceBlock (v, 0, 512);
+
+                if (auto* values = r.getValues(); values != nullptr && r.expandToAudioRate)
+                    expandControlRateValues (values, 0, 512, r.startValues[v]);
+            }
+        }
+
+        owner.chains.calculateMonophonicModulation (0, 512);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+
+    for (int c = 0; c < 3; ++c)
+        owner.chain (c).getRuntimeTargetSource().disconnect();
+}
+
+} // namespace kobu::test
