@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/modules/FactoryType.h"
+
+namespace kobu
+{
+
+/** The factory of the effect family: every effect chain of a sound generator owns one.
+
+    It holds the ordered list of the built-in effect types (type id and display name) and
+    creates an effect by its position in that list. Polyphonic effects get the factory's voice
+    count. Types whose classes are not part of this build are listed (so stored trees and
+    menus keep their positions) but create nothing: createProcessor() returns null for them,
+    and a restore passes over such nodes.
+
+    @code
+    EffectProcessorChainFactoryType factory (256, synth);
+    std::unique_ptr<Processor> send (factory.createProcessor (factory.getProcessorTypeIndex ("SendFX"), "Send1"));
+    @endcode
+*/
+class EffectProcessorChainFactoryType : public FactoryType
+{
+public:
+    /** The positions of the type list. */
+    enum EffectType
+    {
+        PolyphonicFilter = 0,
+        HarmonicFilter,
+        HarmonicFilterMono,
+        CurveEq,
+        StereoEffect,
+        SimpleReverb,
+        SimpleGain,
+        Convolution,
+        Delay,
+        Chorus,
+        Phaser,
+        RouteFX,
+        SendFX,
+        Saturation,
+        ScriptFxProcessor,
+        PolyScriptFxProcessor,
+        SlotFX,
+        EmptyFX,
+        Dynamics,
+        AnalyserEffect,
+        ShapeFX,
+        PolyshapeFX,
+        HardcodedMasterFX,
+        HardcodedPolyphonicFX,
+        MidiMetronome,
+        NoiseGrainPlayer,
+        numEffectTypes
+    };
+
+    /** A factory for the chain of the owner module; polyphonic effects get numVoices voices. */
+    EffectProcessorChainFactoryType (int numVoices, Processor* ownerProcessor);
+    ~EffectProcessorChainFactoryType() override;
+
+    /** Appends the built-in types in list order (the constructor calls it). */
+    void fillTypeNameList();
+
+    /** Creates the effect at the list position with the owner's main controller, or null for
+        a position outside the list or a type that this build does not provide.
+    */
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return typeNames; }
+
+    int getNumVoices() const noexcept                           { return numVoices; }
+
+private:
+    juce::Array<ProcessorEntry> typeNames;
+    const int numVoices;
+
+    JUCE_DECLARE_NON_COPYABLE (EffectProcessorChainFactoryType)
+};
+
+} // namespace kobu
