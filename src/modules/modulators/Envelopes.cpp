@@ -1,5 +1,6 @@
 #include "modules/modulators/Envelopes.h"
 
+#include "frontend/controller/MainController.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "ui/complexdata/ValueToTextConverter.h"
 

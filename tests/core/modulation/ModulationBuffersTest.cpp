@@ -5,6 +5,7 @@
 
 #include "ModulationTestHelpers.h"
 
+#include "core/events/ControlRateExpansion.h"
 #include "support/AllocationCounter.h"
 
 namespace kobu::test

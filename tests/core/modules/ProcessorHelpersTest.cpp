@@ -115,7 +115,7 @@ TEST_F (ProcessorHelpersTest, Base64StateRestoresAnotherModuleButKeepsItsId)
     EXPECT_EQ (target.getId(), "Target");
     EXPECT_TRUE (target.getGain().isBypassed());
     ASSERT_EQ (childIds (target.getMidiChain()), std::vector<std::string> { "A" });
-    EXPECT_EQ (dynamic_cast<TestMidiProcessor*> (target.getMidiChain().getChildProcessor (0))->value, 0.5f);
+    EXPECT_EQ (dynamic_cast<TestMidiProcessor&> (*target.getMidiChain().getChildProcessor (0)).value, 0.5f);
 }
 
 TEST_F (ProcessorHelpersTest, DamagedBase64StateLeavesTheModuleAlone)

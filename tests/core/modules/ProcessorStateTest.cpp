@@ -174,7 +174,7 @@ TEST_F (ProcessorStateTest, ModuleStateRestoreRebuildsButRestoresNoChild)
     EXPECT_TRUE (chain.isBypassed());
     ASSERT_EQ (childIds (chain), std::vector<std::string> { "A" });
     EXPECT_FALSE (chain.getChildProcessor (0)->isBypassed());
-    EXPECT_EQ (dynamic_cast<TestMidiProcessor*> (chain.getChildProcessor (0))->value, 0.0f);
+    EXPECT_EQ (dynamic_cast<TestMidiProcessor&> (*chain.getChildProcessor (0)).value, 0.0f);
 }
 
 TEST_F (ProcessorStateTest, MissingPropertiesAndChildrenRestoreDefaults)

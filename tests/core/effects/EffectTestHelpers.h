@@ -1,0 +1,325 @@
+#pragma once
+
+// Small effects of the three kinds that record what the chain asks of them, and a stand-in for
+// a sound generator that owns an effect chain.
+
+#include "../modulation/ModulationTestHelpers.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/effects/EffectProcessorChainFactoryType.h"
+
+#include <string>
+#include <vector>
+
+namespace kobu::test
+{
+
+/** The record of calls that the test effects append to (may be shared by several effects). */
+using CallLog = std::vector<std::string>;
+
+//==============================================================================
+/** A whole-buffer effect that adds a constant to every sample it processes (0 adds nothing, so
+    it can also stand for a silent effect) and then multiplies by a factor.
+*/
+class TestMasterEffect : public MasterEffectProcessor
+{
+public:
+    /** With a gain chain, the effect declares one modulation chain "Gain Modulation". */
+    TestMasterEffect (MainController* mc, const juce::String& id, CallLog* callLog = nullptr, bool withGainChain = false)
+        : MasterEffectProcessor (mc, id), log (callLog)
+    {
+        if (withGainChain)
+            modChains.addDeclaration (this, "Gain Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
+
+        modChains.createChains();
+    }
+
+    juce::Identifier getType() const override               { return "TestMasterEffect"; }
+    juce::String getDescription() const override            { return "a test whole-buffer effect"; }
+    float getAttribute (int) const override                 { return 0.0f; }
+    void setInternalAttribute (int, float) override         {}
+
+    bool hasTail() const override                           { return tail; }
+    bool canBeSuspended() const override                    { return suspendable; }
+    void resetTail() override                               { ++numTailResets; record ("resetTail"); }
+
+    void prepareToPlay (double sampleRate, int blockSize) override
+    {
+        MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
+        record ("prepare");
+    }
+
+    void handleKobuEvent (const KobuEvent& e) override
+    {
+        MasterEffectProcessor::handleKobuEvent (e);
+        record ("event");
+    }
+
+    void renderNextBlock (juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        MasterEffectProcessor::renderNextBlock (b, start, n);
+        record ("span");
+    }
+
+    void startMonophonicVoice() override                    { MasterEffectProcessor::startMonophonicVoice(); record ("start"); }
+    void stopMonophonicVoice() override                     { MasterEffectProcessor::stopMonophonicVoice(); record ("stop"); }
+    void resetMonophonicVoice() override                    { MasterEffectProcessor::resetMonophonicVoice(); record ("reset"); }
+
+    void applyEffect (juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        ++numApplyCalls;
+        lastNumChannels = b.getNumChannels();
+        lastChannel0 = b.getReadPointer (0);
+
+        for (int c = 0; c < b.getNumChannels(); ++c)
+        {
+            // Aliased channels (one buffer channel seen twice) are processed once.
+            if (c == 1 && b.getReadPointer (1) == b.getReadPointer (0))
+                continue;
+
+            auto* d = b.getWritePointer (c, start);
+
+            for (int i = 0; i < n; ++i)
+                d[i] = (d[i] + offset) * factor;
+        }
+
+        record ("apply");
+    }
+
+    void record (const char* what)
+    {
+        if (log != nullptr)
+            log->push_back (getId().toStdString() + ":" + what);
+    }
+
+    CallLog* log;
+    bool tail = false;
+    bool suspendable = false;
+    float offset = 0.0f;
+    float factor = 1.0f;
+    int numApplyCalls = 0;
+    int numTailResets = 0;
+    int lastNumChannels = 0;
+    const float* lastChannel0 = nullptr;
+};
+
+//==============================================================================
+/** A monophonic effect that records the pieces it is called with. */
+class TestMonoEffect : public MonophonicEffectProcessor
+{
+public:
+    TestMonoEffect (MainController* mc, const juce::String& id, CallLog* callLog = nullptr)
+        : MonophonicEffectProcessor (mc, id), log (callLog)
+    {
+    }
+
+    juce::Identifier getType() const override               { return "TestMonoEffect"; }
+    juce::String getDescription() const override            { return "a test monophonic effect"; }
+    float getAttribute (int) const override                 { return 0.0f; }
+    void setInternalAttribute (int, float) override         {}
+    bool hasTail() const override                           { return false; }
+
+    void prepareToPlay (double sampleRate, int blockSize) override
+    {
+        MonophonicEffectProcessor::prepareToPlay (sampleRate, blockSize);
+        record ("prepare");
+    }
+
+    void handleKobuEvent (const KobuEvent& e) override
+    {
+        MonophonicEffectProcessor::handleKobuEvent (e);
+        record ("event");
+    }
+
+    void renderNextBlock (juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        MonophonicEffectProcessor::renderNextBlock (b, start, n);
+        record ("span");
+    }
+
+    void startMonophonicVoice() override                    { MonophonicEffectProcessor::startMonophonicVoice(); record ("start"); }
+    void stopMonophonicVoice() override                     { MonophonicEffectProcessor::stopMonophonicVoice(); record ("stop"); }
+    void resetMonophonicVoice() override                    { MonophonicEffectProcessor::resetMonophonicVoice(); record ("reset"); }
+
+    void applyEffect (juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        if (numPieces < (int) std::size (pieces))
+            pieces[numPieces++] = { start, n };
+
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c, start), factor, n);
+    }
+
+    void record (const char* what)
+    {
+        if (log != nullptr)
+            log->push_back (getId().toStdString() + ":" + what);
+    }
+
+    CallLog* log;
+    float factor = 1.0f;
+    std::pair<int, int> pieces[32] {};
+    int numPieces = 0;
+};
+
+//==============================================================================
+/** A polyphonic effect that records the calls of the chain and scales each voice's buffer. */
+class TestVoiceEffect : public VoiceEffectProcessor
+{
+public:
+    TestVoiceEffect (MainController* mc, const juce::String& id, int numVoices, CallLog* callLog = nullptr)
+        : VoiceEffectProcessor (mc, id, numVoices), log (callLog)
+    {
+    }
+
+    juce::Identifier getType() const override               { return "TestVoiceEffect"; }
+    juce::String getDescription() const override            { return "a test polyphonic effect"; }
+    float getAttribute (int) const override                 { return 0.0f; }
+    void setInternalAttribute (int, float) override         {}
+    bool hasTail() const override                           { return tail; }
+    bool canBeSuspended() const override                    { return suspendable; }
+
+    void prepareToPlay (double sampleRate, int blockSize) override
+    {
+        VoiceEffectProcessor::prepareToPlay (sampleRate, blockSize);
+        record ("prepare");
+    }
+
+    void handleKobuEvent (const KobuEvent& e) override
+    {
+        VoiceEffectProcessor::handleKobuEvent (e);
+        record ("event");
+    }
+
+    void renderModulationSpan (int start, int n) override
+    {
+        VoiceEffectProcessor::renderModulationSpan (start, n);
+        record ("modulation");
+    }
+
+    void renderNextBlock (juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c, start), factor, n);
+
+        record ("span");
+    }
+
+    void applyEffect (int, juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c, start), factor, n);
+    }
+
+    void renderVoice (int v, juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        VoiceEffectProcessor::renderVoice (v, b, start, n);
+        record ("voice");
+    }
+
+    void startVoice (int v, const KobuEvent& e) override    { VoiceEffectProcessor::startVoice (v, e); record ("start"); }
+    void stopVoice (int v) override                         { VoiceEffectProcessor::stopVoice (v); record ("stop"); }
+    void resetVoice (int v) override                        { VoiceEffectProcessor::resetVoice (v); record ("reset"); }
+
+    using VoiceEffectProcessor::resetVoice;
+
+    void record (const char* what)
+    {
+        if (log != nullptr)
+            log->push_back (getId().toStdString() + ":" + what);
+    }
+
+    CallLog* log;
+    bool tail = false;
+    bool suspendable = false;
+    float factor = 1.0f;
+};
+
+//==============================================================================
+/** A routable module that owns an effect chain, as a sound generator does (child 0). */
+class TestEffectOwner : public Processor,
+                        public RoutableProcessor
+{
+public:
+    TestEffectOwner (MainController* mc, const juce::String& id, int numVoices = 8)
+        : Processor (mc, id, numVoices),
+          chain (std::make_unique<EffectProcessorChain> (this, "FX", numVoices))
+    {
+        getMatrix().init();
+        chain->setParentProcessor (this);
+    }
+
+    ~TestEffectOwner() override
+    {
+        chain.reset();
+    }
+
+    juce::Identifier getType() const override                   { return type; }
+    juce::String getDescription() const override                { return "a stand-in sound generator"; }
+    float getAttribute (int) const override                     { return 0.0f; }
+    void setInternalAttribute (int, float) override             {}
+
+    Processor* getChildProcessor (int index) override           { return index == 0 ? chain.get() : nullptr; }
+    const Processor* getChildProcessor (int index) const override { return index == 0 ? chain.get() : nullptr; }
+    int getNumChildProcessors() const override                  { return 1; }
+
+    void prepareToPlay (double sampleRate, int blockSize) override
+    {
+        Processor::prepareToPlay (sampleRate, blockSize);
+        chain->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void numSourceChannelsChanged() override                    {}
+    void numDestinationChannelsChanged() override               {}
+
+    EffectProcessorChain& fx()                                  { return *chain; }
+
+    /** Adds an effect through the chain's handler and returns it. */
+    template <typename EffectType>
+    EffectType* add (EffectType* effect, Processor* sibling = nullptr)
+    {
+        chain->getHandler()->add (effect, sibling);
+        return effect;
+    }
+
+    juce::Identifier type { "TestEffectOwner" };
+
+private:
+    std::unique_ptr<EffectProcessorChain> chain;
+};
+
+//==============================================================================
+/** Fills every channel of a buffer with one value. */
+inline void fillBuffer (juce::AudioBuffer<float>& b, float value)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, b.getNumSamples());
+}
+
+/** The entries of a log that end with the suffix, in order. */
+inline std::vector<std::string> entriesEndingWith (const CallLog& log, const std::string& suffix)
+{
+    std::vector<std::string> result;
+
+    for (const auto& e : log)
+        if (e.size() >= suffix.size() && e.compare (e.size() - suffix.size(), suffix.size(), suffix) == 0)
+            result.push_back (e);
+
+    return result;
+}
+
+/** A fixture with a main controller and an owner of an effect chain. */
+class EffectTest : public ModuleTreeTest
+{
+protected:
+    void TearDown() override
+    {
+        owner.reset();
+        ModuleTreeTest::TearDown();
+    }
+
+    std::unique_ptr<TestEffectOwner> owner { std::make_unique<TestEffectOwner> (&mc, "Owner") };
+    CallLog log;
+};
+
+} // namespace kobu::test
