@@ -6,6 +6,30 @@
 namespace kobu
 {
 
+//==============================================================================
+void DebugLogger::logMessage (const juce::String& message)
+{
+    StringMessage m;
+    m.callbackIndex = callbackIndex.load (std::memory_order_relaxed);
+    m.timestamp = (juce::Time::getMillisecondCounter() - startTime) * 0.001;
+    m.message = message;
+
+    const juce::ScopedLock sl (messageLock);
+    m.messageIndex = messageCounter++;
+
+    if (pendingMessages.size() >= maxNumPendingMessages)
+        pendingMessages.remove (0);
+
+    pendingMessages.add (std::move (m));
+}
+
+juce::Array<DebugLogger::StringMessage> DebugLogger::getPendingMessages() const
+{
+    const juce::ScopedLock sl (messageLock);
+    return pendingMessages;
+}
+
+//==============================================================================
 double DebugLogger::getLocationFactor (int location) noexcept
 {
     static constexpr double factors[] =

@@ -127,10 +127,40 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedPerformanceWarning)
     };
 
+    //==============================================================================
+    /** A text that waits to be written to the log, with where and when it was recorded. */
+    struct StringMessage
+    {
+        int messageIndex = 0;       ///< running number of logMessage() calls
+        int callbackIndex = 0;      ///< the audio callback during which it was recorded
+        double timestamp = 0.0;     ///< seconds since the logger was created
+        juce::String message;
+    };
+
+    /** The most pending messages kept; older ones are dropped when nobody writes them out. */
+    static constexpr int maxNumPendingMessages = 1024;
+
+    /** Records a text message for the log. It does not check whether logging is on; any
+        thread except the audio thread, never fails.
+    */
+    void logMessage (const juce::String& message);
+
+    /** A copy of the messages that wait to be written. */
+    juce::Array<StringMessage> getPendingMessages() const;
+
+    /** The index of the current audio callback, which stamps the recorded messages. */
+    void setCallbackIndex (int newIndex) noexcept   { callbackIndex.store (newIndex, std::memory_order_relaxed); }
+
 private:
     std::atomic<bool> enabled { false };
     std::atomic<int> numWrittenErrors { 0 };
     std::atomic<int> warningLevel { 2 };
+
+    std::atomic<int> callbackIndex { 0 };
+    const juce::uint32 startTime = juce::Time::getMillisecondCounter();
+    mutable juce::CriticalSection messageLock;
+    int messageCounter = 0;
+    juce::Array<StringMessage> pendingMessages;
 
     JUCE_DECLARE_NON_COPYABLE (DebugLogger)
 };

@@ -1,6 +1,8 @@
 #include "frontend/controller/MainController.h"
 
 #include "core/modules/Processor.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FrontendHandler.h"
 
 namespace kobu
 {
@@ -8,11 +10,15 @@ namespace kobu
 MainController::MainController()
 {
     globalUIUpdater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
+
+    // After the sample manager, which has built the project's handler and pools.
+    expansionHandler = std::make_unique<ExpansionHandler> (this);
 }
 
 MainController::~MainController()
 {
     shutdown();
+    expansionHandler.reset();
     globalUIUpdater.stopTimer();
     masterReference.clear();
 }
@@ -310,6 +316,31 @@ void MainController::CodeHandler::takeMessages (const std::function<void (const 
 }
 
 //==============================================================================
+MainController::SampleManager::SampleManager (MainController& owner)
+    : projectHandler (std::make_unique<FrontendHandler> (&owner))
+{
+}
+
+void MainController::SampleManager::setPreloadMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (preloadMessageLock);
+    preloadMessage = message;
+}
+
+juce::String MainController::SampleManager::getPreloadMessage() const
+{
+    const juce::ScopedLock sl (preloadMessageLock);
+    return preloadMessage;
+}
+
+void MainController::SampleManager::preloadEverything()
+{
+    if (! preloadPending.exchange (false))
+        return;
+
+    // The sampler module adds the preloading of its samples here.
+}
+
 MainController::SampleManager::~SampleManager()
 {
     masterReference.clear();

@@ -20,6 +20,8 @@ namespace kobu
 {
 
 class Processor;
+class FrontendHandler;
+class ExpansionHandler;
 
 /** The owner of every engine service of one plug-in instance; every module holds a plain
     pointer to it.
@@ -176,7 +178,9 @@ public:
     };
 
     //==============================================================================
-    /** The sample manager: so far the list of listeners that follow the preloading state. */
+    /** The sample manager: the project's file handler, the preloading state and the list of
+        listeners that follow it.
+    */
     class SampleManager
     {
     public:
@@ -200,8 +204,34 @@ public:
             JUCE_DECLARE_NON_COPYABLE (PreloadListener)
         };
 
-        SampleManager() = default;
+        /** Builds the project's file handler (and with it the project's pools). */
+        explicit SampleManager (MainController& owner);
         ~SampleManager();
+
+        //==============================================================================
+        // Project files and preloading
+
+        /** The product's own file handler; never null. */
+        FrontendHandler* getProjectHandler() const noexcept     { return projectHandler.get(); }
+
+        /** The text that describes what is being loaded (an archive's status, for example). */
+        void setPreloadMessage (const juce::String& message);
+        juce::String getPreloadMessage() const;
+
+        /** The progress of the current loading job, 0 to 1. */
+        double& getPreloadProgress() noexcept                   { return preloadProgress; }
+
+        /** Marks that samples wait to be preloaded once they are found. */
+        void setPreloadPending (bool shouldBePending) noexcept  { preloadPending.store (shouldBePending); }
+        bool isPreloadPending() const noexcept                  { return preloadPending.load(); }
+
+        /** Starts preloading the samples of every sampler that waits for it, when a preload is
+            pending, and clears the pending flag. (Samplers join the tree with the sampler
+            module; until then there is nothing to preload.)
+        */
+        void preloadEverything();
+
+        //==============================================================================
 
         /** Adds a listener unless it is registered already. */
         void addPreloadListener (PreloadListener* l);
@@ -219,6 +249,12 @@ public:
     private:
         juce::CriticalSection listenerLock;
         juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;
+
+        std::unique_ptr<FrontendHandler> projectHandler;
+        juce::CriticalSection preloadMessageLock;
+        juce::String preloadMessage;
+        double preloadProgress = 0.0;
+        std::atomic<bool> preloadPending { false };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (SampleManager)
         JUCE_DECLARE_NON_COPYABLE (SampleManager)
@@ -241,6 +277,9 @@ public:
     CodeHandler& getConsoleHandler() noexcept                       { return console; }
     SampleManager& getSampleManager() noexcept                      { return sampleManager; }
     DebugLogger& getDebugLogger() noexcept                          { return debugLogger; }
+
+    /** The manager of the expansions; null only while the controller is being built. */
+    ExpansionHandler* getExpansionHandler() noexcept                { return expansionHandler.get(); }
     const DebugLogger& getDebugLogger() const noexcept              { return debugLogger; }
 
     //==============================================================================
@@ -337,7 +376,12 @@ private:
     dispatch::library::ProcessorHandler processorHandler { rootDispatcher };
 
     DebugLogger debugLogger;
-    SampleManager sampleManager;
+
+    // Declared before the sample manager: the project's pools ask for it (still null then)
+    // while the sample manager builds them. It is created in the constructor's body and
+    // destroyed first in the destructor.
+    std::unique_ptr<ExpansionHandler> expansionHandler;
+    SampleManager sampleManager { *this };
     CodeHandler console { *this };
     LockFreeDispatcher lockFreeDispatcher { *this };
     GlobalAsyncModuleHandler asyncModuleHandler { *this };

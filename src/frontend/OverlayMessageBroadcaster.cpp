@@ -1,0 +1,99 @@
+#include "frontend/OverlayMessageBroadcaster.h"
+
+namespace kobu
+{
+
+OverlayMessageBroadcaster::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+OverlayMessageBroadcaster::OverlayMessageBroadcaster() = default;
+
+OverlayMessageBroadcaster::~OverlayMessageBroadcaster()
+{
+    updater.cancelPendingUpdate();
+}
+
+void OverlayMessageBroadcaster::sendOverlayMessage (int newState, const juce::String& newMessage)
+{
+    {
+        const juce::ScopedLock sl (messageLock);
+
+        // A critical error stays until the instance is closed.
+        if (currentState.load() == CriticalCustomErrorMessage)
+            return;
+
+        currentState.store (newState);
+        currentMessage = newMessage;
+    }
+
+    updater.triggerAsyncUpdate();
+}
+
+juce::String OverlayMessageBroadcaster::getCurrentOverlayMessage() const
+{
+    const juce::ScopedLock sl (messageLock);
+    return currentMessage;
+}
+
+void OverlayMessageBroadcaster::addOverlayListener (Listener* l)
+{
+    if (l == nullptr)
+        return;
+
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+void OverlayMessageBroadcaster::removeOverlayListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == l)
+            listeners.remove (i);
+}
+
+void OverlayMessageBroadcaster::deliver()
+{
+    // The lock is recursive, so a listener may add or remove listeners from its callback.
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = 0; i < listeners.size();)
+    {
+        if (auto* l = listeners.getReference (i).get())
+        {
+            l->overlayMessageSent (currentState.load(), getCurrentOverlayMessage());
+            ++i;
+        }
+        else
+        {
+            listeners.remove (i);
+        }
+    }
+}
+
+juce::String OverlayMessageBroadcaster::getOverlayTextMessage (int state)
+{
+    switch (state)
+    {
+        case AppDataDirectoryNotFound:
+            return "The application directory is not found. (The installation seems to be broken. Please reinstall this software.)";
+        case SamplesNotInstalled:
+            return "Please click below to install the samples from the downloaded archive.";
+        case SamplesNotFound:
+            return "The sample directory could not be located. \nClick below to choose the sample folder.";
+        case IllegalBufferSize:
+            return "The audio buffer size should be a multiple of " + juce::String (8) + ". Please adjust your audio settings";
+        default:
+            return {};
+    }
+}
+
+} // namespace kobu

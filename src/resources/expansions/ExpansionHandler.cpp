@@ -1,0 +1,531 @@
+#include "resources/expansions/ExpansionHandler.h"
+
+#include "frontend/controller/MainController.h"
+#include "identifiers/SharedIdentifiers.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
+
+namespace kobu
+{
+
+namespace ExpansionHandlerHelpers
+{
+    /** The framework version that expansions are compared with. */
+    const char* const frameworkVersion = "4.1.0";
+
+    struct Version
+    {
+        int major = 0, minor = 0, patch = 0;
+
+        /** Every "v" and "V" is removed; exactly three parts separated by "." are read by their
+            leading digits. Anything else is 0.0.0.
+        */
+        static Version parse (const juce::String& text)
+        {
+            auto parts = juce::StringArray::fromTokens (text.removeCharacters ("vV"), ".", "");
+            Version v;
+
+            if (parts.size() == 3)
+            {
+                v.major = leadingNumber (parts[0]);
+                v.minor = leadingNumber (parts[1]);
+                v.patch = leadingNumber (parts[2]);
+            }
+
+            return v;
+        }
+
+        static int leadingNumber (const juce::String& s)
+        {
+            return s.initialSectionContainingOnly ("0123456789").getIntValue();
+        }
+
+        bool operator> (const Version& other) const noexcept
+        {
+            if (major != other.major) return major > other.major;
+            if (minor != other.minor) return minor > other.minor;
+            return patch > other.patch;
+        }
+    };
+
+    /** Orders expansions by Name, code point by code point. */
+    struct NameComparator
+    {
+        static int compareElements (const Expansion* a, const Expansion* b)
+        {
+            return a->getName().compare (b->getName());
+        }
+    };
+
+    /** The name in "{EXP::" + name + "}": the text up to the last "}" of the first line. */
+    bool getNameOfWildcard (const juce::String& text, juce::String& name)
+    {
+        const juce::String prefix ("{EXP::");
+
+        if (! text.startsWith (prefix))
+            return false;
+
+        auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false)
+                             .upToFirstOccurrenceOf ("\r", false, false)
+                             .upToFirstOccurrenceOf (juce::String::charToString ((juce::juce_wchar) 0x2028), false, false)
+                             .upToFirstOccurrenceOf (juce::String::charToString ((juce::juce_wchar) 0x2029), false, false);
+
+        const auto closing = firstLine.lastIndexOfChar ('}');
+
+        if (closing < prefix.length())
+            return false;
+
+        name = firstLine.substring (prefix.length(), closing);
+        return true;
+    }
+} // namespace ExpansionHandlerHelpers
+
+//==============================================================================
+ExpansionHandler::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+void ExpansionHandler::Notifier::record (EventType e) noexcept
+{
+    auto current = pendingEvent.load();
+
+    while (current < (int) e && ! pendingEvent.compare_exchange_weak (current, (int) e))
+    {
+    }
+}
+
+void ExpansionHandler::Notifier::handleAsyncUpdate()
+{
+    const bool currentChanged = pendingEvent.load() == CurrentChanged;
+
+    for (int i = 0;; ++i)
+    {
+        juce::WeakReference<Listener> entry;
+
+        {
+            const RecursivePriorityMutex::ScopedLockType sl (parent.listenerLock);
+
+            if (i >= parent.listeners.size())
+                break;
+
+            entry = parent.listeners.getReference (i);
+        }
+
+        if (auto* l = entry.get())
+        {
+            if (currentChanged)
+                l->expansionPackLoaded (parent.getCurrentExpansion());
+            else
+                l->expansionListChanged (parent.getCurrentExpansion());
+        }
+    }
+
+    pendingEvent.store (None);
+}
+
+//==============================================================================
+ExpansionHandler::ExpansionHandler (MainController* mc)
+    : ControlledObject (mc, false)
+{
+    for (int i = 0; i < Expansion::numExpansionTypes; ++i)
+        allowedTypes.add (i);
+}
+
+ExpansionHandler::~ExpansionHandler()
+{
+    currentExpansion = nullptr;
+
+    uninitialisedExpansions.clear();
+    expansionList.clear();
+
+    {
+        const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
+        listeners.clear();
+    }
+
+    masterReference.clear();
+}
+
+//==============================================================================
+juce::File ExpansionHandler::getExpansionFolder()
+{
+    juce::File cached;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (folderLock);
+        cached = expansionFolder;
+    }
+
+    if (cached != juce::File() && cached.isDirectory())
+        return cached;
+
+    auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    auto link = folder.getChildFile (FileHandlerBase::linkFileName);
+
+    if (link.exists() && ! link.isDirectory())
+    {
+        // A redirect that names no absolute path is not followed.
+        auto target = FileHandlerBase::getLinkTarget (link.loadFileAsString());
+
+        if (target != juce::File())
+            folder = target;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType sl (folderLock);
+        expansionFolder = folder;
+    }
+
+    return folder;
+}
+
+juce::File ExpansionHandler::getFolderForExpansionName (const juce::String& name)
+{
+    return FileHandlerBase::getDirectChildSafely (getExpansionFolder(), name);
+}
+
+bool ExpansionHandler::scanForNewExpansions()
+{
+    auto folder = getExpansionFolder();
+
+    if (! folder.isDirectory())
+        return false;
+
+    bool changed = false;
+
+    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        bool known = false;
+
+        for (auto* e : expansionList)
+            known |= (e->getRootFolder() == sub);
+
+        if (known || ! Expansion::isValidExpansion (sub))
+            continue;
+
+        // A folder whose expansion failed before is tried again with the same object, so
+        // that repeated scans never make two expansions of one folder.
+        if (auto* failed = findUninitialisedExpansion (sub))
+        {
+            if (retryUninitialisedExpansion (failed))
+                changed = true;
+
+            continue;
+        }
+
+        auto* e = createExpansionForFile (sub);
+
+        if (e == nullptr || uninitialisedExpansions.contains (e))
+            continue;
+
+        expansionList.add (e);
+        changed = true;
+    }
+
+    if (changed)
+    {
+        sortExpansions();
+        notifier.record (Notifier::ListChanged);
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            notifier.deliverNow();
+        else
+            notifier.trigger();
+    }
+
+    return changed;
+}
+
+Expansion* ExpansionHandler::createExpansionForFile (const juce::File& folder)
+{
+    if (! expansionCreateFunction)
+        return nullptr;
+
+    auto* e = expansionCreateFunction (folder);
+
+    if (e == nullptr)
+        return nullptr;
+
+    auto result = e->initialise();
+    checkExpansionType (result, e);
+
+    if (result.failed())
+    {
+        addErrorRecordIfMissing (e, result.getErrorMessage());
+        uninitialisedExpansions.add (e);
+        sendExpansionMessage (result.getErrorMessage(), false);
+    }
+
+    return e;
+}
+
+Expansion* ExpansionHandler::findUninitialisedExpansion (const juce::File& folder) const
+{
+    for (auto* e : uninitialisedExpansions)
+        if (e->getRootFolder() == folder)
+            return e;
+
+    return nullptr;
+}
+
+bool ExpansionHandler::retryUninitialisedExpansion (Expansion* e)
+{
+    auto result = e->initialise();
+    checkExpansionType (result, e);
+
+    if (result.failed())
+    {
+        for (auto& r : initialisationErrors)
+            if (r.expansion.get() == e)
+                r.text = result.getErrorMessage();
+
+        sendExpansionMessage (result.getErrorMessage(), false);
+        return false;
+    }
+
+    for (int r = initialisationErrors.size(); --r >= 0;)
+        if (initialisationErrors.getReference (r).expansion.get() == e)
+            initialisationErrors.remove (r);
+
+    uninitialisedExpansions.removeObject (e, false);
+    expansionList.add (e);
+    return true;
+}
+
+void ExpansionHandler::checkExpansionType (juce::Result& result, Expansion* e) const
+{
+    if (result.failed() || e == nullptr)
+        return;
+
+    if (! allowedTypes.contains (e->getExpansionType()))
+        result = juce::Result::fail ("Trying to load a " + getExpansionTypeName (e->getExpansionType()) + " expansion");
+}
+
+void ExpansionHandler::setAllowedExpansionTypes (const juce::Array<int>& types)
+{
+    allowedTypes = types;
+    revalidateExpansions();
+}
+
+void ExpansionHandler::addErrorRecordIfMissing (Expansion* e, const juce::String& text)
+{
+    for (const auto& r : initialisationErrors)
+        if (r.expansion.get() == e)
+            return;
+
+    initialisationErrors.add ({ e, text });
+}
+
+void ExpansionHandler::revalidateExpansions()
+{
+    bool removedSome = false;
+    bool addedSome = false;
+
+    for (int i = 0; i < expansionList.size();)
+    {
+        auto* e = expansionList.getUnchecked (i);
+        auto result = e->initialise();
+        checkExpansionType (result, e);
+
+        if (result.failed())
+        {
+            expansionList.remove (i, false);
+            addErrorRecordIfMissing (e, result.getErrorMessage());
+            uninitialisedExpansions.add (e);
+            removedSome = true;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+
+    for (int i = 0; i < uninitialisedExpansions.size();)
+    {
+        if (retryUninitialisedExpansion (uninitialisedExpansions.getUnchecked (i)))
+            addedSome = true;
+        else
+            ++i;
+    }
+
+    if (addedSome)
+    {
+        sortExpansions();
+        notifier.record (Notifier::ListChanged);
+        notifier.trigger();
+    }
+
+    if (addedSome || removedSome)
+        setCurrentExpansion (nullptr, juce::sendNotificationAsync);
+}
+
+void ExpansionHandler::sortExpansions()
+{
+    ExpansionHandlerHelpers::NameComparator comparator;
+    expansionList.sort (comparator, true);
+}
+
+//==============================================================================
+void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType n)
+{
+    if (e == currentExpansion.get())
+        return;
+
+    if (e != nullptr)
+    {
+        using ExpansionHandlerHelpers::Version;
+
+        const auto versionText = e->getProperty (ExpansionInfoIds::KobuVersion).toString();
+
+        if (Version::parse (versionText) > Version::parse (ExpansionHandlerHelpers::frameworkVersion))
+        {
+            sendExpansionMessage ("The expansion " + e->getName() + " was made with KOBU version " + versionText
+                                    + " but the player was compiled with the KOBU version "
+                                    + ExpansionHandlerHelpers::frameworkVersion
+                                    + ". Please upgrade the player to ensure full compatibility.",
+                                  false);
+        }
+    }
+
+    currentExpansion = e;
+    notifier.record (Notifier::CurrentChanged);
+
+    if (n == juce::sendNotificationSync)
+        notifier.deliverNow();
+    else if (n == juce::sendNotificationAsync)
+        notifier.trigger();
+}
+
+bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
+{
+    auto* previous = currentExpansion.get();
+
+    if (previous != nullptr && name.isEmpty())
+    {
+        currentExpansion = nullptr;
+        notifier.record (Notifier::CurrentChanged);
+        notifier.trigger();
+        return true;
+    }
+
+    currentExpansion = nullptr;
+
+    for (auto* e : expansionList)
+    {
+        if (e->getName() == name)
+        {
+            setCurrentExpansion (e, juce::sendNotificationAsync);
+            return true;
+        }
+    }
+
+    // The current expansion was cleared: the listeners must hear of it.
+    if (previous != nullptr)
+    {
+        notifier.record (Notifier::CurrentChanged);
+        notifier.trigger();
+    }
+
+    return false;
+}
+
+Expansion* ExpansionHandler::getExpansionForWildcardReference (const juce::String& referenceText) const
+{
+    if (! enabled)
+        return nullptr;
+
+    juce::String name;
+
+    if (! ExpansionHandlerHelpers::getNameOfWildcard (referenceText, name))
+        return nullptr;
+
+    for (auto* e : expansionList)
+        if (e->getName() == name)
+            return e;
+
+    return nullptr;
+}
+
+PooledImage ExpansionHandler::loadImageReference (const PoolHelpers::Reference& ref, int mode)
+{
+    PoolCollection* collection = nullptr;
+
+    if (auto* e = getExpansionForWildcardReference (ref.getReferenceString()))
+        collection = e->getPoolCollection();
+    else if (auto* mc = getMainController())
+        if (auto* project = mc->getSampleManager().getProjectHandler())
+            collection = project->getPoolCollection();
+
+    if (collection == nullptr)
+        return {};
+
+    return collection->getImagePool().loadFromReference (ref, mode);
+}
+
+juce::var ExpansionHandler::getExpansionNames (const juce::Array<Expansion*>& expansions)
+{
+    juce::Array<juce::var> names;
+
+    for (auto* e : expansions)
+        if (e != nullptr)
+            names.add (e->getName());
+
+    return names;
+}
+
+juce::String ExpansionHandler::getExpansionTypeName (int type)
+{
+    return type == Expansion::FileBased ? "FileBased" : juce::String();
+}
+
+//==============================================================================
+void ExpansionHandler::addListener (Listener* l)
+{
+    if (l == nullptr)
+        return;
+
+    const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
+
+    for (auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+void ExpansionHandler::removeListener (Listener* l)
+{
+    const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == l)
+            listeners.remove (i);
+}
+
+juce::Array<juce::WeakReference<ExpansionHandler::Listener>> ExpansionHandler::getListenerCopy() const
+{
+    const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
+    return listeners;
+}
+
+void ExpansionHandler::sendExpansionMessage (const juce::String& message, bool isCritical)
+{
+    for (auto& l : getListenerCopy())
+        if (auto* listener = l.get())
+            listener->expansionMessage (message, isCritical);
+}
+
+void ExpansionHandler::reportStatus (const juce::String& message)
+{
+    if (auto* mc = getMainController())
+        mc->getSampleManager().setPreloadMessage (message);
+
+    sendExpansionMessage (message, false);
+}
+
+} // namespace kobu

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include "frontend/controller/ControlledObject.h"
+#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/pools/SharedPool.h"
+
+#include <functional>
+#include <type_traits>
+
+namespace kobu
+{
+
+/**
+    Finds, creates and keeps the expansions of one plug-in instance.
+
+    Every sub-folder of the expansion folder ("Expansions" in the application data folder, or
+    where its "LinkOSX" file points) that holds an info file becomes an expansion. Expansions
+    that initialise and have an allowed type are kept in Name order; the others wait apart with
+    their error text until a revalidation succeeds. The handler holds the current expansion,
+    resolves "{EXP::Name}" references and tells its listeners about changes: list and current
+    changes asynchronously (at once when a scan runs on the message thread), messages and
+    install steps on the calling thread.
+
+    The main controller owns it. Until setExpansionType() is called nothing is created.
+*/
+class ExpansionHandler : public ControlledObject
+{
+public:
+    /** The type argument of setExpansionType() for a product without expansions. */
+    struct Disabled {};
+
+    /** Told about the expansions. The defaults do nothing (a list change counts as a change
+        of the current expansion).
+    */
+    class Listener
+    {
+    public:
+        virtual ~Listener();
+
+        virtual void expansionListChanged (Expansion* currentExpansion)      { expansionPackLoaded (currentExpansion); }
+        virtual void expansionPackLoaded (Expansion* currentExpansion)       { juce::ignoreUnused (currentExpansion); }
+        virtual void installFinished (Expansion* installedExpansion)        { juce::ignoreUnused (installedExpansion); }
+        virtual void installStarted (const juce::File& targetFolder, const juce::File& packageFile, const juce::File& sampleFolder)
+        {
+            juce::ignoreUnused (targetFolder, packageFile, sampleFolder);
+        }
+        virtual void expansionMessage (const juce::String& message, bool isCritical) { juce::ignoreUnused (message, isCritical); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** An expansion that failed, with its error text. */
+    struct ErrorRecord
+    {
+        juce::WeakReference<Expansion> expansion;
+        juce::String text;
+    };
+
+    explicit ExpansionHandler (MainController* mc);
+    ~ExpansionHandler() override;
+
+    //==============================================================================
+    /** Expansion: folders become file-based expansions; Disabled: nothing is created and no
+        reference resolves to an expansion.
+    */
+    template <typename ExpansionClass>
+    void setExpansionType()
+    {
+        if constexpr (std::is_same_v<ExpansionClass, Disabled>)
+        {
+            enabled = false;
+            expansionCreateFunction = [] (const juce::File&) -> Expansion* { return nullptr; };
+        }
+        else
+        {
+            static_assert (std::is_base_of_v<Expansion, ExpansionClass>, "not an expansion class");
+
+            enabled = true;
+            expansionCreateFunction = [this] (const juce::File& f) -> Expansion*
+            {
+                return new ExpansionClass (getMainController(), f);
+            };
+        }
+    }
+
+    bool isEnabled() const noexcept                         { return enabled; }
+
+    /** The folder of all expansions (created when missing, redirected by its "LinkOSX"). */
+    juce::File getExpansionFolder();
+
+    /** The folder of an expansion of that name: the expansion folder's direct child, or an
+        empty file when the name is no plain folder name. Names come from downloaded files.
+    */
+    juce::File getFolderForExpansionName (const juce::String& name);
+
+    /** Creates expansions for new folders; true when one was added. */
+    bool scanForNewExpansions();
+
+    /** Creates and initialises the expansion of a folder (failed ones wait apart). */
+    Expansion* createExpansionForFile (const juce::File& folder);
+
+    /** Fails the result when the expansion's type is not allowed. */
+    void checkExpansionType (juce::Result& result, Expansion* e) const;
+
+    void setAllowedExpansionTypes (const juce::Array<int>& types);
+
+    /** Initialises every expansion again, moving them between the loaded and failed lists. */
+    void revalidateExpansions();
+
+    //==============================================================================
+    void setCurrentExpansion (Expansion* e, juce::NotificationType n = juce::sendNotificationAsync);
+    bool setCurrentExpansionByName (const juce::String& name);
+    Expansion* getCurrentExpansion() const noexcept         { return currentExpansion.get(); }
+
+    /** The loaded expansion that a "{EXP::Name}..." text names; none while disabled. */
+    Expansion* getExpansionForWildcardReference (const juce::String& referenceText) const;
+
+    /** Loads an image from the image pool of the expansion that the reference names, or of the
+        project.
+    */
+    PooledImage loadImageReference (const PoolHelpers::Reference& ref, int mode = CacheWeak);
+
+    static juce::var getExpansionNames (const juce::Array<Expansion*>& expansions);
+    static juce::String getExpansionTypeName (int type);
+
+    //==============================================================================
+    const juce::OwnedArray<Expansion>& getExpansionList() const noexcept            { return expansionList; }
+    const juce::OwnedArray<Expansion>& getUninitialisedExpansions() const noexcept  { return uninitialisedExpansions; }
+    const juce::Array<ErrorRecord>& getInitialisationErrors() const noexcept        { return initialisationErrors; }
+
+    int getNumExpansions() const noexcept                   { return expansionList.size(); }
+    Expansion* getExpansion (int index) const noexcept      { return expansionList[index]; }
+
+    //==============================================================================
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    /** Calls expansionMessage() on every live listener, on the calling thread. */
+    void sendExpansionMessage (const juce::String& message, bool isCritical);
+
+    //==============================================================================
+    /** The status texts of an archive extraction: into the sample manager's preload message
+        and to the listeners.
+    */
+    void reportStatus (const juce::String& message);
+    void reportVerbose (const juce::String& message)        { juce::ignoreUnused (message); }
+    void reportCriticalError (const juce::String& message)  { sendExpansionMessage (message, true); }
+
+    bool installFullDynamics = false;
+    double totalProgress = 0.0;
+
+private:
+    struct Notifier : private juce::AsyncUpdater
+    {
+        enum EventType
+        {
+            None = 0,
+            CurrentChanged,
+            ListChanged
+        };
+
+        explicit Notifier (ExpansionHandler& h) : parent (h) {}
+        ~Notifier() override { cancelPendingUpdate(); }
+
+        /** Records an event; a ListChanged is never downgraded. */
+        void record (EventType e) noexcept;
+
+        void trigger()              { triggerAsyncUpdate(); }
+        void deliverNow()           { cancelPendingUpdate(); handleAsyncUpdate(); }
+
+        void handleAsyncUpdate() override;
+
+        ExpansionHandler& parent;
+        std::atomic<int> pendingEvent { None };
+    };
+
+    juce::Array<juce::WeakReference<Listener>> getListenerCopy() const;
+    Expansion* findUninitialisedExpansion (const juce::File& folder) const;
+
+    /** Initialises a failed expansion again; moves it to the loaded ones when it succeeds. */
+    bool retryUninitialisedExpansion (Expansion* e);
+    void sortExpansions();
+    void addErrorRecordIfMissing (Expansion* e, const juce::String& text);
+
+    juce::Array<ErrorRecord> initialisationErrors;
+
+    juce::SpinLock folderLock;
+    juce::File expansionFolder;
+
+    juce::Array<int> allowedTypes;
+    bool enabled = true;
+    std::function<Expansion* (const juce::File&)> expansionCreateFunction;
+
+    Notifier notifier { *this };
+
+    RecursivePriorityMutex listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+
+    juce::OwnedArray<Expansion> expansionList;
+    juce::OwnedArray<Expansion> uninitialisedExpansions;
+    juce::WeakReference<Expansion> currentExpansion;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExpansionHandler)
+    JUCE_DECLARE_NON_COPYABLE (ExpansionHandler)
+};
+
+} // namespace kobu

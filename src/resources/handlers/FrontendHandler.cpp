@@ -1,0 +1,331 @@
+#include "resources/handlers/FrontendHandler.h"
+
+#include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/controller/MainController.h"
+#include "identifiers/SharedIdentifiers.h"
+#include "nodegraph/dll/FactoryBase.h"
+#include "resources/pools/PoolCollection.h"
+#include "ui/widgets/PresetHandler.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <kobu_product_settings.h>
+
+#include <set>
+
+namespace kobu
+{
+
+namespace FrontendHandlerHelpers
+{
+    struct NetworkFactorySlot
+    {
+        juce::CriticalSection lock;
+        FrontendHandler::NetworkFactoryCreator creator;
+    };
+
+    NetworkFactorySlot& getNetworkFactorySlot()
+    {
+        static NetworkFactorySlot slot;
+        return slot;
+    }
+
+    juce::File createFolderIfMissing (const juce::File& folder)
+    {
+        if (folder != juce::File() && ! folder.isDirectory())
+            folder.createDirectory();
+
+        return folder;
+    }
+} // namespace FrontendHandlerHelpers
+
+FrontendHandler::FrontendHandler (MainController* mc)
+    : FileHandlerBase (mc)
+{
+    poolCollection = std::make_unique<PoolCollection> (mc, this);
+}
+
+FrontendHandler::~FrontendHandler()
+{
+    networks = {};
+    presetData = {};
+    text = {};
+}
+
+//==============================================================================
+juce::File FrontendHandler::getSubDirectory (DirectoryType type) const
+{
+    switch (type)
+    {
+        case Samples:       return getSampleFolder();
+        case UserPresets:   return getRootFolder().getChildFile ("User Presets");
+        case AudioFiles:    return getAudioFilesFolder();
+        default:            return {};
+    }
+}
+
+juce::String FrontendHandler::getDefaultPresetText() const
+{
+    return KOBU_DEFAULT_USER_PRESET;
+}
+
+juce::ValueTree FrontendHandler::getEmbeddedNetwork (const juce::String& id)
+{
+    for (auto child : networks)
+        if (child.getProperty ("ID").toString() == id)
+            return child;
+
+    FrontendHandler::NetworkFactoryCreator creator;
+
+    {
+        auto& slot = FrontendHandlerHelpers::getNetworkFactorySlot();
+        const juce::ScopedLock sl (slot.lock);
+        creator = slot.creator;
+    }
+
+    if (! creator)
+        return {};
+
+    auto factory = creator();
+
+    if (factory == nullptr)
+        return {};
+
+    for (int i = 0; i < factory->getNumEntries(); ++i)
+    {
+        if (factory->getEntryId (i) == id)
+        {
+            juce::ValueTree network ("Network");
+            network.setProperty ("ID", id, nullptr);
+
+            juce::ValueTree node ("Node");
+            node.setProperty ("FactoryPath", "container.chain", nullptr);
+            node.setProperty ("ID", id, nullptr);
+            network.appendChild (node, nullptr);
+
+            return network;
+        }
+    }
+
+    return {};
+}
+
+void FrontendHandler::setNetworkFactoryCreator (NetworkFactoryCreator creator)
+{
+    auto& slot = FrontendHandlerHelpers::getNetworkFactorySlot();
+    const juce::ScopedLock sl (slot.lock);
+    slot.creator = std::move (creator);
+}
+
+//==============================================================================
+juce::File FrontendHandler::getAppDataDirectory()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                      .getChildFile (juce::String (KOBU_COMPANY_NAME) + "/" + KOBU_PRODUCT_NAME);
+
+    return FrontendHandlerHelpers::createFolderIfMissing (folder);
+}
+
+juce::File FrontendHandler::getAudioFilesFolder()
+{
+    return FrontendHandlerHelpers::createFolderIfMissing (getAppDataDirectory().getChildFile ("AudioFiles"));
+}
+
+juce::File FrontendHandler::getUserPresetDirectory()
+{
+    auto folder = getAppDataDirectory().getChildFile ("User Presets");
+    auto link = folder.getChildFile (linkFileName);
+
+    if (link.existsAsFile())
+    {
+        auto target = getLinkTarget (link.loadFileAsString());
+
+        if (target.isDirectory())
+            return target;
+    }
+
+    return folder;
+}
+
+juce::File FrontendHandler::getDefaultSampleFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+               .getChildFile (KOBU_COMPANY_NAME)
+               .getChildFile (KOBU_PRODUCT_NAME)
+               .getChildFile ("Samples");
+}
+
+juce::File FrontendHandler::getSampleFolder()
+{
+    auto link = getAppDataDirectory().getChildFile (linkFileName);
+
+    if (! link.exists())
+    {
+        auto folder = getDefaultSampleFolder();
+        setSampleFolder (folder);
+        return folder;
+    }
+
+    // A redirect file that names no absolute path names no folder.
+    auto folder = getLinkTarget (link.loadFileAsString());
+    return FrontendHandlerHelpers::createFolderIfMissing (folder);
+}
+
+void FrontendHandler::setSampleFolder (const juce::File& newFolder)
+{
+    getAppDataDirectory().getChildFile (linkFileName).replaceWithText (newFolder.getFullPathName());
+}
+
+//==============================================================================
+namespace SampleCheck
+{
+    /** The check of one sample map; see checkAllSampleReferences(). */
+    struct MapCheck
+    {
+        MainController* mc;
+        const juce::File& folder;
+        const std::set<juce::String>& allFiles;
+
+        bool missing = false;
+        juce::String missingText;
+
+        /** False when the sample is missing, which ends the map's check. */
+        bool checkFileName (const juce::String& fileName, bool warnAboutAbsolutePaths)
+        {
+            PoolHelpers::Reference ref (mc, fileName, FileHandlerBase::Samples);
+
+            if (ref.getMode() == PoolHelpers::Reference::AbsoluteFile)
+            {
+                if (warnAboutAbsolutePaths)
+                    PresetHandler::showMessageWindow ("Absolute File path detected",
+                                                      "The sample " + ref.getReferenceString()
+                                                        + " is a absolute path which will not be resolved when using the library on another system",
+                                                      PresetHandler::Error);
+
+                return markMissing (ref.getReferenceString());
+            }
+
+            // A name that resolves to no file is as missing as a file that is not there.
+            if (ref.getFile() == juce::File())
+                return markMissing (ref.getReferenceString().isNotEmpty() ? ref.getReferenceString() : fileName);
+
+            if (allFiles.count (ref.getFile().getFullPathName().toLowerCase()) > 0)
+                return true;
+
+            return markMissing (ref.getFile().getFullPathName());
+        }
+
+        bool markMissing (const juce::String& t)
+        {
+            missing = true;
+            missingText = t;
+            return false;
+        }
+
+        void check (const juce::ValueTree& map)
+        {
+            if (map.getNumChildren() == 0)
+                return;
+
+            if (! folder.isDirectory())
+            {
+                markMissing ("Sample Root folder does not exist");
+                return;
+            }
+
+            const int saveMode = (int) map.getProperty ("SaveMode");
+            const int numMics = map.getProperty ("MicPositions").toString().retainCharacters (";").length();
+            const auto mapId = map.getProperty ("ID").toString().replaceCharacter ('/', '_');
+
+            if (saveMode == 2)
+            {
+                for (int k = 1; k <= numMics; ++k)
+                {
+                    auto f = FileHandlerBase::getChildFileSafely (folder, mapId + ".ch" + juce::String (k));
+
+                    if (! f.existsAsFile())
+                    {
+                        markMissing (f != juce::File() ? f.getFullPathName() : mapId + ".ch" + juce::String (k));
+                        return;
+                    }
+                }
+            }
+            else if (numMics == 1)
+            {
+                for (const auto& sample : map)
+                    if (! checkFileName (sample.getProperty (SamplePropertyIds::FileName).toString(), false))
+                        return;
+            }
+            else
+            {
+                for (const auto& sample : map)
+                    for (const auto& mic : sample)
+                        if (! checkFileName (mic.getProperty (SamplePropertyIds::FileName).toString(), true))
+                            return;
+            }
+        }
+    };
+} // namespace SampleCheck
+
+void FrontendHandler::checkAllSampleReferences()
+{
+    const auto folder = getSampleFolder();
+
+    std::set<juce::String> allFiles;
+
+    if (folder.isDirectory())
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            allFiles.insert (f.getFullPathName().toLowerCase());
+
+    auto& pool = getPoolCollection()->getSampleMapPool();
+    pool.loadAllEmbeddedItems();
+
+    int numCompleteMaps = 0;
+    bool anyMapIncomplete = false;
+    juce::String lastMissing;
+
+    for (int i = 0; i < pool.getNumLoadedFiles(); ++i)
+    {
+        auto handle = pool.getWeakReferenceToItem (pool.getReference (i));
+        auto* entry = handle.getEntry();
+
+        if (entry == nullptr)
+            continue;
+
+        SampleCheck::MapCheck mapCheck { getMainController(), folder, allFiles };
+        mapCheck.check (entry->data);
+
+        if (mapCheck.missing)
+        {
+            anyMapIncomplete = true;
+            lastMissing = mapCheck.missingText;
+        }
+        else
+        {
+            ++numCompleteMaps;
+        }
+    }
+
+    const bool found = numCompleteMaps > 0 || ! anyMapIncomplete;
+    samplesFound.store (found);
+
+    if (! found)
+    {
+        if (auto* overlay = dynamic_cast<OverlayMessageBroadcaster*> (getMainController()))
+            overlay->sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound,
+                                         "The sample " + lastMissing + " was not found.");
+    }
+}
+
+void FrontendHandler::applySamplesFoundState()
+{
+    auto* mc = getMainController();
+    const bool found = samplesFound.load();
+
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
+        processor->suspendProcessing (! found);
+
+    if (found && mc != nullptr)
+        mc->getSampleManager().preloadEverything();
+}
+
+} // namespace kobu

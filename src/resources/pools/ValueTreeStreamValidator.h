@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace kobu
+{
+
+/**
+    Checks bytes in JUCE's binary value-tree format before JUCE's reader sees them.
+
+    JUCE's reader trusts the counts in the data: a damaged or hostile count makes it reserve
+    gigabytes, loop for billions of steps, or recurse until the stack runs out. The validator
+    walks the bytes exactly as the reader would, without allocating, and refuses data in which
+    a count exceeds the bytes that remain or the nesting is deeper than maxDepth. Data that
+    passes reads with JUCE's reader in time and memory proportional to its size.
+*/
+struct ValueTreeStreamValidator
+{
+    /** The deepest nesting of trees and arrays that is accepted. */
+    static constexpr int maxDepth = 128;
+
+    /** The most properties a tree may have (JUCE sets them one by one, each after a search of
+        those already set).
+    */
+    static constexpr int maxPropertiesPerTree = 4096;
+
+    /** True when JUCE's reader can read the bytes safely. */
+    static bool isSafeToRead (const void* data, size_t numBytes);
+
+    /** The tree in the bytes, or an invalid tree when there is none or the bytes are unsafe. */
+    static juce::ValueTree readSafely (const void* data, size_t numBytes);
+
+    /** Reads the rest of the stream (at most maxBytes) and then the tree in it, safely. */
+    static juce::ValueTree readSafely (juce::InputStream& input, size_t maxBytes = 256 * 1024 * 1024);
+};
+
+} // namespace kobu

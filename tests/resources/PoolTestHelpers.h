@@ -1,0 +1,254 @@
+#pragma once
+
+// A main controller that is also a host audio processor and an overlay broadcaster (as the
+// front-end processor is), a fixture that gives every test fresh product folders, and small
+// makers of test files and pool resource data.
+
+#include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/controller/MainController.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/PresetHandler.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <kobu_product_settings.h>
+
+namespace kobu::test
+{
+
+//==============================================================================
+/** The controller of the pool tests: a main controller that the sample check can suspend and
+    that shows overlays, as the front-end processor does.
+*/
+class PoolTestController : public MainController,
+                           public juce::AudioProcessor,
+                           public OverlayMessageBroadcaster
+{
+public:
+    PoolTestController() = default;
+
+    FrontendHandler& getProject()                       { return *getSampleManager().getProjectHandler(); }
+    PoolCollection& getProjectPools()                   { return *getProject().getPoolCollection(); }
+    ExpansionHandler& getExpansions()                   { return *getExpansionHandler(); }
+
+    const juce::String getName() const override         { return "PoolTestController"; }
+    void prepareToPlay (double, int) override           {}
+    void releaseResources() override                    {}
+    void processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override        { return 0.0; }
+    bool acceptsMidi() const override                   { return false; }
+    bool producesMidi() const override                  { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override                     { return false; }
+    int getNumPrograms() override                       { return 1; }
+    int getCurrentProgram() override                    { return 0; }
+    void setCurrentProgram (int) override               {}
+    const juce::String getProgramName (int) override    { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+//==============================================================================
+/** Answers the framework's questions as told and records what it was asked. */
+struct RecordingDialogs : public PresetHandler::DialogHandler
+{
+    RecordingDialogs()  { PresetHandler::setDialogHandler (this); }
+    ~RecordingDialogs() override { PresetHandler::setDialogHandler (nullptr); }
+
+    void showMessage (const juce::String& title, const juce::String& text, int) override
+    {
+        messages.add (title + ": " + text);
+    }
+
+    bool askYesNo (const juce::String& title, const juce::String&, int) override
+    {
+        questions.add (title);
+        return answer;
+    }
+
+    juce::File chooseDirectory (const juce::String& title) override
+    {
+        questions.add (title);
+        return folderToChoose;
+    }
+
+    bool answer = true;
+    juce::File folderToChoose;
+    juce::StringArray messages, questions;
+};
+
+//==============================================================================
+/** Every test starts without product folders (application data, music, expansions) and
+    leaves none behind.
+*/
+class ProductFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override       { removeProductFolders(); }
+    void TearDown() override    { removeProductFolders(); }
+
+    static juce::File getCompanyDataFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (KOBU_COMPANY_NAME);
+    }
+
+    static juce::File getCompanyMusicFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (KOBU_COMPANY_NAME);
+    }
+
+    static void removeProductFolders()
+    {
+        // Only ever below the temporary HOME of the test run.
+        auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        ASSERT_TRUE (home.getFullPathName().contains ("kobu-test-home-"));
+
+        getCompanyDataFolder().deleteRecursively();
+        getCompanyMusicFolder().deleteRecursively();
+    }
+};
+
+//==============================================================================
+/** Writes a WAV file of a ramp with the metadata given. */
+inline void writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate,
+                          const juce::StringPairArray& metadata = {})
+{
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate,
+                                                                          (unsigned int) numChannels, 24, metadata, 0));
+    ASSERT_NE (writer, nullptr);
+
+    juce::AudioSampleBuffer buffer (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, (float) ((i % 200) - 100) / 200.0f * (c + 1) * 0.5f);
+
+    writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+}
+
+/** The metadata of a WAV loop (smpl chunk) from start to end, both inclusive sample indexes. */
+inline juce::StringPairArray createWavLoopMetadata (int start, int end)
+{
+    juce::StringPairArray m;
+    m.set ("NumSampleLoops", "1");
+    m.set ("Loop0Start", juce::String (start));
+    m.set ("Loop0End", juce::String (end));
+    m.set ("Loop0Type", "0");
+    return m;
+}
+
+/** Writes an image file in the format (PNG or JPEG) given by the file's extension. */
+inline void writeImageFile (const juce::File& file, const juce::Image& image)
+{
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+
+    juce::FileOutputStream out (file);
+
+    if (file.hasFileExtension ("jpg"))
+    {
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.5f);
+        jpeg.writeImageToStream (image, out);
+    }
+    else
+    {
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+/** A noisy image (large as PNG, small as JPEG). */
+inline juce::Image createNoiseImage (int width, int height, int seed = 1)
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::Random r (seed);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) r.nextInt() | 0xff000000u));
+
+    return image;
+}
+
+/** A sample map tree with one "sample" child per file name (single microphone). */
+inline juce::ValueTree createSampleMap (const juce::String& id, const juce::StringArray& fileNames,
+                                        int saveMode = 0, const juce::String& micPositions = ";")
+{
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", id, nullptr);
+    map.setProperty ("RRGroupAmount", 1, nullptr);
+    map.setProperty ("MicPositions", micPositions, nullptr);
+    map.setProperty ("SaveMode", saveMode, nullptr);
+
+    for (const auto& name : fileNames)
+    {
+        juce::ValueTree sample ("sample");
+        sample.setProperty ("FileName", name, nullptr);
+        sample.setProperty ("Root", 60, nullptr);
+        map.appendChild (sample, nullptr);
+    }
+
+    return map;
+}
+
+/** Writes the tree as the XML file of a sample map. */
+inline void writeSampleMapFile (const juce::File& file, const juce::ValueTree& map)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (map.toXmlString()));
+}
+
+/** The pool resource data of a pool, written into memory. */
+inline juce::MemoryBlock writePoolToMemory (PoolBase& pool)
+{
+    juce::MemoryBlock block;
+    auto result = pool.getDataProvider()->writePool (new juce::MemoryOutputStream (block, false));
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    return block;
+}
+
+/** Restores the pool from pool resource data in memory. */
+inline juce::Result restorePoolFromMemory (PoolBase& pool, const juce::MemoryBlock& data)
+{
+    return pool.getDataProvider()->restorePool (PoolHelpers::createStreamWithCopy (data));
+}
+
+/** The data of a handle's entry; an empty value when it has none. */
+template <typename DataType>
+const DataType& dataOf (const PoolEntryHandle<DataType>& handle)
+{
+    static const DataType empty {};
+    auto* data = handle.getData();
+    return data != nullptr ? *data : empty;
+}
+
+/** Records the messages of a pool, in order of delivery. */
+struct RecordingPoolListener : public PoolBase::Listener
+{
+    void poolEntryAdded() override                              { events.add ("Added"); }
+    void poolEntryRemoved() override                            { events.add ("Removed"); }
+    void poolEntryChanged (PoolHelpers::Reference r) override   { events.add ("Changed " + r.getReferenceString()); }
+
+    void poolEntryReloaded (PoolHelpers::Reference r) override
+    {
+        events.add ("Reloaded " + r.getReferenceString());
+        reloadedOnThread = juce::Thread::getCurrentThreadId();
+    }
+
+    juce::StringArray events;
+    juce::Thread::ThreadID reloadedOnThread = nullptr;
+};
+
+} // namespace kobu::test

@@ -1,0 +1,103 @@
+// Audio-file data objects loading through the pools: the right handler's pool, the loop and
+// rate of the file, and the folder a file browser opens in.
+
+#include "PoolTestHelpers.h"
+
+#include "resources/pools/PooledAudioFileDataProvider.h"
+
+namespace kobu::test
+{
+
+class PooledAudioFileTest : public ProductFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductFolderTest::SetUp();
+        mc = std::make_unique<PoolTestController>();
+        provider = new PooledAudioFileDataProvider (mc.get());
+    }
+
+    void TearDown() override
+    {
+        provider = nullptr;
+        mc.reset();
+        ProductFolderTest::TearDown();
+    }
+
+    TemporaryFolder temp;
+    std::unique_ptr<PoolTestController> mc;
+    juce::ReferenceCountedObjectPtr<PooledAudioFileDataProvider> provider;
+};
+
+TEST_F (PooledAudioFileTest, AWavLoopBecomesTheLoopRangeOfTheData)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringPairArray metadata;
+        juce::Range<int> loop;
+    };
+
+    const Case cases[] =
+    {
+        { "loop from 100 to 199", createWavLoopMetadata (100, 199), { 100, 200 } },
+        { "no loop",              {},                               {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto f = temp.getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
+        writeWavFile (f, 2, 1000, 48000.0, c.metadata);
+
+        auto result = provider->loadFile (f.getFullPathName());
+
+        ASSERT_TRUE (result.ok);
+        EXPECT_EQ (result.reference, f.getFullPathName());
+        EXPECT_EQ (result.sampleRate, 48000.0);
+        EXPECT_EQ (result.loopRange, c.loop);
+        EXPECT_EQ (result.buffer.getNumChannels(), 2);
+        EXPECT_EQ (result.buffer.getNumSamples(), 1000);
+    }
+
+    // Weakly cached: nothing stays in the pool once the data was copied out.
+    EXPECT_EQ (mc->getProjectPools().getAudioSampleBufferPool().getNumLoadedFiles(), 0);
+
+    EXPECT_FALSE (provider->loadFile (temp.getChildFile ("missing.wav").getFullPathName()).ok);
+}
+
+TEST_F (PooledAudioFileTest, ExpansionReferencesLoadFromTheExpansionAndSetTheBrowserFolder)
+{
+    auto root = mc->getExpansionHandler()->getExpansionFolder().getChildFile ("Drums");
+    root.createDirectory();
+    root.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Drums\"/>");
+
+    mc->getExpansions().setExpansionType<Expansion>();
+    ASSERT_TRUE (mc->getExpansions().scanForNewExpansions());
+
+    // Before any load: the project's audio-files folder.
+    EXPECT_EQ (provider->getRootDirectory(), FrontendHandler::getAudioFilesFolder());
+
+    writeWavFile (root.getChildFile ("AudioFiles/kick.wav"), 1, 200, 44100.0);
+    auto result = provider->loadFile ("{EXP::Drums}kick.wav");
+
+    ASSERT_TRUE (result.ok);
+    EXPECT_EQ (result.buffer.getNumSamples(), 200);
+    EXPECT_EQ (provider->parseFileReference ("{EXP::Drums}kick.wav"), root.getChildFile ("AudioFiles/kick.wav"));
+    EXPECT_EQ (provider->getRootDirectory(), root.getChildFile ("AudioFiles"));
+
+    // An empty text loads nothing and changes nothing.
+    EXPECT_FALSE (provider->loadFile ({}).ok);
+    EXPECT_EQ (provider->getRootDirectory(), root.getChildFile ("AudioFiles"));
+    EXPECT_EQ (provider->parseFileReference ({}), juce::File());
+
+    // A folder of the user's choice wins while it exists.
+    provider->setRootDirectory (temp.getFolder());
+    EXPECT_EQ (provider->getRootDirectory(), temp.getFolder());
+    provider->setRootDirectory (temp.getChildFile ("gone"));
+    EXPECT_EQ (provider->getRootDirectory(), root.getChildFile ("AudioFiles"));
+}
+
+} // namespace kobu::test
