@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -362,6 +363,73 @@ public:
 
     int getNumTempoListeners() const noexcept                       { return tempoListeners.size(); }
 
+    //==============================================================================
+    // Services of the sound generators: the audio clock, the host's tempo and transport, the
+    // state in which voices take notes, the master buffer and the settings that voices read.
+    // The audio callback keeps the clock and the host values up to date; the audio thread
+    // reads all of them without a lock.
+
+    /** Seconds of audio rendered since the start; voices take their start times from it and
+        the sound generators' timers count by it.
+    */
+    double getUptime() const noexcept                               { return uptime.load (std::memory_order_relaxed); }
+
+    /** Moves the clock on by the length of a rendered block. */
+    void advanceUptime (double seconds) noexcept                    { uptime.store (getUptime() + seconds, std::memory_order_relaxed); }
+
+    /** The host tempo in beats per minute; 0 or less when the host gives none. */
+    double getBpm() const noexcept                                  { return hostBpm.load (std::memory_order_relaxed); }
+    void setHostBpm (double newBpm) noexcept                        { hostBpm.store (newBpm, std::memory_order_relaxed); }
+
+    /** The host transport's "isPlaying" and "ppqPosition" (quarter notes at the block start). */
+    bool isHostPlaying() const noexcept                             { return hostPlaying.load (std::memory_order_relaxed); }
+    double getHostPpqPosition() const noexcept                      { return hostPpqPosition.load (std::memory_order_relaxed); }
+
+    void setHostTransport (bool isPlaying, double ppqPosition) noexcept
+    {
+        hostPpqPosition.store (ppqPosition, std::memory_order_relaxed);
+        hostPlaying.store (isPlaying, std::memory_order_relaxed);
+    }
+
+    /** True while voices take note events; otherwise sound generators only handle
+        "AllNotesOff" (voices are being killed, or processing is suspended).
+    */
+    bool voicesTakeNoteEvents() const noexcept                      { return ! isProcessingSuspended(); }
+
+    /** True while the engine renders faster than real time (an offline export). */
+    bool isNonRealtime() const noexcept                             { return nonRealtime.load (std::memory_order_relaxed); }
+    void setNonRealtime (bool isNonRealtime) noexcept               { nonRealtime.store (isNonRealtime, std::memory_order_relaxed); }
+
+    /** The buffer that the root chain renders every block into. Its sample count is the
+        master buffer size: -1 (and no samples) until the controller is prepared.
+    */
+    juce::AudioBuffer<float>& getMasterBuffer() noexcept            { return masterBuffer; }
+    int getMasterBufferSize() const noexcept                        { return masterBufferSize.load(); }
+
+    /** Sizes the master buffer (the preparation's side); keeps the storage where it can. */
+    void setMasterBufferSize (int numChannels, int numSamples)
+    {
+        masterBuffer.setSize (juce::jmax (1, numChannels), juce::jmax (0, numSamples), true, true, true);
+        masterBufferSize.store (numSamples);
+    }
+
+    /** Prepares the audio graph again with the current settings. Nothing to do until the
+        front end's preparation is in place.
+    */
+    void refreshOversampling()                                      {}
+
+    /** A factor that every oscillator's pitch is multiplied by (1: concert pitch). */
+    double getGlobalPitchFactor() const noexcept                    { return globalPitchFactor.load (std::memory_order_relaxed); }
+    void setGlobalPitchFactor (double newFactor) noexcept           { globalPitchFactor.store (newFactor, std::memory_order_relaxed); }
+
+    /** Whether MPE is switched on: voices then retrigger by note only, on any channel. */
+    bool isMpeEnabled() const noexcept                              { return mpeEnabled.load (std::memory_order_relaxed); }
+    void setMpeEnabled (bool shouldBeEnabled) noexcept              { mpeEnabled.store (shouldBeEnabled, std::memory_order_relaxed); }
+
+    /** The setting "VoiceAmountMultiplier" (1, 2, 4 or 8): large voice limits are divided by it. */
+    int getVoiceAmountMultiplier() const noexcept                   { return voiceAmountMultiplier.load (std::memory_order_relaxed); }
+    void setVoiceAmountMultiplier (int newMultiplier) noexcept      { voiceAmountMultiplier.store (newMultiplier, std::memory_order_relaxed); }
+
 protected:
     /** Call first in the destructor of a derived controller: from now on removed modules are
         deleted at once, queued deletions are carried out, and the registered objects are told
@@ -392,6 +460,18 @@ private:
     std::atomic<int> processingSuspensions { 0 };
     juce::UndoManager controlUndoManager;
     juce::Array<juce::WeakReference<TempoListener>> tempoListeners;
+
+    // Sound-generator services (see the public section).
+    std::atomic<double> uptime { 0.0 };
+    std::atomic<double> hostBpm { 0.0 };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<double> hostPpqPosition { 0.0 };
+    std::atomic<bool> nonRealtime { false };
+    juce::AudioBuffer<float> masterBuffer { 2, 0 };
+    std::atomic<int> masterBufferSize { -1 };
+    std::atomic<double> globalPitchFactor { 1.0 };
+    std::atomic<bool> mpeEnabled { false };
+    std::atomic<int> voiceAmountMultiplier { 1 };
 
     std::atomic<Processor*> mainSynthChain { nullptr };
     std::atomic<bool> beingDeleted { false };

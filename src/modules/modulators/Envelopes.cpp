@@ -7,30 +7,6 @@
 namespace kobu
 {
 
-SimpleEnvelope::SimpleEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
-    : Modulation (m),
-      BuiltInEnvelope (mc, id, numVoices)
-{
-    addAttribute ("Attack", 5.0f, 5.0f);
-    addAttribute ("Release", 10.0f, 10.0f);
-    addAttribute ("LinearMode", 1.0f, 1.0f);
-
-    addEditorStateId ("AttackChainShown");
-    createVoiceStates();
-
-    chains.addDeclaration (this, "Attack Time Modulation", ModulatorChainList::Kind::VoiceStartOnly, Modulation::Gain);
-    chains.createChains();
-}
-
-SimpleEnvelope::~SimpleEnvelope() = default;
-
-void SimpleEnvelope::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    BuiltInEnvelope::prepareToPlay (sampleRate, samplesPerBlock);
-    chains.prepareToPlay (sampleRate, samplesPerBlock);
-}
-
-//==============================================================================
 AhdsrEnvelope::AhdsrEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
     : Modulation (m),
       BuiltInEnvelope (mc, id, numVoices)

@@ -3,42 +3,11 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "modules/modulators/ModulatorBases.h"
+#include "modules/modulators/SimpleEnvelope.h"
 
 namespace kobu
 {
 
-/** "SimpleEnvelope": an attack-release envelope whose attack time a voice-start chain
-    modulates.
-*/
-class SimpleEnvelope : public BuiltInEnvelope
-{
-public:
-    enum Parameters
-    {
-        Attack = numEnvelopeAttributes,
-        Release,
-        LinearMode,
-        numParameters
-    };
-
-    SimpleEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
-    ~SimpleEnvelope() override;
-
-    juce::Identifier getType() const override               { return "SimpleEnvelope"; }
-    juce::String getDescription() const override            { return "Simple Envelope"; }
-
-    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-
-    int getNumChildProcessors() const override              { return chains.size(); }
-    int getNumInternalChains() const override               { return chains.size(); }
-    Processor* getChildProcessor (int index) override       { return chains.getChain (index); }
-    const Processor* getChildProcessor (int index) const override { return chains.getChain (index); }
-
-private:
-    ModulatorChainList chains;
-};
-
-//==============================================================================
 /** The settings of the AHDSR engine that an AHDSR envelope embeds (times in milliseconds,
     levels as gains).
 */

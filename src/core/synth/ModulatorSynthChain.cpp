@@ -1,0 +1,382 @@
+#include "core/synth/ModulatorSynthChain.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+#include "core/synth/NoMidiInputConstrainer.h"
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+namespace synthChainIds
+{
+    const juce::Identifier packageName ("packageName");
+    const juce::Identifier macroControls ("macro_controls");
+    const juce::Identifier midiAutomation ("MidiAutomation");
+    const juce::Identifier mpeData ("MPEData");
+    const juce::Identifier enabled ("Enabled");
+    const juce::Identifier interfaceShown ("InterfaceShown");
+} // namespace synthChainIds
+
+//==============================================================================
+ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices),
+      voiceAmount (numVoices)
+{
+    channelFilter.setEnableAllChannels (true);
+
+    finaliseModChains();
+
+    auto* newFactory = new ModulatorSynthChainFactoryType (numVoices, this);
+    getMatrix().setNumAllowedConnections (RoutableProcessor::maxNumChannels);
+
+    setInternalAttribute (Gain, 1.0f);
+    addEditorStateId (synthChainIds::interfaceShown);
+
+    setFactoryType (newFactory);
+    setEditorState (Processor::BodyShown, false);
+
+    pitchChain->setBypassed (true, dispatch::dontDispatch);
+
+    constrainer = std::make_unique<NoMidiInputConstrainer>();
+
+    if (auto* f = gainChain->getFactoryType())
+        f->setConstrainer (constrainer.get(), false);
+
+    if (auto* f = effectChain->getFactoryType())
+        f->setConstrainer (constrainer.get(), false);
+
+    effectChain->setIsContainerChain (true);
+
+    disabledChains.setBit (PitchModulation);
+}
+
+ModulatorSynthChain::~ModulatorSynthChain()
+{
+    try
+    {
+        handler.clear();
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        // Destroyed by a thread that may not take the AudioLock now; the children go with the
+        // chain's own array below.
+        jassertfalse;
+    }
+
+    // The constrainer goes before the chains whose factories use it.
+    if (auto* f = gainChain != nullptr ? gainChain->getFactoryType() : nullptr)
+        f->setConstrainer (nullptr, false);
+
+    if (auto* f = effectChain != nullptr ? effectChain->getFactoryType() : nullptr)
+        f->setConstrainer (nullptr, false);
+
+    constrainer.reset();
+    factoryType.reset();
+    children.clear();
+}
+
+void ModulatorSynthChain::setFactoryType (FactoryType* newFactoryType)
+{
+    if (newFactoryType != factoryType.get())
+        factoryType.reset (newFactoryType);
+}
+
+bool ModulatorSynthChain::isRootChain() const noexcept
+{
+    auto* mc = getMainController();
+    return mc != nullptr && mc->getMainSynthChain() == this;
+}
+
+//==============================================================================
+Processor* ModulatorSynthChain::getChildProcessor (int index)
+{
+    if (index < numInternalChains)
+        return ModulatorSynth::getChildProcessor (index);
+
+    return children[index - numInternalChains];
+}
+
+const Processor* ModulatorSynthChain::getChildProcessor (int index) const
+{
+    return const_cast<ModulatorSynthChain*> (this)->getChildProcessor (index);
+}
+
+//==============================================================================
+juce::ValueTree ModulatorSynthChain::storeAsValueTree() const
+{
+    auto v = ModulatorSynth::storeAsValueTree();
+
+    if (! isRootChain())
+        return v;
+
+    // The instrument-wide data of the root. The macro controls, the MIDI controller automation
+    // and the MPE set-up keep their places here; their contents come with those services.
+    v.setProperty (synthChainIds::packageName, packageName, nullptr);
+    v.addChild (juce::ValueTree (synthChainIds::macroControls), -1, nullptr);
+    v.addChild (juce::ValueTree (synthChainIds::midiAutomation), -1, nullptr);
+    v.addChild (juce::ValueTree (synthChainIds::mpeData), -1, nullptr);
+
+    return v;
+}
+
+void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
+{
+    packageName = v.getProperty (synthChainIds::packageName, juce::String()).toString();
+
+    ModulatorSynth::restoreFromValueTree (v);
+
+    // Without an MPE set-up in the state, MPE is switched off.
+    const auto mpe = v.getChildWithName (synthChainIds::mpeData);
+    getMainController()->setMpeEnabled (mpe.isValid() && (bool) mpe.getProperty (synthChainIds::enabled, false));
+}
+
+//==============================================================================
+void ModulatorSynthChain::applyChannelFilter (KobuEventBuffer& events) noexcept
+{
+    if (channelFilter.areAllChannelsEnabled() || ! isRootChain())
+        return;
+
+    for (auto& e : events)
+    {
+        const int channel = e.getChannel();
+
+        if (channel >= 1 && channel <= MidiChannelFilterData::numChannels && ! channelFilter.getChannelFlag (channel))
+            e.ignoreEvent (true);
+    }
+}
+
+void ModulatorSynthChain::renderWithModulators (juce::AudioBuffer<float>& outputAudio, KobuEventBuffer& inputEvents)
+{
+    if (isSoftBypassed())
+        return;
+
+    const int numSamples = outputAudio.getNumSamples();
+
+    jassert (numSamples <= internalBuffer.getNumSamples());
+
+    if (numSamples <= 0 || numSamples > internalBuffer.getNumSamples())
+        return;
+
+    applyChannelFilter (inputEvents);
+    clearInternalBuffer();
+    preprocessEventBuffer (inputEvents, numSamples);
+
+    {
+        auto childView = getInternalView (numSamples);
+
+        for (auto* child : children)
+            if (! child->isSoftBypassed())
+                child->renderWithModulators (childView, eventBuffer);
+
+        if (! childView.hasBeenCleared())
+            internalBuffer.getWritePointer (0);
+    }
+
+    for (const auto& e : eventBuffer)
+        if (! e.isIgnored() && (e.isController() || e.isPitchBend()))
+            handleKobuEvent (e);
+
+    if (auto* gainRecord = getGainRecord())
+        gainRecord->calculateMonophonicBlock (0, numSamples);
+
+    postVoiceRendering (0, numSamples);
+
+    auto view = getInternalView (numSamples);
+    effectChain->renderMasterEffects (view);
+
+    if (! view.hasBeenCleared())
+        internalBuffer.getWritePointer (0);
+
+    mixIntoOutput (view, outputAudio, numSamples);
+    RoutableProcessor::updatePeakMeters (getMatrix(), view, outputAudio, true);
+    updatePeakValues (numSamples);
+}
+
+void ModulatorSynthChain::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    ModulatorSynth::prepareToPlay (newSampleRate, samplesPerBlock);
+
+    for (auto* child : children)
+        child->prepareToPlay (newSampleRate, samplesPerBlock);
+}
+
+void ModulatorSynthChain::numSourceChannelsChanged()
+{
+    const int numChannels = getMatrix().getNumSourceChannels();
+    auto* mc = getMainController();
+
+    if (isRootChain() && mc->getMasterBufferSize() != -1)
+    {
+        {
+            LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+            mc->setMasterBufferSize (numChannels, mc->getMasterBufferSize());
+        }
+
+        mc->refreshOversampling();
+    }
+
+    const int numDestinations = juce::jlimit (1, RoutableProcessor::maxNumChannels, numChannels);
+
+    for (auto* child : children)
+    {
+        auto& m = child->getMatrix();
+
+        if (m.getNumDestinationChannels() != numDestinations)
+            m.setNumDestinationChannels (numDestinations);
+        else
+            child->numDestinationChannelsChanged();
+    }
+
+    ModulatorSynth::numSourceChannelsChanged();
+}
+
+//==============================================================================
+int ModulatorSynthChain::getNumActiveVoices() const
+{
+    int n = 0;
+
+    for (auto* child : children)
+        n += child->getNumActiveVoices();
+
+    return n;
+}
+
+void ModulatorSynthChain::resetAllVoices()
+{
+    for (auto* child : children)
+        child->resetAllVoices();
+
+    effectChain->endTailPhase();
+}
+
+void ModulatorSynthChain::killAllVoices()
+{
+    for (auto* child : children)
+        child->killAllVoices();
+
+    effectChain->killMasterEffects();
+}
+
+bool ModulatorSynthChain::areVoicesActive() const
+{
+    if (isSoftBypassed())
+        return false;
+
+    for (auto* child : children)
+        if (child->areVoicesActive())
+            return true;
+
+    return effectChain->getTailCountdown() > 0;
+}
+
+//==============================================================================
+void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcessor, Processor* siblingToInsertBefore)
+{
+    auto* synth = dynamic_cast<ModulatorSynth*> (newProcessor);
+
+    // Only sound generators belong into a synth chain (its factory offers nothing else).
+    jassert (synth != nullptr);
+
+    if (synth == nullptr)
+        return;
+
+    const int insertIndex = siblingToInsertBefore != nullptr
+                                ? chain.children.indexOf (dynamic_cast<ModulatorSynth*> (siblingToInsertBefore))
+                                : -1;
+
+    const int numDestinations = juce::jlimit (1, RoutableProcessor::maxNumChannels, chain.getMatrix().getNumSourceChannels());
+    auto& m = synth->getMatrix();
+
+    if (m.getNumDestinationChannels() != numDestinations)
+        m.setNumDestinationChannels (numDestinations);
+    else
+        synth->numDestinationChannelsChanged();
+
+    m.setModule (&chain);
+
+    if (chain.getLargestBlockSize() > 0)
+        synth->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
+
+    synth->setParentProcessor (&chain);
+
+    // Before the generator joins the live tree, so that adding the envelope takes no lock.
+    synth->addDefaultEnvelope();
+
+    {
+        auto& locks = chain.getMainController()->getEngineLocks();
+        const bool attached = chain.isAttachedToTree();
+
+        LockHelpers::ScopedLock iteratorLock (locks, LockHelpers::Type::IteratorLock, attached);
+        LockHelpers::ScopedLock audioLock (locks, LockHelpers::Type::AudioLock, attached);
+
+        synth->setAttachedToTree (attached);
+        chain.children.insert (insertIndex, synth);
+    }
+
+    sendChangeMessage (Listener::ProcessorAdded, synth);
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* processorToBeRemoved, bool deleteProcessor)
+{
+    auto* synth = dynamic_cast<ModulatorSynth*> (processorToBeRemoved);
+
+    if (synth == nullptr || ! chain.children.contains (synth))
+        return;
+
+    sendChangeMessage (Listener::ProcessorRemoved, synth);
+
+    {
+        auto& locks = chain.getMainController()->getEngineLocks();
+        const bool attached = chain.isAttachedToTree();
+
+        LockHelpers::ScopedLock iteratorLock (locks, LockHelpers::Type::IteratorLock, attached);
+        LockHelpers::ScopedLock audioLock (locks, LockHelpers::Type::AudioLock, attached);
+
+        synth->setAttachedToTree (false);
+        chain.children.removeObject (synth, false);
+    }
+
+    if (deleteProcessor)
+        delete synth;
+}
+
+Processor* ModulatorSynthChain::ModulatorSynthChainHandler::getProcessor (int processorIndex)
+{
+    return chain.children[processorIndex];
+}
+
+const Processor* ModulatorSynthChain::ModulatorSynthChainHandler::getProcessor (int processorIndex) const
+{
+    return chain.children[processorIndex];
+}
+
+int ModulatorSynthChain::ModulatorSynthChainHandler::getNumProcessors() const
+{
+    return chain.children.size();
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
+{
+    sendChangeMessage (Listener::Cleared, nullptr);
+
+    auto* mc = chain.getMainController();
+    auto* root = mc->getMainSynthChain();
+
+    if (root != nullptr && root != &chain)
+    {
+        // The children go through the main controller's deferred deletion; the chain itself
+        // stays where it is.
+        clearAsync (nullptr);
+        return;
+    }
+
+    LockHelpers::ScopedLock audioLock (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+    for (int i = chain.children.size(); --i >= 0;)
+        chain.children.remove (i, true);
+
+    chain.children.clear (true);
+}
+
+} // namespace kobu

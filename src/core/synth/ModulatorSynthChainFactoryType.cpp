@@ -1,0 +1,61 @@
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/MainController.h"
+#include "modules/generators/NoiseSynth.h"
+#include "modules/generators/SilentSynth.h"
+#include "modules/generators/SineSynth.h"
+
+namespace kobu
+{
+
+ModulatorSynthChainFactoryType::ModulatorSynthChainFactoryType (int voices, Processor* ownerProcessor)
+    : FactoryType (ownerProcessor),
+      numVoices (voices)
+{
+    typeNames.add ({ "StreamingSampler", "Sampler" });
+    typeNames.add ({ "SineSynth", "Sine Wave Generator" });
+    typeNames.add ({ "SynthChain", "Container" });
+    typeNames.add ({ "GlobalModulatorContainer", "Global Modulator Container" });
+    typeNames.add ({ "WaveSynth", "Waveform Generator" });
+    typeNames.add ({ "Noise", "Noise Generator" });
+    typeNames.add ({ "WavetableSynth", "Wavetable Synthesiser" });
+    typeNames.add ({ "AudioLooper", "Audio Loop Player" });
+    typeNames.add ({ "SynthGroup", "Synthesiser Group" });
+    typeNames.add ({ "ScriptSynth", "Vantra Synthesiser" });
+    typeNames.add ({ "MacroModulationSource", "Macro Modulation Source" });
+    typeNames.add ({ "SendContainer", "Send Container" });
+    typeNames.add ({ "SilentSynth", "Silent Synth" });
+    typeNames.add ({ "HardcodedSynth", "Hardcoded Synthesiser" });
+}
+
+ModulatorSynthChainFactoryType::~ModulatorSynthChainFactoryType() = default;
+
+Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const juce::String& id)
+{
+    if ((unsigned int) typeIndex >= (unsigned int) numSynthTypes)
+        return nullptr;
+
+    auto* ownerProcessor = getOwnerProcessor();
+
+    if (ownerProcessor == nullptr)
+        return nullptr;
+
+    auto* mc = ownerProcessor->getMainController();
+
+    switch ((SynthType) typeIndex)
+    {
+        case SineSynth:     return new kobu::SineSynth (mc, id, numVoices);
+        case SynthChain:    return new ModulatorSynthChain (mc, id, numVoices);
+        case Noise:         return new NoiseSynth (mc, id, numVoices);
+        case SilentSynth:   return new kobu::SilentSynth (mc, id, numVoices);
+        default:            break;
+    }
+
+    mc->getConsoleHandler().addConsoleMessage ("The sound generator " + id + " can't be created: the type "
+                                                   + typeNames[typeIndex].type.toString() + " is not part of this build.",
+                                               MainController::CodeHandler::Error, ownerProcessor);
+    return nullptr;
+}
+
+} // namespace kobu

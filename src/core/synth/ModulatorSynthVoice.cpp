@@ -1,0 +1,260 @@
+#include "core/synth/ModulatorSynthVoice.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/synth/ModulatorSynth.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+ModulatorSynthVoice::ModulatorSynthVoice (ModulatorSynth* ownerSynth)
+    : owner (ownerSynth)
+{
+}
+
+ModulatorSynthVoice::~ModulatorSynthVoice() = default;
+
+//==============================================================================
+void ModulatorSynthVoice::startNote (int, float, juce::SynthesiserSound*, int)
+{
+    killed = false;
+    released = false;
+    uptimeDelta = 0.0;
+    baseUptimeDelta = 0.0;
+    voiceUptime = 0.0;
+    active = true;
+}
+
+void ModulatorSynthVoice::stopNote (float, bool)
+{
+    // JUCE stops every voice of a channel (also the idle ones) on an all-notes-off; a voice that
+    // does not play has nothing to stop.
+    if (! active)
+        return;
+
+    released = true;
+    owner->stopVoiceModulation (voiceIndex);
+    checkRelease();
+}
+
+void ModulatorSynthVoice::deactivate()
+{
+    uptimeDelta = 0.0;
+    active = false;
+}
+
+void ModulatorSynthVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    setCurrentPlaybackSampleRate (sampleRate);
+
+    if (samplesPerBlock > 0 && voiceBuffer.getNumSamples() < samplesPerBlock)
+    {
+        voiceBuffer.setSize (voiceBuffer.getNumChannels(), samplesPerBlock, true, true, false);
+        voiceBuffer.clear();
+    }
+}
+
+//==============================================================================
+void ModulatorSynthVoice::resetVoice()
+{
+    clearCurrentNote();
+
+    for (auto* chain : { owner->getGainChain(), owner->getPitchChain() })
+    {
+        if (chain == nullptr || chain->isBypassed())
+            continue;
+
+        auto& h = chain->getModulatorChainHandler();
+
+        if (h.anyPolyEnvelopeInUse.load() || h.anyMonoEnvelopeInUse.load())
+            chain->reset (voiceIndex);
+    }
+
+    if (auto* fx = owner->getEffectChain(); fx != nullptr && ! fx->isBypassed())
+        fx->resetVoice (voiceIndex);
+
+    uptimeDelta = 0.0;
+    voiceUptime = 0.0;
+    startTime = std::numeric_limits<double>::max();
+    released = false;
+    active = false;
+    killed = false;
+    killFadeValue = 1.0f;
+    stopPosition = -1.0;
+    stopFadeTime = 0.0;
+    volumeFade.rest (1.0f);
+    pitchFade.rest (1.0);
+
+    owner->addToPendingRemoval (this);
+    currentEvent = KobuEvent();
+}
+
+void ModulatorSynthVoice::checkRelease()
+{
+    if (killed && killFadeValue > -0.001f && killFadeValue < 0.001f)
+    {
+        resetVoice();
+        return;
+    }
+
+    if (auto* gainChain = owner->getGainChain(); gainChain != nullptr && ! gainChain->isBypassed())
+    {
+        auto& h = gainChain->getModulatorChainHandler();
+
+        if ((h.anyPolyEnvelopeInUse.load() || h.anyMonoEnvelopeInUse.load()) && gainChain->isPlaying (voiceIndex))
+            return;
+    }
+
+    if (auto* fx = owner->getEffectChain(); fx != nullptr && fx->hasTailingVoiceEffects())
+        return;
+
+    resetVoice();
+}
+
+//==============================================================================
+void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (! active)
+        return;
+
+    calculateBlock (startSample, numSamples);
+
+    applyStopPosition();
+    applyEventGain (startSample, numSamples);
+    applyKillFade (startSample, numSamples);
+
+    const int numChannels = juce::jmin (outputBuffer.getNumChannels(), voiceBuffer.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        outputBuffer.addFrom (c, startSample, voiceBuffer.getReadPointer (c, startSample), numSamples);
+
+    checkRelease();
+}
+
+void ModulatorSynthVoice::applyStopPosition() noexcept
+{
+    if (! (stopPosition > 0.0 && stopPosition < voiceUptime))
+        return;
+
+    if (stopFadeTime != 0.0)
+    {
+        volumeFade.start (0.0f, (int) std::floor (stopFadeTime * getSampleRate()));
+
+        if (! volumeFade.isRunning())
+            eventGain = volumeFade.current;
+    }
+    else
+    {
+        eventGain = 0.0f;
+        volumeFade.rest (0.0f);
+    }
+
+    stopPosition = -1.0;
+    stopFadeTime = 0.0;
+}
+
+void ModulatorSynthVoice::applyEventGain (int startSample, int numSamples) noexcept
+{
+    const int numChannels = voiceBuffer.getNumChannels();
+
+    if (! volumeFade.isRunning())
+    {
+        const float g = eventGain;
+
+        if (g == 1.0f)
+            return;
+
+        if (g == 0.0f)
+            killed = true;
+
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), g, numSamples);
+
+        return;
+    }
+
+    if (numChannels == 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            eventGain = volumeFade.next();
+
+        return;
+    }
+
+    float* channels[RoutableProcessor::maxNumChannels] {};
+    const int numUsed = juce::jmin (numChannels, RoutableProcessor::maxNumChannels);
+
+    for (int c = 0; c < numUsed; ++c)
+        channels[c] = voiceBuffer.getWritePointer (c, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        eventGain = volumeFade.next();
+
+        for (int c = 0; c < numUsed; ++c)
+            channels[c][i] *= eventGain;
+    }
+}
+
+void ModulatorSynthVoice::applyKillFade (int startSample, int numSamples) noexcept
+{
+    if (! killed || numSamples <= 0)
+        return;
+
+    const float factor = getKillFadeFactor();
+    const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), RoutableProcessor::maxNumChannels);
+
+    if (numChannels == 0)
+    {
+        killFadeValue *= std::pow (factor, (float) numSamples);
+        return;
+    }
+
+    float* channels[RoutableProcessor::maxNumChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = voiceBuffer.getWritePointer (c, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        killFadeValue *= factor;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] *= killFadeValue;
+    }
+}
+
+//==============================================================================
+void ModulatorSynthVoice::applyGainModulation (int startSample, int numSamples, int numChannelsToProcess) noexcept
+{
+    const int numChannels = numChannelsToProcess < 0 ? voiceBuffer.getNumChannels()
+                                                     : juce::jmin (numChannelsToProcess, voiceBuffer.getNumChannels());
+
+    if (const float* values = owner->getGainValuesForVoice())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), values + startSample, numSamples);
+
+        return;
+    }
+
+    const float g = owner->getConstantGainModValue();
+
+    if (g != 1.0f)
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), g, numSamples);
+}
+
+void ModulatorSynthVoice::renderPolyphonicEffects (int startSample, int numSamples)
+{
+    if (auto* fx = owner->getEffectChain(); fx != nullptr && ! fx->isBypassed() && ! fx->getVoiceEffects().isEmpty())
+        fx->renderVoice (voiceIndex, voiceBuffer, startSample, numSamples);
+}
+
+const float* ModulatorSynthVoice::getPitchValues() const noexcept
+{
+    return owner->getPitchValuesForVoice();
+}
+
+} // namespace kobu

@@ -1,0 +1,244 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "core/events/KobuEvent.h"
+
+#include <atomic>
+#include <limits>
+
+namespace kobu
+{
+
+class ModulatorSynth;
+
+/** The base class of every voice of a sound generator.
+
+    Beside what JUCE's voice keeps (note, channel, sound, key and pedal flags), a voice knows
+    the event that started it (note-offs and fades find it by the event id), a gain and a
+    pitch factor taken from that event with a fade for each, a kill fade that silences it
+    within the owner's "KillFadeTime", an uptime that advances with the pitch, an optional
+    stop position after which it fades out, and its own render buffer.
+
+    A subclass renders a span of samples into the voice buffer in calculateBlock(); the base
+    applies the event gain, the fades and the kill fade, adds the buffer to the generator's
+    buffer and decides, in checkRelease(), whether the voice has ended. An ended voice resets
+    itself and waits on the owner's list of voices pending removal until the next span.
+
+    Everything runs on the audio thread, except prepareToPlay() and the resets that the owner
+    makes under the audio lock.
+*/
+class ModulatorSynthVoice : public juce::SynthesiserVoice
+{
+public:
+    /** A fade of the event gain or the event pitch factor. */
+    template <typename ValueType>
+    struct Fade
+    {
+        ValueType current = ValueType (1);
+        ValueType target = ValueType (1);
+        int remaining = 0;
+        ValueType step = ValueType (0);
+        int total = 0;
+
+        bool isRunning() const noexcept                 { return remaining > 0; }
+
+        /** Rests at a value: no fade runs. */
+        void rest (ValueType value) noexcept
+        {
+            current = target = value;
+            remaining = 0;
+        }
+
+        /** Fades to a target over a number of samples (below 1: at once). A fade that already
+            aims at the target starts again only when its length changes.
+        */
+        void start (ValueType newTarget, int numSamples) noexcept
+        {
+            if (newTarget == target && numSamples == total)
+                return;
+
+            target = newTarget;
+            total = numSamples;
+            remaining = juce::jmax (0, numSamples);
+
+            if (numSamples > 0)
+                step = (newTarget - current) / (ValueType) numSamples;
+            else
+                current = newTarget;
+        }
+
+        /** Advances one sample; the last step lands on the target. */
+        ValueType next() noexcept
+        {
+            if (remaining <= 0)
+                return target;
+
+            --remaining;
+            current = remaining == 0 ? target : current + step;
+            return current;
+        }
+    };
+
+    ModulatorSynthVoice (ModulatorSynth* ownerSynth);
+    ~ModulatorSynthVoice() override;
+
+    //==============================================================================
+    /** Any sound that exists. */
+    bool canPlaySound (juce::SynthesiserSound* sound) override  { return sound != nullptr; }
+
+    /** Clears the kill and release flags, zeroes the uptime and its delta and activates the
+        voice. A subclass computes its uptime delta after calling this.
+    */
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) override;
+
+    /** Marks the voice released, stops its modulation and effects, and checks whether it has
+        ended.
+    */
+    void stopNote (float velocity, bool allowTailOff) override;
+
+    void pitchWheelMoved (int) override                         {}
+    void controllerMoved (int, int) override                    {}
+
+    /** Renders a span into the voice buffer (calculateBlock()), applies the stop position,
+        the event gain, the volume fade and the kill fade, adds the buffer to the output and
+        checks whether the voice has ended. Does nothing while the voice is not active.
+    */
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    /** Renders the span [startSample, startSample + numSamples) into the voice buffer and
+        advances the uptime.
+    */
+    virtual void calculateBlock (int startSample, int numSamples) = 0;
+
+    /** Stores the sample rate and grows the voice buffer to the block size (never shrinks). */
+    virtual void prepareToPlay (double sampleRate, int samplesPerBlock);
+
+    /** Stops the uptime and marks the voice inactive, without a reset. */
+    virtual void deactivate();
+
+    /** Ends the voice at once: clears its note and sound, resets it in the owner's modulation
+        chains and effects, returns every field to rest and puts the voice on the owner's list
+        of voices pending removal.
+    */
+    virtual void resetVoice();
+
+    /** Resets a killed voice whose kill fade has fallen below -60 dB, keeps a voice whose gain
+        envelopes still play or whose voice effects ring, and resets every other one.
+    */
+    virtual void checkRelease();
+
+    //==============================================================================
+    ModulatorSynth* getOwnerSynth() const noexcept              { return owner; }
+    int getVoiceIndex() const noexcept                          { return voiceIndex; }
+
+    /** Set by the owner when it adds the voice. */
+    void setVoiceIndex (int newIndex) noexcept                  { voiceIndex = newIndex; }
+
+    bool isActive() const noexcept                              { return active; }
+    bool isReleased() const noexcept                            { return released; }
+    bool isKilled() const noexcept                              { return killed; }
+
+    /** Flags the voice for the kill fade. */
+    void killVoice() noexcept                                   { killed = true; }
+
+    float getKillFadeValue() const noexcept                     { return killFadeValue; }
+    float getKillFadeFactor() const noexcept                    { return killFadeFactor.load (std::memory_order_relaxed); }
+    void setKillFadeFactor (float newFactor) noexcept           { killFadeFactor.store (newFactor, std::memory_order_relaxed); }
+
+    /** Set by the owner for the first voice rendered in a span. */
+    void setIsFirstVoiceInSpan (bool isFirst) noexcept          { firstVoice = isFirst; }
+    bool isFirstVoiceInSpan() const noexcept                    { return firstVoice; }
+
+    //==============================================================================
+    const KobuEvent& getCurrentEvent() const noexcept           { return currentEvent; }
+    void setCurrentEvent (const KobuEvent& e) noexcept          { currentEvent = e; }
+
+    int getTransposeAmount() const noexcept                     { return transposeAmount; }
+    void setTransposeAmount (int semitones) noexcept            { transposeAmount = semitones; }
+
+    double getStartTime() const noexcept                        { return startTime; }
+    void setStartTime (double seconds) noexcept                 { startTime = seconds; }
+
+    double getUptime() const noexcept                           { return voiceUptime; }
+    void setUptime (double newUptime) noexcept                  { voiceUptime = newUptime; }
+
+    double getUptimeDelta() const noexcept                      { return uptimeDelta; }
+    void setUptimeDelta (double newDelta) noexcept              { uptimeDelta = newDelta; }
+
+    double getBaseUptimeDelta() const noexcept                  { return baseUptimeDelta; }
+    void setBaseUptimeDelta (double newDelta) noexcept          { baseUptimeDelta = newDelta; }
+
+    float getEventGain() const noexcept                         { return eventGain; }
+    void setEventGain (float newGain) noexcept                  { eventGain = newGain; }
+
+    double getEventPitchFactor() const noexcept                 { return eventPitchFactor; }
+    void setEventPitchFactor (double newFactor) noexcept        { eventPitchFactor = newFactor; }
+
+    Fade<float>& getVolumeFade() noexcept                       { return volumeFade; }
+    Fade<double>& getPitchFade() noexcept                       { return pitchFade; }
+
+    /** A fade-out starts once the uptime passes the position (when above 0). */
+    void setStopPosition (double position, double fadeSeconds) noexcept
+    {
+        stopPosition = position;
+        stopFadeTime = fadeSeconds;
+    }
+
+    double getStopPosition() const noexcept                     { return stopPosition; }
+
+    juce::AudioBuffer<float>& getVoiceBuffer() noexcept         { return voiceBuffer; }
+
+protected:
+    /** Multiplies the span of the voice buffer's first channels (all with -1) by the owner's
+        gain modulation of this voice: its per-sample values when it has them, else its constant
+        value (when not 1).
+    */
+    void applyGainModulation (int startSample, int numSamples, int numChannelsToProcess = -1) noexcept;
+
+    /** Lets the owner's voice effects render this voice's buffer for the span. */
+    void renderPolyphonicEffects (int startSample, int numSamples);
+
+    /** The pitch factor per sample of the span (indexed from startSample), or null when pitch
+        is not modulated per sample in this span.
+    */
+    const float* getPitchValues() const noexcept;
+
+    juce::AudioBuffer<float> voiceBuffer;
+
+    double uptimeDelta = 0.0;
+    double baseUptimeDelta = 0.0;
+    double voiceUptime = 0.0;
+
+private:
+    void applyStopPosition() noexcept;
+    void applyEventGain (int startSample, int numSamples) noexcept;
+    void applyKillFade (int startSample, int numSamples) noexcept;
+
+    ModulatorSynth* const owner;
+    int voiceIndex = 0;
+    int transposeAmount = 0;
+    double eventPitchFactor = 1.0;
+    float eventGain = 1.0f;
+
+    bool active = false;
+    float killFadeValue = 1.0f;
+    std::atomic<float> killFadeFactor { 0.5f };
+    bool killed = false;
+    bool firstVoice = false;
+
+    double stopPosition = -1.0;
+    double stopFadeTime = 0.0;
+
+    KobuEvent currentEvent;
+    Fade<double> pitchFade;
+    Fade<float> volumeFade;
+
+    bool released = false;
+    double startTime = std::numeric_limits<double>::max();
+
+    JUCE_DECLARE_NON_COPYABLE (ModulatorSynthVoice)
+};
+
+} // namespace kobu

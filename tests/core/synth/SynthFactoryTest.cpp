@@ -1,0 +1,173 @@
+#include "SynthTestHelpers.h"
+
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+#include "core/synth/SilentVoice.h"
+#include "modules/generators/SilentSynth.h"
+
+namespace kobu::test
+{
+
+TEST_F (SynthTest, FactoryListsTheGeneratorTypesInTheirFixedOrder)
+{
+    ModulatorSynthChainFactoryType factory (64, nullptr);
+
+    struct Case { const char* id; int index; };
+
+    const Case cases[] =
+    {
+        { "StreamingSampler", 0 }, { "SineSynth", 1 }, { "SynthChain", 2 }, { "Noise", 5 },
+        { "SendContainer", 11 }, { "SilentSynth", 12 }, { "HardcodedSynth", 13 },
+        { "Sampler", -1 }, { "NoiseSynth", -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (factory.getProcessorTypeIndex (c.id), c.index) << c.id;
+
+    EXPECT_EQ (factory.getTypeNames().size(), 14);
+    EXPECT_EQ (factory.getTypeNames()[5].name, "Noise Generator");
+    EXPECT_EQ (factory.getTypeNames()[9].name, "Vantra Synthesiser");
+
+    // A factory without an owner creates nothing.
+    EXPECT_EQ (factory.createProcessor (1, "Sine"), nullptr);
+}
+
+TEST_F (SynthTest, FactoryCreatesGeneratorsWithItsVoiceCount)
+{
+    ModulatorSynthChain owner (&mc, "Owner", 64);
+    auto* factory = owner.getFactoryType();
+
+    EXPECT_EQ (factory->createProcessor (14, "X"), nullptr);
+    EXPECT_EQ (factory->createProcessor (-1, "X"), nullptr);
+
+    struct Case { const char* type; int numVoices; };
+
+    for (const auto& c : { Case { "SineSynth", 64 }, Case { "Noise", 64 }, Case { "SilentSynth", 64 }, Case { "SynthChain", 0 } })
+    {
+        std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Made"));
+        ASSERT_NE (p, nullptr) << c.type;
+
+        auto* synth = dynamic_cast<ModulatorSynth*> (p.get());
+        ASSERT_NE (synth, nullptr) << c.type;
+        EXPECT_EQ (synth->getType().toString(), c.type);
+        EXPECT_EQ (synth->getId(), "Made");
+        EXPECT_EQ (synth->getNumVoices(), c.numVoices) << c.type;
+        EXPECT_EQ (synth->getMainController(), &mc);
+    }
+
+    // A listed type that this build does not contain gives null and says so.
+    takeConsoleMessages (mc);
+    EXPECT_EQ (factory->createProcessor (factory->getProcessorTypeIndex ("WaveSynth"), "Wave"), nullptr);
+
+    const auto messages = takeConsoleMessages (mc);
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_NE (messages[0].second.find ("WaveSynth"), std::string::npos);
+}
+
+TEST_F (SynthTest, GeneratorsCreatedByTypeHaveTheirSetUp)
+{
+    ModulatorSynthChain owner (&mc, "Owner", 4);
+    auto* factory = owner.getFactoryType();
+
+    std::unique_ptr<Processor> noise (factory->createProcessor (ModulatorSynthChainFactoryType::Noise, "Noise"));
+    std::unique_ptr<Processor> silent (factory->createProcessor (ModulatorSynthChainFactoryType::SilentSynth, "Silent"));
+
+    auto* n = dynamic_cast<ModulatorSynth*> (noise.get());
+    auto* s = dynamic_cast<ModulatorSynth*> (silent.get());
+
+    EXPECT_TRUE (n->getPitchChain()->isBypassed());
+    EXPECT_FALSE (n->getGainChain()->isBypassed());
+    EXPECT_EQ (n->getName(), "Noise Generator");
+    EXPECT_EQ (n->getDescription(), "A simple noise generator.");
+
+    EXPECT_TRUE (s->getPitchChain()->isBypassed());
+    EXPECT_TRUE (s->getGainChain()->isBypassed());
+    EXPECT_FALSE (s->requiresEnvelope());
+    EXPECT_EQ (s->getName(), "Silent Synth");
+
+    s->addDefaultEnvelope();
+    EXPECT_EQ (s->getGainChain()->getNumChildProcessors(), 0);
+
+    // Neither stores anything of its own.
+    EXPECT_EQ (n->storeAsValueTree().getNumProperties(), 8);
+    EXPECT_EQ (s->storeAsValueTree().getNumProperties(), 8);
+}
+
+//==============================================================================
+TEST (SimpleSound, AcceptsEveryNoteChannelAndVelocity)
+{
+    juce::ReferenceCountedObjectPtr<SimpleSound> sound (new SilentSound());
+
+    for (const int note : { 0, 64, 127 })
+        EXPECT_TRUE (sound->appliesToNote (note));
+
+    for (const int channel : { 1, 16 })
+        EXPECT_TRUE (sound->appliesToChannel (channel));
+
+    for (const int velocity : { 0, 127 })
+        EXPECT_TRUE (sound->appliesToVelocity (velocity));
+}
+
+TEST_F (SynthTest, SilentVoiceClearsOnlyWhileItsBufferMayHoldData)
+{
+    SilentSynth synth (&mc, "Silent", 2);
+    prepare (synth, 48000.0, 256);
+
+    auto* voice = dynamic_cast<SilentVoice*> (synth.getVoiceAt (0));
+    ASSERT_NE (voice, nullptr);
+
+    auto& buffer = voice->getVoiceBuffer();
+
+    // Rendered over the whole buffer, it is marked clear and stays so.
+    buffer.getWritePointer (0)[3] = 0.5f;
+    voice->calculateBlock (0, 256);
+    EXPECT_TRUE (buffer.hasBeenCleared());
+    EXPECT_EQ (buffer.getSample (0, 3), 0.0f);
+
+    // Over half the buffer it clears that half and does not claim the buffer is clear.
+    buffer.getWritePointer (0)[3] = 0.5f;
+    buffer.getWritePointer (0)[200] = 0.5f;
+    voice->calculateBlock (0, 128);
+    EXPECT_FALSE (buffer.hasBeenCleared());
+    EXPECT_EQ (buffer.getSample (0, 3), 0.0f);
+    EXPECT_EQ (buffer.getSample (0, 200), 0.5f);
+}
+
+TEST_F (SynthTest, SilentSynthFollowsItsChannelCount)
+{
+    SilentSynth synth (&mc, "Silent", 2);
+    auto* effect = new TestMasterEffect (&mc, "Fx");
+    synth.getEffectChain()->getHandler()->add (effect, nullptr);
+    prepare (synth);
+
+    synth.getMatrix().setNumSourceChannels (4);
+
+    EXPECT_EQ (synth.getVoiceAt (0)->getVoiceBuffer().getNumChannels(), 4);
+    EXPECT_EQ (synth.getVoiceAt (0)->getVoiceBuffer().getNumSamples(), blockSize);
+    EXPECT_EQ (synth.getInternalBuffer().getNumChannels(), 4);
+    EXPECT_EQ (effect->getMatrix().getNumSourceChannels(), 4);
+    EXPECT_EQ (effect->getMatrix().getNumDestinationChannels(), 4);
+}
+
+TEST_F (SynthTest, SilentVoicesLiveOnlyWhileTheirVoiceEffectsRing)
+{
+    SilentSynth synth (&mc, "Silent", 2);
+    auto* effect = new TestVoiceEffect (&mc, "Ring", 2);
+    effect->tail = true;
+    synth.getEffectChain()->getHandler()->add (effect, nullptr);
+    prepare (synth);
+
+    // Its voices start without a gain envelope and end at the first release check.
+    render (synth, { noteOn (60, 0, 1) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+
+    // A voice effect whose tail rings keeps the voice.
+    effect->setTailActive (true);
+    render (synth, { noteOn (60, 0, 2) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+
+    effect->setTailActive (false);
+    render (synth);
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+} // namespace kobu::test
