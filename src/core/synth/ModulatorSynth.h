@@ -242,6 +242,11 @@ public:
     /** JUCE's note-on, made into a note event. */
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
 
+    /** JUCE's choice of a voice to steal, except that a voice already flagged for the kill
+        fade goes first.
+    */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
+
     /** Releases the voices of the note-off's event id (unless a pedal holds them) and drops
         the event's pending voice starts.
     */

@@ -614,6 +614,15 @@ void ModulatorSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity
     noteOn (e);
 }
 
+juce::SynthesiserVoice* ModulatorSynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const
+{
+    for (auto* v : activeVoices)
+        if (v->isActive() && v->isKilled())
+            return v;
+
+    return juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
+}
+
 void ModulatorSynth::noteOn (const KobuEvent& e)
 {
     const int numSounds = collectSoundsToBeStarted (e);
