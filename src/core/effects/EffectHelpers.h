@@ -4,6 +4,8 @@
 
 #include "core/modulation/ModulationBuffers.h"
 
+#include <cmath>
+
 /*  Small routines that the effect bases and the effect chain share. Inline: they run on the
     audio thread, per span or per block.
 */

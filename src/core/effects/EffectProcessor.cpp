@@ -1,6 +1,7 @@
 #include "core/effects/EffectProcessor.h"
 
 #include "core/effects/EffectHelpers.h"
+#include "core/effects/SendContainer.h"
 #include "core/events/ControlRateExpansion.h"
 
 #include <cmath>
@@ -10,14 +11,12 @@ namespace kobu
 
 namespace effectProcessorHelpers
 {
-    /** The nearest sound generator above a module: the first ancestor that routes audio and
-        is not an effect.
-    */
-    Processor* findOwningSoundGenerator (const Processor& p)
+    /** The nearest sound generator above a module, or null. */
+    ModulatorSynth* findOwningSoundGenerator (const Processor& p)
     {
         for (auto* a = p.getCachedParent(); a != nullptr; a = a->getCachedParent())
-            if (dynamic_cast<RoutableProcessor*> (a) != nullptr && dynamic_cast<EffectProcessor*> (a) == nullptr)
-                return a;
+            if (auto* synth = dynamic_cast<ModulatorSynth*> (a))
+                return synth;
 
         return nullptr;
     }
@@ -42,8 +41,7 @@ void EffectProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         numSilentBlocksToWait = blockMilliseconds > 1.0 ? (int) std::nearbyint (500.0 / blockMilliseconds) : 500;
     }
 
-    auto* generator = effectProcessorHelpers::findOwningSoundGenerator (*this);
-    inSendContainer = generator != nullptr && generator->getType() == juce::Identifier ("SendContainer");
+    inSendContainer = dynamic_cast<SendContainer*> (effectProcessorHelpers::findOwningSoundGenerator (*this)) != nullptr;
 
     modChains.prepareToPlay (sampleRate, samplesPerBlock);
 }

@@ -1,6 +1,8 @@
 #include "core/effects/EffectProcessorChainFactoryType.h"
 
+#include "core/effects/SendEffect.h"
 #include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
@@ -57,14 +59,20 @@ Processor* EffectProcessorChainFactoryType::createProcessor (int typeIndex, cons
         return nullptr;
 
     auto* mc = ownerModule->getMainController();
-    juce::ignoreUnused (mc, id);
 
     switch ((EffectType) typeIndex)
     {
+        case SendFX:    return new SendEffect (mc, id);
+
         default:
-            // The effect classes of the other types are not part of this build yet.
-            return nullptr;
+            break;
     }
+
+    // The classes of the other types are not part of this build yet.
+    mc->getConsoleHandler().addConsoleMessage ("The effect " + id + " can't be created: the type "
+                                                   + typeNames[typeIndex].type.toString() + " is not part of this build.",
+                                               MainController::CodeHandler::Error, ownerModule);
+    return nullptr;
 }
 
 } // namespace kobu

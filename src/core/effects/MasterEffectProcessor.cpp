@@ -234,7 +234,7 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
     }
     else
     {
-        const bool suspendable = canBeSuspended();
+        const bool suspendable = canBeSuspended() && ! getMainController()->isNonRealtime();
 
         if (suspendable && numSilentBlocks.load (std::memory_order_relaxed) > getNumSilentBlocksToWait()
             && effectHelpers::isSilent (view, numSamples))

@@ -1,5 +1,6 @@
 #include "core/effects/RoutableProcessor.h"
 
+#include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectIds.h"
 #include "frontend/controller/MainController.h"
 
@@ -8,9 +9,6 @@ namespace kobu
 
 namespace routingMatrixHelpers
 {
-    /** -90 dB: smoothed peaks below it are stored as 0. */
-    constexpr float peakFloor = 3.1622778e-5f;
-
     juce::Identifier getChannelId (int channel)
     {
         return juce::Identifier (RoutingMatrixIds::channelPrefix + juce::String (channel));
@@ -355,7 +353,7 @@ void RoutableProcessor::MatrixData::setPeakValues (const float* values, bool isS
         float p = newValue > oldValue ? (1.0f - a) * oldValue + a * newValue
                                       : (1.0f - r) * newValue + r * oldValue;
 
-        if (p < routingMatrixHelpers::peakFloor)
+        if (p < effectHelpers::silenceThreshold)
             p = 0.0f;
 
         peaks[i].store (p, std::memory_order_relaxed);
@@ -382,11 +380,7 @@ RoutableProcessor::~RoutableProcessor()
 
 float RoutableProcessor::getPeak (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
 {
-    if (numSamples <= 0 || ! juce::isPositiveAndBelow (channel, buffer.getNumChannels()))
-        return 0.0f;
-
-    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
-    return juce::jmax (-range.getStart(), range.getEnd());
+    return effectHelpers::getMagnitude (buffer, channel, 0, numSamples);
 }
 
 void RoutableProcessor::updatePeakMeters (MatrixData& matrix, const juce::AudioBuffer<float>& source,

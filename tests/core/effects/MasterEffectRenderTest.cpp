@@ -113,6 +113,19 @@ TEST_F (MasterEffectRender, SuspendsAfterHalfASecondOfSilenceAndWakesOnSignal)
     EXPECT_EQ (buffer.getSample (0, 3), 0.75f);
 }
 
+TEST_F (MasterEffectRender, OfflineRenderingNeverSuspends)
+{
+    fx->suspendable = true;
+    mc.setNonRealtime (true);
+
+    for (int i = 0; i < 200; ++i)
+        render (0.0f);
+
+    EXPECT_EQ (fx->numApplyCalls, 200);
+    EXPECT_FALSE (fx->isCurrentlySuspended());
+    mc.setNonRealtime (false);
+}
+
 TEST_F (MasterEffectRender, BypassCrossfadesOverSeventeenBlocks)
 {
     fx->factor = -1.0f;   // wet = -input, dry = input
