@@ -192,6 +192,46 @@ TEST_F (PoolResourceFileTest, AnEntryWithoutBytesIsEmptyInsideTheFileAndMissingA
     }
 }
 
+TEST_F (PoolResourceFileTest, AnIndexOnlyOpensEntriesOfTheStreamItWasReadFrom)
+{
+    AdditionalDataPool first (&mc, &mc.getProject());
+    auto firstReferences = loadTexts (first, { "first a", "first b" });
+    const auto firstFile = writePoolToMemory (first);
+
+    AdditionalDataPool second (&mc, &mc.getProject());
+    juce::StringArray secondTexts;
+
+    for (int i = 0; i < 40; ++i)
+        secondTexts.add ("second entry " + juce::String (i));
+
+    loadTexts (second, secondTexts);
+    const auto secondFile = writePoolToMemory (second);
+
+    // A second restore starts from nothing: only the new file's entries are known.
+    AdditionalDataPool pool (&mc, &mc.getProject());
+    ASSERT_TRUE (restorePoolFromMemory (pool, firstFile).wasOk());
+    ASSERT_TRUE (restorePoolFromMemory (pool, secondFile).wasOk());
+
+    auto* provider = pool.getDataProvider();
+    EXPECT_EQ (provider->getHashCodes().size(), secondTexts.size());
+
+    // After a write the index describes the written file: the kept stream (the first file)
+    // is not read with its offsets.
+    ASSERT_TRUE (restorePoolFromMemory (pool, firstFile).wasOk());
+    auto writtenReferences = loadTexts (pool, secondTexts);
+    writePoolToMemory (pool);
+
+    ASSERT_EQ (provider->getIndexTree().getNumChildren(), secondTexts.size());
+    EXPECT_EQ (provider->createInputStream (writtenReferences[0]), nullptr);
+    EXPECT_EQ (provider->createInputStream (firstReferences[0]), nullptr);
+
+    // A failed restore leaves no index behind either.
+    EXPECT_TRUE (restorePoolFromMemory (pool, juce::MemoryBlock (firstFile.getData(), 12)).failed());
+    EXPECT_FALSE (provider->getIndexTree().isValid());
+    EXPECT_TRUE (provider->getHashCodes().isEmpty());
+    EXPECT_EQ (provider->createInputStream (firstReferences[0]), nullptr);
+}
+
 TEST_F (PoolResourceFileTest, AdditionalDataIsStoredWithTheItemAndItsIdKeepsItsPlace)
 {
     auto mapFile = temp.getChildFile ("Map.xml");

@@ -100,12 +100,13 @@ public:
         virtual ~DataProvider();
 
         /** Reads the index of a pool resource file and keeps the stream (owned from now on)
-            for the entries. Clears the pool first.
+            for the entries. Clears the pool and forgets any earlier index first.
         */
         virtual juce::Result restorePool (juce::InputStream* input);
 
         /** A stream over a private copy of the bytes of the entry with this "ID"; null when
-            there is none. Calls must not overlap.
+            there is none, and after writePool() (whose index does not describe the kept
+            stream). Calls must not overlap.
         */
         virtual juce::MemoryInputStream* createInputStream (const juce::String& referenceString);
 
@@ -134,6 +135,7 @@ public:
         std::unique_ptr<juce::InputStream> input;
         juce::Array<juce::int64> hashCodes;
         std::unique_ptr<Compressor> compressor;
+        bool indexDescribesInput = false;
 
         JUCE_DECLARE_NON_COPYABLE (DataProvider)
     };

@@ -43,6 +43,12 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
     if (newInput != input.get())
         input.reset (newInput);
 
+    // Whatever the outcome, nothing of an earlier index describes the new stream.
+    indexTree = {};
+    hashCodes.clear();
+    dataOffset = -1;
+    indexDescribesInput = false;
+
     if (input == nullptr)
         return juce::Result::fail ("No pool data");
 
@@ -85,6 +91,7 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
         hashCodes.add ((juce::int64) item.getProperty (hashCodeProperty, 0));
 
     dataOffset = input->getPosition();
+    indexDescribesInput = true;
     return juce::Result::ok();
 }
 
@@ -92,7 +99,8 @@ juce::MemoryInputStream* PoolBase::DataProvider::createInputStream (const juce::
 {
     using namespace PoolResourceFile;
 
-    if (! indexTree.isValid())
+    // After a write, the index describes the written file, not the kept stream.
+    if (! indexTree.isValid() || ! indexDescribesInput)
         return nullptr;
 
     juce::ValueTree item;
@@ -137,6 +145,7 @@ juce::Result PoolBase::DataProvider::writePool (juce::OutputStream* outputToUse,
 
     juce::MemoryOutputStream dataSection;
     indexTree = juce::ValueTree (poolDataType);
+    indexDescribesInput = false;
 
     for (int i = 0; i < pool->getNumLoadedFiles(); ++i)
     {
