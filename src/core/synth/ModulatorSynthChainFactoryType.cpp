@@ -1,5 +1,6 @@
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 
+#include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/NoiseSynth.h"
@@ -48,6 +49,7 @@ Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const
         case SineSynth:     return new kobu::SineSynth (mc, id, numVoices);
         case SynthChain:    return new ModulatorSynthChain (mc, id, numVoices);
         case Noise:         return new NoiseSynth (mc, id, numVoices);
+        case SendContainer: return new kobu::SendContainer (mc, id);
         case SilentSynth:   return new kobu::SilentSynth (mc, id, numVoices);
         default:            break;
     }

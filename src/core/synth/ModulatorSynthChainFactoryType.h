@@ -27,7 +27,8 @@ namespace kobu
     | 12    | "SilentSynth"              | "Silent Synth"               |
     | 13    | "HardcodedSynth"           | "Hardcoded Synthesiser"      |
 
-    Every generator it creates gets the factory's voice count and the owner's main controller.
+    Every generator it creates gets the factory's voice count and the owner's main controller;
+    the send container, which has no voices, is built with one.
     A type whose class this build does not contain is listed, so that stored trees and menus
     keep their positions, but creating it gives null and a console message.
 */

@@ -41,7 +41,8 @@ TEST_F (SynthTest, FactoryCreatesGeneratorsWithItsVoiceCount)
 
     struct Case { const char* type; int numVoices; };
 
-    for (const auto& c : { Case { "SineSynth", 64 }, Case { "Noise", 64 }, Case { "SilentSynth", 64 }, Case { "SynthChain", 0 } })
+    for (const auto& c : { Case { "SineSynth", 64 }, Case { "Noise", 64 }, Case { "SilentSynth", 64 }, Case { "SynthChain", 0 },
+                           Case { "SendContainer", 0 } })
     {
         std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Made"));
         ASSERT_NE (p, nullptr) << c.type;
@@ -51,6 +52,7 @@ TEST_F (SynthTest, FactoryCreatesGeneratorsWithItsVoiceCount)
         EXPECT_EQ (synth->getType().toString(), c.type);
         EXPECT_EQ (synth->getId(), "Made");
         EXPECT_EQ (synth->getNumVoices(), c.numVoices) << c.type;
+        EXPECT_EQ (synth->getVoiceAmount(), juce::String (c.type) == "SendContainer" ? 1 : 64) << c.type;
         EXPECT_EQ (synth->getMainController(), &mc);
     }
 
