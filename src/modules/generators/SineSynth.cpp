@@ -83,6 +83,9 @@ void SineSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     const double globalPitchFactor = sineOwner.getMainController()->getGlobalPitchFactor();
 
     uptimeDelta = frequency / getSampleRate() * (double) tableSize * getPitchRatio() * globalPitchFactor;
+
+    // Below half the sample rate: half the table per sample would be the Nyquist frequency.
+    uptimeDelta = juce::jmin (uptimeDelta, (double) tableSize * 0.499);
 }
 
 void SineSynthVoice::calculateBlock (int startSample, int numSamples)

@@ -136,6 +136,18 @@ TEST_F (SineSynthTest, SaturationShapesTheWave)
     EXPECT_TRUE (sine->isDisplayUpdatePending());
 }
 
+TEST_F (SineSynthTest, FrequencyStaysBelowHalfTheSampleRate)
+{
+    prepare (*sine, 22050.0, 512);
+    sine->setAttribute (SineSynth::OctaveTranspose, 4.0f, dispatch::dontDispatch);
+
+    const auto out = renderSamples (*sine, 8192, { noteOn (127, 0, 1) });
+    const double f = measureFrequency (out.data(), 8192, 22050.0);
+
+    EXPECT_GT (f, 10000.0);
+    EXPECT_LT (f, 11025.0);
+}
+
 TEST_F (SineSynthTest, StartOffsetStartsThePhase)
 {
     auto e = noteOn (69, 0, 1);
