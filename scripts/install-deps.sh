@@ -15,6 +15,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lilv-utils lv2-dev xvfb xauth fonts-lato fonts-dejavu-core libxml2-utils
+  clang
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test; then builds the test
-# suites again with ThreadSanitizer and runs the threaded stress tests (tests named *Stress*).
+# suites again with ThreadSanitizer and runs the threaded stress tests (tests named *Stress*),
+# and with AddressSanitizer and runs the tests of damaged input (tests named *Fuzz*).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,4 +19,12 @@ if [ "${KOBU_SKIP_TSAN:-0}" != "1" ]; then
       -DKOBU_ENABLE_TSAN=ON -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF
   (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
       ctest --output-on-failure --parallel "$jobs" --timeout 900 -R Stress --no-tests=ignore)
+fi
+
+if [ "${KOBU_SKIP_ASAN:-0}" != "1" ]; then
+  asan="${KOBU_ASAN_BUILD_DIR:-$root/build-asan}"
+  KOBU_BUILD_DIR="$asan" "$root/scripts/build.sh" \
+      -DKOBU_ENABLE_ASAN=ON -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF
+  (cd "$asan" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 -R Fuzz --no-tests=ignore)
 fi
