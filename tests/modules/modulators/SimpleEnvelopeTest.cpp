@@ -1,4 +1,4 @@
-#include "SynthTestHelpers.h"
+#include "../../core/synth/SynthTestHelpers.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "../synth/SynthTestHelpers.h"
+#include "../../core/synth/SynthTestHelpers.h"
 
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SineSynth.h"
