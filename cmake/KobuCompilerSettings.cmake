@@ -34,8 +34,12 @@ add_library(kobu_warnings INTERFACE)
 target_compile_options(kobu_warnings INTERFACE
     -Wall -Wextra -Wpedantic
     -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wunused -Wnull-dereference
-    -Wno-missing-field-initializers
-    -Werror)
+    -Wno-missing-field-initializers)
+
+# Warnings are errors in the normal (GCC) build; the clang builds for fuzzing only report them.
+if(NOT KOBU_BUILD_FUZZERS)
+    target_compile_options(kobu_warnings INTERFACE -Werror)
+endif()
 
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers.
