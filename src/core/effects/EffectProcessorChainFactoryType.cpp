@@ -3,13 +3,25 @@
 #include "core/effects/SendEffect.h"
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
+#include "modules/effects/DelayEffect.h"
+#include "modules/effects/DynamicsEffect.h"
+#include "modules/effects/FilterEffects.h"
+#include "modules/effects/GainEffect.h"
+#include "modules/effects/NoiseGrainPlayer.h"
+#include "modules/effects/ReverbEffects.h"
+#include "modules/effects/ShapeEffects.h"
+#include "modules/effects/SlotFX.h"
+#include "modules/effects/StereoEffects.h"
+#include "modules/effects/UtilityEffects.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "scripting/processors/ScriptEffects.h"
 
 namespace kobu
 {
 
 EffectProcessorChainFactoryType::EffectProcessorChainFactoryType (int voices, Processor* ownerProcessor)
     : FactoryType (ownerProcessor),
-      numVoices (voices)
+      numVoices (juce::jlimit (0, 256, voices))
 {
     fillTypeNameList();
 }
@@ -62,16 +74,35 @@ Processor* EffectProcessorChainFactoryType::createProcessor (int typeIndex, cons
 
     switch ((EffectType) typeIndex)
     {
-        case SendFX:    return new SendEffect (mc, id);
-
-        default:
-            break;
+        case PolyphonicFilter:      return new PolyFilterEffect (mc, id, numVoices);
+        case HarmonicFilter:        return new kobu::HarmonicFilter (mc, id, numVoices);
+        case HarmonicFilterMono:    return new HarmonicMonophonicFilter (mc, id);
+        case CurveEq:               return new kobu::CurveEq (mc, id);
+        case StereoEffect:          return new kobu::StereoEffect (mc, id, numVoices);
+        case SimpleReverb:          return new SimpleReverbEffect (mc, id);
+        case SimpleGain:            return new GainEffect (mc, id);
+        case Convolution:           return new ConvolutionEffect (mc, id);
+        case Delay:                 return new DelayEffect (mc, id);
+        case Chorus:                return new ChorusEffect (mc, id);
+        case Phaser:                return new PhaseFX (mc, id);
+        case RouteFX:               return new RouteEffect (mc, id);
+        case SendFX:                return new SendEffect (mc, id);
+        case Saturation:            return new SaturatorEffect (mc, id);
+        case ScriptFxProcessor:     return new JavascriptMasterEffect (mc, id);
+        case PolyScriptFxProcessor: return new JavascriptPolyphonicEffect (mc, id, numVoices);
+        case SlotFX:                return new kobu::SlotFX (mc, id);
+        case EmptyFX:               return new kobu::EmptyFX (mc, id);
+        case Dynamics:              return new DynamicsEffect (mc, id);
+        case AnalyserEffect:        return new kobu::AnalyserEffect (mc, id);
+        case ShapeFX:               return new kobu::ShapeFX (mc, id);
+        case PolyshapeFX:           return new kobu::PolyshapeFX (mc, id, numVoices);
+        case HardcodedMasterFX:     return new kobu::HardcodedMasterFX (mc, id);
+        case HardcodedPolyphonicFX: return new kobu::HardcodedPolyphonicFX (mc, id, numVoices);
+        case MidiMetronome:         return new kobu::MidiMetronome (mc, id);
+        case NoiseGrainPlayer:      return new kobu::NoiseGrainPlayer (mc, id, numVoices);
+        case numEffectTypes:        break;
     }
 
-    // The classes of the other types are not part of this build yet.
-    mc->getConsoleHandler().addConsoleMessage ("The effect " + id + " can't be created: the type "
-                                                   + typeNames[typeIndex].type.toString() + " is not part of this build.",
-                                               MainController::CodeHandler::Error, ownerModule);
     return nullptr;
 }
 

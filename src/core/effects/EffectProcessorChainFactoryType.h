@@ -5,17 +5,17 @@
 namespace kobu
 {
 
-/** The factory of the effect family: every effect chain of a sound generator owns one.
+/** The factory of the effect family: every effect chain of a sound generator owns one, and
+    the effect slot makes a short-lived one to list the types it may load.
 
-    It holds the ordered list of the built-in effect types (type id and display name) and
+    It holds the ordered list of the 26 built-in effect types (type id and display name) and
     creates an effect by its position in that list. Polyphonic effects get the factory's voice
-    count. Types whose classes are not part of this build are listed (so stored trees and
-    menus keep their positions) but create nothing: createProcessor() returns null for them,
-    and a restore passes over such nodes.
+    count (at most 256, the capacity of every per-voice table); the monophonic harmonic filter
+    always has one voice.
 
     @code
     EffectProcessorChainFactoryType factory (256, synth);
-    std::unique_ptr<Processor> send (factory.createProcessor (factory.getProcessorTypeIndex ("SendFX"), "Send1"));
+    std::unique_ptr<Processor> gain (factory.createProcessor (factory.getProcessorTypeIndex ("SimpleGain"), "Master Gain"));
     @endcode
 */
 class EffectProcessorChainFactoryType : public FactoryType
@@ -53,7 +53,9 @@ public:
         numEffectTypes
     };
 
-    /** A factory for the chain of the owner module; polyphonic effects get numVoices voices. */
+    /** A factory for the chain of the owner module; polyphonic effects get numVoices voices
+        (limited to 0 ... 256).
+    */
     EffectProcessorChainFactoryType (int numVoices, Processor* ownerProcessor);
     ~EffectProcessorChainFactoryType() override;
 
@@ -61,7 +63,7 @@ public:
     void fillTypeNameList();
 
     /** Creates the effect at the list position with the owner's main controller, or null for
-        a position outside the list or a type that this build does not provide.
+        a position outside the list or a factory without an owner. The caller owns the result.
     */
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
 

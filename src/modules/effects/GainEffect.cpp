@@ -1,0 +1,377 @@
+#include "modules/effects/GainEffect.h"
+
+#include "ui/complexdata/ValueToTextConverter.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+namespace gainEffectHelpers
+{
+    const juce::Identifier gainId ("Gain");
+    const juce::Identifier delayId ("Delay");
+    const juce::Identifier widthId ("Width");
+    const juce::Identifier balanceId ("Balance");
+    const juce::Identifier invertPolarityId ("InvertPolarity");
+
+    float decibelsToFactor (float decibels) noexcept
+    {
+        return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+    }
+
+    int millisecondsToSamples (double milliseconds, double sampleRate) noexcept
+    {
+        const double samples = milliseconds / 1000.0 * sampleRate;
+
+        // Also catches NaN.
+        if (! (samples > 0.0))
+            return 0;
+
+        return (int) juce::jmin ((double) GainEffect::delayLineCapacity - 1.0, samples);
+    }
+} // namespace gainEffectHelpers
+
+//==============================================================================
+void GainEffect::BalanceSmoother::setRateAndTime (double stepsPerSecond, double smoothingTimeMs) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (stepsPerSecond <= 0.0 || smoothingTimeMs <= 0.0)
+    {
+        active.store (false);
+        return;
+    }
+
+    const double c = std::exp (-juce::MathConstants<double>::twoPi * (1000.0 / smoothingTimeMs) / stepsPerSecond);
+    a0 = (float) (1.0 - c);
+    b1 = (float) -c;
+    active.store (true);
+}
+
+float GainEffect::BalanceSmoother::smooth (float input) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType tl (lock);
+
+    if (tl.isLocked())
+        lastOutput = a0 * input - b1 * lastOutput;
+
+    return lastOutput;
+}
+
+//==============================================================================
+GainEffect::GainEffect (MainController* mc, const juce::String& id)
+    : MasterEffectProcessor (mc, id)
+{
+    modChains.addDeclaration (this, "Gain Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    modChains.addDeclaration (this, "Delay Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    modChains.addDeclaration (this, "Width Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    modChains.addDeclaration (this, "Pan Modulation", ModulatorChainList::Kind::Normal, Modulation::Pan);
+    modChains.createChains();
+
+    gainChain = modChains.getChain (GainChain);
+    delayChain = modChains.getChain (DelayChain);
+    widthChain = modChains.getChain (WidthChain);
+    balanceChain = modChains.getChain (BalanceChain);
+
+    addAttributeIds ({ gainEffectHelpers::gainId, gainEffectHelpers::delayId, gainEffectHelpers::widthId,
+                       gainEffectHelpers::balanceId, gainEffectHelpers::invertPolarityId });
+
+    addEditorStateId ("GainChainShown");
+    addEditorStateId ("DelayChainShown");
+    addEditorStateId ("WidthChainShown");
+    addEditorStateId ("BalanceChainShown");
+
+    gainChain->setTextConverter (effectText::makeConverter (this, [] (GainEffect& e, float v)
+    {
+        return effectText::gainToDecibelText (v * e.getGainFactor());
+    }));
+
+    delayChain->setTextConverter (effectText::makeConverter (this, [] (GainEffect& e, float v)
+    {
+        return juce::String (juce::roundToInt (v * e.getAttribute (Delay))) + " ms";
+    }));
+
+    widthChain->setTextConverter (effectText::makeConverter (this, [] (GainEffect& e, float v)
+    {
+        const float factor = v * (e.getAttribute (Width) / 100.0f - 1.0f) + 1.0f;
+        return juce::String (juce::roundToInt (factor * 100.0f)) + "%";
+    }));
+
+    balanceChain->setTextConverter (effectText::makeConverter (this, [] (GainEffect& e, float v)
+    {
+        return ValueToTextHelpers::balanceToText ((double) juce::roundToInt (v * e.getAttribute (Balance)));
+    }));
+
+    for (auto* line : { &leftDelay, &rightDelay })
+    {
+        line->setSampleRate (44100.0);
+        line->setFadeTimeSamples (DelayLine<delayLineCapacity>::defaultFadeSamples);
+    }
+}
+
+GainEffect::~GainEffect() = default;
+
+//==============================================================================
+float GainEffect::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case Gain:
+        {
+            const float g = getGainFactor();
+            return g > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (g)) : -100.0f;
+        }
+        case Delay:             return delayMs.load();
+        case Width:             return widthFactor.load() * 100.0f;
+        case Balance:           return balance.load();
+        case InvertPolarity:    return invertPolarity.load() ? 1.0f : 0.0f;
+        default:                return 1.0f;
+    }
+}
+
+void GainEffect::setInternalAttribute (int index, float value)
+{
+    switch (index)
+    {
+        case Gain:
+            gainFactor.store (gainEffectHelpers::decibelsToFactor (value));
+            break;
+
+        case Delay:
+        {
+            delayMs.store (value);
+            const int samples = getDelaySamplesForAttribute();
+            leftDelay.setDelayTimeSamples (samples);
+            rightDelay.setDelayTimeSamples (samples);
+            break;
+        }
+
+        case Width:             widthFactor.store (value / 100.0f); break;
+        case Balance:           balance.store (value); break;
+        case InvertPolarity:    invertPolarity.store (value != 0.0f); break;
+        default:                break;
+    }
+}
+
+int GainEffect::getDelaySamplesForAttribute() const noexcept
+{
+    return gainEffectHelpers::millisecondsToSamples ((double) delayMs.load(), leftDelay.getSampleRate());
+}
+
+juce::ValueTree GainEffect::storeAsValueTree() const
+{
+    auto v = MasterEffectProcessor::storeAsValueTree();
+
+    v.setProperty (gainEffectHelpers::gainId, (double) getAttribute (Gain), nullptr);
+    v.setProperty (gainEffectHelpers::delayId, (double) getAttribute (Delay), nullptr);
+    v.setProperty (gainEffectHelpers::widthId, (double) getAttribute (Width), nullptr);
+    v.setProperty (gainEffectHelpers::balanceId, (double) getAttribute (Balance), nullptr);
+    v.setProperty (gainEffectHelpers::invertPolarityId, (double) getAttribute (InvertPolarity), nullptr);
+
+    return v;
+}
+
+void GainEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MasterEffectProcessor::restoreFromValueTree (v);
+
+    // Gain is stored in decibels, so an absent gain restores 0 dB.
+    setInternalAttribute (Gain, (float) v.getProperty (gainEffectHelpers::gainId, 0.0));
+    setInternalAttribute (Delay, (float) v.getProperty (gainEffectHelpers::delayId, 0.0));
+    setInternalAttribute (Width, (float) v.getProperty (gainEffectHelpers::widthId, 0.0));
+    setInternalAttribute (Balance, (float) v.getProperty (gainEffectHelpers::balanceId, 0.0));
+    setInternalAttribute (InvertPolarity, (float) v.getProperty (gainEffectHelpers::invertPolarityId, (double) getDefaultValue (InvertPolarity)));
+}
+
+ModulationDisplayValue::QueryFunction::Ptr GainEffect::getModulationQueryFunction (int attributeIndex) const
+{
+    switch (attributeIndex)
+    {
+        case Gain:      return new ModulatorChain::GetModulationOutput<GainChain>();
+        case Delay:     return new ModulatorChain::GetModulationOutput<DelayChain>();
+        case Width:     return new ModulatorChain::GetModulationOutput<WidthChain>();
+        case Balance:   return new ModulatorChain::GetModulationOutput<BalanceChain>();
+        default:        return nullptr;
+    }
+}
+
+//==============================================================================
+void GainEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (! (sampleRate > 0.0))
+        return;
+
+    for (auto* line : { &leftDelay, &rightDelay })
+    {
+        line->setSampleRate (sampleRate);
+        line->setFadeTimeSamples (samplesPerBlock);
+    }
+
+    // The delay was converted to samples at the rate the lines had when it was set (44100 Hz
+    // before the first preparation): convert it again, or a restored delay would play at the
+    // wrong length.
+    lastRequestedDelay = getDelaySamplesForAttribute();
+    leftDelay.setDelayTimeSamples (lastRequestedDelay);
+    rightDelay.setDelayTimeSamples (lastRequestedDelay);
+
+    leftRamp.reset (sampleRate, 0.05);
+    rightRamp.reset (sampleRate, 0.05);
+
+    balanceSmoother.setRateAndTime (sampleRate / (double) juce::jmax (1, samplesPerBlock), 1000.0);
+
+    leftRamp.setCurrentAndTargetValue (getGainFactor());
+    rightRamp.setCurrentAndTargetValue (getGainFactor());
+}
+
+float GainEffect::getChainValue (int chainIndex, int startSample) const noexcept
+{
+    auto& record = modChains[chainIndex];
+
+    if (auto* values = record.getValues())
+    {
+        const int index = startSample / 8;
+
+        if (index < record.getBufferBlockSize())
+            return values[index];
+    }
+
+    return record.constantValue;
+}
+
+void GainEffect::requestDelay (int numSamples) noexcept
+{
+    if (numSamples == lastRequestedDelay)
+        return;
+
+    lastRequestedDelay = numSamples;
+    leftDelay.setDelayTimeSamples (numSamples);
+    rightDelay.setDelayTimeSamples (numSamples);
+}
+
+void GainEffect::applyGainAndDelay (float* data, int numSamples, DelayLine<delayLineCapacity>& line,
+                                    juce::SmoothedValue<float>& ramp, bool useDelay) noexcept
+{
+    if (useDelay)
+        line.processBlock (data, numSamples);
+
+    // A steady ramp multiplies in one vectorised pass, a moving one sample by sample.
+    ramp.applyGain (data, numSamples);
+}
+
+void GainEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (numSamples <= 0 || buffer.getNumChannels() < 1)
+        return;
+
+    // Two view channels on the same memory are one channel: processing it twice would square
+    // the gain and cancel the polarity inversion.
+    const bool stereo = buffer.getNumChannels() > 1 && buffer.getReadPointer (1) != buffer.getReadPointer (0);
+    float* left = buffer.getWritePointer (0, startSample);
+    float* right = stereo ? buffer.getWritePointer (1, startSample) : nullptr;
+    const bool clear = buffer.hasBeenCleared();
+
+    // 1. Polarity.
+    if (invertPolarity.load (std::memory_order_relaxed) && ! clear)
+    {
+        juce::FloatVectorOperations::negate (left, left, numSamples);
+
+        if (stereo)
+            juce::FloatVectorOperations::negate (right, right, numSamples);
+    }
+
+    // 2. Gain target.
+    const float g = getGainFactor() * getChainValue (GainChain, startSample);
+
+    if (g != leftRamp.getTargetValue())
+        leftRamp.setTargetValue (g);
+
+    if (g != rightRamp.getTargetValue())
+        rightRamp.setTargetValue (g);
+
+    // 3. Delay: the modulated delay, or the attribute's once the modulation is neutral again.
+    const float delay = delayMs.load (std::memory_order_relaxed);
+    const float m = getChainValue (DelayChain, startSample);
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : leftDelay.getSampleRate();
+
+    if (m != 1.0f)
+        requestDelay (gainEffectHelpers::millisecondsToSamples ((double) (m * delay), rate));
+    else
+        requestDelay (gainEffectHelpers::millisecondsToSamples ((double) delay, leftDelay.getSampleRate()));
+
+    // 4. Delay lines and gain ramps, channel by channel.
+    const bool useDelay = delay != 0.0f;
+    applyGainAndDelay (left, numSamples, leftDelay, leftRamp, useDelay);
+
+    if (stereo)
+        applyGainAndDelay (right, numSamples, rightDelay, rightRamp, useDelay);
+    else
+        rightRamp.skip (numSamples);
+
+    // 5. Width.
+    const float w = widthFactor.load (std::memory_order_relaxed);
+
+    if (stereo && w != 1.0f)
+    {
+        const float wm = getChainValue (WidthChain, startSample);
+        const float factor = wm != 1.0f ? wm * (w - 1.0f) + 1.0f : w;
+        const float sideScale = factor * 0.5f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mid = (left[i] + right[i]) * 0.5f;
+            const float side = (right[i] - left[i]) * sideScale;
+            left[i] = mid - side;
+            right[i] = mid + side;
+        }
+    }
+
+    // 6. Balance.
+    float b = balance.load (std::memory_order_relaxed);
+
+    if (balanceSmoother.isActive())
+        b = balanceSmoother.smooth (b);
+
+    if (! balanceChain->isBypassed() && balanceChain->hasActiveModulators().load())
+        b *= getChainValue (BalanceChain, startSample);
+
+    if (stereo && b != 0.0f)
+    {
+        const float x = b / 100.0f;
+        const float angle = x < -1.0f ? 0.0f
+                          : x > 1.0f ? juce::MathConstants<float>::halfPi
+                                     : (x + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+
+        const float leftGain = juce::MathConstants<float>::sqrt2 * std::cos (angle);
+        const float rightGain = juce::MathConstants<float>::sqrt2 * std::sin (angle);
+
+        if (leftGain != rightGain)
+        {
+            juce::FloatVectorOperations::multiply (left, leftGain, numSamples);
+            juce::FloatVectorOperations::multiply (right, rightGain, numSamples);
+        }
+    }
+
+    // 7. Output peaks.
+    if (clear)
+    {
+        setDisplayValue (1, 0.0f);
+        setDisplayValue (3, 0.0f);
+    }
+    else
+    {
+        const auto peak = [numSamples] (const float* d)
+        {
+            const auto r = juce::FloatVectorOperations::findMinAndMax (d, numSamples);
+            return juce::jmax (-r.getStart(), r.getEnd());
+        };
+
+        const float leftPeak = peak (left);
+        setDisplayValue (1, leftPeak);
+        setDisplayValue (3, stereo ? peak (right) : leftPeak);
+    }
+}
+
+} // namespace kobu
