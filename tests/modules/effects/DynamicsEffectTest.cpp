@@ -273,6 +273,25 @@ TEST_F (DynamicsEffectTest, SwitchingTheLimiterCrossfadesWithoutAClick)
         ASSERT_LT (std::abs (off[i] - off[i - 1]), 0.02f) << i;
 }
 
+TEST_F (DynamicsEffectTest, LimiterMakeupFadesInWithTheLimitedSignal)
+{
+    // The make-up gain belongs to the limited part of the fade: the block starts at the dry
+    // level instead of jumping by the make-up gain.
+    set (DynamicsEffect::LimiterThreshold, -12.0f);
+    set (DynamicsEffect::LimiterMakeup, 1.0f);
+
+    render (std::vector<float> (blockSize, 0.5f));
+    set (DynamicsEffect::LimiterEnabled, 1.0f);
+    const auto on = render (std::vector<float> (blockSize * 4, 0.5f));
+    EXPECT_NEAR (on[0], 0.5f, 0.01f);
+    EXPECT_NEAR (on.back(), 1.0f, 0.01f);
+
+    // The largest step is where the limited signal arrives after its look-ahead (44 of 256
+    // samples into the fade); the make-up gain on the whole block would jump by 1.5 at once.
+    for (size_t i = 1; i < on.size(); ++i)
+        ASSERT_LT (std::abs (on[i] - on[i - 1]), 0.2f) << i;
+}
+
 TEST_F (DynamicsEffectTest, ProcessingAllocatesNothing)
 {
     set (DynamicsEffect::GateEnabled, 1.0f);

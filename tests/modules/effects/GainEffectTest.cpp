@@ -230,6 +230,23 @@ TEST_F (GainEffectTest, PolarityInversionNegatesBothChannels)
     EXPECT_EQ (b.getSample (1, 7), 0.25f);
 }
 
+TEST_F (GainEffectTest, OneChannelSeenTwiceIsProcessedOnce)
+{
+    // A routing that selects the same buffer channel for both sides hands the effect one
+    // channel twice: gain and polarity must act on it once.
+    gain->setAttribute (GainEffect::InvertPolarity, 1.0f, dispatch::dontDispatch);
+    gain->setAttribute (GainEffect::Gain, -6.0f, dispatch::dontDispatch);
+    gain->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> mono (1, blockSize);
+    juce::FloatVectorOperations::fill (mono.getWritePointer (0), 0.5f, blockSize);
+    float* channels[2] = { mono.getWritePointer (0), mono.getWritePointer (0) };
+    juce::AudioBuffer<float> view (channels, 2, blockSize);
+
+    gain->applyEffect (view, 0, blockSize);
+    EXPECT_NEAR (mono.getSample (0, 10), -0.5f * std::pow (10.0f, -6.0f / 20.0f), 1.0e-5f);
+}
+
 TEST_F (GainEffectTest, DelayIsCountedInSamplesOfTheCurrentRate)
 {
     gain->setAttribute (GainEffect::Delay, 10.0f, dispatch::dontDispatch);
