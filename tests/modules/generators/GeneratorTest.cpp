@@ -148,6 +148,18 @@ TEST_F (SineSynthTest, FrequencyStaysBelowHalfTheSampleRate)
     EXPECT_LT (f, 11025.0);
 }
 
+TEST_F (SineSynthTest, LongNotesKeepTheirWave)
+{
+    renderSamples (*sine, 512, { noteOn (69, 0, 1) });
+
+    // Hours into a note the phase is far beyond any 32-bit table index.
+    sine->getVoiceAt (0)->setUptime (1.0e11);
+
+    const auto out = renderSamples (*sine, 8192);
+    EXPECT_NEAR (measureFrequency (out.data(), 8192, 48000.0), 440.0, 0.1);
+    EXPECT_NEAR (peakOf (out, 0, out.size()), 1.0f, 1.0e-3f);
+}
+
 TEST_F (SineSynthTest, StartOffsetStartsThePhase)
 {
     auto e = noteOn (69, 0, 1);
