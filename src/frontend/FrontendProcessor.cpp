@@ -1,5 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
+#include "core/synth/ModulatorSynthChain.h"
+
 #include <kobu_product_settings.h>
 
 namespace kobu
@@ -22,9 +24,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
                                       juce::InputStream* sampleMapPool,
                                       juce::InputStream* midiFilePool,
                                       const juce::ValueTree* externalFiles)
-    : AudioProcessor (createBusesProperties()),
+    : PluginParameterAudioProcessor (KOBU_PRODUCT_NAME, createBusesProperties()),
       presetTree (preset.createCopy())
 {
+    // The processor owns the pool streams from here on.
     poolStreams[0].reset (imagePool);
     poolStreams[1].reset (audioFilePool);
     poolStreams[2].reset (sampleMapPool);
@@ -32,40 +35,103 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
 
     if (externalFiles != nullptr)
         externalFilesTree = externalFiles->createCopy();
+
+    rootChain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
+    setMainSynthChain (rootChain.get());
+
+    // The settings files, the pools from their streams, the expansion type and the external
+    // files are restored here, before the module tree, by the start-up restore.
+
+    rootChain->setId (presetTree.getProperty ("ID").toString());
+
+    if (presetTree.isValid())
+        rootChain->restoreFromValueTree (presetTree);
+
+    // Without an editor the interface timers are suspended half a second from now.
+    timersSuspended = true;
+    suspendUpdater.start();
 }
 
-FrontendProcessor::~FrontendProcessor() = default;
-
-const juce::String FrontendProcessor::getName() const
+FrontendProcessor::~FrontendProcessor()
 {
-    return KOBU_PRODUCT_NAME;
+    getRootDispatcher().setState (dispatch::HashedPath::all(), dispatch::shutdown);
+
+    // Tells the controlled objects, lets the voices die out, stops the threads.
+    shutdown();
+
+    setMainSynthChain (nullptr);
+    rootChain.reset();
 }
 
-void FrontendProcessor::prepareToPlay (double, int)
+//==============================================================================
+void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-}
+    const auto raster = BlockRasterAdapter::raster;
+    const auto rounded = (samplesPerBlock + raster - 1) / raster * raster;
 
-void FrontendProcessor::releaseResources()
-{
+    MainController::prepareToPlay (sampleRate, juce::jmin (rounded, getMaximumBlockSize()));
 }
 
 void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages)
 {
-    buffer.clear();
-    midiMessages.clear();
+    getBlockRasterAdapter().processHostBlock (buffer, midiMessages);
 }
 
-bool FrontendProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages)
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    midiMessages.clear();
+    requestAllNotesOff();
 }
 
+//==============================================================================
 void FrontendProcessor::getStateInformation (juce::MemoryBlock&)
 {
 }
 
 void FrontendProcessor::setStateInformation (const void*, int)
 {
+}
+
+//==============================================================================
+void FrontendProcessor::updateSuspendedState()
+{
+    auto* updater = getGlobalUIUpdater();
+
+    if (updater->isSuspended() == timersSuspended)
+        return;
+
+    updater->suspendTimer (timersSuspended);
+}
+
+void FrontendProcessor::editorWasCreated()
+{
+    if (editorCount <= 0)
+    {
+        timersSuspended = false;
+        updateSuspendedState();
+    }
+
+    ++editorCount;
+}
+
+void FrontendProcessor::editorWasDestroyed()
+{
+    editorCount = juce::jmax (editorCount, 1) - 1;
+
+    if (editorCount == 0)
+    {
+        timersSuspended = true;
+        suspendUpdater.start();
+    }
+}
+
+void FrontendProcessor::SuspendUpdater::timerCallback()
+{
+    stopTimer();
+    processor.updateSuspendedState();
 }
 
 } // namespace kobu

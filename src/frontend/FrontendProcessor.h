@@ -2,21 +2,33 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/PluginParameterAudioProcessor.h"
+#include "frontend/controller/MainController.h"
+
+#include <memory>
+
 namespace kobu
 {
 
+class ModulatorSynthChain;
+
 /**
-    The audio processor that the host sees for one instance of the product.
+    The audio processor that the host sees for one instance of the product, and at the same
+    time the instance's main controller and its overlay message broadcaster.
 
     It is constructed from the data that instance creation expands from the embedded items
     (see createPluginFromEmbeddedData()): the module tree, the four pool streams and the tree
-    of external files. The host declares one stereo output bus and no input (the standalone
-    application adds a stereo input), accepts MIDI and produces none.
+    of external files. It creates the root synth chain "Master Chain" with 256 voices and
+    restores it from the module tree. The host sees one stereo output bus and no input (the
+    standalone application adds a stereo input); the processor accepts MIDI and produces none.
 
-    At this stage the processor keeps the data it was given and renders silence; the main
-    controller and the module tree render through it once they exist.
+    Every host block goes through the main controller's block raster adapter, which renders the
+    module tree into the host buffer.
 */
-class FrontendProcessor : public juce::AudioProcessor
+class FrontendProcessor : public PluginParameterAudioProcessor,
+                          public MainController,
+                          public OverlayMessageBroadcaster
 {
 public:
     FrontendProcessor (const juce::ValueTree& presetTree,
@@ -31,36 +43,83 @@ public:
     /** The module tree this instance was created with. */
     const juce::ValueTree& getPresetTree() const noexcept { return presetTree; }
 
+    /** The root of the module tree; null only before construction made it and after the
+        destructor deleted it.
+    */
+    ModulatorSynthChain* getRootChain() const noexcept  { return rootChain.get(); }
+
     //==============================================================================
-    const juce::String getName() const override;
+    /** Rounds the block size up to a multiple of 8, caps it at the maximum block size and
+        prepares the main controller.
+    */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
+    void releaseResources() override                    {}
+
+    /** Renders the block through the main controller's block raster adapter. */
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Leaves silence, drops the MIDI and asks the next rendered block to end every note. */
+    void processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    // The host's switches, not the controller's same-named ones.
+    using PluginParameterAudioProcessor::setNonRealtime;
+    using juce::AudioProcessor::isNonRealtime;
 
     double getTailLengthSeconds() const override        { return 0.0; }
     bool acceptsMidi() const override                   { return true; }
     bool producesMidi() const override                  { return false; }
     bool isMidiEffect() const override                  { return false; }
 
+    // The editor comes with the interface; until then the processor offers none.
     bool hasEditor() const override                     { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    void setCurrentProgram (int) override               {}
-    const juce::String getProgramName (int) override    { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    //==============================================================================
+    /** Applies the interface-timer suspension: the pooled UI updater stops while no editor is
+        open and runs again when one opens.
+    */
+    void updateSuspendedState();
+
+    /** Called by the editor when it opens and closes: the first one resumes the interface
+        timers, the last one suspends them 500 ms after it closed.
+    */
+    void editorWasCreated();
+    void editorWasDestroyed();
+
+    bool areTimersSuspended() const noexcept            { return timersSuspended; }
+
+protected:
+    juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
+
 private:
+    /** Applies the suspension once, some time after the last editor closed. */
+    struct SuspendUpdater : private juce::Timer
+    {
+        explicit SuspendUpdater (FrontendProcessor& p) : processor (p) {}
+        ~SuspendUpdater() override                      { stopTimer(); }
+
+        void start()                                    { startTimer (500); }
+        void timerCallback() override;
+
+        FrontendProcessor& processor;
+    };
+
     static BusesProperties createBusesProperties();
 
     juce::ValueTree presetTree;
     juce::ValueTree externalFilesTree;
     std::unique_ptr<juce::InputStream> poolStreams[4];
+
+    SuspendUpdater suspendUpdater { *this };
+    bool timersSuspended = false;
+    std::unique_ptr<ModulatorSynthChain> rootChain;
+    int editorCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };

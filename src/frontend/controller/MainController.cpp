@@ -1,6 +1,9 @@
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/ScopedEngineLock.h"
 
 #include "core/modules/Processor.h"
+#include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 
@@ -11,16 +14,34 @@ MainController::MainController()
 {
     globalUIUpdater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
 
+    // Starts the sample-loading thread: jobs may run on it from here on.
+    sampleManager = std::make_unique<SampleManager> (*this);
+
     // After the sample manager, which has built the project's handler and pools.
     expansionHandler = std::make_unique<ExpansionHandler> (this);
+
+    javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
+
+    // Control changes within one tick form one undo step.
+    startTimer (500);
+
+    // The scripting thread starts last, once everything it may use exists. JUCE's priorities
+    // have five levels: the two highest stand for 9 (sample loading) and 8 (scripting) on the
+    // engine's scale of 0 to 10.
+    javascriptThreadPool->startThread (juce::Thread::Priority::high);
+    engineLocks.setScriptingThread (javascriptThreadPool->getThreadId());
 }
 
 MainController::~MainController()
 {
     shutdown();
-    expansionHandler.reset();
-    globalUIUpdater.stopTimer();
     masterReference.clear();
+
+    stopTimer();
+    expansionHandler.reset();
+    sampleManager.reset();
+    javascriptThreadPool.reset();
+    globalUIUpdater.stopTimer();
 }
 
 void MainController::shutdown()
@@ -51,6 +72,36 @@ void MainController::shutdown()
             object->mainControllerIsShuttingDown();
         }
     }
+
+    // From here on voices die out instead of being killed, and heavy work runs at once.
+    killStateHandler.setShuttingDown();
+
+    // The threads stop before any service they use is deleted.
+    if (javascriptThreadPool != nullptr)
+        javascriptThreadPool->shutdown();
+
+    if (sampleManager != nullptr)
+        sampleManager->stopLoadingThread (5000);
+}
+
+void MainController::timerCallback()
+{
+    controlUndoManager.beginNewTransaction();
+}
+
+void MainController::setMainSynthChain (Processor* root) noexcept
+{
+    mainSynth.store (dynamic_cast<ModulatorSynth*> (root));
+    mainSynthChain.store (root);
+}
+
+bool MainController::voicesTakeNoteEvents() const noexcept
+{
+    if (isProcessingSuspended())
+        return false;
+
+    const auto state = killStateHandler.getState();
+    return state != KillStateHandler::KillingVoices && state != KillStateHandler::VoicesKilled;
 }
 
 void MainController::registerControlledObject (ControlledObject* object)
@@ -101,6 +152,39 @@ ControlledObject::~ControlledObject()
 Dispatchable::~Dispatchable()
 {
     masterReference.clear();
+}
+
+SafeFunctionCall::SafeFunctionCall (Processor* p, Function f)
+    : processor (p),
+      function (std::move (f)),
+      madeWithProcessor (p != nullptr)
+{
+}
+
+SafeFunctionCall::Status SafeFunctionCall::call() const
+{
+    auto* p = processor.get();
+
+    if (madeWithProcessor)
+    {
+        if (p == nullptr)
+            return targetGone;
+
+        if (p->isPendingDeletion())
+            return skipped;
+    }
+
+    if (! function)
+        return skipped;
+
+    try
+    {
+        return function (p);
+    }
+    catch (const juce::String&)
+    {
+        return aborted;
+    }
 }
 
 //==============================================================================
@@ -316,106 +400,7 @@ void MainController::CodeHandler::takeMessages (const std::function<void (const 
 }
 
 //==============================================================================
-MainController::SampleManager::SampleManager (MainController& owner)
-    : projectHandler (std::make_unique<FrontendHandler> (&owner))
-{
-}
-
-void MainController::SampleManager::setPreloadMessage (const juce::String& message)
-{
-    const juce::ScopedLock sl (preloadMessageLock);
-    preloadMessage = message;
-}
-
-juce::String MainController::SampleManager::getPreloadMessage() const
-{
-    const juce::ScopedLock sl (preloadMessageLock);
-    return preloadMessage;
-}
-
-void MainController::SampleManager::preloadEverything()
-{
-    if (! preloadPending.exchange (false))
-        return;
-
-    // The sampler module adds the preloading of its samples here.
-}
-
-MainController::SampleManager::~SampleManager()
-{
-    masterReference.clear();
-}
-
-void MainController::SampleManager::addPreloadListener (PreloadListener* l)
-{
-    if (l == nullptr)
-        return;
-
-    const juce::ScopedLock sl (listenerLock);
-    preloadListeners.addIfNotAlreadyThere (l);
-}
-
-void MainController::SampleManager::removePreloadListener (PreloadListener* l)
-{
-    const juce::ScopedLock sl (listenerLock);
-
-    for (int i = preloadListeners.size(); --i >= 0;)
-    {
-        auto* existing = preloadListeners.getReference (i).get();
-
-        if (l != nullptr ? existing == l : existing == nullptr)
-            preloadListeners.remove (i);
-    }
-}
-
-void MainController::SampleManager::sendPreloadStateUpdate (bool isPreloading)
-{
-    const juce::ScopedLock sl (listenerLock);
-
-    for (int i = 0; i < preloadListeners.size(); ++i)
-        if (auto* l = preloadListeners.getReference (i).get())
-            l->preloadStateUpdated (isPreloading);
-}
-
-int MainController::SampleManager::getNumPreloadListeners() const
-{
-    const juce::ScopedLock sl (listenerLock);
-    return preloadListeners.size();
-}
-
-MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& m)
-    : manager (&m)
-{
-    m.addPreloadListener (this);
-}
-
-MainController::SampleManager::PreloadListener::~PreloadListener()
-{
-    if (auto* m = manager.get())
-        m->removePreloadListener (this);
-
-    masterReference.clear();
-}
-
-//==============================================================================
 // Modulation services
-
-MainController::KillStateHandler::KillStateHandler (MainController& o)
-    : owner (o)
-{
-}
-
-bool MainController::KillStateHandler::deferToThread (Processor* p, const ProcessorFunction& f, TargetThread targetThread)
-{
-    juce::ignoreUnused (owner, targetThread);
-
-    if (p == nullptr || p->isPendingDeletion() || ! f)
-        return true;
-
-    // No audio is rendered yet, so no voice can sound: the work runs here and now.
-    f (p);
-    return true;
-}
 
 void MainController::setProcessingSuspended (bool shouldBeSuspended) noexcept
 {
@@ -437,7 +422,7 @@ void MainController::addTempoListener (TempoListener* listener)
     if (listener == nullptr)
         return;
 
-    LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
+    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
 
     for (auto& l : tempoListeners)
         if (l.get() == listener)
@@ -448,7 +433,7 @@ void MainController::addTempoListener (TempoListener* listener)
 
 void MainController::removeTempoListener (TempoListener* listener)
 {
-    LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
+    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
 
     for (int i = tempoListeners.size(); --i >= 0;)
     {

@@ -3,51 +3,84 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
+#include "core/events/KobuEventBuffer.h"
+#include "frontend/controller/BlockRasterAdapter.h"
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/Dispatchable.h"
+#include "frontend/controller/EventIdHandler.h"
+#include "frontend/controller/KillStateHandler.h"
+#include "frontend/controller/MasterClock.h"
 #include "frontend/controller/MultithreadedQueue.h"
+#include "frontend/controller/SampleThreadPool.h"
+#include "frontend/controller/SuspendHelpers.h"
 #include "frontend/controller/TempoListener.h"
 #include "frontend/controller/threading/EngineLocks.h"
+#include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "ui/update/PooledUIUpdater.h"
 #include "ui/update/dispatch/Dispatch.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+namespace juce
+{
+    class AudioProcessor;
+}
 
 namespace kobu
 {
 
 class Processor;
+class ModulatorSynth;
 class FrontendHandler;
 class ExpansionHandler;
+class JavascriptThreadPool;
+
+/** Told when a buffer preview starts (true) or stops (false), on the thread that started or
+    stopped it, or on the audio thread when a preview ends by itself.
+*/
+class BufferPreviewListener
+{
+public:
+    virtual ~BufferPreviewListener()                                { masterReference.clear(); }
+
+    virtual void previewStateChanged (bool isPlaying, const juce::AudioBuffer<float>& currentPreview) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BufferPreviewListener)
+};
 
 /** The owner of every engine service of one plug-in instance; every module holds a plain
-    pointer to it.
+    pointer to it. It provides:
 
-    What it provides so far is what the module tree needs:
-
-    - the engine's locks and thread registry (getEngineLocks(), getAudioLock());
+    - the engine's locks and thread registry (getEngineLocks(), getAudioLock()) and the
+      kill-state handler that keeps heavy work away from the audio thread;
+    - the two worker threads: the "Sample Loading Thread" (with the sample manager) and the
+      "Javascript Thread" (the script thread pool);
     - the pooled UI updater that refreshes the interface, and the dispatch system's root and
       module source manager, with which every module registers its dispatch source;
     - the lock-free dispatcher that runs short jobs on the message thread, and the
       asynchronous module handler that deletes removed modules there (removeAsync());
     - the root of the module tree (getMainSynthChain());
-    - the console, which collects messages for the developer;
-    - the sample manager's list of preload listeners;
-    - the debug logger's switch (off);
-    - the registered controlled objects.
+    - the preparation with the host's rate and block size (with oversampling), the block
+      raster adapter and the per-block audio callback (processAudioBlock());
+    - the master clock, the host's tempo and transport, the event ids, the keyboard state and
+      the buffer preview;
+    - the console, the debug logger and the registered controlled objects.
 
-    The controller is built and destroyed on the message thread. Its audio callback, threads,
-    preparation and kill state are added by the front end's work on top of this class.
+    The controller is built and destroyed on the message thread. The front-end processor
+    derives from it and supplies the root of the module tree.
 */
-class MainController
+class MainController : private juce::Timer
 {
 public:
     MainController();
-    virtual ~MainController();
+    ~MainController() override;
 
     //==============================================================================
     /** Runs short jobs on the message thread, from any thread.
@@ -179,8 +212,9 @@ public:
     };
 
     //==============================================================================
-    /** The sample manager: the project's file handler, the preloading state and the list of
-        listeners that follow it.
+    /** The sample manager: the project's file handler, the sample-loading thread with its
+        preload job, the calls deferred to that thread, the preloading state and the list of
+        listeners that follow it, and the host's offline switch.
     */
     class SampleManager
     {
@@ -205,7 +239,25 @@ public:
             JUCE_DECLARE_NON_COPYABLE (PreloadListener)
         };
 
-        /** Builds the project's file handler (and with it the project's pools). */
+        /** The job of the sample-loading thread that runs the deferred calls ("Internal
+            Preloading"): it takes the calls one by one, waits until the voices are killed
+            and runs each; the ticket of a call ends when the next one is taken.
+        */
+        class PreloadJob : public SampleThreadPool::Job
+        {
+        public:
+            explicit PreloadJob (MainController& owner);
+            JobStatus run() override;
+
+        private:
+            MainController& mc;
+
+            JUCE_DECLARE_NON_COPYABLE (PreloadJob)
+        };
+
+        /** Builds the project's file handler (and with it the project's pools) and starts the
+            sample-loading thread.
+        */
         explicit SampleManager (MainController& owner);
         ~SampleManager();
 
@@ -233,6 +285,52 @@ public:
         void preloadEverything();
 
         //==============================================================================
+        // Calls deferred to the sample-loading thread
+
+        /** Queues a call of the function for the module on the sample-loading thread, with a
+            ticket that keeps the voices killed until it has run, and makes sure the preload
+            job is going to run. Any thread but the audio thread.
+        */
+        void addDeferredFunction (Processor* p, const SafeFunctionCall::Function& f);
+
+        /** True while a deferred call for the module waits or runs. */
+        bool hasPendingFunction (Processor* p) const;
+
+        /** The number of deferred calls that wait or run. */
+        int getNumPendingFunctions() const noexcept             { return numPendingCalls.load(); }
+
+        /** True while deferred calls (or other long operations) are loading. */
+        bool isPreloading() const noexcept                      { return preloadActive.load(); }
+
+        /** Raises or lowers the loading state; the listeners learn it at the next tick. */
+        void setCurrentlyLoading (bool isLoading) noexcept;
+
+        SampleThreadPool& getGlobalSampleThreadPool() noexcept  { return threadPool; }
+        PreloadJob& getPreloadJob() noexcept                    { return preloadJob; }
+
+        /** Asks the preload job to stop and stops the sample-loading thread. */
+        void stopLoadingThread (int timeoutMilliseconds);
+
+        /** The mutex of the SampleLock. */
+        RecursivePriorityMutex& getSampleLock() noexcept        { return sampleLock; }
+
+        //==============================================================================
+        // The host's offline switch
+
+        /** Stores the host's request (true: the host renders faster than real time). */
+        void setNonRealtimeRequest (bool shouldBeNonRealtime) noexcept { nonRealtimeRequest.store (shouldBeNonRealtime); }
+        bool isNonRealtimeRequested() const noexcept            { return nonRealtimeRequest.load(); }
+
+        /** True once the engine's modules have been told about offline rendering. */
+        bool isNonRealtime() const noexcept                     { return nonRealtimeApplied.load(); }
+
+        /** Tells every module that cares about a changed request, under the IteratorLock and
+            the AudioLock, and sends the non-realtime broadcaster. Does nothing while the
+            request is applied already.
+        */
+        void applyNonRealtimeMode();
+
+        //==============================================================================
 
         /** Adds a listener unless it is registered already. */
         void addPreloadListener (PreloadListener* l);
@@ -248,14 +346,49 @@ public:
         int getNumPreloadListeners() const;
 
     private:
+        /** Tells the listeners the loading state on the message thread when it changed. */
+        struct PreloadListenerUpdater : private juce::Timer
+        {
+            explicit PreloadListenerUpdater (SampleManager& m) : manager (m) { startTimer (30); }
+            ~PreloadListenerUpdater() override                   { stopTimer(); }
+
+            void timerCallback() override;
+
+            SampleManager& manager;
+            std::atomic<bool> pending { false };
+        };
+
+        /** Runs the calls of the queue (the preload job's work). */
+        void runDeferredCalls (PreloadJob& job);
+
+        void removePendingProcessor (const SafeFunctionCall& call);
+
+        MainController& mc;
+
+        std::atomic<bool> nonRealtimeRequest { false };
+        std::atomic<bool> nonRealtimeApplied { false };
+
         juce::CriticalSection listenerLock;
         juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;
+        PreloadListenerUpdater listenerUpdater { *this };
 
         std::unique_ptr<FrontendHandler> projectHandler;
+        juce::ValueTree clipboard { "clipboard" };
         juce::CriticalSection preloadMessageLock;
         juce::String preloadMessage;
         double preloadProgress = 0.0;
         std::atomic<bool> preloadPending { false };
+        std::atomic<bool> preloadActive { false };
+
+        RecursivePriorityMutex sampleLock;
+        MultithreadedQueue<SuspendHelpers::Suspended> pendingCalls { 512 };
+        std::atomic<int> numPendingCalls { 0 };
+        std::atomic<bool> preloadJobScheduled { false };
+        juce::CriticalSection pendingProcessorLock;
+        juce::Array<juce::WeakReference<Processor>> pendingProcessors;
+
+        SampleThreadPool threadPool;
+        PreloadJob preloadJob { mc };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (SampleManager)
         JUCE_DECLARE_NON_COPYABLE (SampleManager)
@@ -276,12 +409,18 @@ public:
     LockFreeDispatcher& getLockFreeDispatcher() noexcept            { return lockFreeDispatcher; }
     GlobalAsyncModuleHandler& getGlobalAsyncModuleHandler() noexcept { return asyncModuleHandler; }
     CodeHandler& getConsoleHandler() noexcept                       { return console; }
-    SampleManager& getSampleManager() noexcept                      { return sampleManager; }
+    SampleManager& getSampleManager() noexcept                      { return *sampleManager; }
     DebugLogger& getDebugLogger() noexcept                          { return debugLogger; }
 
     /** The manager of the expansions; null only while the controller is being built. */
     ExpansionHandler* getExpansionHandler() noexcept                { return expansionHandler.get(); }
     const DebugLogger& getDebugLogger() const noexcept              { return debugLogger; }
+
+    /** The scripting thread and its task queue. */
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept        { return *javascriptThreadPool; }
+
+    /** The scripting thread pool; null only while the controller is built or destroyed. */
+    JavascriptThreadPool* getJavascriptThreadPoolIfExists() noexcept { return javascriptThreadPool.get(); }
 
     //==============================================================================
     /** The root of the module tree, from which walks over the tree start; null while no tree
@@ -290,8 +429,14 @@ public:
     Processor* getMainSynthChain() noexcept                         { return mainSynthChain.load(); }
     const Processor* getMainSynthChain() const noexcept             { return mainSynthChain.load(); }
 
+    /** The root of the module tree as the sound generator that the audio callback renders;
+        null while no tree exists (or when the root is not a sound generator).
+    */
+    ModulatorSynth* getMainSynth() noexcept                         { return mainSynth.load(); }
+    const ModulatorSynth* getMainSynth() const noexcept             { return mainSynth.load(); }
+
     /** Installs the root of the module tree (null to forget it). The caller keeps ownership. */
-    void setMainSynthChain (Processor* root) noexcept               { mainSynthChain.store (root); }
+    void setMainSynthChain (Processor* root) noexcept;
 
     /** True while the instance is being destroyed: removed modules are then deleted at once. */
     bool isBeingDeleted() const noexcept                            { return beingDeleted.load(); }
@@ -308,36 +453,14 @@ public:
     int getNumRegisteredControlledObjects() const;
 
     //==============================================================================
-    // Services of the modulation system: deferred jobs with the voices killed, the request
-    // that ends every voice, the suspension of processing while a chain changes, the undo
-    // manager of control changes and the tempo listeners.
+    // The kill state, deferred work, the request that ends every voice, the suspension of
+    // processing while a chain changes, the undo manager of control changes and the tempo
+    // listeners.
 
-    /** Keeps work that must not overlap rendering away from the audio thread: the work runs
-        on a target thread once every voice is killed.
-
-        Until the engine renders audio no voice can sound, so for now the work runs at once on
-        the calling thread; the front end's audio callback completes the handler.
-    */
-    class KillStateHandler
-    {
-    public:
-        using ProcessorFunction = std::function<SafeFunctionCall::Status (Processor*)>;
-
-        explicit KillStateHandler (MainController& owner);
-
-        /** Runs the function for the module on the target thread with the voices killed.
-            Returns true when the function was dealt with on the calling thread. Nothing is
-            called for a null module or one pending deletion.
-        */
-        bool deferToThread (Processor* p, const ProcessorFunction& f, TargetThread targetThread);
-
-    private:
-        MainController& owner;
-
-        JUCE_DECLARE_NON_COPYABLE (KillStateHandler)
-    };
+    using KillStateHandler = kobu::KillStateHandler;
 
     KillStateHandler& getKillStateHandler() noexcept                { return killStateHandler; }
+    const KillStateHandler& getKillStateHandler() const noexcept    { return killStateHandler; }
 
     /** Asks the next audio block to end every voice. Any thread. */
     void requestAllNotesOff() noexcept                              { allNotesOffRequested.store (true); }
@@ -352,7 +475,9 @@ public:
     void setProcessingSuspended (bool shouldBeSuspended) noexcept;
     bool isProcessingSuspended() const noexcept                     { return processingSuspensions.load() > 0; }
 
-    /** The undo manager of control changes; complex-data objects get it when they are made. */
+    /** The undo manager of control changes; complex-data objects get it when they are made.
+        Changes made within one 500 ms tick of the controller's timer form one undo step.
+    */
     juce::UndoManager* getControlUndoManager() noexcept             { return &controlUndoManager; }
 
     /** Registers a tempo listener (by weak reference, once) under the audio lock. */
@@ -362,6 +487,136 @@ public:
     void removeTempoListener (TempoListener* listener);
 
     int getNumTempoListeners() const noexcept                       { return tempoListeners.size(); }
+
+    //==============================================================================
+    // Preparation and oversampling
+
+    /** Prepares the engine for the host's sample rate and largest block size: works out the
+        processing rate and block size (with the oversampling factor), sizes the processing
+        buffer, prepares the module tree and marks it live. A rate or block size of 0 or below
+        changes nothing. Any thread; it takes its own locks.
+
+        The engine renders multiples of 8 samples, so the block size the tree sees is the
+        smaller of the host's size and the maximum block size, rounded up to a multiple of 8.
+    */
+    void prepareToPlay (double sampleRate, int blockSize);
+
+    /** Works out the oversampling factor for the minimum sample rate and, when the factor or
+        the oversampler's channel count must change, hands the rebuild to the kill-state
+        handler. Returns whether a rebuild was handed off. Until a host rate is known the
+        factor stays 1.
+    */
+    bool refreshOversampling();
+
+    /** The rate the module tree should at least run at (clamped to 1 ... 384000); returns the
+        result of refreshOversampling().
+    */
+    bool setMinimumSampleRate (double newMinimumRate);
+
+    /** The largest block the module tree renders: rounded down to a multiple of 8 and clamped
+        to 16 ... 512; a change prepares the engine again when it has been prepared.
+    */
+    void setMaximumBlockSize (int newBlockSize);
+
+    /** The rate and block size every module sees; -1 until the first preparation. */
+    double getProcessingSampleRate() const noexcept                 { return processingSampleRate.load(); }
+    int getProcessingBlockSize() const noexcept                     { return processingBlockSize.load(); }
+
+    /** The host's values of the last preparation; 0 until then. */
+    double getOriginalSampleRate() const noexcept                   { return hostSampleRate.load(); }
+    int getOriginalBlockSize() const noexcept                       { return hostBlockSize.load(); }
+
+    int getMaximumBlockSize() const noexcept                        { return maximumBlockSize.load(); }
+    double getMinimumSampleRate() const noexcept                    { return minimumSampleRate.load(); }
+    int getOversamplingFactor() const noexcept                      { return oversamplingFactor.load(); }
+
+    /** Receives (processing sample rate, processing block size) after every preparation. */
+    LambdaBroadcaster<double, int>& getProcessingSpecsBroadcaster() noexcept { return processingSpecsBroadcaster; }
+
+    /** Receives the length of the rendered blocks when it changes, on the audio thread. */
+    LambdaBroadcaster<int>& getBlockLengthBroadcaster() noexcept    { return blockLengthBroadcaster; }
+
+    /** Receives the applied offline switch of the host. */
+    LambdaBroadcaster<bool>& getNonRealtimeBroadcaster() noexcept   { return nonRealtimeBroadcaster; }
+
+    //==============================================================================
+    // The audio callback
+
+    using BlockRasterAdapter = kobu::BlockRasterAdapter;
+
+    /** Adapts host blocks to the engine's 8-sample raster and renders them. */
+    BlockRasterAdapter& getBlockRasterAdapter() noexcept            { return blockRasterAdapter; }
+
+    /** Renders one block that is not longer than the prepared block size: turns the MIDI into
+        the block's events, follows the host's tempo and transport, renders the module tree and
+        writes it over the buffer. Leaves the block's MIDI output in the MIDI buffer. Audio
+        thread; never allocates or waits.
+    */
+    void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+
+    /** The events of the block being rendered (valid during the render). */
+    KobuEventBuffer& getMasterEventBuffer() noexcept                { return masterEventBuffer; }
+
+    EventIdHandler& getEventIdHandler() noexcept                    { return eventIdHandler; }
+    MasterClock& getMasterClock() noexcept                          { return masterClock; }
+
+    /** The keyboard state that the callback feeds with the host's notes and that injects the
+        notes played on the interface keyboard.
+    */
+    juce::MidiKeyboardState& getKeyboardState() noexcept            { return keyboardState; }
+
+    /** Queues an event for the host's MIDI output; it leaves with the block its timestamp falls
+        into. Any thread; never waits for the audio thread.
+    */
+    void addOutgoingMidiEvent (const KobuEvent& e) noexcept;
+
+    /** The position of the current chunk inside a split host block (0 outside a split).
+        Audio thread.
+    */
+    int getChunkOffset() const noexcept                             { return chunkOffset; }
+
+    /** The samples of a delayed block that reach the host (0 when the block is not delayed).
+        Audio thread.
+    */
+    int getValidLength() const noexcept                             { return validLength; }
+
+    /** The length of the blocks rendered last. */
+    int getCurrentBlockLength() const noexcept                      { return currentBlockLength.load(); }
+
+    /** The load of the audio callback in percent of the block's duration (falls slowly). */
+    float getCpuUsage() const noexcept                              { return cpuUsage.load(); }
+
+    /** True when MIDI arrived since the last call. */
+    bool checkAndResetMidiInputFlag() noexcept                      { return midiInputFlag.exchange (false); }
+
+    /** True on the thread that is inside the audio callback. */
+    bool isInsideAudioRendering() const noexcept;
+
+    /** The tempo the engine runs at: the host's, the override's, or 120. */
+    double getCurrentBpm() const noexcept                           { return currentBpm.load(); }
+
+    /** A tempo that replaces the host's (0 or below: none). */
+    void setBpmOverride (double newBpm) noexcept                    { bpmOverride.store (newBpm); }
+    double getBpmOverride() const noexcept                          { return bpmOverride.load(); }
+
+    /** The host's position information of the last block. Audio thread, or while no audio
+        runs.
+    */
+    juce::AudioPlayHead::PositionInfo getLastPositionInfo() const noexcept { return lastPosition; }
+
+    //==============================================================================
+    // The buffer preview: a buffer that the audio callback plays on top of the output.
+
+    /** Starts playing a copy of the buffer, recorded at the sample rate. */
+    void setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+    /** Fades the preview out (or tells the listeners at once when no fade can run). */
+    void stopBufferToPlay();
+
+    bool isPreviewPlaying() const noexcept                          { return previewPosition.load() != -1.0; }
+
+    void addPreviewListener (BufferPreviewListener* l);
+    void removePreviewListener (BufferPreviewListener* l);
 
     //==============================================================================
     // Services of the sound generators: the audio clock, the host's tempo and transport, the
@@ -394,29 +649,27 @@ public:
     /** True while voices take note events; otherwise sound generators only handle
         "AllNotesOff" (voices are being killed, or processing is suspended).
     */
-    bool voicesTakeNoteEvents() const noexcept                      { return ! isProcessingSuspended(); }
+    bool voicesTakeNoteEvents() const noexcept;
 
-    /** True while the engine renders faster than real time (an offline export). */
-    bool isNonRealtime() const noexcept                             { return nonRealtime.load (std::memory_order_relaxed); }
-    void setNonRealtime (bool isNonRealtime) noexcept               { nonRealtime.store (isNonRealtime, std::memory_order_relaxed); }
+    /** True while the engine renders faster than real time (the host's offline switch). */
+    bool isNonRealtime() const noexcept                             { return sampleManager != nullptr && sampleManager->isNonRealtime(); }
 
-    /** The buffer that the root chain renders every block into. Its sample count is the
-        master buffer size: -1 (and no samples) until the controller is prepared.
+    /** Switches offline rendering on or off and tells the modules at once (the host's switch
+        reaches the engine through the front end's processor).
     */
-    juce::AudioBuffer<float>& getMasterBuffer() noexcept            { return masterBuffer; }
-    int getMasterBufferSize() const noexcept                        { return masterBufferSize.load(); }
+    void setNonRealtime (bool shouldBeNonRealtime);
 
-    /** Sizes the master buffer (the preparation's side); keeps the storage where it can. */
-    void setMasterBufferSize (int numChannels, int numSamples)
-    {
-        masterBuffer.setSize (juce::jmax (1, numChannels), juce::jmax (0, numSamples), true, true, true);
-        masterBufferSize.store (numSamples);
-    }
-
-    /** Prepares the audio graph again with the current settings. Nothing to do until the
-        front end's preparation is in place.
+    /** The buffer that the root chain renders every block into (the processing buffer). Its
+        sample count is the master buffer size: -1 (and no samples) until the controller is
+        prepared.
     */
-    void refreshOversampling()                                      {}
+    juce::AudioBuffer<float>& getMasterBuffer() noexcept            { return processingBuffer; }
+    int getMasterBufferSize() const noexcept                        { return processingBlockSize.load(); }
+
+    /** Sizes the master buffer (the preparation's side, and the root chain's when its channel
+        count changes; both under the audio lock); keeps the storage where it can.
+    */
+    void setMasterBufferSize (int numChannels, int numSamples);
 
     /** A factor that every oscillator's pitch is multiplied by (1: concert pitch). */
     double getGlobalPitchFactor() const noexcept                    { return globalPitchFactor.load (std::memory_order_relaxed); }
@@ -431,13 +684,35 @@ public:
     void setVoiceAmountMultiplier (int newMultiplier) noexcept      { voiceAmountMultiplier.store (newMultiplier, std::memory_order_relaxed); }
 
 protected:
-    /** Call first in the destructor of a derived controller: from now on removed modules are
-        deleted at once, queued deletions are carried out, and the registered objects are told
-        that the controller shuts down.
+    /** Call first in the destructor of a derived controller: tells the registered objects that
+        the controller shuts down, puts the kill state into shutting down, from now on deletes
+        removed modules at once (queued deletions are carried out) and stops the worker
+        threads. Calling it again does nothing.
     */
     void shutdown();
 
+    /** The host processor side of the controller, when it has one (the front end). */
+    virtual juce::AudioProcessor* getHostProcessor() noexcept       { return nullptr; }
+
 private:
+    friend class kobu::BlockRasterAdapter;
+
+    /** Closes the control undo manager's transaction (every 500 ms). */
+    void timerCallback() override;
+
+    /** Rebuilds the oversampler for the factor (the deferred side of refreshOversampling). */
+    SafeFunctionCall::Status rebuildOversampler (int newFactor);
+
+    /** The per-block steps of processAudioBlock(). */
+    void fillMasterEventBuffer (const juce::MidiBuffer& midiMessages, int numSamples) noexcept;
+    void handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int numSamples) noexcept;
+    juce::AudioPlayHead::PositionInfo updatePositionInfo (int numSamples) noexcept;
+    void updateClockAndTransport (juce::AudioPlayHead::PositionInfo& info, int numSamples) noexcept;
+    void updateTempo (const juce::AudioPlayHead::PositionInfo& info, double hostTempo, bool hostTempoKnown) noexcept;
+    void notifyTransportListeners (const juce::AudioPlayHead::PositionInfo& info, const MasterClock::GridInfo& gridInfo) noexcept;
+    void mixPreview (juce::AudioBuffer<float>& view, int numSamples) noexcept;
+    void flushMidiOutput (juce::MidiBuffer& midiMessages, int numSamples) noexcept;
+
     EngineLocks engineLocks;
     PooledUIUpdater globalUIUpdater;
     dispatch::RootObject rootDispatcher { &globalUIUpdater };
@@ -445,35 +720,82 @@ private:
 
     DebugLogger debugLogger;
 
+    LambdaBroadcaster<double, int> processingSpecsBroadcaster;
+    LambdaBroadcaster<int> blockLengthBroadcaster;
+    LambdaBroadcaster<bool> nonRealtimeBroadcaster;
+
+    // The kill-state handler outlives the worker threads and the sample manager, whose
+    // deferred calls end their tickets with it.
+    KillStateHandler killStateHandler { *this };
+
     // Declared before the sample manager: the project's pools ask for it (still null then)
     // while the sample manager builds them. It is created in the constructor's body and
     // destroyed first in the destructor.
     std::unique_ptr<ExpansionHandler> expansionHandler;
-    SampleManager sampleManager { *this };
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     CodeHandler console { *this };
     LockFreeDispatcher lockFreeDispatcher { *this };
     GlobalAsyncModuleHandler asyncModuleHandler { *this };
 
     // Modulation services (see the public section).
-    KillStateHandler killStateHandler { *this };
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<int> processingSuspensions { 0 };
-    juce::UndoManager controlUndoManager;
+    juce::UndoManager controlUndoManager { 30000, 30 };
     juce::Array<juce::WeakReference<TempoListener>> tempoListeners;
+
+    // Preparation (see the public section).
+    std::atomic<double> hostSampleRate { 0.0 };
+    std::atomic<int> hostBlockSize { 0 };
+    std::atomic<int> maximumBlockSize { 512 };
+    std::atomic<int> oversamplingFactor { 1 };
+    std::atomic<double> minimumSampleRate { 0.0 };
+    std::atomic<double> processingSampleRate { -1.0 };
+    std::atomic<int> processingBlockSize { -1 };
+    juce::AudioBuffer<float> processingBuffer { 2, 0 };
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double lastLoggedSampleRate = -1.0;
+    int lastLoggedBlockSize = -1;
+
+    // The audio callback's state (see the public section).
+    BlockRasterAdapter blockRasterAdapter { *this };
+    KobuEventBuffer masterEventBuffer;
+    KobuEventBuffer suspendedNoteOffs;
+    KobuEventBuffer outgoingMidi;
+    ReadWriteSpinLock outgoingMidiLock;
+    EventIdHandler eventIdHandler;
+    MasterClock masterClock;
+    juce::MidiKeyboardState keyboardState;
+    int chunkOffset = 0;
+    int validLength = 0;
+    std::atomic<int> currentBlockLength { 0 };
+    std::atomic<float> cpuUsage { 0.0f };
+    std::atomic<bool> midiInputFlag { false };
+    std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };
+    juce::AudioPlayHead::PositionInfo lastPosition;
+    std::atomic<double> currentBpm { 120.0 };
+    std::atomic<double> bpmOverride { -1.0 };
+
+    // The buffer preview (see the public section).
+    juce::AudioBuffer<float> previewBuffer;
+    std::atomic<double> previewPosition { -1.0 };
+    double previewSpeed = 1.0;
+    float previewFadeGain = 1.0f;
+    bool previewFadingOut = false;
+    juce::CriticalSection previewListenerLock;
+    juce::Array<juce::WeakReference<BufferPreviewListener>> previewListeners;
 
     // Sound-generator services (see the public section).
     std::atomic<double> uptime { 0.0 };
     std::atomic<double> hostBpm { 0.0 };
     std::atomic<bool> hostPlaying { false };
     std::atomic<double> hostPpqPosition { 0.0 };
-    std::atomic<bool> nonRealtime { false };
-    juce::AudioBuffer<float> masterBuffer { 2, 0 };
-    std::atomic<int> masterBufferSize { -1 };
     std::atomic<double> globalPitchFactor { 1.0 };
     std::atomic<bool> mpeEnabled { false };
     std::atomic<int> voiceAmountMultiplier { 1 };
 
     std::atomic<Processor*> mainSynthChain { nullptr };
+    std::atomic<ModulatorSynth*> mainSynth { nullptr };
     std::atomic<bool> beingDeleted { false };
     bool isShutDown = false;
 

@@ -1,0 +1,252 @@
+#include "frontend/controller/BlockRasterAdapter.h"
+
+#include "frontend/controller/MainController.h"
+
+#include <cstring>
+#include <limits>
+
+namespace kobu
+{
+
+namespace rasterHelpers
+{
+    /** The room reserved in each scratch MIDI list (bytes): 256 events of up to 8 bytes of
+        message data with their headers.
+    */
+    static constexpr int midiScratchBytes = 256 * 16;
+
+    static int roundUpToRaster (int numSamples) noexcept
+    {
+        return (numSamples + BlockRasterAdapter::raster - 1) / BlockRasterAdapter::raster * BlockRasterAdapter::raster;
+    }
+
+    static int getLastEventPosition (const juce::MidiBuffer& midi) noexcept
+    {
+        return midi.isEmpty() ? -1 : midi.getLastEventTime();
+    }
+
+    /** Adds events to a MIDI buffer that are (mostly) in time order. JUCE's MidiBuffer finds
+        the place of every new event by a scan from its start; an event that comes after the
+        last one is appended directly instead (the buffer's layout: position, size, bytes).
+    */
+    struct MidiAppender
+    {
+        explicit MidiAppender (juce::MidiBuffer& target) noexcept
+            : midi (target),
+              lastPosition (target.isEmpty() ? std::numeric_limits<int>::min() : target.getLastEventTime())
+        {
+        }
+
+        void add (const juce::uint8* bytes, int numBytes, int position) noexcept
+        {
+            if (numBytes <= 0)
+                return;
+
+            if (position < lastPosition)
+            {
+                midi.addEvent (bytes, numBytes, position);
+                return;
+            }
+
+            lastPosition = position;
+
+            const auto headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+            const auto offset = midi.data.size();
+            midi.data.insertMultiple (offset, 0, headerSize + numBytes);
+
+            auto* d = midi.data.begin() + offset;
+            juce::writeUnaligned<juce::int32> (d, position);
+            juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
+            std::memcpy (d + headerSize, bytes, (size_t) numBytes);
+        }
+
+        void add (const juce::MidiMessage& m, int position) noexcept
+        {
+            add (m.getRawData(), m.getRawDataSize(), position);
+        }
+
+        juce::MidiBuffer& midi;
+        int lastPosition;
+    };
+
+    /** Replaces the events of the target by those of the source, keeping the target's storage. */
+    static void copyMidi (juce::MidiBuffer& target, const juce::MidiBuffer& source) noexcept
+    {
+        target.data.clearQuick();
+        target.data.addArray (source.data.begin(), source.data.size());
+    }
+}
+
+BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
+    : mc (owner)
+{
+    chunkMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
+}
+
+void BlockRasterAdapter::prepare (int maxSamples)
+{
+    const auto numSamples = rasterHelpers::roundUpToRaster (juce::jmax (raster, maxSamples));
+    workBuffer.setSize (maxNumChannels, numSamples, false, true, true);
+}
+
+//==============================================================================
+void BlockRasterAdapter::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto maxSamples = juce::jmin (mc.getMaximumBlockSize(), mc.getOriginalBlockSize());
+
+    if (maxSamples <= 0)
+    {
+        // Not prepared: there is nothing the engine could render.
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    if (numSamples <= maxSamples)
+    {
+        processRasteredBlock (buffer, midi);
+        return;
+    }
+
+    // Split: every chunk goes through the raster on its own, with its own events.
+    splitOutputMidi.clear();
+
+    for (int offset = 0; offset < numSamples; offset += maxSamples)
+    {
+        const auto chunkLength = juce::jmin (maxSamples, numSamples - offset);
+
+        mc.chunkOffset = offset;
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, chunkLength);
+
+        chunkMidi.clear();
+        rasterHelpers::MidiAppender chunkEvents (chunkMidi);
+
+        for (const auto m : midi)
+            if (m.samplePosition >= offset && m.samplePosition < offset + chunkLength)
+                chunkEvents.add (m.data, m.numBytes, m.samplePosition - offset);
+
+        processRasteredBlock (chunk, chunkMidi);
+
+        rasterHelpers::MidiAppender output (splitOutputMidi);
+
+        for (const auto m : chunkMidi)
+            output.add (m.data, m.numBytes, m.samplePosition + offset);
+    }
+
+    mc.chunkOffset = 0;
+    rasterHelpers::copyMidi (midi, splitOutputMidi);
+}
+
+void BlockRasterAdapter::processRasteredBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numCarriedBefore = numCarried;
+
+    if (numCarriedBefore == 0 && numSamples > 0 && numSamples % raster == 0)
+    {
+        if (! storedEvents.isEmpty())
+            rebuildMidi (midi, numSamples);
+
+        mc.processAudioBlock (buffer, midi);
+        return;
+    }
+
+    if (numSamples == 0 || numSamples <= numCarriedBefore)
+    {
+        absorbBlock (buffer, midi);
+        return;
+    }
+
+    // Rendering ahead: the engine renders a whole raster block into the work buffer; the host
+    // gets the carried samples, then the new ones, and the rest is carried to the next block.
+    const auto numNew = numSamples - numCarriedBefore;
+    const auto numToRender = rasterHelpers::roundUpToRaster (numNew);
+    const auto pad = numToRender - numNew;
+
+    if (numToRender > workBuffer.getNumSamples())
+    {
+        // Never happens when prepared; the host gets silence rather than a write past the end.
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) maxNumChannels);
+    juce::AudioBuffer<float> work (workBuffer.getArrayOfWritePointers(), numChannels, numToRender);
+
+    if (rasterHelpers::getLastEventPosition (midi) > numNew || ! storedEvents.isEmpty())
+        rebuildMidi (midi, numNew);
+
+    mc.validLength = numNew;
+    mc.processAudioBlock (work, midi);
+    mc.validLength = 0;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* out = buffer.getWritePointer (c);
+        const auto* rendered = work.getReadPointer (c);
+
+        juce::FloatVectorOperations::copy (out, carried[c], numCarriedBefore);
+        juce::FloatVectorOperations::copy (out + numCarriedBefore, rendered, numNew);
+        juce::FloatVectorOperations::copy (carried[c], rendered + numNew, pad);
+    }
+
+    for (int c = numChannels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    numCarried = pad;
+}
+
+void BlockRasterAdapter::absorbBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (const auto m : midi)
+    {
+        auto e = KobuEvent::fromRawMidi (m.data, m.numBytes, (double) m.samplePosition);
+
+        if (! e.isEmpty())
+            storedEvents.addEvent (e);
+    }
+
+    if (! midi.isEmpty())
+        shift = numSamples;
+
+    midi.clear();
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) maxNumChannels);
+    const auto remaining = numCarried - numSamples;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (c), carried[c], numSamples);
+        std::memmove (carried[c], carried[c] + numSamples, sizeof (float) * (size_t) remaining);
+    }
+
+    for (int c = numChannels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    numCarried = remaining;
+}
+
+void BlockRasterAdapter::rebuildMidi (juce::MidiBuffer& midi, int limit)
+{
+    rebuiltMidi.clear();
+    rasterHelpers::MidiAppender rebuilt (rebuiltMidi);
+
+    for (const auto& e : storedEvents)
+        rebuilt.add (e.toMidiMessage(), e.getTimestamp());
+
+    for (const auto m : midi)
+        rebuilt.add (m.data, m.numBytes, juce::jmin (m.samplePosition + shift, limit));
+
+    storedEvents.clear();
+    shift = 0;
+
+    rasterHelpers::copyMidi (midi, rebuiltMidi);
+}
+
+} // namespace kobu

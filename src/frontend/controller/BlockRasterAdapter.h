@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "core/events/KobuEventBuffer.h"
+
+namespace kobu
+{
+
+class MainController;
+
+/** Adapts every host block to what the engine renders.
+
+    The engine renders whole multiples of 8 samples (its modulation runs at one value per 8
+    samples) and at most the prepared block size. The adapter
+
+    - splits a host block longer than the prepared size into chunks;
+    - renders a block whose length is not a multiple of 8 rounded up, into a work buffer of its
+      own, writes what belongs to this block to the host and carries the rest (at most 7
+      samples per channel) over to the start of the next block;
+    - absorbs a block that the carried samples cover completely: it outputs them and keeps the
+      block's MIDI for the next rendered block.
+
+    So the output stays continuous whatever the host's block sizes, and the engine never writes
+    past the host's buffer. Everything it needs is allocated by prepare(); the audio path
+    allocates nothing.
+*/
+class BlockRasterAdapter
+{
+public:
+    /** The engine's render raster in samples. */
+    static constexpr int raster = 8;
+
+    /** The most channels that rendering ahead carries over; further host channels of a
+        delayed block are cleared.
+    */
+    static constexpr int maxNumChannels = 16;
+
+    explicit BlockRasterAdapter (MainController& owner);
+
+    /** Sizes the work buffer for blocks of up to maxSamples (a multiple of 8). Call it while the
+        audio thread is kept out (the controller's preparation holds the audio lock).
+    */
+    void prepare (int maxSamples);
+
+    /** Adapts and renders one host block in place; the host MIDI is consumed and the block's
+        MIDI output is left in the MIDI buffer.
+    */
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** The samples rendered ahead that the next block starts with (0 to 7). */
+    int getNumCarriedSamples() const noexcept       { return numCarried; }
+
+    /** The events of absorbed blocks that wait for the next rendered block. */
+    const KobuEventBuffer& getStoredEvents() const noexcept { return storedEvents; }
+
+private:
+    /** Steps 2 to 4 for a block that is not longer than the prepared size. */
+    void processRasteredBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** The block's MIDI with the stored events in front and the host events moved by the shift
+        (capped at the limit); empties the stored events.
+    */
+    void rebuildMidi (juce::MidiBuffer& midi, int limit);
+
+    /** Outputs carried samples of an absorbed block and keeps its MIDI. */
+    void absorbBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    MainController& mc;
+
+    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi;
+    KobuEventBuffer storedEvents;
+    int shift = 0;
+
+    float carried[maxNumChannels][raster] = {};
+    int numCarried = 0;
+
+    juce::AudioBuffer<float> workBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (BlockRasterAdapter)
+};
+
+} // namespace kobu

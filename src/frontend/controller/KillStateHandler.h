@@ -1,0 +1,173 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "frontend/controller/Dispatchable.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "frontend/controller/threading/TargetThread.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace kobu
+{
+
+class MainController;
+class Processor;
+
+/** Keeps heavy work away from the audio thread.
+
+    Work that must not overlap rendering (loading, changing voice counts, rebuilding the
+    oversampler, restoring presets) registers a pending task, usually through a
+    SuspendHelpers::ScopedTicket. At its next block the audio callback fades every voice out;
+    once none sounds it renders silence for as long as any task is pending. The worker waits
+    until the voices are killed (waitForKilledVoices()), does its work and ends its task; the
+    callback then resets every voice and renders again.
+
+    deferToThread() hands a module function to the sample-loading thread or the scripting
+    thread, which run it with the voices killed. While no audio runs there is no voice to kill
+    and the work runs at once on the calling thread.
+
+    Audio counts as active while the callback runs: after its first block, outside a host state
+    restore, before the engine has shut down, and as long as the host keeps calling it (a host
+    that has not called the callback for audioStallTimeoutMs counts as not running; its
+    voices cannot sound).
+
+    Only the audio thread changes the state, except for ShuttingDown, which the front end sets
+    when the instance is destroyed. The audio thread makes single non-waiting attempts at the
+    task lock; workers take its write side.
+*/
+class KillStateHandler
+{
+public:
+    using TargetThread = kobu::TargetThread;
+    using ProcessorFunction = SafeFunctionCall::Function;
+
+    /** The states; the values are part of the engine's interface. */
+    enum State : int
+    {
+        Initialising = 0,   ///< no audio callback has run yet
+        Running = 2,        ///< voices may play
+        KillingVoices = 3,  ///< tasks are pending and the voices fade out
+        VoicesKilled = 5,   ///< no voice sounds; the output stays silent while tasks are pending
+        ShuttingDown = 7,   ///< the instance is being destroyed: voices die out, none is killed
+        ShutDown = 8        ///< the audio thread shut the engine down: silence
+    };
+
+    /** The most pending tasks counted at a time. */
+    static constexpr int maxNumTasks = 4095;
+
+    /** How long the host may leave the audio callback uncalled before audio counts as stopped. */
+    static constexpr juce::uint32 audioStallTimeoutMs = 1000;
+
+    explicit KillStateHandler (MainController& owner);
+    ~KillStateHandler();
+
+    //==============================================================================
+    /** The per-block step of the audio callback: returns true when the block may be rendered,
+        false when it must be silent. Audio thread only; never waits.
+    */
+    bool handleKillState() noexcept;
+
+    /** True when heavy work may run now on the calling thread. */
+    bool voicesAreKilled() const;
+
+    /** True while audio is active (see the class description). */
+    bool isAudioRunning() const noexcept;
+
+    int getState() const noexcept                           { return state.load(); }
+
+    /** Sets the state to ShuttingDown (the front end's destructor). */
+    void setShuttingDown() noexcept                         { state.store (ShuttingDown); }
+
+    /** Set by the front end while it restores the host's saved state: audio then counts as not
+        active and the callback leaves the blocks untouched.
+    */
+    void setStateRestore (bool isRestoring) noexcept        { stateRestore.store (isRestoring); }
+    bool isRestoringState() const noexcept                  { return stateRestore.load(); }
+
+    //==============================================================================
+    /** Registers a pending task and returns its id (never 0). */
+    uint16_t addPendingTask();
+
+    /** Ends a pending task. */
+    void removePendingTask (uint16_t taskId);
+
+    int getNumPendingTasks() const noexcept;
+
+    /** Waits until the voices are killed. Only the sample-loading and the scripting thread may
+        wait; any other thread gets false at once. With a time-out (milliseconds), it tries
+        timeout / 20 + 10 times, otherwise 60 times, 20 ms apart. On success after waiting the
+        waited time is written to the time-out.
+    */
+    bool waitForKilledVoices (int* timeoutMilliseconds = nullptr);
+
+    /** Runs the module function on a thread of the target class with the voices killed.
+
+        Returns true when the function has been dealt with on the calling thread, false when it
+        was handed to another thread (or, for a target other than the sample-loading or the
+        scripting thread, dropped). When the caller is itself the target thread but the voices
+        could not be killed in time, the work is handed to that thread's queue and false is
+        returned: work is never dropped for a time-out.
+    */
+    bool deferToThread (Processor* p, const ProcessorFunction& f, TargetThread targetThread);
+
+    //==============================================================================
+    /** Registers the calling thread as an audio thread unless it is the message thread. */
+    void initAudioThreadId() noexcept;
+
+    /** Sets the offline renderer's thread (null when it stops). */
+    void setExportThread (juce::Thread::ThreadID id) noexcept;
+
+    /** The class of the calling thread. */
+    TargetThread getCurrentThread() const noexcept;
+
+    /** True when the calling thread itself holds the lock kind. */
+    bool currentThreadHoldsLock (LockHelpers::Type type) const noexcept;
+
+    //==============================================================================
+    // The audio guard: reports of calls that are illegal on the audio thread.
+
+    /** True when the root chain exists, is attached to the live tree and an audio thread is
+        registered.
+    */
+    bool guardIsActive() const;
+
+    /** The text of an illegal call (empty while the guard setting is off). */
+    juce::String reportIllegalCall (int operationCode) const;
+
+    /** The name of a guarded operation (7 to 13), empty for other codes. */
+    static juce::String getOperationName (int operationCode);
+
+    void setGuardEnabled (bool shouldBeEnabled) noexcept    { guardEnabled.store (shouldBeEnabled); }
+
+private:
+    /** The audio thread's shut-down step once no voice sounds. Returns false when it could not
+        take the audio lock (it tries again at the next block).
+    */
+    bool quit() noexcept;
+
+    bool hasPendingTasksForAudioThread() noexcept;
+
+    /** Hands the call to the queue of the target thread; false when there is none. */
+    bool handOver (Processor* p, const ProcessorFunction& f, TargetThread targetThread);
+
+    MainController& owner;
+
+    std::atomic<bool> guardEnabled { true };
+    std::atomic<bool> audioRunning { false };
+    std::atomic<bool> stateRestore { false };
+    std::atomic<juce::uint32> lastCallbackTime { 0 };
+
+    uint16_t taskIds[maxNumTasks + 1] = {};
+    std::atomic<int> numTasks { 0 };
+    uint16_t lastTaskId = 0;
+    mutable ReadWriteSpinLock taskLock;
+
+    std::atomic<int> state { Initialising };
+
+    JUCE_DECLARE_NON_COPYABLE (KillStateHandler)
+};
+
+} // namespace kobu

@@ -1,0 +1,761 @@
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/ScopedEngineLock.h"
+
+#include "core/modules/Processor.h"
+#include "core/synth/ModulatorSynth.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kobu
+{
+
+namespace audioCallbackHelpers
+{
+    static constexpr int maxTimestamp = 0x3FFFFFFF;
+
+    static int roundUpToRaster (int numSamples) noexcept
+    {
+        return (numSamples + BlockRasterAdapter::raster - 1) / BlockRasterAdapter::raster * BlockRasterAdapter::raster;
+    }
+
+    /** The position record of a block without a host: 120 bpm, 4/4, at the start, stopped. */
+    static juce::AudioPlayHead::PositionInfo createDefaultPositionInfo()
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples (0);
+        info.setTimeInSeconds (0.0);
+        info.setPpqPosition (0.0);
+        info.setPpqPositionOfLastBarStart (0.0);
+        info.setIsPlaying (false);
+        return info;
+    }
+
+    static bool isNoteOffMessage (const juce::MidiMessageMetadata& m) noexcept
+    {
+        if (m.numBytes < 3)
+            return false;
+
+        const auto status = m.data[0] & 0xF0;
+        return status == 0x80 || (status == 0x90 && m.data[2] == 0);
+    }
+
+    /** Moves a timestamp onto the block's 8-sample raster. */
+    static int rasterTimestamp (int t, int numSamples) noexcept
+    {
+        const auto remainder = t % BlockRasterAdapter::raster;
+        auto result = t - remainder + (remainder >= 5 ? BlockRasterAdapter::raster : 0);
+
+        if (result >= numSamples)
+            result -= BlockRasterAdapter::raster;
+
+        return juce::jmax (0, result);
+    }
+}
+
+//==============================================================================
+void MainController::setMasterBufferSize (int numChannels, int numSamples)
+{
+    processingBuffer.setSize (juce::jmax (1, numChannels), juce::jmax (0, numSamples), true, true, true);
+    processingBlockSize.store (numSamples);
+}
+
+void MainController::prepareToPlay (double sampleRate, int blockSize)
+{
+    if (sampleRate <= 0.0 || blockSize < 1)
+        return;
+
+    hostBlockSize.store (blockSize);
+    hostSampleRate.store (sampleRate);
+
+    // The engine renders whole multiples of 8 samples: a block that is not one is rendered
+    // rounded up, so the tree must be prepared for that length.
+    const auto factor = oversamplingFactor.load();
+    const auto engineBlockSize = audioCallbackHelpers::roundUpToRaster (juce::jmin (blockSize, maximumBlockSize.load()));
+
+    processingBlockSize.store (engineBlockSize * factor);
+    processingSampleRate.store (sampleRate * factor);
+
+    auto* synth = getMainSynth();
+    const auto numChannels = synth != nullptr ? synth->getMatrix().getNumSourceChannels() : 2;
+
+    {
+        const RecursivePriorityMutex::ScopedLockType sl (getAudioLock());
+        setMasterBufferSize (numChannels, engineBlockSize * factor);
+        blockRasterAdapter.prepare (engineBlockSize);
+    }
+
+    // Outside the audio lock: a rebuild takes the iterator lock and the audio lock in their
+    // order.
+    refreshOversampling();
+
+    if (synth != nullptr)
+    {
+        auto& matrix = synth->getMatrix();
+
+        if (matrix.getNumDestinationChannels() != 2)
+        {
+            matrix.setNumDestinationChannels (2);
+            matrix.refreshConnectedChannels();
+        }
+        else
+        {
+            synth->numDestinationChannelsChanged();
+        }
+    }
+
+    const auto newRate = processingSampleRate.load();
+    const auto newBlockSize = processingBlockSize.load();
+
+    processingSpecsBroadcaster.sendMessage (juce::sendNotificationAsync, newRate, newBlockSize);
+
+    if (synth != nullptr)
+        synth->prepareToPlay (newRate, newBlockSize);
+
+    try
+    {
+        ScopedEngineLock il (engineLocks, LockHelpers::Type::IteratorLock);
+        ScopedEngineLock al (engineLocks, LockHelpers::Type::AudioLock);
+
+        if (auto* root = getMainSynthChain())
+            root->setAttachedToTree (true);
+
+        if (oversampler != nullptr)
+            oversampler->initProcessing ((size_t) engineBlockSize);
+
+        if (newRate != lastLoggedSampleRate || newBlockSize != lastLoggedBlockSize)
+        {
+            lastLoggedSampleRate = newRate;
+            lastLoggedBlockSize = newBlockSize;
+
+            console.addConsoleMessage ("New Buffer Specifications: Samplerate: " + juce::String (newRate)
+                                         + ", Buffersize: " + juce::String (newBlockSize),
+                                       CodeHandler::Message, getMainSynthChain());
+        }
+
+        masterClock.prepare (newRate, newBlockSize);
+    }
+    catch (const LockHelpers::BadLockException& e)
+    {
+        console.addConsoleMessage (e.getErrorMessage(), CodeHandler::Error, getMainSynthChain());
+    }
+}
+
+bool MainController::refreshOversampling()
+{
+    const auto hostRate = hostSampleRate.load();
+    int newFactor = 1;
+
+    // Until the host has given a rate there is nothing to compare the minimum with.
+    if (hostRate > 0.0)
+    {
+        const auto ratio = (int) (minimumSampleRate.load() / hostRate);
+
+        if (ratio > 1)
+            newFactor = ratio <= 2 ? 2 : (ratio <= 4 ? 4 : 8);
+    }
+
+    bool needsRebuild = newFactor != oversamplingFactor.load();
+
+    if (oversampler != nullptr && oversampler->numChannels > 0
+         && (int) oversampler->numChannels != processingBuffer.getNumChannels())
+        needsRebuild = true;
+
+    if (! needsRebuild)
+        return false;
+
+    requestAllNotesOff();
+
+    killStateHandler.deferToThread (getMainSynthChain(), [this, newFactor] (Processor*)
+    {
+        return rebuildOversampler (newFactor);
+    }, TargetThread::SampleLoadingThread);
+
+    return true;
+}
+
+SafeFunctionCall::Status MainController::rebuildOversampler (int newFactor)
+{
+    std::unique_ptr<juce::dsp::Oversampling<float>> replacement;
+
+    if (newFactor > 1)
+    {
+        const auto numStages = (size_t) (newFactor == 2 ? 1 : (newFactor == 4 ? 2 : 3));
+        replacement = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) juce::jmax (1, processingBuffer.getNumChannels()), numStages,
+                                                                        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
+    }
+
+    try
+    {
+        ScopedEngineLock il (engineLocks, LockHelpers::Type::IteratorLock);
+        ScopedEngineLock al (engineLocks, LockHelpers::Type::AudioLock);
+
+        std::swap (oversampler, replacement);
+        oversamplingFactor.store (newFactor);
+        prepareToPlay (hostSampleRate.load(), hostBlockSize.load());
+    }
+    catch (const LockHelpers::BadLockException& e)
+    {
+        console.addConsoleMessage (e.getErrorMessage(), CodeHandler::Error, getMainSynthChain());
+        return SafeFunctionCall::aborted;
+    }
+
+    // The old oversampler goes here, outside the locks.
+    replacement.reset();
+    return SafeFunctionCall::succeeded;
+}
+
+bool MainController::setMinimumSampleRate (double newMinimumRate)
+{
+    minimumSampleRate.store (juce::jlimit (1.0, 384000.0, newMinimumRate));
+    return refreshOversampling();
+}
+
+void MainController::setMaximumBlockSize (int newBlockSize)
+{
+    const auto rounded = newBlockSize / BlockRasterAdapter::raster * BlockRasterAdapter::raster;
+
+    if (rounded == maximumBlockSize.load())
+        return;
+
+    maximumBlockSize.store (juce::jlimit (16, 512, rounded));
+
+    if (hostBlockSize.load() > 0)
+        prepareToPlay (hostSampleRate.load(), hostBlockSize.load());
+}
+
+//==============================================================================
+bool MainController::isInsideAudioRendering() const noexcept
+{
+    return renderingThread.load() == juce::Thread::getCurrentThreadId();
+}
+
+void MainController::addOutgoingMidiEvent (const KobuEvent& e) noexcept
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (outgoingMidiLock);
+    outgoingMidi.addEvent (e);
+}
+
+void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (killStateHandler.isRestoringState())
+    {
+        // The module tree is being rebuilt: nothing of it is touched. The block is silent
+        // rather than handing back whatever the host's buffer held.
+        buffer.clear();
+        return;
+    }
+
+    sampleManager->applyNonRealtimeMode();
+
+    DebugLogger::ScopedPerformanceWarning performanceScope (getMainSynthChain(), DebugLogger::Location::MainRenderCallback);
+    const juce::ScopedNoDenormals noDenormals;
+
+    killStateHandler.initAudioThreadId();
+
+    const auto factor = oversamplingFactor.load();
+    const auto prepared = processingSampleRate.load() > 0.0;
+    const auto fits = prepared && numSamples * factor <= processingBuffer.getNumSamples();
+
+    if (! killStateHandler.handleKillState() || isProcessingSuspended() || ! fits)
+    {
+        handleSilentBlock (buffer, midiMessages, numSamples);
+        return;
+    }
+
+    if (numSamples != currentBlockLength.load())
+    {
+        currentBlockLength.store (numSamples);
+        blockLengthBroadcaster.sendMessage (juce::sendNotificationSync, numSamples);
+    }
+
+    const auto hostRate = hostSampleRate.load();
+    auto& audioLock = getAudioLock();
+
+    if (! audioLock.tryEnter())
+    {
+        // Another thread changes what the render reads.
+        cpuUsage.store (0.0f);
+        buffer.clear();
+        midiMessages.clear();
+        advanceUptime ((double) currentBlockLength.load() / hostRate);
+        return;
+    }
+
+    const auto previousRenderingThread = renderingThread.exchange (juce::Thread::getCurrentThreadId());
+    const auto startTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
+
+    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+
+    fillMasterEventBuffer (midiMessages, numSamples);
+
+    if (takeAllNotesOffRequest())
+    {
+        masterEventBuffer.clear();
+        masterEventBuffer.addEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
+        keyboardState.allNotesOff (0);
+        keyboardState.reset();
+    }
+
+    eventIdHandler.handleEventIds (masterEventBuffer);
+
+    auto info = updatePositionInfo (numSamples);
+    juce::ignoreUnused (info);
+
+    buffer.clear();
+
+    if (factor > 1)
+        for (auto& e : masterEventBuffer)
+            e.setTimestamp ((int) juce::jmin ((juce::int64) audioCallbackHelpers::maxTimestamp, (juce::int64) e.getTimestamp() * factor));
+
+    const auto numProcessingChannels = processingBuffer.getNumChannels();
+    juce::AudioBuffer<float> view (processingBuffer.getArrayOfWritePointers(), numProcessingChannels, numSamples);
+    view.clear();
+
+    mixPreview (view, numSamples);
+
+    auto* synth = getMainSynth();
+    const auto numOutputChannels = juce::jmin (buffer.getNumChannels(), numProcessingChannels);
+
+    if (factor > 1 && oversampler != nullptr)
+    {
+        juce::dsp::AudioBlock<const float> input (view.getArrayOfReadPointers(), (size_t) numProcessingChannels, (size_t) numSamples);
+        auto up = oversampler->processSamplesUp (input);
+
+        float* channels[BlockRasterAdapter::maxNumChannels] = {};
+        const auto numUpChannels = juce::jmin ((int) up.getNumChannels(), (int) BlockRasterAdapter::maxNumChannels);
+
+        for (int c = 0; c < numUpChannels; ++c)
+            channels[c] = up.getChannelPointer ((size_t) c);
+
+        juce::AudioBuffer<float> upView (channels, numUpChannels, (int) up.getNumSamples());
+
+        if (synth != nullptr)
+            synth->renderWithModulators (upView, masterEventBuffer);
+
+        juce::dsp::AudioBlock<float> output (buffer.getArrayOfWritePointers(), (size_t) juce::jmin (numOutputChannels, numUpChannels), (size_t) numSamples);
+        oversampler->processSamplesDown (output);
+    }
+    else
+    {
+        if (synth != nullptr)
+            synth->renderWithModulators (view, masterEventBuffer);
+
+        for (int c = 0; c < numOutputChannels; ++c)
+            buffer.copyFrom (c, 0, view, c, 0, numSamples);
+    }
+
+    const auto hostBlock = hostBlockSize.load();
+    const auto load = (float) ((juce::Time::getMillisecondCounterHiRes() * 0.001 - startTime) * hostRate / (double) juce::jmax (1, hostBlock) * 100.0);
+    const auto meter = cpuUsage.load();
+    cpuUsage.store (load > meter ? load : meter * 0.99f);
+
+    advanceUptime ((double) numSamples / hostRate);
+
+    flushMidiOutput (midiMessages, numSamples);
+
+    renderingThread.store (previousRenderingThread);
+    audioLock.exit();
+}
+
+void MainController::handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int numSamples) noexcept
+{
+    buffer.clear();
+
+    // Note-offs are kept for the next rendered block, so that no note hangs.
+    for (const auto m : midiMessages)
+    {
+        if (! audioCallbackHelpers::isNoteOffMessage (m))
+            continue;
+
+        auto e = KobuEvent::fromRawMidi (m.data, m.numBytes, (double) m.samplePosition);
+        bool duplicate = false;
+
+        for (const auto& kept : suspendedNoteOffs)
+            duplicate = duplicate || kept == e;
+
+        if (! duplicate && suspendedNoteOffs.getNumUsed() < 255)
+            suspendedNoteOffs.appendEvent (e);
+    }
+
+    midiMessages.clear();
+
+    if (processingSampleRate.load() > 0.0 && engineLocks.getExportThread() == nullptr)
+        advanceUptime ((double) numSamples / hostSampleRate.load());
+}
+
+void MainController::fillMasterEventBuffer (const juce::MidiBuffer& midiMessages, int numSamples) noexcept
+{
+    masterEventBuffer.clear();
+
+    for (const auto m : midiMessages)
+    {
+        if (masterEventBuffer.isFull())
+            break;
+
+        auto e = KobuEvent::fromRawMidi (m.data, m.numBytes, (double) m.samplePosition);
+
+        if (e.isEmpty())
+            continue;
+
+        e.setTimestamp (juce::jlimit (0, audioCallbackHelpers::maxTimestamp, m.samplePosition));
+        masterEventBuffer.appendEvent (e);
+    }
+
+    for (auto& e : masterEventBuffer)
+        e.setTimestamp (audioCallbackHelpers::rasterTimestamp (e.getTimestamp(), numSamples));
+
+    if (validLength != 0)
+    {
+        const auto limit = validLength - validLength % BlockRasterAdapter::raster;
+
+        for (auto& e : masterEventBuffer)
+            if (e.getTimestamp() > limit)
+                e.setTimestamp (limit);
+    }
+
+    if (! suspendedNoteOffs.isEmpty())
+    {
+        // Kept note-offs replay at their positions, within this block.
+        const auto lastPosition = juce::jmax (0, (numSamples - 1) / BlockRasterAdapter::raster * BlockRasterAdapter::raster);
+
+        for (auto e : suspendedNoteOffs)
+        {
+            e.setTimestamp (juce::jmin (lastPosition, audioCallbackHelpers::rasterTimestamp (e.getTimestamp(), numSamples)));
+            masterEventBuffer.addEvent (e);
+        }
+
+        suspendedNoteOffs.clear();
+    }
+
+    if (! masterEventBuffer.isEmpty())
+        midiInputFlag.store (true);
+}
+
+//==============================================================================
+juce::AudioPlayHead::PositionInfo MainController::updatePositionInfo (int numSamples) noexcept
+{
+    auto info = audioCallbackHelpers::createDefaultPositionInfo();
+
+    const auto exporting = engineLocks.getExportThread() != nullptr;
+    auto* host = getHostProcessor();
+    auto* playHead = host != nullptr ? host->getPlayHead() : nullptr;
+    const auto syncMode = masterClock.syncMode;
+
+    bool answered = false;
+    double hostTempo = -1.0;
+
+    if (syncMode != 2 && playHead != nullptr)
+    {
+        juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
+        if (! exporting)
+            position = playHead->getPosition();
+
+        if (position.hasValue())
+        {
+            info = *position;
+            answered = true;
+            hostTempo = info.getBpm().orFallback (-1.0);
+        }
+        else
+        {
+            info = masterClock.createPositionInfo();
+        }
+
+        if (chunkOffset != 0)
+        {
+            // Inside a split block the chunk starts later than the host's block.
+            const auto rate = processingSampleRate.load();
+            const auto bpm = info.getBpm().orFallback (120.0);
+
+            info.setTimeInSamples (info.getTimeInSamples().orFallback (0) + chunkOffset);
+            info.setTimeInSeconds (info.getTimeInSeconds().orFallback (0.0) + (double) chunkOffset / rate);
+            info.setPpqPosition (info.getPpqPosition().orFallback (0.0)
+                                  + (double) chunkOffset / (TempoSyncer::getSecondsPerQuarter (bpm) * rate));
+        }
+    }
+
+    const auto hostPlaysNow = info.getIsPlaying();
+    MasterClock::GridInfo gridInfo;
+    bool transportStep = true;
+
+    if (exporting)
+    {
+        info.setBpm (currentBpm.load());
+        gridInfo = masterClock.updateClockGrid (numSamples, info);
+        info = masterClock.createPositionInfo();
+    }
+    else if (syncMode == 0)
+    {
+        transportStep = answered;
+    }
+    else if (syncMode == 1 || (syncMode == 4 && (hostPlaysNow || masterClock.state != MasterClock::Stopped)))
+    {
+        gridInfo = masterClock.followHost (numSamples, info);
+        transportStep = answered;
+    }
+    else
+    {
+        gridInfo = masterClock.updateClockGrid (numSamples, info);
+        info = masterClock.createPositionInfo();
+
+        if (masterClock.hostWasPlaying && ! hostPlaysNow)
+        {
+            masterClock.requestedState = MasterClock::Stopped;
+            info.setIsPlaying (false);
+        }
+    }
+
+    masterClock.hostWasPlaying = hostPlaysNow;
+
+    if (transportStep)
+    {
+        notifyTransportListeners (info, gridInfo);
+        lastPosition = info;
+    }
+    else
+    {
+        lastPosition = audioCallbackHelpers::createDefaultPositionInfo();
+    }
+
+    setHostTransport (lastPosition.getIsPlaying(), lastPosition.getPpqPosition().orFallback (0.0));
+
+    // The tempo: the host's answer, or a second look for the tempo alone.
+    bool hostTempoKnown = answered;
+
+    if (! answered)
+    {
+        if (exporting)
+        {
+            hostTempo = info.getBpm().orFallback (-1.0);
+            hostTempoKnown = true;
+        }
+        else if (playHead != nullptr)
+        {
+            const auto second = playHead->getPosition();
+            hostTempo = second.hasValue() ? second->getBpm().orFallback (120.0) : 120.0;
+            hostTempoKnown = true;
+        }
+    }
+
+    updateTempo (info, hostTempo, hostTempoKnown);
+    return info;
+}
+
+void MainController::updateTempo (const juce::AudioPlayHead::PositionInfo&, double hostTempo, bool hostTempoKnown) noexcept
+{
+    const auto mode = masterClock.syncMode;
+    const auto clockKeepsOwnTempo = mode == 2 || mode == 3 || mode == 5;
+    const auto override = bpmOverride.load();
+
+    double newBpm;
+
+    if (hostTempoKnown && hostTempo > 0.0)
+        newBpm = (override > 0.0 && (! masterClock.linkBpmToSyncMode || clockKeepsOwnTempo)) ? override : hostTempo;
+    else
+        newBpm = override > 0.0 ? override : 120.0;
+
+    setHostBpm (hostTempoKnown ? hostTempo : -1.0);
+
+    if (newBpm == currentBpm.load())
+        return;
+
+    masterClock.setBpm (newBpm);
+    currentBpm.store (newBpm);
+
+    for (auto& ref : tempoListeners)
+        if (auto* l = ref.get())
+            l->tempoChanged (newBpm);
+}
+
+void MainController::notifyTransportListeners (const juce::AudioPlayHead::PositionInfo& info, const MasterClock::GridInfo& gridInfo) noexcept
+{
+    const auto playing = info.getIsPlaying();
+    const auto ppq = info.getPpqPosition().orFallback (0.0);
+
+    if (playing != lastPosition.getIsPlaying() || (gridInfo.gridEvent && gridInfo.started))
+        for (auto& ref : tempoListeners)
+            if (auto* l = ref.get())
+                l->onTransportChange (playing, ppq);
+
+    const auto signature = info.getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    const auto lastSignature = lastPosition.getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature { 4, 4 });
+
+    if (signature != lastSignature)
+        for (auto& ref : tempoListeners)
+            if (auto* l = ref.get())
+                l->onSignatureChange (signature.numerator, signature.denominator);
+}
+
+//==============================================================================
+void MainController::mixPreview (juce::AudioBuffer<float>& view, int numSamples) noexcept
+{
+    auto position = previewPosition.load();
+
+    if (position == -1.0)
+        return;
+
+    const auto length = previewBuffer.getNumSamples();
+    const auto numChannels = juce::jmin (previewBuffer.getNumChannels(), view.getNumChannels());
+
+    for (int s = 0; s < numSamples && position < (double) length; ++s)
+    {
+        const auto i = (int) position;
+        const auto fraction = (float) (position - (double) i);
+        const auto j = juce::jmin (i + 1, length - 1);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* source = previewBuffer.getReadPointer (c);
+            view.getWritePointer (c)[s] += source[i] * (1.0f - fraction) + source[j] * fraction;
+        }
+
+        position += previewSpeed;
+    }
+
+    bool finished = position >= (double) length;
+
+    if (previewFadingOut)
+    {
+        const auto newGain = juce::jmax (0.0f, previewFadeGain * 0.75f);
+
+        for (int c = 0; c < view.getNumChannels(); ++c)
+            view.applyGainRamp (c, 0, numSamples, previewFadeGain, newGain);
+
+        previewFadeGain = newGain;
+        finished = finished || newGain <= 0.001f;
+    }
+
+    if (! finished)
+    {
+        previewPosition.store (position);
+        return;
+    }
+
+    // The storage is kept: freeing it is no work for the audio thread.
+    previewBuffer.setSize (previewBuffer.getNumChannels(), 0, false, false, true);
+    previewPosition.store (-1.0);
+
+    for (auto& ref : previewListeners)
+        if (auto* l = ref.get())
+            l->previewStateChanged (false, previewBuffer);
+}
+
+void MainController::setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    const auto onLoadingThread = engineLocks.classifyCurrentThread() == TargetThread::SampleLoadingThread;
+
+    if (buffer.getNumSamples() > 400000 && ! onLoadingThread)
+    {
+        // Long buffers are swapped in on the sample-loading thread with the voices stopped.
+        auto copy = std::make_shared<juce::AudioBuffer<float>> (buffer);
+
+        killStateHandler.deferToThread (getMainSynthChain(), [this, copy, sampleRate] (Processor*)
+        {
+            setBufferToPlay (*copy, sampleRate);
+            return SafeFunctionCall::succeeded;
+        }, TargetThread::SampleLoadingThread);
+
+        return;
+    }
+
+    juce::AudioBuffer<float> copy (buffer);
+    juce::Array<juce::WeakReference<BufferPreviewListener>> listeners;
+
+    {
+        ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+        std::swap (previewBuffer, copy);
+        previewPosition.store (0.0);
+
+        if (processingSampleRate.load() > 0.0)
+            previewSpeed = sampleRate / processingSampleRate.load();
+
+        previewFadingOut = false;
+        previewFadeGain = 1.0f;
+        listeners = previewListeners;
+    }
+
+    for (auto& ref : listeners)
+        if (auto* l = ref.get())
+            l->previewStateChanged (true, previewBuffer);
+}
+
+void MainController::stopBufferToPlay()
+{
+    if (previewPosition.load() == -1.0)
+        return;
+
+    bool tellListeners = false;
+    juce::Array<juce::WeakReference<BufferPreviewListener>> listeners;
+
+    {
+        ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+        if (previewPosition.load() != -1.0 && ! previewFadingOut)
+        {
+            previewFadeGain = 1.0f;
+            previewFadingOut = true;
+        }
+        else
+        {
+            tellListeners = true;
+            listeners = previewListeners;
+        }
+    }
+
+    if (tellListeners)
+        for (auto& ref : listeners)
+            if (auto* l = ref.get())
+                l->previewStateChanged (false, previewBuffer);
+}
+
+void MainController::addPreviewListener (BufferPreviewListener* l)
+{
+    if (l == nullptr)
+        return;
+
+    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+    previewListeners.addIfNotAlreadyThere (l);
+}
+
+void MainController::removePreviewListener (BufferPreviewListener* l)
+{
+    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+    for (int i = previewListeners.size(); --i >= 0;)
+    {
+        auto* existing = previewListeners.getReference (i).get();
+
+        if (existing == nullptr || existing == l)
+            previewListeners.remove (i);
+    }
+}
+
+//==============================================================================
+void MainController::flushMidiOutput (juce::MidiBuffer& midiMessages, int numSamples) noexcept
+{
+    midiMessages.clear();
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (outgoingMidiLock);
+
+    // A writer is adding events: they leave with the next block.
+    if (! sl.isLocked() || outgoingMidi.isEmpty())
+        return;
+
+    KobuEventBuffer due;
+    outgoingMidi.moveEventsBeforeTimestamp (due, numSamples);
+
+    for (const auto& e : due)
+        if (! e.isIgnored())
+            midiMessages.addEvent (e.toMidiMessage(), e.getTimestamp());
+
+    for (auto& e : outgoingMidi)
+        e.addToTimestamp (-numSamples);
+}
+
+} // namespace kobu

@@ -1,0 +1,302 @@
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/ScopedEngineLock.h"
+
+#include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/NonRealtimeProcessor.h"
+#include "resources/handlers/FrontendHandler.h"
+
+namespace kobu
+{
+
+MainController::SampleManager::SampleManager (MainController& owner)
+    : mc (owner),
+      projectHandler (std::make_unique<FrontendHandler> (&owner))
+{
+    mc.getEngineLocks().setSampleLock (&sampleLock);
+
+    // JUCE's priorities have five levels; the highest stands for 9 on the engine's scale of
+    // 0 to 10.
+    threadPool.startThread (juce::Thread::Priority::highest);
+    mc.getEngineLocks().setSampleLoadingThread (threadPool.getThreadId());
+}
+
+MainController::SampleManager::~SampleManager()
+{
+    {
+        const juce::ScopedLock sl (listenerLock);
+        preloadListeners.clear();
+    }
+
+    stopLoadingThread (2000);
+
+    // Calls that never ran are dropped; their tickets end with them.
+    pendingCalls.callForEachElement ([] (SuspendHelpers::Suspended&)
+    {
+        return MultithreadedQueueHelpers::ReturnStatus::ok;
+    });
+
+    numPendingCalls.store (0);
+    mc.getEngineLocks().setSampleLoadingThread (nullptr);
+    mc.getEngineLocks().setSampleLock (nullptr);
+    masterReference.clear();
+}
+
+void MainController::SampleManager::stopLoadingThread (int timeoutMilliseconds)
+{
+    preloadJob.signalJobShouldExit();
+    threadPool.stopThread (timeoutMilliseconds);
+}
+
+//==============================================================================
+void MainController::SampleManager::setPreloadMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (preloadMessageLock);
+    preloadMessage = message;
+}
+
+juce::String MainController::SampleManager::getPreloadMessage() const
+{
+    const juce::ScopedLock sl (preloadMessageLock);
+    return preloadMessage;
+}
+
+void MainController::SampleManager::preloadEverything()
+{
+    if (! preloadPending.exchange (false))
+        return;
+
+    // The sampler module adds the preloading of its samples here.
+}
+
+void MainController::SampleManager::setCurrentlyLoading (bool isLoading) noexcept
+{
+    if (preloadActive.exchange (isLoading) != isLoading)
+        listenerUpdater.pending.store (true);
+}
+
+//==============================================================================
+void MainController::SampleManager::addDeferredFunction (Processor* p, const SafeFunctionCall::Function& f)
+{
+    SuspendHelpers::Suspended record (SafeFunctionCall (p, f), SuspendHelpers::ScopedTicket (&mc));
+
+    {
+        const juce::ScopedLock sl (pendingProcessorLock);
+        pendingProcessors.add (p);
+    }
+
+    numPendingCalls.fetch_add (1);
+    pendingCalls.push (std::move (record));
+    setCurrentlyLoading (true);
+
+    if (! preloadJobScheduled.exchange (true))
+    {
+        // Jobs that wait would run before the deferred work; they are taken out of the queue.
+        threadPool.clearPendingJobs();
+        threadPool.addJob (&preloadJob);
+    }
+}
+
+bool MainController::SampleManager::hasPendingFunction (Processor* p) const
+{
+    const juce::ScopedLock sl (pendingProcessorLock);
+
+    for (const auto& ref : pendingProcessors)
+        if (ref.get() == p)
+            return true;
+
+    return false;
+}
+
+void MainController::SampleManager::removePendingProcessor (const SafeFunctionCall& call)
+{
+    const juce::ScopedLock sl (pendingProcessorLock);
+    auto* p = call.processor.get();
+
+    for (int i = 0; i < pendingProcessors.size(); ++i)
+    {
+        if (pendingProcessors.getReference (i).get() == p)
+        {
+            pendingProcessors.remove (i);
+            return;
+        }
+    }
+}
+
+void MainController::SampleManager::runDeferredCalls (PreloadJob& job)
+{
+    using RS = MultithreadedQueueHelpers::ReturnStatus;
+
+    auto& killState = mc.getKillStateHandler();
+    SuspendHelpers::Suspended current;
+
+    pendingCalls.callForEachElement ([&] (SuspendHelpers::Suspended& next)
+    {
+        // The ticket of the call before ends here.
+        current = std::move (next);
+        numPendingCalls.fetch_sub (1);
+
+        setPreloadMessage ("Kill voices...");
+
+        bool killed = false;
+
+        while (! job.shouldStop())
+        {
+            // A call deferred while no audio ran holds no ticket; without one the voices would
+            // never be killed for it.
+            if (current.ticket.getTaskId() == 0 && killState.isAudioRunning())
+                current.ticket = SuspendHelpers::ScopedTicket (&mc);
+
+            if ((killed = killState.waitForKilledVoices()))
+                break;
+        }
+
+        setPreloadMessage ({});
+
+        if (! killed)
+            return RS::abortProcessing;
+
+        const auto status = current.call.call();
+        removePendingProcessor (current.call);
+
+        return (job.shouldStop() || status == SafeFunctionCall::aborted) ? RS::abortProcessing : RS::ok;
+    });
+
+    preloadProgress = 0.0;
+    setCurrentlyLoading (false);
+    listenerUpdater.pending.store (true);
+}
+
+MainController::SampleManager::PreloadJob::PreloadJob (MainController& owner)
+    : SampleThreadPool::Job ("Internal Preloading"),
+      mc (owner)
+{
+}
+
+SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::run()
+{
+    auto& manager = mc.getSampleManager();
+    manager.runDeferredCalls (*this);
+    manager.preloadJobScheduled.store (false);
+
+    // Calls that arrived after the last one was taken, or that wait behind a call that failed,
+    // run in another pass instead of keeping the voices killed until the next deferral.
+    if (! shouldStop() && manager.numPendingCalls.load() > 0 && ! manager.preloadJobScheduled.exchange (true))
+        return jobNeedsRunningAgain;
+
+    return jobHasFinished;
+}
+
+//==============================================================================
+void MainController::setNonRealtime (bool shouldBeNonRealtime)
+{
+    sampleManager->setNonRealtimeRequest (shouldBeNonRealtime);
+    sampleManager->applyNonRealtimeMode();
+}
+
+void MainController::SampleManager::applyNonRealtimeMode()
+{
+    const auto request = nonRealtimeRequest.load();
+
+    if (nonRealtimeApplied.load() == request)
+        return;
+
+    ProcessorHelpers::ProcessorList processors;
+
+    try
+    {
+        {
+            ScopedEngineLock sl (mc.getEngineLocks(), LockHelpers::Type::IteratorLock);
+            ProcessorHelpers::collectAllProcessors (processors, mc.getMainSynthChain());
+        }
+
+        ScopedEngineLock sl (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
+
+        for (auto& ref : processors)
+            if (auto* nrp = dynamic_cast<NonRealtimeProcessor*> (ref.get()))
+                nrp->nonRealtimeModeChanged (request);
+
+        nonRealtimeApplied.store (request);
+    }
+    catch (const LockHelpers::BadLockException& e)
+    {
+        // The thread may not take the locks now; the request stays pending.
+        mc.getConsoleHandler().addConsoleMessage (e.getErrorMessage(), CodeHandler::Error, nullptr);
+        return;
+    }
+
+    mc.getNonRealtimeBroadcaster().sendMessage (juce::sendNotificationSync, request);
+}
+
+//==============================================================================
+void MainController::SampleManager::addPreloadListener (PreloadListener* l)
+{
+    if (l == nullptr)
+        return;
+
+    const juce::ScopedLock sl (listenerLock);
+    preloadListeners.addIfNotAlreadyThere (l);
+}
+
+void MainController::SampleManager::removePreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = preloadListeners.size(); --i >= 0;)
+    {
+        auto* existing = preloadListeners.getReference (i).get();
+
+        if (l != nullptr ? existing == l : existing == nullptr)
+            preloadListeners.remove (i);
+    }
+}
+
+void MainController::SampleManager::sendPreloadStateUpdate (bool isPreloading)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = 0; i < preloadListeners.size(); ++i)
+        if (auto* l = preloadListeners.getReference (i).get())
+            l->preloadStateUpdated (isPreloading);
+}
+
+int MainController::SampleManager::getNumPreloadListeners() const
+{
+    const juce::ScopedLock sl (listenerLock);
+    return preloadListeners.size();
+}
+
+void MainController::SampleManager::PreloadListenerUpdater::timerCallback()
+{
+    if (! pending.exchange (false))
+        return;
+
+    juce::Array<juce::WeakReference<PreloadListener>> listeners;
+
+    {
+        const juce::ScopedLock sl (manager.listenerLock);
+        listeners = manager.preloadListeners;
+    }
+
+    const auto isPreloading = manager.preloadActive.load();
+
+    for (auto& ref : listeners)
+        if (auto* l = ref.get())
+            l->preloadStateUpdated (isPreloading);
+}
+
+MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& m)
+    : manager (&m)
+{
+    m.addPreloadListener (this);
+}
+
+MainController::SampleManager::PreloadListener::~PreloadListener()
+{
+    if (auto* m = manager.get())
+        m->removePreloadListener (this);
+
+    masterReference.clear();
+}
+
+} // namespace kobu

@@ -1,0 +1,324 @@
+// The front-end processor as the host sees it: buses, programs, preparation, bypass, tempo
+// from the host's play head, the interface-timer suspension, and the product's module tree
+// rendering through it.
+
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/FrontendProcessor.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace
+{
+    std::unique_ptr<FrontendProcessor> makeProcessor (const juce::ValueTree& tree = {})
+    {
+        return std::make_unique<FrontendProcessor> (tree, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    juce::ValueTree readProductModuleTree()
+    {
+        const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+                              .getChildFile ("product/ModuleTree.xml");
+        auto xml = juce::XmlDocument::parse (file);
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+
+    /** A host play head that answers with a fixed tempo. */
+    struct FixedPlayHead : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            info.setIsPlaying (playing);
+            info.setPpqPosition (0.0);
+            return info;
+        }
+
+        double bpm = 90.0;
+        bool playing = false;
+    };
+}
+
+TEST (FrontendProcessor, HostSeesOneStereoOutputNoInputAndOneProgram)
+{
+    auto fp = makeProcessor();
+
+    EXPECT_EQ (fp->getName(), "Quillmere");
+    EXPECT_EQ (fp->getBusCount (true), 0);
+    ASSERT_EQ (fp->getBusCount (false), 1);
+    EXPECT_EQ (fp->getBus (false, 0)->getName(), "Channel 1+2");
+    EXPECT_EQ (fp->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (fp->acceptsMidi());
+    EXPECT_FALSE (fp->producesMidi());
+    EXPECT_EQ (fp->getTailLengthSeconds(), 0.0);
+
+    fp->setCurrentProgram (3);
+    EXPECT_EQ (fp->getNumPrograms(), 1);
+    EXPECT_EQ (fp->getCurrentProgram(), 0);
+    EXPECT_EQ (fp->getProgramName (0), "Default");
+    EXPECT_EQ (fp->getProgramName (7), "Default");
+
+    ASSERT_NE (fp->getRootChain(), nullptr);
+    EXPECT_EQ (fp->getMainSynthChain(), fp->getRootChain());
+}
+
+TEST (FrontendProcessor, AcceptsNoOrStereoInputWithAStereoOutput)
+{
+    auto fp = makeProcessor();
+    using Set = juce::AudioChannelSet;
+
+    struct Case { juce::Array<Set> inputs, outputs; bool supported; };
+
+    const Case cases[] =
+    {
+        { {},                  { Set::stereo() },                 true },
+        { { Set::stereo() },   { Set::stereo() },                 true },
+        { {},                  { Set::mono() },                   false },
+        { { Set::stereo() },   { Set::create5point1() },          false },
+        { { Set::mono() },     { Set::stereo() },                 false },
+        { { Set::discreteChannels (3) }, { Set::stereo() },       false },
+        { { Set::stereo() },   {},                                false },
+        { {},                  { Set::stereo(), Set::mono() },    true }
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses = c.inputs;
+        layout.outputBuses = c.outputs;
+        EXPECT_EQ (fp->isBusesLayoutSupported (layout), c.supported) << (&c - cases);
+    }
+
+    EXPECT_EQ (fp->getOutputChannelName (0), "Left");
+    EXPECT_EQ (fp->getOutputChannelName (1), "Right");
+    EXPECT_EQ (fp->getInputChannelName (2), "Left");
+}
+
+TEST (FrontendProcessor, PreparationRoundsUpToTheRasterAndCaps)
+{
+    auto fp = makeProcessor();
+
+    struct Case { int hostBlock, engineBlock; };
+
+    for (const auto& c : { Case { 441, 448 }, Case { 1024, 512 }, Case { 7, 8 }, Case { 513, 512 }, Case { 512, 512 }, Case { 64, 64 } })
+    {
+        fp->prepareToPlay (44100.0, c.hostBlock);
+        EXPECT_EQ (fp->getProcessingBlockSize(), c.engineBlock) << c.hostBlock;
+    }
+
+    // A block size or a rate of 0 changes nothing.
+    fp->prepareToPlay (44100.0, 0);
+    EXPECT_EQ (fp->getProcessingBlockSize(), 64);
+    fp->prepareToPlay (0.0, 256);
+    EXPECT_EQ (fp->getProcessingBlockSize(), 64);
+    EXPECT_EQ (fp->getProcessingSampleRate(), 44100.0);
+}
+
+TEST (FrontendProcessor, BypassedBlockIsSilentAndTheNextOneEndsEveryNote)
+{
+    auto fp = makeProcessor();
+    fp->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.setSample (0, 5, 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    fp->processBlockBypassed (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 100);
+    fp->processBlock (buffer, midi);
+
+    const auto& events = fp->getMasterEventBuffer();
+    ASSERT_EQ (events.getNumUsed(), 1);
+    EXPECT_TRUE (events.getEvent (0).isAllNotesOff());
+    EXPECT_EQ (events.getEvent (0).getTimestamp(), 0);
+}
+
+TEST (FrontendProcessor, TempoComesFromTheHostUnlessTheOverrideApplies)
+{
+    struct Case { bool withPlayHead; double override; bool link; int syncMode; double expected; };
+
+    const Case cases[] =
+    {
+        { false, -1.0,  false, 0, 120.0 },
+        { true,  -1.0,  false, 0, 90.0 },
+        { true,  140.0, false, 0, 140.0 },
+        { true,  140.0, true,  0, 90.0 },
+        { true,  140.0, true,  1, 90.0 },
+        { true,  140.0, true,  4, 90.0 },
+        { true,  140.0, true,  2, 140.0 },
+        { true,  140.0, true,  3, 140.0 },
+        { true,  140.0, true,  5, 140.0 },
+        { false, 140.0, false, 0, 140.0 }
+    };
+
+    for (const auto& c : cases)
+    {
+        auto fp = makeProcessor();
+        FixedPlayHead playHead;
+
+        if (c.withPlayHead)
+            fp->setPlayHead (&playHead);
+
+        fp->setBpmOverride (c.override);
+        fp->getMasterClock().linkBpmToSyncMode = c.link;
+        fp->getMasterClock().syncMode = c.syncMode;
+        fp->prepareToPlay (44100.0, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        fp->processBlock (buffer, midi);
+
+        EXPECT_EQ (fp->getCurrentBpm(), c.expected) << (&c - cases);
+        EXPECT_EQ (fp->getBpm(), c.withPlayHead ? 90.0 : -1.0) << (&c - cases);
+        fp->setPlayHead (nullptr);
+    }
+}
+
+TEST (FrontendProcessor, HostTransportReachesTheSoundGenerators)
+{
+    auto fp = makeProcessor();
+    FixedPlayHead playHead;
+    playHead.playing = true;
+    fp->setPlayHead (&playHead);
+    fp->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    fp->processBlock (buffer, midi);
+    EXPECT_TRUE (fp->isHostPlaying());
+
+    playHead.playing = false;
+    fp->processBlock (buffer, midi);
+    EXPECT_FALSE (fp->isHostPlaying());
+    fp->setPlayHead (nullptr);
+}
+
+TEST (FrontendProcessor, InterfaceTimersAreSuspendedWhileNoEditorIsOpen)
+{
+    auto fp = makeProcessor();
+    auto* updater = fp->getGlobalUIUpdater();
+
+    EXPECT_TRUE (fp->areTimersSuspended());
+    EXPECT_TRUE (runMessageLoopUntil ([updater] { return updater->isSuspended(); }, 3000));
+
+    fp->editorWasCreated();
+    fp->editorWasCreated();
+    EXPECT_FALSE (updater->isSuspended());
+    EXPECT_TRUE (updater->isTimerRunning());
+
+    // Closing one of two editors changes nothing; closing the last suspends after a while.
+    fp->editorWasDestroyed();
+    runMessageLoopFor (700);
+    EXPECT_FALSE (updater->isSuspended());
+
+    fp->editorWasDestroyed();
+    EXPECT_FALSE (updater->isSuspended());
+    EXPECT_TRUE (runMessageLoopUntil ([updater] { return updater->isSuspended(); }, 3000));
+}
+
+TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)
+{
+    auto fp = makeProcessor();
+    juce::AudioProcessor& processor = *fp;
+
+    processor.setNonRealtime (true);
+    EXPECT_TRUE (processor.isNonRealtime());
+    EXPECT_TRUE (fp->getSampleManager().isNonRealtime());
+    EXPECT_TRUE (static_cast<MainController&> (*fp).isNonRealtime());
+
+    processor.setNonRealtime (false);
+    EXPECT_FALSE (fp->getSampleManager().isNonRealtime());
+}
+
+TEST (FrontendProcessor, HostThreadHoldingTheMessageManagerLockCreatesPreparesAndDestroysIt)
+{
+    // Some plug-in wrappers call in from a thread of their own while they hold the message
+    // manager's lock; the lock kinds refuse such a thread, which must not break the host calls.
+    const auto tree = readProductModuleTree();
+    std::atomic<bool> done { false }, threw { false }, attached { false };
+    std::atomic<int> blockSize { 0 };
+
+    std::thread host ([&]
+    {
+        try
+        {
+            const juce::MessageManagerLock lock;
+            auto fp = makeProcessor (tree);
+            fp->prepareToPlay (44100.0, 512);
+            blockSize = fp->getProcessingBlockSize();
+            attached = fp->getRootChain()->isAttachedToTree();
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            fp->processBlock (buffer, midi);
+        }
+        catch (...)
+        {
+            threw = true;
+        }
+
+        done = true;
+    });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&done] { return done.load(); }, 10000));
+    host.join();
+
+    EXPECT_FALSE (threw.load());
+    EXPECT_EQ (blockSize.load(), 512);
+    EXPECT_TRUE (attached.load());
+}
+
+TEST (FrontendProcessor, ProductModuleTreeRendersTheNotesItIsPlayed)
+{
+    const auto tree = readProductModuleTree();
+    ASSERT_TRUE (tree.isValid());
+
+    auto fp = makeProcessor (tree);
+    auto* root = fp->getRootChain();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getId(), tree.getProperty ("ID").toString());
+    ASSERT_GE (root->getNumChildSynths(), 1);
+
+    fp->prepareToPlay (44100.0, 441);
+
+    juce::AudioBuffer<float> buffer (2, 441);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        midi.clear();
+
+        if (block == 1)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 17);
+
+        if (block == 30)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+
+        buffer.clear();
+        fp->processBlock (buffer, midi);
+
+        if (block == 0)
+        {
+            EXPECT_EQ (buffer.getMagnitude (0, 441), 0.0f);
+        }
+
+        if (block > 2 && block < 30)
+            energy += buffer.getRMSLevel (0, 0, 441) + buffer.getRMSLevel (1, 0, 441);
+    }
+
+    EXPECT_GT (energy / (27 * 2), 0.01);
+}
+
+} // namespace kobu::test

@@ -1,0 +1,177 @@
+// The block raster adapter: host blocks of any length become engine blocks of whole multiples
+// of 8 samples, with a continuous output and the events in the right blocks.
+
+#include "ControllerTestHelpers.h"
+
+#include <random>
+
+namespace kobu::test
+{
+
+using BlockRaster = ControllerTest;
+
+TEST_F (BlockRaster, OddBlockRendersAheadAndCarriesTheRest)
+{
+    mc.prepareToPlay (44100.0, 104);
+
+    // 100 samples: the engine renders 104 and carries 4.
+    auto first = renderHostBlock (100);
+    EXPECT_EQ (synth->lastBlockLength.load(), 104);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getNumCarriedSamples(), 4);
+    EXPECT_EQ (first[0], 0.0f);
+    EXPECT_EQ (first[99], 99.0f);
+
+    // The next 100: the 4 carried samples first, then 96 newly rendered ones.
+    auto second = renderHostBlock (100);
+    EXPECT_EQ (synth->lastBlockLength.load(), 96);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getNumCarriedSamples(), 0);
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (second[(size_t) i], (float) (100 + i)) << i;
+}
+
+TEST_F (BlockRaster, BlockCoveredByCarriedSamplesIsAbsorbedAndItsMidiWaits)
+{
+    mc.prepareToPlay (44100.0, 104);
+    renderHostBlock (100);   // carries 4
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1);
+
+    const auto callsBefore = synth->numRenderCalls.load();
+    auto absorbed = renderHostBlock (3, midi);
+
+    EXPECT_EQ (synth->numRenderCalls.load(), callsBefore);
+    EXPECT_EQ (absorbed, (std::vector<float> { 100.0f, 101.0f, 102.0f }));
+    EXPECT_EQ (mc.getBlockRasterAdapter().getNumCarriedSamples(), 1);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getStoredEvents().getNumUsed(), 1);
+
+    // The stored note comes first in the next rendered block; host events move by the shift.
+    juce::MidiBuffer next;
+    next.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 16);
+    synth->numRecorded = 0;
+    renderHostBlock (64, next);
+
+    ASSERT_EQ (synth->numRecorded, 2);
+    EXPECT_EQ (synth->recorded[0].event.getNoteNumber(), 60);
+    EXPECT_EQ (synth->recorded[1].event.getNoteNumber(), 62);
+    EXPECT_EQ (synth->recorded[1].event.getTimestamp(), 16);   // 16 + 3, on the raster
+    EXPECT_TRUE (mc.getBlockRasterAdapter().getStoredEvents().isEmpty());
+}
+
+TEST_F (BlockRaster, LongBlockIsSplitIntoChunksWithTheirOwnEvents)
+{
+    juce::MidiBuffer midi;
+
+    for (auto position : { 0, 600, 1040 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + position % 100, (juce::uint8) 100), position);
+
+    synth->numRecorded = 0;
+    auto out = renderHostBlock (1100, midi);
+
+    ASSERT_EQ (synth->numRecorded, 3);
+
+    // Chunks of 512, 512 and 76 (the last one rendered as 80 and carried): each event lands
+    // in its chunk at its position inside it.
+    EXPECT_EQ (synth->recorded[0].blockStart, 0);
+    EXPECT_EQ (synth->recorded[0].event.getTimestamp(), 0);
+    EXPECT_EQ (synth->recorded[1].blockStart, 512);
+    EXPECT_EQ (synth->recorded[1].event.getTimestamp(), 88);
+    EXPECT_EQ (synth->recorded[2].blockStart, 1024);
+    EXPECT_EQ (synth->recorded[2].event.getTimestamp(), 16);
+    EXPECT_EQ (synth->recorded[2].blockLength, 80);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getNumCarriedSamples(), 4);
+    EXPECT_EQ (mc.getChunkOffset(), 0);
+
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_EQ (out[(size_t) i], (float) i) << i;
+}
+
+TEST_F (BlockRaster, OutputStaysContinuousForEveryBlockSize)
+{
+    // Prepared for the largest host block; every size from 1 to 4096 follows, odd ones
+    // included, in a shuffled order, and then some random ones. The output must equal one
+    // long render of the ramp.
+    mc.prepareToPlay (44100.0, 4096);
+
+    std::vector<int> sizes;
+
+    for (int n = 1; n <= 4096; n += (n < 64 ? 1 : 37))
+        sizes.push_back (n);
+
+    std::mt19937 random (17);
+    std::shuffle (sizes.begin(), sizes.end(), random);
+
+    for (int i = 0; i < 200; ++i)
+        sizes.push_back (1 + (int) (random() % 4096));
+
+    int position = 0;
+
+    for (auto n : sizes)
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+
+        for (int i = 0; i < n; ++i)
+        {
+            // The ramp stays exact in single precision below 2^24 samples.
+            ASSERT_EQ (buffer.getSample (0, i), (float) (position + i)) << "block of " << n << " at " << i;
+            ASSERT_EQ (buffer.getSample (1, i), (float) (position + i));
+        }
+
+        position += n;
+    }
+
+    EXPECT_LE (synth->renderedSamples.load() - position, 7);
+}
+
+TEST_F (BlockRaster, NothingIsWrittenPastTheHostBuffer)
+{
+    // Prepared directly with a size that is not a multiple of 8: the engine still renders
+    // whole raster blocks, inside storage of its own.
+    mc.prepareToPlay (44100.0, 100);
+    EXPECT_EQ (mc.getProcessingBlockSize(), 104);
+
+    juce::HeapBlock<float> guarded (2 * 100 + 16, true);
+    const float sentinel = 12345.0f;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        guarded[100 + i] = sentinel;
+        guarded[208 + i] = sentinel;
+    }
+
+    float* channels[] = { guarded.get(), guarded.get() + 108 };
+    juce::AudioBuffer<float> host (channels, 2, 100);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 5; ++block)
+        mc.getBlockRasterAdapter().processHostBlock (host, midi);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (guarded[100 + i], sentinel);
+        EXPECT_EQ (guarded[208 + i], sentinel);
+    }
+
+    EXPECT_EQ (host.getSample (0, 99), 499.0f);
+}
+
+TEST_F (BlockRaster, HostWithMoreChannelsThanTheEngineGetsSilenceOnTheRest)
+{
+    mc.prepareToPlay (44100.0, 104);
+    synth->channelOffset = 1000.0f;
+
+    juce::AudioBuffer<float> buffer (4, 100);
+    buffer.setSample (3, 10, 5.0f);
+    juce::MidiBuffer midi;
+    mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getSample (1, 10), 1010.0f);
+    EXPECT_EQ (buffer.getMagnitude (2, 0, 100), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (3, 0, 100), 0.0f);
+}
+
+} // namespace kobu::test

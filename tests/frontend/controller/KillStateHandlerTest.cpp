@@ -1,0 +1,321 @@
+// The kill-state handler: pending tasks fade the voices out and keep the output silent; work
+// deferred to the sample-loading thread runs there with the voices killed.
+
+#include "ControllerTestHelpers.h"
+
+#include <mutex>
+
+namespace kobu::test
+{
+
+using KillState = ControllerTest;
+
+namespace
+{
+    bool isSilent (const juce::AudioBuffer<float>& b)   { return b.getMagnitude (0, b.getNumSamples()) == 0.0f; }
+}
+
+TEST_F (KillState, TaskFadesTheVoicesOutThenSilencesUntilItEnds)
+{
+    auto& ks = mc.getKillStateHandler();
+    renderEngineBlock();
+    synth->sounding = true;
+
+    auto ticket = std::make_unique<SuspendHelpers::ScopedTicket> (&mc);
+    ASSERT_NE (ticket->getTaskId(), 0);
+
+    // The two blocks of the fade-out are heard.
+    EXPECT_FALSE (isSilent (renderEngineBlock()));
+    EXPECT_EQ (ks.getState(), KillStateHandler::KillingVoices);
+    EXPECT_EQ (synth->numKills.load(), 1);
+    EXPECT_FALSE (isSilent (renderEngineBlock()));
+
+    // Then silence while the task is pending; notes are not taken.
+    EXPECT_TRUE (isSilent (renderEngineBlock()));
+    EXPECT_EQ (ks.getState(), KillStateHandler::VoicesKilled);
+    EXPECT_FALSE (mc.voicesTakeNoteEvents());
+    EXPECT_TRUE (isSilent (renderEngineBlock()));
+
+    // The block after the task ends resets the voices and renders.
+    ticket.reset();
+    EXPECT_FALSE (isSilent (renderEngineBlock()));
+    EXPECT_EQ (ks.getState(), KillStateHandler::Running);
+    EXPECT_EQ (synth->numResets.load(), 1);
+    EXPECT_TRUE (mc.voicesTakeNoteEvents());
+}
+
+TEST_F (KillState, TaskWithoutSoundingVoicesSilencesAtOnce)
+{
+    renderEngineBlock();
+    SuspendHelpers::ScopedTicket ticket (&mc);
+
+    EXPECT_TRUE (isSilent (renderEngineBlock()));
+    EXPECT_EQ (mc.getKillStateHandler().getState(), KillStateHandler::VoicesKilled);
+}
+
+TEST_F (KillState, WithoutAudioNothingIsRegisteredAndWorkRunsAtOnce)
+{
+    auto& ks = mc.getKillStateHandler();
+
+    SuspendHelpers::ScopedTicket ticket (&mc);
+    EXPECT_EQ (ticket.getTaskId(), 0);
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+
+    bool ran = false;
+    EXPECT_TRUE (ks.deferToThread (synth.get(), [&ran] (Processor*) { ran = true; return SafeFunctionCall::succeeded; },
+                                   TargetThread::SampleLoadingThread));
+    EXPECT_TRUE (ran);
+}
+
+TEST_F (KillState, TicketEndsItsTaskAlsoWhenDestroyedDuringAStateRestore)
+{
+    auto& ks = mc.getKillStateHandler();
+    renderEngineBlock();
+
+    auto ticket = std::make_unique<SuspendHelpers::ScopedTicket> (&mc);
+    ASSERT_EQ (ks.getNumPendingTasks(), 1);
+
+    ks.setStateRestore (true);
+    ticket.reset();
+    ks.setStateRestore (false);
+
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+    renderEngineBlock();
+    EXPECT_FALSE (isSilent (renderEngineBlock()));
+}
+
+TEST_F (KillState, StateRestoreLeavesTheTreeAlone)
+{
+    renderEngineBlock();
+    const auto calls = synth->numRenderCalls.load();
+    mc.getKillStateHandler().setStateRestore (true);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.setSample (0, 3, 0.7f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    mc.processAudioBlock (buffer, midi);
+
+    EXPECT_EQ (synth->numRenderCalls.load(), calls);
+    EXPECT_TRUE (isSilent (buffer));
+    EXPECT_EQ (midi.getNumEvents(), 1);
+    mc.getKillStateHandler().setStateRestore (false);
+}
+
+TEST_F (KillState, TaskIdsSkipZeroWhenTheyWrap)
+{
+    auto& ks = mc.getKillStateHandler();
+    uint16_t last = 0;
+
+    for (int i = 0; i < 65535; ++i)
+    {
+        last = ks.addPendingTask();
+        ks.removePendingTask (last);
+    }
+
+    EXPECT_EQ (last, 65535);
+    EXPECT_EQ (ks.addPendingTask(), 1);
+    ks.removePendingTask (1);
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+}
+
+TEST_F (KillState, MessageThreadNeverWaitsForKilledVoices)
+{
+    renderEngineBlock();
+    int timeout = 1000;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (mc.getKillStateHandler().waitForKilledVoices (&timeout));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u);
+    EXPECT_EQ (timeout, 1000);
+    EXPECT_FALSE (mc.getKillStateHandler().voicesAreKilled());
+}
+
+TEST_F (KillState, DeferredWorkRunsOnTheLoadingThreadWithTheVoicesKilled)
+{
+    auto& ks = mc.getKillStateHandler();
+    AudioThread audio (mc);
+    audio.waitForBlocks (2);
+    synth->sounding = true;
+
+    std::atomic<int> numRun { 0 };
+    std::atomic<bool> rightThread { true }, voicesWereKilled { true };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto handledHere = ks.deferToThread (synth.get(), [&, i] (Processor* p)
+        {
+            rightThread = rightThread && mc.getEngineLocks().classifyCurrentThread() == TargetThread::SampleLoadingThread;
+            voicesWereKilled = voicesWereKilled && ks.getState() == KillStateHandler::VoicesKilled && ! synth->areVoicesActive();
+
+            // The calls run in the order they were deferred.
+            if (numRun.load() != i || p != synth.get())
+                rightThread = false;
+
+            numRun.fetch_add (1);
+            return SafeFunctionCall::succeeded;
+        }, TargetThread::SampleLoadingThread);
+
+        EXPECT_FALSE (handledHere);
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return numRun.load() == 3; }));
+    EXPECT_TRUE (rightThread);
+    EXPECT_TRUE (voicesWereKilled);
+    EXPECT_GE (synth->numKills.load(), 1);
+
+    // Once the last ticket has ended the voices are reset and the audio comes back.
+    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running; }));
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+    EXPECT_FALSE (mc.getSampleManager().hasPendingFunction (synth.get()));
+    audio.stop();
+}
+
+TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
+{
+    auto& ks = mc.getKillStateHandler();
+    auto doomed = std::make_unique<RampSynth> (&mc);
+
+    // Holds the loading thread, so that the calls below wait in the queue together.
+    std::atomic<bool> release { false };
+    struct Blocker : public SampleThreadPool::Job
+    {
+        explicit Blocker (std::atomic<bool>& r) : Job ("Blocker"), releaseFlag (r) {}
+        JobStatus run() override { while (! releaseFlag.load()) juce::Thread::sleep (1); return jobHasFinished; }
+        std::atomic<bool>& releaseFlag;
+    } blocker (release);
+
+    AudioThread audio (mc);
+    audio.waitForBlocks (2);
+
+    std::vector<int> order;
+    std::mutex orderLock;
+    auto record = [&] (int index, SafeFunctionCall::Status result)
+    {
+        return [&, index, result] (Processor*)
+        {
+            const std::lock_guard<std::mutex> sl (orderLock);
+            order.push_back (index);
+            return result;
+        };
+    };
+
+    mc.getSampleManager().getGlobalSampleThreadPool().addJob (&blocker);
+    ASSERT_TRUE (waitUntil ([&] { return blocker.isRunning(); }));
+
+    EXPECT_FALSE (ks.deferToThread (doomed.get(), record (0, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
+    EXPECT_FALSE (ks.deferToThread (synth.get(), record (1, SafeFunctionCall::aborted), TargetThread::SampleLoadingThread));
+    EXPECT_FALSE (ks.deferToThread (synth.get(), record (2, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
+
+    EXPECT_TRUE (mc.getSampleManager().hasPendingFunction (doomed.get()));
+    doomed.reset();
+    release = true;
+
+    // The call for the deleted module is dropped; the one behind the failing call still runs,
+    // and the audio comes back.
+    ASSERT_TRUE (waitUntil ([&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
+    audio.stop();
+
+    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
+    EXPECT_FALSE (mc.getSampleManager().hasPendingFunction (nullptr));
+}
+
+TEST_F (KillState, LoadingThreadThatCannotKillTheVoicesKeepsTheWork)
+{
+    auto& ks = mc.getKillStateHandler();
+    AudioThread audio (mc);
+    audio.waitForBlocks (2);
+
+    // Voices that do not stop: the loading thread's own wait for killed voices times out.
+    synth->stuck = true;
+
+    std::atomic<int> deferResult { -1 };
+    std::atomic<bool> workRan { false }, ranWithVoicesKilled { false };
+
+    struct DeferringJob : public SampleThreadPool::Job
+    {
+        DeferringJob (std::function<void()> f) : Job ("Deferring"), work (std::move (f)) {}
+        JobStatus run() override { work(); return jobHasFinished; }
+        std::function<void()> work;
+    } job ([&]
+    {
+        deferResult = ks.deferToThread (synth.get(), [&] (Processor*)
+        {
+            ranWithVoicesKilled = ! synth->areVoicesActive();
+            workRan = true;
+            return SafeFunctionCall::succeeded;
+        }, TargetThread::SampleLoadingThread) ? 1 : 0;
+    });
+
+    mc.getSampleManager().getGlobalSampleThreadPool().addJob (&job);
+
+    // The time-out does not count as success, and the work is not dropped.
+    ASSERT_TRUE (waitUntil ([&] { return deferResult.load() != -1; }, 10000));
+    EXPECT_EQ (deferResult.load(), 0);
+    EXPECT_FALSE (workRan.load());
+
+    synth->stuck = false;
+    ASSERT_TRUE (waitUntil ([&] { return workRan.load(); }, 10000));
+    EXPECT_TRUE (ranWithVoicesKilled.load());
+    audio.stop();
+}
+
+TEST_F (KillState, HostThatStopsCallingCountsAsNotRunning)
+{
+    auto& ks = mc.getKillStateHandler();
+    renderEngineBlock();
+    EXPECT_TRUE (ks.isAudioRunning());
+
+    juce::Thread::sleep ((int) KillStateHandler::audioStallTimeoutMs + 100);
+    EXPECT_FALSE (ks.isAudioRunning());
+
+    bool ran = false;
+    EXPECT_TRUE (ks.deferToThread (synth.get(), [&ran] (Processor*) { ran = true; return SafeFunctionCall::succeeded; },
+                                   TargetThread::SampleLoadingThread));
+    EXPECT_TRUE (ran);
+
+    renderEngineBlock();
+    EXPECT_TRUE (ks.isAudioRunning());
+}
+
+TEST_F (KillState, WorkForOtherThreadsIsDroppedWhileAudioRuns)
+{
+    renderEngineBlock();
+    bool ran = false;
+
+    EXPECT_FALSE (mc.getKillStateHandler().deferToThread (synth.get(), [&ran] (Processor*) { ran = true; return SafeFunctionCall::succeeded; },
+                                                          TargetThread::AudioThread));
+    EXPECT_FALSE (ran);
+    EXPECT_EQ (mc.getKillStateHandler().getNumPendingTasks(), 0);
+}
+
+TEST_F (KillState, ShuttingDownLetsTheVoicesDieOutThenShutsTheEngineDown)
+{
+    auto& ks = mc.getKillStateHandler();
+    renderEngineBlock();
+    synth->sounding = true;
+    synth->fadeBlocksLeft = 0;
+
+    ks.setShuttingDown();
+    EXPECT_FALSE (isSilent (renderEngineBlock()));
+    EXPECT_EQ (synth->numKills.load(), 0);
+
+    synth->sounding = false;
+    EXPECT_TRUE (isSilent (renderEngineBlock()));
+    EXPECT_EQ (ks.getState(), KillStateHandler::ShutDown);
+    EXPECT_FALSE (mc.getJavascriptThreadPool().isActive());
+    EXPECT_TRUE (isSilent (renderEngineBlock()));
+}
+
+TEST (KillStateHandlerNames, OperationNames)
+{
+    struct Case { int code; const char* name; };
+
+    for (const auto& c : { Case { 7, "Processor insertion" }, Case { 8, "Processor destructor" }, Case { 9, "ValueTree operation" },
+                           Case { 10, "Sample creation" }, Case { 11, "Sample deletion" }, Case { 12, "Iterator creation" },
+                           Case { 13, "Script compilation" }, Case { 6, "" }, Case { 14, "" } })
+        EXPECT_EQ (KillStateHandler::getOperationName (c.code), juce::String (c.name)) << c.code;
+}
+
+} // namespace kobu::test

@@ -1,0 +1,121 @@
+// Tickets, deferred work, suspensions, previews and MIDI output from several threads while an
+// audio thread renders: every deferred call runs once, no task is left behind, and audio comes
+// back. Run under ThreadSanitizer in CI.
+
+#include "ControllerTestHelpers.h"
+
+#include <random>
+
+namespace kobu::test
+{
+
+TEST (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
+{
+    MainController mc;
+    RampSynth synth (&mc);
+    mc.setMainSynthChain (&synth);
+    mc.prepareToPlay (44100.0, 64);
+
+    AudioThread audio (mc);
+    audio.waitForBlocks (2);
+
+    auto& ks = mc.getKillStateHandler();
+    std::atomic<int> submitted { 0 }, executed { 0 }, ranWhileVoicesSounded { 0 };
+    std::atomic<bool> workersDone { false };
+
+    auto worker = [&] (int seed)
+    {
+        std::mt19937 random ((unsigned) seed);
+
+        for (int i = 0; i < 60; ++i)
+        {
+            switch (random() % 5)
+            {
+                case 0:
+                {
+                    synth.noteRequested = true;
+                    SuspendHelpers::ScopedTicket ticket (&mc);
+                    std::this_thread::sleep_for (std::chrono::microseconds (random() % 1500));
+                    break;
+                }
+
+                case 1:
+                case 2:
+                {
+                    submitted.fetch_add (1);
+
+                    ks.deferToThread (&synth, [&] (Processor*)
+                    {
+                        if (ks.getState() != KillStateHandler::VoicesKilled && ks.isAudioRunning())
+                            ranWhileVoicesSounded.fetch_add (1);
+
+                        executed.fetch_add (1);
+                        return SafeFunctionCall::succeeded;
+                    }, TargetThread::SampleLoadingThread);
+
+                    break;
+                }
+
+                case 3:
+                {
+                    mc.setProcessingSuspended (true);
+                    std::this_thread::sleep_for (std::chrono::microseconds (random() % 500));
+                    mc.setProcessingSuspended (false);
+                    break;
+                }
+
+                default:
+                {
+                    auto e = KobuEvent (KobuEvent::Type::NoteOn, 1, (uint8_t) (random() % 128), 100);
+                    e.setTimestamp ((int) (random() % 200));
+                    mc.addOutgoingMidiEvent (e);
+                    break;
+                }
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back (worker, 100 + t);
+
+    std::thread previewer ([&]
+    {
+        juce::AudioBuffer<float> preview (2, 4096);
+        preview.clear();
+
+        while (! workersDone.load())
+        {
+            mc.setBufferToPlay (preview, 44100.0);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            mc.stopBufferToPlay();
+        }
+    });
+
+    for (auto& t : threads)
+        t.join();
+
+    workersDone = true;
+    previewer.join();
+
+    ASSERT_TRUE (waitUntil ([&] { return executed.load() == submitted.load(); }, 20000))
+        << executed.load() << " of " << submitted.load() << " pending " << mc.getSampleManager().getNumPendingFunctions()
+        << " waiting jobs " << mc.getSampleManager().getGlobalSampleThreadPool().getNumWaitingJobs()
+        << " queued " << mc.getSampleManager().getPreloadJob().isQueued()
+        << " running " << mc.getSampleManager().getPreloadJob().isRunning()
+        << " state " << ks.getState() << " tasks " << ks.getNumPendingTasks();
+    ASSERT_TRUE (waitUntil ([&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }, 5000));
+
+    const auto silentBefore = audio.silentBlocks.load();
+    audio.waitForBlocks (5);
+    audio.stop();
+
+    EXPECT_EQ (ranWhileVoicesSounded.load(), 0);
+    EXPECT_EQ (audio.silentBlocks.load(), silentBefore);
+    EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
+
+    mc.setMainSynthChain (nullptr);
+}
+
+} // namespace kobu::test
