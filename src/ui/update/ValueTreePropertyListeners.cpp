@@ -52,22 +52,89 @@ const juce::Identifier& Base::getCoallescatedId()
 }
 
 //==============================================================================
-AnyPropertyListener::AnyPropertyListener() = default;
+SingleTreePropertyListener::SingleTreePropertyListener() = default;
 
-AnyPropertyListener::~AnyPropertyListener()
+SingleTreePropertyListener::~SingleTreePropertyListener()
+{
+    detach();
+}
+
+void SingleTreePropertyListener::detach()
 {
     cancelPendingUpdate();
     tree.removeListener (this);
 }
 
-void AnyPropertyListener::setCallback (juce::ValueTree newTree, AsyncMode newMode,
-                                       const PropertyCallback& newCallback)
+void SingleTreePropertyListener::attach (juce::ValueTree newTree)
 {
     if (tree.isValid())
         tree.removeListener (this);
 
     tree = newTree;
     tree.addListener (this);
+}
+
+void SingleTreePropertyListener::queueOnce (const juce::Identifier& id)
+{
+    PropertyListenerHelpers::queueOnce (pending, id);
+}
+
+void SingleTreePropertyListener::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id)
+{
+    if (changedTree != tree || mode == Unregistered)
+        return;
+
+    if (! watches (id))
+        return;
+
+    if (! PropertyListenerHelpers::isNewValue (lastValues, tree, id))
+        return;
+
+    switch (mode)
+    {
+        case Synchronously:
+            if (callback)
+                callback (id, tree.getProperty (id));
+            break;
+
+        case Asynchronously:
+        case Coallescated:
+        {
+            const juce::ScopedLock sl (lock);
+            queueOnce (mode == Coallescated ? getCoallescatedId() : id);
+            triggerAsyncUpdate();
+            break;
+        }
+
+        case Unregistered:
+        default:
+            break;
+    }
+}
+
+void SingleTreePropertyListener::handleAsyncUpdate()
+{
+    deliverQueue (pending, [this] (const juce::Identifier& id)
+    {
+        if (! callback)
+            return false;
+
+        callback (id, tree.getProperty (id));
+        return true;
+    });
+}
+
+//==============================================================================
+AnyPropertyListener::AnyPropertyListener() = default;
+AnyPropertyListener::~AnyPropertyListener()
+{
+    detach();
+}
+
+void AnyPropertyListener::setCallback (juce::ValueTree newTree, AsyncMode newMode,
+                                       const PropertyCallback& newCallback)
+{
+    attach (newTree);
     callback = newCallback;
     mode = newMode;
 }
@@ -87,65 +154,17 @@ void AnyPropertyListener::cancel()
     callback = nullptr;
 }
 
-void AnyPropertyListener::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id)
-{
-    if (changedTree != tree || mode == Unregistered)
-        return;
-
-    if (! PropertyListenerHelpers::isNewValue (lastValues, tree, id))
-        return;
-
-    switch (mode)
-    {
-        case Synchronously:
-            if (callback)
-                callback (id, tree.getProperty (id));
-            break;
-
-        case Asynchronously:
-        case Coallescated:
-        {
-            const juce::ScopedLock sl (lock);
-            PropertyListenerHelpers::queueOnce (pending, mode == Coallescated ? getCoallescatedId() : id);
-            triggerAsyncUpdate();
-            break;
-        }
-
-        case Unregistered:
-        default:
-            break;
-    }
-}
-
-void AnyPropertyListener::handleAsyncUpdate()
-{
-    deliverQueue (pending, [this] (const juce::Identifier& id)
-    {
-        if (! callback)
-            return false;
-
-        callback (id, tree.getProperty (id));
-        return true;
-    });
-}
-
 //==============================================================================
 PropertyListener::PropertyListener() = default;
-
 PropertyListener::~PropertyListener()
 {
-    cancelPendingUpdate();
-    tree.removeListener (this);
+    detach();
 }
 
 void PropertyListener::setCallback (juce::ValueTree newTree, const juce::Array<juce::Identifier>& newIds,
                                     AsyncMode newMode, const PropertyCallback& newCallback)
 {
-    if (tree.isValid())
-        tree.removeListener (this);
-
-    tree = newTree;
-    tree.addListener (this);
+    attach (newTree);
 
     if (&newIds != &ids)
         ids = newIds;
@@ -195,7 +214,7 @@ void PropertyListener::sendMessageForAllProperties()
                 auto name = tree.getPropertyName (i);
 
                 if (ids.isEmpty() || ids.contains (name))
-                    PropertyListenerHelpers::queueOnce (pending, name);
+                    queueOnce (name);
             }
 
             triggerAsyncUpdate();
@@ -230,51 +249,6 @@ void PropertyListener::cancel()
     tree.removeListener (this);
     lastValues.clear();
     callback = nullptr;
-}
-
-void PropertyListener::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id)
-{
-    if (changedTree != tree || mode == Unregistered)
-        return;
-
-    if (! ids.isEmpty() && ! ids.contains (id))
-        return;
-
-    if (! PropertyListenerHelpers::isNewValue (lastValues, tree, id))
-        return;
-
-    switch (mode)
-    {
-        case Synchronously:
-            if (callback)
-                callback (id, tree.getProperty (id));
-            break;
-
-        case Asynchronously:
-        case Coallescated:
-        {
-            const juce::ScopedLock sl (lock);
-            PropertyListenerHelpers::queueOnce (pending, mode == Coallescated ? getCoallescatedId() : id);
-            triggerAsyncUpdate();
-            break;
-        }
-
-        case Unregistered:
-        default:
-            break;
-    }
-}
-
-void PropertyListener::handleAsyncUpdate()
-{
-    deliverQueue (pending, [this] (const juce::Identifier& id)
-    {
-        if (! callback)
-            return false;
-
-        callback (id, tree.getProperty (id));
-        return true;
-    });
 }
 
 //==============================================================================

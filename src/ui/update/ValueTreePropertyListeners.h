@@ -135,12 +135,51 @@ private:
 };
 
 //==============================================================================
-/** Watches every property of one tree (not of the trees below it). */
-class AnyPropertyListener : public Base
+/** The common part of the listeners that watch properties of one tree (not of the trees
+    below it): the change filter, the queue and the delivery. Derived listeners decide which
+    properties they watch.
+*/
+class SingleTreePropertyListener : public Base
 {
 public:
     using PropertyCallback = std::function<void (const juce::Identifier&, const juce::var&)>;
 
+    ~SingleTreePropertyListener() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id) override;
+    void handleAsyncUpdate() override;
+
+protected:
+    SingleTreePropertyListener();
+
+    /** Leaves the current tree and attaches the listener to the new one. */
+    void attach (juce::ValueTree newTree);
+
+    /** Drops a pending delivery and leaves the tree. Derived destructors call it first, so
+        that no change reaches a half-destroyed listener.
+    */
+    void detach();
+
+    /** Whether a change of this property is passed on. */
+    virtual bool watches (const juce::Identifier&) const    { return true; }
+
+    /** Queues an entry unless it is queued already (call with the lock held). */
+    void queueOnce (const juce::Identifier& id);
+
+    PropertyCallback callback;
+    juce::ValueTree tree;
+    juce::Array<juce::Identifier> pending;
+    juce::NamedValueSet lastValues;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (SingleTreePropertyListener)
+};
+
+//==============================================================================
+/** Watches every property of one tree (not of the trees below it). */
+class AnyPropertyListener : public SingleTreePropertyListener
+{
+public:
     AnyPropertyListener();
     ~AnyPropertyListener() override;
 
@@ -152,15 +191,7 @@ public:
     /** Stops the listener: drops queued changes, leaves the tree and empties the callback. */
     void cancel() override;
 
-    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id) override;
-    void handleAsyncUpdate() override;
-
 private:
-    PropertyCallback callback;
-    juce::ValueTree tree;
-    juce::Array<juce::Identifier> pending;
-    juce::NamedValueSet lastValues;
-
     JUCE_DECLARE_NON_COPYABLE (AnyPropertyListener)
 };
 
@@ -168,11 +199,9 @@ private:
 /** Watches a list of properties of one tree (every property when the list is empty), and
     reports their current values when it is attached.
 */
-class PropertyListener : public Base
+class PropertyListener : public SingleTreePropertyListener
 {
 public:
-    using PropertyCallback = std::function<void (const juce::Identifier&, const juce::var&)>;
-
     PropertyListener();
     ~PropertyListener() override;
 
@@ -192,17 +221,13 @@ public:
     /** Stops the listener: drops queued changes, leaves the tree and empties the callback. */
     void cancel() override;
 
-    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id) override;
-    void handleAsyncUpdate() override;
-
     const juce::Array<juce::Identifier>& getWatchedIds() const noexcept { return ids; }
 
+protected:
+    bool watches (const juce::Identifier& id) const override    { return ids.isEmpty() || ids.contains (id); }
+
 private:
-    PropertyCallback callback;
-    juce::ValueTree tree;
     juce::Array<juce::Identifier> ids;
-    juce::Array<juce::Identifier> pending;
-    juce::NamedValueSet lastValues;
 
     JUCE_DECLARE_NON_COPYABLE (PropertyListener)
 };
