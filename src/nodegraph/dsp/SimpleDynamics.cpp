@@ -63,7 +63,7 @@ void AttackReleaseEnvelope::setSampleRate (double newSampleRate) noexcept
 
 //==============================================================================
 SimpleGate::SimpleGate() noexcept
-    : AttackReleaseEnvelope (1.0, 100.0, EnvelopeDetector::Response::TimeConstant)
+    : KeyedGainStage (1.0, 100.0, EnvelopeDetector::Response::TimeConstant)
 {
 }
 
@@ -84,7 +84,7 @@ void SimpleGate::resetState() noexcept
 
 //==============================================================================
 SimpleComp::SimpleComp() noexcept
-    : AttackReleaseEnvelope (10.0, 100.0, EnvelopeDetector::Response::TimeConstant)
+    : KeyedGainStage (10.0, 100.0, EnvelopeDetector::Response::TimeConstant)
 {
 }
 

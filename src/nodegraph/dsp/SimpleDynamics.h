@@ -141,12 +141,48 @@ protected:
 };
 
 //==============================================================================
+/** The processing calls shared by the gate and the compressor: each frame asks the derived
+    class for the gain of its key (the louder channel, or a separate key signal) and applies it.
+*/
+template <typename Derived>
+class KeyedGainStage : public AttackReleaseEnvelope
+{
+public:
+    using AttackReleaseEnvelope::AttackReleaseEnvelope;
+
+    /** The gain factor applied to the last frame (1 before any frame after a reset). */
+    double getLastGain() const noexcept                 { return lastGain; }
+
+    void process (double& left, double& right) noexcept
+    {
+        processWithKey (left, right, std::fmax (std::abs (left), std::abs (right)));
+    }
+
+    void process (double& sample) noexcept              { processWithKey (sample, sample); }
+
+    void processWithKey (double& left, double& right, double key) noexcept
+    {
+        const auto gain = static_cast<Derived&> (*this).computeGain (key);
+        left *= gain;
+        right *= gain;
+    }
+
+    void processWithKey (double& sample, double key) noexcept
+    {
+        sample *= static_cast<Derived&> (*this).computeGain (key);
+    }
+
+protected:
+    double lastGain = 1.0;
+};
+
+//==============================================================================
 /** A noise gate: the gain follows 1 while the key is above the threshold and 0 below it, with
     the attack time for opening and the release time for closing.
 
     Starts with attack 1 ms, release 100 ms, threshold 0 dB at 44100 Hz, closed.
 */
-class SimpleGate : public AttackReleaseEnvelope
+class SimpleGate : public KeyedGainStage<SimpleGate>
 {
 public:
     SimpleGate() noexcept;
@@ -163,26 +199,8 @@ public:
 
     double getEnvelope() const noexcept                 { return envelope; }
 
-    /** The gain factor applied to the last frame (1 before any frame after a reset). */
-    double getLastGain() const noexcept                 { return lastGain; }
-
-    void process (double& left, double& right) noexcept
-    {
-        processWithKey (left, right, std::fmax (std::abs (left), std::abs (right)));
-    }
-
-    void process (double& sample) noexcept              { processWithKey (sample, sample); }
-
-    void processWithKey (double& left, double& right, double key) noexcept
-    {
-        const auto gain = computeGain (key);
-        left *= gain;
-        right *= gain;
-    }
-
-    void processWithKey (double& sample, double key) noexcept  { sample *= computeGain (key); }
-
 private:
+    friend class KeyedGainStage;
     double computeGain (double key) noexcept
     {
         key = std::abs (key);
@@ -200,7 +218,7 @@ private:
     }
 
     Setting<double> thresholdDb { 0.0 }, thresholdGain { 1.0 };
-    double envelope = dcOffset, lastGain = 1.0;
+    double envelope = dcOffset;
 };
 
 //==============================================================================
@@ -211,7 +229,7 @@ private:
     Starts with attack 10 ms, release 100 ms, threshold 0 dB, ratio value 1 (no compression) at
     44100 Hz.
 */
-class SimpleComp : public AttackReleaseEnvelope
+class SimpleComp : public KeyedGainStage<SimpleComp>
 {
 public:
     SimpleComp() noexcept;
@@ -232,26 +250,8 @@ public:
     /** The followed level above the threshold, in dB (plus the resting offset). */
     double getEnvelope() const noexcept                 { return envelope; }
 
-    /** The gain factor applied to the last frame (1 before any frame after a reset). */
-    double getLastGain() const noexcept                 { return lastGain; }
-
-    void process (double& left, double& right) noexcept
-    {
-        processWithKey (left, right, std::fmax (std::abs (left), std::abs (right)));
-    }
-
-    void process (double& sample) noexcept              { processWithKey (sample, sample); }
-
-    void processWithKey (double& left, double& right, double key) noexcept
-    {
-        const auto gain = computeGain (key);
-        left *= gain;
-        right *= gain;
-    }
-
-    void processWithKey (double& sample, double key) noexcept  { sample *= computeGain (key); }
-
 private:
+    friend class KeyedGainStage;
     double computeGain (double key) noexcept
     {
         key = std::abs (key);
@@ -274,7 +274,7 @@ private:
     static constexpr double decibelsPerNeper = 8.6858896380650365530225783783321;
 
     Setting<double> thresholdDb { 0.0 }, ratio { 1.0 };
-    double envelope = dcOffset, lastGain = 1.0;
+    double envelope = dcOffset;
 };
 
 //==============================================================================
