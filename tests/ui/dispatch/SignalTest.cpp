@@ -278,7 +278,10 @@ TEST (SignalStress, ObserversComeAndGoWhileThreadsEmit)
             }
         });
 
-    for (int round = 0; round < 300; ++round)
+    // On a loaded machine the emitters may not have run at all before the rounds end.
+    const auto emittedBefore = [&] { while (emissions.load() < 100) std::this_thread::yield(); return emissions.load(); }();
+
+    for (int round = 0; round < 300 || emissions.load() < emittedBefore + 100; ++round)
     {
         std::vector<std::unique_ptr<GuardedObserver>> observers;
 
@@ -302,7 +305,7 @@ TEST (SignalStress, ObserversComeAndGoWhileThreadsEmit)
 
     EXPECT_EQ (lateCalls.load(), 0);
     EXPECT_EQ (signal.getNumConnections(), 0);
-    EXPECT_GT (emissions.load(), 0);
+    EXPECT_GT (emissions.load(), emittedBefore);
 }
 
 } // namespace kobu::dispatch::signalTests
