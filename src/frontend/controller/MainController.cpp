@@ -198,8 +198,67 @@ MainController::LockFreeDispatcher::LockFreeDispatcher (MainController& o)
 MainController::LockFreeDispatcher::~LockFreeDispatcher()
 {
     clearQueueWithoutCalling();
+    releaseOnMessageThread ({});
     stopTimer();
     masterReference.clear();
+}
+
+bool MainController::LockFreeDispatcher::canRunJobs() const noexcept
+{
+    const auto& killState = owner.getKillStateHandler();
+
+    // Before the first block, during a host state restore and once the engine has shut down
+    // no voice sounds, so interface work cannot overlap a heavy background operation.
+    if (! killState.isAudioRunning())
+        return true;
+
+    const auto state = killState.getState();
+    return state != KillStateHandler::VoicesKilled && state != KillStateHandler::ShuttingDown;
+}
+
+void MainController::LockFreeDispatcher::releaseOnMessageThread (juce::var objectToRelease)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (deferredReleaseLock);
+        std::swap (deferredRelease, objectToRelease);
+    }
+
+    // An object that was still waiting is replaced; it goes here, outside the lock.
+}
+
+void MainController::LockFreeDispatcher::addPresetLoadListener (PresetLoadListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    bool alreadyThere = false;
+
+    for (auto& l : presetLoadListeners)
+        alreadyThere = alreadyThere || l.get() == listener;
+
+    if (! alreadyThere)
+        presetLoadListeners.add (listener);
+
+    listener->newKobuPresetLoaded();
+}
+
+void MainController::LockFreeDispatcher::removePresetLoadListener (PresetLoadListener* listener)
+{
+    for (int i = presetLoadListeners.size(); --i >= 0;)
+    {
+        auto* l = presetLoadListeners.getReference (i).get();
+
+        if (listener != nullptr ? l == listener : l == nullptr)
+            presetLoadListeners.remove (i);
+    }
+}
+
+void MainController::LockFreeDispatcher::sendPresetLoadNotifications()
+{
+    // A listener may remove itself (or others) from its notification.
+    for (int i = 0; i < presetLoadListeners.size(); ++i)
+        if (auto* l = presetLoadListeners.getReference (i).get())
+            l->newKobuPresetLoaded();
 }
 
 void MainController::LockFreeDispatcher::callOnMessageThread (Dispatchable* target, const Dispatchable::Function& f)
@@ -252,6 +311,14 @@ void MainController::LockFreeDispatcher::timerCallback()
 
         return job.status == Dispatchable::Status::abortDispatch ? RS::abortProcessing : RS::ok;
     });
+
+    // An object handed over for release goes now, on the message thread.
+    juce::var released;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (deferredReleaseLock);
+        std::swap (released, deferredRelease);
+    }
 }
 
 void MainController::LockFreeDispatcher::clearQueueWithoutCalling()
@@ -303,11 +370,32 @@ void MainController::GlobalAsyncModuleHandler::removeAsync (Processor* p, const 
     if (p == nullptr)
         return;
 
-    // Without audio running the kill state lets the tree change at once on the calling thread.
-    if (removeFunction)
-        removeFunction (p);
+    if (! removeFunction)
+    {
+        addPendingUIJob (p, What::ProcessorDeleted);
+        return;
+    }
 
-    addPendingUIJob (p, What::ProcessorDeleted);
+    if (owner.isBeingDeleted())
+    {
+        if (removeFunction (p) != SafeFunctionCall::aborted)
+            addPendingUIJob (p, What::ProcessorDeleted);
+
+        return;
+    }
+
+    // The tree changes with the voices killed: at once while no audio runs, otherwise on the
+    // sample-loading thread.
+    owner.getKillStateHandler().deferToThread (p, [this, removeFunction] (Processor* processor)
+    {
+        const auto result = removeFunction (processor);
+
+        // A module that could not be taken out of the tree is still owned by it.
+        if (result != SafeFunctionCall::aborted)
+            addPendingUIJob (processor, What::ProcessorDeleted);
+
+        return result;
+    }, TargetThread::SampleLoadingThread);
 }
 
 void MainController::GlobalAsyncModuleHandler::addAsync (Processor* p, const ProcessorFunction& addFunction)
@@ -315,10 +403,21 @@ void MainController::GlobalAsyncModuleHandler::addAsync (Processor* p, const Pro
     if (p == nullptr)
         return;
 
-    if (addFunction)
-        addFunction (p);
+    auto addAndRebuild = [this, addFunction] (Processor* processor)
+    {
+        const auto result = addFunction ? addFunction (processor) : SafeFunctionCall::succeeded;
+        addPendingUIJob (processor, What::ProcessorAdded);
+        return result;
+    };
 
-    addPendingUIJob (p, What::ProcessorAdded);
+    // The scripting thread builds module trees itself.
+    if (owner.getKillStateHandler().getCurrentThread() == TargetThread::ScriptingThread)
+    {
+        addAndRebuild (p);
+        return;
+    }
+
+    owner.getKillStateHandler().deferToThread (p, addAndRebuild, TargetThread::SampleLoadingThread);
 }
 
 void MainController::GlobalAsyncModuleHandler::addPendingUIJob (Processor* p, What what)
@@ -385,13 +484,21 @@ void MainController::CodeHandler::addConsoleMessage (const juce::String& text, i
     m.level = level;
     m.processor = const_cast<Processor*> (p);
     m.text = text;
-    messages.push (std::move (m));
+
+    if (! messages.push (std::move (m)))
+        return;
+
+    // Nobody may ever read the console: beyond the bound an old message makes room.
+    if (numMessages.fetch_add (1) >= maxNumMessages && messages.dropOne())
+        numMessages.fetch_sub (1);
 }
 
 void MainController::CodeHandler::takeMessages (const std::function<void (const ConsoleMessage&)>& f)
 {
-    messages.callForEachElement ([&f] (ConsoleMessage& m)
+    messages.callForEachElement ([this, &f] (ConsoleMessage& m)
     {
+        numMessages.fetch_sub (1);
+
         if (f)
             f (m);
 

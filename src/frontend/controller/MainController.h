@@ -97,6 +97,21 @@ public:
         /** A job function may throw this to end the current pass over the queue. */
         struct AbortSignal {};
 
+        /** Told on the message thread after a module tree has been loaded. Held by weak
+            reference.
+        */
+        class PresetLoadListener
+        {
+        public:
+            virtual ~PresetLoadListener()               { masterReference.clear(); }
+
+            /** A new module tree is in place. */
+            virtual void newKobuPresetLoaded() = 0;
+
+        private:
+            JUCE_DECLARE_WEAK_REFERENCEABLE (PresetLoadListener)
+        };
+
         explicit LockFreeDispatcher (MainController& owner);
         ~LockFreeDispatcher() override;
 
@@ -109,8 +124,29 @@ public:
         /** Empties the queue without running any job. */
         void clearQueueWithoutCalling();
 
-        /** True when jobs may run now. Until the engine renders audio this is always so. */
-        bool canRunJobs() const noexcept            { return true; }
+        /** True when jobs may run now: always, except while audio is active and the voices
+            are held killed for background work, or the instance is shutting down.
+        */
+        bool canRunJobs() const noexcept;
+
+        /** Keeps a reference-counted object until the end of the next pass over the queue, so
+            that its last reference goes on the message thread. Any thread.
+        */
+        void releaseOnMessageThread (juce::var objectToRelease);
+
+        //==============================================================================
+        /** Registers a listener once and calls its notification at once. Message thread. */
+        void addPresetLoadListener (PresetLoadListener* listener);
+
+        /** Removes every entry of the listener; with null, every entry whose listener is
+            gone. Message thread.
+        */
+        void removePresetLoadListener (PresetLoadListener* listener);
+
+        /** Calls every live preset-load listener, in the order of registration. */
+        void sendPresetLoadNotifications();
+
+        int getNumPresetLoadListeners() const noexcept  { return presetLoadListeners.size(); }
 
     private:
         struct Job
@@ -121,6 +157,10 @@ public:
         };
 
         MainController& owner;
+
+        juce::SpinLock deferredReleaseLock;
+        juce::var deferredRelease;
+        juce::Array<juce::WeakReference<PresetLoadListener>> presetLoadListeners;
         MultithreadedQueue<Job> pendingJobs { 1024 };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (LockFreeDispatcher)
@@ -152,12 +192,18 @@ public:
         explicit GlobalAsyncModuleHandler (MainController& owner);
 
         /** Runs the remove function (when given), which detaches the module from the tree, and
-            then hands the module to the deferred deletion. The module must not be owned by
-            anything else afterwards.
+            then hands the module to the deferred deletion; the module must not be owned by
+            anything else afterwards. A remove function that reports aborted leaves the module
+            where it is.
+
+            The remove function runs with the voices killed: at once while no audio runs (or
+            while the instance is being destroyed), otherwise on the sample-loading thread.
         */
         void removeAsync (Processor* p, const ProcessorFunction& removeFunction);
 
-        /** Runs the add function, then posts the rebuild message of the module's parent. */
+        /** Runs the add function, then posts the rebuild message of the module's parent. It
+            runs at once on the scripting thread, otherwise as removeAsync() does.
+        */
         void addAsync (Processor* p, const ProcessorFunction& addFunction);
 
         /** Posts the interface side of an addition or a deletion to the message thread. */
@@ -175,6 +221,8 @@ public:
 
         Any thread may add a message; it is pushed into a lock-free queue. The messages wait
         there until a consumer on the message thread takes them (the console view; tests).
+        While nobody takes them, the queue keeps the newest maxNumMessages messages: each
+        message beyond that drops an old one, so adding never fails or waits.
     */
     class CodeHandler : public Dispatchable
     {
@@ -193,6 +241,9 @@ public:
             Error = 1
         };
 
+        /** The most messages that wait in the queue. */
+        static constexpr int maxNumMessages = 8192;
+
         explicit CodeHandler (MainController& owner);
         ~CodeHandler() override;
 
@@ -204,9 +255,13 @@ public:
         */
         void takeMessages (const std::function<void (const ConsoleMessage&)>& f);
 
+        /** The number of waiting messages (approximate while other threads add). */
+        int getNumWaitingMessages() const noexcept      { return juce::jmax (0, numMessages.load()); }
+
     private:
         MainController& owner;
-        MultithreadedQueue<ConsoleMessage> messages { 8192 };
+        MultithreadedQueue<ConsoleMessage> messages { (size_t) maxNumMessages };
+        std::atomic<int> numMessages { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (CodeHandler)
     };

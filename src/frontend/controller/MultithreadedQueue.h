@@ -127,6 +127,18 @@ public:
         }
     }
 
+    /** Takes out the oldest element that the queue hands out first (within one producing
+        thread, its oldest) and drops it. Returns false when the queue is empty.
+
+        Unlike callForEachElement() this may run on several threads at once, also beside the
+        consumer: producers use it to keep a queue that nobody drains within a bound.
+    */
+    bool dropOne()
+    {
+        ElementType element;
+        return tryDequeue (element);
+    }
+
 private:
    #if KOBU_MULTITHREADED_QUEUE_USES_LOCK
     bool tryDequeue (ElementType& element)

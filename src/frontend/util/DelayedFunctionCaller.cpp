@@ -1,0 +1,27 @@
+#include "frontend/util/DelayedFunctionCaller.h"
+
+namespace kobu
+{
+
+DelayedFunctionCaller::DelayedFunctionCaller (std::function<void()> functionToCall, int delayInMilliseconds)
+    : function (std::move (functionToCall))
+{
+    startTimer (delayInMilliseconds);
+}
+
+DelayedFunctionCaller::~DelayedFunctionCaller()
+{
+    stopTimer();
+}
+
+void DelayedFunctionCaller::timerCallback()
+{
+    stopTimer();
+
+    if (function)
+        function();
+
+    delete this;
+}
+
+} // namespace kobu

@@ -1,0 +1,138 @@
+#include "frontend/util/UpdateDispatcher.h"
+
+namespace kobu
+{
+
+//==============================================================================
+UpdateDispatcher::Listener::Listener (UpdateDispatcher* d)
+    : dispatcher (d)
+{
+    // Creates the weak-reference master now, so that a request from a real-time thread does
+    // not allocate it.
+    const juce::WeakReference<Listener> self (this);
+}
+
+UpdateDispatcher::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+void UpdateDispatcher::Listener::requestAsyncUpdate()
+{
+    // Two threads that ask at the same instant may both queue the listener; it is then called
+    // twice, which is harmless.
+    if (pending.load())
+        return;
+
+    pending.store (true);
+
+    // Without a dispatcher the flag stays set: the listener asks for nothing more.
+    if (auto* d = dispatcher.get())
+        d->queueListener (this);
+}
+
+//==============================================================================
+UpdateDispatcher::UpdateDispatcher (MainController* mc)
+    : mainController (mc)
+{
+    startTimer (30);
+}
+
+UpdateDispatcher::~UpdateDispatcher()
+{
+    pendingListeners.callForEachElement (nullptr);
+    stopTimer();
+    masterReference.clear();
+}
+
+void UpdateDispatcher::queueListener (Listener* listener)
+{
+    if (listener != nullptr)
+        pendingListeners.push (juce::WeakReference<Listener> (listener));
+}
+
+void UpdateDispatcher::timerCallback()
+{
+    pendingListeners.callForEachElement ([] (juce::WeakReference<Listener>& ref)
+    {
+        if (auto* l = ref.get())
+        {
+            // Cleared before the call, so that the listener may ask again from inside it.
+            l->pending.store (false);
+            l->handleDispatchedUpdate();
+        }
+
+        return MultithreadedQueueHelpers::ReturnStatus::ok;
+    });
+}
+
+//==============================================================================
+AsyncValueTreePropertyListener::AsyncValueTreePropertyListener (juce::ValueTree stateToFollow, UpdateDispatcher* d)
+    : state (stateToFollow),
+      dispatcher (d),
+      handler (std::make_unique<AsyncHandler> (*this, d))
+{
+    pendingChanges.ensureStorageAllocated (initialPendingCapacity);
+    state.addListener (this);
+}
+
+AsyncValueTreePropertyListener::~AsyncValueTreePropertyListener()
+{
+    state.removeListener (this);
+
+    // A request of the handler that still waits is skipped: the queue holds it weakly.
+    handler.reset();
+
+    const juce::ScopedLock sl (pendingLock);
+    pendingChanges.clear();
+}
+
+void AsyncValueTreePropertyListener::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    {
+        const juce::ScopedLock sl (pendingLock);
+
+        bool alreadyPending = false;
+
+        for (const auto& c : pendingChanges)
+            alreadyPending = alreadyPending || (c.property == property && c.tree == tree);
+
+        if (! alreadyPending)
+            pendingChanges.add ({ tree, property });
+    }
+
+    handler->requestAsyncUpdate();
+}
+
+void AsyncValueTreePropertyListener::deliverPendingChanges()
+{
+    for (;;)
+    {
+        PendingChange next;
+
+        {
+            const juce::ScopedLock sl (pendingLock);
+
+            if (pendingChanges.isEmpty())
+            {
+                // Removals shrink the storage; recording from a real-time thread should find
+                // it reserved again.
+                pendingChanges.ensureStorageAllocated (initialPendingCapacity);
+                return;
+            }
+
+            next = pendingChanges.getReference (0);
+            pendingChanges.remove (0);
+        }
+
+        handlePropertyChangeAsync (next.tree, next.property);
+    }
+}
+
+int AsyncValueTreePropertyListener::getNumPendingChanges() const
+{
+    const juce::ScopedLock sl (pendingLock);
+    return pendingChanges.size();
+}
+
+} // namespace kobu

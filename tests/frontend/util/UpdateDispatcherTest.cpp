@@ -1,0 +1,239 @@
+// Updates collected from any thread and delivered in batches on the message thread, property
+// changes of value trees handed over one by one, and calls run once after a delay.
+
+#include "frontend/util/DelayedFunctionCaller.h"
+#include "frontend/util/UpdateDispatcher.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace updateDispatcherTest
+{
+    struct CountingListener : public UpdateDispatcher::Listener
+    {
+        using Listener::Listener;
+
+        void handleDispatchedUpdate() override
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++calls;
+
+            if (askAgain)
+            {
+                askAgain = false;
+                requestAsyncUpdate();
+            }
+        }
+
+        std::atomic<int> calls { 0 };
+        bool onMessageThread = true;
+        bool askAgain = false;
+    };
+
+    struct PropertyRecorder : public AsyncValueTreePropertyListener
+    {
+        using AsyncValueTreePropertyListener::AsyncValueTreePropertyListener;
+
+        void handlePropertyChangeAsync (juce::ValueTree tree, const juce::Identifier& property) override
+        {
+            changes.push_back (property.toString() + "=" + tree[property].toString());
+        }
+
+        std::vector<juce::String> changes;
+    };
+}
+
+TEST (UpdateDispatcher, RequestsOfAWaitingListenerGiveOneDelivery)
+{
+    UpdateDispatcher dispatcher (nullptr);
+    updateDispatcherTest::CountingListener listener (&dispatcher);
+
+    std::thread ([&]
+    {
+        for (int i = 0; i < 3; ++i)
+            listener.requestAsyncUpdate();
+    }).join();
+
+    EXPECT_TRUE (listener.isUpdatePending());
+    dispatcher.timerCallback();
+    dispatcher.timerCallback();
+
+    EXPECT_EQ (listener.calls.load(), 1);
+    EXPECT_TRUE (listener.onMessageThread);
+    EXPECT_FALSE (listener.isUpdatePending());
+}
+
+TEST (UpdateDispatcher, RequestFromInsideTheDeliveryIsHonoured)
+{
+    UpdateDispatcher dispatcher (nullptr);
+    updateDispatcherTest::CountingListener listener (&dispatcher);
+    listener.askAgain = true;
+
+    listener.requestAsyncUpdate();
+    dispatcher.timerCallback();
+    dispatcher.timerCallback();
+
+    EXPECT_EQ (listener.calls.load(), 2);
+}
+
+TEST (UpdateDispatcher, TimerDeliversOnTheMessageThread)
+{
+    UpdateDispatcher dispatcher (nullptr);
+    updateDispatcherTest::CountingListener listener (&dispatcher);
+
+    std::thread ([&] { listener.requestAsyncUpdate(); }).join();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.calls.load() == 1; }));
+    EXPECT_TRUE (listener.onMessageThread);
+}
+
+TEST (UpdateDispatcher, DestroyedListenersAndDispatchersCallNobody)
+{
+    {
+        UpdateDispatcher dispatcher (nullptr);
+        auto listener = std::make_unique<updateDispatcherTest::CountingListener> (&dispatcher);
+        listener->requestAsyncUpdate();
+        listener.reset();
+
+        // The dead request is dropped without a fault.
+        dispatcher.timerCallback();
+    }
+
+    updateDispatcherTest::CountingListener orphan (nullptr);
+
+    {
+        auto dispatcher = std::make_unique<UpdateDispatcher> (nullptr);
+        updateDispatcherTest::CountingListener listener (dispatcher.get());
+        listener.requestAsyncUpdate();
+        dispatcher.reset();
+
+        EXPECT_EQ (listener.calls.load(), 0);
+
+        // With the dispatcher gone the request stays pending and nothing more is queued.
+        listener.requestAsyncUpdate();
+        EXPECT_TRUE (listener.isUpdatePending());
+    }
+
+    orphan.requestAsyncUpdate();
+    EXPECT_EQ (orphan.calls.load(), 0);
+}
+
+TEST (UpdateDispatcherStress, ManyThreadsRequestWhileTheMessageThreadDelivers)
+{
+    UpdateDispatcher dispatcher (nullptr);
+    std::vector<std::unique_ptr<updateDispatcherTest::CountingListener>> listeners;
+
+    for (int i = 0; i < 16; ++i)
+        listeners.push_back (std::make_unique<updateDispatcherTest::CountingListener> (&dispatcher));
+
+    std::atomic<bool> done { false };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back ([&]
+        {
+            for (int round = 0; round < 2000; ++round)
+                for (auto& l : listeners)
+                    l->requestAsyncUpdate();
+        });
+    }
+
+    std::thread joiner ([&] { for (auto& t : threads) t.join(); done = true; });
+
+    while (! done.load())
+        dispatcher.timerCallback();
+
+    joiner.join();
+    dispatcher.timerCallback();
+
+    for (auto& l : listeners)
+    {
+        EXPECT_GE (l->calls.load(), 1);
+        EXPECT_FALSE (l->isUpdatePending());
+    }
+}
+
+//==============================================================================
+TEST (AsyncValueTreePropertyListener, ChangesArriveOncePerPropertyInTheOrderOfTheirFirstChange)
+{
+    UpdateDispatcher dispatcher (nullptr);
+    juce::ValueTree state ("State");
+    juce::ValueTree child ("Child");
+    state.appendChild (child, nullptr);
+
+    updateDispatcherTest::PropertyRecorder recorder (state, &dispatcher);
+
+    std::thread ([&]
+    {
+        state.setProperty ("b", 1, nullptr);
+        child.setProperty ("a", 1, nullptr);
+        state.setProperty ("b", 2, nullptr);
+        state.setProperty ("c", 1, nullptr);
+    }).join();
+
+    EXPECT_EQ (recorder.getNumPendingChanges(), 3);
+
+    // The value is read when the change is delivered.
+    state.setProperty ("b", 3, nullptr);
+    dispatcher.timerCallback();
+
+    EXPECT_EQ (recorder.changes, (std::vector<juce::String> { "b=3", "a=1", "c=1" }));
+    EXPECT_EQ (recorder.getNumPendingChanges(), 0);
+
+    dispatcher.timerCallback();
+    EXPECT_EQ (recorder.changes.size(), 3u);
+}
+
+TEST (AsyncValueTreePropertyListener, WithoutADispatcherChangesAreRecordedOnceAndNeverDelivered)
+{
+    juce::ValueTree state ("State");
+    updateDispatcherTest::PropertyRecorder recorder (state, nullptr);
+
+    for (int i = 0; i < 5; ++i)
+        state.setProperty ("x", i, nullptr);
+
+    runMessageLoopFor (50);
+    EXPECT_EQ (recorder.getNumPendingChanges(), 1);
+    EXPECT_TRUE (recorder.changes.empty());
+}
+
+TEST (AsyncValueTreePropertyListener, DestroyedListenerIsNotCalled)
+{
+    UpdateDispatcher dispatcher (nullptr);
+    juce::ValueTree state ("State");
+
+    {
+        updateDispatcherTest::PropertyRecorder recorder (state, &dispatcher);
+        state.setProperty ("x", 1, nullptr);
+    }
+
+    dispatcher.timerCallback();
+    state.setProperty ("x", 2, nullptr);
+    SUCCEED();
+}
+
+//==============================================================================
+TEST (DelayedFunctionCaller, RunsOnceAfterItsDelayAndDeletesItself)
+{
+    int calls = 0;
+
+    new DelayedFunctionCaller ([&] { ++calls; }, 50);
+
+    // An empty function only stops and deletes the caller.
+    new DelayedFunctionCaller ({}, 1);
+
+    EXPECT_EQ (calls, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return calls > 0; }, 2000));
+    runMessageLoopFor (150);
+
+    EXPECT_EQ (calls, 1);
+}
+
+} // namespace kobu::test
