@@ -1,0 +1,68 @@
+// The preload job runs a deferred call only once the voices are killed, however long that
+// takes, and the preload listeners follow the loading state on the message thread.
+
+#include "ControllerTestHelpers.h"
+
+#include "support/MessageLoop.h"
+
+namespace kobu::test
+{
+
+namespace preloadJobTest
+{
+    struct StateRecorder : public MainController::SampleManager::PreloadListener
+    {
+        using PreloadListener::PreloadListener;
+
+        void preloadStateUpdated (bool isPreloading) override
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            states.push_back (isPreloading);
+        }
+
+        std::vector<bool> states;
+        bool onMessageThread = true;
+    };
+}
+
+TEST_F (ControllerTest, DeferredCallWaitsForKilledVoicesBeyondTheKillTimeOut)
+{
+    auto& ks = mc.getKillStateHandler();
+    preloadJobTest::StateRecorder recorder (mc.getSampleManager());
+
+    AudioThread audio (mc);
+    audio.waitForBlocks (2);
+
+    // Voices that keep sounding: the job's wait for killed voices times out again and again.
+    synth->stuck = true;
+
+    std::atomic<bool> ran { false }, ranWithVoicesKilled { false };
+
+    EXPECT_FALSE (ks.deferToThread (synth.get(), [&] (Processor*)
+    {
+        ranWithVoicesKilled = ! synth->areVoicesActive() && ks.getState() == KillStateHandler::VoicesKilled;
+        ran = true;
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread));
+
+    // Longer than one wait of the kill-state handler (60 tries, 20 ms apart).
+    runMessageLoopFor (1500);
+    EXPECT_FALSE (ran.load());
+    EXPECT_TRUE (mc.getSampleManager().isPreloading());
+    EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), "Kill voices...");
+
+    synth->stuck = false;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ran.load() && ! mc.getSampleManager().isPreloading(); }, 10000));
+    EXPECT_TRUE (ranWithVoicesKilled.load());
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! recorder.states.empty() && ! recorder.states.back(); }));
+    EXPECT_EQ (recorder.states, (std::vector<bool> { true, false }));
+    EXPECT_TRUE (recorder.onMessageThread);
+
+    // The output comes back once the call's ticket has ended.
+    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running; }));
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+    audio.stop();
+}
+
+} // namespace kobu::test
