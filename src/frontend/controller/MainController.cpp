@@ -529,13 +529,29 @@ void MainController::addTempoListener (TempoListener* listener)
     if (listener == nullptr)
         return;
 
-    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+    // The audio callback writes the host's position under the same lock.
+    auto signature = juce::AudioPlayHead::TimeSignature { 4, 4 };
 
-    for (auto& l : tempoListeners)
-        if (l.get() == listener)
-            return;
+    {
+        ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
 
-    tempoListeners.add (listener);
+        bool alreadyThere = false;
+
+        for (auto& l : tempoListeners)
+            alreadyThere = alreadyThere || l.get() == listener;
+
+        if (! alreadyThere)
+            tempoListeners.add (listener);
+
+        signature = lastPosition.getTimeSignature().orFallback (signature);
+    }
+
+    // A new listener (and one added again) learns the current state at once, outside the lock.
+    const auto bpm = currentBpm.load();
+
+    listener->tempoChanged (bpm > 0.0 ? bpm : 120.0);
+    listener->onSignatureChange (signature.numerator, signature.denominator);
+    listener->onTransportChange (isHostPlaying(), getHostPpqPosition());
 }
 
 void MainController::removeTempoListener (TempoListener* listener)

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "core/events/KobuEventBuffer.h"
 #include "frontend/controller/BlockRasterAdapter.h"
@@ -15,6 +16,7 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MasterClock.h"
 #include "frontend/controller/MultithreadedQueue.h"
+#include "frontend/controller/RLottieManager.h"
 #include "frontend/controller/SampleThreadPool.h"
 #include "frontend/controller/SuspendHelpers.h"
 #include "frontend/controller/TempoListener.h"
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace juce
 {
@@ -535,13 +538,26 @@ public:
     */
     juce::UndoManager* getControlUndoManager() noexcept             { return &controlUndoManager; }
 
-    /** Registers a tempo listener (by weak reference, once) under the audio lock. */
+    /** Registers a tempo listener (by weak reference, once) under the audio lock. Then, on the
+        calling thread and whether or not it was registered already, tells it the tempo (120
+        while none is known), the time signature and the host's transport state.
+    */
     void addTempoListener (TempoListener* listener);
 
     /** Removes every reference to the listener (and every dead one) under the audio lock. */
     void removeTempoListener (TempoListener* listener);
 
     int getNumTempoListeners() const noexcept                       { return tempoListeners.size(); }
+
+    /** Registers a listener for the beat and grid callbacks of the transport step (by weak
+        reference, once) under the audio lock. The listener is not called now.
+    */
+    void addBeatListener (TempoListener* listener);
+
+    /** Removes every reference to the listener (and every dead one) under the audio lock. */
+    void removeBeatListener (TempoListener* listener);
+
+    int getNumBeatListeners() const noexcept                        { return beatListeners.size(); }
 
     //==============================================================================
     // Preparation and oversampling
@@ -662,8 +678,14 @@ public:
     //==============================================================================
     // The buffer preview: a buffer that the audio callback plays on top of the output.
 
-    /** Starts playing a copy of the buffer, recorded at the sample rate. */
-    void setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate);
+    /** Starts playing a copy of the buffer, recorded at the sample rate. The function is kept
+        with the preview until the preview is stopped or replaced; nothing calls it yet.
+
+        A buffer of more than 400,000 samples is copied here and swapped in later on the
+        sample-loading thread, with the voices stopped.
+    */
+    void setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate,
+                          std::function<void (int)> previewCallback = {});
 
     /** Fades the preview out (or tells the listeners at once when no fade can run). */
     void stopBufferToPlay();
@@ -738,6 +760,88 @@ public:
     int getVoiceAmountMultiplier() const noexcept                   { return voiceAmountMultiplier.load (std::memory_order_relaxed); }
     void setVoiceAmountMultiplier (int newMultiplier) noexcept      { voiceAmountMultiplier.store (newMultiplier, std::memory_order_relaxed); }
 
+    //==============================================================================
+    // Fonts and the Lottie manager
+
+    /** A registered font: the typeface, the name it was registered under (may be empty) and
+        the advance width at height 1 of each character code 0 to 127 (only 32 to 126 are
+        measured; the others stay 0).
+    */
+    struct FontEntry
+    {
+        /** Keeps the typeface and measures its printable characters (a null typeface
+            measures 0).
+        */
+        FontEntry (juce::Typeface::Ptr typeface, const juce::Identifier& id);
+
+        /** The name the entry is found by: its id, or the typeface's own name without one. */
+        juce::String getKey() const;
+
+        /** True when the name is the key or the typeface's own name. */
+        bool matches (const juce::String& name) const;
+
+        juce::Typeface::Ptr typeface;
+        juce::Identifier id;
+        float widths[128];
+    };
+
+    /** Adds a font to the registry (after the ones registered before) and clears JUCE's
+        typeface cache, so that fonts of that name are looked up again.
+    */
+    void addCustomTypeface (juce::Typeface::Ptr typeface, const juce::Identifier& id);
+
+    /** Replaces the custom-font tree and registers its fonts: for each child in order, a
+        "Data" property that is not a memory block ends the walk, an empty block is skipped,
+        and any other block becomes a typeface registered under "FontId" (or the empty id).
+    */
+    void restoreCustomFonts (const juce::ValueTree& customFontTree);
+
+    /** The tree of the embedded font files (type "CustomFonts"). */
+    juce::ValueTree getCustomFontTree() const                       { return customFontTree; }
+
+    /** A copy of the registered fonts, in registration order. */
+    std::vector<FontEntry> getCustomTypefaces() const;
+
+    /** The entry that measures text when no registered font matches ("Oxygen"). */
+    const FontEntry& getDefaultFontEntry() const noexcept           { return defaultFontEntry; }
+
+    /** The typeface of the first entry whose key is the name, or null. */
+    static juce::Typeface::Ptr findCustomTypeface (const std::vector<FontEntry>& fonts, const juce::String& name);
+    juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const;
+
+    /** The width of the text in the font (the registered font whose key or typeface name is
+        the font name, else the default entry) at the size, with the spacing added once per
+        character in units of the font height. Measures from the width tables only.
+    */
+    float getStringWidth (const juce::String& text, const juce::String& fontName, float fontSize, float spacing = 0.0f) const;
+
+    /** The font of a name at the size: "Default" is the global font; a registered id is its
+        font; otherwise " Bold" and " Italic" are taken off the name as styles and the rest is
+        a registered key or a family name.
+    */
+    juce::Font getFontFromString (const juce::String& fontName, float fontSize) const;
+
+    /** The registered typeface for a JUCE font: an entry whose key or typeface name is the
+        font's typeface name, preferring one of the font's style; null when none matches.
+        Look-and-feels answer JUCE's typeface look-up with it (see CustomFontLookAndFeel).
+    */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) const;
+
+    /** The font built-in widgets use; "Default" in getFontFromString(). */
+    juce::Font getGlobalFont() const;
+    void setGlobalFont (const juce::Font& newGlobalFont);
+
+    /** The manager of Lottie animations, created on the first call. */
+    juce::WeakReference<RLottieManager> getRLottieManager();
+
+private:
+    /** The default entry ("Oxygen") and the global font, made from the framework's regular
+        typeface (the font at height 13).
+    */
+    static FontEntry createDefaultFontEntry();
+    static juce::Font createDefaultGlobalFont();
+
+public:
 protected:
     /** Call first in the destructor of a derived controller: tells the registered objects that
         the controller shuts down, puts the kill state into shutting down, from now on deletes
@@ -765,6 +869,7 @@ private:
     void updateClockAndTransport (juce::AudioPlayHead::PositionInfo& info, int numSamples) noexcept;
     void updateTempo (const juce::AudioPlayHead::PositionInfo& info, double hostTempo, bool hostTempoKnown) noexcept;
     void notifyTransportListeners (const juce::AudioPlayHead::PositionInfo& info, const MasterClock::GridInfo& gridInfo) noexcept;
+    void notifyBeatListeners (const juce::AudioPlayHead::PositionInfo& info, const MasterClock::GridInfo& gridInfo) noexcept;
     void mixPreview (juce::AudioBuffer<float>& view, int numSamples) noexcept;
     void flushMidiOutput (juce::MidiBuffer& midiMessages, int numSamples) noexcept;
 
@@ -839,6 +944,17 @@ private:
     bool previewFadingOut = false;
     juce::CriticalSection previewListenerLock;
     juce::Array<juce::WeakReference<BufferPreviewListener>> previewListeners;
+
+    // Fonts, the Lottie manager, the beat listeners and the preview callback (see the public
+    // sections).
+    juce::Array<juce::WeakReference<TempoListener>> beatListeners;
+    std::function<void (int)> previewCallback;
+    juce::ReadWriteLock fontLock;
+    std::vector<FontEntry> customTypefaces;
+    FontEntry defaultFontEntry = createDefaultFontEntry();
+    juce::Font globalFont = createDefaultGlobalFont();
+    juce::ValueTree customFontTree { "CustomFonts" };
+    std::unique_ptr<RLottieManager> lottieManager;
 
     // Sound-generator services (see the public section).
     std::atomic<double> uptime { 0.0 };

@@ -589,6 +589,40 @@ void MainController::notifyTransportListeners (const juce::AudioPlayHead::Positi
         for (auto& ref : tempoListeners)
             if (auto* l = ref.get())
                 l->onSignatureChange (signature.numerator, signature.denominator);
+
+    notifyBeatListeners (info, gridInfo);
+}
+
+//==============================================================================
+// Beat listeners
+
+void MainController::notifyBeatListeners (const juce::AudioPlayHead::PositionInfo& info, const MasterClock::GridInfo& gridInfo) noexcept
+{
+    if (beatListeners.isEmpty())
+        return;
+
+    const auto signature = info.getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    const auto quartersToBeats = (double) signature.denominator * 0.25;
+    const auto ppq = info.getPpqPosition().orFallback (0.0);
+
+    const auto beat = (int) (ppq * quartersToBeats);
+    const auto lastBeat = (int) (lastPosition.getPpqPosition().orFallback (0.0) * quartersToBeats);
+
+    if (beat != lastBeat && quartersToBeats > 0.0)
+    {
+        const auto barStart = info.getPpqPositionOfLastBarStart().orFallback (0.0);
+        const auto newBar = barStart != 0.0 ? (ppq - barStart) < 1.0 / quartersToBeats
+                                            : (signature.numerator > 0 && beat % signature.numerator == 0);
+
+        for (auto& ref : beatListeners)
+            if (auto* l = ref.get())
+                l->onBeatChange (beat, newBar);
+    }
+
+    if (gridInfo.gridEvent)
+        for (auto& ref : beatListeners)
+            if (auto* l = ref.get())
+                l->onGridChange (gridInfo.gridIndex, (int) gridInfo.offset, gridInfo.started);
 }
 
 //==============================================================================
@@ -645,7 +679,7 @@ void MainController::mixPreview (juce::AudioBuffer<float>& view, int numSamples)
             l->previewStateChanged (false, previewBuffer);
 }
 
-void MainController::setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate)
+void MainController::setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate, std::function<void (int)> callback)
 {
     const auto onLoadingThread = engineLocks.classifyCurrentThread() == TargetThread::SampleLoadingThread;
 
@@ -654,9 +688,9 @@ void MainController::setBufferToPlay (const juce::AudioBuffer<float>& buffer, do
         // Long buffers are swapped in on the sample-loading thread with the voices stopped.
         auto copy = std::make_shared<juce::AudioBuffer<float>> (buffer);
 
-        killStateHandler.deferToThread (getMainSynthChain(), [this, copy, sampleRate] (Processor*)
+        killStateHandler.deferToThread (getMainSynthChain(), [this, copy, sampleRate, callback] (Processor*)
         {
-            setBufferToPlay (*copy, sampleRate);
+            setBufferToPlay (*copy, sampleRate, callback);
             return SafeFunctionCall::succeeded;
         }, TargetThread::SampleLoadingThread);
 
@@ -670,6 +704,7 @@ void MainController::setBufferToPlay (const juce::AudioBuffer<float>& buffer, do
         ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
 
         std::swap (previewBuffer, copy);
+        std::swap (previewCallback, callback);
         previewPosition.store (0.0);
 
         if (processingSampleRate.load() > 0.0)
@@ -693,8 +728,12 @@ void MainController::stopBufferToPlay()
     bool tellListeners = false;
     juce::Array<juce::WeakReference<BufferPreviewListener>> listeners;
 
+    // The preview's function goes after the lock is released.
+    std::function<void (int)> droppedCallback;
+
     {
         ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+        std::swap (droppedCallback, previewCallback);
 
         if (previewPosition.load() != -1.0 && ! previewFadingOut)
         {

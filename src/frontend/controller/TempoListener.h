@@ -25,6 +25,17 @@ public:
     /** The time signature changed. */
     virtual void onSignatureChange (int nominator, int denominator) { juce::ignoreUnused (nominator, denominator); }
 
+    /** A new beat started (beat listeners only); newBar is set on the first beat of a bar. */
+    virtual void onBeatChange (int beatIndex, bool newBar)          { juce::ignoreUnused (beatIndex, newBar); }
+
+    /** A grid line of the master clock falls into the block at the timestamp (beat listeners
+        only); firstGridEventInPlayback is set for the first one since the transport started.
+    */
+    virtual void onGridChange (int gridIndex, int timestamp, bool firstGridEventInPlayback)
+    {
+        juce::ignoreUnused (gridIndex, timestamp, firstGridEventInPlayback);
+    }
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (TempoListener)
 };

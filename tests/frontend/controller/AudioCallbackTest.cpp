@@ -244,7 +244,8 @@ TEST_F (AudioCallback, TempoListenersHearTheOverride)
     renderEngineBlock();
 
     EXPECT_EQ (mc.getCurrentBpm(), 95.0);
-    EXPECT_EQ (listener.tempi, (std::vector<double> { 95.0 }));
+    // The first tempo is the one the listener is told when it registers.
+    EXPECT_EQ (listener.tempi, (std::vector<double> { 120.0, 95.0 }));
     mc.removeTempoListener (&listener);
 }
 

@@ -1,0 +1,137 @@
+#include "identifiers/StaticTypefaces.h"
+#include "ui/update/FloatSanitizers.h"
+
+#include <array>
+
+// The font files are pulled into the read-only data of this object by the assembler, from the
+// packages that the dependency script installs (fonts-lato, fonts-dejavu-core). The symbols
+// are hidden: a plug-in binary exports none of them.
+#define KOBU_EMBED_FONT_FILE(symbol, path)                                  \
+    ".section .rodata.kobu_fonts,\"a\"\n"                                  \
+    ".balign 16\n"                                                          \
+    ".globl " #symbol "_begin\n"                                            \
+    ".hidden " #symbol "_begin\n"                                           \
+    #symbol "_begin:\n"                                                     \
+    ".incbin \"" path "\"\n"                                                \
+    ".globl " #symbol "_end\n"                                              \
+    ".hidden " #symbol "_end\n"                                             \
+    #symbol "_end:\n"                                                       \
+    ".previous\n"
+
+__asm__ (KOBU_EMBED_FONT_FILE (kobu_font_lato_bold, "/usr/share/fonts/truetype/lato/Lato-Bold.ttf")
+         KOBU_EMBED_FONT_FILE (kobu_font_lato_regular, "/usr/share/fonts/truetype/lato/Lato-Regular.ttf")
+         KOBU_EMBED_FONT_FILE (kobu_font_code_regular, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")
+         KOBU_EMBED_FONT_FILE (kobu_font_code_bold, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
+
+#undef KOBU_EMBED_FONT_FILE
+
+extern "C"
+{
+    extern const unsigned char kobu_font_lato_bold_begin[], kobu_font_lato_bold_end[];
+    extern const unsigned char kobu_font_lato_regular_begin[], kobu_font_lato_regular_end[];
+    extern const unsigned char kobu_font_code_regular_begin[], kobu_font_code_regular_end[];
+    extern const unsigned char kobu_font_code_bold_begin[], kobu_font_code_bold_end[];
+}
+
+namespace kobu
+{
+
+namespace staticTypefaceHelpers
+{
+    struct EmbeddedFontFile
+    {
+        const unsigned char* begin;
+        const unsigned char* end;
+
+        size_t getSize() const noexcept    { return (size_t) (end - begin); }
+    };
+
+    static EmbeddedFontFile getFile (StaticTypefaces::Face face) noexcept
+    {
+        switch (face)
+        {
+            case StaticTypefaces::Face::bold:       return { kobu_font_lato_bold_begin, kobu_font_lato_bold_end };
+            case StaticTypefaces::Face::regular:    return { kobu_font_lato_regular_begin, kobu_font_lato_regular_end };
+            case StaticTypefaces::Face::code:       return { kobu_font_code_regular_begin, kobu_font_code_regular_end };
+            case StaticTypefaces::Face::codeBold:   return { kobu_font_code_bold_begin, kobu_font_code_bold_end };
+            case StaticTypefaces::Face::numFaces:   break;
+        }
+
+        return { kobu_font_lato_regular_begin, kobu_font_lato_regular_end };
+    }
+
+    /** The four faces, made together the first time any of them is asked for. */
+    struct Faces
+    {
+        Faces()
+        {
+            for (size_t i = 0; i < faces.size(); ++i)
+            {
+                const auto file = getFile ((StaticTypefaces::Face) i);
+                faces[i] = juce::Typeface::createSystemTypefaceFor (file.begin, file.getSize());
+            }
+        }
+
+        std::array<juce::Typeface::Ptr, (size_t) StaticTypefaces::Face::numFaces> faces;
+    };
+
+    static const Faces& getFaces()
+    {
+        static const Faces faces;
+        return faces;
+    }
+
+    static const char* const codeFamilyNames[] = { "Source Code Pro", "Menlo" };
+}
+
+juce::Typeface::Ptr StaticTypefaces::get (Face face)
+{
+    const auto index = juce::jlimit (0, (int) Face::numFaces - 1, (int) face);
+    return staticTypefaceHelpers::getFaces().faces[(size_t) index];
+}
+
+juce::MemoryBlock StaticTypefaces::getFontData (Face face)
+{
+    const auto file = staticTypefaceHelpers::getFile (face);
+    return { file.begin, file.getSize() };
+}
+
+juce::StringArray StaticTypefaces::getFamilyNames()
+{
+    juce::StringArray names;
+
+    for (auto face : { Face::regular, Face::code })
+        names.addIfNotAlreadyThere (get (face)->getName());
+
+    for (auto* name : staticTypefaceHelpers::codeFamilyNames)
+        names.addIfNotAlreadyThere (name);
+
+    return names;
+}
+
+juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& familyName, bool bold)
+{
+    if (familyName.isEmpty())
+        return {};
+
+    if (familyName == get (Face::regular)->getName())
+        return get (bold ? Face::bold : Face::regular);
+
+    bool isCodeFamily = familyName == get (Face::code)->getName();
+
+    for (auto* name : staticTypefaceHelpers::codeFamilyNames)
+        isCodeFamily = isCodeFamily || familyName == name;
+
+    if (isCodeFamily)
+        return get (bold ? Face::codeBold : Face::code);
+
+    return {};
+}
+
+namespace staticTypefaceHelpers
+{
+    /** The float sanitizers' test joins JUCE's list of tests when the binary is loaded. */
+    static const FloatSanitizers::Test floatSanitizerTest;
+}
+
+} // namespace kobu

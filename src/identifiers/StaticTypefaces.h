@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kobu
+{
+
+/** The framework's four default typefaces, made from font files that are built into the
+    binary, so that they look the same whatever fonts the system has installed.
+
+    - bold: the default interface font (panels without a named font, popup menus, captions);
+    - regular: regular text (the main controller's default font);
+    - code and codeBold: the faces offered to scripts under the family name "Source Code Pro"
+      (on this platform a monospaced face stands in for it, as it does for "Menlo").
+
+    Each face is made once per process, on first use, from the embedded bytes; after that any
+    thread reads them without a lock. JUCE finds a typeface made from memory by its family
+    name only through a look-and-feel that asks findByFamilyName() (see
+    CustomFontLookAndFeel).
+*/
+struct StaticTypefaces
+{
+    enum class Face
+    {
+        bold,
+        regular,
+        code,
+        codeBold,
+        numFaces
+    };
+
+    /** The typeface; never null. */
+    static juce::Typeface::Ptr get (Face face);
+
+    static juce::Typeface::Ptr getBold()                        { return get (Face::bold); }
+    static juce::Typeface::Ptr getRegular()                     { return get (Face::regular); }
+
+    /** The default interface font (bold) at the height. */
+    static juce::Font getDefaultFont (float height)             { return juce::Font (getBold()).withHeight (height); }
+
+    /** The regular text font at the height. */
+    static juce::Font getRegularFont (float height)             { return juce::Font (getRegular()).withHeight (height); }
+
+    /** The embedded font file of a face. */
+    static juce::MemoryBlock getFontData (Face face);
+
+    /** The family names under which the faces are found: the embedded files' own family
+        names, "Source Code Pro" and "Menlo" for the code faces.
+    */
+    static juce::StringArray getFamilyNames();
+
+    /** The face of a family name (see getFamilyNames()) in the bold or the regular weight;
+        null for any other name.
+    */
+    static juce::Typeface::Ptr findByFamilyName (const juce::String& familyName, bool bold);
+};
+
+} // namespace kobu
