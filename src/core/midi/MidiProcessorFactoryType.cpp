@@ -1,6 +1,7 @@
 #include "core/midi/MidiProcessorFactoryType.h"
 
 #include "core/midi/MidiProcessor.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "frontend/controller/MainController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -121,9 +122,15 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
     if (ownerProcessor == nullptr)
         return nullptr;
 
-    // The script processor, the transposer, the MIDI player and the choke group processor
-    // are created here as their classes join the build. Until then the type is listed but
-    // not created.
+    if (typeIndex == 0)
+    {
+        auto* scriptProcessor = new JavascriptMidiProcessor (ownerProcessor->getMainController(), id);
+        scriptProcessor->setOwnerSynth (ownerProcessor);
+        return scriptProcessor;
+    }
+
+    // The transposer, the MIDI player and the choke group processor are created here as their
+    // classes join the build. Until then the type is listed but not created.
     midiFactoryHelpers::reportMissingClass (ownerProcessor, typeNames.getReference (typeIndex), id);
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 
 #include "core/effects/EffectProcessorChain.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "core/synth/NoMidiInputConstrainer.h"
 #include "frontend/controller/MainController.h"
@@ -11,16 +12,15 @@ namespace kobu
 namespace synthChainIds
 {
     const juce::Identifier packageName ("packageName");
-    const juce::Identifier macroControls ("macro_controls");
     const juce::Identifier midiAutomation ("MidiAutomation");
     const juce::Identifier mpeData ("MPEData");
-    const juce::Identifier enabled ("Enabled");
     const juce::Identifier interfaceShown ("InterfaceShown");
 } // namespace synthChainIds
 
 //==============================================================================
 ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices),
+      MacroControlBroadcaster (static_cast<Processor&> (*this)),
       voiceAmount (numVoices)
 {
     channelFilter.setEnableAllChannels (true);
@@ -110,12 +110,14 @@ juce::ValueTree ModulatorSynthChain::storeAsValueTree() const
     if (! isRootChain())
         return v;
 
-    // The instrument-wide data of the root. The macro controls, the MIDI controller automation
-    // and the MPE set-up keep their places here; their contents come with those services.
+    // The instrument-wide data of the root: the macro controls, the MIDI controller automation
+    // and the MPE set-up follow the base's children in this order.
     v.setProperty (synthChainIds::packageName, packageName, nullptr);
-    v.addChild (juce::ValueTree (synthChainIds::macroControls), -1, nullptr);
-    v.addChild (juce::ValueTree (synthChainIds::midiAutomation), -1, nullptr);
-    v.addChild (juce::ValueTree (synthChainIds::mpeData), -1, nullptr);
+    exportMacroControlsAsValueTree (v);
+
+    auto& midiAutomation = const_cast<MainController*> (getMainController())->getMidiControllerAutomationHandler();
+    v.addChild (midiAutomation.exportAsValueTree(), -1, nullptr);
+    v.addChild (midiAutomation.getMPEData().exportAsValueTree(), -1, nullptr);
 
     return v;
 }
@@ -126,9 +128,26 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 
     ModulatorSynth::restoreFromValueTree (v);
 
-    // Without an MPE set-up in the state, MPE is switched off.
+    auto* mc = getMainController();
+    auto& midiAutomation = mc->getMidiControllerAutomationHandler();
+
+    // While a module tree is built, its loader restores the MIDI automation itself once the
+    // scripts are compiled.
+    if (! mc->isBuildingModuleTree())
+    {
+        const auto automation = v.getChildWithName (synthChainIds::midiAutomation);
+
+        if (automation.isValid())
+            midiAutomation.restoreFromValueTree (automation);
+    }
+
+    // Without an MPE set-up in the state, MPE is reset and switched off.
     const auto mpe = v.getChildWithName (synthChainIds::mpeData);
-    getMainController()->setMpeEnabled (mpe.isValid() && (bool) mpe.getProperty (synthChainIds::enabled, false));
+
+    if (mpe.isValid())
+        midiAutomation.getMPEData().restoreFromValueTree (mpe);
+    else
+        midiAutomation.getMPEData().resetUserPresetState();
 }
 
 //==============================================================================

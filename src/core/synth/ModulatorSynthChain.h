@@ -2,6 +2,7 @@
 
 #include "core/events/MidiChannelFilterData.h"
 #include "core/modules/Chain.h"
+#include "core/presets/MacroControlBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"
 
 #include <memory>
@@ -26,8 +27,11 @@ class NoMidiInputConstrainer;
     The root chain also filters incoming events by MIDI channel, stores the instrument-wide
     data (the package name and the "macro_controls", "MidiAutomation" and "MPEData" trees) in
     its state, and resizes the main controller's master buffer when its channel count changes.
+    Every synth chain carries the eight macro controls (MacroControlBroadcaster); the root
+    chain's are the instrument's.
 */
 class ModulatorSynthChain : public ModulatorSynth,
+                            public MacroControlBroadcaster,
                             public Chain
 {
 public:

@@ -22,6 +22,10 @@ MainController::MainController()
 
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
 
+    // The user preset handler, the MIDI controller automation and the module state manager
+    // (core/presets/).
+    createPresetServices();
+
     // Control changes within one tick form one undo step.
     startTimer (500);
 

@@ -42,6 +42,9 @@ class Processor;
 class ModulatorSynth;
 class FrontendHandler;
 class ExpansionHandler;
+class MidiControllerAutomationHandler;
+class ModuleStateManager;
+class MacroControlBroadcaster;
 class JavascriptThreadPool;
 
 /** Told when a buffer preview starts (true) or stops (false), on the thread that started or
@@ -842,6 +845,73 @@ private:
     static juce::Font createDefaultGlobalFont();
 
 public:
+    //==============================================================================
+    // User presets, automation and module states
+    //
+    // The user preset handler, the MIDI controller automation (with the MPE data), the module
+    // state manager and the dispatch sources of the custom automation slots; their classes
+    // live in core/presets/. Also the switches that the automation sources share and the load
+    // of a stored module tree.
+
+    class UserPresetHandler;
+
+    UserPresetHandler& getUserPresetHandler() noexcept;
+    MidiControllerAutomationHandler& getMidiControllerAutomationHandler() noexcept;
+    ModuleStateManager& getModuleStateManager() noexcept;
+    dispatch::library::CustomAutomationSourceManager& getCustomAutomationSourceManager() noexcept;
+
+    /** The macro controls of the root chain; null while there is no root chain. */
+    MacroControlBroadcaster* getMacroManager() noexcept;
+
+    /** While false, no host parameter passes a value change on to the host: MIDI automation
+        and macros clear it while they apply values, host parameters while they call the host.
+    */
+    bool areHostNotificationsEnabled() const noexcept               { return hostNotificationsEnabled.load(); }
+    void setHostNotificationsEnabled (bool shouldBeEnabled) noexcept { hostNotificationsEnabled.store (shouldBeEnabled); }
+
+    /** Set while a script component's control callback runs: host parameters then defer
+        every notification to the message thread.
+    */
+    bool isControlCallbackActive() const noexcept                   { return controlCallbackActive.load(); }
+    void setControlCallbackActive (bool isActive) noexcept          { controlCallbackActive.store (isActive); }
+
+    /** Set while the interface names the macros: a macro restore then keeps their names. */
+    bool areFrontendMacrosEnabled() const noexcept                  { return frontendMacrosEnabled.load(); }
+    void setFrontendMacrosEnabled (bool shouldBeEnabled) noexcept   { frontendMacrosEnabled.store (shouldBeEnabled); }
+
+    /** While set, a macro keeps only its first target when another one is added. */
+    bool isExclusiveMacroMode() const noexcept                      { return exclusiveMacroMode.load(); }
+    void setExclusiveMacroMode (bool shouldBeExclusive) noexcept    { exclusiveMacroMode.store (shouldBeExclusive); }
+
+    /** Whether the product uses macro controls: only then do presets carry them. */
+    bool areMacroControlsEnabled() const noexcept                   { return macroControlsEnabled.load(); }
+    void setMacroControlsEnabled (bool shouldBeEnabled) noexcept    { macroControlsEnabled.store (shouldBeEnabled); }
+
+    /** True while a stored module tree is being built (see loadPresetInternal()). */
+    bool isBuildingModuleTree() const noexcept                      { return buildingModuleTree.load(); }
+
+    /** Whether the product compiles its scripts; while false, compiling all scripts does
+        nothing.
+    */
+    bool isScriptCompilationEnabled() const noexcept                { return scriptCompilationEnabled.load(); }
+    void setScriptCompilationEnabled (bool shouldCompile) noexcept  { scriptCompilationEnabled.store (shouldCompile); }
+
+    /** Replaces the module tree with a stored one: a "Processor" tree of the root chain, or a
+        tree whose first "Processor" child is one. The load runs with the voices killed on the
+        sample-loading thread (at once while no audio runs); returns before it ran.
+    */
+    void loadPresetInternal (const juce::ValueTree& storedTree);
+
+    /** The status texts of a module-tree load, in order ("Closing...", "Building modules...",
+        "Compiling scripts...", "Initialising audio..."), on the loading thread.
+    */
+    LambdaBroadcaster<juce::String>& getLoadingStatusBroadcaster() noexcept { return loadingStatusBroadcaster; }
+
+    /** Compiles every script processor again from a clean start: the script globals are
+        emptied, the scripts compiled and the default user preset loaded again.
+    */
+    void recompileAllScriptProcessors();
+
 protected:
     /** Call first in the destructor of a derived controller: tells the registered objects that
         the controller shuts down, puts the kill state into shutting down, from now on deletes
@@ -972,6 +1042,25 @@ private:
 
     juce::CriticalSection controlledObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+
+    // User presets, automation and module states (see the public section). Declared last:
+    // these services go first, while everything they unregister from still exists.
+    struct PresetServices;
+    struct PresetServicesDeleter { void operator() (PresetServices*) const; };
+
+    void createPresetServices();
+    SafeFunctionCall::Status loadModuleTree (const juce::ValueTree& storedTree);
+    void setLoadingStatus (const juce::String& text);
+
+    std::atomic<bool> hostNotificationsEnabled { true };
+    std::atomic<bool> controlCallbackActive { false };
+    std::atomic<bool> frontendMacrosEnabled { false };
+    std::atomic<bool> exclusiveMacroMode { false };
+    std::atomic<bool> macroControlsEnabled { false };
+    std::atomic<bool> buildingModuleTree { false };
+    std::atomic<bool> scriptCompilationEnabled { true };
+    LambdaBroadcaster<juce::String> loadingStatusBroadcaster;
+    std::unique_ptr<PresetServices, PresetServicesDeleter> presetServices;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE (MainController)

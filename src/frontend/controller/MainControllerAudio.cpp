@@ -2,6 +2,7 @@
 #include "frontend/controller/ScopedEngineLock.h"
 
 #include "core/modules/Processor.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynth.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -289,6 +290,10 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto startTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
     keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+
+    // MIDI learn and the MIDI controller automation (core/presets/): controllers that drove a
+    // mapping leave the block.
+    getMidiControllerAutomationHandler().processMidiBuffer (midiMessages);
 
     fillMasterEventBuffer (midiMessages, numSamples);
 

@@ -43,6 +43,15 @@ public:
     virtual ~JavascriptProcessor();
 
     int getNumSnippets() const noexcept                             { return callbacks.size(); }
+
+    /** Compiles the current script and calls the function with the outcome. Until the script
+        engine is part of this build there is nothing to compile: the outcome is always a
+        success and the number of compilations is counted.
+    */
+    virtual juce::Result compileScript (const std::function<void (const juce::Result&)>& onCompiled = {});
+
+    /** How often the script was compiled. */
+    int getNumCompilations() const noexcept                         { return numCompilations; }
     SnippetDocument* getSnippet (int index) const                   { return callbacks[index]; }
 
     /** The document of a callback, or null. */
@@ -55,6 +64,7 @@ protected:
 private:
     MainController* scriptController;
     juce::OwnedArray<SnippetDocument> callbacks;
+    int numCompilations = 0;
 
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)
 };
@@ -66,13 +76,50 @@ private:
 class ProcessorWithScriptingContent
 {
 public:
-    /** The controls that a script made. Until the script engine is part of this build, the
-        content is empty.
+    /** The controls that a script made, with the values that user presets keep.
+
+        Until the script engine is part of this build, a control is only its type, its id, its
+        value and whether presets store it; the engine adds them as the script makes them.
+        Any thread; the list has its own lock.
     */
     class Content
     {
     public:
-        int getNumComponents() const noexcept                       { return 0; }
+        /** One control. */
+        struct Component
+        {
+            juce::Identifier type;
+            juce::String id;
+            juce::var value;
+            bool saveInPreset = true;
+        };
+
+        int getNumComponents() const;
+
+        /** Adds a control (or replaces the one with the same id). */
+        void addComponent (const juce::Identifier& type, const juce::String& id, const juce::var& value, bool saveInPreset = true);
+
+        /** A copy of the control with the id; a component with an empty id when there is none. */
+        Component getComponent (const juce::String& id) const;
+
+        /** Sets the value of the control with the id; false when there is none. */
+        bool setComponentValue (const juce::String& id, const juce::var& value);
+        juce::var getComponentValue (const juce::String& id) const;
+
+        /** The "Content" tree: one "Control" child ("type", "id", "value") per control that
+            presets store, in the order of the controls.
+        */
+        juce::ValueTree exportAsValueTree() const;
+
+        /** Sets the value of each control that presets store from the "Control" child with its
+            id; controls without a child keep their values, children without a control are
+            ignored.
+        */
+        void restoreControlValuesFromTree (const juce::ValueTree& contentTree);
+
+    private:
+        mutable juce::CriticalSection lock;
+        juce::Array<Component> components;
     };
 
     explicit ProcessorWithScriptingContent (MainController* mc);

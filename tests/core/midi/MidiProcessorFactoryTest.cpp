@@ -78,7 +78,7 @@ TEST_F (MidiFactoryTest, RestoringUnbuiltTypesLeavesTheChainEmptyWithAMessage)
     juce::ValueTree node (ProcessorIds::Processor);
     juce::ValueTree children (ProcessorIds::ChildProcessors);
     juce::ValueTree script (ProcessorIds::Processor);
-    script.setProperty (ProcessorIds::Type, "ScriptProcessor", nullptr);
+    script.setProperty (ProcessorIds::Type, "Transposer", nullptr);
     script.setProperty (ProcessorIds::ID, "Interface", nullptr);
     children.addChild (script, -1, nullptr);
     node.addChild (children, -1, nullptr);
@@ -88,7 +88,7 @@ TEST_F (MidiFactoryTest, RestoringUnbuiltTypesLeavesTheChainEmptyWithAMessage)
     EXPECT_EQ (chain.getNumChildProcessors(), 0);
     const auto messages = takeConsoleMessages (mc);
     ASSERT_FALSE (messages.empty());
-    EXPECT_EQ (messages.back().second, "The Processor (ScriptProcessor) Interfacecould not be generated. Skipping!");
+    EXPECT_EQ (messages.back().second, "The Processor (Transposer) Interfacecould not be generated. Skipping!");
 }
 
 /** Every item of a menu (sub-menus included) as (id, text). */

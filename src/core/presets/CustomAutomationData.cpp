@@ -1,0 +1,276 @@
+#include "core/presets/CustomAutomationData.h"
+
+#include "core/modules/ProcessorHelpers.h"
+#include "core/presets/AutomationRanges.h"
+
+namespace kobu
+{
+
+namespace customAutomationIds
+{
+    const juce::Identifier ID ("ID");
+    const juce::Identifier allowMidiAutomation ("allowMidiAutomation");
+    const juce::Identifier allowHostAutomation ("allowHostAutomation");
+    const juce::Identifier min ("min");
+    const juce::Identifier max ("max");
+    const juce::Identifier middlePosition ("middlePosition");
+    const juce::Identifier stepSize ("stepSize");
+    const juce::Identifier pluginParameterGroup ("pluginParameterGroup");
+    const juce::Identifier mode ("mode");
+    const juce::Identifier options ("options");
+    const juce::Identifier suffix ("suffix");
+    const juce::Identifier defaultValue ("defaultValue");
+    const juce::Identifier connections ("connections");
+    const juce::Identifier processorId ("processorId");
+    const juce::Identifier parameterId ("parameterId");
+    const juce::Identifier automationId ("automationId");
+    const juce::Identifier cableId ("cableId");
+} // namespace customAutomationIds
+
+namespace customAutomationHelpers
+{
+    /** A number of the description, or the default when it is missing or not a finite number. */
+    static double readNumber (const juce::var& description, const juce::Identifier& id, double defaultValue)
+    {
+        if (! description.hasProperty (id))
+            return defaultValue;
+
+        const auto value = description[id];
+
+        if (! (value.isInt() || value.isInt64() || value.isDouble() || value.isBool() || value.isString()))
+            return defaultValue;
+
+        const auto d = (double) value;
+        return std::isfinite (d) ? d : defaultValue;
+    }
+} // namespace customAutomationHelpers
+
+using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
+
+//==============================================================================
+void CustomAutomationData::ProcessorConnection::applyValue (float value, dispatch::DispatchType type)
+{
+    if (! isValid())
+        return;
+
+    auto* p = processor.get();
+
+    if (type == dispatch::dontDispatch)
+        p->setInternalAttribute (index, value);
+    else
+        p->setAttribute (index, value, type);
+}
+
+juce::String CustomAutomationData::ProcessorConnection::getDisplayString() const
+{
+    if (auto* p = processor.get())
+        return p->getId() + "::" + p->getAttributeId (index).toString();
+
+    return "Dangling connection";
+}
+
+float CustomAutomationData::ProcessorConnection::getLastValue() const
+{
+    if (auto* p = processor.get(); p != nullptr && index != -1)
+        return p->getAttribute (index);
+
+    return 0.0f;
+}
+
+void CustomAutomationData::MetaConnection::applyValue (float value, dispatch::DispatchType type)
+{
+    if (target != nullptr)
+        target->setValue (value, type);
+}
+
+juce::String CustomAutomationData::MetaConnection::getDisplayString() const
+{
+    return "Automation: " + (target != nullptr ? target->id : juce::String());
+}
+
+float CustomAutomationData::MetaConnection::getLastValue() const
+{
+    return target != nullptr ? target->getLastValue() : 0.0f;
+}
+
+//==============================================================================
+CustomAutomationData::CustomAutomationData (const List& slotsBuiltBefore, MainController* mc, int slotIndex, const juce::var& d)
+    : ControlledObject (mc),
+      index (slotIndex)
+{
+    using namespace customAutomationIds;
+    using customAutomationHelpers::readNumber;
+
+    id = d[ID].toString();
+
+    allowMidiAutomation = d.hasProperty (customAutomationIds::allowMidiAutomation) ? (bool) d[customAutomationIds::allowMidiAutomation] : true;
+    allowHostAutomation = d.hasProperty (customAutomationIds::allowHostAutomation) ? (bool) d[customAutomationIds::allowHostAutomation] : true;
+
+    const auto start = readNumber (d, min, 0.0);
+    const auto end = readNumber (d, max, 1.0);
+    auto skew = 1.0;
+
+    if (d.hasProperty (middlePosition))
+    {
+        const auto middle = readNumber (d, middlePosition, 0.5 * (start + end));
+        const auto proportion = end > start ? (middle - start) / (end - start) : 0.5;
+
+        // A middle outside the range (or on its ends) cannot be reached by any skew.
+        if (proportion > 0.0 && proportion < 1.0)
+            skew = std::log (0.5) / std::log (proportion);
+    }
+
+    range = AutomationRanges::makeRange<float> (start, end, readNumber (d, stepSize, 0.0), skew, false);
+
+    pluginParameterGroup = d[customAutomationIds::pluginParameterGroup].toString();
+
+    if (d.hasProperty (mode))
+    {
+        converter = ValueToTextConverter::createForMode (d[mode].toString());
+    }
+    else if (auto* items = d[options].getArray())
+    {
+        converter = {};
+        converter.active = true;
+        converter.stepSize = 0.01;
+
+        for (const auto& item : *items)
+            converter.itemList.add (item.toString());
+    }
+    else
+    {
+        converter = {};
+        converter.active = true;
+        converter.stepSize = (double) range.interval;
+        converter.suffix = d[suffix].toString();
+    }
+
+    defaultValue = AutomationRanges::sanitise ((float) readNumber (d, customAutomationIds::defaultValue, (double) range.start));
+    defaultValue = juce::jlimit (range.start, range.end, defaultValue);
+
+    if (auto* list = d[customAutomationIds::connections].getArray())
+    {
+        for (const auto& c : *list)
+        {
+            const auto pId = c[processorId].toString();
+            const auto paramId = c[parameterId].toString();
+            const auto aId = c[automationId].toString();
+            const auto cId = c[cableId].toString();
+
+            if (pId.isNotEmpty() && paramId.isNotEmpty())
+            {
+                auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+                auto* p = ProcessorHelpers::getFirstProcessorWithId (root, pId);
+                const auto attributeIndex = p != nullptr ? p->getAttributeIndex (juce::Identifier (paramId)) : -1;
+
+                if (p == nullptr || attributeIndex == -1)
+                    throw juce::String ("Can't find processor / parameter with ID " + pId + "." + paramId);
+
+                lastValue.store (p->getAttribute (attributeIndex));
+                connections.add (new ProcessorConnection (p, attributeIndex));
+            }
+            else if (aId.isNotEmpty())
+            {
+                CustomAutomationData* target = nullptr;
+
+                for (auto* earlier : slotsBuiltBefore)
+                {
+                    if (earlier->id == aId)
+                    {
+                        target = earlier;
+                        break;
+                    }
+                }
+
+                if (target == nullptr)
+                    throw juce::String ("Can't find automation ID for meta automation: " + aId);
+
+                connections.add (new MetaConnection (target));
+            }
+            else if (cId.isNotEmpty())
+            {
+                connections.add (new CableConnection (cId, this));
+            }
+            else
+            {
+                throw juce::String ("unknown target type: " + juce::JSON::toString (c, true, 15));
+            }
+        }
+    }
+    else
+    {
+        errorText = "No connections";
+    }
+
+    if (! connections.isEmpty())
+        lastValue.store (AutomationRanges::sanitise (connections.getFirst()->getLastValue()));
+
+    if (id.isEmpty())
+        errorText = "No ID";
+
+    auto& manager = mc->getCustomAutomationSourceManager();
+    valueSource = std::make_unique<dispatch::SingleValueSource<float>> (mc->getRootDispatcher(), manager, id, index, lastValue.load());
+    valueSource->setValue (lastValue.load(), dispatch::dontDispatch);
+}
+
+CustomAutomationData::~CustomAutomationData()
+{
+    masterReference.clear();
+
+    for (int i = connections.size(); --i >= 0;)
+        connections.remove (i);
+
+    valueSource.reset();
+}
+
+CustomAutomationData::List CustomAutomationData::createList (MainController* mc, const juce::var& descriptions)
+{
+    List list;
+
+    if (auto* items = descriptions.getArray())
+        for (const auto& item : *items)
+            list.add (new CustomAutomationData (list, mc, list.size(), item));
+
+    return list;
+}
+
+//==============================================================================
+void CustomAutomationData::setValue (float newValue, dispatch::DispatchType type,
+                                     const std::function<bool (ConnectionBase*)>& connectionFilter)
+{
+    newValue = AutomationRanges::limitAndSnap (range, AutomationRanges::sanitise (newValue));
+    lastValue.store (newValue);
+
+    if (type != dispatch::dontDispatch)
+    {
+        for (auto* c : connections)
+            if (! connectionFilter || connectionFilter (c))
+                c->applyValue (newValue, type);
+    }
+
+    valueSource->setValue (newValue, type);
+}
+
+void CustomAutomationData::updateFromConnectionValue (int connectionIndex)
+{
+    auto* c = connections[connectionIndex].get();
+
+    if (c == nullptr || ! c->isValid())
+        return;
+
+    const auto v = AutomationRanges::sanitise (c->getLastValue());
+    lastValue.store (v);
+    valueSource->setValue (v, dispatch::dispatchSync);
+}
+
+bool CustomAutomationData::isMetaParameter() const
+{
+    for (auto* c : connections)
+        if (auto* meta = dynamic_cast<MetaConnection*> (c))
+            if (auto* target = meta->getTarget(); target != nullptr && target->allowHostAutomation)
+                return true;
+
+    return false;
+}
+
+} // namespace kobu

@@ -1,0 +1,257 @@
+#include "core/presets/ModuleStateManager.h"
+
+#include "core/modules/ProcessorHelpers.h"
+#include "core/modules/ProcessorIds.h"
+#include "core/presets/CustomAutomationData.h"
+#include "core/presets/UserPresetHandler.h"
+
+namespace kobu
+{
+
+namespace moduleStateIds
+{
+    const juce::Identifier Modules ("Modules");
+    const juce::Identifier ID ("ID");
+    const juce::Identifier RemovedProperties ("RemovedProperties");
+    const juce::Identifier RemovedChildElements ("RemovedChildElements");
+} // namespace moduleStateIds
+
+namespace moduleStateHelpers
+{
+    static Processor* findModule (MainController* mc, const juce::String& id)
+    {
+        if (mc == nullptr || id.isEmpty())
+            return nullptr;
+
+        return ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id);
+    }
+} // namespace moduleStateHelpers
+
+//==============================================================================
+ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& registration, MainController* mc)
+    : moduleId (registration[moduleStateIds::ID].toString())
+{
+    auto* p = moduleStateHelpers::findModule (mc, moduleId);
+    module = p;
+
+    const auto state = p != nullptr ? p->storeAsValueTree() : juce::ValueTree();
+
+    if (auto* paths = registration[moduleStateIds::RemovedProperties].getArray())
+        for (const auto& path : *paths)
+            fixedProperties.add ({ path.toString(), readPath (state, getPathTokens (path.toString())) });
+
+    if (auto* types = registration[moduleStateIds::RemovedChildElements].getArray())
+    {
+        for (const auto& type : *types)
+        {
+            const auto typeText = type.toString();
+
+            if (typeText.isEmpty())
+                continue;
+
+            const auto child = state.getChildWithName (juce::Identifier (typeText));
+
+            if (child.isValid())
+                fixedChildren.add (child.createCopy());
+        }
+    }
+}
+
+ModuleStateManager::StoredModuleData::~StoredModuleData()
+{
+    masterReference.clear();
+}
+
+void ModuleStateManager::StoredModuleData::stripFixedParts (juce::ValueTree& state) const
+{
+    for (const auto& p : fixedProperties)
+        applyPath (state, getPathTokens (p.path), {}, false);
+
+    for (const auto& child : fixedChildren)
+    {
+        const auto existing = state.getChildWithName (child.getType());
+
+        if (existing.isValid())
+            state.removeChild (existing, nullptr);
+    }
+}
+
+void ModuleStateManager::StoredModuleData::applyFixedParts (juce::ValueTree& state) const
+{
+    for (const auto& p : fixedProperties)
+        applyPath (state, getPathTokens (p.path), p.value, true);
+
+    for (const auto& child : fixedChildren)
+        state.addChild (child.createCopy(), -1, nullptr);
+}
+
+//==============================================================================
+ModuleStateManager::ModuleStateManager (MainController* mc)
+    : ControlledObject (mc)
+{
+}
+
+ModuleStateManager::~ModuleStateManager() = default;
+
+juce::Identifier ModuleStateManager::getUserPresetStateId() const
+{
+    return moduleStateIds::Modules;
+}
+
+juce::String ModuleStateManager::addModule (const juce::var& registration)
+{
+    const auto id = registration[moduleStateIds::ID].toString();
+
+    if (moduleStateHelpers::findModule (getMainController(), id) == nullptr)
+        return "Can't find module with ID " + id;
+
+    storedModules.add (new StoredModuleData (registration, getMainController()));
+    return {};
+}
+
+juce::ValueTree ModuleStateManager::exportAsValueTree() const
+{
+    if (storedModules.isEmpty())
+        return {};
+
+    juce::ValueTree v (moduleStateIds::Modules);
+
+    for (auto* stored : storedModules)
+    {
+        auto* p = moduleStateHelpers::findModule (const_cast<MainController*> (getMainController()), stored->moduleId);
+
+        if (p == nullptr)
+            continue;
+
+        auto state = p->storeAsValueTree();
+        const auto editorStates = state.getChildWithName (ProcessorIds::EditorStates);
+
+        if (editorStates.isValid())
+            state.removeChild (editorStates, nullptr);
+
+        stored->stripFixedParts (state);
+        v.addChild (state, -1, nullptr);
+    }
+
+    return v;
+}
+
+void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
+{
+    auto* mc = getMainController();
+    bool registeredModuleMet = false;
+
+    for (const auto& child : v)
+    {
+        const auto id = child.getProperty (moduleStateIds::ID).toString();
+        StoredModuleData* stored = nullptr;
+
+        for (auto* s : storedModules)
+        {
+            if (s->moduleId == id)
+            {
+                stored = s;
+                break;
+            }
+        }
+
+        if (stored == nullptr)
+            continue;
+
+        registeredModuleMet = true;
+
+        auto* p = moduleStateHelpers::findModule (mc, id);
+
+        if (p == nullptr)
+            continue;
+
+        auto state = child.createCopy();
+
+        const auto wasRestoring = p->isRestoringModuleState();
+        p->setIsRestoringModuleState (true);
+        const juce::ScopeGuard restoreFlag { [p, wasRestoring] { p->setIsRestoringModuleState (wasRestoring); } };
+
+        stored->stripFixedParts (state);
+        stored->applyFixedParts (state);
+
+        // A state of another module type is not applied.
+        if (state.getProperty (ProcessorIds::Type).toString() == p->getType().toString())
+        {
+            p->restoreFromValueTree (state);
+            p->getDispatcher().getOtherSender().sendChangeMessage (Processor::ModuleStateRestored, dispatch::dispatchAsync);
+        }
+    }
+
+    if (registeredModuleMet && mc != nullptr && mc->getUserPresetHandler().isUsingCustomDataModel())
+    {
+        auto& handler = mc->getUserPresetHandler();
+
+        for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
+            if (auto slot = handler.getCustomAutomationData (i))
+                slot->updateFromConnectionValue (0);
+    }
+}
+
+//==============================================================================
+juce::StringArray ModuleStateManager::getPathTokens (const juce::String& path)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (path, ":", "\"");
+
+    for (auto& t : tokens)
+        t = t.unquoted();
+
+    return tokens;
+}
+
+void ModuleStateManager::applyPath (juce::ValueTree state, juce::StringArray tokens, const juce::var& value, bool set)
+{
+    if (tokens.size() == 2)
+    {
+        if (state.getType().toString() == tokens[0])
+        {
+            if (set)
+                state.setProperty (juce::Identifier (tokens[1]), value, nullptr);
+            else
+                state.removeProperty (juce::Identifier (tokens[1]), nullptr);
+        }
+
+        return;
+    }
+
+    if (tokens.isEmpty() || tokens.size() == 1)
+        return;
+
+    tokens.remove (0);
+
+    for (auto child : state)
+        applyPath (child, tokens, value, set);
+}
+
+juce::var ModuleStateManager::readPath (const juce::ValueTree& state, juce::StringArray tokens)
+{
+    if (tokens.size() == 2)
+    {
+        if (state.getType().toString() == tokens[0] && tokens[1].isNotEmpty())
+            return state.getProperty (juce::Identifier (tokens[1]));
+
+        return {};
+    }
+
+    if (tokens.size() < 2)
+        return {};
+
+    tokens.remove (0);
+
+    for (const auto& child : state)
+    {
+        const auto v = readPath (child, tokens);
+
+        if (! v.isVoid())
+            return v;
+    }
+
+    return {};
+}
+
+} // namespace kobu

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/presets/UserPresetStateManager.h"
+
+namespace kobu
+{
+
+/** Puts the states of chosen modules into user presets ("Modules").
+
+    A script registers a module (with the properties and child trees of its state that stay
+    fixed whatever a preset holds); the manager keeps one StoredModuleData per registered
+    module. Saving a preset writes each registered module's state, without the fixed parts
+    and without its editor states, as a child of the "Modules" tree; loading puts the fixed
+    parts back into each stored state and restores the module from it (its child modules are
+    left alone).
+
+    A fixed property is addressed by a path of tree types and a property name joined by ":";
+    "Processor:Bypassed" is the "Bypassed" property of the module's own state tree, and longer
+    paths reach into child trees (the tokens before the last two only select the depth).
+*/
+class ModuleStateManager : public UserPresetStateManager,
+                           public ControlledObject
+{
+public:
+    /** One registered module. */
+    class StoredModuleData : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<StoredModuleData>;
+
+        /** Reads a registration: "ID", "RemovedProperties" (an array of paths) and
+            "RemovedChildElements" (an array of child types). The fixed values are taken from
+            the module's current state.
+        */
+        StoredModuleData (const juce::var& registration, MainController* mc);
+        ~StoredModuleData() override;
+
+        /** Removes the fixed properties and the first child of each fixed child's type. */
+        void stripFixedParts (juce::ValueTree& state) const;
+
+        /** Puts the fixed properties and copies of the fixed children into the state. */
+        void applyFixedParts (juce::ValueTree& state) const;
+
+        struct FixedProperty
+        {
+            juce::String path;
+            juce::var value;
+        };
+
+        juce::String moduleId;
+        juce::WeakReference<Processor> module;
+        juce::Array<FixedProperty> fixedProperties;
+        juce::Array<juce::ValueTree> fixedChildren;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (StoredModuleData)
+        JUCE_DECLARE_NON_COPYABLE (StoredModuleData)
+    };
+
+    explicit ModuleStateManager (MainController* mc);
+    ~ModuleStateManager() override;
+
+    /** The "Modules" tree; invalid when no module is registered. */
+    juce::ValueTree exportAsValueTree() const override;
+
+    /** Restores each registered module from its child. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    juce::Identifier getUserPresetStateId() const override;
+    void resetUserPresetState() override                    {}
+
+    /** Registers a module (see StoredModuleData). Returns the error text, or an empty text
+        when the module was registered.
+    */
+    juce::String addModule (const juce::var& registration);
+
+    int getNumStoredModules() const noexcept                { return storedModules.size(); }
+    StoredModuleData* getStoredModule (int index) const     { return storedModules[index].get(); }
+
+    /** The tokens of a path: split at ":", double quotes protect a ":" inside a token. */
+    static juce::StringArray getPathTokens (const juce::String& path);
+
+    /** Sets (or, without set, removes) one property found by path tokens. */
+    static void applyPath (juce::ValueTree state, juce::StringArray tokens, const juce::var& value, bool set);
+
+    /** Reads one property found by path tokens (the first match); void when none. */
+    static juce::var readPath (const juce::ValueTree& state, juce::StringArray tokens);
+
+private:
+    juce::ReferenceCountedArray<StoredModuleData> storedModules;
+
+    JUCE_DECLARE_NON_COPYABLE (ModuleStateManager)
+};
+
+} // namespace kobu

@@ -1,0 +1,143 @@
+#include "core/modules/ProcessorHelpers.h"
+#include "core/modules/ProcessorIds.h"
+#include "core/presets/MacroControlBroadcaster.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/UserPresetHandler.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/processors/JavascriptProcessor.h"
+
+/*  The load of a stored module tree and the recompilation of every script: main controller
+    operations that belong with the user presets.
+*/
+
+namespace kobu
+{
+
+namespace moduleTreeLoading
+{
+    const juce::Identifier MidiAutomation ("MidiAutomation");
+    const juce::Identifier MainSynthChain ("MainSynthChain");
+
+    /** The modules of the tree collected under the IteratorLock (without it when the calling
+        thread may not take it now).
+    */
+    static ProcessorHelpers::ProcessorList collectModules (Processor* root)
+    {
+        try
+        {
+            return ProcessorHelpers::collectUnderIteratorLock (root);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            ProcessorHelpers::ProcessorList list;
+            ProcessorHelpers::collectAllProcessors (list, root);
+            return list;
+        }
+    }
+
+    /** Compiles every script processor of the tree, in tree order. */
+    static void compileAllScripts (MainController& mc, Processor* root)
+    {
+        if (! mc.isScriptCompilationEnabled())
+            return;
+
+        for (auto& p : collectModules (root))
+            if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
+                jp->compileScript();
+    }
+} // namespace moduleTreeLoading
+
+void MainController::loadPresetInternal (const juce::ValueTree& storedTree)
+{
+    const auto copy = storedTree.createCopy();
+
+    killStateHandler.deferToThread (getMainSynthChain(), [this, copy] (Processor*)
+    {
+        return loadModuleTree (copy);
+    }, TargetThread::SampleLoadingThread);
+}
+
+SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& storedTree)
+{
+    using namespace moduleTreeLoading;
+
+    auto* root = getMainSynthChain();
+
+    if (root == nullptr)
+        return SafeFunctionCall::aborted;
+
+    auto& samples = getSampleManager();
+    samples.setCurrentlyLoading (true);
+    setLoadingStatus ("Closing...");
+
+    // The old tree goes: the MPE set-up and the macros are reset here, the modules are
+    // replaced by the restore below (which rebuilds every chain from the stored tree).
+    getMidiControllerAutomationHandler().getMPEData().reset();
+
+    if (auto* macros = getMacroManager())
+        macros->resetMacros();
+
+    samples.setPreloadPending (true);
+
+    auto tree = storedTree.hasType (ProcessorIds::Processor) ? storedTree
+                                                             : storedTree.getChildWithName (ProcessorIds::Processor);
+
+    if (! tree.isValid())
+        tree = juce::ValueTree (ProcessorIds::Processor);
+
+    root->setId (tree.getProperty (ProcessorIds::ID, MainSynthChain.toString()).toString());
+
+    buildingModuleTree.store (true);
+    setLoadingStatus ("Building modules...");
+
+    {
+        const juce::ScopeGuard endBuilding { [this] { buildingModuleTree.store (false); } };
+        root->restoreFromValueTree (tree);
+    }
+
+    setLoadingStatus ("Compiling scripts...");
+
+    // Parked under its lock: exports that run meanwhile return it unchanged.
+    auto& midiAutomation = getMidiControllerAutomationHandler();
+    midiAutomation.setParkedTree (tree.getChildWithName (MidiAutomation));
+
+    compileAllScripts (*this, root);
+
+    if (getOriginalSampleRate() > 0.0)
+    {
+        setLoadingStatus ("Initialising audio...");
+        prepareToPlay (getOriginalSampleRate(), getOriginalBlockSize());
+    }
+
+    midiAutomation.restoreFromParkedTree();
+
+    if (auto* macros = getMacroManager())
+        macros->loadMacrosFromValueTree (tree, true);
+
+    // This product's expansions are no full instruments: no preset-load message follows a
+    // module-tree load.
+
+    if (! killStateHandler.isAudioRunning())
+        samples.setCurrentlyLoading (false);
+
+    requestAllNotesOff();
+
+    getUserPresetHandler().getDefaultPresetManager().resetToDefault ({});
+    return SafeFunctionCall::succeeded;
+}
+
+void MainController::recompileAllScriptProcessors()
+{
+    auto* root = getMainSynthChain();
+
+    // The script processors are collected first and compiled afterwards, each only while it
+    // still exists; the compilation itself runs with the script engine (not part of this
+    // build), as do the script globals and the external script files.
+    for (auto& p : moduleTreeLoading::collectModules (root))
+        if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
+            jp->compileScript();
+
+    getUserPresetHandler().getDefaultPresetManager().resetToDefault ({});
+}
+
+} // namespace kobu
