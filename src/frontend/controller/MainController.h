@@ -15,6 +15,9 @@
 #include "frontend/controller/EventIdHandler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MasterClock.h"
+#include "frontend/controller/PluginBypassHandler.h"
+#include "frontend/controller/ProcessorChangeHandler.h"
+#include "frontend/util/AutoSaver.h"
 #include "frontend/controller/MultithreadedQueue.h"
 #include "frontend/controller/RLottieManager.h"
 #include "frontend/controller/SampleThreadPool.h"
@@ -345,6 +348,14 @@ public:
         */
         void preloadEverything();
 
+        /** The disk mode of the general settings: mode 1 streams with larger preload buffers
+            (the flag is set), any other mode clears the flag. A change asks the next audio
+            block to end every note. (Samplers apply the preload sizes of the mode when they
+            join the tree with the sampler module.)
+        */
+        void setDiskMode (int mode);
+        bool isUsingDiskMode() const noexcept                   { return diskMode.load(); }
+
         //==============================================================================
         // Calls deferred to the sample-loading thread
 
@@ -440,6 +451,7 @@ public:
         double preloadProgress = 0.0;
         std::atomic<bool> preloadPending { false };
         std::atomic<bool> preloadActive { false };
+        std::atomic<bool> diskMode { false };
 
         RecursivePriorityMutex sampleLock;
         MultithreadedQueue<SuspendHelpers::Suspended> pendingCalls { 512 };
@@ -501,6 +513,68 @@ public:
 
     /** True while the instance is being destroyed: removed modules are then deleted at once. */
     bool isBeingDeleted() const noexcept                            { return beingDeleted.load(); }
+
+    //==============================================================================
+    // Resets of the module tree, tree-change messages, the host's bypass and the end of all
+    // notes
+
+    using ProcessorChangeHandler = kobu::ProcessorChangeHandler;
+    using PluginBypassHandler = kobu::PluginBypassHandler;
+
+    /** Tells panels on the message thread that the module tree was rebuilt or cleared. */
+    ProcessorChangeHandler& getProcessorChangeHandler() noexcept    { return processorChangeHandler; }
+
+    /** Notices that the host stopped calling the audio callback, and that it resumed. */
+    PluginBypassHandler& getPluginBypassHandler() noexcept          { return pluginBypassHandler; }
+
+    /** The periodic saver of module states; the plug-in never starts it. */
+    AutoSaver& getAutoSaver() noexcept                              { return autoSaver; }
+
+    /** The soft-bypass switch: on, except while a ScopedSoftBypassDisabler lives. */
+    bool isSoftBypassEnabled() const noexcept                       { return softBypassEnabled.load(); }
+    void setSoftBypassEnabled (bool shouldBeEnabled) noexcept       { softBypassEnabled.store (shouldBeEnabled); }
+
+    /** Brings every sound generator of the tree back to a clean state after the tree changed
+        (the master effects return to their own bypass state with no tail pending, and each
+        generator's soft bypass follows its bypass state), then asks the next block to end
+        every note.
+
+        With deferToLoadingThread the work runs with the voices killed, on the sample-loading
+        thread (at once while no audio runs); without it, at once on the calling thread, for a
+        caller that has killed the voices itself.
+    */
+    void allNotesOff (bool deferToLoadingThread = true);
+
+    /** Empties the module tree before a new one is loaded (and when the instance goes):
+        disconnects what the modules connected, tells panels that the tree was cleared and
+        hands resetMainController() to the kill-state handler (at once while the instance is
+        being destroyed). The notification type is not used: a clear never sends the
+        preset-load message.
+    */
+    void clearPreset (juce::NotificationType notification);
+
+    /** The reset: removes every module below the root chain, returns the root chain, the
+        clock and the undo history to their initial state, prepares the engine again with the
+        host's rate and block size, and announces the rebuilt tree. Runs with the voices
+        killed; returns succeeded.
+    */
+    SafeFunctionCall::Status resetMainController (juce::NotificationType notification);
+
+    /** Announces a loaded module tree to the preset-load listeners. Products without the
+        full-instrument expansion type send nothing; with it the message is delivered at once
+        for sendNotificationSync, otherwise through the lock-free dispatcher.
+    */
+    void sendKobuPresetLoadMessage (juce::NotificationType notification);
+
+    /** The delivery of the preset-load message: the loading status, the root chain's rebuild
+        message (unless one is on its way) and the preset-load listeners. Message thread.
+    */
+    Dispatchable::Status deliverPresetLoadMessage();
+
+    /** Appends the modules of the subtree that render differently offline (NonRealtimeProcessor),
+        depth first, every module before its children.
+    */
+    static void collectNonRealtimeProcessors (juce::Array<juce::WeakReference<Processor>>& list, Processor* root);
 
     //==============================================================================
     /** Adds a controlled object to the registered ones (by weak reference) and marks it. */
@@ -1042,6 +1116,12 @@ private:
 
     juce::CriticalSection controlledObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+
+    // Resets, tree-change messages, the host's bypass (see the public section).
+    std::atomic<bool> softBypassEnabled { true };
+    ProcessorChangeHandler processorChangeHandler { *this };
+    PluginBypassHandler pluginBypassHandler { this };
+    AutoSaver autoSaver { this };
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

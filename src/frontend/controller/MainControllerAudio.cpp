@@ -242,6 +242,9 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     const auto numSamples = buffer.getNumSamples();
 
+    // The host calls: it does not bypass the plug-in.
+    pluginBypassHandler.bumpWatchDog();
+
     if (killStateHandler.isRestoringState())
     {
         // The module tree is being rebuilt: nothing of it is touched. The block is silent

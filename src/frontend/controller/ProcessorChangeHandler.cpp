@@ -1,0 +1,94 @@
+#include "frontend/controller/ProcessorChangeHandler.h"
+
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+ProcessorChangeHandler::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+ProcessorChangeHandler::ProcessorChangeHandler (MainController& owner)
+    : mc (owner)
+{
+}
+
+ProcessorChangeHandler::~ProcessorChangeHandler()
+{
+    cancelPendingUpdate();
+}
+
+void ProcessorChangeHandler::sendProcessorChangeMessage (Processor* p, ChangeKind kind, bool deliverSynchronously)
+{
+    changedProcessor.store (p);
+    pendingKind.store (kind);
+
+    if (deliverSynchronously && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void ProcessorChangeHandler::addProcessorChangeListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto& l : listeners)
+        if (l.get() == listener)
+            return;
+
+    listeners.add (listener);
+}
+
+void ProcessorChangeHandler::removeProcessorChangeListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == listener)
+            listeners.remove (i);
+}
+
+int ProcessorChangeHandler::getNumProcessorChangeListeners() const
+{
+    const juce::ScopedLock sl (listenerLock);
+    return listeners.size();
+}
+
+void ProcessorChangeHandler::handleAsyncUpdate()
+{
+    // A delivery that runs at once consumes the change; a posted one then finds nothing.
+    cancelPendingUpdate();
+
+    const dispatch::RootObject::ScopedGlobalSuspender suspender (mc.getRootDispatcher(), "processor added / removed");
+
+    auto* p = changedProcessor.exchange (nullptr);
+    const auto kind = (ChangeKind) pendingKind.exchange (NoChange);
+
+    if (p == nullptr)
+        return;
+
+    // The lock is recursive and the count is read at every step, so a listener may change
+    // the list from its callback.
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = 0; i < listeners.size();)
+    {
+        if (auto* l = listeners.getReference (i).get())
+        {
+            l->processorTreeChanged (p, kind);
+            ++i;
+        }
+        else
+        {
+            listeners.remove (i);
+        }
+    }
+}
+
+} // namespace kobu
