@@ -6,6 +6,8 @@
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/MacroControlBroadcaster.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
 
@@ -120,6 +122,7 @@ SafeFunctionCall::Status MainController::resetMainController (juce::Notification
 
     const dispatch::RootObject::ScopedGlobalSuspender suspender (rootDispatcher, "reset main controller");
 
+    getMidiControllerAutomationHandler().getMPEData().reset();
     controlUndoManager.clearUndoHistory();
     resetClock (masterClock);
 
@@ -171,6 +174,10 @@ SafeFunctionCall::Status MainController::resetMainController (juce::Notification
         for (int i = 0; i < root->getNumInternalChains(); ++i)
             if (auto* chain = root->getChildProcessor (i))
                 chain->setEditorState (Processor::Visible, false);
+
+        // Fresh macro slots: default names, value 0, no targets.
+        if (auto* macros = getMacroManager())
+            macros->resetMacros();
 
         for (int i = 0; i < root->getNumAttributes(); ++i)
             root->setAttribute (i, root->getDefaultValue (i), dispatch::dispatchAsync);

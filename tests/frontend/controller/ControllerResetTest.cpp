@@ -4,6 +4,7 @@
 
 #include "ControllerTestHelpers.h"
 
+#include "core/presets/MacroControlBroadcaster.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "support/MessageLoop.h"
@@ -103,6 +104,9 @@ TEST_F (ControllerResetTest, ClearWhileAudioRunsEmptiesTheTreeAndAudioGoesOn)
     EXPECT_EQ (presetLoads.calls, 1);
 
     root->setAttribute (ModulatorSynth::Gain, 0.25f, dispatch::dontDispatch);
+    root->getMacroControlData (0)->setMacroName ("Cutoff");
+    root->getMacroControlData (0)->addParameter (&child (0), ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 });
+    ASSERT_EQ (root->getMacroControlData (0)->getNumParameters(), 1);
     root->setIconColour (0xFF112233);
     root->getMatrix().setNumSourceChannels (4);
     mc.getMasterClock().syncMode = 2;
@@ -136,6 +140,8 @@ TEST_F (ControllerResetTest, ClearWhileAudioRunsEmptiesTheTreeAndAudioGoesOn)
     EXPECT_EQ (mc.getMasterClock().syncMode, 0);
     EXPECT_FALSE (mc.getMasterClock().gridEnabled);
     EXPECT_EQ (mc.getMasterClock().state, (int) MasterClock::Stopped);
+    EXPECT_EQ (root->getMacroControlData (0)->getMacroName(), "Macro 1");
+    EXPECT_EQ (root->getMacroControlData (0)->getNumParameters(), 0);
 
     // No preset-load message, and the audio runs again.
     EXPECT_EQ (presetLoads.calls, 1);
