@@ -1,6 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
 #include "core/synth/ModulatorSynthChain.h"
+#include "frontend/FrontendProcessorEditor.h"
 
 #include <kobu_product_settings.h>
 
@@ -46,6 +47,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
 
     if (presetTree.isValid())
         rootChain->restoreFromValueTree (presetTree);
+
+    // The interface's size until the interface script sets its own.
+    interfaceSizeBroadcaster.sendMessage (juce::dontSendNotification, 600, 50);
 
     // Without an editor the interface timers are suspended half a second from now.
     timersSuspended = true;
@@ -96,6 +100,11 @@ void FrontendProcessor::setStateInformation (const void*, int)
 }
 
 //==============================================================================
+juce::AudioProcessorEditor* FrontendProcessor::createEditor()
+{
+    return new FrontendProcessorEditor (*this);
+}
+
 void FrontendProcessor::updateSuspendedState()
 {
     auto* updater = getGlobalUIUpdater();

@@ -5,6 +5,7 @@
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/PluginParameterAudioProcessor.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LambdaBroadcaster.h"
 
 #include <memory>
 
@@ -73,9 +74,9 @@ public:
     bool producesMidi() const override                  { return false; }
     bool isMidiEffect() const override                  { return false; }
 
-    // The editor comes with the interface; until then the processor offers none.
-    bool hasEditor() const override                     { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** The editor shows the product's interface (see FrontendProcessorEditor). */
+    bool hasEditor() const override                     { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -93,6 +94,19 @@ public:
     void editorWasDestroyed();
 
     bool areTimersSuspended() const noexcept            { return timersSuspended; }
+
+    /** The number of editors that are open now. */
+    int getNumOpenEditors() const noexcept              { return editorCount; }
+
+    //==============================================================================
+    // The interface size
+
+    /** Tells the interface's width and height (unscaled) to the editors, which follow it.
+
+        The interface script's content will send it when the script engine builds the
+        interface; until then it holds the content's default size, 600 x 50.
+    */
+    LambdaBroadcaster<int, int>& getInterfaceSizeBroadcaster() noexcept { return interfaceSizeBroadcaster; }
 
 protected:
     juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
@@ -120,6 +134,7 @@ private:
     bool timersSuspended = false;
     std::unique_ptr<ModulatorSynthChain> rootChain;
     int editorCount = 0;
+    LambdaBroadcaster<int, int> interfaceSizeBroadcaster;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };
