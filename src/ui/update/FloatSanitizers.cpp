@@ -26,8 +26,10 @@ void FloatSanitizers::Test::runTest()
                                     -std::numeric_limits<double>::denorm_min() * 4.0, std::numeric_limits<double>::quiet_NaN(),
                                     24.0, 0.0052 };
 
+    const double doubleExpected[] = { 0.0, 0.0, 0.0, 0.0, 24.0, 0.0052 };
+
     for (int i = 0; i < 6; ++i)
-        expectEquals (sanitizeDoubleNumber (doubleInputs[i]), (double) expected[i], juce::String ("Single ") + names[i]);
+        expectEquals (sanitizeDoubleNumber (doubleInputs[i]), doubleExpected[i], juce::String ("Single ") + names[i]);
 
     beginTest ("Testing array method");
 
