@@ -576,6 +576,11 @@ public:
     */
     static void collectNonRealtimeProcessors (juce::Array<juce::WeakReference<Processor>>& list, Processor* root);
 
+    /** Tells every live tempo listener that the transport started or stopped at the position,
+        under the audio lock (the transport of an offline render).
+    */
+    void sendTransportChangeToTempoListeners (bool isPlaying, double ppqPosition);
+
     //==============================================================================
     /** Adds a controlled object to the registered ones (by weak reference) and marks it. */
     void registerControlledObject (ControlledObject* object);

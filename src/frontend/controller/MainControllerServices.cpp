@@ -242,6 +242,15 @@ void MainController::collectNonRealtimeProcessors (juce::Array<juce::WeakReferen
         collectNonRealtimeProcessors (list, root->getChildProcessor (i));
 }
 
+void MainController::sendTransportChangeToTempoListeners (bool isPlaying, double ppqPosition)
+{
+    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+    for (auto& ref : tempoListeners)
+        if (auto* l = ref.get())
+            l->onTransportChange (isPlaying, ppqPosition);
+}
+
 //==============================================================================
 void MainController::SampleManager::setDiskMode (int mode)
 {
