@@ -11,7 +11,14 @@ jobs="${KOBU_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+# The editor tests open real windows: they run on a virtual display (and are skipped, saying so,
+# where there is none).
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+  display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+fi
+
+(cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
 if [ "${KOBU_SKIP_TSAN:-0}" != "1" ]; then
   tsan="${KOBU_TSAN_BUILD_DIR:-$root/build-tsan}"
