@@ -180,6 +180,50 @@ TEST (LockFreeDispatcherPresetListeners, RegisterOnceAndAreToldAtOnce)
     EXPECT_EQ (dispatcher.getNumPresetLoadListeners(), 0);
 }
 
+TEST (LockFreeDispatcherStress, JobsOfManyThreadsRunOnceEachInTheirThreadsOrder)
+{
+    MainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    dispatcherTest::Target target;
+
+    constexpr int numThreads = 4;
+    constexpr int jobsPerThread = 2000;
+    int lastRun[numThreads] = { -1, -1, -1, -1 };
+    int numRun = 0;
+    bool inOrder = true;
+
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            for (int i = 0; i < jobsPerThread; ++i)
+            {
+                dispatcher.callOnMessageThread (&target, [&, t, i] (Dispatchable*)
+                {
+                    inOrder = inOrder && lastRun[t] == i - 1;
+                    lastRun[t] = i;
+                    ++numRun;
+                    return Dispatchable::Status::done;
+                });
+            }
+        });
+    }
+
+    std::atomic<bool> posted { false };
+    std::thread joiner ([&] { for (auto& t : threads) t.join(); posted = true; });
+
+    while (! posted.load())
+        dispatcher.timerCallback();
+
+    joiner.join();
+    dispatcher.timerCallback();
+
+    EXPECT_TRUE (inOrder);
+    EXPECT_EQ (numRun, numThreads * jobsPerThread);
+}
+
 //==============================================================================
 /** A root chain with two ramp generators, prepared and attached to the tree. */
 class AsyncModuleHandlerTest : public ::testing::Test
