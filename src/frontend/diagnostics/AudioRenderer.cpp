@@ -115,7 +115,7 @@ void AudioRendererBase::initAfterFillingEventBuffer()
     if (blockSize <= 0 || sampleRate <= 0.0)
         return;
 
-    // Rounded half to even, as the pre-roll of about 80 ms always was.
+    // About 80 ms of silent blocks (to the nearest block, halves to even).
     numPreRollBlocks = juce::jlimit (12, 128, (int) std::nearbyint (sampleRate * 0.08 / (double) blockSize));
 
     exactLength = lastBuffer->getEvent (lastBuffer->getNumUsed() - 1).getTimestamp();
