@@ -1,5 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
+#include "core/presets/UserPresetHandler.h"
+#include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessorEditor.h"
 
@@ -40,6 +42,11 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     rootChain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
     setMainSynthChain (rootChain.get());
 
+    // The settings: the data of the settings categories, then "GeneralSettings.xml" (the
+    // sample references are settled once the instance is complete).
+    setSettingsData (std::make_unique<KobuSettings::Data> (this));
+    GlobalSettingManager::restoreGlobalSettings (this, false);
+
     // The settings files, the pools from their streams, the expansion type and the external
     // files are restored here, before the module tree, by the start-up restore.
 
@@ -47,6 +54,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
 
     if (presetTree.isValid())
         rootChain->restoreFromValueTree (presetTree);
+
+    getUserPresetHandler().getDefaultPresetManager().resetToDefault (externalFilesTree.getChildWithName ("DefaultPreset"));
 
     // The interface's size until the interface script sets its own.
     interfaceSizeBroadcaster.sendMessage (juce::dontSendNotification, 600, 50);

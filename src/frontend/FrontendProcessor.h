@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/settings/GlobalSettingManager.h"
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/PluginParameterAudioProcessor.h"
 #include "frontend/controller/MainController.h"
@@ -26,10 +27,15 @@ class ModulatorSynthChain;
 
     Every host block goes through the main controller's block raster adapter, which renders the
     module tree into the host buffer.
+
+    It is also the instance's global setting manager (through AudioProcessorDriver): the
+    settings files are read while it is built and "GeneralSettings.xml" is written when it is
+    destroyed.
 */
 class FrontendProcessor : public PluginParameterAudioProcessor,
                           public MainController,
-                          public OverlayMessageBroadcaster
+                          public OverlayMessageBroadcaster,
+                          public AudioProcessorDriver
 {
 public:
     FrontendProcessor (const juce::ValueTree& presetTree,

@@ -1,6 +1,8 @@
 #include "frontend/FrontendProcessor.h"
 
+#include "core/presets/UserPresetHandler.h"
 #include "resources/embedded/EmbeddedData.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "resources/zstd/ZCompressor.h"
 
 namespace kobu
@@ -31,12 +33,31 @@ juce::AudioProcessor* createPluginFromEmbeddedData()
         compressor.expand (data, externalFiles);
     }
 
-    return new FrontendProcessor (presetTree,
-                                  imagePool.release(),
-                                  audioFilePool.release(),
-                                  sampleMapPool.release(),
-                                  midiFilePool.release(),
-                                  &externalFiles);
+    auto* processor = new FrontendProcessor (presetTree,
+                                             imagePool.release(),
+                                             audioFilePool.release(),
+                                             sampleMapPool.release(),
+                                             midiFilePool.release(),
+                                             &externalFiles);
+
+    // The settings once more, now settling the sample references.
+    GlobalSettingManager::restoreGlobalSettings (processor, true);
+
+    // The product's presets go into a user preset folder that does not exist yet; an existing
+    // folder is left alone, even when it is empty.
+    auto presetFolder = FrontendHandler::getUserPresetDirectory();
+
+    if (! presetFolder.isDirectory() && presetFolder.createDirectory().wasOk())
+    {
+        juce::ValueTree presets;
+        zstd::ZCompressor<UserPresetDictionaryProvider> compressor;
+        auto data = EmbeddedData::get (Item::userPresets).toMemoryBlock();
+
+        if (compressor.expand (data, presets).wasOk())
+            UserPresetHelpers::extractUserPresets (presets, presetFolder);
+    }
+
+    return processor;
 }
 
 } // namespace kobu

@@ -70,12 +70,8 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
     samples.setCurrentlyLoading (true);
     setLoadingStatus ("Closing...");
 
-    // The old tree goes: the MPE set-up and the macros are reset here, the modules are
-    // replaced by the restore below (which rebuilds every chain from the stored tree).
-    getMidiControllerAutomationHandler().getMPEData().reset();
-
-    if (auto* macros = getMacroManager())
-        macros->resetMacros();
+    // The old tree goes (on this thread: the voices are killed already).
+    clearPreset (juce::dontSendNotification);
 
     samples.setPreloadPending (true);
 
@@ -114,8 +110,8 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
     if (auto* macros = getMacroManager())
         macros->loadMacrosFromValueTree (tree, true);
 
-    // This product's expansions are no full instruments: no preset-load message follows a
-    // module-tree load.
+    // Only products whose expansions are full instruments announce the new tree.
+    sendKobuPresetLoadMessage (juce::sendNotificationAsync);
 
     if (! killStateHandler.isAudioRunning())
         samples.setCurrentlyLoading (false);

@@ -1,0 +1,303 @@
+#include "core/settings/GlobalSettingManager.h"
+
+#include "core/settings/KobuSettingsData.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/MainController.h"
+#include "resources/handlers/FrontendHandler.h"
+
+namespace kobu
+{
+
+namespace globalSettingIds
+{
+    const juce::Identifier GLOBAL_SETTINGS ("GLOBAL_SETTINGS");
+    const juce::Identifier DISK_MODE ("DISK_MODE");
+    const juce::Identifier SCALE_FACTOR ("SCALE_FACTOR");
+    const juce::Identifier VOICE_AMOUNT_MULTIPLIER ("VOICE_AMOUNT_MULTIPLIER");
+    const juce::Identifier MIDI_CHANNELS ("MIDI_CHANNELS");
+    const juce::Identifier SAMPLES_FOUND ("SAMPLES_FOUND");
+    const juce::Identifier OPEN_GL ("OPEN_GL");
+} // namespace globalSettingIds
+
+namespace globalSettingHelpers
+{
+    /** The leading decimal integer of an attribute (0 when there is none), limited to the
+        range of an int.
+    */
+    static int readInteger (const juce::XmlElement& xml, const juce::Identifier& id, int defaultValue)
+    {
+        if (! xml.hasAttribute (id.toString()))
+            return defaultValue;
+
+        // Read digit by digit: a text of many digits must not overflow.
+        auto t = xml.getStringAttribute (id).trimStart().getCharPointer();
+        const bool negative = *t == '-';
+
+        if (*t == '-' || *t == '+')
+            ++t;
+
+        juce::int64 v = 0;
+
+        for (; juce::CharacterFunctions::isDigit (*t); ++t)
+            v = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, v * 10 + (juce::int64) (*t - '0'));
+
+        v = negative ? -v : v;
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), v);
+    }
+
+    /** A scale factor that an interface can use: a finite, positive factor up to 8. */
+    static bool isUsableScaleFactor (double factor)
+    {
+        return std::isfinite (factor) && factor > 0.0 && factor <= 8.0;
+    }
+
+    static bool isValidVoiceAmountMultiplier (int m)
+    {
+        return m == 1 || m == 2 || m == 4 || m == 8;
+    }
+} // namespace globalSettingHelpers
+
+//==============================================================================
+GlobalSettingManager::GlobalSettingManager()
+{
+    if (auto xml = readSettingsFile (getDeviceSettingsFile()))
+    {
+        const auto factor = (double) (float) xml->getDoubleAttribute (globalSettingIds::SCALE_FACTOR, 1.0);
+
+        if (globalSettingHelpers::isUsableScaleFactor (factor))
+            scaleFactor = factor;
+
+        useOpenGL = xml->getBoolAttribute (globalSettingIds::OPEN_GL, false);
+    }
+}
+
+GlobalSettingManager::~GlobalSettingManager()
+{
+    saveGlobalSettings();
+
+    masterReference.clear();
+    scaleFactorListeners.clear();
+    settingsData.reset();
+}
+
+juce::File GlobalSettingManager::getGeneralSettingsFile()
+{
+    return FrontendHandler::getAppDataDirectory().getChildFile ("GeneralSettings.xml");
+}
+
+juce::File GlobalSettingManager::getDeviceSettingsFile()
+{
+    return FrontendHandler::getAppDataDirectory().getChildFile ("DeviceSettings.xml");
+}
+
+std::unique_ptr<juce::XmlElement> GlobalSettingManager::readSettingsFile (const juce::File& f)
+{
+    if (! f.existsAsFile())
+        return {};
+
+    const auto text = f.loadFileAsString();
+
+    // JUCE's parser accepts some truncated documents; a document must end with a tag.
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    juce::XmlDocument doc (text);
+    auto xml = doc.getDocumentElement();
+
+    if (xml == nullptr || doc.getLastParseError().isNotEmpty())
+        return {};
+
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> GlobalSettingManager::createGlobalSettingsXml() const
+{
+    using namespace globalSettingIds;
+
+    auto xml = std::make_unique<juce::XmlElement> (GLOBAL_SETTINGS);
+    xml->setAttribute (DISK_MODE, diskMode);
+    xml->setAttribute (SCALE_FACTOR, scaleFactor);
+    xml->setAttribute (VOICE_AMOUNT_MULTIPLIER, voiceAmountMultiplier);
+    xml->setAttribute (MIDI_CHANNELS, channelData);
+    xml->setAttribute (SAMPLES_FOUND, samplesFound ? 1 : 0);
+    xml->setAttribute (OPEN_GL, useOpenGL ? 1 : 0);
+    return xml;
+}
+
+bool GlobalSettingManager::saveGlobalSettings() const
+{
+    return createGlobalSettingsXml()->writeTo (getGeneralSettingsFile());
+}
+
+void GlobalSettingManager::restoreGlobalSettings (MainController* mc, bool checkSampleReferences)
+{
+    using namespace globalSettingIds;
+    using globalSettingHelpers::readInteger;
+
+    auto* manager = dynamic_cast<GlobalSettingManager*> (mc);
+
+    if (manager == nullptr)
+        return;
+
+    auto xml = readSettingsFile (getGeneralSettingsFile());
+
+    if (xml == nullptr)
+        return;
+
+    manager->diskMode = readInteger (*xml, DISK_MODE, 0);
+
+    const auto factor = xml->getDoubleAttribute (SCALE_FACTOR, 1.0);
+    manager->scaleFactor = globalSettingHelpers::isUsableScaleFactor (factor) ? factor : 1.0;
+
+    manager->channelData = readInteger (*xml, MIDI_CHANNELS, 1);
+
+    // Voice limits are divided by the multiplier: only its four values are taken.
+    const auto multiplier = readInteger (*xml, VOICE_AMOUNT_MULTIPLIER, 2);
+    manager->voiceAmountMultiplier = globalSettingHelpers::isValidVoiceAmountMultiplier (multiplier) ? multiplier : 2;
+
+    manager->useOpenGL = xml->getBoolAttribute (OPEN_GL, false);
+
+    mc->getSampleManager().setDiskMode (manager->diskMode);
+    mc->setVoiceAmountMultiplier (manager->voiceAmountMultiplier);
+
+    if (auto* root = dynamic_cast<ModulatorSynthChain*> (mc->getMainSynthChain()))
+        root->getChannelFilter().channelFlagsFromBitMask (manager->channelData);
+
+    if (! checkSampleReferences)
+        return;
+
+    manager->samplesFound = xml->getBoolAttribute (SAMPLES_FOUND, false);
+
+    if (auto* handler = mc->getSampleManager().getProjectHandler())
+    {
+        if (manager->samplesFound)
+            handler->setSamplesFound (true);
+        else
+            handler->checkAllSampleReferences();
+    }
+}
+
+//==============================================================================
+void GlobalSettingManager::setGlobalScaleFactor (double newFactor, juce::NotificationType n)
+{
+    if (std::isnan (newFactor) || newFactor == scaleFactor)
+        return;
+
+    scaleFactor = newFactor;
+
+    if (n == juce::dontSendNotification)
+        return;
+
+    const auto factor = (float) newFactor;
+
+    if (n == juce::sendNotificationSync)
+    {
+        for (int i = 0; i < scaleFactorListeners.size(); ++i)
+            if (auto* l = scaleFactorListeners.getReference (i).get())
+                l->scaleFactorChanged (factor);
+
+        return;
+    }
+
+    juce::WeakReference<GlobalSettingManager> weakThis (this);
+
+    juce::MessageManager::callAsync ([weakThis, factor]()
+    {
+        if (auto* m = weakThis.get())
+            for (int i = 0; i < m->scaleFactorListeners.size(); ++i)
+                if (auto* l = m->scaleFactorListeners.getReference (i).get())
+                    l->scaleFactorChanged (factor);
+    });
+}
+
+void GlobalSettingManager::addScaleFactorListener (ScaleFactorListener* l)
+{
+    if (l == nullptr)
+        return;
+
+    for (auto& existing : scaleFactorListeners)
+        if (existing.get() == l)
+            return;
+
+    scaleFactorListeners.add (l);
+}
+
+void GlobalSettingManager::removeScaleFactorListener (ScaleFactorListener* l)
+{
+    for (int i = scaleFactorListeners.size(); --i >= 0;)
+    {
+        auto* existing = scaleFactorListeners.getReference (i).get();
+
+        if (l != nullptr ? existing == l : existing == nullptr)
+            scaleFactorListeners.remove (i);
+    }
+}
+
+void GlobalSettingManager::setSettingsData (std::unique_ptr<KobuSettings::Data> newData)
+{
+    settingsData = std::move (newData);
+}
+
+//==============================================================================
+AudioProcessorDriver::~AudioProcessorDriver()
+{
+    if (deviceManager != nullptr)
+        saveDeviceManagerSettings();
+
+    deviceManager = nullptr;
+    audioCallback = nullptr;
+}
+
+void AudioProcessorDriver::saveDeviceManagerSettings()
+{
+    if (deviceManager == nullptr)
+        return;
+
+    if (auto xml = deviceManager->createStateXml())
+        xml->writeTo (getDeviceSettingsFile(), juce::XmlElement::TextFormat());
+}
+
+void AudioProcessorDriver::setCurrentSampleRate (double newSampleRate)
+{
+    if (deviceManager == nullptr)
+        return;
+
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.sampleRate = newSampleRate;
+    deviceManager->setAudioDeviceSetup (setup, true);
+}
+
+void AudioProcessorDriver::setCurrentBlockSize (int newBlockSize)
+{
+    if (deviceManager == nullptr)
+        return;
+
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.bufferSize = newBlockSize;
+    deviceManager->setAudioDeviceSetup (setup, true);
+}
+
+void AudioProcessorDriver::setOutputDevice (const juce::String& deviceName)
+{
+    if (deviceManager == nullptr)
+        return;
+
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.outputDeviceName = deviceName;
+    deviceManager->setAudioDeviceSetup (setup, true);
+}
+
+void AudioProcessorDriver::resetToDefault()
+{
+    if (deviceManager == nullptr)
+        return;
+
+    deviceManager->closeAudioDevice();
+
+    if (auto* type = deviceManager->getAvailableDeviceTypes().getFirst())
+        deviceManager->setCurrentAudioDeviceType (type->getTypeName(), true);
+
+    deviceManager->initialiseWithDefaultDevices (0, 2);
+}
+
+} // namespace kobu

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace kobu
+{
+
+class MainController;
+
+namespace KobuSettings
+{
+    class Data;
+}
+
+/** The plug-in-wide settings that are not part of any module state: the streaming mode, the
+    MIDI channel mask, the voice amount multiplier, the OpenGL switch, the interface scale
+    factor, a global tempo and whether the samples were found. It owns the settings data.
+
+    The front-end processor is a global setting manager (through AudioProcessorDriver). The
+    values live in "GeneralSettings.xml" in the application data folder:
+
+    @code
+    <?xml version="1.0" encoding="UTF-8"?>
+    <GLOBAL_SETTINGS DISK_MODE="0" SCALE_FACTOR="1.0" VOICE_AMOUNT_MULTIPLIER="2" MIDI_CHANNELS="1"
+                     SAMPLES_FOUND="0" OPEN_GL="0"/>
+    @endcode
+
+    The constructor reads the scale factor and the OpenGL switch from "DeviceSettings.xml";
+    restoreGlobalSettings() reads "GeneralSettings.xml" and applies it; the destructor writes
+    "GeneralSettings.xml". A missing or damaged file leaves every value at its default.
+*/
+class GlobalSettingManager
+{
+public:
+    /** Told when the scale factor changes. Held by weak reference. */
+    class ScaleFactorListener
+    {
+    public:
+        virtual ~ScaleFactorListener()                      { masterReference.clear(); }
+
+        virtual void scaleFactorChanged (float newScaleFactor) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
+    };
+
+    GlobalSettingManager();
+    virtual ~GlobalSettingManager();
+
+    //==============================================================================
+    /** Stores the factor; when it changed, the listeners are told: at once for
+        sendNotificationSync, otherwise on the message thread (nothing when the manager is gone
+        by then).
+    */
+    void setGlobalScaleFactor (double newFactor, juce::NotificationType n = juce::sendNotificationAsync);
+    double getGlobalScaleFactor() const noexcept            { return scaleFactor; }
+
+    /** Adds a listener unless it is registered already. */
+    void addScaleFactorListener (ScaleFactorListener* l);
+
+    /** Removes every entry of the listener; with null, the entries whose listener is gone. */
+    void removeScaleFactorListener (ScaleFactorListener* l);
+
+    int getNumScaleFactorListeners() const noexcept         { return scaleFactorListeners.size(); }
+
+    /** Reads "GeneralSettings.xml" into the controller's manager and applies it: the disk mode
+        to the sample manager, the MIDI channel mask to the root chain, the voice amount
+        multiplier to the controller. With checkSampleReferences, the sample references are
+        settled too (marked found when the file says so, else checked).
+    */
+    static void restoreGlobalSettings (MainController* mc, bool checkSampleReferences);
+
+    /** Writes the members as the "GLOBAL_SETTINGS" element; false when writing failed. */
+    bool saveGlobalSettings() const;
+
+    /** The element that saveGlobalSettings() writes. */
+    std::unique_ptr<juce::XmlElement> createGlobalSettingsXml() const;
+
+    /** "GeneralSettings.xml" and "DeviceSettings.xml" in the application data folder. */
+    static juce::File getGeneralSettingsFile();
+    static juce::File getDeviceSettingsFile();
+
+    /** The root element of a settings file, or null when it is missing or not a complete XML
+        document.
+    */
+    static std::unique_ptr<juce::XmlElement> readSettingsFile (const juce::File& f);
+
+    //==============================================================================
+    /** Takes over the settings data (deleting any earlier one). */
+    void setSettingsData (std::unique_ptr<KobuSettings::Data> newData);
+    KobuSettings::Data* getSettingsData() const noexcept    { return settingsData.get(); }
+
+    //==============================================================================
+    int diskMode = 0;
+    bool samplesFound = false;
+    double globalBPM = -1.0;
+    int voiceAmountMultiplier = 2;
+    int channelData = 1;
+    bool useOpenGL = false;
+
+private:
+    std::unique_ptr<KobuSettings::Data> settingsData;
+    double scaleFactor = 1.0;
+    juce::Array<juce::WeakReference<ScaleFactorListener>> scaleFactorListeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSettingManager)
+    JUCE_DECLARE_NON_COPYABLE (GlobalSettingManager)
+};
+
+//==============================================================================
+/** A global setting manager with the audio device manager and the audio callback that a
+    stand-alone host provides (both null in a plug-in).
+*/
+class AudioProcessorDriver : public GlobalSettingManager
+{
+public:
+    AudioProcessorDriver() = default;
+
+    /** Writes the device manager's explicit settings to "DeviceSettings.xml" when there is a
+        device manager.
+    */
+    ~AudioProcessorDriver() override;
+
+    /** Each reads the device manager's setup, replaces one value and applies the setup;
+        nothing without a device manager.
+    */
+    void setCurrentSampleRate (double newSampleRate);
+    void setCurrentBlockSize (int newBlockSize);
+    void setOutputDevice (const juce::String& deviceName);
+
+    /** Closes the current device and opens the default device type and device. */
+    void resetToDefault();
+
+    /** Writes the device manager's explicit settings to "DeviceSettings.xml". */
+    void saveDeviceManagerSettings();
+
+    juce::AudioDeviceManager* deviceManager = nullptr;
+    juce::AudioProcessorPlayer* audioCallback = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioProcessorDriver)
+};
+
+} // namespace kobu
