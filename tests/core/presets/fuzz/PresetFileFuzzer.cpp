@@ -1,0 +1,129 @@
+// The fuzz targets of user preset files and settings files.
+//
+// runPresetFileInput() treats the bytes as a ".preset" file of an instrument with an interface,
+// a mapped controller and registered module states: it reads the file the ways the engine
+// does (tags, notes, the embedded-preset form) and loads it as a user preset, then restores
+// its parts directly (MIDI automation, MPE data, macros) and loads it as a stored module tree.
+// runSettingsFileInput() treats the bytes as "GeneralSettings.xml" and as "DeviceSettings.xml"
+// of a new instance. The test run calls them over corpora of damaged files
+// (PresetFuzzTest.cpp); compiled with KOBU_PRESET_FILE_FUZZER, this file also provides the
+// entry point of a libFuzzer binary.
+
+#include "PresetFuzzInstrument.h"
+
+#include "core/settings/GlobalSettingManager.h"
+#include "core/settings/KobuSettingsData.h"
+
+namespace kobu::fuzz
+{
+
+/** Runs one preset input; always returns 0 (a crash or a sanitizer report is the failure). */
+int runPresetFileInput (PresetFuzzInstrument& instrument, const juce::File& scratchFile, const std::uint8_t* data, std::size_t size)
+{
+    auto& mc = instrument.mc;
+
+    scratchFile.replaceWithData (data, size);
+
+    PresetFileHelpers::readTagsFromPresetFile (scratchFile);
+    PresetFileHelpers::readNotesFromPresetFile (scratchFile);
+    UserPresetHelpers::collectPresetFile (scratchFile);
+
+    mc.getUserPresetHandler().loadUserPresetFromFile (scratchFile);
+
+    // The tree's parts, restored directly, whatever their types.
+    const auto tree = UserPresetHelpers::readPresetFile (scratchFile);
+
+    if (tree.isValid())
+    {
+        auto& midi = mc.getMidiControllerAutomationHandler();
+
+        for (const auto& child : tree)
+        {
+            midi.restoreFromValueTree (child);
+            midi.getMPEData().restoreFromValueTree (child.hasType ("MPEData") ? child : juce::ValueTree ("MPEData"));
+            mc.getModuleStateManager().restoreFromValueTree (child);
+        }
+
+        instrument.root->loadMacrosFromValueTree (tree, true);
+
+        // Every controller and macro value through whatever was restored.
+        {
+            const juce::GenericScopedLock<RecursivePriorityMutex> sl (mc.getAudioLock());
+
+            for (int value : { 0, 64, 127 })
+                midi.handleControllerMessage (KobuEvent (KobuEvent::Type::Controller, 1, 7, (uint8_t) value));
+        }
+
+        for (int i = 0; i < instrument.root->getNumMacroControls(); ++i)
+            instrument.root->getMacroControlData (i)->setValue (127.0f);
+
+        midi.exportAsValueTree();
+        instrument.root->storeAsValueTree();
+
+        // And as a stored module tree (a "Preset" tree holds none: an empty tree is loaded).
+        juce::ValueTree wrapped ("Preset");
+        wrapped.addChild (tree.createCopy(), -1, nullptr);
+        mc.loadPresetInternal (wrapped);
+    }
+
+    return 0;
+}
+
+/** Runs one settings input as both settings files of a new instance; always returns 0. */
+int runSettingsFileInput (const std::uint8_t* data, std::size_t size)
+{
+    struct Instance : public MainController,
+                      public AudioProcessorDriver
+    {
+        Instance()
+        {
+            root = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 4);
+            setMainSynthChain (root.get());
+            setSettingsData (std::make_unique<KobuSettings::Data> (this));
+            GlobalSettingManager::restoreGlobalSettings (this, true);
+        }
+
+        ~Instance() override
+        {
+            setMainSynthChain (nullptr);
+            root.reset();
+        }
+
+        std::unique_ptr<ModulatorSynthChain> root;
+    };
+
+    const auto general = GlobalSettingManager::getGeneralSettingsFile();
+    const auto device = GlobalSettingManager::getDeviceSettingsFile();
+
+    general.replaceWithData (data, size);
+    device.replaceWithData (data, size);
+
+    {
+        Instance instance;
+        auto& settings = *instance.getSettingsData();
+
+        for (const auto& id : settings.getFileIds())
+            for (const auto& setting : KobuSettings::Data::getSettingsForFileId (id))
+                settings.getSetting (setting);
+
+        settings.getSetting ("MidiChannels");
+        settings.getSetting ("MidiInput");
+    }
+
+    general.deleteFile();
+    device.deleteFile();
+    return 0;
+}
+
+} // namespace kobu::fuzz
+
+#if defined (KOBU_PRESET_FILE_FUZZER)
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static kobu::fuzz::PresetFuzzInstrument instrument;
+    static const auto scratch = juce::File::createTempFile (".preset");
+
+    kobu::fuzz::runPresetFileInput (instrument, scratch, data, size);
+    return kobu::fuzz::runSettingsFileInput (data, size);
+}
+#endif
