@@ -135,6 +135,22 @@ TEST_F (ModuleTreeLoadTest, KnownSampleRatePreparesTheAudioAgain)
     EXPECT_DOUBLE_EQ (find ("Sine")->getSampleRate(), 44100.0);
 }
 
+TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPresetWithoutOne)
+{
+    setKnob (0.8);
+    presets().setCurrentlyLoadedFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x.preset"));
+
+    mc.recompileAllScriptProcessors();
+    mc.recompileAllScriptProcessors();
+
+    EXPECT_EQ (interface->getNumCompilations(), 2);
+
+    // The product has no default user preset: nothing is loaded, the current file stays.
+    EXPECT_DOUBLE_EQ ((double) knob(), 0.8);
+    EXPECT_NE (presets().getCurrentlyLoadedFile(), juce::File());
+    EXPECT_FALSE (presets().getDefaultPresetManager().getDefaultPreset().isValid());
+}
+
 //==============================================================================
 /** While audio runs, the load waits for the voices to be killed and runs on the
     sample-loading thread.

@@ -162,6 +162,31 @@ TEST_F (UserPresetTest, LoadRestoresInterfaceModulesAutomationAndMpe)
     EXPECT_EQ (listener.loaded[0], f);
 }
 
+TEST_F (UserPresetTest, MacrosTravelInPresetsOnlyWhileEnabled)
+{
+    auto* macro = root->getMacroControlData (0);
+    macro->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false, juce::dontSendNotification);
+    macro->setValue (127.0f);
+
+    mc.setMacroControlsEnabled (true);
+    const auto f = presetFile ("Macros");
+    ASSERT_TRUE (save (f).wasOk());
+
+    macro->setValue (0.0f);
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Balance), -100.0f);
+
+    presets().loadUserPresetFromFile (f);
+    EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f);
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Balance), 100.0f);
+
+    // Switched off, the preset's macros are neither written nor read.
+    mc.setMacroControlsEnabled (false);
+    macro->setValue (0.0f);
+    presets().loadUserPresetFromFile (f);
+    EXPECT_FLOAT_EQ (macro->getCurrentValue(), 0.0f);
+    EXPECT_FALSE (UserPresetHelpers::createPresetTree (root.get()).getChildWithName ("macro_controls").isValid());
+}
+
 TEST_F (UserPresetTest, UnreadableFileLoadsNothing)
 {
     const auto damaged = presetFile ("Damaged");
