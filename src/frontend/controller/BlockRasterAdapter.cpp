@@ -42,6 +42,11 @@ namespace rasterHelpers
             if (numBytes <= 0)
                 return;
 
+            // The list never grows past the room reserved for it: an event that does not fit
+            // is dropped (the engine's event list holds no more than 256 anyway).
+            if (midi.data.size() + headerSize + numBytes > midiScratchBytes)
+                return;
+
             if (position < lastPosition)
             {
                 midi.addEvent (bytes, numBytes, position);
@@ -50,7 +55,6 @@ namespace rasterHelpers
 
             lastPosition = position;
 
-            const auto headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
             const auto offset = midi.data.size();
             midi.data.insertMultiple (offset, 0, headerSize + numBytes);
 
@@ -64,6 +68,8 @@ namespace rasterHelpers
         {
             add (m.getRawData(), m.getRawDataSize(), position);
         }
+
+        static constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
 
         juce::MidiBuffer& midi;
         int lastPosition;
@@ -83,12 +89,48 @@ BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
     chunkMidi.ensureSize (rasterHelpers::midiScratchBytes);
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    hostMidiReserve.ensureSize (rasterHelpers::midiScratchBytes);
 }
 
 void BlockRasterAdapter::prepare (int maxSamples)
 {
     const auto numSamples = rasterHelpers::roundUpToRaster (juce::jmax (raster, maxSamples));
     workBuffer.setSize (maxNumChannels, numSamples, false, true, true);
+
+    // The scratch lists keep their room; a reserve that went to the host is replaced (the
+    // host's old storage it held is freed here, off the audio thread).
+    chunkMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
+
+    if (hostMidiReserveLent)
+    {
+        juce::MidiBuffer fresh;
+        fresh.ensureSize (rasterHelpers::midiScratchBytes);
+        hostMidiReserve.swapWith (fresh);
+        hostMidiReserveLent = false;
+    }
+}
+
+void BlockRasterAdapter::lendStorageToHostMidi (juce::MidiBuffer& midi) noexcept
+{
+    // The host's list still holds the storage it was given.
+    if (lentMidiStorage != nullptr && midi.data.begin() == lentMidiStorage)
+        return;
+
+    // A list that holds more than the reserve has more room than the engine writes into it.
+    if (hostMidiReserveLent || midi.data.size() > rasterHelpers::midiScratchBytes)
+        return;
+
+    // The reserve takes the host's events (it has room for them) and changes places with the
+    // host's storage, which the adapter keeps until the next preparation.
+    hostMidiReserve.clear();
+    hostMidiReserve.data.addArray (midi.data.begin(), midi.data.size());
+    midi.swapWith (hostMidiReserve);
+    hostMidiReserve.clear();
+
+    lentMidiStorage = midi.data.begin();
+    hostMidiReserveLent = true;
 }
 
 //==============================================================================
@@ -104,6 +146,10 @@ void BlockRasterAdapter::processHostBlock (juce::AudioBuffer<float>& buffer, juc
         midi.clear();
         return;
     }
+
+    // Everything below may write into the host's list (rebuilt blocks, the split's output, the
+    // engine's MIDI output): it gets room for that first.
+    lendStorageToHostMidi (midi);
 
     if (numSamples <= maxSamples)
     {

@@ -24,6 +24,14 @@ class MainController;
     So the output stays continuous whatever the host's block sizes, and the engine never writes
     past the host's buffer. Everything it needs is allocated by prepare(); the audio path
     allocates nothing.
+
+    The host's MIDI list receives MIDI on the audio thread (a rebuilt block's events, the output
+    of a split block, the engine's MIDI output). A list that the host never sized would grow
+    there, so the first host block swaps a reserved storage into the host's list (its events
+    kept) and the adapter keeps the host's storage instead. As long as the host hands over the
+    same list, it still holds that storage and nothing happens; a host that changes lists gets
+    a reserve again after the next preparation. The MIDI lists of the adapter never grow past
+    their reserved room: events beyond it are dropped.
 */
 class BlockRasterAdapter
 {
@@ -66,9 +74,18 @@ private:
     /** Outputs carried samples of an absorbed block and keeps its MIDI. */
     void absorbBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
+    /** Gives the host's MIDI list the reserved storage unless it holds it (or more) already. */
+    void lendStorageToHostMidi (juce::MidiBuffer& midi) noexcept;
+
     MainController& mc;
 
     juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi;
+
+    // The storage that goes to the host's MIDI list, and the one the host's list holds now.
+    juce::MidiBuffer hostMidiReserve;
+    const juce::uint8* lentMidiStorage = nullptr;
+    bool hostMidiReserveLent = false;
+
     KobuEventBuffer storedEvents;
     int shift = 0;
 

@@ -44,9 +44,14 @@ bool KillStateHandler::hasPendingTasksForAudioThread() noexcept
     return numTasks.load() > 0;
 }
 
-bool KillStateHandler::handleKillState() noexcept
+void KillStateHandler::noteAudioCallback() noexcept
 {
     lastCallbackTime.store (juce::Time::getMillisecondCounter());
+}
+
+bool KillStateHandler::handleKillState() noexcept
+{
+    noteAudioCallback();
 
     if (! audioRunning.exchange (true))
     {

@@ -67,8 +67,16 @@ public:
     //==============================================================================
     /** The per-block step of the audio callback: returns true when the block may be rendered,
         false when it must be silent. Audio thread only; never waits.
+
+        The caller holds the audio lock (as its recorded holder): the step kills, queries and
+        resets the voices of the module tree, whose lists other threads change under that lock.
     */
     bool handleKillState() noexcept;
+
+    /** Records that the host called the audio callback, for a block that could not reach the
+        per-block step (another thread held the audio lock): the host still runs audio.
+    */
+    void noteAudioCallback() noexcept;
 
     /** True when heavy work may run now on the calling thread. */
     bool voicesAreKilled() const;

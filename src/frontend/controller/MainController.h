@@ -1122,6 +1122,11 @@ private:
     juce::CriticalSection controlledObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
 
+    // The audio callback's own copy of a block's MIDI, reserved by the preparation: the
+    // keyboard's injected notes and the automation's filtering work on it, never on the
+    // caller's list.
+    juce::MidiBuffer blockMidi;
+
     // Resets, tree-change messages, the host's bypass (see the public section).
     std::atomic<bool> softBypassEnabled { true };
     ProcessorChangeHandler processorChangeHandler { *this };

@@ -42,6 +42,46 @@ namespace audioCallbackHelpers
         return status == 0x80 || (status == 0x90 && m.data[2] == 0);
     }
 
+    /** The most bytes of a block's incoming MIDI that the engine takes in: 256 three-byte
+        events with their headers (position and size), as many as the block's event list holds.
+        Events beyond that are dropped.
+    */
+    static constexpr int maxIncomingMidiBytes = 256 * (4 + 2 + 3);
+
+    /** The room of the engine's own MIDI list: the incoming MIDI and, with room to spare, the
+        notes that the keyboard injects. Reserved at preparation.
+    */
+    static constexpr int blockMidiBytes = 4 * maxIncomingMidiBytes;
+
+    /** Replaces the target's events by the source's, in order, as far as they fit into
+        maxIncomingMidiBytes; an event that does not fit is dropped and later ones may still
+        follow. The target keeps its storage: with blockMidiBytes reserved nothing allocates.
+    */
+    static void copyIncomingMidi (const juce::MidiBuffer& source, juce::MidiBuffer& target) noexcept
+    {
+        target.clear();
+
+        constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+        const auto* d = source.data.begin();
+        const auto* end = source.data.end();
+        int numTaken = 0;
+
+        while (d < end)
+        {
+            const auto numBytes = (int) juce::readUnaligned<juce::uint16> (d + sizeof (juce::int32));
+            const auto eventSize = headerSize + numBytes;
+
+            // The source is in time order, so appending keeps the target in time order.
+            if (numTaken + eventSize <= maxIncomingMidiBytes)
+            {
+                target.data.addArray (d, eventSize);
+                numTaken += eventSize;
+            }
+
+            d += eventSize;
+        }
+    }
+
     /** Moves a timestamp onto the block's 8-sample raster. */
     static int rasterTimestamp (int t, int numSamples) noexcept
     {
@@ -85,6 +125,9 @@ void MainController::prepareToPlay (double sampleRate, int blockSize)
         const RecursivePriorityMutex::ScopedLockType sl (getAudioLock());
         setMasterBufferSize (numChannels, engineBlockSize * factor);
         blockRasterAdapter.prepare (engineBlockSize);
+
+        // The room the audio thread's MIDI needs, reserved here and never grown there.
+        blockMidi.ensureSize ((size_t) audioCallbackHelpers::blockMidiBytes);
     }
 
     // Outside the audio lock: a rebuild takes the iterator lock and the audio lock in their
@@ -260,9 +303,31 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 
     killStateHandler.initAudioThreadId();
 
+    const auto hostRate = hostSampleRate.load();
     const auto factor = oversamplingFactor.load();
     const auto prepared = processingSampleRate.load() > 0.0;
     const auto fits = prepared && numSamples * factor <= processingBuffer.getNumSamples();
+
+    // The audio lock comes first: everything below, the kill-state step included, walks the
+    // module tree, which other threads change under this lock. The audio thread only tries it,
+    // and is recorded as its holder, so that the scoped audio locks of what it calls (resetting
+    // and killing voices, the master effects' tails) re-enter instead of waiting.
+    const LockHelpers::ScopedTryLock audioLock (engineLocks, LockHelpers::Type::AudioLock);
+
+    if (! audioLock.isLocked())
+    {
+        // Another thread changes what the render reads.
+        killStateHandler.noteAudioCallback();
+        cpuUsage.store (0.0f);
+        buffer.clear();
+        midiMessages.clear();
+
+        // While the offline renderer renders, its own blocks move the clock.
+        if (prepared && engineLocks.getExportThread() == nullptr)
+            advanceUptime ((double) numSamples / hostRate);
+
+        return;
+    }
 
     if (! killStateHandler.handleKillState() || isProcessingSuspended() || ! fits)
     {
@@ -276,29 +341,20 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
         blockLengthBroadcaster.sendMessage (juce::sendNotificationSync, numSamples);
     }
 
-    const auto hostRate = hostSampleRate.load();
-    auto& audioLock = getAudioLock();
-
-    if (! audioLock.tryEnter())
-    {
-        // Another thread changes what the render reads.
-        cpuUsage.store (0.0f);
-        buffer.clear();
-        midiMessages.clear();
-        advanceUptime ((double) currentBlockLength.load() / hostRate);
-        return;
-    }
-
     const auto previousRenderingThread = renderingThread.exchange (juce::Thread::getCurrentThreadId());
     const auto startTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+    // The block's MIDI is worked on in the engine's own, pre-sized list: the keyboard's
+    // injected notes and the automation's filtering never make the caller's list grow.
+    audioCallbackHelpers::copyIncomingMidi (midiMessages, blockMidi);
+
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
 
     // MIDI learn and the MIDI controller automation (core/presets/): controllers that drove a
     // mapping leave the block.
-    getMidiControllerAutomationHandler().processMidiBuffer (midiMessages);
+    getMidiControllerAutomationHandler().processMidiBuffer (blockMidi);
 
-    fillMasterEventBuffer (midiMessages, numSamples);
+    fillMasterEventBuffer (blockMidi, numSamples);
 
     if (takeAllNotesOffRequest())
     {
@@ -366,7 +422,6 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     flushMidiOutput (midiMessages, numSamples);
 
     renderingThread.store (previousRenderingThread);
-    audioLock.exit();
 }
 
 void MainController::handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int numSamples) noexcept

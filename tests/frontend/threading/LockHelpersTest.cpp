@@ -279,6 +279,84 @@ TEST_F (EngineLocksTest, KindWhoseOwnerProvidedNoMutexLocksNothing)
     EXPECT_EQ (bare.getLockHolder (LockType::SampleLock), TargetThread::Free);
 }
 
+// The single attempt of the audio thread: it never waits and never throws, it fails where a
+// scoped lock would wait or be refused, and when it locks it is the recorded holder, so that
+// nested scoped locks of the kind re-enter.
+TEST_F (EngineLocksTest, TryLockNeverWaitsAndRecordsItsHolder)
+{
+    struct Case
+    {
+        const char* description;
+        std::vector<LockType> held;
+        LockType requested;
+        bool expectLocked;
+    };
+
+    const std::vector<Case> cases =
+    {
+        { "free kind",                           {},                      LockType::AudioLock,    true },
+        { "held kind re-enters",                 { LockType::AudioLock }, LockType::AudioLock,    true },
+        { "iterator lock inside the audio lock", { LockType::AudioLock }, LockType::IteratorLock, true },
+        { "kind below a held one",               { LockType::AudioLock }, LockType::SampleLock,   false },
+        { "iterator lock under the sample lock", { LockType::SampleLock }, LockType::IteratorLock, false },
+        { "message lock",                        {},                      LockType::MessageLock,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        runOnThread (TargetThread::AudioThread, [&]
+        {
+            std::vector<std::unique_ptr<LockHelpers::ScopedLock>> outer;
+
+            for (auto type : c.held)
+                outer.push_back (std::make_unique<LockHelpers::ScopedLock> (locks, type));
+
+            LockHelpers::ScopedTryLock attempt (locks, c.requested);
+            EXPECT_EQ (attempt.isLocked(), c.expectLocked) << c.description;
+
+            if (c.expectLocked)
+            {
+                EXPECT_TRUE (locks.currentThreadHoldsLock (c.requested)) << c.description;
+
+                LockHelpers::ScopedLock nested (locks, c.requested);
+                EXPECT_FALSE (nested.holdsLock()) << c.description << ": a nested lock re-enters";
+            }
+        });
+
+        for (auto type : { LockType::SampleLock, LockType::IteratorLock, LockType::AudioLock })
+            EXPECT_EQ (locks.getLockHolder (type), TargetThread::Free) << c.description;
+    }
+
+    // Held by another thread: the attempt fails at once and leaves the holder's record alone.
+    std::atomic<bool> holding { false }, release { false };
+
+    std::thread holder ([&]
+    {
+        LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
+        holding = true;
+
+        while (! release.load())
+            std::this_thread::yield();
+    });
+
+    while (! holding.load())
+        std::this_thread::yield();
+
+    runOnThread (TargetThread::AudioThread, [&]
+    {
+        LockHelpers::ScopedTryLock attempt (locks, LockType::AudioLock);
+        EXPECT_FALSE (attempt.isLocked());
+        EXPECT_FALSE (attempt.holdsLock());
+        EXPECT_FALSE (locks.currentThreadHoldsLock (LockType::AudioLock));
+    });
+
+    EXPECT_EQ (locks.getLockHolder (LockType::AudioLock), TargetThread::UnknownThread);
+
+    release = true;
+    holder.join();
+    EXPECT_EQ (locks.getLockHolder (LockType::AudioLock), TargetThread::Free);
+}
+
 // Two threads of one class are one holder to the class records; the second must still wait
 // for the first instead of passing as if it already held the lock.
 TEST_F (EngineLocksTest, SecondThreadOfTheSameClassWaitsForTheHolder)

@@ -115,6 +115,7 @@ public:
 
 private:
     friend class LockHelpers::ScopedLock;
+    friend class LockHelpers::ScopedTryLock;
 
     /** Marks the calling thread as the holder of the kind. */
     void setHolderToCurrentThread (Type type) noexcept;

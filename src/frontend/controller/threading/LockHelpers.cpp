@@ -43,31 +43,48 @@ bool LockHelpers::isLockedBySameThread (const EngineLocks& locks, Type type) noe
     return locks.currentThreadHoldsLock (type);
 }
 
-RecursivePriorityMutex* LockHelpers::getLockChecked (EngineLocks& locks, Type type)
+bool LockHelpers::findRefusal (const EngineLocks& locks, Type type, bool checkMessageManager,
+                               BadLockException::Reason& reason) noexcept
 {
     using Reason = BadLockException::Reason;
 
+    auto refuse = [&reason] (Reason r)
+    {
+        reason = r;
+        return true;
+    };
+
     if (isLockedBySameThread (locks, type))
-        throw BadLockException (type, Reason::LockedBySameThread);
+        return refuse (Reason::LockedBySameThread);
 
     if (type == Type::MessageLock)
-        throw BadLockException (type, Reason::WhyULockMessageThread);
+        return refuse (Reason::WhyULockMessageThread);
 
-    if (EngineLocks::holdsMessageManagerLockOffMessageThread())
-        throw BadLockException (type, Reason::MessageThreadIsLocked);
+    if (checkMessageManager && EngineLocks::holdsMessageManagerLockOffMessageThread())
+        return refuse (Reason::MessageThreadIsLocked);
 
     if (type == Type::IteratorLock)
     {
         // Open to a thread that holds the AudioLock, closed to the holder of the SampleLock.
         if (locks.currentThreadHoldsLock (Type::SampleLock))
-            throw BadLockException (type, Reason::SampleLockWhileIterating);
+            return refuse (Reason::SampleLockWhileIterating);
 
-        return locks.getMutex (type);
+        return false;
     }
 
     for (int higher = (int) type + 1; higher < numLockTypes; ++higher)
         if (locks.currentThreadHoldsLock ((Type) higher))
-            throw BadLockException (type, Reason::PossibleDeadlock);
+            return refuse (Reason::PossibleDeadlock);
+
+    return false;
+}
+
+RecursivePriorityMutex* LockHelpers::getLockChecked (EngineLocks& locks, Type type)
+{
+    BadLockException::Reason reason;
+
+    if (findRefusal (locks, type, true, reason))
+        throw BadLockException (type, reason);
 
     return locks.getMutex (type);
 }
@@ -118,6 +135,46 @@ LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled)
 }
 
 LockHelpers::ScopedLock::~ScopedLock()
+{
+    if (! lockedHere)
+        return;
+
+    locks.clearHolder (type);
+    mutex->exit();
+}
+
+//==============================================================================
+LockHelpers::ScopedTryLock::ScopedTryLock (EngineLocks& l, Type t) noexcept
+    : locks (l), type (t)
+{
+    if (type == Type::MessageLock)
+        return;
+
+    // Re-entry: the thread holds the kind already, and the outer lock keeps it.
+    if (locks.currentThreadHoldsLock (type))
+    {
+        locked = true;
+        return;
+    }
+
+    BadLockException::Reason reason;
+
+    if (findRefusal (locks, type, false, reason))
+        return;
+
+    mutex = locks.getMutex (type);
+
+    if (mutex == nullptr || ! mutex->tryEnter())
+    {
+        mutex = nullptr;
+        return;
+    }
+
+    locks.setHolderToCurrentThread (type);
+    locked = lockedHere = true;
+}
+
+LockHelpers::ScopedTryLock::~ScopedTryLock()
 {
     if (! lockedHere)
         return;

@@ -123,6 +123,55 @@ struct LockHelpers
 
         JUCE_DECLARE_NON_COPYABLE (ScopedLock)
     };
+
+    //==============================================================================
+    /** Makes one attempt at a lock kind, for a thread that must never wait (the audio thread).
+
+        It never waits and never throws. When the calling thread holds the kind already, the
+        attempt succeeds without locking again (the outer lock keeps it). It fails when another
+        thread holds the kind or when the lock order forbids the kind to this thread now. When
+        it locks, the calling thread is recorded as the holder, so that scoped locks of the same
+        kind that the thread asks for meanwhile re-enter instead of waiting.
+
+        Unlike ScopedLock, holding the message manager's lock is no reason to refuse: the
+        attempt cannot wait, so it cannot deadlock with the message thread.
+
+        @code
+        LockHelpers::ScopedTryLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+        if (! sl.isLocked())
+            return renderSilence();
+        @endcode
+    */
+    class ScopedTryLock
+    {
+    public:
+        ScopedTryLock (EngineLocks& locks, Type type) noexcept;
+        ~ScopedTryLock();
+
+        /** True when the calling thread holds the kind for the lifetime of this object. */
+        bool isLocked() const noexcept   { return locked; }
+
+        /** True when this object locked the kind (false for a re-entry or a failed attempt). */
+        bool holdsLock() const noexcept  { return lockedHere; }
+
+    private:
+        EngineLocks& locks;
+        const Type type;
+        bool locked = false;
+        bool lockedHere = false;
+        RecursivePriorityMutex* mutex = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedTryLock)
+    };
+
+private:
+    /** The reason why the calling thread may not take the kind now, if any; the checks of
+        getLockChecked() in their order. The message-manager check is left out when
+        checkMessageManager is false.
+    */
+    static bool findRefusal (const EngineLocks& locks, Type type, bool checkMessageManager,
+                             BadLockException::Reason& reason) noexcept;
 };
 
 } // namespace kobu
