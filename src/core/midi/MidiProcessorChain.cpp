@@ -157,25 +157,44 @@ juce::Result MidiProcessorChain::attachNote (uint16_t noteEventId, uint16_t atta
 //==============================================================================
 void MidiProcessorChain::renderNextEventBuffer (KobuEventBuffer& events, int numSamples) noexcept
 {
-    expandAttachedNotes (events);
+    if (! handleAllNotesOffRequest (events))
+        expandAttachedNotes (events);
+
     processWholeBufferProcessors (events, numSamples);
     cancelDelayedNoteOns (events);
     processEvents (events);
     moveFutureEvents (events, numSamples);
 }
 
+bool MidiProcessorChain::handleAllNotesOffRequest (KobuEventBuffer& events) noexcept
+{
+    if (! allNotesOffRequested.exchange (false))
+        return false;
+
+    events.clear();
+    events.addEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
+
+    // The table is swapped only under the audio lock, which the block holds.
+    if (auto* table = attachedNotes.get())
+        table->numRows = 0;
+
+    return true;
+}
+
 void MidiProcessorChain::expandAttachedNotes (KobuEventBuffer& events) noexcept
 {
+    // The table exists only while the note-on fix is on; attachments made then are expanded
+    // for as long as they exist.
     auto* table = attachedNotes.get();
 
-    if (! fixNoteOnAfterNoteOff.load() || table == nullptr)
+    if (table == nullptr)
         return;
 
     for (int i = 0; i < events.getNumUsed() && table->numRows > 0; ++i)
     {
         const auto e = events.getEvent (i);
 
-        if (! e.isNoteOff())
+        if (! e.isNoteOff() || e.isIgnored())
             continue;
 
         for (int r = 0; r < table->numRows; ++r)
@@ -185,7 +204,7 @@ void MidiProcessorChain::expandAttachedNotes (KobuEventBuffer& events) noexcept
             if (row.noteEventId != e.getEventId())
                 continue;
 
-            for (int k = 0; k < row.numAttached; ++k)
+            for (int k = 0; k < row.numAttached && row.attached[k] != 0; ++k)
             {
                 auto attachedNoteOff = e;
                 attachedNoteOff.setEventId (row.attached[k]);

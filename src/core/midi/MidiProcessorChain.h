@@ -129,14 +129,29 @@ public:
     juce::Result attachNote (uint16_t noteEventId, uint16_t attachedEventId);
 
     //==============================================================================
-    /** The chain's work for one block, in order: expandAttachedNotes(),
-        processWholeBufferProcessors(), cancelDelayedNoteOns(), processEvents(),
-        moveFutureEvents().
+    /** Asks the owner's next block to end every note: that block's events are replaced by one
+        "AllNotesOff" and the attached notes are forgotten (see handleAllNotesOffRequest()).
+        Any thread; never waits.
+    */
+    void requestAllNotesOff() noexcept                          { allNotesOffRequested.store (true); }
+    bool isAllNotesOffRequested() const noexcept                { return allNotesOffRequested.load(); }
+
+    /** The block's side of requestAllNotesOff(): when the request is set, empties the events,
+        puts one "AllNotesOff" (channel 1, timestamp 0) in their place, clears the request and
+        forgets every attached note. Returns whether it did. Audio thread.
+    */
+    bool handleAllNotesOffRequest (KobuEventBuffer& events) noexcept;
+
+    //==============================================================================
+    /** The chain's work for one block, in order: handleAllNotesOffRequest() or, when no
+        request was set, expandAttachedNotes(); then processWholeBufferProcessors(),
+        cancelDelayedNoteOns(), processEvents(), moveFutureEvents().
     */
     void renderNextEventBuffer (KobuEventBuffer& events, int numSamples) noexcept;
 
-    /** Adds, for every note-off whose note has attached notes, note-offs (marked artificial)
-        of the attached notes at its timestamp, and forgets those attachments.
+    /** Adds, for every note-off (not ignored) whose note has attached notes, note-offs (marked
+        artificial) of the attached notes at its timestamp, and forgets those attachments. An
+        attached id of 0 ends the list of its note. Works whenever attachments exist.
     */
     void expandAttachedNotes (KobuEventBuffer& events) noexcept;
 
@@ -189,6 +204,7 @@ private:
     juce::Array<juce::WeakReference<MidiProcessor>> wholeBufferProcessors;
     KobuEventBuffer futureEvents;
     std::atomic<bool> fixNoteOnAfterNoteOff { false };
+    std::atomic<bool> allNotesOffRequested { false };
     std::unique_ptr<AttachedNoteTable> attachedNotes;
     std::unique_ptr<FactoryType> factoryType;
     MidiProcessorChainHandler handler { *this };

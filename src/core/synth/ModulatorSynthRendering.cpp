@@ -265,7 +265,11 @@ void ModulatorSynth::preprocessEventBuffer (const KobuEventBuffer& inputEvents, 
     if (mc->getMainSynthChain() == this)
         addTransportEvents (numSamples);
 
-    midiProcessorChain->expandAttachedNotes (eventBuffer);
+    // A request of the MIDI processors to end every note replaces the block's events;
+    // otherwise the notes attached to ending notes end with them.
+    if (! midiProcessorChain->handleAllNotesOffRequest (eventBuffer))
+        midiProcessorChain->expandAttachedNotes (eventBuffer);
+
     midiProcessorChain->processWholeBufferProcessors (eventBuffer, numSamples);
     alignTimestamps (eventBuffer, numSamples);
 
