@@ -430,7 +430,10 @@ protected:
     /** A view of the first samples of the internal buffer (no copy). */
     juce::AudioBuffer<float> getInternalView (int numSamples) noexcept;
 
-    /** Takes the iterator and audio locks while the generator is attached to the live tree. */
+    /** Takes the main controller's AudioLock while the generator is attached to the live tree
+        (and nothing while it is not). It does not take the IteratorLock. On the audio thread,
+        which holds the AudioLock for the whole block, it re-enters without waiting.
+    */
     struct ScopedAudioLock
     {
         explicit ScopedAudioLock (Processor& p);
