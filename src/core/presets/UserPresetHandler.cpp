@@ -4,6 +4,7 @@
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/PresetFileHelpers.h"
+#include "frontend/util/DelayedFunctionCaller.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -328,7 +329,7 @@ void UserPresetHandler::savePreset (juce::String presetName)
 
     juce::WeakReference<UserPresetHandler> weakThis (this);
 
-    juce::Timer::callAfterDelay (300, [weakThis, presetName]()
+    new DelayedFunctionCaller ([weakThis, presetName]()
     {
         auto* handler = weakThis.get();
 
@@ -347,7 +348,7 @@ void UserPresetHandler::savePreset (juce::String presetName)
 
         if (f != juce::File())
             UserPresetHelpers::saveUserPreset (handler->mc.getMainSynthChain(), f, true);
-    });
+    }, 300);
 }
 
 void UserPresetHandler::stepPreset (bool next, bool stayInDirectory)
