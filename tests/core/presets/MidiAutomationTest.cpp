@@ -345,6 +345,14 @@ TEST (MidiAutomationStress, TableChangesNeverOverlapTheAudioThread)
     });
 
     editor.join();
+
+    // On a loaded machine the audio thread may not have had a turn yet: the mapping restored
+    // last must still be applied before it stops.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (applied.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+
     stop.store (true);
     audio.join();
 

@@ -58,6 +58,39 @@ namespace audioRendererTest
         return e;
     }
 
+    /** A renderer that halts at its first progress report inside the render and stays there
+        until it is told to stop, so that a test can stop it half way whatever the machine's
+        speed.
+    */
+    struct HaltingRenderer : public DebugRenderer
+    {
+        using DebugRenderer::DebugRenderer;
+
+        ~HaltingRenderer() override
+        {
+            // Stopped before this object goes, so the thread never calls into a half-destroyed one.
+            signalThreadShouldExit();
+            notify();
+            waitForThreadToExit (-1);
+        }
+
+        void callUpdateCallback (bool isFinished, double progress) override
+        {
+            if (! isFinished && ++numReports > 1)
+            {
+                halted = true;
+
+                while (! threadShouldExit())
+                    wait (5);
+            }
+
+            DebugRenderer::callUpdateCallback (isFinished, progress);
+        }
+
+        int numReports = 0;
+        std::atomic<bool> halted { false };
+    };
+
     /** The index of the first sample whose magnitude exceeds a trace, -1 for silence. */
     inline int firstSound (const juce::AudioBuffer<float>& b, int start = 0)
     {
@@ -228,17 +261,21 @@ TEST_F (AudioRendererTest, StoppedRenderReturnsToRealTimeAndStopsTheTransport)
     fp->addTempoListener (&transport);
     transport.clear();
 
-    renderer = std::make_unique<DebugRenderer> (fp.get());
+    auto halting = std::make_unique<HaltingRenderer> (fp.get());
+    auto& halted = halting->halted;
+    renderer = std::move (halting);
     renderer->setUseTransport (true);
+    renderer->setPaced (false); // a report after every block: it halts after the first one
 
-    // Paced: the render takes seconds.
     auto* events = renderer->getEventBuffers().add (new KobuEventBuffer());
     events->addEvent (note (true, 0));
     events->addEvent (note (false, 44100 * 20));
     renderer->finishCallback = [this] (juce::AudioBuffer<float>&) { result.finished = true; };
     renderer->initAfterFillingEventBuffer();
 
-    ASSERT_TRUE (waitUntil ([&] { return fp->getEngineLocks().getExportThread() != nullptr && fp->isNonRealtime(); }));
+    ASSERT_TRUE (waitUntil ([&] { return halted.load(); }));
+    ASSERT_NE (fp->getEngineLocks().getExportThread(), nullptr);
+    EXPECT_TRUE (fp->isNonRealtime());
     EXPECT_TRUE (fp->getSampleManager().isNonRealtime());
 
     renderer.reset();
