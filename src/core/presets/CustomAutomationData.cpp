@@ -2,6 +2,7 @@
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
+#include "core/presets/ModuleTreeWalk.h"
 
 namespace kobu
 {
@@ -160,7 +161,7 @@ CustomAutomationData::CustomAutomationData (const List& slotsBuiltBefore, MainCo
             if (pId.isNotEmpty() && paramId.isNotEmpty())
             {
                 auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
-                auto* p = ProcessorHelpers::getFirstProcessorWithId (root, pId);
+                auto* p = ModuleTreeWalk::findById (root, pId);
                 const auto attributeIndex = p != nullptr ? p->getAttributeIndex (juce::Identifier (paramId)) : -1;
 
                 if (p == nullptr || attributeIndex == -1)

@@ -2,6 +2,7 @@
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/modules/ProcessorIds.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 
 namespace kobu
@@ -20,21 +21,12 @@ namespace mpeHelpers
     /** The MPE modulators of the tree, each module before its children. */
     static ProcessorHelpers::ProcessorList collectMPEModulators (MainController* mc)
     {
-        ProcessorHelpers::ProcessorList all, result;
+        ProcessorHelpers::ProcessorList result;
 
         if (mc == nullptr)
             return result;
 
-        try
-        {
-            all = ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain());
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            ProcessorHelpers::collectAllProcessors (all, mc->getMainSynthChain());
-        }
-
-        for (auto& p : all)
+        for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
             if (MidiControllerAutomationHandler::MPEData::isMPEModulator (p.get()))
                 result.add (p);
 
@@ -346,7 +338,7 @@ SafeFunctionCall::Status MPEData::runRestore()
             child.addChild (juce::ValueTree (ProcessorIds::ChildProcessors), -1, nullptr);
 
         const auto id = child.getProperty (ProcessorIds::ID).toString();
-        auto* p = id.isNotEmpty() ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id) : nullptr;
+        auto* p = id.isNotEmpty() ? ModuleTreeWalk::findById (mc->getMainSynthChain(), id) : nullptr;
 
         if (isMPEModulator (p))
         {

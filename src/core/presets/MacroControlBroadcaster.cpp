@@ -3,6 +3,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
 #include "core/presets/ConverterTextForm.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 
@@ -129,7 +130,7 @@ void MacroControlBroadcaster::MacroControlledParameterData::restoreFromValueTree
 
     auto* mc = getMainController();
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
-    auto* p = processorId.isNotEmpty() ? ProcessorHelpers::getFirstProcessorWithId (root, processorId) : nullptr;
+    auto* p = processorId.isNotEmpty() ? ModuleTreeWalk::findById (root, processorId) : nullptr;
     processor = p;
 
     // A module whose attribute list changed is found again by the attribute's name.

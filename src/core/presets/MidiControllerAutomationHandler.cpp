@@ -5,6 +5,7 @@
 #include "core/presets/ConverterTextForm.h"
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/MacroControlBroadcaster.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
@@ -58,7 +59,7 @@ namespace midiAutomationHelpers
         if (mc == nullptr || id.isEmpty())
             return nullptr;
 
-        return ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id);
+        return ModuleTreeWalk::findById (mc->getMainSynthChain(), id);
     }
 } // namespace midiAutomationHelpers
 

@@ -3,6 +3,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/CustomAutomationData.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 
 namespace kobu
@@ -23,7 +24,7 @@ namespace moduleStateHelpers
         if (mc == nullptr || id.isEmpty())
             return nullptr;
 
-        return ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id);
+        return ModuleTreeWalk::findById (mc->getMainSynthChain(), id);
     }
 } // namespace moduleStateHelpers
 

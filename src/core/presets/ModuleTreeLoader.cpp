@@ -2,6 +2,7 @@
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -23,16 +24,7 @@ namespace moduleTreeLoading
     */
     static ProcessorHelpers::ProcessorList collectModules (Processor* root)
     {
-        try
-        {
-            return ProcessorHelpers::collectUnderIteratorLock (root);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            ProcessorHelpers::ProcessorList list;
-            ProcessorHelpers::collectAllProcessors (list, root);
-            return list;
-        }
+        return ModuleTreeWalk::collect (root);
     }
 
     /** Compiles every script processor of the tree, in tree order. */

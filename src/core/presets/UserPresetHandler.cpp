@@ -3,6 +3,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/MacroControlBroadcaster.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/PresetFileHelpers.h"
 #include "frontend/util/DelayedFunctionCaller.h"
 #include "resources/expansions/Expansion.h"
@@ -248,18 +249,7 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
     ProcessorHelpers::ProcessorList scriptProcessors;
 
     {
-        ProcessorHelpers::ProcessorList all;
-
-        try
-        {
-            all = ProcessorHelpers::collectUnderIteratorLock (mc.getMainSynthChain());
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            ProcessorHelpers::collectAllProcessors (all, mc.getMainSynthChain());
-        }
-
-        for (auto& p : all)
+        for (auto& p : ModuleTreeWalk::collect (mc.getMainSynthChain()))
             if (dynamic_cast<JavascriptMidiProcessor*> (p.get()) != nullptr)
                 scriptProcessors.add (p);
     }

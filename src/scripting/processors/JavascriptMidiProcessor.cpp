@@ -1,6 +1,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 
 namespace kobu
@@ -68,19 +69,7 @@ JavascriptMidiProcessor* JavascriptMidiProcessor::findFirstInModuleTree (MainCon
     if (mc == nullptr)
         return nullptr;
 
-    ProcessorHelpers::ProcessorList list;
-
-    try
-    {
-        list = ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain());
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // The calling thread may not walk the tree now.
-        return nullptr;
-    }
-
-    for (auto& p : list)
+    for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
         if (auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (p.get()))
             if (jmp->isFront())
                 return jmp;
