@@ -179,22 +179,26 @@ TEST (ModuleTreeLoadStress, LoadRunsOnTheLoadingThreadWithTheVoicesKilled)
         }
     });
 
-    // The callback has run: audio is active.
-    runMessageLoopUntil ([&] { return mc.getKillStateHandler().isAudioRunning(); }, 3000);
+    // The callback has run: audio is active (on a loaded machine that may take a while).
+    const bool audioRuns = runMessageLoopUntil ([&] { return mc.getKillStateHandler().isAudioRunning(); }, 20000);
+    EXPECT_TRUE (audioRuns);
 
     {
         StatusRecorder recorder (mc);
         mc.loadPresetInternal (stored);
 
-        runMessageLoopUntil ([&] { return recorder.texts().size() >= 3 && mc.getKillStateHandler().getNumPendingTasks() == 0; }, 10000);
+        runMessageLoopUntil ([&] { return recorder.texts().size() >= 3 && mc.getKillStateHandler().getNumPendingTasks() == 0; }, 20000);
 
         const juce::ScopedLock sl (recorder.lock);
-        ASSERT_GE (recorder.entries.size(), 3u);
+        EXPECT_GE (recorder.entries.size(), 3u);
 
-        for (const auto& e : recorder.entries)
+        if (audioRuns)
         {
-            EXPECT_TRUE (e.voicesKilled) << e.text;
-            EXPECT_EQ (e.thread, mc.getEngineLocks().getSampleLoadingThread()) << e.text;
+            for (const auto& e : recorder.entries)
+            {
+                EXPECT_TRUE (e.voicesKilled) << e.text;
+                EXPECT_EQ (e.thread, mc.getEngineLocks().getSampleLoadingThread()) << e.text;
+            }
         }
     }
 
