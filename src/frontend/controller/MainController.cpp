@@ -34,10 +34,13 @@ MainController::MainController()
     // engine's scale of 0 to 10.
     javascriptThreadPool->startThread (juce::Thread::Priority::high);
     engineLocks.setScriptingThread (javascriptThreadPool->getThreadId());
+
+    setAsCurrentMainController();
 }
 
 MainController::~MainController()
 {
+    clearCurrentMainController();
     shutdown();
     masterReference.clear();
 

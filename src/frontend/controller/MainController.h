@@ -23,6 +23,10 @@
 #include "frontend/controller/SampleThreadPool.h"
 #include "frontend/controller/SuspendHelpers.h"
 #include "frontend/controller/TempoListener.h"
+#include "frontend/controller/GlobalScriptCompileBroadcaster.h"
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "frontend/util/CustomKeyboardState.h"
+#include "ui/complexdata/MultiChannelAudioBuffer.h"
 #include "frontend/controller/threading/EngineLocks.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "ui/update/PooledUIUpdater.h"
@@ -36,6 +40,7 @@
 namespace juce
 {
     class AudioProcessor;
+    class ApplicationCommandManager;
 }
 
 namespace kobu
@@ -85,7 +90,8 @@ private:
     The controller is built and destroyed on the message thread. The front-end processor
     derives from it and supplies the root of the module tree.
 */
-class MainController : private juce::Timer
+class MainController : public GlobalScriptCompileBroadcaster,
+                       private juce::Timer
 {
 public:
     MainController();
@@ -716,7 +722,7 @@ public:
     /** The keyboard state that the callback feeds with the host's notes and that injects the
         notes played on the interface keyboard.
     */
-    juce::MidiKeyboardState& getKeyboardState() noexcept            { return keyboardState; }
+    CustomKeyboardState& getKeyboardState() noexcept                { return keyboardState; }
 
     /** Queues an event for the host's MIDI output; it leaves with the block its timestamp falls
         into. Any thread; never waits for the audio thread.
@@ -991,6 +997,39 @@ public:
     */
     void recompileAllScriptProcessors();
 
+    //==============================================================================
+    // Services that scripts and interfaces share
+    //
+    // The script compile broadcaster is a base class of the controller
+    // (GlobalScriptCompileBroadcaster); the keyboard state is with the audio callback.
+
+    /** The controller constructed last in this process (null once it is destroyed); dialogs and
+        popups use it to find the look-and-feel of the instance. Message thread.
+    */
+    static MainController* getCurrentMainController() noexcept;
+
+    /** The object that every script engine of the instance shares as "Globals". */
+    juce::DynamicObject* getGlobalVariableObject() noexcept         { return globalsObject.get(); }
+
+    /** The object whose properties hold the host's transport values for scripts. */
+    juce::DynamicObject* getPlayHeadObject() noexcept               { return playHeadObject.get(); }
+
+    /** The cache of samples that multi-sample providers share. */
+    MultiChannelAudioBuffer::XYZPool* getXYZPool() noexcept         { return xyzPool.get(); }
+
+    /** The undo manager of the instance (preset loads, matrix connections); cleared by the
+        reset. 30000 units, at least 30 transactions.
+    */
+    juce::UndoManager* getUndoManager() noexcept                    { return &undoManager; }
+
+    /** The application command manager of the instance's interface, made on the first call.
+        Message thread.
+    */
+    juce::ApplicationCommandManager* getCommandManager();
+
+    /** A broadcaster of float values for the interface; it starts without listeners. */
+    LambdaBroadcaster<float>& getFloatBroadcaster() noexcept        { return floatBroadcaster; }
+
 protected:
     /** Call first in the destructor of a derived controller: tells the registered objects that
         the controller shuts down, puts the kill state into shutting down, from now on deletes
@@ -1074,7 +1113,7 @@ private:
     ReadWriteSpinLock outgoingMidiLock;
     EventIdHandler eventIdHandler;
     MasterClock masterClock;
-    juce::MidiKeyboardState keyboardState;
+    CustomKeyboardState keyboardState;
     int chunkOffset = 0;
     int validLength = 0;
     std::atomic<int> currentBlockLength { 0 };
@@ -1126,6 +1165,19 @@ private:
     // keyboard's injected notes and the automation's filtering work on it, never on the
     // caller's list.
     juce::MidiBuffer blockMidi;
+
+    // Services that scripts and interfaces share (see the public section).
+    void setAsCurrentMainController() noexcept;
+    void clearCurrentMainController() noexcept;
+    void resetSharedScriptServices();
+
+    vantra::NodePropertyRegistry::ScopedReference nodePropertyRegistryReference;
+    MultiChannelAudioBuffer::XYZPool::Ptr xyzPool { new MultiChannelAudioBuffer::XYZPool() };
+    juce::DynamicObject::Ptr globalsObject { new juce::DynamicObject() };
+    juce::DynamicObject::Ptr playHeadObject { new juce::DynamicObject() };
+    juce::UndoManager undoManager { 30000, 30 };
+    LambdaBroadcaster<float> floatBroadcaster;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 
     // Resets, tree-change messages, the host's bypass (see the public section).
     std::atomic<bool> softBypassEnabled { true };

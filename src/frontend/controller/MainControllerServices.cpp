@@ -183,6 +183,9 @@ SafeFunctionCall::Status MainController::resetMainController (juce::Notification
             root->setAttribute (i, root->getDefaultValue (i), dispatch::dispatchAsync);
     }
 
+    // What scripts share: globals, key colours, the script look-and-feel, included files.
+    resetSharedScriptServices();
+
     // The host's own values: the processing rate already holds the oversampling factor, which
     // the preparation would apply a second time.
     const auto hostRate = hostSampleRate.load();

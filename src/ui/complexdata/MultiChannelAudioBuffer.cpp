@@ -100,4 +100,38 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
     sendContentChangeMessage (juce::sendNotificationAsync, -1);
 }
 
+//==============================================================================
+MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::XYZPool::loadFile (const juce::String& reference)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& entry : pool)
+        if (entry.reference == reference)
+            return entry;
+
+    LoadResult notFound;
+    notFound.reference = reference;
+    return notFound;
+}
+
+void MultiChannelAudioBuffer::XYZPool::addToPool (const LoadResult& loadedSample)
+{
+    if (! loadedSample.ok)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& entry : pool)
+        if (entry.reference == loadedSample.reference)
+            return;
+
+    pool.add (loadedSample);
+}
+
+int MultiChannelAudioBuffer::XYZPool::getNumEntries() const
+{
+    const juce::ScopedLock sl (lock);
+    return pool.size();
+}
+
 } // namespace kobu

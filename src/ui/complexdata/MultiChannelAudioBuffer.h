@@ -41,6 +41,31 @@ public:
         virtual LoadResult loadFile (const juce::String& reference) = 0;
     };
 
+    /** The main controller's cache of samples that multi-sample providers have loaded, shared
+        by every provider of one instance. It reads no files itself: a provider asks it first
+        and, when the sample is not there, loads it through its own provider and adds it.
+        Entries stay until the pool goes. Any thread.
+    */
+    class XYZPool : public DataProvider
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<XYZPool>;
+
+        /** The pooled sample of the reference, or a result with ok false when there is none. */
+        LoadResult loadFile (const juce::String& reference) override;
+
+        /** Adds a loaded sample (results that are not ok, or whose reference is pooled
+            already, are not added).
+        */
+        void addToPool (const LoadResult& loadedSample);
+
+        int getNumEntries() const;
+
+    private:
+        mutable juce::CriticalSection lock;
+        juce::Array<LoadResult> pool;
+    };
+
     /** The process-wide registry of providers that turn one reference into several samples.
         Every buffer shares it; the first buffer of the process creates it.
     */

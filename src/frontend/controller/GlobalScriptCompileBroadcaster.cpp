@@ -1,0 +1,156 @@
+#include "frontend/controller/GlobalScriptCompileBroadcaster.h"
+
+namespace kobu
+{
+
+ExternalScriptFile::ExternalScriptFile (const juce::String& path, const juce::String& text, juce::int64 modified)
+    : modificationTime (modified),
+      content (text),
+      filePath (path)
+{
+    document.replaceAllContent (content);
+    document.setSavePoint();
+    document.clearUndoHistory();
+}
+
+ExternalScriptFile::Ptr ExternalScriptFile::fromFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return new ExternalScriptFile (file.getFullPathName(), {}, 0);
+
+    return new ExternalScriptFile (file.getFullPathName(), file.loadFileAsString(),
+                                   file.getLastModificationTime().toMilliseconds());
+}
+
+ExternalScriptFile::~ExternalScriptFile()
+{
+    masterReference.clear();
+}
+
+void ExternalScriptFile::setRuntimeErrors (const RuntimeErrorList& newErrors)
+{
+    runtimeErrors = newErrors;
+    runtimeErrorBroadcaster.sendMessage (juce::sendNotificationAsync, &runtimeErrors);
+}
+
+//==============================================================================
+GlobalScriptCompileBroadcaster::GlobalScriptCompileBroadcaster() = default;
+
+GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
+{
+    externalScriptFiles.clear();
+    currentScriptLookAndFeel = nullptr;
+    deferredRelease = nullptr;
+}
+
+void GlobalScriptCompileBroadcaster::setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject)
+{
+    if (newObject != currentScriptLookAndFeel.get())
+        currentScriptLookAndFeel = newObject;
+}
+
+//==============================================================================
+void GlobalScriptCompileBroadcaster::addScriptCompileListener (GlobalScriptCompileListener* listener, bool addToFirstList)
+{
+    if (listener == nullptr)
+        return;
+
+    auto& list = addToFirstList ? firstListeners : listeners;
+
+    for (auto& ref : list)
+        if (ref.get() == listener)
+            return;
+
+    list.add (listener);
+}
+
+void GlobalScriptCompileBroadcaster::removeFrom (juce::Array<juce::WeakReference<GlobalScriptCompileListener>>& list,
+                                                 GlobalScriptCompileListener* listener)
+{
+    for (int i = list.size(); --i >= 0;)
+    {
+        auto* existing = list.getReference (i).get();
+
+        if (existing == listener || existing == nullptr)
+            list.remove (i);
+    }
+}
+
+void GlobalScriptCompileBroadcaster::removeScriptCompileListener (GlobalScriptCompileListener* listener)
+{
+    removeFrom (firstListeners, listener);
+    removeFrom (listeners, listener);
+}
+
+void GlobalScriptCompileBroadcaster::notify (juce::Array<juce::WeakReference<GlobalScriptCompileListener>>& list, Processor* p)
+{
+    // A listener may register others while it is told: the list is read by index each time.
+    for (int i = 0; i < list.size();)
+    {
+        if (auto* l = list.getReference (i).get())
+        {
+            l->scriptWasCompiled (p);
+            ++i;
+        }
+        else
+        {
+            list.remove (i);
+        }
+    }
+}
+
+void GlobalScriptCompileBroadcaster::notifyCompileListeners (Processor* scriptProcessor)
+{
+    if (! compileMessagesEnabled)
+        return;
+
+    notify (firstListeners, scriptProcessor);
+    notify (listeners, scriptProcessor);
+}
+
+//==============================================================================
+juce::String GlobalScriptCompileBroadcaster::getEmbeddedScriptContent (const juce::String& fileName) const
+{
+    const auto name = fileName.replace ("{DEVICE}", "Desktop");
+
+    if (! externalScripts.isValid())
+        return {};
+
+    for (const auto& child : externalScripts)
+        if (child["FileName"].toString().replaceCharacter ('\\', '/') == name)
+            return child["Content"].toString();
+
+    return {};
+}
+
+//==============================================================================
+ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getExternalScriptFile (const juce::String& filePath) const
+{
+    for (auto* f : externalScriptFiles)
+        if (f->getFilePath() == filePath)
+            return f;
+
+    return nullptr;
+}
+
+ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getOrCreateExternalScriptFile (const juce::File& file)
+{
+    if (auto existing = getExternalScriptFile (file.getFullPathName()))
+        return existing;
+
+    return addExternalScriptFile (ExternalScriptFile::fromFile (file));
+}
+
+ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::addExternalScriptFile (ExternalScriptFile::Ptr newFile)
+{
+    if (newFile == nullptr)
+        return nullptr;
+
+    if (auto existing = getExternalScriptFile (newFile->getFilePath()))
+        return existing;
+
+    externalScriptFiles.add (newFile);
+    return newFile;
+}
+
+} // namespace kobu

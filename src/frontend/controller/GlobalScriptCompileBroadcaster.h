@@ -1,0 +1,202 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+
+namespace kobu
+{
+
+class Processor;
+
+/** Told on the message thread whenever a script processor of the instance has compiled.
+
+    Interface panels and script views register with the main controller (a
+    GlobalScriptCompileBroadcaster) in their constructors and remove themselves in their
+    destructors. The broadcaster holds them by weak reference, so a listener that is destroyed
+    without removing itself is simply dropped.
+*/
+class GlobalScriptCompileListener
+{
+public:
+    virtual ~GlobalScriptCompileListener()                      { masterReference.clear(); }
+
+    /** The script processor has just compiled. */
+    virtual void scriptWasCompiled (Processor* scriptProcessor) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalScriptCompileListener)
+};
+
+//==============================================================================
+/** A script file that script processors include, shared by every processor of the instance.
+
+    It keeps the file's text, a document for editing it, the time the file was last changed when
+    the record was made, and the runtime errors reported for it, with a broadcaster that editors
+    listen to.
+*/
+class ExternalScriptFile : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ExternalScriptFile>;
+
+    /** One error reported while the script ran. */
+    struct RuntimeError
+    {
+        enum class ErrorLevel
+        {
+            Error = 0,
+            Warning = 1,
+            Invalid = 2     ///< a line without a message
+        };
+
+        ErrorLevel level = ErrorLevel::Invalid;
+        juce::String source;
+        int lineNumber = 0;
+        juce::String message;
+    };
+
+    using RuntimeErrorList = juce::Array<RuntimeError>;
+
+    /** A record of a script whose text is given (an embedded script, or a file read by the
+        caller). The modification time is in milliseconds; 0 for a file that did not exist.
+    */
+    ExternalScriptFile (const juce::String& filePath, const juce::String& content, juce::int64 modificationTime = 0);
+
+    /** A record of a file on disk: its text and its modification time, or an empty text and 0
+        when the file does not exist.
+    */
+    static Ptr fromFile (const juce::File& file);
+
+    ~ExternalScriptFile() override;
+
+    const juce::String& getFilePath() const noexcept            { return filePath; }
+    const juce::String& getContent() const noexcept             { return content; }
+    juce::int64 getModificationTime() const noexcept            { return modificationTime; }
+
+    /** The text for editing; it starts with the record's content. */
+    juce::CodeDocument& getDocument() noexcept                  { return document; }
+
+    //==============================================================================
+    /** Replaces the runtime errors and tells the editors (on the message thread). */
+    void setRuntimeErrors (const RuntimeErrorList& newErrors);
+
+    const RuntimeErrorList& getRuntimeErrors() const noexcept   { return runtimeErrors; }
+
+    /** Sends a pointer to the record's runtime errors whenever they change. */
+    LambdaBroadcaster<RuntimeErrorList*>& getRuntimeErrorBroadcaster() noexcept { return runtimeErrorBroadcaster; }
+
+private:
+    const juce::int64 modificationTime;
+    LambdaBroadcaster<RuntimeErrorList*> runtimeErrorBroadcaster;
+    RuntimeErrorList runtimeErrors;
+    const juce::String content;
+    const juce::String filePath;
+    juce::CodeDocument document;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalScriptFile)
+    JUCE_DECLARE_NON_COPYABLE (ExternalScriptFile)
+};
+
+//==============================================================================
+/** What all script processors of an instance share; a base of the main controller.
+
+    - the compile listeners: two lists (the first one is told first) of the panels that want to
+      know when a script processor has compiled;
+    - the embedded scripts: the script files that the product ships inside the plug-in, looked up
+      by the name under which scripts include them;
+    - the external script files that the processors have included (one record per path);
+    - the current script look-and-feel object (empty until a script sets one);
+    - a slot that keeps one reference-counted object until the reset hands it on.
+
+    The lists have no lock of their own: listeners and files are added, removed and told on the
+    message thread.
+*/
+class GlobalScriptCompileBroadcaster
+{
+public:
+    GlobalScriptCompileBroadcaster();
+    virtual ~GlobalScriptCompileBroadcaster();
+
+    //==============================================================================
+    /** Stores the script look-and-feel object (null to clear it), releasing the previous one.
+        The main controller overrides it to install the matching global look-and-feel.
+    */
+    virtual void setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject);
+
+    juce::ReferenceCountedObject* getScriptLookAndFeelObject() const noexcept { return currentScriptLookAndFeel.get(); }
+
+    //==============================================================================
+    /** Registers a listener once in the chosen list (the first list is told first). */
+    void addScriptCompileListener (GlobalScriptCompileListener* listener, bool addToFirstList = false);
+
+    /** Removes every reference to the listener from both lists; with null, every reference
+        whose listener is gone.
+    */
+    void removeScriptCompileListener (GlobalScriptCompileListener* listener);
+
+    /** Tells every live listener, first list first, that the processor has compiled; dead
+        references are dropped on the way. Nothing happens while compile messages are off.
+    */
+    void notifyCompileListeners (Processor* scriptProcessor);
+
+    /** Switches the compile messages on or off (on at construction). */
+    void setCompileMessagesEnabled (bool shouldBeEnabled) noexcept  { compileMessagesEnabled = shouldBeEnabled; }
+    bool areCompileMessagesEnabled() const noexcept                  { return compileMessagesEnabled; }
+
+    int getNumScriptCompileListeners() const noexcept               { return firstListeners.size() + listeners.size(); }
+
+    //==============================================================================
+    /** Replaces the embedded scripts: one child per file, with "FileName" (the path under which
+        scripts include it) and "Content" (the text).
+    */
+    void setExternalScriptData (const juce::ValueTree& embeddedScripts)   { externalScripts = embeddedScripts; }
+    juce::ValueTree getExternalScriptData() const                         { return externalScripts; }
+
+    /** The text of the embedded script of that name, or an empty text. "{DEVICE}" in the name
+        stands for "Desktop"; stored names compare with their backslashes turned into "/".
+    */
+    juce::String getEmbeddedScriptContent (const juce::String& fileName) const;
+
+    //==============================================================================
+    /** The record of a path, or null. */
+    ExternalScriptFile::Ptr getExternalScriptFile (const juce::String& filePath) const;
+
+    /** The record of a path; a new one (from the file on disk) is appended when none exists. */
+    ExternalScriptFile::Ptr getOrCreateExternalScriptFile (const juce::File& file);
+
+    /** Appends a record unless one of its path exists; returns the record that is listed. */
+    ExternalScriptFile::Ptr addExternalScriptFile (ExternalScriptFile::Ptr newFile);
+
+    int getNumExternalScriptFiles() const noexcept                  { return externalScriptFiles.size(); }
+    ExternalScriptFile::Ptr getExternalScriptFile (int index) const { return externalScriptFiles[index]; }
+
+    /** Releases every record (the reset does it). */
+    void clearExternalScriptFiles()                                 { externalScriptFiles.clear(); }
+
+    //==============================================================================
+    /** Keeps an object (one at a time) until takeDeferredRelease() hands it on. */
+    void setDeferredRelease (juce::ReferenceCountedObject* object)  { deferredRelease = object; }
+
+    /** Takes the object kept by setDeferredRelease(), leaving the slot empty. */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> takeDeferredRelease()         { return std::exchange (deferredRelease, nullptr); }
+
+private:
+    static void removeFrom (juce::Array<juce::WeakReference<GlobalScriptCompileListener>>& list,
+                            GlobalScriptCompileListener* listener);
+
+    static void notify (juce::Array<juce::WeakReference<GlobalScriptCompileListener>>& list, Processor* p);
+
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
+    bool compileMessagesEnabled = true;
+    juce::ValueTree externalScripts;
+    juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
+    juce::Array<juce::WeakReference<GlobalScriptCompileListener>> firstListeners, listeners;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> deferredRelease;
+
+    JUCE_DECLARE_NON_COPYABLE (GlobalScriptCompileBroadcaster)
+};
+
+} // namespace kobu
