@@ -85,7 +85,10 @@ private:
       raster adapter and the per-block audio callback (processAudioBlock());
     - the master clock, the host's tempo and transport, the event ids, the keyboard state and
       the buffer preview;
-    - the console, the debug logger and the registered controlled objects.
+    - the console, the debug logger and the registered controlled objects;
+    - what the scripts and interfaces of the instance share: the script compile broadcaster
+      (its base class), the keyboard state with its key colours, the shared globals, the pool
+      of loaded samples of multi-sample providers and the node-property registry.
 
     The controller is built and destroyed on the message thread. The front-end processor
     derives from it and supplies the root of the module tree.
@@ -710,6 +713,11 @@ public:
         the block's events, follows the host's tempo and transport, renders the module tree and
         writes it over the buffer. Leaves the block's MIDI output in the MIDI buffer. Audio
         thread; never allocates or waits.
+
+        It only tries the audio lock, and holds it for the whole block (the kill-state step
+        included); while another thread holds it, the block is silent. The MIDI output is
+        written into the caller's list, so a caller on a real-time thread passes a list with
+        room for it (the block raster adapter gives the host's list reserved storage).
     */
     void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
