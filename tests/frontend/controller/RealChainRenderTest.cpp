@@ -218,6 +218,43 @@ TEST_F (ControllerTest, KillStateStepWaitsForTheAudioLock)
     EXPECT_GT (synth->numResets.load(), resetsBefore);
 }
 
+/** A block that finds the audio lock taken is silent and moves the clock on, except while an
+    offline render runs: then the render's own blocks move it.
+*/
+TEST_F (ControllerTest, BlockedBlockMovesTheClockOnlyWithoutAnOfflineRender)
+{
+    renderEngineBlock (512);
+
+    std::atomic<bool> holding { false }, release { false };
+    std::atomic<juce::Thread::ThreadID> holderId { nullptr };
+
+    std::thread holder ([&]
+    {
+        holderId = juce::Thread::getCurrentThreadId();
+        LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
+        holding = true;
+
+        while (! release.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+
+    ASSERT_TRUE (waitUntil ([&] { return holding.load(); }));
+
+    auto before = mc.getUptime();
+    auto block = renderEngineBlock (512);
+    EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+    EXPECT_NEAR (mc.getUptime() - before, 512.0 / 44100.0, 1.0e-9);
+
+    mc.getKillStateHandler().setExportThread (holderId.load());
+    before = mc.getUptime();
+    renderEngineBlock (512);
+    EXPECT_EQ (mc.getUptime(), before) << "an offline render moves the clock itself";
+
+    mc.getKillStateHandler().setExportThread (nullptr);
+    release = true;
+    holder.join();
+}
+
 /** The audio thread holds the audio lock as its recorded holder while it renders: the scoped
     audio locks of what it calls re-enter instead of waiting, and nothing else holds it then.
 */
