@@ -1,14 +1,70 @@
 #include "frontend/FrontendProcessor.h"
 
+#include "core/midi/MidiProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/modules/ProcessorIds.h"
+#include "core/presets/MacroControlBroadcaster.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/PluginParameters.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessorEditor.h"
+#include "frontend/controller/PluginBypassHandler.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
+#include "resources/pools/ValueTreeStreamValidator.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include <kobu_product_settings.h>
 
+#include <map>
+#include <vector>
+
 namespace kobu
 {
+
+/** The names of the host state tree. */
+namespace frontendHostStateIds
+{
+    const juce::Identifier ControlData ("ControlData");
+    const juce::Identifier CurrentExpansion ("CurrentExpansion");
+    const juce::Identifier MidiChannelFilterData ("MidiChannelFilterData");
+    const juce::Identifier Program ("Program");
+    const juce::Identifier HostTempo ("HostTempo");
+    const juce::Identifier UserPreset ("UserPreset");
+    const juce::Identifier Version ("Version");
+    const juce::Identifier InterfaceData ("InterfaceData");
+    const juce::Identifier Processor ("Processor");
+    const juce::Identifier Modules ("Modules");
+    const juce::Identifier MidiAutomation ("MidiAutomation");
+    const juce::Identifier CustomJSON ("CustomJSON");
+    const juce::Identifier MPEData ("MPEData");
+} // namespace frontendHostStateIds
+
+namespace frontendHostStateHelpers
+{
+    /** The script processors of the root chain's MIDI chain that are the front interface, in
+        chain order.
+    */
+    static juce::Array<JavascriptMidiProcessor*> getFrontInterfaceProcessors (ModulatorSynthChain* root)
+    {
+        juce::Array<JavascriptMidiProcessor*> list;
+
+        if (root == nullptr)
+            return list;
+
+        if (auto* midiChain = root->getMidiProcessorChain())
+            for (int i = 0; i < midiChain->getNumChildProcessors(); ++i)
+                if (auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (midiChain->getChildProcessor (i)))
+                    if (jmp->isFront())
+                        list.add (jmp);
+
+        return list;
+    }
+} // namespace frontendHostStateHelpers
 
 FrontendProcessor::BusesProperties FrontendProcessor::createBusesProperties()
 {
@@ -30,12 +86,6 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     : PluginParameterAudioProcessor (KOBU_PRODUCT_NAME, createBusesProperties()),
       presetTree (preset.createCopy())
 {
-    // The processor owns the pool streams from here on.
-    poolStreams[0].reset (imagePool);
-    poolStreams[1].reset (audioFilePool);
-    poolStreams[2].reset (sampleMapPool);
-    poolStreams[3].reset (midiFilePool);
-
     if (externalFiles != nullptr)
         externalFilesTree = externalFiles->createCopy();
 
@@ -47,15 +97,31 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     setSettingsData (std::make_unique<KobuSettings::Data> (this));
     GlobalSettingManager::restoreGlobalSettings (this, false);
 
-    // The settings files, the pools from their streams, the expansion type and the external
-    // files are restored here, before the module tree, by the start-up restore.
+    // The pools take over their streams.
+    restorePoolFromStream (imagePool, 1, "ImageResources.dat");
+    restorePoolFromStream (audioFilePool, 0, "AudioResources.dat");
+    restorePoolFromStream (sampleMapPool, 2, "SampleMapResources.dat");
+    restorePoolFromStream (midiFilePool, 3, "MidiFilesResources.dat");
 
-    rootChain->setId (presetTree.getProperty ("ID").toString());
+    // The product's expansion type, then the expansions that are installed.
+    if (auto* expansions = getExpansionHandler())
+    {
+        const juce::String expansionType (KOBU_EXPANSION_TYPE);
 
-    if (presetTree.isValid())
-        rootChain->restoreFromValueTree (presetTree);
+        if (expansionType == "FilesOnly")
+            expansions->setExpansionType<Expansion>();
+        else if (expansionType == "Disabled")
+            expansions->setExpansionType<ExpansionHandler::Disabled>();
 
-    getUserPresetHandler().getDefaultPresetManager().resetToDefault (externalFilesTree.getChildWithName ("DefaultPreset"));
+        expansions->scanForNewExpansions();
+    }
+
+    if (externalFiles != nullptr)
+        restoreExternalFiles (externalFilesTree);
+
+    rootChain->setId (presetTree.getProperty (ProcessorIds::ID).toString());
+
+    restoreModuleTreeAndParameters (presetTree);
 
     // The interface's size until the interface script sets its own.
     interfaceSizeBroadcaster.sendMessage (juce::dontSendNotification, 600, 50);
@@ -63,14 +129,39 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     // Without an editor the interface timers are suspended half a second from now.
     timersSuspended = true;
     suspendUpdater.start();
+
+    // The user preset handler learns about the host's parameter gestures.
+    addListener (&getUserPresetHandler());
 }
 
 FrontendProcessor::~FrontendProcessor()
 {
+    removeListener (&getUserPresetHandler());
+
+    // No host parameter calls the host or the engine from now on.
+    for (auto* p : getParameters())
+        if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
+            kp->disconnect();
+
     getRootDispatcher().setState (dispatch::HashedPath::all(), dispatch::shutdown);
 
     // Tells the controlled objects, lets the voices die out, stops the threads.
     shutdown();
+
+    // The settings that the instance changed while it ran go into "GeneralSettings.xml".
+    samplesFound = getSampleManager().getProjectHandler() != nullptr
+                && getSampleManager().getProjectHandler()->areSamplesFound();
+    channelData = rootChain->getChannelFilter().exportData();
+
+    // A host thread that holds the message manager's lock is refused the engine's lock kinds;
+    // the tree then simply goes with the root chain below.
+    try
+    {
+        clearPreset (juce::dontSendNotification);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+    }
 
     setMainSynthChain (nullptr);
     rootChain.reset();
@@ -87,7 +178,11 @@ void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages)
 {
+    // Counted before the engine looks at the state-restore flag: a restore that sets the flag
+    // and then finds no callback counted knows that every later block sees the flag.
+    activeHostCallbacks.fetch_add (1);
     getBlockRasterAdapter().processHostBlock (buffer, midiMessages);
+    activeHostCallbacks.fetch_sub (1);
 }
 
 void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages)
@@ -100,12 +195,444 @@ void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, j
 }
 
 //==============================================================================
-void FrontendProcessor::getStateInformation (juce::MemoryBlock&)
+void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    juce::MemoryOutputStream output (destData, false);
+    createHostState().writeToStream (output);
 }
 
-void FrontendProcessor::setStateInformation (const void*, int)
+void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The interface timers run while the state is restored.
+    const bool resumeTimers = timersSuspended;
+
+    if (resumeTimers)
+    {
+        timersSuspended = false;
+        updateSuspendedState();
+    }
+
+    // From now on the audio callback leaves every block alone; a block that was already
+    // inside the engine is waited for, so that the restore never overlaps rendering.
+    auto& killState = getKillStateHandler();
+    const bool wasRestoring = killState.isRestoringState();
+    killState.setStateRestore (true);
+
+    while (activeHostCallbacks.load() > 0)
+        juce::Thread::yield();
+
+    {
+        const UserPresetHandler::ScopedInternalPresetLoadSetter internalLoad (*this);
+
+        // Damaged bytes (a count beyond the data, a nesting too deep) give an empty tree, which
+        // restores the defaults.
+        juce::ValueTree state;
+
+        if (data != nullptr && sizeInBytes > 0)
+            state = ValueTreeStreamValidator::readSafely (data, (size_t) sizeInBytes);
+
+        // Nothing may leave a host call; whatever part threw keeps what it had.
+        try
+        {
+            restoreHostState (state);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            jassertfalse;
+        }
+        catch (const juce::String& error)
+        {
+            getConsoleHandler().addConsoleMessage (error, CodeHandler::Error, nullptr);
+        }
+    }
+
+    if (resumeTimers)
+    {
+        timersSuspended = true;
+        suspendUpdater.start();
+    }
+
+    killState.setStateRestore (wasRestoring);
+}
+
+juce::File FrontendProcessor::getHostStateUserPresetFolder()
+{
+    if (auto* expansions = getExpansionHandler())
+        if (auto* e = expansions->getCurrentExpansion())
+            return e->getSubDirectory (FileHandlerBase::UserPresets);
+
+    return FrontendHandler::getUserPresetDirectory();
+}
+
+juce::ValueTree FrontendProcessor::createHostState()
+{
+    namespace ids = frontendHostStateIds;
+
+    juce::ValueTree state (ids::ControlData);
+    auto& presets = getUserPresetHandler();
+
+    if (auto* expansions = getExpansionHandler())
+        if (auto* e = expansions->getCurrentExpansion())
+            state.setProperty (ids::CurrentExpansion, e->getName(), nullptr);
+
+    presets.processStateManagers (true, state, ids::Modules);
+    presets.processStateManagers (true, state, ids::MidiAutomation);
+
+    if (presets.isUsingCustomDataModel())
+    {
+        presets.processStateManagers (true, state, ids::CustomJSON);
+    }
+    else
+    {
+        juce::ValueTree interfaceData (ids::InterfaceData);
+
+        for (auto* jmp : frontendHostStateHelpers::getFrontInterfaceProcessors (rootChain.get()))
+        {
+            if (auto* content = jmp->getScriptingContent())
+            {
+                auto contentTree = content->exportAsValueTree();
+                contentTree.setProperty (ids::Processor, jmp->getId(), nullptr);
+                interfaceData.addChild (contentTree, -1, nullptr);
+            }
+        }
+
+        state.addChild (interfaceData, -1, nullptr);
+    }
+
+    state.setProperty (ids::MidiChannelFilterData, rootChain->getChannelFilter().exportData(), nullptr);
+    state.setProperty (ids::Program, currentProgram, nullptr);
+    state.setProperty (ids::HostTempo, getBpmOverride(), nullptr);
+
+    // A preset inside the preset folder is stored relative to it, so that the project finds
+    // it on another machine.
+    juce::String presetPath;
+    const auto presetFile = presets.getCurrentlyLoadedFile();
+
+    if (presetFile != juce::File())
+    {
+        const auto folder = getHostStateUserPresetFolder();
+
+        presetPath = presetFile.isAChildOf (folder) ? presetFile.getRelativePathFrom (folder).replaceCharacter ('\\', '/')
+                                                    : presetFile.getFullPathName();
+    }
+
+    state.setProperty (ids::UserPreset, presetPath, nullptr);
+    state.setProperty (ids::Version, KOBU_PRODUCT_VERSION, nullptr);
+
+    presets.processStateManagers (true, state, ids::MPEData);
+
+    if (areMacroControlsEnabled())
+        if (auto* macros = getMacroManager())
+            macros->exportMacroControlsAsValueTree (state);
+
+    return state;
+}
+
+void FrontendProcessor::restoreHostState (juce::ValueTree state)
+{
+    namespace ids = frontendHostStateIds;
+
+    auto& presets = getUserPresetHandler();
+
+    // Only a "ControlData" tree is a host state; anything else restores the defaults.
+    if (! state.hasType (ids::ControlData))
+        state = {};
+
+    presets.prepareThroughListeners (state);
+
+    if (! state.hasType (ids::ControlData))
+        state = {};
+
+    if (auto* expansions = getExpansionHandler())
+    {
+        const auto name = state.getProperty (ids::CurrentExpansion).toString();
+        Expansion* match = nullptr;
+
+        for (int i = 0; i < expansions->getNumExpansions() && match == nullptr; ++i)
+            if (auto* e = expansions->getExpansion (i); e != nullptr && name.isNotEmpty() && e->getName() == name)
+                match = e;
+
+        expansions->setCurrentExpansion (match, juce::sendNotificationSync);
+    }
+
+    currentProgram = (int) state.getProperty (ids::Program, 0);
+
+    if (areMacroControlsEnabled())
+        if (auto* macros = getMacroManager())
+            if (state.getChildWithName ("macro_controls").isValid())
+                macros->loadMacrosFromValueTree (state, true);
+
+    presets.processStateManagers (false, state, ids::MidiAutomation);
+
+    channelData = (int) state.getProperty (ids::MidiChannelFilterData, -1);
+
+    if (channelData != -1)
+        rootChain->getChannelFilter().channelFlagsFromBitMask (channelData);
+
+    globalBPM = (double) state.getProperty (ids::HostTempo, -1.0);
+    setBpmOverride (globalBPM);
+
+    presets.processStateManagers (false, state, ids::Modules);
+
+    const auto presetPath = state.getProperty (ids::UserPreset).toString();
+
+    if (presetPath.isNotEmpty())
+    {
+        if (isAbsolutePathOnAnyPlatform (presetPath))
+        {
+            if (juce::File::isAbsolutePath (presetPath))
+                presets.setCurrentlyLoadedFile (juce::File (presetPath));
+        }
+        else
+        {
+            // A relative path stays inside the preset folder.
+            const auto f = FileHandlerBase::getChildFileSafely (getHostStateUserPresetFolder(), presetPath);
+
+            if (f != juce::File())
+                presets.setCurrentlyLoadedFile (f);
+        }
+    }
+
+    if (presets.isUsingCustomDataModel())
+    {
+        presets.processStateManagers (false, state, ids::CustomJSON);
+    }
+    else
+    {
+        const auto interfaceData = state.getChildWithName (ids::InterfaceData);
+
+        if (interfaceData.isValid())
+        {
+            for (auto* jmp : frontendHostStateHelpers::getFrontInterfaceProcessors (rootChain.get()))
+            {
+                const auto contentTree = interfaceData.getChildWithProperty (ids::Processor, jmp->getId());
+
+                if (contentTree.isValid())
+                    if (auto* content = jmp->getScriptingContent())
+                        content->restoreControlValuesFromTree (contentTree);
+            }
+        }
+    }
+
+    presets.processStateManagers (false, state, ids::MPEData);
+    presets.postPresetLoad();
+}
+
+//==============================================================================
+void FrontendProcessor::restorePoolFromStream (juce::InputStream* stream, int poolKind, const juce::String& fileName)
+{
+    std::unique_ptr<juce::InputStream> input (stream);
+
+    if (input == nullptr)
+    {
+        const auto file = FrontendHandler::getAppDataDirectory().getChildFile (fileName);
+
+        if (! file.existsAsFile())
+        {
+            sendOverlayMessage (CriticalCustomErrorMessage, "The file " + file.getFullPathName() + " can't be found.");
+            return;
+        }
+
+        input = file.createInputStream();
+
+        if (input == nullptr)
+            return;
+    }
+
+    auto* projectHandler = getSampleManager().getProjectHandler();
+    auto* pools = projectHandler != nullptr ? projectHandler->getPoolCollection() : nullptr;
+
+    if (pools == nullptr)
+        return;
+
+    auto* pool = [pools, poolKind]() -> PoolBase*
+    {
+        switch (poolKind)
+        {
+            case 0:  return &pools->getAudioSampleBufferPool();
+            case 1:  return &pools->getImagePool();
+            case 2:  return &pools->getSampleMapPool();
+            case 3:  return &pools->getMidiFilePool();
+            default: return nullptr;
+        }
+    }();
+
+    if (pool == nullptr)
+        return;
+
+    if (auto* provider = pool->getDataProvider(); provider != nullptr)
+        provider->restorePool (input.release());
+}
+
+void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& externalFiles)
+{
+    if (auto* projectHandler = getSampleManager().getProjectHandler())
+    {
+        const auto networks = externalFiles.getChildWithName ("Networks");
+        projectHandler->setNetworks (networks.isValid() ? networks : juce::ValueTree ("Networks"));
+    }
+
+    // The script files, documents and web-view resources stay in the external-files tree
+    // until their owners take them.
+
+    restoreCustomFonts (externalFiles.getChildWithName ("CustomFonts"));
+
+    // The default preset is the first child of "DefaultPreset".
+    getUserPresetHandler().getDefaultPresetManager().resetToDefault (externalFiles.getChildWithName ("DefaultPreset").getChild (0));
+}
+
+void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& preset)
+{
+    // Everything below runs with the soft bypass off; it is on again however this ends.
+    const ScopedSoftBypassDisabler softBypassOff (this);
+
+    {
+        // The scripts are compiled once the whole tree exists.
+        const auto wasCompiling = isScriptCompilationEnabled();
+        const juce::ScopeGuard compileAgain { [this, wasCompiling] { setScriptCompilationEnabled (wasCompiling); } };
+        setScriptCompilationEnabled (false);
+
+        // A damaged preset leaves the root chain as it was made: an empty state would restore
+        // it with neutral attributes (no gain, no voices) and the instance would stay silent.
+        if (preset.isValid())
+            rootChain->restoreFromValueTree (preset);
+    }
+
+    if (isScriptCompilationEnabled())
+    {
+        // A host thread that holds the message manager's lock may not take the engine's lock
+        // kinds; nothing else runs on the tree while it is built, so it goes on without them.
+        const auto compileAll = [this] (bool useLocks)
+        {
+            const LockHelpers::ScopedLock scriptLock (getEngineLocks(), LockHelpers::Type::ScriptLock, useLocks);
+
+            ProcessorHelpers::ProcessorList list;
+
+            if (useLocks)
+                list = ProcessorHelpers::collectUnderIteratorLock (rootChain.get());
+            else
+                ProcessorHelpers::collectAllProcessors (list, rootChain.get());
+
+            for (auto& p : list)
+                if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
+                    jp->compileScript();
+        };
+
+        try
+        {
+            compileAll (true);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            compileAll (false);
+        }
+    }
+
+    const auto midiAutomation = preset.getChildWithName ("MidiAutomation");
+
+    if (midiAutomation.isValid())
+        getMidiControllerAutomationHandler().restoreFromValueTree (midiAutomation);
+
+    rootChain->loadMacrosFromValueTree (preset, true);
+
+    // The default preset (stored by the external files) is loaded into the finished tree.
+    getUserPresetHandler().getDefaultPresetManager().resetToDefault ({});
+
+    try
+    {
+        buildHostParameters();
+    }
+    catch (const juce::String& error)
+    {
+        getConsoleHandler().addConsoleMessage (error, CodeHandler::Error, nullptr);
+    }
+
+    if (getSampleRate() > 0.0)
+        rootChain->prepareToPlay (getSampleRate(), getBlockSize());
+}
+
+void FrontendProcessor::buildHostParameters()
+{
+    std::vector<std::unique_ptr<KobuPluginParameterBase>> list;
+
+    for (auto& p : CustomAutomationParameter::createForAllSlots (*this))
+        list.push_back (std::move (p));
+
+    // The interface's controls become host parameters once the script engine makes them.
+
+    if (list.size() > 1)
+    {
+        std::stable_sort (list.begin(), list.end(), [] (const auto& a, const auto& b)
+        {
+            return KobuPluginParameterBase::compareParameterIndex (a.get(), b.get()) < 0;
+        });
+    }
+
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->setParameterListIndex ((int) i);
+
+    // Parameters with a group name go into a sub-group of that name, placed where the group's
+    // first parameter stands; within a group the parameters keep their order.
+    struct Entry
+    {
+        std::unique_ptr<juce::AudioProcessorParameter> parameter;    // an ungrouped parameter
+        juce::String groupName;                                      // or the first of a group
+    };
+
+    std::vector<Entry> entries;
+    std::map<juce::String, std::vector<std::unique_ptr<juce::AudioProcessorParameter>>> groupMembers;
+
+    for (auto& p : list)
+    {
+        const auto groupName = p->getParameterGroup();
+        auto* parameter = dynamic_cast<juce::AudioProcessorParameter*> (p.get());
+
+        if (parameter == nullptr)
+            continue;
+
+        p.release();
+        std::unique_ptr<juce::AudioProcessorParameter> owned (parameter);
+
+        if (groupName.isEmpty())
+        {
+            entries.push_back ({ std::move (owned), {} });
+            continue;
+        }
+
+        auto& members = groupMembers[groupName];
+
+        if (members.empty())
+            entries.push_back ({ nullptr, groupName });
+
+        members.push_back (std::move (owned));
+    }
+
+    juce::AudioProcessorParameterGroup root;
+
+    for (auto& e : entries)
+    {
+        if (e.parameter != nullptr)
+        {
+            root.addChild (std::move (e.parameter));
+            continue;
+        }
+
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup> (e.groupName, e.groupName, juce::String());
+
+        for (auto& member : groupMembers[e.groupName])
+            group->addChild (std::move (member));
+
+        root.addChild (std::move (group));
+    }
+
+    // The host sees the parameters in the tree's depth-first order: their indices follow it.
+    int index = 0;
+
+    for (auto* parameter : root.getParameters (true))
+        if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (parameter))
+            kp->setParameterListIndex (index++);
+
+    setParameterTree (std::move (root));
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 
+#include <atomic>
 #include <memory>
 
 namespace kobu
@@ -114,6 +115,48 @@ public:
     */
     LambdaBroadcaster<int, int>& getInterfaceSizeBroadcaster() noexcept { return interfaceSizeBroadcaster; }
 
+    //==============================================================================
+    // Start-up and the host's saved state
+
+    /** Hands a pool resource stream (owned from now on; null reads the named file of the
+        application data folder instead) to the pool of the kind: 0 audio files, 1 images,
+        2 sample maps, 3 MIDI files. A missing file shows a critical overlay message.
+    */
+    void restorePoolFromStream (juce::InputStream* stream, int poolKind, const juce::String& fileName);
+
+    /** Distributes the product's embedded external files (networks, script files, fonts,
+        documents, web-view resources, the default preset) to their owners.
+    */
+    void restoreExternalFiles (const juce::ValueTree& externalFiles);
+
+    /** Builds the module tree from the preset tree, compiles the scripts, restores the MIDI
+        automation and the macros and installs the host parameters.
+    */
+    void restoreModuleTreeAndParameters (const juce::ValueTree& presetTree);
+
+    /** Creates one host parameter per custom automation slot that allows host automation,
+        orders them by index, groups them by their group name and installs them as the
+        processor's parameter tree.
+    */
+    void buildHostParameters();
+
+    /** The host state: a "ControlData" tree of the interface's control values, the registered
+        module states, the MIDI automation, the MPE data, the macros (when enabled), the MIDI
+        channel filter, the tempo override, the current user preset and the program.
+    */
+    juce::ValueTree createHostState();
+
+    /** Restores a host state tree (an invalid one puts every part back to its default). The
+        caller has stopped the audio callback from rendering (see setStateInformation()).
+    */
+    void restoreHostState (juce::ValueTree state);
+
+    /** The program index that the host state carries. */
+    int getCurrentProgramIndex() const noexcept         { return currentProgram; }
+
+    /** The number of host callbacks that are inside the engine right now. */
+    int getNumActiveHostCallbacks() const noexcept      { return activeHostCallbacks.load(); }
+
 protected:
     juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
 
@@ -141,6 +184,14 @@ private:
     std::unique_ptr<ModulatorSynthChain> rootChain;
     int editorCount = 0;
     LambdaBroadcaster<int, int> interfaceSizeBroadcaster;
+
+    // The host state: the program it carries, and the host's audio callbacks that are inside
+    // the engine (a restore waits until none is).
+    int currentProgram = 0;
+    std::atomic<int> activeHostCallbacks { 0 };
+
+    /** The user preset folder of the current expansion, or of the project. */
+    juce::File getHostStateUserPresetFolder();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };

@@ -33,18 +33,9 @@ juce::AudioProcessor* createPluginFromEmbeddedData()
         compressor.expand (data, externalFiles);
     }
 
-    auto* processor = new FrontendProcessor (presetTree,
-                                             imagePool.release(),
-                                             audioFilePool.release(),
-                                             sampleMapPool.release(),
-                                             midiFilePool.release(),
-                                             &externalFiles);
-
-    // The settings once more, now settling the sample references.
-    GlobalSettingManager::restoreGlobalSettings (processor, true);
-
     // The product's presets go into a user preset folder that does not exist yet; an existing
-    // folder is left alone, even when it is empty.
+    // folder is left alone, even when it is empty. A plain file of that name counts as
+    // missing, but the folder cannot be made then, and nothing is written.
     auto presetFolder = FrontendHandler::getUserPresetDirectory();
 
     if (! presetFolder.isDirectory() && presetFolder.createDirectory().wasOk())
@@ -57,7 +48,25 @@ juce::AudioProcessor* createPluginFromEmbeddedData()
             UserPresetHelpers::extractUserPresets (presets, presetFolder);
     }
 
-    return processor;
+    auto processor = std::make_unique<FrontendProcessor> (presetTree,
+                                                          imagePool.release(),
+                                                          audioFilePool.release(),
+                                                          sampleMapPool.release(),
+                                                          midiFilePool.release(),
+                                                          &externalFiles);
+
+    // The settings once more, now settling the sample references. A text thrown meanwhile is
+    // shown as a critical overlay message; the instance is returned all the same.
+    try
+    {
+        GlobalSettingManager::restoreGlobalSettings (processor.get(), true);
+    }
+    catch (const juce::String& error)
+    {
+        processor->sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, error);
+    }
+
+    return processor.release();
 }
 
 } // namespace kobu
