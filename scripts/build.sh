@@ -4,7 +4,15 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"
-jobs="${KOBU_JOBS:-$(nproc)}"
+# One compile job per core, but no more than one per 2.5 GiB of memory: the unity batches of
+# the sanitizer builds need that much each.
+mem_kib="$(awk '/MemAvailable/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)"
+mem_jobs=$(( mem_kib / 2621440 ))
+default_jobs="$(nproc)"
+if [ "$mem_jobs" -ge 1 ] && [ "$mem_jobs" -lt "$default_jobs" ]; then
+  default_jobs="$mem_jobs"
+fi
+jobs="${KOBU_JOBS:-$default_jobs}"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 if command -v ccache >/dev/null; then
