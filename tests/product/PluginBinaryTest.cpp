@@ -103,4 +103,117 @@ TEST (PluginBinary, Lv2BundleDescribesItsPortsToLilv)
     EXPECT_EQ (atomInputs, 1) << result.output;
 }
 
+//==============================================================================
+// The host's saved state through the real formats: a built VST3 or LV2 saves its state in the
+// command-line host, and a new instance that is given that state saves it back the same.
+
+/** The "ControlData" tree inside a format's saved state: the processor's bytes are embedded
+    as they are (VST3) or in JUCE's base-64 form inside the LV2 state's Turtle text.
+*/
+juce::ValueTree findControlData (const juce::MemoryBlock& formatState)
+{
+    const juce::String marker ("ControlData");
+
+    auto findIn = [&marker] (const juce::MemoryBlock& block) -> juce::ValueTree
+    {
+        const auto* bytes = static_cast<const char*> (block.getData());
+        const auto size = block.getSize();
+
+        for (size_t i = 0; i + (size_t) marker.length() + 1 < size; ++i)
+            if (std::memcmp (bytes + i, marker.toRawUTF8(), (size_t) marker.length() + 1) == 0)
+                return juce::ValueTree::readFromData (bytes + i, size - i);
+
+        return {};
+    };
+
+    // VST3: JUCE's host keeps the component's state base-64 encoded in an XML document that
+    // follows the magic word "VC2!" and the text's length.
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (formatState.getSize() > 8 && juce::ByteOrder::littleEndianInt (formatState.getData()) == 0x21324356)
+    {
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (formatState.getData()) + 4);
+
+        if (length <= formatState.getSize() - 8)
+            xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (formatState.getData()) + 8, (int) length));
+    }
+
+    if (xml != nullptr)
+    {
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            juce::MemoryBlock decoded;
+
+            if (decoded.fromBase64Encoding (component->getAllSubText()))
+                return findIn (decoded);
+        }
+    }
+
+    // LV2: the Turtle text holds the state as a "size.base64" literal.
+    const auto text = formatState.toString();
+
+    for (auto token : juce::StringArray::fromTokens (text, " \t\r\n;", "\""))
+    {
+        token = token.unquoted();
+
+        if (token.length() > 8 && token.containsChar ('.') && token.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789"))
+        {
+            juce::MemoryBlock decoded;
+
+            if (decoded.fromBase64Encoding (token))
+                if (auto tree = findIn (decoded); tree.isValid())
+                    return tree;
+        }
+    }
+
+    return {};
+}
+
+juce::String runHostForState (const juce::StringArray& arguments)
+{
+    juce::StringArray command { QUILLMERE_HOST };
+    command.addArray (arguments);
+    auto result = kobu::test::runCommand (command);
+    return result.exitCode == 0 ? juce::String() : ("exit " + juce::String (result.exitCode) + ": " + result.output);
+}
+
+class PluginState : public ::testing::TestWithParam<const char*>
+{
+protected:
+    kobu::test::TemporaryFolder folder;
+};
+
+TEST_P (PluginState, NewInstanceRestoresTheSavedStateToTheSameValues)
+{
+    const auto first = folder.getChildFile ("first.state");
+    const auto second = folder.getChildFile ("second.state");
+
+    auto error = runHostForState ({ "--plugin", GetParam(), "--rate", "44100", "--block", "512", "--tail", "0.1",
+                            "--state-out", first.getFullPathName() });
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    error = runHostForState ({ "--plugin", GetParam(), "--rate", "44100", "--block", "512", "--tail", "0.1",
+                       "--state-in", first.getFullPathName(), "--state-out", second.getFullPathName() });
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    juce::MemoryBlock firstState, secondState;
+    ASSERT_TRUE (first.loadFileAsData (firstState));
+    ASSERT_TRUE (second.loadFileAsData (secondState));
+
+    const auto saved = findControlData (firstState);
+    const auto restored = findControlData (secondState);
+
+    ASSERT_TRUE (saved.hasType ("ControlData")) << firstState.toString();
+    EXPECT_EQ (saved["Version"].toString(), "1.0.0");
+    EXPECT_EQ ((int) saved["Program"], 0);
+    EXPECT_TRUE (saved.getChildWithName ("InterfaceData").isValid());
+    EXPECT_TRUE (saved.getChildWithName ("MPEData").isValid());
+
+    EXPECT_TRUE (restored.isEquivalentTo (saved)) << restored.toXmlString() << "\n" << saved.toXmlString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginState,
+                          ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
+                          [] (const auto& info) { return juce::String (info.param).endsWith (".vst3") ? "VST3" : "LV2"; });
+
 } // namespace
