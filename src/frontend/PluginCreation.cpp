@@ -1,3 +1,4 @@
+#include "frontend/PluginCreation.h"
 #include "frontend/FrontendProcessor.h"
 
 #include "core/presets/UserPresetHandler.h"
@@ -8,7 +9,23 @@
 namespace kobu
 {
 
+PluginCreationSource PluginCreationSource::fromEmbeddedData()
+{
+    PluginCreationSource source;
+    source.getItem = [] (EmbeddedData::Item item) { return EmbeddedData::get (item); };
+    source.restoreSettings = [] (MainController* mc, bool checkSampleReferences)
+    {
+        GlobalSettingManager::restoreGlobalSettings (mc, checkSampleReferences);
+    };
+    return source;
+}
+
 juce::AudioProcessor* createPluginFromEmbeddedData()
+{
+    return createPluginFromSource (PluginCreationSource::fromEmbeddedData());
+}
+
+juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source)
 {
     using Item = EmbeddedData::Item;
 
@@ -16,20 +33,20 @@ juce::AudioProcessor* createPluginFromEmbeddedData()
     juce::ValueTree presetTree;
     {
         zstd::ZCompressor<PresetDictionaryProvider> compressor;
-        auto data = EmbeddedData::get (Item::presetTree).toMemoryBlock();
+        auto data = source.getItem (Item::presetTree).toMemoryBlock();
         compressor.expand (data, presetTree);
     }
 
     // The pools are read in place through streams over the constant data.
-    auto imagePool     = EmbeddedData::get (Item::imagePool).createInputStream();
-    auto audioFilePool = EmbeddedData::get (Item::audioFilePool).createInputStream();
-    auto sampleMapPool = EmbeddedData::get (Item::sampleMapPool).createInputStream();
-    auto midiFilePool  = EmbeddedData::get (Item::midiFilePool).createInputStream();
+    auto imagePool     = source.getItem (Item::imagePool).createInputStream();
+    auto audioFilePool = source.getItem (Item::audioFilePool).createInputStream();
+    auto sampleMapPool = source.getItem (Item::sampleMapPool).createInputStream();
+    auto midiFilePool  = source.getItem (Item::midiFilePool).createInputStream();
 
     juce::ValueTree externalFiles;
     {
         zstd::ZCompressor<JavascriptDictionaryProvider> compressor;
-        auto data = EmbeddedData::get (Item::externalFiles).toMemoryBlock();
+        auto data = source.getItem (Item::externalFiles).toMemoryBlock();
         compressor.expand (data, externalFiles);
     }
 
@@ -42,7 +59,7 @@ juce::AudioProcessor* createPluginFromEmbeddedData()
     {
         juce::ValueTree presets;
         zstd::ZCompressor<UserPresetDictionaryProvider> compressor;
-        auto data = EmbeddedData::get (Item::userPresets).toMemoryBlock();
+        auto data = source.getItem (Item::userPresets).toMemoryBlock();
 
         if (compressor.expand (data, presets).wasOk())
             UserPresetHelpers::extractUserPresets (presets, presetFolder);
@@ -55,11 +72,16 @@ juce::AudioProcessor* createPluginFromEmbeddedData()
                                                           midiFilePool.release(),
                                                           &externalFiles);
 
-    // The settings once more, now settling the sample references. A text thrown meanwhile is
-    // shown as a critical overlay message; the instance is returned all the same.
+    // The settings once more, now settling the sample references, then the audio processing
+    // resumed and the samples preloaded when they were found (suspended otherwise). A text
+    // thrown meanwhile is shown as a critical overlay message; the instance is returned all
+    // the same.
     try
     {
-        GlobalSettingManager::restoreGlobalSettings (processor.get(), true);
+        source.restoreSettings (processor.get(), true);
+
+        if (auto* handler = processor->getSampleManager().getProjectHandler())
+            handler->applySamplesFoundState();
     }
     catch (const juce::String& error)
     {
