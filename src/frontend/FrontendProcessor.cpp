@@ -181,7 +181,11 @@ void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     // Counted before the engine looks at the state-restore flag: a restore that sets the flag
     // and then finds no callback counted knows that every later block sees the flag.
     activeHostCallbacks.fetch_add (1);
-    getBlockRasterAdapter().processHostBlock (buffer, midiMessages);
+
+    // During a restore the block goes back to the host as it came.
+    if (! getKillStateHandler().isRestoringState())
+        getBlockRasterAdapter().processHostBlock (buffer, midiMessages);
+
     activeHostCallbacks.fetch_sub (1);
 }
 

@@ -262,7 +262,9 @@ TEST (FrontendHostState, BlockArrivingDuringARestoreIsNotRendered)
         juce::ValueTree prepareForLoad (const juce::ValueTree& preset, const juce::File&) override
         {
             buffer.setSize (2, 512);
-            buffer.clear();
+
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, 512);
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
             std::thread audio ([this] { processor.processBlock (buffer, midi); });
@@ -285,8 +287,15 @@ TEST (FrontendHostState, BlockArrivingDuringARestoreIsNotRendered)
     settle();
 
     ASSERT_TRUE (listener.called);
+    // Untouched: the host's own samples and events come back.
     EXPECT_EQ (listener.midi.getNumEvents(), 1);
-    EXPECT_EQ (listener.buffer.getMagnitude (0, 512), 0.0f);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        auto range = listener.buffer.findMinMax (c, 0, 512);
+        EXPECT_EQ (range.getStart(), 0.25f);
+        EXPECT_EQ (range.getEnd(), 0.25f);
+    }
     EXPECT_FALSE (fp->getKillStateHandler().isRestoringState());
 
     fp->getUserPresetHandler().removeListener (&listener);

@@ -290,9 +290,9 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (killStateHandler.isRestoringState())
     {
-        // The module tree is being rebuilt: nothing of it is touched. The block is silent
-        // rather than handing back whatever the host's buffer held.
-        buffer.clear();
+        // The module tree is being rebuilt: nothing of it is touched, and the block goes back
+        // to the host as it came (the plug-in formats hand an instrument cleared output
+        // channels).
         return;
     }
 

@@ -96,8 +96,9 @@ TEST_F (KillState, StateRestoreLeavesTheTreeAlone)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     mc.processAudioBlock (buffer, midi);
 
+    // The block goes back as the host passed it.
     EXPECT_EQ (synth->numRenderCalls.load(), calls);
-    EXPECT_TRUE (isSilent (buffer));
+    EXPECT_EQ (buffer.getSample (0, 3), 0.7f);
     EXPECT_EQ (midi.getNumEvents(), 1);
     mc.getKillStateHandler().setStateRestore (false);
 }
