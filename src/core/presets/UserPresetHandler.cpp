@@ -1,4 +1,5 @@
 #include "core/presets/UserPresetHandler.h"
+#include "resources/pools/ScriptObjectConversion.h"
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/CustomAutomationData.h"
@@ -740,7 +741,8 @@ juce::Identifier UserPresetHandler::CustomStateManager::getUserPresetStateId() c
 
 juce::ValueTree UserPresetHandler::CustomStateManager::exportAsValueTree() const
 {
-    const auto name = handler.getCurrentlyLoadedFile().getFileNameWithoutExtension();
+    // The listeners are not told which preset is saved: they always get the same name.
+    const juce::String name ("Unused");
     const auto copy = handler.listeners;
 
     for (auto& weak : copy)
@@ -749,17 +751,27 @@ juce::ValueTree UserPresetHandler::CustomStateManager::exportAsValueTree() const
         {
             const auto data = l->createCustomData (name);
 
+            // An array counts as an object to juce::var: only a real object is taken.
             if (data.getDynamicObject() != nullptr)
-                return valuetree::Helpers::fromJSON (data, userPresetIds::CustomJSON, false);
+                return scriptObjectToValueTree (data, userPresetIds::CustomJSON);
         }
     }
 
-    return {};
+    // Without an answer the preset still holds the state, empty.
+    return juce::ValueTree (userPresetIds::CustomJSON);
 }
 
 void UserPresetHandler::CustomStateManager::restoreFromValueTree (const juce::ValueTree& v)
 {
-    const auto data = valuetree::Helpers::toJSON (v);
+    if (! v.isValid())
+        return;
+
+    juce::var data;
+    valueTreeToScriptObject (data, v, false);
+
+    if (! (data.isObject() || data.isArray()))
+        return;
+
     const auto copy = handler.listeners;
 
     for (auto& weak : copy)

@@ -327,12 +327,13 @@ public:
 
     juce::Identifier getUserPresetStateId() const override;
 
-    /** Asks the listeners for their data (the first object wins) and stores it as the
-        "CustomJSON" tree; invalid when no listener gave an object.
+    /** Asks the listeners for their data, always with the name "Unused" (the first object
+        wins) and stores it as the "CustomJSON" tree; an empty tree of that type when no
+        listener gave an object.
     */
     juce::ValueTree exportAsValueTree() const override;
 
-    /** Hands the stored object to every listener. */
+    /** Hands the stored data to every listener, when it reads back as an object or array. */
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     void resetUserPresetState() override                          {}
