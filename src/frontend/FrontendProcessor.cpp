@@ -476,8 +476,12 @@ void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& externalFil
         projectHandler->setNetworks (networks.isValid() ? networks : juce::ValueTree ("Networks"));
     }
 
-    // The script files, documents and web-view resources stay in the external-files tree
-    // until their owners take them.
+    // The embedded script files, read by name when scripts include them.
+    const auto scripts = externalFiles.getChildWithName ("ExternalScripts");
+    setExternalScriptData (scripts.isValid() ? scripts : juce::ValueTree ("ExternalScripts"));
+
+    // Documents and web-view resources stay in the external-files tree until their owners
+    // take them.
 
     restoreCustomFonts (externalFiles.getChildWithName ("CustomFonts"));
 

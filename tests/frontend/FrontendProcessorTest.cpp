@@ -321,4 +321,25 @@ TEST (FrontendProcessor, ProductModuleTreeRendersTheNotesItIsPlayed)
     EXPECT_GT (energy / (27 * 2), 0.01);
 }
 
+TEST (FrontendProcessor, EmbeddedScriptsAreFoundByTheirFileNames)
+{
+    juce::ValueTree externalFiles ("ExternalFiles");
+    juce::ValueTree scripts ("ExternalScripts");
+    juce::ValueTree script ("Script");
+    script.setProperty ("FileName", "Scripts/Interface.js", nullptr);
+    script.setProperty ("Content", "Content.makeFrontInterface(900, 600);", nullptr);
+    scripts.appendChild (script, nullptr);
+    externalFiles.appendChild (scripts, nullptr);
+
+    FrontendProcessor withScripts ({}, nullptr, nullptr, nullptr, nullptr, &externalFiles);
+    EXPECT_EQ (withScripts.getEmbeddedScriptContent ("Scripts/Interface.js"), "Content.makeFrontInterface(900, 600);");
+    EXPECT_EQ (withScripts.getEmbeddedScriptContent ("Scripts/Missing.js"), juce::String());
+
+    // Without the child the data is an empty tree of that type.
+    juce::ValueTree none ("ExternalFiles");
+    FrontendProcessor withoutScripts ({}, nullptr, nullptr, nullptr, nullptr, &none);
+    EXPECT_TRUE (withoutScripts.getExternalScriptData().hasType ("ExternalScripts"));
+    EXPECT_EQ (withoutScripts.getExternalScriptData().getNumChildren(), 0);
+}
+
 } // namespace kobu::test
