@@ -2,6 +2,8 @@
 // from the host's play head, the interface-timer suspension, and the product's module tree
 // rendering through it.
 
+#include "core/effects/EffectProcessorChain.h"
+#include "core/midi/MidiProcessorChain.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 
@@ -289,6 +291,26 @@ TEST (FrontendProcessor, ProductModuleTreeRendersTheNotesItIsPlayed)
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getId(), tree.getProperty ("ID").toString());
     ASSERT_GE (root->getNumChildSynths(), 1);
+
+    // The interface script in the MIDI chain; the nine effect slots, the dynamics and the
+    // output gain in the master effect chain, in that order.
+    auto* midiChain = root->getMidiProcessorChain();
+    ASSERT_EQ (midiChain->getNumChildProcessors(), 1);
+    EXPECT_EQ (midiChain->getChildProcessor (0)->getType(), juce::Identifier ("ScriptProcessor"));
+
+    juce::StringArray effectTypes;
+    auto* effects = root->getEffectChain();
+
+    for (int i = 0; i < effects->getNumChildProcessors(); ++i)
+        effectTypes.add (effects->getChildProcessor (i)->getType().toString());
+
+    juce::StringArray expectedTypes;
+
+    for (int i = 0; i < 9; ++i)
+        expectedTypes.add ("Hardcoded Master FX");
+
+    expectedTypes.addArray (juce::StringArray { "Dynamics", "SimpleGain" });
+    EXPECT_EQ (effectTypes, expectedTypes);
 
     fp->prepareToPlay (44100.0, 441);
 
