@@ -469,17 +469,25 @@ void MidiControllerAutomationHandler::removeMappingsForParameter (const Processo
         sendAsynchronousChangeMessage();
 }
 
-MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getMappingAtIndex (int n) const
+MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler::findMapping (int n)
 {
     if (! hasMappings.load() || n < 0)
-        return {};
+        return nullptr;
 
-    AutomationDataIterator it (const_cast<MidiControllerAutomationHandler&> (*this));
+    AutomationDataIterator it (*this);
     AutomationData* a = nullptr;
 
     for (int i = 0; it.next (&a); ++i)
         if (i == n)
-            return *a;
+            return a;
+
+    return nullptr;
+}
+
+MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getMappingAtIndex (int n) const
+{
+    if (auto* a = const_cast<MidiControllerAutomationHandler&> (*this).findMapping (n))
+        return *a;
 
     return {};
 }
@@ -491,19 +499,12 @@ bool MidiControllerAutomationHandler::setNewRangeForParameter (int n, juce::Norm
 
     ScopedEngineLock sl (mainController->getEngineLocks(), LockHelpers::Type::AudioLock);
 
-    AutomationDataIterator it (*this);
-    AutomationData* a = nullptr;
+    auto* a = findMapping (n);
 
-    for (int i = 0; it.next (&a); ++i)
-    {
-        if (i == n)
-        {
-            a->range = newRange;
-            return true;
-        }
-    }
+    if (a != nullptr)
+        a->range = newRange;
 
-    return false;
+    return a != nullptr;
 }
 
 bool MidiControllerAutomationHandler::setParameterInverted (int n, bool shouldBeInverted)
@@ -513,19 +514,12 @@ bool MidiControllerAutomationHandler::setParameterInverted (int n, bool shouldBe
 
     ScopedEngineLock sl (mainController->getEngineLocks(), LockHelpers::Type::AudioLock);
 
-    AutomationDataIterator it (*this);
-    AutomationData* a = nullptr;
+    auto* a = findMapping (n);
 
-    for (int i = 0; it.next (&a); ++i)
-    {
-        if (i == n)
-        {
-            a->inverted = shouldBeInverted;
-            return true;
-        }
-    }
+    if (a != nullptr)
+        a->inverted = shouldBeInverted;
 
-    return false;
+    return a != nullptr;
 }
 
 void MidiControllerAutomationHandler::clear()

@@ -341,6 +341,9 @@ public:
     const MPEData& getMPEData() const noexcept                      { return mpeData; }
 
 private:
+    /** The n-th mapping in the order of the mapping list, or null. */
+    AutomationData* findMapping (int n);
+
     /** Walks row 16 (channel 255) or rows 0 ... 15, front to back per list. */
     struct AutomationDataIterator
     {

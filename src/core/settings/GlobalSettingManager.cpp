@@ -1,5 +1,6 @@
 #include "core/settings/GlobalSettingManager.h"
 
+#include "core/presets/PresetFileHelpers.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
@@ -92,22 +93,8 @@ juce::File GlobalSettingManager::getDeviceSettingsFile()
 
 std::unique_ptr<juce::XmlElement> GlobalSettingManager::readSettingsFile (const juce::File& f)
 {
-    if (! f.existsAsFile())
-        return {};
-
-    const auto text = f.loadFileAsString();
-
-    // JUCE's parser accepts some truncated documents; a document must end with a tag.
-    if (! text.trimEnd().endsWithChar ('>'))
-        return {};
-
-    juce::XmlDocument doc (text);
-    auto xml = doc.getDocumentElement();
-
-    if (xml == nullptr || doc.getLastParseError().isNotEmpty())
-        return {};
-
-    return xml;
+    // The same strict reading as preset files: truncated documents are refused.
+    return PresetFileHelpers::parseXmlFile (f);
 }
 
 std::unique_ptr<juce::XmlElement> GlobalSettingManager::createGlobalSettingsXml() const
