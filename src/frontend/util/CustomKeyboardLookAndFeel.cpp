@@ -3,6 +3,28 @@
 namespace kobu
 {
 
+namespace
+{
+    /** A key of the flat style: filled, outlined, and covered with the pressed colour while
+        it is down.
+    */
+    void paintFlatKey (juce::Graphics& g, juce::Rectangle<float> key, float corner, juce::Colour fill,
+                       juce::Colour outline, juce::Colour pressed, bool isDown)
+    {
+        g.setColour (fill);
+        g.fillRoundedRectangle (key, corner);
+
+        g.setColour (outline);
+        g.drawRoundedRectangle (key, corner, 1.0f);
+
+        if (isDown)
+        {
+            g.setColour (pressed);
+            g.fillRoundedRectangle (key, corner);
+        }
+    }
+}
+
 void CustomKeyboardState::LookAndFeelBase::paintKeyboardBackground (juce::Graphics& g, juce::Component*, int width, int height)
 {
     if (useFlatStyle)
@@ -27,18 +49,8 @@ void CustomKeyboardState::LookAndFeelBase::paintWhiteKey (const CustomKeyboardSt
         const auto m = juce::jmin (4, h1);
         const auto key = juce::Rectangle<int> (x + 2, y + 1 + m, juce::jmax (0, w - 4), h1 - m).toFloat();
 
-        g.setColour (juce::Colour (flatWhiteKeyColour));
-        g.fillRoundedRectangle (key, corner);
-
-        g.setColour (juce::Colour (flatOutlineAndHoverColour));
-        g.drawRoundedRectangle (key, corner, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (juce::Colour (flatPressedKeyColour));
-            g.fillRoundedRectangle (key, corner);
-        }
-
+        paintFlatKey (g, key, corner, juce::Colour (flatWhiteKeyColour), juce::Colour (flatOutlineAndHoverColour),
+                      juce::Colour (flatPressedKeyColour), isDown);
         return;
     }
 
@@ -84,18 +96,8 @@ void CustomKeyboardState::LookAndFeelBase::paintBlackKey (const CustomKeyboardSt
         const auto corner = (float) juce::roundToInt (0.09 * w);
         const auto key = juce::Rectangle<int> (x + 1, y + 1, juce::jmax (0, w - 2), juce::jmax (0, h - 2)).toFloat();
 
-        g.setColour (juce::Colour (flatBlackKeyColour));
-        g.fillRoundedRectangle (key, corner);
-
-        g.setColour (juce::Colour (flatOutlineAndHoverColour));
-        g.drawRoundedRectangle (key, corner, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (juce::Colour (flatPressedKeyColour));
-            g.fillRoundedRectangle (key, corner);
-        }
-
+        paintFlatKey (g, key, corner, juce::Colour (flatBlackKeyColour), juce::Colour (flatOutlineAndHoverColour),
+                      juce::Colour (flatPressedKeyColour), isDown);
         return;
     }
 
