@@ -18,18 +18,16 @@ namespace frontendEditorHelpers
         return juce::String (KOBU_EXPANSION_TYPE) == "Full";
     }
 
-    /** The user's scale factor. The global settings are not part of this build yet, so the
-        editor opens unscaled; scaleFactorChanged() applies later changes.
-    */
-    static float getScaleFactorSetting (FrontendProcessor&)
+    /** The user's scale factor from the global settings. */
+    static float getScaleFactorSetting (FrontendProcessor& p)
     {
-        return 1.0f;
+        return (float) p.getGlobalScaleFactor();
     }
 
-    /** The user's OpenGL switch (off until the global settings are part of this build). */
-    static bool isOpenGLEnabled (FrontendProcessor&)
+    /** The user's OpenGL switch from the global settings. */
+    static bool isOpenGLEnabled (FrontendProcessor& p)
     {
-        return false;
+        return p.useOpenGL;
     }
 
     /** A sampler streams many files: the binary raises the limit of open files when it is
@@ -97,10 +95,14 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     if (isFullExpansionType())
         p.getLockFreeDispatcher().addPresetLoadListener (this);
+
+    p.addScaleFactorListener (this);
 }
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
+    frontendProcessor.removeScaleFactorListener (this);
+
     if (glContextHolder != nullptr)
         glContextHolder->detach();
 

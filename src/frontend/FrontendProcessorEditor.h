@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "frontend/controller/CustomFontLookAndFeel.h"
+#include "core/settings/GlobalSettingManager.h"
 #include "frontend/controller/MainController.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/GlContextHolder.h"
@@ -46,6 +47,7 @@ class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public juce::Timer,
                                 public ModalBaseWindow,
                                 public ComponentWithBackendConnection,
+                                public GlobalSettingManager::ScaleFactorListener,
                                 public TopLevelWindowWithOptionalOpenGL,
                                 public MainController::LockFreeDispatcher::PresetLoadListener
 {
@@ -80,7 +82,7 @@ public:
     void newKobuPresetLoaded() override;
 
     /** The user changed the global scale factor. */
-    void scaleFactorChanged (float newScaleFactor);
+    void scaleFactorChanged (float newScaleFactor) override;
 
     /** Scales the editor: a scale of 0.2 or less is ignored, and so is the current one unless
         forced.

@@ -127,6 +127,25 @@ TEST_F (FrontendEditor, OpensAtTheInterfaceSizeTimesTheScale)
     EXPECT_EQ (editor->getHeight(), 250);
 }
 
+TEST_F (FrontendEditor, FollowsTheScaleFactorOfTheGlobalSettings)
+{
+    // Set before the editor opens: it opens scaled.
+    fp->setGlobalScaleFactor (1.5, juce::dontSendNotification);
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 400, 200);
+    EXPECT_EQ (editor->getWidth(), 600);
+    EXPECT_EQ (editor->getHeight(), 300);
+
+    // Changed while it is open: the editor hears of it.
+    fp->setGlobalScaleFactor (2.0, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 400);
+
+    // A closed editor is no longer told.
+    editor.reset();
+    fp->setGlobalScaleFactor (1.0, juce::sendNotificationSync);
+}
+
 TEST_F (FrontendEditor, IgnoresScalesOfTwoTenthsOrLess)
 {
     auto editor = openEditor (*fp);
