@@ -1,4 +1,5 @@
 #include "frontend/OverlayMessageBroadcaster.h"
+#include "ui/update/WeakListenerArray.h"
 
 namespace kobu
 {
@@ -39,25 +40,15 @@ juce::String OverlayMessageBroadcaster::getCurrentOverlayMessage() const
 
 void OverlayMessageBroadcaster::addOverlayListener (Listener* l)
 {
-    if (l == nullptr)
-        return;
-
     const juce::ScopedLock sl (listenerLock);
-
-    for (auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
-    listeners.add (l);
+    weakListeners::addOnce (listeners, l);
 }
 
 void OverlayMessageBroadcaster::removeOverlayListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == l)
-            listeners.remove (i);
+    weakListeners::remove (listeners, l);
 }
 
 void OverlayMessageBroadcaster::deliver()

@@ -1,4 +1,5 @@
 #include "core/modules/Chain.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
@@ -19,25 +20,15 @@ void Chain::Handler::moveProcessor (Processor*, int)
 
 void Chain::Handler::addListener (Listener* listener)
 {
-    if (listener == nullptr)
-        return;
-
     const juce::ScopedLock sl (listenerLock);
-
-    for (auto& l : listeners)
-        if (l.get() == listener)
-            return;
-
-    listeners.add (listener);
+    weakListeners::addOnce (listeners, listener);
 }
 
 void Chain::Handler::removeListener (Listener* listener)
 {
     const juce::ScopedLock sl (listenerLock);
 
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == listener)
-            listeners.remove (i);
+    weakListeners::remove (listeners, listener);
 }
 
 int Chain::Handler::getNumListeners() const

@@ -1,4 +1,5 @@
 #include "core/modules/Processor.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
@@ -267,9 +268,7 @@ void Processor::removeDeleteListener (DeleteListener* listener)
 {
     const juce::ScopedLock sl (deleteListenerLock);
 
-    for (int i = deleteListeners.size(); --i >= 0;)
-        if (deleteListeners.getReference (i).get() == listener)
-            deleteListeners.remove (i);
+    weakListeners::remove (deleteListeners, listener);
 }
 
 int Processor::getNumDeleteListeners() const

@@ -1,4 +1,5 @@
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/modules/ProcessorIds.h"
@@ -222,29 +223,15 @@ juce::StringArray MPEData::collectUnassignedModulators (bool prettify) const
 //==============================================================================
 void MPEData::addListener (Listener* l)
 {
-    if (l == nullptr)
-        return;
-
     const juce::ScopedLock sl (listenerLock);
-
-    for (auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
-    listeners.add (l);
+    weakListeners::addOnce (listeners, l);
 }
 
 void MPEData::removeListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        auto* existing = listeners.getReference (i).get();
-
-        if (l != nullptr ? existing == l : existing == nullptr)
-            listeners.remove (i);
-    }
+    weakListeners::remove (listeners, l);
 }
 
 void MPEData::sendAsyncNotificationMessage (Processor* mpeModulator, EventType type)

@@ -1,4 +1,5 @@
 #include "core/presets/MacroControlBroadcaster.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
@@ -535,29 +536,15 @@ int MacroControlBroadcaster::findMacroIndexForParameter (const Processor* p, int
 //==============================================================================
 void MacroControlBroadcaster::addMacroConnectionListener (MacroConnectionListener* l)
 {
-    if (l == nullptr)
-        return;
-
     const juce::ScopedLock sl (broadcasterLock);
-
-    for (auto& existing : connectionListeners)
-        if (existing.get() == l)
-            return;
-
-    connectionListeners.add (l);
+    weakListeners::addOnce (connectionListeners, l);
 }
 
 void MacroControlBroadcaster::removeMacroConnectionListener (MacroConnectionListener* l)
 {
     const juce::ScopedLock sl (broadcasterLock);
 
-    for (int i = connectionListeners.size(); --i >= 0;)
-    {
-        auto* existing = connectionListeners.getReference (i).get();
-
-        if (l != nullptr ? existing == l : existing == nullptr)
-            connectionListeners.remove (i);
-    }
+    weakListeners::remove (connectionListeners, l);
 }
 
 void MacroControlBroadcaster::sendMacroConnectionChangeMessage (int macroIndex, Processor* p, int parameterIndex,

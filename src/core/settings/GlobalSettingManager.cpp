@@ -1,4 +1,5 @@
 #include "core/settings/GlobalSettingManager.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "core/presets/PresetFileHelpers.h"
 #include "core/settings/KobuSettingsData.h"
@@ -199,25 +200,12 @@ void GlobalSettingManager::setGlobalScaleFactor (double newFactor, juce::Notific
 
 void GlobalSettingManager::addScaleFactorListener (ScaleFactorListener* l)
 {
-    if (l == nullptr)
-        return;
-
-    for (auto& existing : scaleFactorListeners)
-        if (existing.get() == l)
-            return;
-
-    scaleFactorListeners.add (l);
+    weakListeners::addOnce (scaleFactorListeners, l);
 }
 
 void GlobalSettingManager::removeScaleFactorListener (ScaleFactorListener* l)
 {
-    for (int i = scaleFactorListeners.size(); --i >= 0;)
-    {
-        auto* existing = scaleFactorListeners.getReference (i).get();
-
-        if (l != nullptr ? existing == l : existing == nullptr)
-            scaleFactorListeners.remove (i);
-    }
+    weakListeners::remove (scaleFactorListeners, l);
 }
 
 void GlobalSettingManager::setSettingsData (std::unique_ptr<KobuSettings::Data> newData)

@@ -1,4 +1,5 @@
 #include "frontend/controller/ProcessorChangeHandler.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
 
@@ -33,25 +34,15 @@ void ProcessorChangeHandler::sendProcessorChangeMessage (Processor* p, ChangeKin
 
 void ProcessorChangeHandler::addProcessorChangeListener (Listener* listener)
 {
-    if (listener == nullptr)
-        return;
-
     const juce::ScopedLock sl (listenerLock);
-
-    for (auto& l : listeners)
-        if (l.get() == listener)
-            return;
-
-    listeners.add (listener);
+    weakListeners::addOnce (listeners, listener);
 }
 
 void ProcessorChangeHandler::removeProcessorChangeListener (Listener* listener)
 {
     const juce::ScopedLock sl (listenerLock);
 
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == listener)
-            listeners.remove (i);
+    weakListeners::remove (listeners, listener);
 }
 
 int ProcessorChangeHandler::getNumProcessorChangeListeners() const

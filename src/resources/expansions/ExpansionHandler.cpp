@@ -1,4 +1,5 @@
 #include "resources/expansions/ExpansionHandler.h"
+#include "ui/update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
@@ -486,25 +487,15 @@ juce::String ExpansionHandler::getExpansionTypeName (int type)
 //==============================================================================
 void ExpansionHandler::addListener (Listener* l)
 {
-    if (l == nullptr)
-        return;
-
     const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
-
-    for (auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
-    listeners.add (l);
+    weakListeners::addOnce (listeners, l);
 }
 
 void ExpansionHandler::removeListener (Listener* l)
 {
     const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
 
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == l)
-            listeners.remove (i);
+    weakListeners::remove (listeners, l);
 }
 
 juce::Array<juce::WeakReference<ExpansionHandler::Listener>> ExpansionHandler::getListenerCopy() const

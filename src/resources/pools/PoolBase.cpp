@@ -1,4 +1,5 @@
 #include "resources/pools/PoolBase.h"
+#include "ui/update/WeakListenerArray.h"
 
 namespace kobu
 {
@@ -43,25 +44,15 @@ PoolBase::~PoolBase()
 
 void PoolBase::addListener (Listener* l)
 {
-    if (l == nullptr)
-        return;
-
     const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
-
-    for (auto& existing : listeners)
-        if (existing.get() == l)
-            return;
-
-    listeners.add (l);
+    weakListeners::addOnce (listeners, l);
 }
 
 void PoolBase::removeListener (Listener* l)
 {
     const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
 
-    for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == l)
-            listeners.remove (i);
+    weakListeners::remove (listeners, l);
 }
 
 void PoolBase::storeMessage (EventType type, const PoolHelpers::Reference& r)
