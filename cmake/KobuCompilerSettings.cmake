@@ -28,6 +28,21 @@ if(KOBU_ENABLE_ASAN)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# RealtimeSanitizer: a function marked KOBU_NONBLOCKING (see RealtimeContext.h), and everything
+# it calls, stops the program with a stack the moment it allocates, frees, locks a mutex,
+# sleeps or makes a blocking system call. Needs clang 20 or later (Debian's clang-22).
+if(KOBU_ENABLE_RTSAN)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
+        message(FATAL_ERROR "KOBU_ENABLE_RTSAN needs clang 20 or later: "
+                            "configure with CC=clang-22 CXX=clang++-22")
+    endif()
+    add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer -g
+                        # JUCE's plug-in instance header has a constructor template that clang
+                        # only accepts when templates are parsed where they are used.
+                        -fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
+    add_link_options(-fsanitize=realtime)
+endif()
+
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
 # and are not affected.
 add_library(kobu_warnings INTERFACE)
@@ -36,7 +51,13 @@ target_compile_options(kobu_warnings INTERFACE
     -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wunused -Wnull-dereference
     -Wno-missing-field-initializers)
 
-# Warnings are errors in the normal (GCC) build; the clang builds for fuzzing only report them.
+# clang reports the deprecation of a function that libstdc++ 12 itself calls from std::stable_sort
+# at every sort of ours: nothing our code could change.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(kobu_warnings INTERFACE -Wno-deprecated-declarations)
+endif()
+
+# Warnings are errors, except in the fuzzer builds, which only report them.
 if(NOT KOBU_BUILD_FUZZERS)
     target_compile_options(kobu_warnings INTERFACE -Werror)
 endif()

@@ -64,10 +64,10 @@ public:
     void releaseResources() override                    {}
 
     /** Renders the block through the main controller's block raster adapter. */
-    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) KOBU_NONBLOCKING override;
 
     /** Leaves silence, drops the MIDI and asks the next rendered block to end every note. */
-    void processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages) KOBU_NONBLOCKING override;
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;

@@ -3,6 +3,7 @@
 #include "core/effects/EffectProcessor.h"
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
 #include <memory>
@@ -123,13 +124,13 @@ public:
     /** Inside a voice's rendering: each voice effect that is not bypassed, in the custom voice
         order when one is in force.
     */
-    void renderVoice (int voiceIndex, juce::AudioBuffer<float>& voiceBuffer, int startSample, int numSamples);
+    void renderVoice (int voiceIndex, juce::AudioBuffer<float>& voiceBuffer, int startSample, int numSamples) KOBU_NONBLOCKING;
 
     /** After the voices of a span were summed: every effect that is not bypassed gets its
         per-span render, in the order they were added (voice effects first compute their
         modulation as voice 0 when the chain renders them as monophonic).
     */
-    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING;
 
     /** A voice stops (see startVoice()). */
     void stopVoice (int voiceIndex);
@@ -143,7 +144,7 @@ public:
         custom master order when one is in force, counts down a running tail phase and takes
         the chain's display values.
     */
-    void renderMasterEffects (juce::AudioBuffer<float>& buffer);
+    void renderMasterEffects (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING;
 
     /** True while a voice effect that is not bypassed has a tail that still rings; the
         generator keeps such a voice alive after its release.

@@ -3,6 +3,7 @@
 #include "core/midi/MidiProcessor.h"
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 #include "frontend/controller/threading/LockHelpers.h"
 
 #include <memory>
@@ -147,7 +148,7 @@ public:
         request was set, expandAttachedNotes(); then processWholeBufferProcessors(),
         cancelDelayedNoteOns(), processEvents(), moveFutureEvents().
     */
-    void renderNextEventBuffer (KobuEventBuffer& events, int numSamples) noexcept;
+    void renderNextEventBuffer (KobuEventBuffer& events, int numSamples) noexcept KOBU_NONBLOCKING;
 
     /** Adds, for every note-off (not ignored) whose note has attached notes, note-offs (marked
         artificial) of the attached notes at its timestamp, and forgets those attachments. An

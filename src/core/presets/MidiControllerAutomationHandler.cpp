@@ -1,5 +1,6 @@
 #include "core/presets/MidiControllerAutomationHandler.h"
 
+#include "core/events/CappedMidiAppender.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
 #include "core/presets/ConverterTextForm.h"
@@ -9,6 +10,7 @@
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
+#include "frontend/controller/threading/ScopedBlockingByDesign.h"
 
 namespace kobu
 {
@@ -224,7 +226,7 @@ MidiControllerAutomationHandler::MidiControllerAutomationHandler (MainController
       mainController (mc),
       mpeData (mc)
 {
-    scratchMidiBuffer.ensureSize (3080);
+    scratchMidiBuffer.ensureSize ((size_t) midiRoomBytes);
 }
 
 MidiControllerAutomationHandler::~MidiControllerAutomationHandler() = default;
@@ -337,6 +339,7 @@ void MidiControllerAutomationHandler::processMidiBuffer (juce::MidiBuffer& midiM
         return;
 
     scratchMidiBuffer.clear();
+    CappedMidiAppender kept (scratchMidiBuffer, midiRoomBytes);
     bool anyConsumed = false;
 
     for (const auto metadata : midiMessages)
@@ -348,6 +351,10 @@ void MidiControllerAutomationHandler::processMidiBuffer (juce::MidiBuffer& midiM
         {
             if (learnActive.load())
             {
+                // Storing the mapping copies its converter and range, and the interface is
+                // told through a posted message: once per learn gesture, never in a block
+                // without one.
+                const ScopedBlockingByDesign blocking ("MIDI learn");
                 const auto channel = (int8_t) (perChannelMode ? (data[0] & 0x0f) : -1);
                 completeMidiLearn ({ channel, (int16_t) (data[1] & 0x7f) });
             }
@@ -359,7 +366,7 @@ void MidiControllerAutomationHandler::processMidiBuffer (juce::MidiBuffer& midiM
             }
         }
 
-        scratchMidiBuffer.addEvent (data, metadata.numBytes, metadata.samplePosition);
+        kept.add (data, metadata.numBytes, metadata.samplePosition);
     }
 
     if (anyConsumed)

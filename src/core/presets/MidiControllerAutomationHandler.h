@@ -243,10 +243,19 @@ public:
     */
     bool handleControllerMessage (const KobuEvent& e);
 
+    /** The room (bytes) of the MIDI list that processMidiBuffer() is given and of the list of
+        its own that it trades storage with.
+    */
+    static constexpr int midiRoomBytes = 1024 * 9;
+
     /** The audio callback's step: completes a pending learn with the block's controller
         messages and takes the messages that drove a mapping out of the block (when mapped
         controllers are consumed). Does nothing while nothing is mapped and nothing learned.
-        Audio thread; uses a buffer reserved at construction.
+        Audio thread. The list must have midiRoomBytes of room; when messages leave it, it
+        trades storage with a list of that room reserved at construction.
+
+        Completing a learn is the one step that may allocate, lock and post a message (it
+        stores the new mapping and tells the interface); it happens once per learn gesture.
     */
     void processMidiBuffer (juce::MidiBuffer& midiMessages);
 

@@ -10,6 +10,7 @@
 #include "core/synth/ModulatorSynthSound.h"
 #include "core/synth/ModulatorSynthVoice.h"
 #include "core/synth/SynthStack.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
 #include <memory>
@@ -206,7 +207,7 @@ public:
     // Rendering (audio thread)
 
     /** Renders one block and adds it into the output; the sample count is the output's. */
-    virtual void renderWithModulators (juce::AudioBuffer<float>& outputAudio, KobuEventBuffer& inputEvents);
+    virtual void renderWithModulators (juce::AudioBuffer<float>& outputAudio, KobuEventBuffer& inputEvents) KOBU_NONBLOCKING;
 
     /** Before the voices of a span: the monophonic modulation and the voice effects' span
         preparation.
@@ -252,6 +253,14 @@ public:
     */
     virtual void noteOff (const KobuEvent& e);
     using juce::Synthesiser::noteOff;
+
+    /** JUCE's handling of all-notes-off and the pedals, without JUCE's lock: the engine's
+        audio lock already guards the voices, and the audio thread never waits for a lock.
+        The sustain pedals are kept per channel here (JUCE's own record stays unused).
+    */
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handleSustainPedal (int midiChannel, bool isDown) override;
+    void handleSostenutoPedal (int midiChannel, bool isDown) override;
 
     /** Fills the sounds to be started and returns their number. */
     virtual int collectSoundsToBeStarted (const KobuEvent& e);
@@ -464,6 +473,9 @@ private:
 
     bool pitchScratchUsed = false;
     bool killRetriggeredNotes = true;
+
+    // One bit per MIDI channel (1 to 16) whose sustain pedal is down; audio thread only.
+    juce::uint32 sustainedChannels = 0;
     int currentVoiceIndex = -1;
     float lastMonophonicGainValue = 1.0f;
 

@@ -20,8 +20,7 @@ namespace synthChainIds
 //==============================================================================
 ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices),
-      MacroControlBroadcaster (static_cast<Processor&> (*this)),
-      voiceAmount (numVoices)
+      MacroControlBroadcaster (static_cast<Processor&> (*this))
 {
     channelFilter.setEnableAllChannels (true);
 

@@ -126,7 +126,6 @@ private:
 
     MidiChannelFilterData channelFilter;
     ModulatorSynthChainHandler handler { *this };
-    const int voiceAmount;
     juce::OwnedArray<ModulatorSynth> children;
     std::unique_ptr<FactoryType> factoryType;
     std::unique_ptr<NoMidiInputConstrainer> constrainer;

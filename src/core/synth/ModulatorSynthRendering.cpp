@@ -814,8 +814,11 @@ void ModulatorSynth::startVoice (ModulatorSynthVoice* voice, ModulatorSynthSound
     activeVoices.insertIfAbsent (voice);
 
     if (sound != nullptr)
-        juce::Synthesiser::startVoice (voice, sound, synthRenderingHelpers::getVoiceChannel (e), e.getNoteNumber(),
-                                       (float) e.getVelocity() / 127.0f);
+    {
+        const auto channel = synthRenderingHelpers::getVoiceChannel (e);
+        juce::Synthesiser::startVoice (voice, sound, channel, e.getNoteNumber(), (float) e.getVelocity() / 127.0f);
+        voice->setSustainPedalDown (juce::isPositiveAndBelow (channel, 32) && (sustainedChannels & (1u << channel)) != 0);
+    }
 
     voice->setBaseUptimeDelta (voice->getUptimeDelta());
 }
@@ -884,6 +887,59 @@ void ModulatorSynth::noteOff (const KobuEvent& e)
 
         if (! (v->isSostenutoPedalDown() || v->isSustainPedalDown()))
             v->stopNote ((float) e.getVelocity() / 127.0f, true);
+    }
+}
+
+void ModulatorSynth::allNotesOff (int midiChannel, bool allowTailOff)
+{
+    for (auto* voice : voices)
+        if (midiChannel <= 0 || voice->isPlayingChannel (midiChannel))
+            voice->stopNote (1.0f, allowTailOff);
+
+    sustainedChannels = 0;
+}
+
+void ModulatorSynth::handleSustainPedal (int midiChannel, bool isDown)
+{
+    if (! juce::isPositiveAndBelow (midiChannel, 32))
+        return;
+
+    if (isDown)
+    {
+        sustainedChannels |= 1u << midiChannel;
+
+        for (auto* voice : voices)
+            if (voice->isPlayingChannel (midiChannel) && voice->isKeyDown())
+                voice->setSustainPedalDown (true);
+
+        return;
+    }
+
+    for (auto* voice : voices)
+    {
+        if (! voice->isPlayingChannel (midiChannel))
+            continue;
+
+        voice->setSustainPedalDown (false);
+
+        if (! (voice->isKeyDown() || voice->isSostenutoPedalDown()))
+            stopVoice (voice, 1.0f, true);
+    }
+
+    sustainedChannels &= ~(1u << midiChannel);
+}
+
+void ModulatorSynth::handleSostenutoPedal (int midiChannel, bool isDown)
+{
+    for (auto* voice : voices)
+    {
+        if (! voice->isPlayingChannel (midiChannel))
+            continue;
+
+        if (isDown)
+            voice->setSostenutoPedalDown (true);
+        else if (voice->isSostenutoPedalDown())
+            stopVoice (voice, 1.0f, true);
     }
 }
 

@@ -2,18 +2,16 @@
 
 #include "frontend/controller/MainController.h"
 
+#include "core/events/CappedMidiAppender.h"
+
 #include <cstring>
-#include <limits>
 
 namespace kobu
 {
 
 namespace rasterHelpers
 {
-    /** The room reserved in each scratch MIDI list (bytes): 256 events of up to 8 bytes of
-        message data with their headers.
-    */
-    static constexpr int midiScratchBytes = 256 * 16;
+    static constexpr int midiScratchBytes = BlockRasterAdapter::midiRoomBytes;
 
     static int roundUpToRaster (int numSamples) noexcept
     {
@@ -24,63 +22,6 @@ namespace rasterHelpers
     {
         return midi.isEmpty() ? -1 : midi.getLastEventTime();
     }
-
-    /** Adds events to a MIDI buffer that are (mostly) in time order. JUCE's MidiBuffer finds
-        the place of every new event by a scan from its start; an event that comes after the
-        last one is appended directly instead (the buffer's layout: position, size, bytes).
-    */
-    struct MidiAppender
-    {
-        explicit MidiAppender (juce::MidiBuffer& target) noexcept
-            : midi (target),
-              lastPosition (target.isEmpty() ? std::numeric_limits<int>::min() : target.getLastEventTime())
-        {
-        }
-
-        void add (const juce::uint8* bytes, int numBytes, int position) noexcept
-        {
-            if (numBytes <= 0)
-                return;
-
-            // The list never grows past the room reserved for it: an event that does not fit
-            // is dropped (the engine's event list holds no more than 256 anyway).
-            if (midi.data.size() + headerSize + numBytes > midiScratchBytes)
-                return;
-
-            if (position < lastPosition)
-            {
-                midi.addEvent (bytes, numBytes, position);
-                return;
-            }
-
-            lastPosition = position;
-
-            const auto offset = midi.data.size();
-            midi.data.insertMultiple (offset, 0, headerSize + numBytes);
-
-            auto* d = midi.data.begin() + offset;
-            juce::writeUnaligned<juce::int32> (d, position);
-            juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
-            std::memcpy (d + headerSize, bytes, (size_t) numBytes);
-        }
-
-        void add (const juce::MidiMessage& m, int position) noexcept
-        {
-            add (m.getRawData(), m.getRawDataSize(), position);
-        }
-
-        static constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-
-        juce::MidiBuffer& midi;
-        int lastPosition;
-    };
-
-    /** Replaces the events of the target by those of the source, keeping the target's storage. */
-    static void copyMidi (juce::MidiBuffer& target, const juce::MidiBuffer& source) noexcept
-    {
-        target.data.clearQuick();
-        target.data.addArray (source.data.begin(), source.data.size());
-    }
 }
 
 BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
@@ -89,6 +30,7 @@ BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
     chunkMidi.ensureSize (rasterHelpers::midiScratchBytes);
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    foreignMidi.ensureSize (rasterHelpers::midiScratchBytes);
     hostMidiReserve.ensureSize (rasterHelpers::midiScratchBytes);
 }
 
@@ -102,6 +44,7 @@ void BlockRasterAdapter::prepare (int maxSamples)
     chunkMidi.ensureSize (rasterHelpers::midiScratchBytes);
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    foreignMidi.ensureSize (rasterHelpers::midiScratchBytes);
 
     if (hostMidiReserveLent)
     {
@@ -136,7 +79,6 @@ void BlockRasterAdapter::lendStorageToHostMidi (juce::MidiBuffer& midi) noexcept
 //==============================================================================
 void BlockRasterAdapter::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const auto numSamples = buffer.getNumSamples();
     const auto maxSamples = juce::jmin (mc.getMaximumBlockSize(), mc.getOriginalBlockSize());
 
     if (maxSamples <= 0)
@@ -150,6 +92,34 @@ void BlockRasterAdapter::processHostBlock (juce::AudioBuffer<float>& buffer, juc
     // Everything below may write into the host's list (rebuilt blocks, the split's output, the
     // engine's MIDI output): it gets room for that first.
     lendStorageToHostMidi (midi);
+
+    if (! hasRoomForEngineMidi (midi))
+    {
+        // A list that could not be given room: the block is worked on in a list of the
+        // adapter's, and the host's list gets back what fits into the room it surely has, the
+        // bytes it held when it came.
+        const auto room = midi.data.size();
+        CappedMidiAppender::copy (foreignMidi, midi, rasterHelpers::midiScratchBytes);
+        processWithRoom (buffer, foreignMidi);
+        CappedMidiAppender::copy (midi, foreignMidi, room);
+        return;
+    }
+
+    processWithRoom (buffer, midi);
+}
+
+bool BlockRasterAdapter::hasRoomForEngineMidi (const juce::MidiBuffer& midi) const noexcept
+{
+    // The list holds the lent storage, or it holds more than the engine writes into it (so its
+    // storage is larger still).
+    return (lentMidiStorage != nullptr && midi.data.begin() == lentMidiStorage)
+        || midi.data.size() > rasterHelpers::midiScratchBytes;
+}
+
+void BlockRasterAdapter::processWithRoom (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto maxSamples = juce::jmin (mc.getMaximumBlockSize(), mc.getOriginalBlockSize());
 
     if (numSamples <= maxSamples)
     {
@@ -168,7 +138,7 @@ void BlockRasterAdapter::processHostBlock (juce::AudioBuffer<float>& buffer, juc
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, chunkLength);
 
         chunkMidi.clear();
-        rasterHelpers::MidiAppender chunkEvents (chunkMidi);
+        CappedMidiAppender chunkEvents (chunkMidi, rasterHelpers::midiScratchBytes);
 
         for (const auto m : midi)
             if (m.samplePosition >= offset && m.samplePosition < offset + chunkLength)
@@ -176,14 +146,14 @@ void BlockRasterAdapter::processHostBlock (juce::AudioBuffer<float>& buffer, juc
 
         processRasteredBlock (chunk, chunkMidi);
 
-        rasterHelpers::MidiAppender output (splitOutputMidi);
+        CappedMidiAppender output (splitOutputMidi, rasterHelpers::midiScratchBytes);
 
         for (const auto m : chunkMidi)
             output.add (m.data, m.numBytes, m.samplePosition + offset);
     }
 
     mc.chunkOffset = 0;
-    rasterHelpers::copyMidi (midi, splitOutputMidi);
+    CappedMidiAppender::copy (midi, splitOutputMidi, rasterHelpers::midiScratchBytes);
 }
 
 void BlockRasterAdapter::processRasteredBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -281,7 +251,7 @@ void BlockRasterAdapter::absorbBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 void BlockRasterAdapter::rebuildMidi (juce::MidiBuffer& midi, int limit)
 {
     rebuiltMidi.clear();
-    rasterHelpers::MidiAppender rebuilt (rebuiltMidi);
+    CappedMidiAppender rebuilt (rebuiltMidi, rasterHelpers::midiScratchBytes);
 
     for (const auto& e : storedEvents)
         rebuilt.add (e.toMidiMessage(), e.getTimestamp());
@@ -292,7 +262,7 @@ void BlockRasterAdapter::rebuildMidi (juce::MidiBuffer& midi, int limit)
     storedEvents.clear();
     shift = 0;
 
-    rasterHelpers::copyMidi (midi, rebuiltMidi);
+    CappedMidiAppender::copy (midi, rebuiltMidi, rasterHelpers::midiScratchBytes);
 }
 
 } // namespace kobu

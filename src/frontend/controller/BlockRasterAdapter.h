@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "core/events/KobuEventBuffer.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 namespace kobu
 {
@@ -30,14 +31,21 @@ class MainController;
     there, so the first host block swaps a reserved storage into the host's list (its events
     kept) and the adapter keeps the host's storage instead. As long as the host hands over the
     same list, it still holds that storage and nothing happens; a host that changes lists gets
-    a reserve again after the next preparation. The MIDI lists of the adapter never grow past
-    their reserved room: events beyond it are dropped.
+    a reserve again after the next preparation, and until then its block is worked on in a list
+    of the adapter's and handed back as far as it fits into the room the host's list had. No
+    MIDI list grows on the audio thread: events beyond a list's room are dropped.
 */
 class BlockRasterAdapter
 {
 public:
     /** The engine's render raster in samples. */
     static constexpr int raster = 8;
+
+    /** The room (bytes) of every MIDI list that the engine writes into on the audio thread: 256
+        events of up to 8 bytes of message data with their headers. A list handed to the main
+        controller's audio callback directly must have this much room (MidiBuffer::ensureSize).
+    */
+    static constexpr int midiRoomBytes = 256 * 16;
 
     /** The most channels that rendering ahead carries over; further host channels of a
         delayed block are cleared.
@@ -54,7 +62,7 @@ public:
     /** Adapts and renders one host block in place; the host MIDI is consumed and the block's
         MIDI output is left in the MIDI buffer.
     */
-    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) KOBU_NONBLOCKING;
 
     /** The samples rendered ahead that the next block starts with (0 to 7). */
     int getNumCarriedSamples() const noexcept       { return numCarried; }
@@ -63,6 +71,12 @@ public:
     const KobuEventBuffer& getStoredEvents() const noexcept { return storedEvents; }
 
 private:
+    /** True when the list surely has midiRoomBytes of room. */
+    bool hasRoomForEngineMidi (const juce::MidiBuffer& midi) const noexcept;
+
+    /** Splits or rasters a block whose MIDI list has midiRoomBytes of room. */
+    void processWithRoom (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
     /** Steps 2 to 4 for a block that is not longer than the prepared size. */
     void processRasteredBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
@@ -79,7 +93,7 @@ private:
 
     MainController& mc;
 
-    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi;
+    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi, foreignMidi;
 
     // The storage that goes to the host's MIDI list, and the one the host's list holds now.
     juce::MidiBuffer hostMidiReserve;

@@ -716,10 +716,11 @@ public:
 
         It only tries the audio lock, and holds it for the whole block (the kill-state step
         included); while another thread holds it, the block is silent. The MIDI output is
-        written into the caller's list, so a caller on a real-time thread passes a list with
-        room for it (the block raster adapter gives the host's list reserved storage).
+        written into the caller's list, which must have BlockRasterAdapter::midiRoomBytes of
+        room (MidiBuffer::ensureSize); output beyond that is dropped. The block raster adapter
+        sees to that for the host's lists.
     */
-    void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+    void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) KOBU_NONBLOCKING;
 
     /** The events of the block being rendered (valid during the render). */
     KobuEventBuffer& getMasterEventBuffer() noexcept                { return masterEventBuffer; }

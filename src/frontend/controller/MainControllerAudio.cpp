@@ -1,6 +1,8 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
+#include "frontend/controller/threading/ScopedBlockingByDesign.h"
 
+#include "core/events/CappedMidiAppender.h"
 #include "core/modules/Processor.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynth.h"
@@ -53,34 +55,8 @@ namespace audioCallbackHelpers
     */
     static constexpr int blockMidiBytes = 4 * maxIncomingMidiBytes;
 
-    /** Replaces the target's events by the source's, in order, as far as they fit into
-        maxIncomingMidiBytes; an event that does not fit is dropped and later ones may still
-        follow. The target keeps its storage: with blockMidiBytes reserved nothing allocates.
-    */
-    static void copyIncomingMidi (const juce::MidiBuffer& source, juce::MidiBuffer& target) noexcept
-    {
-        target.clear();
-
-        constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-        const auto* d = source.data.begin();
-        const auto* end = source.data.end();
-        int numTaken = 0;
-
-        while (d < end)
-        {
-            const auto numBytes = (int) juce::readUnaligned<juce::uint16> (d + sizeof (juce::int32));
-            const auto eventSize = headerSize + numBytes;
-
-            // The source is in time order, so appending keeps the target in time order.
-            if (numTaken + eventSize <= maxIncomingMidiBytes)
-            {
-                target.data.addArray (d, eventSize);
-                numTaken += eventSize;
-            }
-
-            d += eventSize;
-        }
-    }
+    static_assert (MidiControllerAutomationHandler::midiRoomBytes >= blockMidiBytes,
+                   "the automation trades storage with the block's MIDI list");
 
     /** Moves a timestamp onto the block's 8-sample raster. */
     static int rasterTimestamp (int t, int numSamples) noexcept
@@ -346,9 +322,14 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // The block's MIDI is worked on in the engine's own, pre-sized list: the keyboard's
     // injected notes and the automation's filtering never make the caller's list grow.
-    audioCallbackHelpers::copyIncomingMidi (midiMessages, blockMidi);
+    CappedMidiAppender::copy (blockMidi, midiMessages, audioCallbackHelpers::maxIncomingMidiBytes);
 
-    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+    {
+        // JUCE's keyboard state has no lock-free way in for the notes played on the screen: its
+        // lock is held by the message thread only while a key is pressed or released there.
+        const ScopedBlockingByDesign blocking ("on-screen keyboard");
+        keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+    }
 
     // MIDI learn and the MIDI controller automation (core/presets/): controllers that drove a
     // mapping leave the block.
@@ -360,8 +341,7 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         masterEventBuffer.clear();
         masterEventBuffer.addEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
-        keyboardState.allNotesOff (0);
-        keyboardState.reset();
+        keyboardState.requestAllNotesOff();
     }
 
     eventIdHandler.handleEventIds (masterEventBuffer);
@@ -852,9 +832,11 @@ void MainController::flushMidiOutput (juce::MidiBuffer& midiMessages, int numSam
     KobuEventBuffer due;
     outgoingMidi.moveEventsBeforeTimestamp (due, numSamples);
 
+    CappedMidiAppender output (midiMessages, BlockRasterAdapter::midiRoomBytes);
+
     for (const auto& e : due)
         if (! e.isIgnored())
-            midiMessages.addEvent (e.toMidiMessage(), e.getTimestamp());
+            output.add (e.toMidiMessage(), e.getTimestamp());
 
     for (auto& e : outgoingMidi)
         e.addToTimestamp (-numSamples);

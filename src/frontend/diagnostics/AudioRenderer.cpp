@@ -224,7 +224,9 @@ bool AudioRendererBase::renderBlocks()
     ScopedEngineLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
 
     juce::AudioBuffer<float> scratch (numChannels, blockSize);
+    // The room that the engine writes its MIDI output into.
     juce::MidiBuffer midi;
+    midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
     KobuEventBuffer blockEvents;
 
     int offset = 0;

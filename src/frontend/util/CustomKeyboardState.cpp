@@ -21,6 +21,12 @@ void CustomKeyboardState::setColourForKey (int noteNumber, juce::Colour colour)
     sendAsynchronousChangeMessage();
 }
 
+void CustomKeyboardState::AllNotesOffUpdater::handleAsyncUpdate()
+{
+    state.allNotesOff (0);
+    state.reset();
+}
+
 juce::Colour CustomKeyboardState::getColourForKey (int noteNumber) const noexcept
 {
     if (! juce::isPositiveAndBelow (noteNumber, 128))

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/update/PooledUIUpdater.h"
 #include "ui/update/SafeChangeBroadcaster.h"
 
 #include <atomic>
@@ -41,10 +42,25 @@ public:
     void setLowestKey (int newLowestKey) noexcept               { lowestKey.store (newLowestKey); }
     int getLowestKey() const noexcept                           { return lowestKey.load(); }
 
+    /** Releases every held key and drops the note-offs that this would inject: on the message
+        thread, at most one poll interval later. Wait-free, callable from any thread.
+    */
+    void requestAllNotesOff() noexcept                          { allNotesOffUpdater.triggerAsyncUpdate(); }
+
     /** The drawing of keyboards that show this state (see CustomKeyboardLookAndFeel.h). */
     class LookAndFeelBase;
 
 private:
+    struct AllNotesOffUpdater : public LockfreeAsyncUpdater
+    {
+        explicit AllNotesOffUpdater (CustomKeyboardState& s) : state (s) {}
+        void handleAsyncUpdate() override;
+
+        CustomKeyboardState& state;
+    };
+
+    AllNotesOffUpdater allNotesOffUpdater { *this };
+
     std::atomic<juce::uint32> keyColours[128];
     std::atomic<int> lowestKey { 40 };
 

@@ -132,8 +132,12 @@ TEST_F (AudioCallback, AllNotesOffRequestReplacesTheBlocksEvents)
     EXPECT_TRUE (synth->recorded[0].event.isAllNotesOff());
     EXPECT_EQ (synth->recorded[0].event.getChannel(), 1);
     EXPECT_EQ (synth->recorded[0].event.getTimestamp(), 0);
-    EXPECT_FALSE (mc.getKeyboardState().isNoteOn (1, 64));
     EXPECT_FALSE (mc.isAllNotesOffRequested());
+
+    // The on-screen keyboard lets go of its keys on the message thread, not under JUCE's lock
+    // on the audio thread.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! mc.getKeyboardState().isNoteOn (1, 64); }))
+        << "the keyboard still holds its key";
 }
 
 TEST_F (AudioCallback, AnotherThreadHoldingTheAudioLockSilencesTheBlock)

@@ -104,7 +104,7 @@ TEST_F (FontRegistry, StringWidthsComeFromTheTables)
 {
     mc.addCustomTypeface (mono, "Code");
 
-    const auto& code = mc.getCustomTypefaces().front();
+    const auto code = mc.getCustomTypefaces().front();
     const auto& fallback = mc.getDefaultFontEntry();
     ASSERT_EQ (fallback.getKey(), "Oxygen");
 

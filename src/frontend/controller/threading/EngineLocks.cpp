@@ -6,10 +6,34 @@
 namespace kobu
 {
 
+namespace
+{
+    /** The message thread's id, kept here so that asking for it never takes the mutex that
+        JUCE's own question takes (the audio thread asks every block). JUCE sets the id when
+        it makes its message manager, before any engine exists; every engine refreshes it when
+        it is built.
+    */
+    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+
+    juce::Thread::ThreadID getMessageThreadId() noexcept
+    {
+        if (auto id = messageThreadId.load (std::memory_order_acquire))
+            return id;
+
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            return mm->getCurrentMessageThread();
+
+        return nullptr;
+    }
+}
+
 EngineLocks::EngineLocks()
 {
     for (auto& entry : audioThreads)
         entry.store (nullptr, std::memory_order_relaxed);
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        messageThreadId.store (mm->getCurrentMessageThread(), std::memory_order_release);
 }
 
 EngineLocks::~EngineLocks()
@@ -134,16 +158,16 @@ void EngineLocks::clearAudioThreads() noexcept
 //==============================================================================
 bool EngineLocks::isMessageThread() noexcept
 {
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        return mm->isThisTheMessageThread();
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
 
-    return false;
+    return getMessageThreadId() == juce::Thread::getCurrentThreadId();
 }
 
 bool EngineLocks::holdsMessageManagerLockOffMessageThread() noexcept
 {
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        return ! mm->isThisTheMessageThread() && mm->currentThreadHasLockedMessageManager();
+        return ! isMessageThread() && mm->currentThreadHasLockedMessageManager();
 
     return false;
 }
@@ -162,9 +186,8 @@ TargetThread EngineLocks::classifyThread (ThreadID id) const noexcept
     if (id == scriptingThread.load())
         return TargetThread::ScriptingThread;
 
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        if (mm->getCurrentMessageThread() == id)
-            return TargetThread::MessageThread;
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && getMessageThreadId() == id)
+        return TargetThread::MessageThread;
 
     return TargetThread::UnknownThread;
 }

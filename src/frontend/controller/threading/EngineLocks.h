@@ -77,7 +77,9 @@ public:
     TargetThread classifyThread (ThreadID id) const noexcept;
     TargetThread classifyCurrentThread() const noexcept { return classifyThread (juce::Thread::getCurrentThreadId()); }
 
-    /** True when the calling thread is the message thread (false without a message manager). */
+    /** True when the calling thread is the message thread (false without a message manager).
+        Never locks: the audio thread asks it every block.
+    */
     static bool isMessageThread() noexcept;
 
     /** True when the calling thread is not the message thread but holds the message manager's
