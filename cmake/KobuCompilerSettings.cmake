@@ -18,13 +18,23 @@ endif()
 # does not reach.
 add_compile_options(-ffunction-sections -fdata-sections)
 
+# The sanitizer builds compile with -O1 and line tables only: their reports keep every frame
+# with its function and line, and they compile in a fraction of the time and memory that -O3
+# with full debug information takes.
+if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN OR KOBU_ENABLE_RTSAN)
+    foreach(language C CXX)
+        string(REGEX REPLACE "-O[0-9s]" "-O1" CMAKE_${language}_FLAGS_RELEASE "${CMAKE_${language}_FLAGS_RELEASE}")
+    endforeach()
+    add_compile_options(-g1 -fno-omit-frame-pointer)
+endif()
+
 if(KOBU_ENABLE_TSAN)
-    add_compile_options(-fsanitize=thread -g)
+    add_compile_options(-fsanitize=thread)
     add_link_options(-fsanitize=thread)
 endif()
 
 if(KOBU_ENABLE_ASAN)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
+    add_compile_options(-fsanitize=address,undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -36,7 +46,7 @@ if(KOBU_ENABLE_RTSAN)
         message(FATAL_ERROR "KOBU_ENABLE_RTSAN needs clang 20 or later: "
                             "configure with CC=clang-22 CXX=clang++-22")
     endif()
-    add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer -g
+    add_compile_options(-fsanitize=realtime
                         # JUCE's plug-in instance header has a constructor template that clang
                         # only accepts when templates are parsed where they are used.
                         -fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)

@@ -15,7 +15,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lilv-utils lv2-dev xvfb xauth fonts-lato fonts-dejavu-core libxml2-utils
-  clang
+  clang clang-22 libclang-rt-22-dev llvm-22
+  stress-ng
 )
 
 missing=()

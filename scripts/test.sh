@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test; then builds the test
-# suites again with ThreadSanitizer and runs the threaded stress tests (tests named *Stress*),
-# and with AddressSanitizer and runs the tests of damaged input (tests named *Fuzz*).
+# Sets up a fresh Debian machine, builds everything and runs every test; then the three
+# sanitizer legs, each of which builds only the tests it runs (see tests/CMakeLists.txt):
+#   stress    threaded stress tests (*Stress*)           under ThreadSanitizer
+#   fuzz      tests of damaged input (*Fuzz*)             under AddressSanitizer and UBSan
+#   realtime  tests of the audio path (*Realtime*)        under RealtimeSanitizer (clang-22)
+# KOBU_SKIP_TSAN, KOBU_SKIP_ASAN and KOBU_SKIP_RTSAN=1 leave a leg out.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,18 +23,32 @@ fi
 
 (cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
+# run_leg <name> <build folder> <environment for the tests> <configure options...>
+run_leg() {
+  local name="$1" dir="$2" environment="$3"
+  shift 3
+  echo "== sanitizer leg: $name"
+  KOBU_BUILD_DIR="$dir" "$root/scripts/build.sh" -DKOBU_TEST_LEG="$name" \
+      -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF "$@"
+  (cd "$dir" && env $environment "${display[@]}" \
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 --no-tests=error)
+}
+
 if [ "${KOBU_SKIP_TSAN:-0}" != "1" ]; then
-  tsan="${KOBU_TSAN_BUILD_DIR:-$root/build-tsan}"
-  KOBU_BUILD_DIR="$tsan" "$root/scripts/build.sh" \
-      -DKOBU_ENABLE_TSAN=ON -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF
-  (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-      ctest --output-on-failure --parallel "$jobs" --timeout 900 -R Stress --no-tests=ignore)
+  run_leg stress "${KOBU_TSAN_BUILD_DIR:-$root/build-tsan}" \
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1" \
+      -DKOBU_ENABLE_TSAN=ON
 fi
 
 if [ "${KOBU_SKIP_ASAN:-0}" != "1" ]; then
-  asan="${KOBU_ASAN_BUILD_DIR:-$root/build-asan}"
-  KOBU_BUILD_DIR="$asan" "$root/scripts/build.sh" \
-      -DKOBU_ENABLE_ASAN=ON -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF
-  (cd "$asan" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-      ctest --output-on-failure --parallel "$jobs" --timeout 900 -R Fuzz --no-tests=ignore)
+  run_leg fuzz "${KOBU_ASAN_BUILD_DIR:-$root/build-asan}" \
+      "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1" \
+      -DKOBU_ENABLE_ASAN=ON
+fi
+
+if [ "${KOBU_SKIP_RTSAN:-0}" != "1" ]; then
+  symbolizer="$(command -v llvm-symbolizer-22 || echo /usr/lib/llvm-22/bin/llvm-symbolizer)"
+  CC=clang-22 CXX=clang++-22 run_leg realtime "${KOBU_RTSAN_BUILD_DIR:-$root/build-rtsan}" \
+      "RTSAN_OPTIONS=halt_on_error=1:external_symbolizer_path=$symbolizer" \
+      -DKOBU_ENABLE_RTSAN=ON
 fi

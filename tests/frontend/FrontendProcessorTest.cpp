@@ -7,6 +7,8 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 
+#include "FrontendTestHelpers.h"
+
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +20,6 @@ namespace kobu::test
 
 namespace
 {
-    std::unique_ptr<FrontendProcessor> makeProcessor (const juce::ValueTree& tree = {})
-    {
-        return std::make_unique<FrontendProcessor> (tree, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-
-    juce::ValueTree readProductModuleTree()
-    {
-        const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                              .getChildFile ("product/ModuleTree.xml");
-        auto xml = juce::XmlDocument::parse (file);
-        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-    }
-
     /** A host play head that answers with a fixed tempo. */
     struct FixedPlayHead : public juce::AudioPlayHead
     {

@@ -1,17 +1,34 @@
 #include "support/AllocationCounter.h"
 
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
+
+#if defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define KOBU_TEST_HEAP_HOOKS 1
+ #elif __has_feature (realtime_sanitizer)
+  #define KOBU_TEST_HEAP_UNSEEN 1
+ #endif
+#endif
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define KOBU_TEST_HEAP_HOOKS 1
+#endif
+
+#if KOBU_TEST_HEAP_HOOKS
+ #include <sanitizer/allocator_interface.h>
+#endif
 
 namespace kobu::test
 {
 
 namespace
 {
-    thread_local ScopedAllocationCounter* activeCounter = nullptr;
+    // Read inside malloc: initial-exec, so that reading it never allocates.
+    __attribute__ ((tls_model ("initial-exec"))) thread_local ScopedAllocationCounter* activeCounter = nullptr;
 }
 
-void countAllocation() noexcept
+void countHeapCall() noexcept
 {
     for (auto* c = activeCounter; c != nullptr; c = c->previous)
         ++c->count;
@@ -28,44 +45,89 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
     activeCounter = previous;
 }
 
+bool ScopedAllocationCounter::canCount() noexcept
+{
+   #if KOBU_TEST_HEAP_UNSEEN
+    return false;
+   #else
+    return true;
+   #endif
+}
+
 } // namespace kobu::test
 
+#if KOBU_TEST_HEAP_HOOKS
+
+//==============================================================================
+// The sanitizer's runtime owns the allocation functions and tells its hooks about every call.
 namespace
 {
-    void* allocate (std::size_t size)
+    void onMalloc (const volatile void*, std::size_t)  { kobu::test::countHeapCall(); }
+    void onFree (const volatile void* p)               { if (p != nullptr) kobu::test::countHeapCall(); }
+
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
+}
+
+#elif ! KOBU_TEST_HEAP_UNSEEN
+
+//==============================================================================
+// The ordinary build: the executable's allocation functions take the place of the C library's
+// (for every library the program loads) and hand each call on to the C library's own.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size)
     {
-        kobu::test::countAllocation();
-
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
+        kobu::test::countHeapCall();
+        return __libc_malloc (size);
     }
 
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    void* calloc (std::size_t num, std::size_t size)
     {
-        kobu::test::countAllocation();
-        auto a = static_cast<std::size_t> (alignment);
+        kobu::test::countHeapCall();
+        return __libc_calloc (num, size);
+    }
 
-        if (auto* p = std::aligned_alloc (a, ((size == 0 ? 1 : size) + a - 1) / a * a))
-            return p;
+    void* realloc (void* p, std::size_t size)
+    {
+        kobu::test::countHeapCall();
+        return __libc_realloc (p, size);
+    }
 
-        throw std::bad_alloc();
+    void free (void* p)
+    {
+        if (p != nullptr)
+            kobu::test::countHeapCall();
+
+        __libc_free (p);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        kobu::test::countHeapCall();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        kobu::test::countHeapCall();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
+        kobu::test::countHeapCall();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : ENOMEM;
     }
 }
 
-void* operator new (std::size_t size)                                    { return allocate (size); }
-void* operator new[] (std::size_t size)                                  { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept    { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept  { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new (std::size_t size, std::align_val_t a)                { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a)              { return allocateAligned (size, a); }
-
-void operator delete (void* p) noexcept                                  { std::free (p); }
-void operator delete[] (void* p) noexcept                                { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                     { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                   { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept                { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept              { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept   { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif

@@ -3,16 +3,24 @@
 namespace kobu::test
 {
 
-/** Counts the heap allocations that the current thread makes while the counter exists.
+/** Counts the heap calls that the current thread makes while the counter exists: every
+    malloc, calloc, realloc, aligned allocation and free (of something), and so every operator
+    new and delete too, which reach them.
 
-    Every test executable replaces the global operator new; only threads that have a counter
-    in scope pay for the counting. Use it to prove that a render path does not allocate:
+    JUCE's HeapBlock, Array, MidiBuffer and AudioBuffer grow through malloc and realloc, not
+    through operator new: a check of operator new alone would miss the most likely
+    allocations of an audio path. Use it to prove that a render path touches no heap:
 
     @code
     kobu::test::ScopedAllocationCounter allocations;
     renderOneBlock();
     EXPECT_EQ (allocations.getCount(), 0);
     @endcode
+
+    In the ordinary build every test executable replaces the C library's allocation functions
+    (they count, then call the C library's own); in the sanitizer builds, whose runtimes own
+    those functions, the counter listens through the sanitizers' allocation hooks. Only
+    threads that have a counter in scope pay for the counting.
 */
 class ScopedAllocationCounter
 {
@@ -20,13 +28,19 @@ public:
     ScopedAllocationCounter();
     ~ScopedAllocationCounter();
 
+    /** The heap calls seen so far. */
     int getCount() const noexcept { return count; }
+
+    /** False in a build where the counter cannot see the heap (RealtimeSanitizer's, which
+        checks the same itself).
+    */
+    static bool canCount() noexcept;
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
 private:
-    friend void countAllocation() noexcept;
+    friend void countHeapCall() noexcept;
     ScopedAllocationCounter* previous = nullptr;
     int count = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/events/KobuEventBuffer.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modules/Processor.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
 
@@ -78,7 +79,7 @@ public:
     virtual bool isCurrentlySuspended() const                   { return false; }
 
     /** The per-span entry of the effect chain, after the voices of the span were summed. */
-    virtual void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) = 0;
+    virtual void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING = 0;
 
     /** Passes the event to every modulation chain that is not bypassed and has a modulator in
         use.
@@ -193,12 +194,12 @@ public:
     virtual void resetMonophonicVoice();
 
     /** Processes the buffer in place; it holds the one or two channels the matrix selected. */
-    virtual void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) = 0;
+    virtual void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING = 0;
 
     /** The once-per-block entry: channel selection, crossfade, suspension, meters. Nothing
         happens while the soft-bypass state is Bypassed.
     */
-    virtual void renderWholeBuffer (juce::AudioBuffer<float>& buffer);
+    virtual void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING;
 
     //==============================================================================
     int getSoftBypassState() const noexcept                     { return softBypassState.load (std::memory_order_relaxed); }
@@ -281,7 +282,7 @@ public:
     virtual void resetMonophonicVoice();
 
     /** Processes a piece of the span in place. */
-    virtual void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) = 0;
+    virtual void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING = 0;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (MonophonicEffectProcessor)
@@ -326,12 +327,12 @@ public:
     virtual void renderModulationSpan (int startSample, int numSamples);
 
     /** Processes a piece of a voice's buffer in place. */
-    virtual void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) = 0;
+    virtual void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING = 0;
 
     /** Computes the voice's modulation for the span and calls applyEffect() in pieces of 64
         samples.
     */
-    virtual void renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    virtual void renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING;
 
     /** Starts the voice in every modulation chain and wakes its suspension state. */
     virtual void startVoice (int voiceIndex, const KobuEvent& e);

@@ -2,6 +2,7 @@
 
 #include "core/events/KobuEventBuffer.h"
 #include "core/modules/Processor.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
 
@@ -37,10 +38,10 @@ public:
     virtual bool isProcessingWholeBuffer() const                { return false; }
 
     /** The per-event callback (audio thread). */
-    virtual void processKobuEvent (KobuEvent& e) = 0;
+    virtual void processKobuEvent (KobuEvent& e) KOBU_NONBLOCKING = 0;
 
     /** Called once per block, before the per-event pass, for whole-buffer processors. */
-    virtual void processWholeBuffer (KobuEventBuffer& buffer, int numSamples);
+    virtual void processWholeBuffer (KobuEventBuffer& buffer, int numSamples) KOBU_NONBLOCKING;
 
     /** Stores the sound generator whose chain holds the processor. */
     virtual void setOwnerSynth (Processor* ownerSynth);

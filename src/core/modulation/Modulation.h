@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
 
@@ -174,7 +175,7 @@ public:
     /** Writes the raw values for the control-rate indexes [start, start + number) into the
         computed values.
     */
-    virtual void calculateBlock (int startIndex, int numValues) = 0;
+    virtual void calculateBlock (int startIndex, int numValues) KOBU_NONBLOCKING = 0;
 
     /** Lends the memory that the next calculateBlock() writes into. */
     void setComputedValuesBuffer (float* data, int numValues) noexcept

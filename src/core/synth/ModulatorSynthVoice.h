@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "core/events/KobuEvent.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
 #include <limits>
@@ -110,7 +111,7 @@ public:
     /** Renders the span [startSample, startSample + numSamples) into the voice buffer and
         advances the uptime.
     */
-    virtual void calculateBlock (int startSample, int numSamples) = 0;
+    virtual void calculateBlock (int startSample, int numSamples) KOBU_NONBLOCKING = 0;
 
     /** Stores the sample rate and grows the voice buffer to the block size (never shrinks). */
     virtual void prepareToPlay (double sampleRate, int samplesPerBlock);

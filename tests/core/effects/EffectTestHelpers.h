@@ -8,14 +8,82 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "core/effects/EffectProcessorChainFactoryType.h"
 
+#include <algorithm>
+#include <array>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kobu::test
 {
 
-/** The record of calls that the test effects append to (may be shared by several effects). */
-using CallLog = std::vector<std::string>;
+/** The record of calls that the test effects append to (may be shared by several effects).
+
+    The effects record on the audio path, which is a real-time context: adding never allocates.
+    Each entry is "<id>:<what>", cut at 47 characters, in storage reserved up front; entries
+    beyond the capacity are counted but not kept.
+*/
+class CallLog
+{
+public:
+    static constexpr int capacity = 4096;
+    static constexpr int entryLength = 48;
+
+    CallLog() : texts ((size_t) capacity), views ((size_t) capacity) {}
+
+    void add (const juce::String& id, const char* what) noexcept
+    {
+        if (numEntries >= capacity)
+        {
+            ++numDropped;
+            return;
+        }
+
+        auto& text = texts[(size_t) numEntries];
+        size_t length = 0;
+
+        auto append = [&text, &length] (const char* s)
+        {
+            while (*s != 0 && length < text.size() - 1)
+                text[length++] = *s++;
+        };
+
+        append (id.toRawUTF8());
+        append (":");
+        append (what);
+        text[length] = 0;
+
+        views[(size_t) numEntries++] = std::string_view (text.data(), length);
+    }
+
+    void clear() noexcept                       { numEntries = numDropped = 0; }
+
+    auto begin() const noexcept                 { return views.begin(); }
+    auto end() const noexcept                   { return views.begin() + numEntries; }
+    int size() const noexcept                   { return numEntries; }
+    int getNumDropped() const noexcept          { return numDropped; }
+
+    friend bool operator== (const CallLog& log, const std::vector<std::string>& expected)
+    {
+        return log.numDropped == 0 && std::equal (log.begin(), log.end(), expected.begin(), expected.end());
+    }
+
+    friend void PrintTo (const CallLog& log, std::ostream* os)
+    {
+        *os << "{";
+
+        for (auto e : log)
+            *os << " \"" << e << "\"";
+
+        *os << " }";
+    }
+
+private:
+    std::vector<std::array<char, entryLength>> texts;
+    std::vector<std::string_view> views;
+    int numEntries = 0, numDropped = 0;
+};
 
 //==============================================================================
 /** A whole-buffer effect that adds a constant to every sample it processes (0 adds nothing, so
@@ -89,7 +157,7 @@ public:
     void record (const char* what)
     {
         if (log != nullptr)
-            log->push_back (getId().toStdString() + ":" + what);
+            log->add (getId(), what);
     }
 
     CallLog* log;
@@ -153,7 +221,7 @@ public:
     void record (const char* what)
     {
         if (log != nullptr)
-            log->push_back (getId().toStdString() + ":" + what);
+            log->add (getId(), what);
     }
 
     CallLog* log;
@@ -226,7 +294,7 @@ public:
     void record (const char* what)
     {
         if (log != nullptr)
-            log->push_back (getId().toStdString() + ":" + what);
+            log->add (getId(), what);
     }
 
     CallLog* log;
@@ -303,7 +371,7 @@ inline std::vector<std::string> entriesEndingWith (const CallLog& log, const std
 
     for (const auto& e : log)
         if (e.size() >= suffix.size() && e.compare (e.size() - suffix.size(), suffix.size(), suffix) == 0)
-            result.push_back (e);
+            result.emplace_back (e);
 
     return result;
 }

@@ -588,7 +588,9 @@ TEST_F (SynthTest, RootChainGetsTransportEvents)
     auto* recorder = new TestMidiProcessor (&mc, "Recorder", "TestA");
     root.getMidiProcessorChain()->getHandler()->add (recorder, nullptr);
 
+    // Recorded on the audio path: the record may not grow there.
     std::vector<std::pair<int, KobuEvent>> seen;
+    seen.reserve (256);
     recorder->onEvent = [&seen, this] (KobuEvent& e) { seen.push_back ({ (int) (mc.getUptime() * 48000.0 + 0.5), e }); };
 
     mc.setHostBpm (120.0);

@@ -194,6 +194,9 @@ TEST_F (AudioCallback, BlockLengthBroadcasterFollowsTheRenderedLength)
         JUCE_DECLARE_WEAK_REFERENCEABLE (Receiver)
     } receiver;
 
+    // Told on the audio thread: the record may not grow there.
+    receiver.lengths.reserve (16);
+
     mc.getBlockLengthBroadcaster().addListener (receiver, [] (Receiver& r, int length) { r.lengths.push_back (length); }, false);
 
     renderEngineBlock (512);
@@ -238,6 +241,9 @@ TEST_F (AudioCallback, TempoListenersHearTheOverride)
         void tempoChanged (double newTempo) override  { tempi.push_back (newTempo); }
         std::vector<double> tempi;
     } listener;
+
+    // Told on the audio thread: the record may not grow there.
+    listener.tempi.reserve (16);
 
     mc.addTempoListener (&listener);
     renderEngineBlock();

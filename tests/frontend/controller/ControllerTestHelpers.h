@@ -144,6 +144,7 @@ private:
         id.store (juce::Thread::getCurrentThreadId());
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
 
         while (! shouldStop.load())
         {
@@ -217,6 +218,7 @@ protected:
     {
         juce::AudioBuffer<float> buffer (2, numSamples);
         buffer.clear();
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
         mc.processAudioBlock (buffer, midi);
         return buffer;
     }

@@ -170,7 +170,7 @@ struct CountingListener : public Listener
     int count = 0;
 };
 
-TEST_F (SlotSenderTest, SendingAndFlushingAllocateNothing)
+TEST_F (SlotSenderTest, SendingAllocatesNothing)
 {
     listeners.clear();
 
@@ -180,15 +180,19 @@ TEST_F (SlotSenderTest, SendingAndFlushingAllocateNothing)
                            SlotBitMap::fromBits (bitsOf ({ 1, 3 })));
 
     {
+        // Sends come from any thread, the audio thread included. The flush belongs to the
+        // message thread, where JUCE's read lock of the source list keeps its record of
+        // readers on the heap.
         kobu::test::ScopedAllocationCounter allocations;
 
         sender().sendChangeMessage (3, dispatchSync);
         sender().sendChangeMessage (1, dispatchAsync);
         sender().sendChangeMessage (3, dispatchAsync);
-        tick();
 
         EXPECT_EQ (allocations.getCount(), 0);
     }
+
+    tick();
 
     // The synchronous listener: once at the send, once more at the tick (slots 1 and 3 were
     // marked for it asynchronously); the asynchronous one once at the tick.
