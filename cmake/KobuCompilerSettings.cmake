@@ -72,10 +72,30 @@ if(NOT KOBU_BUILD_FUZZERS)
     target_compile_options(kobu_warnings INTERFACE -Werror)
 endif()
 
+# JUCE's headers take most of the time of compiling a file of ours, so every target parses them
+# once, into a precompiled header. The engine's holds the modules that engine code may use; the
+# GUI modules are only in the precompiled header of programs and tests, so that engine code
+# that used the GUI without including it would still fail to compile.
+set(KOBU_ENGINE_PCH_HEADERS
+    <juce_core/juce_core.h>
+    <juce_events/juce_events.h>
+    <juce_data_structures/juce_data_structures.h>
+    <juce_audio_basics/juce_audio_basics.h>
+    <juce_audio_formats/juce_audio_formats.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_dsp/juce_dsp.h>)
+
+set(KOBU_PROGRAM_PCH_HEADERS
+    ${KOBU_ENGINE_PCH_HEADERS}
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_gui_extra/juce_gui_extra.h>
+    <juce_audio_processors/juce_audio_processors.h>)
+
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers.
 function(kobu_configure_library target)
     target_link_libraries(${target} PRIVATE kobu_warnings)
+    target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE 8
@@ -83,10 +103,18 @@ function(kobu_configure_library target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# Test and tool executables: strict warnings too, unity builds for the larger ones.
+# Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
+# one unity batch parses JUCE once anyway and gets no precompiled header.
 function(kobu_configure_executable target)
     target_link_libraries(${target} PRIVATE kobu_warnings)
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE 8)
+
+    get_target_property(sources ${target} SOURCES)
+    list(LENGTH sources numSources)
+
+    if(numSources GREATER 8)
+        target_precompile_headers(${target} PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
+    endif()
 endfunction()
