@@ -15,6 +15,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,8 @@ TEST (FrontendHostState, PresetPathsAreRelativeInsideTheFolderAndFullOutside)
     using namespace hostStateTest;
 
     const auto folder = FrontendHandler::getUserPresetDirectory();
-    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.preset");
+    const TemporaryFolder elsewhere;
+    const auto outside = elsewhere.getChildFile ("Elsewhere.preset");
 
     struct Case { juce::File file; juce::String stored; };
 

@@ -5,7 +5,11 @@
 namespace kobu::test
 {
 
-/** A folder that exists for the lifetime of the object, below the system's temporary folder. */
+/** A folder that exists for the lifetime of the object, inside the test process's own home.
+
+    The folder is made with mkdtemp, which picks its name and creates it in one step: test
+    processes that run in parallel can never be handed the same folder.
+*/
 class TemporaryFolder
 {
 public:
@@ -20,6 +24,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryFolder)
 };
+
+/** Creates a new folder with a unique name inside the given one, atomically (mkdtemp); the
+    name starts with the prefix. Returns an invalid file, and adds a test failure, when that is
+    not possible.
+*/
+juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix);
 
 /** Runs a command, waits for it and returns its exit code and its output. */
 struct CommandResult

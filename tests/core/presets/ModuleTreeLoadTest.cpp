@@ -138,7 +138,7 @@ TEST_F (ModuleTreeLoadTest, KnownSampleRatePreparesTheAudioAgain)
 TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPresetWithoutOne)
 {
     setKnob (0.8);
-    presets().setCurrentlyLoadedFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x.preset"));
+    presets().setCurrentlyLoadedFile (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("x.preset"));
 
     mc.recompileAllScriptProcessors();
     mc.recompileAllScriptProcessors();
