@@ -117,10 +117,10 @@ namespace hostStateTest
         return ValueTreeStreamValidator::readSafely (block.getData(), block.getSize());
     }
 
-    /** Takes every message that the restore left for the message thread. */
+    /** Delivers every message that the restore left for the message thread. */
     inline void settle()
     {
-        runMessageLoopFor (50);
+        dispatchPendingMessages();
     }
 }
 
@@ -484,7 +484,7 @@ TEST (FrontendHostStateStress, RestoresWhileTheHostRendersNeverOverlapABlock)
         dispatchPendingMessages();
     }
 
-    runMessageLoopUntil ([&] { return numBlocks.load() > 20; }, 5000);
+    EXPECT_TRUE (runMessageLoopUntil ("the host to render more blocks", [&] { return numBlocks.load() > 20; }));
 
     stop = true;
     audio.join();

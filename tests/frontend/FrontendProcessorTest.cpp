@@ -212,7 +212,7 @@ TEST (FrontendProcessor, InterfaceTimersAreSuspendedWhileNoEditorIsOpen)
     auto* updater = fp->getGlobalUIUpdater();
 
     EXPECT_TRUE (fp->areTimersSuspended());
-    EXPECT_TRUE (runMessageLoopUntil ([updater] { return updater->isSuspended(); }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
 
     fp->editorWasCreated();
     fp->editorWasCreated();
@@ -226,7 +226,7 @@ TEST (FrontendProcessor, InterfaceTimersAreSuspendedWhileNoEditorIsOpen)
 
     fp->editorWasDestroyed();
     EXPECT_FALSE (updater->isSuspended());
-    EXPECT_TRUE (runMessageLoopUntil ([updater] { return updater->isSuspended(); }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
 }
 
 TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)
@@ -273,7 +273,7 @@ TEST (FrontendProcessor, HostThreadHoldingTheMessageManagerLockCreatesPreparesAn
         done = true;
     });
 
-    EXPECT_TRUE (runMessageLoopUntil ([&done] { return done.load(); }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ("the host thread to finish", [&done] { return done.load(); }));
     host.join();
 
     EXPECT_FALSE (threw.load());

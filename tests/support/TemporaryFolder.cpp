@@ -49,6 +49,7 @@ CommandResult runCommand (const juce::StringArray& command, int timeoutMs)
     if (! process.waitForProcessToFinish (timeoutMs))
     {
         process.kill();
+        result.output << "\n[" << command.joinIntoString (" ") << " did not finish within " << timeoutMs << " ms]";
         return result;
     }
 

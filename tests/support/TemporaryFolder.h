@@ -31,7 +31,10 @@ private:
 */
 juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix);
 
-/** Runs a command, waits for it and returns its exit code and its output. */
+/** Runs a command, waits for it and returns its exit code and its output. A command that does
+    not finish within the time-out is killed; its exit code is then -1, and its output ends with
+    a line that says so.
+*/
 struct CommandResult
 {
     int exitCode = -1;

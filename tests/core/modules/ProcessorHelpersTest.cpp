@@ -225,7 +225,7 @@ TEST_F (ProcessorHelpersTest, RebuildMessagesFromAnotherThreadArriveOnce)
     worker.join();
     EXPECT_TRUE (chain.isRebuildPending());
 
-    runMessageLoopUntil ([&] { return ! chain.isRebuildPending(); }, 2000);
+    EXPECT_TRUE (runMessageLoopUntil ("the rebuild to be delivered", [&] { return ! chain.isRebuildPending(); }));
     EXPECT_EQ (chainListener.rebuilds, std::vector<bool> { true });
     EXPECT_TRUE (genListener.rebuilds.empty());
 
@@ -257,7 +257,7 @@ TEST_F (ProcessorHelpersTest, RemovedModuleIsDeletedLaterOnTheMessageThread)
     EXPECT_TRUE (a->isPendingDeletion());
     EXPECT_TRUE (deletions.deleted.empty());
 
-    runMessageLoopUntil ([&] { return weak.get() == nullptr; }, 2000);
+    EXPECT_TRUE (runMessageLoopUntil ("the module to be deleted", [&] { return weak.get() == nullptr; }));
     EXPECT_EQ (weak.get(), nullptr);
     EXPECT_EQ (deletions.deleted, std::vector<std::string> { "A" });
     EXPECT_EQ (chainListener.rebuilds, std::vector<bool> { true });

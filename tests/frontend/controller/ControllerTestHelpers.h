@@ -2,18 +2,21 @@
 
 // A root sound generator whose output is a running sample counter, so that the continuity of
 // the rendered signal and the positions of events can be read off the host buffer; its
-// "voices" are a flag whose fade-out takes a chosen number of blocks. And a fixture with a
-// main controller that renders it.
+// "voices" are a flag whose fade-out takes a chosen number of blocks. An audio thread that
+// renders a controller, and a fixture with a main controller that renders the generator.
 
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,13 +129,16 @@ public:
             thread.join();
     }
 
-    /** Waits until the thread has rendered a number of further blocks. */
-    void waitForBlocks (int numBlocks) const
+    /** Waits until the thread has rendered the given number of whole blocks that began after
+        the call; a block that is under way at the call does not count. Check the result with
+        ASSERT_TRUE: it fails when the blocks do not come.
+    */
+    [[nodiscard]] ::testing::AssertionResult waitForBlocks (int numBlocks) const
     {
-        const auto target = numBlocks + blocks.load();
+        const auto target = blocks.load() + numBlocks + 1;
 
-        while (blocks.load() < target)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return waitUntil ("the audio thread to render " + std::to_string (numBlocks) + " more blocks",
+                          [this, target] { return blocks.load() >= target; });
     }
 
     std::atomic<int> blocks { 0 }, silentBlocks { 0 };
@@ -163,22 +169,6 @@ private:
     std::atomic<bool> shouldStop { false };
     std::thread thread;
 };
-
-/** Polls the condition until it holds or the time-out passes; returns its last value. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    return true;
-}
 
 /** A main controller that renders a ramp generator, prepared at 44.1 kHz with 512 samples. */
 class ControllerTest : public ::testing::Test

@@ -266,7 +266,7 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
     mc.addPreviewListener (&listener);
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     // 400,000 samples start at once on the calling thread.
     mc.setBufferToPlay (juce::AudioBuffer<float> (1, 400000), 44100.0);
@@ -280,7 +280,7 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
     mc.setBufferToPlay (longBuffer, 44100.0);
 
     EXPECT_EQ (listener.numStates.load(), 1);
-    ASSERT_TRUE (waitUntil ([&] { return listener.numStates.load() == 2; }));
+    ASSERT_TRUE (waitUntil ("the long preview to start", [&] { return listener.numStates.load() == 2; }));
     EXPECT_EQ (listener.lastThread.load(), mc.getSampleManager().getGlobalSampleThreadPool().getThreadId());
 
     audio.stop();

@@ -89,7 +89,7 @@ TEST (UpdateDispatcher, TimerDeliversOnTheMessageThread)
 
     std::thread ([&] { listener.requestAsyncUpdate(); }).join();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.calls.load() == 1; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the dispatcher's timer to deliver", [&] { return listener.calls.load() == 1; }));
     EXPECT_TRUE (listener.onMessageThread);
 }
 
@@ -230,7 +230,7 @@ TEST (DelayedFunctionCaller, RunsOnceAfterItsDelayAndDeletesItself)
     new DelayedFunctionCaller ({}, 1);
 
     EXPECT_EQ (calls, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return calls > 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ("the delayed call", [&] { return calls > 0; }));
     runMessageLoopFor (150);
 
     EXPECT_EQ (calls, 1);
