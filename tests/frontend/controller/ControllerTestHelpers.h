@@ -3,11 +3,13 @@
 // A root sound generator whose output is a running sample counter, so that the continuity of
 // the rendered signal and the positions of events can be read off the host buffer; its
 // "voices" are a flag whose fade-out takes a chosen number of blocks. An audio thread that
-// renders a controller, and a fixture with a main controller that renders the generator.
+// renders a controller, a gate that holds the sample-loading thread, and a fixture with a
+// main controller that renders the generator.
 
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/SampleThreadPool.h"
 
 #include "support/MessageLoop.h"
 
@@ -168,6 +170,54 @@ private:
     MainController& mc;
     std::atomic<bool> shouldStop { false };
     std::thread thread;
+};
+
+/** A job that holds the sample-loading thread until it is opened, so that the work queued
+    behind it waits where a test can look at it, whatever the speed of the machine.
+
+    @code
+    LoadingThreadGate gate (mc);
+    ASSERT_TRUE (gate.close());
+    // ... queue work for the loading thread and look at the state before it runs ...
+    gate.open();
+    @endcode
+
+    It opens when it is destroyed, and waits until the thread has left it.
+*/
+class LoadingThreadGate : public SampleThreadPool::Job
+{
+public:
+    explicit LoadingThreadGate (MainController& mc)
+        : Job ("Test gate"),
+          pool (mc.getSampleManager().getGlobalSampleThreadPool())
+    {
+    }
+
+    ~LoadingThreadGate() override
+    {
+        open();
+        EXPECT_TRUE (waitUntil ("the loading thread to leave the gate", [this] { return ! isRunning(); }));
+    }
+
+    /** Queues the gate and waits until the loading thread is held in it. */
+    [[nodiscard]] ::testing::AssertionResult close()
+    {
+        pool.addJob (this);
+        return waitUntil ("the loading thread to enter the gate", [this] { return isRunning(); });
+    }
+
+    /** Lets the loading thread go on. */
+    void open() noexcept                        { opened.store (true); }
+
+    JobStatus run() override
+    {
+        EXPECT_TRUE (waitUntil ("the test to open the gate of the loading thread", [this] { return opened.load(); }));
+        return jobHasFinished;
+    }
+
+private:
+    SampleThreadPool& pool;
+    std::atomic<bool> opened { false };
 };
 
 /** A main controller that renders a ramp generator, prepared at 44.1 kHz with 512 samples. */

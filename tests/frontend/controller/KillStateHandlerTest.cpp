@@ -181,23 +181,11 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
     auto& ks = mc.getKillStateHandler();
     auto doomed = std::make_unique<RampSynth> (&mc);
 
-    // Holds the loading thread, so that the calls below wait in the queue together.
-    std::atomic<bool> release { false };
-    struct Blocker : public SampleThreadPool::Job
-    {
-        explicit Blocker (std::atomic<bool>& r) : Job ("Blocker"), releaseFlag (r) {}
-
-        JobStatus run() override
-        {
-            EXPECT_TRUE (waitUntil ("the test to release the loading thread", [this] { return releaseFlag.load(); }));
-            return jobHasFinished;
-        }
-
-        std::atomic<bool>& releaseFlag;
-    } blocker (release);
-
     AudioThread audio (mc);
     ASSERT_TRUE (audio.waitForBlocks (2));
+
+    // Holds the loading thread, so that the calls below wait in the queue together.
+    LoadingThreadGate gate (mc);
 
     std::vector<int> order;
     std::mutex orderLock;
@@ -211,8 +199,7 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
         };
     };
 
-    mc.getSampleManager().getGlobalSampleThreadPool().addJob (&blocker);
-    ASSERT_TRUE (waitUntil ("the loading thread to run the blocker", [&] { return blocker.isRunning(); }));
+    ASSERT_TRUE (gate.close());
 
     EXPECT_FALSE (ks.deferToThread (doomed.get(), record (0, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
     EXPECT_FALSE (ks.deferToThread (synth.get(), record (1, SafeFunctionCall::aborted), TargetThread::SampleLoadingThread));
@@ -220,7 +207,7 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
 
     EXPECT_TRUE (mc.getSampleManager().hasPendingFunction (doomed.get()));
     doomed.reset();
-    release = true;
+    gate.open();
 
     // The call for the deleted module is dropped; the one behind the failing call still runs,
     // and the audio comes back.
