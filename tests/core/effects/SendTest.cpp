@@ -387,8 +387,8 @@ TEST_F (Sends, ConnectionInsideTheAudioLockIsDeferred)
             LockHelpers::ScopedLock au (locks, LockHelpers::Type::AudioLock);
         });
 
-        // Connecting here would break the lock order whether or not the walker waits for the
-        // audio lock already.
+        // The send's request for the iterator lock is refused once the walker asks for the
+        // audio lock, whether it does so before or after the request: no pause is needed.
         EXPECT_TRUE (waitUntil ("the walker to hold the iterator lock", [&] { return iteratorTaken.load(); }));
 
         EXPECT_NO_THROW (send->setAttribute (SendEffect::SendIndex, 2.0f, dispatch::dontDispatch));

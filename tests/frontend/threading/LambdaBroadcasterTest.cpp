@@ -331,7 +331,7 @@ TEST (LambdaBroadcaster, SendFromInsideAListenerWithADeadItemDoesNotDeadlock)
     {
         // Deadlocked: the thread can neither be joined nor stopped.
         sender.detach();
-        FAIL() << result.message();
+        FAIL() << "the nested send deadlocked: " << result.message();
     }
 
     sender.join();
