@@ -26,9 +26,9 @@ void dispatchPendingMessages();
 
 /** Runs the message loop for the given time.
 
-    Use it only to give something a chance to happen that must not happen; never to wait for
-    something that should. Whatever the test expects to happen is waited for with
-    runMessageLoopUntil().
+    Use it to give something a chance to happen that must not happen, or to let leftover work
+    run before a test ends; never to wait for something that a check depends on. Whatever the
+    test expects to happen is waited for with runMessageLoopUntil().
 */
 void runMessageLoopFor (int milliseconds);
 
