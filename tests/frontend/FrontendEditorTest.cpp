@@ -186,7 +186,7 @@ TEST_F (FrontendEditor, KeepsTheProcessorsCountOfOpenEditors)
     second.reset();
     EXPECT_EQ (fp->getNumOpenEditors(), 0);
     EXPECT_TRUE (fp->areTimersSuspended());
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return fp->getGlobalUIUpdater()->isSuspended(); }));
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [this] { return fp->getGlobalUIUpdater()->isSuspended(); }));
 }
 
 TEST_F (FrontendEditor, RegisteredFontsAreFoundByNameWhileOpen)
@@ -289,11 +289,13 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
     editor->addToDesktop (0);
     editor->setVisible (true);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
-    runMessageLoopFor (200);
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
 
-    EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 800);
-    EXPECT_EQ (editor->getPeer()->getBounds().getHeight(), 500);
+    // The window system answers in its own time; on a busy machine that may be a while.
+    EXPECT_TRUE (runMessageLoopUntil ("the window to take the scaled size", [&]
+    {
+        return editor->getPeer()->getBounds().getWidth() == 800 && editor->getPeer()->getBounds().getHeight() == 500;
+    })) << editor->getPeer()->getBounds().toString();
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (image.getWidth(), 800);

@@ -15,6 +15,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,10 @@ namespace hostStateTest
         return ValueTreeStreamValidator::readSafely (block.getData(), block.getSize());
     }
 
-    /** Takes every message that the restore left for the message thread. */
+    /** Delivers every message that the restore left for the message thread. */
     inline void settle()
     {
-        runMessageLoopFor (50);
+        dispatchPendingMessages();
     }
 }
 
@@ -200,7 +201,8 @@ TEST (FrontendHostState, PresetPathsAreRelativeInsideTheFolderAndFullOutside)
     using namespace hostStateTest;
 
     const auto folder = FrontendHandler::getUserPresetDirectory();
-    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.preset");
+    const TemporaryFolder elsewhere;
+    const auto outside = elsewhere.getChildFile ("Elsewhere.preset");
 
     struct Case { juce::File file; juce::String stored; };
 
@@ -482,7 +484,7 @@ TEST (FrontendHostStateStress, RestoresWhileTheHostRendersNeverOverlapABlock)
         dispatchPendingMessages();
     }
 
-    runMessageLoopUntil ([&] { return numBlocks.load() > 20; }, 5000);
+    EXPECT_TRUE (runMessageLoopUntil ("the host to render more blocks", [&] { return numBlocks.load() > 20; }));
 
     stop = true;
     audio.join();

@@ -201,7 +201,7 @@ TEST (FrontendProcessor, InterfaceTimersAreSuspendedWhileNoEditorIsOpen)
     auto* updater = fp->getGlobalUIUpdater();
 
     EXPECT_TRUE (fp->areTimersSuspended());
-    EXPECT_TRUE (runMessageLoopUntil ([updater] { return updater->isSuspended(); }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
 
     fp->editorWasCreated();
     fp->editorWasCreated();
@@ -215,7 +215,7 @@ TEST (FrontendProcessor, InterfaceTimersAreSuspendedWhileNoEditorIsOpen)
 
     fp->editorWasDestroyed();
     EXPECT_FALSE (updater->isSuspended());
-    EXPECT_TRUE (runMessageLoopUntil ([updater] { return updater->isSuspended(); }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
 }
 
 TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)
@@ -262,7 +262,7 @@ TEST (FrontendProcessor, HostThreadHoldingTheMessageManagerLockCreatesPreparesAn
         done = true;
     });
 
-    EXPECT_TRUE (runMessageLoopUntil ([&done] { return done.load(); }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ("the host thread to finish", [&done] { return done.load(); }));
     host.join();
 
     EXPECT_FALSE (threw.load());

@@ -60,7 +60,7 @@ TEST (OverlayMessages, SendsFromAnyThreadCoalesceIntoTheLastState)
     }).join();
 
     EXPECT_TRUE (recorder.received.empty());
-    runMessageLoopFor (50);
+    dispatchPendingMessages();
 
     ASSERT_EQ (recorder.received.size(), 1u);
     EXPECT_EQ (recorder.received[0].first, (int) OMB::CustomErrorMessage);
@@ -75,9 +75,9 @@ TEST (OverlayMessages, CriticalErrorIsFinal)
     broadcaster.addOverlayListener (&recorder);
 
     broadcaster.sendOverlayMessage (OMB::CriticalCustomErrorMessage, "Preset browser failed");
-    runMessageLoopFor (30);
+    dispatchPendingMessages();
     broadcaster.sendOverlayMessage (OMB::SamplesNotFound, {});
-    runMessageLoopFor (30);
+    dispatchPendingMessages();
 
     ASSERT_EQ (recorder.received.size(), 1u);
     EXPECT_EQ (broadcaster.getCurrentOverlayState(), (int) OMB::CriticalCustomErrorMessage);
@@ -96,12 +96,12 @@ TEST (OverlayMessages, ListenersRegisterOnceAndDeadOnesAreDropped)
     dying.reset();
 
     broadcaster.sendOverlayMessage (OMB::CustomInformation, "Loaded");
-    runMessageLoopFor (30);
+    dispatchPendingMessages();
     EXPECT_EQ (kept.received.size(), 1u);
 
     broadcaster.removeOverlayListener (&kept);
     broadcaster.sendOverlayMessage (OMB::CustomInformation, "Again");
-    runMessageLoopFor (30);
+    dispatchPendingMessages();
     EXPECT_EQ (kept.received.size(), 1u);
 }
 

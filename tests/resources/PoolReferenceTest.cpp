@@ -218,7 +218,7 @@ TEST (AbsolutePathOnAnyPlatform, DriveAndRootedPathsAreAbsoluteWildcardsAreNot)
 
 TEST (SafeChildFiles, RelativePathsAndNamesThatWouldLeaveTheirFolderAreRefused)
 {
-    const juce::File folder ("/tmp/kobu-folder");
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kobu-folder");
 
     struct Case { const char* path; bool accepted; };
 

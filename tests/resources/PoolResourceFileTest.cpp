@@ -287,7 +287,7 @@ TEST_F (PoolResourceFileTest, AThreadThatWasAskedToStopWritesNothing)
 
         void run() override
         {
-            go.wait (5000);
+            go.wait (kobu::test::defaultTimeoutMilliseconds);
             result = pool.getDataProvider()->writePool (new juce::MemoryOutputStream (block, false));
         }
 
@@ -300,7 +300,7 @@ TEST_F (PoolResourceFileTest, AThreadThatWasAskedToStopWritesNothing)
     writer.startThread();
     writer.signalThreadShouldExit();
     writer.go.signal();
-    ASSERT_TRUE (writer.waitForThreadToExit (5000));
+    ASSERT_TRUE (writer.waitForThreadToExit (kobu::test::defaultTimeoutMilliseconds));
 
     EXPECT_EQ (writer.result.getErrorMessage(), "Aborted");
     EXPECT_EQ (writer.block.getSize(), (size_t) 0);

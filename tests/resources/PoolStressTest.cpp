@@ -63,7 +63,7 @@ TEST (ImagePoolStress, PoolsOnSeveralThreadsShareEachDecodedImageOnce)
         });
     }
 
-    runMessageLoopUntil ([&] { return numRunning.load() == 0; }, 60000);
+    EXPECT_TRUE (runMessageLoopUntil ("every loading thread to finish", [&] { return numRunning.load() == 0; }, 60000));
 
     for (auto& thread : threads)
         thread.join();

@@ -12,6 +12,36 @@ namespace juce
 namespace kobu::test
 {
 
+namespace
+{
+    ::testing::AssertionResult waitForCondition (const std::string& what, const std::function<bool()>& condition,
+                                                 int timeoutMilliseconds, bool deliverMessages)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+
+        for (;;)
+        {
+            if (deliverMessages)
+                dispatchPendingMessages();
+
+            if (condition())
+                return ::testing::AssertionSuccess();
+
+            // The counter wraps; the difference does not.
+            if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) timeoutMilliseconds)
+                break;
+
+            juce::Thread::sleep (1);
+        }
+
+        if (condition())
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "timed out after " << timeoutMilliseconds
+                                             << " ms waiting for " << what;
+    }
+}
+
 void dispatchPendingMessages()
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
@@ -23,25 +53,29 @@ void dispatchPendingMessages()
 
 void runMessageLoopFor (int milliseconds)
 {
-    runMessageLoopUntil ([] { return false; }, milliseconds);
-}
+    const auto start = juce::Time::getMillisecondCounter();
 
-bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
-{
-    auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    for (;;)
+    do
     {
         dispatchPendingMessages();
-
-        if (condition())
-            return true;
-
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-
         juce::Thread::sleep (1);
     }
+    while (juce::Time::getMillisecondCounter() - start < (juce::uint32) milliseconds);
+
+    dispatchPendingMessages();
+}
+
+::testing::AssertionResult runMessageLoopUntil (const std::string& what, const std::function<bool()>& condition,
+                                                int timeoutMilliseconds)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    return waitForCondition (what, condition, timeoutMilliseconds, true);
+}
+
+::testing::AssertionResult waitUntil (const std::string& what, const std::function<bool()>& condition,
+                                      int timeoutMilliseconds)
+{
+    return waitForCondition (what, condition, timeoutMilliseconds, false);
 }
 
 } // namespace kobu::test

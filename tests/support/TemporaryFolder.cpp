@@ -1,18 +1,37 @@
 #include "support/TemporaryFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 namespace kobu::test
 {
 
-TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("kobu-test-", "", false))
+juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix)
 {
-    folder.createDirectory();
+    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+
+    if (mkdtemp (pattern.data()) == nullptr)
+    {
+        ADD_FAILURE() << "mkdtemp failed for " << pattern << ": " << std::strerror (errno);
+        return {};
+    }
+
+    return juce::File (juce::String (pattern));
+}
+
+TemporaryFolder::TemporaryFolder()
+    : folder (createUniqueFolder (juce::File::getSpecialLocation (juce::File::userHomeDirectory), "temp-"))
+{
 }
 
 TemporaryFolder::~TemporaryFolder()
 {
-    folder.deleteRecursively();
+    if (folder != juce::File())
+        folder.deleteRecursively();
 }
 
 CommandResult runCommand (const juce::StringArray& command, int timeoutMs)
@@ -30,6 +49,7 @@ CommandResult runCommand (const juce::StringArray& command, int timeoutMs)
     if (! process.waitForProcessToFinish (timeoutMs))
     {
         process.kill();
+        result.output << "\n[" << command.joinIntoString (" ") << " did not finish within " << timeoutMs << " ms]";
         return result;
     }
 

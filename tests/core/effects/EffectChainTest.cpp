@@ -1,6 +1,7 @@
 #include "EffectTestHelpers.h"
 
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <thread>
 
@@ -482,8 +483,7 @@ TEST (EffectChainStress, EditsWhileTheAudioThreadRenders)
             }
         }
 
-        while (numBlocks.load() < 50)
-            std::this_thread::yield();
+        EXPECT_TRUE (waitUntil ("the audio thread to render", [&] { return numBlocks.load() >= 50; }));
 
         stop = true;
         audio.join();

@@ -248,7 +248,7 @@ TEST (RoutingMatrix, ListenersHearOfChangesLaterOnTheMessageThread)
     r.getMatrix().addConnection (0, 1);
     EXPECT_EQ (l.numCalls, 0);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return l.numCalls > 0; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ("the listener to hear of the change", [&] { return l.numCalls > 0; }));
     r.getMatrix().removeChangeListener (&l);
 }
 
@@ -315,8 +315,7 @@ TEST (RoutingMatrixPeaks, UpdateDuringAWriteIsDropped)
             std::this_thread::yield();
     });
 
-    while (! writing)
-        std::this_thread::yield();
+    EXPECT_TRUE (waitUntil ("the writer to hold the lock", [&] { return writing.load(); }));
 
     m.setPeakValues (values, true);
     done = true;
@@ -389,8 +388,7 @@ TEST (RoutingMatrixStress, AudioThreadReadsWhileWritersEdit)
         m.restoreFromValueTree (matrixTree ({ { "NumSourceChannels", 4 }, { "Channel3", 0 } }));
     }
 
-    while (numReads.load() < 100)
-        std::this_thread::yield();
+    EXPECT_TRUE (waitUntil ("the audio thread to read", [&] { return numReads.load() >= 100; }));
 
     stop = true;
     audio.join();

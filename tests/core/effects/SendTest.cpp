@@ -387,10 +387,9 @@ TEST_F (Sends, ConnectionInsideTheAudioLockIsDeferred)
             LockHelpers::ScopedLock au (locks, LockHelpers::Type::AudioLock);
         });
 
-        while (! iteratorTaken)
-            std::this_thread::yield();
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        // The send's request for the iterator lock is refused once the walker asks for the
+        // audio lock, whether it does so before or after the request: no pause is needed.
+        EXPECT_TRUE (waitUntil ("the walker to hold the iterator lock", [&] { return iteratorTaken.load(); }));
 
         EXPECT_NO_THROW (send->setAttribute (SendEffect::SendIndex, 2.0f, dispatch::dontDispatch));
         EXPECT_NO_THROW (send->prepareToPlay (44100.0, 256));
@@ -400,7 +399,7 @@ TEST_F (Sends, ConnectionInsideTheAudioLockIsDeferred)
 
     walker.join();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return send->getConnectedContainer() == second; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ("the send to connect on the message thread", [&] { return send->getConnectedContainer() == second; }));
 }
 
 TEST_F (Sends, PreparationReconnectsAStoredIndex)
@@ -417,7 +416,7 @@ TEST_F (Sends, PreparationReconnectsAStoredIndex)
     auto* replacement = root.add (new SendContainer (&mc, "Replacement"));
     send->prepareToPlay (44100.0, 256);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return send->getConnectedContainer() == replacement; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ("the send to connect to the replacement", [&] { return send->getConnectedContainer() == replacement; }));
 }
 
 //==============================================================================
@@ -471,8 +470,7 @@ TEST (SendStress, ConnectionsChangeWhileTheAudioThreadSends)
             send->setAttribute (SendEffect::Gain, (float) -(i % 12), dispatch::dontDispatch);
         }
 
-        while (numBlocks.load() < 50)
-            std::this_thread::yield();
+        EXPECT_TRUE (waitUntil ("the audio thread to render", [&] { return numBlocks.load() >= 50; }));
 
         stop = true;
         audio.join();

@@ -126,7 +126,7 @@ TEST_F (ModulationTest, SlidersShowingTheIntensityFollowTheTarget)
             box = l;
 
     if (box != nullptr)
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return box->getText() != before; }));
+        EXPECT_TRUE (runMessageLoopUntil ("the text box to show the new value", [&] { return box->getText() != before; }));
     else
         EXPECT_NE (slider.getTextFromValue (0.25), before);
 }

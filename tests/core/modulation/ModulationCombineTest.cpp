@@ -206,7 +206,7 @@ TEST_F (ModulationTest, ListenersHearModeAndIntensity)
     EXPECT_EQ (owner.modes, (std::vector<int> { (int) Modulation::Pan }));
     EXPECT_TRUE (owner.intensities.empty());
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return owner.intensities.size() == 2; }));
+    EXPECT_TRUE (runMessageLoopUntil ("both intensities", [&] { return owner.intensities.size() == 2; }));
     EXPECT_EQ (owner.intensities, (std::vector<float> { 0.25f, 0.75f }));
 
     t.getModeBroadcaster().removeListener (owner);

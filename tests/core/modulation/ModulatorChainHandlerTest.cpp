@@ -199,11 +199,11 @@ TEST_F (ModulationTest, BypassedModulatorsLeaveTheListsThroughTheDispatcher)
     listener.records.clear();
 
     v->setBypassed (true, dispatch::dispatchAsync);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! h.voiceStartsInUse.contains (v); }));
+    EXPECT_TRUE (runMessageLoopUntil ("the bypassed modulator to leave the list in use", [&] { return ! h.voiceStartsInUse.contains (v); }));
     EXPECT_FALSE (h.allInUse.contains (v));
 
     v->setBypassed (false, dispatch::dispatchAsync);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return h.voiceStartsInUse.contains (v); }));
+    EXPECT_TRUE (runMessageLoopUntil ("the modulator to be in use again", [&] { return h.voiceStartsInUse.contains (v); }));
 
     bool sawBypassChange = false;
 

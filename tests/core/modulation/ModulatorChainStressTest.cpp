@@ -44,24 +44,23 @@ TEST (ModulatorChainStress, EditingWhileRendering)
             }
         });
 
+        // A whole block that begins after the call.
         auto waitForABlock = [&blocks]
         {
-            const int before = blocks.load();
-
-            while (blocks.load() == before)
-                std::this_thread::yield();
+            const int target = blocks.load() + 2;
+            return waitUntil ("the render thread to render a block", [&blocks, target] { return blocks.load() >= target; });
         };
 
-        for (int round = 0; round < 40; ++round)
+        for (int round = 0; round < 40 && ! HasFailure(); ++round)
         {
-            waitForABlock();
+            EXPECT_TRUE (waitForABlock());
 
             auto* v = owner.add (0, new TestVoiceStart (&mc, "V"));
             auto* t = owner.add (0, new TestTimeVariant (&mc, "T"));
             auto* e = owner.add (0, new TestEnvelope (&mc, "E", 16));
 
             handler.handleBypassChange (t, true);
-            waitForABlock();
+            EXPECT_TRUE (waitForABlock());
             e->setAttribute (EnvelopeModulator::Monophonic, 1.0f, dispatch::dontDispatch);
             handler.handleBypassChange (t, false);
             handler.handleBypassChange (v, true);

@@ -3,8 +3,11 @@
 
 #include "ModuleTestHelpers.h"
 
+#include "support/MessageLoop.h"
+
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace kobu::test
 {
@@ -152,7 +155,8 @@ TEST_F (ChainHandlerTest, SettingTheFactoryDeletesOnlyAReplacedOne)
 
 //==============================================================================
 /** The main thread edits an attached chain in every way while another thread renders it
-    as the audio callback does, inside the audio lock.
+    as the audio callback does, inside the audio lock. No edit may change the chain while a
+    block runs: the audio thread looks at the list of children before and after each block.
 */
 TEST (ChainHandlerStress, EditsOfAnAttachedChainNeverOverlapABlock)
 {
@@ -165,7 +169,17 @@ TEST (ChainHandlerStress, EditsOfAnAttachedChainNeverOverlapABlock)
         gen.setAttachedToTree (true);
 
         std::atomic<bool> running { true };
-        std::atomic<int> blocks { 0 };
+        std::atomic<int> blocks { 0 }, blocksWithAChange { 0 };
+
+        auto children = [&chain]
+        {
+            std::vector<Processor*> list;
+
+            for (int i = 0; i < chain.getNumChildProcessors(); ++i)
+                list.push_back (chain.getChildProcessor (i));
+
+            return list;
+        };
 
         std::thread audio ([&]
         {
@@ -178,10 +192,16 @@ TEST (ChainHandlerStress, EditsOfAnAttachedChainNeverOverlapABlock)
                 if (! sl.isLocked())
                     continue;
 
+                const auto before = children();
+
                 events.clear();
                 events.addEvent (makeEvent (KobuEvent::Type::NoteOn, 1, 60, 0, 1));
                 events.addEvent (makeEvent (KobuEvent::Type::TimerEvent, 0, 0, 8));
                 gen.renderBlock (events, 64);
+
+                if (children() != before)
+                    ++blocksWithAChange;
+
                 ++blocks;
             }
         });
@@ -197,6 +217,13 @@ TEST (ChainHandlerStress, EditsOfAnAttachedChainNeverOverlapABlock)
 
         for (int i = 0; i < 200; ++i)
         {
+            // Every round meets blocks, however the threads are scheduled.
+            const auto target = blocks.load() + 1;
+            EXPECT_TRUE (waitUntil ("the audio thread to render a block", [&] { return blocks.load() >= target; }));
+
+            if (::testing::Test::HasFailure())
+                break;
+
             gen.addMidiProcessor ("TestA", "A");
             gen.addMidiProcessor ("TestWhole", "W");
             chain.getHandler()->remove (chain.getChildProcessor (0));
@@ -207,11 +234,12 @@ TEST (ChainHandlerStress, EditsOfAnAttachedChainNeverOverlapABlock)
             chain.setFixNoteOnAfterNoteOff (i % 2 == 0);
         }
 
-        while (blocks.load() == 0)
-            std::this_thread::yield();
-
         running.store (false);
         audio.join();
+
+        EXPECT_GE (blocks.load(), 200);
+        EXPECT_EQ (blocksWithAChange.load(), 0) << "the chain changed while a block ran";
+        EXPECT_EQ (chain.getNumChildProcessors(), 0);
 
         gen.setAttachedToTree (false);
     }

@@ -13,6 +13,7 @@ namespace kobu::test
 {
 
 using ProcessorHelpersTest = ModuleTreeTest;
+using ProcessorHelpersFuzz = ModuleTreeTest;
 
 static std::vector<std::string> idsOf (const ProcessorHelpers::ProcessorList& list)
 {
@@ -118,7 +119,7 @@ TEST_F (ProcessorHelpersTest, Base64StateRestoresAnotherModuleButKeepsItsId)
     EXPECT_EQ (dynamic_cast<TestMidiProcessor&> (*target.getMidiChain().getChildProcessor (0)).value, 0.5f);
 }
 
-TEST_F (ProcessorHelpersTest, DamagedBase64StateLeavesTheModuleAlone)
+TEST_F (ProcessorHelpersFuzz, DamagedBase64StateLeavesTheModuleAlone)
 {
     TestSoundGenerator source (&mc, "Source");
     source.addMidiProcessor ("TestA", "A");
@@ -145,7 +146,7 @@ TEST_F (ProcessorHelpersTest, DamagedBase64StateLeavesTheModuleAlone)
     }
 }
 
-TEST_F (ProcessorHelpersTest, CorruptedStateStreamsNeverCrashTheDecoder)
+TEST_F (ProcessorHelpersFuzz, CorruptedStateStreamsAreRefusedOrLeaveAWorkingModule)
 {
     TestSoundGenerator source (&mc, "Source");
     source.addMidiProcessor ("TestA", "A");
@@ -158,6 +159,7 @@ TEST_F (ProcessorHelpersTest, CorruptedStateStreamsNeverCrashTheDecoder)
     const auto original = raw.getMemoryBlock();
 
     std::mt19937 random (1234);
+    int numRefused = 0, numRestored = 0;
 
     for (int round = 0; round < 400; ++round)
     {
@@ -177,14 +179,31 @@ TEST_F (ProcessorHelpersTest, CorruptedStateStreamsNeverCrashTheDecoder)
         }
 
         const auto text = compressed.getMemoryBlock().toBase64Encoding();
-        const auto v = ProcessorHelpers::decodeStateFromBase64 (text);
 
-        if (v.isValid())
+        TestSoundGenerator target (&mc, "Target");
+        target.addMidiProcessor ("TestB", "Kept");
+
+        if (ProcessorHelpers::restoreStateFromBase64 (&target, text))
         {
-            TestSoundGenerator target (&mc, "Target");
-            ProcessorHelpers::restoreStateFromBase64 (&target, text);
+            // A stream that reads as a whole tree is restored, and the module keeps its id and
+            // gives a state that reads back.
+            ++numRestored;
+            EXPECT_TRUE (ProcessorHelpers::decodeStateFromBase64 (text).isValid()) << round;
+            EXPECT_EQ (target.getId(), "Target") << round;
+            EXPECT_TRUE (ProcessorHelpers::decodeStateFromBase64 (ProcessorHelpers::exportStateAsBase64 (&target)).isValid()) << round;
+        }
+        else
+        {
+            // Anything else is refused before the module is touched.
+            ++numRefused;
+            EXPECT_FALSE (ProcessorHelpers::decodeStateFromBase64 (text).isValid()) << round;
+            EXPECT_EQ (childIds (target.getMidiChain()), std::vector<std::string> { "Kept" }) << round;
         }
     }
+
+    // Both kinds of damage occur: in values, which still read, and in the structure.
+    EXPECT_GT (numRestored, 0);
+    EXPECT_GT (numRefused, 0);
 
     takeConsoleMessages (mc);
 }
@@ -225,7 +244,7 @@ TEST_F (ProcessorHelpersTest, RebuildMessagesFromAnotherThreadArriveOnce)
     worker.join();
     EXPECT_TRUE (chain.isRebuildPending());
 
-    runMessageLoopUntil ([&] { return ! chain.isRebuildPending(); }, 2000);
+    EXPECT_TRUE (runMessageLoopUntil ("the rebuild to be delivered", [&] { return ! chain.isRebuildPending(); }));
     EXPECT_EQ (chainListener.rebuilds, std::vector<bool> { true });
     EXPECT_TRUE (genListener.rebuilds.empty());
 
@@ -257,7 +276,7 @@ TEST_F (ProcessorHelpersTest, RemovedModuleIsDeletedLaterOnTheMessageThread)
     EXPECT_TRUE (a->isPendingDeletion());
     EXPECT_TRUE (deletions.deleted.empty());
 
-    runMessageLoopUntil ([&] { return weak.get() == nullptr; }, 2000);
+    EXPECT_TRUE (runMessageLoopUntil ("the module to be deleted", [&] { return weak.get() == nullptr; }));
     EXPECT_EQ (weak.get(), nullptr);
     EXPECT_EQ (deletions.deleted, std::vector<std::string> { "A" });
     EXPECT_EQ (chainListener.rebuilds, std::vector<bool> { true });

@@ -76,7 +76,7 @@ TEST_F (CustomPresetState, TheFirstListenerAnsweringAnObjectIsStored)
     add (object);
     add (later);
 
-    presets().setCurrentlyLoadedFile (juce::File ("/tmp/Some Preset.preset"));
+    presets().setCurrentlyLoadedFile (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Some Preset.preset"));
     const auto tree = manager->exportAsValueTree();
 
     EXPECT_EQ (tree.getType().toString(), "CustomJSON");

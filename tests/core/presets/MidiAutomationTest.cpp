@@ -348,10 +348,7 @@ TEST (MidiAutomationStress, TableChangesNeverOverlapTheAudioThread)
 
     // On a loaded machine the audio thread may not have had a turn yet: the mapping restored
     // last must still be applied before it stops.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (applied.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
-        std::this_thread::yield();
+    EXPECT_TRUE (waitUntil ("the audio thread to apply a mapping", [&] { return applied.load() > 0; }));
 
     stop.store (true);
     audio.join();

@@ -138,7 +138,7 @@ TEST_F (ModuleTreeLoadTest, KnownSampleRatePreparesTheAudioAgain)
 TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPresetWithoutOne)
 {
     setKnob (0.8);
-    presets().setCurrentlyLoadedFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x.preset"));
+    presets().setCurrentlyLoadedFile (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("x.preset"));
 
     mc.recompileAllScriptProcessors();
     mc.recompileAllScriptProcessors();
@@ -180,25 +180,24 @@ TEST (ModuleTreeLoadStress, LoadRunsOnTheLoadingThreadWithTheVoicesKilled)
     });
 
     // The callback has run: audio is active (on a loaded machine that may take a while).
-    const bool audioRuns = runMessageLoopUntil ([&] { return mc.getKillStateHandler().isAudioRunning(); }, 20000);
-    EXPECT_TRUE (audioRuns);
+    EXPECT_TRUE (runMessageLoopUntil ("the audio to run", [&] { return mc.getKillStateHandler().isAudioRunning(); }));
 
     {
         StatusRecorder recorder (mc);
         mc.loadPresetInternal (stored);
 
-        runMessageLoopUntil ([&] { return recorder.texts().size() >= 3 && mc.getKillStateHandler().getNumPendingTasks() == 0; }, 20000);
+        EXPECT_TRUE (runMessageLoopUntil ("the load to end", [&]
+        {
+            return recorder.texts().size() >= 3 && mc.getKillStateHandler().getNumPendingTasks() == 0;
+        }));
 
         const juce::ScopedLock sl (recorder.lock);
         EXPECT_GE (recorder.entries.size(), 3u);
 
-        if (audioRuns)
+        for (const auto& e : recorder.entries)
         {
-            for (const auto& e : recorder.entries)
-            {
-                EXPECT_TRUE (e.voicesKilled) << e.text;
-                EXPECT_EQ (e.thread, mc.getEngineLocks().getSampleLoadingThread()) << e.text;
-            }
+            EXPECT_TRUE (e.voicesKilled) << e.text;
+            EXPECT_EQ (e.thread, mc.getEngineLocks().getSampleLoadingThread()) << e.text;
         }
     }
 

@@ -250,7 +250,10 @@ TEST_F (UserPresetTest, PresetNamesAreFileNames)
 
     presets().savePreset ("../Escaped");
     presets().savePreset ("Named.preset");
-    runMessageLoopUntil ([&] { return presetFile ("_Escaped").existsAsFile() && folder.getChildFile ("Named.preset.preset").existsAsFile(); }, 20000);
+    EXPECT_TRUE (runMessageLoopUntil ("both presets to be saved", [&]
+    {
+        return presetFile ("_Escaped").existsAsFile() && folder.getChildFile ("Named.preset.preset").existsAsFile();
+    }));
 
     EXPECT_TRUE (presetFile ("_Escaped").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("Named.preset.preset").existsAsFile());

@@ -54,19 +54,18 @@ TEST (SynthChainStress, ChildrenChangeWhileTheChainRenders)
             }
         });
 
+        // A whole block that begins after the call.
         auto waitForABlock = [&blocks]
         {
-            const int before = blocks.load();
-
-            while (blocks.load() == before)
-                std::this_thread::yield();
+            const int target = blocks.load() + 2;
+            return waitUntil ("the audio thread to render a block", [&blocks, target] { return blocks.load() >= target; });
         };
 
         auto* handler = root.getHandler();
 
-        for (int round = 0; round < 30; ++round)
+        for (int round = 0; round < 30 && ! HasFailure(); ++round)
         {
-            waitForABlock();
+            EXPECT_TRUE (waitForABlock());
 
             auto* sine = new SineSynth (&mc, "Sine", 16);
             handler->add (sine, nullptr);
@@ -74,7 +73,7 @@ TEST (SynthChainStress, ChildrenChangeWhileTheChainRenders)
             auto* noise = new NoiseSynth (&mc, "Noise", 8);
             handler->add (noise, sine);
 
-            waitForABlock();
+            EXPECT_TRUE (waitForABlock());
 
             sine->setAttribute (ModulatorSynth::Gain, 0.5f, dispatch::dontDispatch);
             sine->setAttribute (ModulatorSynth::Balance, -0.5f, dispatch::dontDispatch);
@@ -83,7 +82,7 @@ TEST (SynthChainStress, ChildrenChangeWhileTheChainRenders)
             sine->setAttribute (SineSynth::OctaveTranspose, (float) (round % 3), dispatch::dontDispatch);
             noise->setSoftBypass (round % 2 == 0);
 
-            waitForABlock();
+            EXPECT_TRUE (waitForABlock());
 
             if (round % 3 == 0)
             {

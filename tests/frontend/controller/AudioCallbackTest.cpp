@@ -157,8 +157,7 @@ TEST_F (AudioCallback, AnotherThreadHoldingTheAudioLockSilencesTheBlock)
             juce::Thread::sleep (1);
     });
 
-    while (! locked)
-        juce::Thread::sleep (1);
+    EXPECT_TRUE (waitUntil ("the other thread to hold the audio lock", [&] { return locked.load(); }));
 
     auto buffer = renderEngineBlock();
     release = true;

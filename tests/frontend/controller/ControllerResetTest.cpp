@@ -116,7 +116,7 @@ TEST_F (ControllerResetTest, ClearWhileAudioRunsEmptiesTheTreeAndAudioGoesOn)
     const juce::WeakReference<Processor> first (&child (0)), second (&child (1));
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     mc.clearPreset (juce::sendNotificationSync);
 
@@ -124,10 +124,10 @@ TEST_F (ControllerResetTest, ClearWhileAudioRunsEmptiesTheTreeAndAudioGoesOn)
     ASSERT_FALSE (changes.changes.empty());
     EXPECT_EQ (changes.changes[0].second, ProcessorChangeHandler::TreeCleared);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return first.get() == nullptr && second.get() == nullptr; }));
+    ASSERT_TRUE (runMessageLoopUntil ("both generators to be deleted", [&] { return first.get() == nullptr && second.get() == nullptr; }));
     EXPECT_EQ (root->getNumChildSynths(), 0);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return changes.changes.size() == 2; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the rebuilt tree to be announced", [&] { return changes.changes.size() == 2; }));
     EXPECT_EQ (changes.changes[1].first, root.get());
     EXPECT_EQ (changes.changes[1].second, ProcessorChangeHandler::TreeRebuilt);
 
@@ -145,10 +145,8 @@ TEST_F (ControllerResetTest, ClearWhileAudioRunsEmptiesTheTreeAndAudioGoesOn)
 
     // No preset-load message, and the audio runs again.
     EXPECT_EQ (presetLoads.calls, 1);
-    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }));
-    const auto blocksBefore = audio.blocks.load();
-    audio.waitForBlocks (3);
-    EXPECT_GT (audio.blocks.load(), blocksBefore);
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }));
+    ASSERT_TRUE (audio.waitForBlocks (3));
     audio.stop();
 
     // A second clear finds nothing to remove.
@@ -244,7 +242,7 @@ TEST_F (ControllerResetTest, ChangeHandlerDeliversTheLastChangeOnceAndDropsDeadL
     }).join();
 
     EXPECT_TRUE (kept.changes.empty());
-    runMessageLoopFor (30);
+    dispatchPendingMessages();
 
     ASSERT_EQ (kept.changes.size(), 1u);
     EXPECT_EQ (kept.changes[0].first, root.get());
@@ -258,6 +256,10 @@ TEST_F (ControllerResetTest, HostThatStopsCallingIsReportedOnceAndItsReturnOnce)
     auto& bypass = mc.getPluginBypassHandler();
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, 512);
+
+    // The ticks are made here, with chosen times: the updater's own ticks would measure the
+    // real time between the blocks of this test, which a busy machine stretches at will.
+    bypass.stop();
 
     // Without a listener nothing is measured.
     mc.processAudioBlock (block, midi);
@@ -288,8 +290,7 @@ TEST_F (ControllerResetTest, HostThatStopsCallingIsReportedOnceAndItsReturnOnce)
     bypass.update (bypass.getLastBlockTime() + 2);
     EXPECT_FALSE (bypass.isBypassed());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return states.received.size() == 2; }));
-    runMessageLoopFor (40);
+    dispatchPendingMessages();
     EXPECT_EQ (states.received, (std::vector<bool> { true, false }));
 
     bypass.getStateBroadcaster().removeListener (states);
@@ -307,7 +308,7 @@ TEST_F (ControllerResetTest, GapBetweenRenderCallsIsNoticedByTheUpdatersTicks)
     juce::AudioBuffer<float> block (2, 512);
     mc.processAudioBlock (block, midi);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! states.received.empty(); }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ("a tick to notice that no block came", [&] { return ! states.received.empty(); }));
     runMessageLoopFor (150);
     EXPECT_EQ (states.received, (std::vector<bool> { true }));
 

@@ -2,18 +2,23 @@
 
 // A root sound generator whose output is a running sample counter, so that the continuity of
 // the rendered signal and the positions of events can be read off the host buffer; its
-// "voices" are a flag whose fade-out takes a chosen number of blocks. And a fixture with a
-// main controller that renders it.
+// "voices" are a flag whose fade-out takes a chosen number of blocks. An audio thread that
+// renders a controller, a gate that holds the sample-loading thread, and a fixture with a
+// main controller that renders the generator.
 
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/SampleThreadPool.h"
+
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,13 +131,16 @@ public:
             thread.join();
     }
 
-    /** Waits until the thread has rendered a number of further blocks. */
-    void waitForBlocks (int numBlocks) const
+    /** Waits until the thread has rendered the given number of whole blocks that began after
+        the call; a block that is under way at the call does not count. Check the result with
+        ASSERT_TRUE: it fails when the blocks do not come.
+    */
+    [[nodiscard]] ::testing::AssertionResult waitForBlocks (int numBlocks) const
     {
-        const auto target = numBlocks + blocks.load();
+        const auto target = blocks.load() + numBlocks + 1;
 
-        while (blocks.load() < target)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return waitUntil ("the audio thread to render " + std::to_string (numBlocks) + " more blocks",
+                          [this, target] { return blocks.load() >= target; });
     }
 
     std::atomic<int> blocks { 0 }, silentBlocks { 0 };
@@ -165,21 +173,53 @@ private:
     std::thread thread;
 };
 
-/** Polls the condition until it holds or the time-out passes; returns its last value. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
+/** A job that holds the sample-loading thread until it is opened, so that the work queued
+    behind it waits where a test can look at it, whatever the speed of the machine.
+
+    @code
+    LoadingThreadGate gate (mc);
+    ASSERT_TRUE (gate.close());
+    // ... queue work for the loading thread and look at the state before it runs ...
+    gate.open();
+    @endcode
+
+    It opens when it is destroyed, and waits until the thread has left it.
+*/
+class LoadingThreadGate : public SampleThreadPool::Job
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    while (! condition())
+public:
+    explicit LoadingThreadGate (MainController& mc)
+        : Job ("Test gate"),
+          pool (mc.getSampleManager().getGlobalSampleThreadPool())
     {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
-    return true;
-}
+    ~LoadingThreadGate() override
+    {
+        open();
+        EXPECT_TRUE (waitUntil ("the loading thread to leave the gate", [this] { return ! isRunning(); }));
+    }
+
+    /** Queues the gate and waits until the loading thread is held in it. */
+    [[nodiscard]] ::testing::AssertionResult close()
+    {
+        pool.addJob (this);
+        return waitUntil ("the loading thread to enter the gate", [this] { return isRunning(); });
+    }
+
+    /** Lets the loading thread go on. */
+    void open() noexcept                        { opened.store (true); }
+
+    JobStatus run() override
+    {
+        EXPECT_TRUE (waitUntil ("the test to open the gate of the loading thread", [this] { return opened.load(); }));
+        return jobHasFinished;
+    }
+
+private:
+    SampleThreadPool& pool;
+    std::atomic<bool> opened { false };
+};
 
 /** A main controller that renders a ramp generator, prepared at 44.1 kHz with 512 samples. */
 class ControllerTest : public ::testing::Test

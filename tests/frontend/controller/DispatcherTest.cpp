@@ -78,11 +78,11 @@ TEST_F (ControllerTest, DispatcherHoldsJobsBackWhileTheVoicesAreKilledForBackgro
     std::vector<int> order;
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     {
         SuspendHelpers::ScopedTicket ticket (&mc);
-        ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::VoicesKilled; }));
+        ASSERT_TRUE (waitUntil ("the voices to be killed", [&] { return ks.getState() == KillStateHandler::VoicesKilled; }));
         EXPECT_FALSE (dispatcher.canRunJobs());
 
         std::thread ([&]
@@ -98,7 +98,7 @@ TEST_F (ControllerTest, DispatcherHoldsJobsBackWhileTheVoicesAreKilledForBackgro
         EXPECT_TRUE (order.empty());
     }
 
-    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running; }));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getState() == KillStateHandler::Running; }));
     EXPECT_TRUE (dispatcher.canRunJobs());
 
     // The jobs of the worker keep their order; the pass stops after the job that aborted it.
@@ -122,9 +122,9 @@ TEST_F (ControllerTest, DispatcherRunsJobsAtOnceDuringAStateRestore)
     int runs = 0;
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
     SuspendHelpers::ScopedTicket ticket (&mc);
-    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::VoicesKilled; }));
+    ASSERT_TRUE (waitUntil ("the voices to be killed", [&] { return ks.getState() == KillStateHandler::VoicesKilled; }));
 
     // The restore leaves the tree alone on the audio thread; audio does not count as active.
     ks.setStateRestore (true);
@@ -277,7 +277,7 @@ protected:
 TEST_F (AsyncModuleHandlerTest, RemovalWhileAudioRunsChangesTheTreeWithTheVoicesKilledAndDeletesOnTheMessageThread)
 {
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     auto* doomed = child (0);
     const juce::WeakReference<Processor> weakDoomed (doomed);
@@ -287,7 +287,7 @@ TEST_F (AsyncModuleHandlerTest, RemovalWhileAudioRunsChangesTheTreeWithTheVoices
     std::atomic<bool> ranWithVoicesKilled { false };
     mc.getGlobalAsyncModuleHandler().removeAsync (doomed, removeFromRoot (ranWithVoicesKilled));
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return weakDoomed.get() == nullptr; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the removed module to be deleted", [&] { return weakDoomed.get() == nullptr; }));
     audio.stop();
 
     EXPECT_TRUE (ranWithVoicesKilled.load());
@@ -295,7 +295,7 @@ TEST_F (AsyncModuleHandlerTest, RemovalWhileAudioRunsChangesTheTreeWithTheVoices
     EXPECT_EQ (listener.deleted, doomed);
     EXPECT_TRUE (listener.deletedOnMessageThread);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return rootListener.rebuilds > 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the root to be rebuilt", [&] { return rootListener.rebuilds > 0; }));
     EXPECT_EQ (rootListener.rebuilds, 1);
 }
 
@@ -305,7 +305,10 @@ TEST_F (AsyncModuleHandlerTest, RemoveFunctionThatFailsLeavesTheModuleInTheTree)
     std::atomic<bool> ran { false };
 
     mc.getGlobalAsyncModuleHandler().removeAsync (kept, removeFromRoot (ran, SafeFunctionCall::aborted));
-    runMessageLoopFor (70);
+
+    // Whatever the removal left for the message thread has run.
+    dispatchPendingMessages();
+    mc.getLockFreeDispatcher().timerCallback();
 
     EXPECT_EQ (root->getNumChildSynths(), 2);
     EXPECT_EQ (child (1), kept);
@@ -315,7 +318,7 @@ TEST_F (AsyncModuleHandlerTest, RemoveFunctionThatFailsLeavesTheModuleInTheTree)
 TEST_F (AsyncModuleHandlerTest, AdditionRunsWithTheVoicesKilledAndRebuildsTheParent)
 {
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     auto newChild = std::make_unique<RampSynth> (&mc);
     std::atomic<bool> ranWithVoicesKilled { false };
@@ -329,7 +332,7 @@ TEST_F (AsyncModuleHandlerTest, AdditionRunsWithTheVoicesKilledAndRebuildsThePar
 
     newChild.release();
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return rootListener.rebuilds > 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the root to be rebuilt", [&] { return rootListener.rebuilds > 0; }));
     audio.stop();
 
     EXPECT_TRUE (ranWithVoicesKilled.load());

@@ -122,13 +122,17 @@ TEST_F (KillState, TaskIdsSkipZeroWhenTheyWrap)
 
 TEST_F (KillState, MessageThreadNeverWaitsForKilledVoices)
 {
+    // No further block comes: a wait of the message thread would outlast the stall time-out,
+    // after which the voices count as killed (no audio runs). Its answer would then be true.
+    static_assert (KillStateHandler::audioStallTimeoutMs <= 1000);
+
     renderEngineBlock();
     int timeout = 1000;
 
-    const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (mc.getKillStateHandler().waitForKilledVoices (&timeout));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u);
     EXPECT_EQ (timeout, 1000);
+
+    renderEngineBlock();
     EXPECT_FALSE (mc.getKillStateHandler().voicesAreKilled());
 }
 
@@ -136,7 +140,7 @@ TEST_F (KillState, DeferredWorkRunsOnTheLoadingThreadWithTheVoicesKilled)
 {
     auto& ks = mc.getKillStateHandler();
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
     synth->sounding = true;
 
     std::atomic<int> numRun { 0 };
@@ -160,13 +164,13 @@ TEST_F (KillState, DeferredWorkRunsOnTheLoadingThreadWithTheVoicesKilled)
         EXPECT_FALSE (handledHere);
     }
 
-    ASSERT_TRUE (waitUntil ([&] { return numRun.load() == 3; }));
+    ASSERT_TRUE (waitUntil ("the three deferred calls to run", [&] { return numRun.load() == 3; }));
     EXPECT_TRUE (rightThread);
     EXPECT_TRUE (voicesWereKilled);
     EXPECT_GE (synth->numKills.load(), 1);
 
     // Once the last ticket has ended the voices are reset and the audio comes back.
-    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running; }));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getState() == KillStateHandler::Running; }));
     EXPECT_EQ (ks.getNumPendingTasks(), 0);
     EXPECT_FALSE (mc.getSampleManager().hasPendingFunction (synth.get()));
     audio.stop();
@@ -177,17 +181,11 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
     auto& ks = mc.getKillStateHandler();
     auto doomed = std::make_unique<RampSynth> (&mc);
 
-    // Holds the loading thread, so that the calls below wait in the queue together.
-    std::atomic<bool> release { false };
-    struct Blocker : public SampleThreadPool::Job
-    {
-        explicit Blocker (std::atomic<bool>& r) : Job ("Blocker"), releaseFlag (r) {}
-        JobStatus run() override { while (! releaseFlag.load()) juce::Thread::sleep (1); return jobHasFinished; }
-        std::atomic<bool>& releaseFlag;
-    } blocker (release);
-
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
+
+    // Holds the loading thread, so that the calls below wait in the queue together.
+    LoadingThreadGate gate (mc);
 
     std::vector<int> order;
     std::mutex orderLock;
@@ -201,8 +199,7 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
         };
     };
 
-    mc.getSampleManager().getGlobalSampleThreadPool().addJob (&blocker);
-    ASSERT_TRUE (waitUntil ([&] { return blocker.isRunning(); }));
+    ASSERT_TRUE (gate.close());
 
     EXPECT_FALSE (ks.deferToThread (doomed.get(), record (0, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
     EXPECT_FALSE (ks.deferToThread (synth.get(), record (1, SafeFunctionCall::aborted), TargetThread::SampleLoadingThread));
@@ -210,11 +207,11 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
 
     EXPECT_TRUE (mc.getSampleManager().hasPendingFunction (doomed.get()));
     doomed.reset();
-    release = true;
+    gate.open();
 
     // The call for the deleted module is dropped; the one behind the failing call still runs,
     // and the audio comes back.
-    ASSERT_TRUE (waitUntil ([&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
     audio.stop();
 
     EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
@@ -226,7 +223,7 @@ TEST_F (KillState, LoadingThreadThatCannotKillTheVoicesKeepsTheWork)
 {
     auto& ks = mc.getKillStateHandler();
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     // Voices that do not stop: the loading thread's own wait for killed voices times out.
     synth->stuck = true;
@@ -252,12 +249,12 @@ TEST_F (KillState, LoadingThreadThatCannotKillTheVoicesKeepsTheWork)
     mc.getSampleManager().getGlobalSampleThreadPool().addJob (&job);
 
     // The time-out does not count as success, and the work is not dropped.
-    ASSERT_TRUE (waitUntil ([&] { return deferResult.load() != -1; }, 10000));
+    ASSERT_TRUE (waitUntil ("the loading thread's deferral to return", [&] { return deferResult.load() != -1; }));
     EXPECT_EQ (deferResult.load(), 0);
     EXPECT_FALSE (workRan.load());
 
     synth->stuck = false;
-    ASSERT_TRUE (waitUntil ([&] { return workRan.load(); }, 10000));
+    ASSERT_TRUE (waitUntil ("the kept work to run", [&] { return workRan.load(); }));
     EXPECT_TRUE (ranWithVoicesKilled.load());
     audio.stop();
 }

@@ -17,7 +17,7 @@ TEST (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
     mc.prepareToPlay (44100.0, 64);
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     auto& ks = mc.getKillStateHandler();
     std::atomic<int> submitted { 0 }, executed { 0 }, ranWhileVoicesSounded { 0 };
@@ -99,16 +99,16 @@ TEST (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
     workersDone = true;
     previewer.join();
 
-    ASSERT_TRUE (waitUntil ([&] { return executed.load() == submitted.load(); }, 20000))
+    ASSERT_TRUE (waitUntil ("every deferred call to run", [&] { return executed.load() == submitted.load(); }))
         << executed.load() << " of " << submitted.load() << " pending " << mc.getSampleManager().getNumPendingFunctions()
         << " waiting jobs " << mc.getSampleManager().getGlobalSampleThreadPool().getNumWaitingJobs()
         << " queued " << mc.getSampleManager().getPreloadJob().isQueued()
         << " running " << mc.getSampleManager().getPreloadJob().isRunning()
         << " state " << ks.getState() << " tasks " << ks.getNumPendingTasks();
-    ASSERT_TRUE (waitUntil ([&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }, 5000));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
 
     const auto silentBefore = audio.silentBlocks.load();
-    audio.waitForBlocks (5);
+    ASSERT_TRUE (audio.waitForBlocks (5));
     audio.stop();
 
     EXPECT_EQ (ranWhileVoicesSounded.load(), 0);

@@ -266,7 +266,7 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
     mc.addPreviewListener (&listener);
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     // 400,000 samples start at once on the calling thread.
     mc.setBufferToPlay (juce::AudioBuffer<float> (1, 400000), 44100.0);
@@ -274,13 +274,22 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
     EXPECT_EQ (listener.lastThread.load(), juce::Thread::getCurrentThreadId());
     EXPECT_TRUE (mc.isPreviewPlaying());
 
-    // One more sample: the copy is swapped in later, on the sample-loading thread.
+    // One more sample: the copy is swapped in later, on the sample-loading thread. That thread
+    // is held at a gate meanwhile, so that the call has surely returned before it gets there.
     juce::AudioBuffer<float> longBuffer (1, 400001);
     longBuffer.clear();
-    mc.setBufferToPlay (longBuffer, 44100.0);
 
-    EXPECT_EQ (listener.numStates.load(), 1);
-    ASSERT_TRUE (waitUntil ([&] { return listener.numStates.load() == 2; }));
+    {
+        LoadingThreadGate gate (mc);
+        ASSERT_TRUE (gate.close());
+
+        mc.setBufferToPlay (longBuffer, 44100.0);
+        EXPECT_EQ (listener.numStates.load(), 1) << "the long preview started on the calling thread";
+
+        gate.open();
+    }
+
+    ASSERT_TRUE (waitUntil ("the long preview to start", [&] { return listener.numStates.load() == 2; }));
     EXPECT_EQ (listener.lastThread.load(), mc.getSampleManager().getGlobalSampleThreadPool().getThreadId());
 
     audio.stop();

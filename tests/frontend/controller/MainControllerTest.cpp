@@ -69,7 +69,7 @@ TEST (LockFreeDispatcher, JobFromAWorkerRunsOnceOnTheMessageThread)
     }).join();
 
     EXPECT_EQ (runs.load(), 0);
-    runMessageLoopUntil ([&] { return runs.load() > 0; }, 2000);
+    ASSERT_TRUE (runMessageLoopUntil ("the job to run", [&] { return runs.load() > 0; }));
     runMessageLoopFor (70);
 
     EXPECT_EQ (runs.load(), 1);

@@ -31,7 +31,7 @@ TEST_F (ControllerTest, DeferredCallWaitsForKilledVoicesBeyondTheKillTimeOut)
     preloadJobTest::StateRecorder recorder (mc.getSampleManager());
 
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     // Voices that keep sounding: the job's wait for killed voices times out again and again.
     synth->stuck = true;
@@ -45,22 +45,31 @@ TEST_F (ControllerTest, DeferredCallWaitsForKilledVoicesBeyondTheKillTimeOut)
         return SafeFunctionCall::succeeded;
     }, TargetThread::SampleLoadingThread));
 
-    // Longer than one wait of the kill-state handler (60 tries, 20 ms apart).
+    EXPECT_TRUE (mc.getSampleManager().isPreloading());
+
+    // The job has begun to wait, and the listeners have heard of it.
+    ASSERT_TRUE (runMessageLoopUntil ("the job to wait for the voices", [&]
+    {
+        return mc.getSampleManager().getPreloadMessage() == "Kill voices..." && ! recorder.states.empty();
+    }));
+
+    // Longer than one wait of the kill-state handler (60 tries, 20 ms apart): the call must not
+    // have run when the handler gave up.
     runMessageLoopFor (1500);
     EXPECT_FALSE (ran.load());
     EXPECT_TRUE (mc.getSampleManager().isPreloading());
     EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), "Kill voices...");
 
     synth->stuck = false;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ran.load() && ! mc.getSampleManager().isPreloading(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ("the deferred call to run", [&] { return ran.load() && ! mc.getSampleManager().isPreloading(); }));
     EXPECT_TRUE (ranWithVoicesKilled.load());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! recorder.states.empty() && ! recorder.states.back(); }));
+    ASSERT_TRUE (runMessageLoopUntil ("the listeners to hear that the loading ended", [&] { return ! recorder.states.empty() && ! recorder.states.back(); }));
     EXPECT_EQ (recorder.states, (std::vector<bool> { true, false }));
     EXPECT_TRUE (recorder.onMessageThread);
 
     // The output comes back once the call's ticket has ended.
-    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running; }));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getState() == KillStateHandler::Running; }));
     EXPECT_EQ (ks.getNumPendingTasks(), 0);
     audio.stop();
 }

@@ -172,7 +172,7 @@ TEST_F (Preparation, ProcessingSpecsReachTheirListenersOnTheMessageThread)
     }, false);
 
     mc.prepareToPlay (96000.0, 128);
-    EXPECT_TRUE (runMessageLoopUntil ([&receiver] { return receiver.blockSize == 128; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the listener to receive the block size", [&receiver] { return receiver.blockSize == 128; }));
     EXPECT_EQ (receiver.rate, 96000.0);
     EXPECT_EQ (receiver.blockSize, 128);
 

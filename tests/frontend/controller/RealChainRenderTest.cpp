@@ -174,10 +174,10 @@ TEST_F (RealChainRender, UnsizedHostMidiListGetsRoomOnceAndKeepsItsEvents)
 TEST_F (ControllerTest, KillStateStepWaitsForTheAudioLock)
 {
     AudioThread audio (mc);
-    audio.waitForBlocks (2);
+    ASSERT_TRUE (audio.waitForBlocks (2));
 
     synth->noteRequested = true;
-    ASSERT_TRUE (waitUntil ([&] { return synth->sounding.load(); }));
+    ASSERT_TRUE (waitUntil ("the note to start", [&] { return synth->sounding.load(); }));
 
     std::atomic<bool> holding { false }, release { false };
 
@@ -190,7 +190,7 @@ TEST_F (ControllerTest, KillStateStepWaitsForTheAudioLock)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     });
 
-    ASSERT_TRUE (waitUntil ([&] { return holding.load(); }));
+    ASSERT_TRUE (waitUntil ("the other thread to hold the audio lock", [&] { return holding.load(); }));
 
     const auto killsBefore = synth->numKills.load();
 
@@ -199,7 +199,7 @@ TEST_F (ControllerTest, KillStateStepWaitsForTheAudioLock)
         ASSERT_NE (ticket.getTaskId(), 0);
 
         const auto silentBefore = audio.silentBlocks.load();
-        audio.waitForBlocks (10);
+        EXPECT_TRUE (audio.waitForBlocks (10));
 
         EXPECT_EQ (synth->numKills.load(), killsBefore) << "the voices were killed without the audio lock";
         EXPECT_EQ (mc.getKillStateHandler().getState(), KillStateHandler::Running);
@@ -209,12 +209,12 @@ TEST_F (ControllerTest, KillStateStepWaitsForTheAudioLock)
         release = true;
         holder.join();
 
-        ASSERT_TRUE (waitUntil ([&] { return mc.getKillStateHandler().getState() == KillStateHandler::VoicesKilled; }));
+        ASSERT_TRUE (waitUntil ("the voices to be killed", [&] { return mc.getKillStateHandler().getState() == KillStateHandler::VoicesKilled; }));
         EXPECT_GT (synth->numKills.load(), killsBefore);
     }
 
     const auto resetsBefore = synth->numResets.load();
-    ASSERT_TRUE (waitUntil ([&] { return mc.getKillStateHandler().getState() == KillStateHandler::Running; }));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return mc.getKillStateHandler().getState() == KillStateHandler::Running; }));
     EXPECT_GT (synth->numResets.load(), resetsBefore);
 }
 
@@ -238,7 +238,7 @@ TEST_F (ControllerTest, BlockedBlockMovesTheClockOnlyWithoutAnOfflineRender)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     });
 
-    ASSERT_TRUE (waitUntil ([&] { return holding.load(); }));
+    ASSERT_TRUE (waitUntil ("the other thread to hold the audio lock", [&] { return holding.load(); }));
 
     auto before = mc.getUptime();
     auto block = renderEngineBlock (512);
@@ -341,12 +341,11 @@ TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
         }
     });
 
+    // Whole blocks that begin after the call.
     auto waitForBlocks = [&blocks] (int n)
     {
-        const auto target = blocks.load() + n;
-
-        while (blocks.load() < target)
-            std::this_thread::yield();
+        const auto target = blocks.load() + n + 1;
+        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
     };
 
     std::atomic<bool> workersRun { true };
@@ -385,7 +384,10 @@ TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
 
     for (int round = 0; round < 40; ++round)
     {
-        waitForBlocks (2);
+        EXPECT_TRUE (waitForBlocks (2));
+
+        if (HasFailure())
+            break;
 
         auto* sine = new SineSynth (&mc, "Added", 8);
         synthHandler->add (sine, nullptr);
@@ -393,7 +395,7 @@ TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
         auto* fx = new DelayEffect (&mc, "AddedDelay");
         effectHandler->add (fx, nullptr);
 
-        waitForBlocks (3);
+        EXPECT_TRUE (waitForBlocks (3));
 
         effectHandler->remove (fx);
         synthHandler->remove (sine);
@@ -404,10 +406,10 @@ TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
     lockThread.join();
 
     auto& ks = mc.getKillStateHandler();
-    EXPECT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }, 10000));
+    EXPECT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }));
 
     const auto audibleBefore = audibleBlocks.load();
-    waitForBlocks (64);
+    EXPECT_TRUE (waitForBlocks (64));
 
     running = false;
     audioThread.join();

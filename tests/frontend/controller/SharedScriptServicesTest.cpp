@@ -142,7 +142,7 @@ TEST (ScriptCompileBroadcaster, IncludedFilesAreSharedByPath)
     errors.add ({ ExternalScriptFile::RuntimeError::ErrorLevel::Error, "Included.js", 3, "x is not defined" });
     first->setRuntimeErrors (errors);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.numErrors == 1; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ("the editor to hear of the error", [&] { return editor.numErrors == 1; }));
     first->getRuntimeErrorBroadcaster().removeListener (editor);
 }
 

@@ -174,7 +174,7 @@ TEST_F (AudioRendererTest, NotesStartOnTheRasterAndTheResultEndsAtTheLastEvent)
     EXPECT_EQ (renderer->getExactLength(), 1021);
     EXPECT_EQ (renderer->getNumPreRollBlocks(), 12);
 
-    ASSERT_TRUE (waitUntil ([&] { return result.finished.load(); }, 20000));
+    ASSERT_TRUE (waitUntil ("the render to finish", [&] { return result.finished.load(); }));
 
     EXPECT_EQ (result.threadName, "AudioExportThread");
     EXPECT_EQ (result.audio.getNumChannels(), 2);
@@ -197,10 +197,10 @@ TEST_F (AudioRendererTest, HostCallbacksStaySilentWhileTheRenderRuns)
     auto& ks = fp->getKillStateHandler();
 
     AudioThread host (*fp);
-    host.waitForBlocks (2);
+    ASSERT_TRUE (host.waitForBlocks (2));
 
     startRender ({ note (true, 4096), note (false, 30000), note (false, 44100) });
-    ASSERT_TRUE (waitUntil ([&] { return result.finished.load(); }, 30000));
+    ASSERT_TRUE (waitUntil ("the render to finish", [&] { return result.finished.load(); }));
 
     EXPECT_EQ (result.audio.getNumSamples(), 44100);
     const auto start = firstSound (result.audio);
@@ -209,7 +209,7 @@ TEST_F (AudioRendererTest, HostCallbacksStaySilentWhileTheRenderRuns)
     EXPECT_EQ (firstSound (result.audio, 30000 + 2048), -1);
 
     // The host's audio comes back afterwards.
-    ASSERT_TRUE (waitUntil ([&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }));
+    ASSERT_TRUE (waitUntil ("the host's audio to run again", [&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }));
     host.stop();
     EXPECT_GT (host.silentBlocks.load(), 0);
 }
@@ -224,7 +224,7 @@ TEST_F (AudioRendererTest, OversampledTreeRendersAtTheHostsRate)
     startRender ({ note (true, 1003), note (false, 8000) });
     EXPECT_EQ (renderer->getBlockSize(), 512);
     EXPECT_EQ (renderer->getNumSamplesToRender(), 8192);
-    ASSERT_TRUE (waitUntil ([&] { return result.finished.load(); }, 20000));
+    ASSERT_TRUE (waitUntil ("the render to finish", [&] { return result.finished.load(); }));
 
     EXPECT_EQ (result.audio.getNumSamples(), 8000);
     const auto start = firstSound (result.audio);
@@ -249,7 +249,7 @@ TEST_F (AudioRendererTest, PreRollIsAbout80MillisecondsWithinItsLimits)
 
         EXPECT_EQ (renderer->getBlockSize(), c.expectedBlockSize);
         EXPECT_EQ (renderer->getNumPreRollBlocks(), c.expectedPreRoll);
-        ASSERT_TRUE (waitUntil ([&] { return result.finished.load(); }, 20000));
+        ASSERT_TRUE (waitUntil ("the render to finish", [&] { return result.finished.load(); })) << c.maxBlockSize;
         result.finished = false;
     }
 }
@@ -273,7 +273,7 @@ TEST_F (AudioRendererTest, StoppedRenderReturnsToRealTimeAndStopsTheTransport)
     renderer->finishCallback = [this] (juce::AudioBuffer<float>&) { result.finished = true; };
     renderer->initAfterFillingEventBuffer();
 
-    ASSERT_TRUE (waitUntil ([&] { return halted.load(); }));
+    ASSERT_TRUE (waitUntil ("the render to halt after its first block", [&] { return halted.load(); }));
     ASSERT_NE (fp->getEngineLocks().getExportThread(), nullptr);
     EXPECT_TRUE (fp->isNonRealtime());
     EXPECT_TRUE (fp->getSampleManager().isNonRealtime());

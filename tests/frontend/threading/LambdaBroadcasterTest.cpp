@@ -5,7 +5,6 @@
 #include "support/MessageLoop.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -57,21 +56,19 @@ const char* modeName (DeferredMode m)
     return m == DeferredMode::asyncUpdater ? "async updater" : "pooled timer";
 }
 
-/** Blocks the thread that destroys its last reference until it is released (or a time-out
-    passes, so that a broken test fails instead of hanging).
+/** Blocks the thread that destroys its last reference until it is released. Should the
+    release never come (the releasing thread waits for this one), it gives up after the
+    time-out and says so, so that a broken test fails instead of hanging.
 */
 struct Gate
 {
     ~Gate()
     {
         entered = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-        while (! released.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        timedOut = ! kobu::test::waitUntil ("the gate to be released", [] { return released.load(); });
     }
 
-    static inline std::atomic<bool> entered { false }, released { false };
+    static inline std::atomic<bool> entered { false }, released { false }, timedOut { false };
 };
 
 } // namespace lambda_broadcaster_test
@@ -121,7 +118,7 @@ TEST (LambdaBroadcaster, DeferredSendsCoalesceToTheLastValueOnTheMessageThread)
         sender.join();
         EXPECT_TRUE (r.values.empty());
 
-        EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return ! r.values.empty(); }));
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the deferred delivery", [&] { return ! r.values.empty(); }));
         kobu::test::runMessageLoopFor (100);
 
         EXPECT_EQ (r.values, (std::vector<int> { 10 }));
@@ -143,7 +140,7 @@ TEST (LambdaBroadcaster, QueueDeliversEveryValueInOrder)
         for (int i = 1; i <= 10; ++i)
             s.broadcaster.sendMessage (juce::sendNotificationAsync, i);
 
-        EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return r.values.size() >= 10; }));
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every queued value", [&] { return r.values.size() >= 10; }));
         kobu::test::runMessageLoopFor (100);
 
         EXPECT_EQ (r.values, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
@@ -170,7 +167,7 @@ TEST (LambdaBroadcaster, QueuedStringsAndVarsArriveIntact)
     for (int i = 0; i < 5; ++i)
         b.sendMessage (juce::sendNotificationAsync, "text " + juce::String (i), i == 2 ? juce::var (list) : juce::var (i));
 
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return texts.size() >= 5; }));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every queued value", [&] { return texts.size() >= 5; }));
 
     EXPECT_EQ (texts, juce::StringArray ({ "text 0", "text 1", "text 2", "text 3", "text 4" }));
     ASSERT_EQ (values.size(), 5);
@@ -272,6 +269,7 @@ TEST (LambdaBroadcaster, SendDuringAListenerChangeDefersInsteadOfBlocking)
 {
     Gate::entered = false;
     Gate::released = false;
+    Gate::timedOut = false;
 
     LambdaBroadcaster<int> b;
     Recorder r, blocker;
@@ -283,24 +281,25 @@ TEST (LambdaBroadcaster, SendDuringAListenerChangeDefersInsteadOfBlocking)
         b.addListener (blocker, [gate] (Recorder&, int) {}, false);
     }
 
-    // Removing the blocker's item destroys its gate inside the list change, which then waits.
+    // Removing the blocker's item destroys its gate inside the list change, which then waits
+    // until this thread has sent. A send that waited for the list change would only return
+    // once the gate gave up.
     std::thread changer ([&] { b.removeListener (blocker); });
 
-    while (! Gate::entered.load())
-        std::this_thread::yield();
+    const auto changeStarted = kobu::test::waitUntil ("the list change to begin", [] { return Gate::entered.load(); });
+    EXPECT_TRUE (changeStarted);
 
-    const auto start = std::chrono::steady_clock::now();
     b.sendMessage (juce::sendNotificationSync, 42);
-    const auto blockedFor = std::chrono::steady_clock::now() - start;
 
     const auto deliveredAtOnce = ! r.values.empty();
     Gate::released = true;
     changer.join();
 
+    ASSERT_TRUE (changeStarted);
+    EXPECT_FALSE (Gate::timedOut.load()) << "the send waited for the list change";
     EXPECT_FALSE (deliveredAtOnce);
-    EXPECT_LT (blockedFor, std::chrono::seconds (4)) << "the send waited for the list change";
 
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return ! r.values.empty(); }));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the deferred delivery", [&] { return ! r.values.empty(); }));
     EXPECT_EQ (r.values, (std::vector<int> { 42 }));
     EXPECT_EQ (r.threads[0], juce::Thread::getCurrentThreadId());
 }
@@ -328,15 +327,11 @@ TEST (LambdaBroadcaster, SendFromInsideAListenerWithADeadItemDoesNotDeadlock)
     std::atomic<bool> finished { false };
     std::thread sender ([&] { b.sendMessage (juce::sendNotificationSync, 1); finished = true; });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    while (! finished.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-    if (! finished.load())
+    if (const auto result = kobu::test::waitUntil ("the nested send to return", [&] { return finished.load(); }); ! result)
     {
+        // Deadlocked: the thread can neither be joined nor stopped.
         sender.detach();
-        FAIL() << "the nested send deadlocked";
+        FAIL() << "the nested send deadlocked: " << result.message();
     }
 
     sender.join();
@@ -523,7 +518,7 @@ TEST (LambdaBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
 
     const auto total = numSenders * numPerSender;
 
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&]
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every queued value", [&]
     {
         return sendersDone.load() && numReceived.load() == total;
     }, 60000));

@@ -232,7 +232,7 @@ TEST_F (EngineLocksTest, ThreadHoldingTheMessageManagerLockIsRefused)
     });
 
     // The worker's message manager lock needs the message thread to answer it.
-    kobu::test::runMessageLoopUntil ([&] { return finished.load(); });
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the worker to finish", [&] { return finished.load(); }));
     worker.join();
 
     ASSERT_TRUE (refusal.has_value());
@@ -339,8 +339,7 @@ TEST_F (EngineLocksTest, TryLockNeverWaitsAndRecordsItsHolder)
             std::this_thread::yield();
     });
 
-    while (! holding.load())
-        std::this_thread::yield();
+    EXPECT_TRUE (kobu::test::waitUntil ("the other thread to hold the audio lock", [&] { return holding.load(); }));
 
     runOnThread (TargetThread::AudioThread, [&]
     {
@@ -367,18 +366,19 @@ TEST_F (EngineLocksTest, SecondThreadOfTheSameClassWaitsForTheHolder)
     std::thread first ([&]
     {
         LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
+        EXPECT_TRUE (kobu::test::waitUntil ("the second thread to ask for the lock", [&] { return secondIsAsking.load(); }));
 
-        while (! secondIsAsking.load())
-            std::this_thread::yield();
-
+        // A moment for the second thread to get from its flag into the lock: a lock that let
+        // it pass would let it see the flag below unset. On a slow machine the check is weaker,
+        // never wrong.
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
         firstReleased = true;
     });
 
     std::thread second ([&]
     {
-        while (locks.getLockHolder (LockType::AudioLock) == TargetThread::Free)
-            std::this_thread::yield();
+        EXPECT_TRUE (kobu::test::waitUntil ("the first thread to hold the lock",
+                                            [&] { return locks.getLockHolder (LockType::AudioLock) != TargetThread::Free; }));
 
         secondIsAsking = true;
         LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
@@ -405,9 +405,7 @@ TEST_F (EngineLocksTest, CrossedIteratorAndAudioLocksAreRefusedInsteadOfDeadlock
     {
         LockHelpers::ScopedLock iterator (locks, LockType::IteratorLock);
         iteratorHeld = true;
-
-        while (! audioHeld.load())
-            std::this_thread::yield();
+        EXPECT_TRUE (kobu::test::waitUntil ("the other thread to hold the audio lock", [&] { return audioHeld.load(); }));
 
         LockHelpers::ScopedLock audio (locks, LockType::AudioLock);
         firstGotAudio = true;
@@ -418,9 +416,7 @@ TEST_F (EngineLocksTest, CrossedIteratorAndAudioLocksAreRefusedInsteadOfDeadlock
         {
             LockHelpers::ScopedLock audio (locks, LockType::AudioLock);
             audioHeld = true;
-
-            while (! iteratorHeld.load())
-                std::this_thread::yield();
+            EXPECT_TRUE (kobu::test::waitUntil ("the other thread to hold the iterator lock", [&] { return iteratorHeld.load(); }));
 
             try
             {
@@ -435,16 +431,12 @@ TEST_F (EngineLocksTest, CrossedIteratorAndAudioLocksAreRefusedInsteadOfDeadlock
         secondFinished = true;
     });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-    while (! (firstGotAudio.load() && secondFinished.load()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-    if (! (firstGotAudio.load() && secondFinished.load()))
+    if (const auto result = kobu::test::waitUntil ("both threads to finish", [&] { return firstGotAudio.load() && secondFinished.load(); }); ! result)
     {
+        // Deadlocked: the threads can neither be joined nor stopped.
         first.detach();
         second.detach();
-        FAIL() << "the crossed locks deadlocked";
+        FAIL() << "the crossed locks deadlocked: " << result.message();
     }
 
     first.join();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -79,12 +80,14 @@ TEST (ReadWriteSpinLock, WriterWaitsUntilTheLastReaderHasLeft)
     {
         ReadWriteSpinLock::ScopedReadLock rl (lock);
         readerInside = true;
+
+        // A moment for the writer to come to the lock: a writer that did not wait would see
+        // the flag below unset. On a slow machine the check is weaker, never wrong.
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
         readerLeaving = true;
     });
 
-    while (! readerInside.load())
-        std::this_thread::yield();
+    EXPECT_TRUE (kobu::test::waitUntil ("the reader to hold the lock", [&] { return readerInside.load(); }));
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (lock);

@@ -49,7 +49,8 @@ TEST (CustomKeyboardState, KeyColoursAndTheLowestKey)
     keyboardStateTest::ChangeCounter counter;
     state.addChangeListener (&counter);
 
-    runMessageLoopFor (20);
+    // The construction's own change message.
+    dispatchPendingMessages();
     counter.numChanges = 0;
 
     EXPECT_EQ (state.getLowestKey(), 40);
@@ -72,8 +73,8 @@ TEST (CustomKeyboardState, KeyColoursAndTheLowestKey)
         counter.numChanges = 0;
         state.setColourForKey (c.note, juce::Colour (c.colour));
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.numChanges > 0; }, 2000))
-            << c.note << ": every call sends a change message";
+        dispatchPendingMessages();
+        EXPECT_GT (counter.numChanges, 0) << c.note << ": every call sends a change message";
 
         EXPECT_EQ (state.hasColourForKey (c.note), c.stored) << c.note;
 
@@ -88,7 +89,7 @@ TEST (CustomKeyboardState, KeyColoursAndTheLowestKey)
 
     counter.numChanges = 0;
     state.setLowestKey (24);
-    runMessageLoopFor (40);
+    dispatchPendingMessages();
     EXPECT_EQ (state.getLowestKey(), 24);
     EXPECT_EQ (counter.numChanges, 0) << "the lowest key sends nothing";
 

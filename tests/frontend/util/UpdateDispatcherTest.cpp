@@ -47,6 +47,22 @@ namespace updateDispatcherTest
 
         std::vector<juce::String> changes;
     };
+
+    /** Records into a list that outlives it. */
+    struct ExternalRecorder : public AsyncValueTreePropertyListener
+    {
+        ExternalRecorder (juce::ValueTree state, UpdateDispatcher* dispatcher, std::vector<juce::String>& list)
+            : AsyncValueTreePropertyListener (state, dispatcher), changes (list)
+        {
+        }
+
+        void handlePropertyChangeAsync (juce::ValueTree tree, const juce::Identifier& property) override
+        {
+            changes.push_back (property.toString() + "=" + tree[property].toString());
+        }
+
+        std::vector<juce::String>& changes;
+    };
 }
 
 TEST (UpdateDispatcher, RequestsOfAWaitingListenerGiveOneDelivery)
@@ -89,7 +105,7 @@ TEST (UpdateDispatcher, TimerDeliversOnTheMessageThread)
 
     std::thread ([&] { listener.requestAsyncUpdate(); }).join();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.calls.load() == 1; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the dispatcher's timer to deliver", [&] { return listener.calls.load() == 1; }));
     EXPECT_TRUE (listener.onMessageThread);
 }
 
@@ -98,11 +114,14 @@ TEST (UpdateDispatcher, DestroyedListenersAndDispatchersCallNobody)
     {
         UpdateDispatcher dispatcher (nullptr);
         auto listener = std::make_unique<updateDispatcherTest::CountingListener> (&dispatcher);
+        updateDispatcherTest::CountingListener behind (&dispatcher);
         listener->requestAsyncUpdate();
+        behind.requestAsyncUpdate();
         listener.reset();
 
-        // The dead request is dropped without a fault.
+        // The dead request is dropped; the one queued behind it is still delivered.
         dispatcher.timerCallback();
+        EXPECT_EQ (behind.calls.load(), 1);
     }
 
     updateDispatcherTest::CountingListener orphan (nullptr);
@@ -204,19 +223,29 @@ TEST (AsyncValueTreePropertyListener, WithoutADispatcherChangesAreRecordedOnceAn
     EXPECT_TRUE (recorder.changes.empty());
 }
 
-TEST (AsyncValueTreePropertyListener, DestroyedListenerIsNotCalled)
+TEST (AsyncValueTreePropertyListener, DestroyedListenerIsNotCalledAndStopsFollowingTheTree)
 {
     UpdateDispatcher dispatcher (nullptr);
     juce::ValueTree state ("State");
+    std::vector<juce::String> heardByTheDestroyed;
 
-    {
-        updateDispatcherTest::PropertyRecorder recorder (state, &dispatcher);
-        state.setProperty ("x", 1, nullptr);
-    }
+    // The destroyed listener's request waits in the queue before the survivor's.
+    auto doomed = std::make_unique<updateDispatcherTest::ExternalRecorder> (state, &dispatcher, heardByTheDestroyed);
+    updateDispatcherTest::PropertyRecorder survivor (state, &dispatcher);
+
+    state.setProperty ("x", 1, nullptr);
+    ASSERT_EQ (doomed->getNumPendingChanges(), 1);
+    doomed.reset();
 
     dispatcher.timerCallback();
+    EXPECT_TRUE (heardByTheDestroyed.empty());
+    EXPECT_EQ (survivor.changes, (std::vector<juce::String> { "x=1" }));
+
+    // Later changes of the tree reach only the survivor.
     state.setProperty ("x", 2, nullptr);
-    SUCCEED();
+    dispatcher.timerCallback();
+    EXPECT_TRUE (heardByTheDestroyed.empty());
+    EXPECT_EQ (survivor.changes, (std::vector<juce::String> { "x=1", "x=2" }));
 }
 
 //==============================================================================
@@ -230,7 +259,7 @@ TEST (DelayedFunctionCaller, RunsOnceAfterItsDelayAndDeletesItself)
     new DelayedFunctionCaller ({}, 1);
 
     EXPECT_EQ (calls, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return calls > 0; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ("the delayed call", [&] { return calls > 0; }));
     runMessageLoopFor (150);
 
     EXPECT_EQ (calls, 1);

@@ -51,7 +51,7 @@ TEST_F (EffectAttributeStress, GainAndDynamicsChangeWhileRendering)
     });
 
     auto b = makeSine (256, 0.9f, 220.0, 48000.0);
-    int numBlocks = 0;
+    int numBlocks = 0, numNotFinite = 0;
 
     while (! done.load() || numBlocks < 16)
     {
@@ -60,9 +60,10 @@ TEST_F (EffectAttributeStress, GainAndDynamicsChangeWhileRendering)
         dynamics->renderNextBlock (b, 0, 256);
         dynamics->renderWholeBuffer (b);
 
+        // Counted rather than asserted here: the writer must be joined before the test ends.
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
-                ASSERT_TRUE (std::isfinite (b.getSample (c, i)));
+                numNotFinite += std::isfinite (b.getSample (c, i)) ? 0 : 1;
 
         (void) dynamics->getAttribute (DynamicsEffect::LimiterReduction);
         ++numBlocks;
@@ -73,6 +74,7 @@ TEST_F (EffectAttributeStress, GainAndDynamicsChangeWhileRendering)
 
     writer.join();
 
+    EXPECT_EQ (numNotFinite, 0);
     EXPECT_GT (numBlocks, 0);
     EXPECT_GE (dynamics->getLimiterLookAhead(), 0);
 }

@@ -73,7 +73,7 @@ TEST_F (DispatchTimerTest, ChangesSentOnAWorkerArriveOnTheMessageThread)
 
     worker.join();
 
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ([&] { return calls.load() >= 2; }));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("both listeners to be called", [&] { return calls.load() >= 2; }));
     kobu::test::runMessageLoopFor (100);
 
     // Fifty sends before a tick coalesce into one delivery per listener.
@@ -100,12 +100,12 @@ TEST_F (DispatchTimerTest, SuspendedModuleIsHeldBackUntilResumed)
     a.sendAttributeChange (0, dispatchAsync);
     b.sendAttributeChange (0, dispatchAsync);
 
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ([&] { return bCalls.load() == 1; }));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the running module's change", [&] { return bCalls.load() == 1; }));
     kobu::test::runMessageLoopFor (100);
     EXPECT_EQ (aCalls.load(), 0);
 
     root.setState (pathToA, running);
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return aCalls.load() == 1; }));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the resumed module's change", [&] { return aCalls.load() == 1; }));
 }
 
 //==============================================================================
@@ -119,6 +119,7 @@ TEST (DispatchStress, ManyThreadsSendWhileTheMessageThreadDelivers)
     constexpr int numThreads = 4;
     constexpr int numAttributes = 40;       // two attribute senders per module
     constexpr int runMilliseconds = 1000;
+    constexpr int minSendsPerThread = 1000;    // however slow the machine: sync sends and bypass changes included
 
     PooledUIUpdater updater;
     updater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
@@ -181,7 +182,7 @@ TEST (DispatchStress, ManyThreadsSendWhileTheMessageThreadDelivers)
             juce::Random random (t + 1);
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) runMilliseconds;
 
-            for (int i = 1; juce::Time::getMillisecondCounter() < end; ++i)
+            for (int i = 1; i <= minSendsPerThread || juce::Time::getMillisecondCounter() < end; ++i)
             {
                 // Each thread owns the attributes i with i % numThreads == t, so that their
                 // last value is well defined.
@@ -218,7 +219,7 @@ TEST (DispatchStress, ManyThreadsSendWhileTheMessageThreadDelivers)
     std::unique_ptr<ProcessorHandler::AttributeListener> extra;
     Processor* extraModule = nullptr;
 
-    kobu::test::runMessageLoopUntil ([&]
+    const auto sendersFinished = kobu::test::runMessageLoopUntil ("the senders to finish", [&]
     {
         if (extra != nullptr)
             extra->removeListener (*extraModule);
@@ -229,8 +230,9 @@ TEST (DispatchStress, ManyThreadsSendWhileTheMessageThreadDelivers)
         ++round;
 
         return finishedThreads.load() == numThreads;
-    }, 30000);
+    }, 60000);
 
+    EXPECT_TRUE (sendersFinished);
     extra.reset();
 
     for (auto& t : senders)
@@ -238,7 +240,7 @@ TEST (DispatchStress, ManyThreadsSendWhileTheMessageThreadDelivers)
 
     suspender.join();
 
-    const bool allArrived = kobu::test::runMessageLoopUntil ([&]
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every attribute's last change to arrive", [&]
     {
         for (int m = 0; m < numModules; ++m)
             for (int i = 0; i < numAttributes; ++i)
@@ -246,9 +248,8 @@ TEST (DispatchStress, ManyThreadsSendWhileTheMessageThreadDelivers)
                     return false;
 
         return true;
-    }, 10000);
+    }));
 
-    EXPECT_TRUE (allArrived);
     EXPECT_GT (syncCalls.load(), 0);
     EXPECT_EQ (root.getState(), running);
 

@@ -326,17 +326,34 @@ TEST_F (ProcessorDispatchTest, ListenersOutliveTheirModuleSafely)
     EXPECT_TRUE (attributeCalls.empty());
 }
 
-TEST_F (ProcessorDispatchTest, ListenerWithoutCallbackIgnoresEvents)
+TEST_F (ProcessorDispatchTest, ListenerWithoutCallbackIgnoresEventsAndTheOthersAreStillServed)
 {
     auto p = makeModule ("m", 4);
-    ProcessorHandler::AttributeListener attributes (root, handler, {});
-    ProcessorHandler::BypassListener bypass (root, handler, {});
 
-    p->addAttributeListener (attributes, { 1 }, dispatchSync);
-    p->addBypassListener (bypass, dispatchSync);
+    for (auto type : { dispatchSync, dispatchAsync })
+    {
+        attributeCalls.clear();
+        bypassCalls.clear();
 
-    EXPECT_NO_THROW (p->sendAttributeChange (1, dispatchSync));
-    EXPECT_NO_THROW (p->setBypassed (true, dispatchSync));
+        // The listeners without a callback come first in their queues.
+        ProcessorHandler::AttributeListener attributes (root, handler, {});
+        ProcessorHandler::BypassListener bypass (root, handler, {});
+        ProcessorHandler::AttributeListener recordingAttributes (root, handler, recordAttribute);
+        ProcessorHandler::BypassListener recordingBypass (root, handler, recordBypass);
+
+        p->addAttributeListener (attributes, { 1 }, type);
+        p->addBypassListener (bypass, type);
+        p->addAttributeListener (recordingAttributes, { 1 }, type);
+        p->addBypassListener (recordingBypass, type);
+
+        const auto bypassed = type == dispatchSync;
+        p->sendAttributeChange (1, type);
+        p->setBypassed (bypassed, type);
+        handler.timerCallback();
+
+        EXPECT_EQ (attributeCalls, (std::vector<std::pair<Processor*, uint16_t>> { { p.get(), 1 } })) << (int) type;
+        EXPECT_EQ (bypassCalls, (std::vector<std::pair<Processor*, bool>> { { p.get(), bypassed } })) << (int) type;
+    }
 }
 
 } // namespace kobu::dispatch::processorTests

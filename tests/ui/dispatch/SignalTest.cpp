@@ -3,6 +3,7 @@
 #include "ui/update/dispatch/Signal.h"
 
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -213,16 +214,20 @@ TEST (Signal, DisconnectWaitsForACallRunningOnAnotherThread)
     }, &signal);
 
     std::thread emitter ([&] { signal (1); });
+    EXPECT_TRUE (kobu::test::waitUntil ("the call to begin", [&] { return insideCall.load(); }));
 
-    while (! insideCall)
-        std::this_thread::yield();
+    std::atomic<bool> disconnecting { false };
 
     std::thread disconnector ([&]
     {
+        disconnecting = true;
         signal.disconnect (&signal);
         disconnectReturned = true;
     });
 
+    // A moment for the disconnecting thread to get from its flag into the call: one that did
+    // not wait would return meanwhile. On a slow machine the check is weaker, never wrong.
+    EXPECT_TRUE (kobu::test::waitUntil ("the other thread to disconnect", [&] { return disconnecting.load(); }));
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_FALSE (disconnectReturned.load());
 
@@ -279,9 +284,12 @@ TEST (SignalStress, ObserversComeAndGoWhileThreadsEmit)
         });
 
     // On a loaded machine the emitters may not have run at all before the rounds end.
-    const auto emittedBefore = [&] { while (emissions.load() < 100) std::this_thread::yield(); return emissions.load(); }();
+    EXPECT_TRUE (kobu::test::waitUntil ("the emitters to start", [&] { return emissions.load() >= 100; }));
+    const auto emittedBefore = emissions.load();
 
-    for (int round = 0; round < 300 || emissions.load() < emittedBefore + 100; ++round)
+    int round = 0;
+
+    auto comeAndGo = [&]
     {
         std::vector<std::unique_ptr<GuardedObserver>> observers;
 
@@ -292,11 +300,21 @@ TEST (SignalStress, ObserversComeAndGoWhileThreadsEmit)
             signal.connect ([o] (int v) { o->call (v); }, o, o);
         }
 
-        if (round % 3 == 0)
+        if (round++ % 3 == 0)
             signal.disconnect (observers.front().get());
 
         observers.clear();
-    }
+    };
+
+    while (round < 300)
+        comeAndGo();
+
+    // The emitters went on emitting meanwhile (on a loaded machine that may need more rounds).
+    EXPECT_TRUE (kobu::test::waitUntil ("the emitters to emit while observers come and go", [&]
+    {
+        comeAndGo();
+        return emissions.load() >= emittedBefore + 100;
+    }));
 
     stop = true;
 

@@ -347,7 +347,7 @@ TEST (PooledTimer, RunningPoolTicksOnTheMessageThreadAndCanBeSuspended)
     updater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
     CountingTimer timer (&updater);
 
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ([&] { return timer.count >= 3; }));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("three ticks", [&] { return timer.count >= 3; }));
     EXPECT_TRUE (timer.onMessageThread);
 
     updater.suspendTimer (true);
@@ -356,7 +356,7 @@ TEST (PooledTimer, RunningPoolTicksOnTheMessageThreadAndCanBeSuspended)
     EXPECT_EQ (timer.count, countWhenSuspended);
 
     updater.suspendTimer (false);
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return timer.count > countWhenSuspended; }));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("a tick after the resume", [&] { return timer.count > countWhenSuspended; }));
 }
 
 //==============================================================================
@@ -389,7 +389,7 @@ TEST (SuspendableTimer, RequestsWhileSuspendedAreRememberedForTheResume)
 
         if (c.ticksAfterResume)
         {
-            EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return timer.count >= 2; }));
+            EXPECT_TRUE (kobu::test::runMessageLoopUntil ("two ticks after the resume", [&] { return timer.count >= 2; }));
         }
     }
 }
@@ -425,7 +425,10 @@ TEST (LockfreeAsyncUpdater, ManyTriggersFromAnotherThreadGiveOneCallWithoutAlloc
     audio.join();
     EXPECT_EQ (allocations, 0);
 
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ([&] { return updater.count > 0; }));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the update", [&] { return updater.count > 0; }));
+
+    // Nothing is left that could bring another call.
+    EXPECT_FALSE (updater.isUpdatePending());
     kobu::test::runMessageLoopFor (100);
 
     EXPECT_EQ (updater.count, 1);
@@ -437,6 +440,7 @@ TEST (LockfreeAsyncUpdater, CancelledTriggerGivesNoCall)
     CountingAsyncUpdater updater;
     updater.triggerAsyncUpdate();
     updater.cancelPendingUpdate();
+    EXPECT_FALSE (updater.isUpdatePending());
 
     kobu::test::runMessageLoopFor (100);
     EXPECT_EQ (updater.count, 0);
@@ -486,13 +490,13 @@ TEST (PooledUIUpdaterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
         });
     }
 
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return finished == numThreads; }, 20000));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every sender to finish", [&] { return finished == numThreads; }));
 
     for (auto& thread : threads)
         thread.join();
 
     // Whatever was still queued is delivered at the next ticks.
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&]
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the queued changes to be delivered", [&]
     {
         if (shared.isPooledChangePending())
             return false;

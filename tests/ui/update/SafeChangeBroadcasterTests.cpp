@@ -89,7 +89,7 @@ TEST (SafeChangeBroadcaster, ThreadHoldingTheMessageManagerLockIsServedAtOnce)
     RecordingListener listener;
     broadcaster.addChangeListener (&listener);
 
-    int countInsideLock = -1;
+    std::atomic<int> countInsideLock { -1 };
 
     std::thread worker ([&]
     {
@@ -98,12 +98,12 @@ TEST (SafeChangeBroadcaster, ThreadHoldingTheMessageManagerLockIsServedAtOnce)
         if (mmLock.lockWasGained())
         {
             broadcaster.sendSynchronousChangeMessage();
-            countInsideLock = listener.count;
+            countInsideLock = listener.count.load();
         }
     });
 
     // The worker's lock request needs the message loop to run.
-    kobu::test::runMessageLoopUntil ([&] { return countInsideLock != -1; });
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the worker to send inside the lock", [&] { return countInsideLock != -1; }));
     worker.join();
 
     EXPECT_EQ (countInsideLock, 1);
@@ -338,7 +338,7 @@ TEST (SafeChangeBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
         }
     });
 
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return finished == numSenders; }, 20000));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every sender to finish", [&] { return finished == numSenders; }));
 
     for (auto& thread : threads)
         thread.join();
@@ -349,7 +349,7 @@ TEST (SafeChangeBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
     // A last send from a worker still arrives after all that traffic.
     const int countBefore = permanent.count;
     sendFromWorker (broadcaster, 1);
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ([&] { return permanent.count > countBefore; }));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the last send to arrive", [&] { return permanent.count > countBefore; }));
 
     EXPECT_TRUE (permanent.onMessageThread);
     EXPECT_TRUE (churning.onMessageThread);

@@ -118,10 +118,39 @@ int runSettingsFileInput (const std::uint8_t* data, std::size_t size)
 } // namespace kobu::fuzz
 
 #if defined (KOBU_PRESET_FILE_FUZZER)
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    /** Makes a home of the fuzzer's own and points HOME to it, as the test executables do: the
+        settings files that the inputs are written into never reach the user's, and fuzzers
+        that run in parallel never share a folder (mkdtemp picks the name and creates it in one
+        step).
+    */
+    juce::File makeOwnHome()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("kobu-fuzz-home-XXXXXX").getFullPathName().toStdString();
+
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            std::perror ("mkdtemp");
+            std::abort();
+        }
+
+        setenv ("HOME", pattern.c_str(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+        unsetenv ("XDG_DATA_HOME");
+        return juce::File (juce::String (pattern));
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    static const auto home = makeOwnHome();
     static kobu::fuzz::PresetFuzzInstrument instrument;
-    static const auto scratch = juce::File::createTempFile (".preset");
+    static const auto scratch = home.getChildFile ("Scratch.preset");
 
     kobu::fuzz::runPresetFileInput (instrument, scratch, data, size);
     return kobu::fuzz::runSettingsFileInput (data, size);

@@ -2,6 +2,7 @@
 
 // The instrument that the preset-file fuzz target loads its inputs into.
 
+#include "core/midi/MidiProcessorChain.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/ModuleStateManager.h"

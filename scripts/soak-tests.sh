@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs the whole built test suite several times in a row (first argument or KOBU_SOAK_RUNS,
+# default 3) at twice the cores in parallel, while stress-ng keeps every core busy: a test that
+# depends on the machine's speed or on which thread finishes first fails here. Stops at the
+# first failing run. Builds only when the build folder does not exist yet.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KOBU_BUILD_DIR:-$root/build}"
+runs="${1:-${KOBU_SOAK_RUNS:-3}}"
+cores="$(nproc)"
+
+if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: $0 [number of runs]" >&2
+  exit 2
+fi
+
+command -v stress-ng > /dev/null || { echo "stress-ng is missing: run scripts/install-deps.sh" >&2; exit 2; }
+
+if [ ! -d "$build" ]; then
+  "$root/scripts/build.sh"
+fi
+
+# The editor tests open real windows: they run on a virtual display, as in test.sh.
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+  display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+fi
+
+stress-ng --cpu "$cores" --cpu-load 100 --quiet &
+stress_pid=$!
+
+# Ends the load however the script ends: success, a failed run, Ctrl-C or a kill.
+stop_load() {
+  kill "$stress_pid" 2> /dev/null || true
+  wait "$stress_pid" 2> /dev/null || true
+}
+trap stop_load EXIT
+trap 'echo "=== soak interrupted" >&2; exit 130' INT
+trap 'echo "=== soak stopped" >&2; exit 143' TERM
+
+passed=0
+for ((run = 1; run <= runs; run++)); do
+  echo "=== soak run $run of $runs ($cores cores busy, $((2 * cores)) tests in parallel)"
+
+  if ! (cd "$build" && "${display[@]}" ctest --parallel "$((2 * cores))" --timeout 900 --output-on-failure); then
+    echo "=== soak run $run of $runs failed; $passed passed before it" >&2
+    exit 1
+  fi
+
+  passed=$((passed + 1))
+done
+
+echo "=== soak: $passed of $runs runs passed"
