@@ -167,11 +167,11 @@ TEST_F (AudioPathRealtime, OversampledRenderingTouchesNoHeap)
     fp->setMinimumSampleRate (2.0 * sampleRate);
 
     // The oversampler is rebuilt on the loading thread while blocks keep coming.
-    ASSERT_TRUE (runMessageLoopUntil ([this]
+    ASSERT_TRUE (runMessageLoopUntil ("the engine to switch to oversampling", [this]
     {
         renderBlock (blockSize);
         return fp->getOversamplingFactor() == 2;
-    }, 30000)) << "the engine never switched to oversampling";
+    }));
 
     renderBlock (blockSize);
     EXPECT_EQ (renderBlock (blockSize, { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) }), 0);

@@ -136,8 +136,7 @@ TEST_F (AudioCallback, AllNotesOffRequestReplacesTheBlocksEvents)
 
     // The on-screen keyboard lets go of its keys on the message thread, not under JUCE's lock
     // on the audio thread.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! mc.getKeyboardState().isNoteOn (1, 64); }))
-        << "the keyboard still holds its key";
+    EXPECT_TRUE (runMessageLoopUntil ("the keyboard to let go of its key", [&] { return ! mc.getKeyboardState().isNoteOn (1, 64); }));
 }
 
 TEST_F (AudioCallback, AnotherThreadHoldingTheAudioLockSilencesTheBlock)
