@@ -56,6 +56,43 @@ namespace midiAutomationHelpers
         return (int) d;
     }
 
+    /** A stored integer: the default when it is missing, the invalid value when it is there but
+        no finite number inside the range (a damaged entry must not turn into a valid one).
+    */
+    static int readIntOrInvalid (const juce::ValueTree& v, const juce::Identifier& id, int defaultValue,
+                                 int minValue, int maxValue, int invalidValue)
+    {
+        if (! v.hasProperty (id))
+            return defaultValue;
+
+        const auto& value = v.getProperty (id);
+        double d = 0.0;
+
+        if (value.isString())
+        {
+            // Trees read from files hold text: only a plain number counts.
+            const auto text = value.toString().trim();
+
+            if (text.isEmpty() || ! text.containsOnly ("+-0123456789.eE"))
+                return invalidValue;
+
+            d = text.getDoubleValue();
+        }
+        else if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+        {
+            d = (double) value;
+        }
+        else
+        {
+            return invalidValue;
+        }
+
+        if (! std::isfinite (d) || d < (double) minValue || d > (double) maxValue)
+            return invalidValue;
+
+        return (int) d;
+    }
+
     static Processor* findModule (MainController* mc, const juce::String& id)
     {
         if (mc == nullptr || id.isEmpty())
@@ -106,10 +143,11 @@ void AutomationData::restoreFromValueTree (const juce::ValueTree& v)
     using namespace midiAutomationIds;
     using midiAutomationHelpers::readNumber;
 
-    // A channel outside -1 and 1 ... 16 names no list; the mapping is then not stored.
-    const auto channel = midiAutomationHelpers::readInt (v, Channel, -1, -1000, 1000);
+    // A channel outside -1 and 1 ... 16, or a controller outside -1 ... 16383, names no list:
+    // the mapping is then not stored (a missing value takes its default).
+    const auto channel = midiAutomationHelpers::readIntOrInvalid (v, Channel, -1, -1, 16, 0);
     position.channel = (int8_t) (channel == -1 ? -1 : (channel >= 1 && channel <= 16 ? channel - 1 : -2));
-    position.controller = (int16_t) midiAutomationHelpers::readInt (v, Controller, 1, -1, 16383);
+    position.controller = (int16_t) midiAutomationHelpers::readIntOrInvalid (v, Controller, 1, -1, 16383, -1);
 
     auto* p = midiAutomationHelpers::findModule (mainController, v.getProperty (midiAutomationIds::Processor).toString());
     processor = p;
@@ -617,6 +655,7 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
 
     // The entries are read (which looks up modules) before the audio thread is kept out.
     std::vector<AutomationData> entries;
+    int numIgnored = 0;
     entries.reserve ((size_t) v.getNumChildren());
 
     for (const auto& child : v)
@@ -641,9 +680,21 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
         hasMappings.store (false);
 
         for (auto& a : entries)
+        {
             if (auto* list = getListFor (a.position))
                 list->push_back (std::move (a));
+            else
+                ++numIgnored;
+        }
     }
+
+    if (numIgnored > 0)
+        mainController->getConsoleHandler().addConsoleMessage ("MIDI automation: "
+                                                                 + (numIgnored == 1 ? juce::String ("a stored mapping names")
+                                                                                    : juce::String (numIgnored) + " stored mappings name")
+                                                                 + " a controller or channel outside the table and "
+                                                                 + (numIgnored == 1 ? "was" : "were") + " not restored",
+                                                               MainController::CodeHandler::Error, nullptr);
 
     if (mainController->getUserPresetHandler().isInternalPresetLoad())
         sendSynchronousChangeMessage();

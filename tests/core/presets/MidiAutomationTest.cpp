@@ -232,6 +232,55 @@ TEST_F (MidiAutomationTest, RestoreSkipsPositionsOutsideTheTableAndOtherTrees)
     EXPECT_TRUE (midiAutomation().hasActiveMappings());
 }
 
+TEST_F (MidiAutomationTest, DamagedPositionsAreNotRestoredAndAreReported)
+{
+    struct Case { juce::var controller, channel; };
+
+    // Each damaged entry once fell back to a default: controller 1, or every channel.
+    const std::vector<Case> cases { { 20000, -1 }, { -3, -1 }, { 5, 1000 }, { 5, -5000 }, { 5, 17 }, { 5, 0 },
+                                    { "many", -1 }, { 5, "all" }, { std::numeric_limits<double>::infinity(), -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.controller.toString() + " on channel " + c.channel.toString());
+
+        juce::ValueTree tree ("MidiAutomation");
+        juce::ValueTree entry ("Controller");
+        entry.setProperty ("Controller", c.controller, nullptr);
+        entry.setProperty ("Channel", c.channel, nullptr);
+        entry.setProperty ("Processor", "Sine", nullptr);
+        entry.setProperty ("Attribute", "Balance", nullptr);
+        entry.setProperty ("Start", -100.0, nullptr);
+        entry.setProperty ("End", 100.0, nullptr);
+        tree.addChild (entry, -1, nullptr);
+
+        takeConsoleMessages (mc);
+        midiAutomation().restoreFromValueTree (tree);
+
+        EXPECT_FALSE (midiAutomation().hasActiveMappings());
+        EXPECT_EQ (midiAutomation().exportAsValueTree().getNumChildren(), 0);
+
+        for (int channel = 0; channel < 16; ++channel)
+            for (int controller : { 1, 5 })
+                EXPECT_TRUE (midiAutomation().getMappingsAt ({ (int8_t) channel, (int16_t) controller }).empty());
+
+        const auto messages = takeConsoleMessages (mc);
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_NE (messages[0].second.find ("not restored"), std::string::npos) << messages[0].second;
+    }
+
+    // Missing values still take their defaults: controller 1 on any channel.
+    juce::ValueTree tree ("MidiAutomation");
+    juce::ValueTree entry ("Controller");
+    entry.setProperty ("Processor", "Sine", nullptr);
+    entry.setProperty ("Attribute", "Balance", nullptr);
+    tree.addChild (entry, -1, nullptr);
+
+    midiAutomation().restoreFromValueTree (tree);
+    EXPECT_TRUE (midiAutomation().hasActiveMappings());
+    EXPECT_EQ (midiAutomation().getMappingAtIndex (0).position.controller, 1);
+}
+
 TEST_F (MidiAutomationTest, RemovingAParametersMappingsKeepsTheOthers)
 {
     learnBalance (1);
