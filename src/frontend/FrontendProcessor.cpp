@@ -342,7 +342,7 @@ void FrontendProcessor::restoreHostState (juce::ValueTree state)
     if (! state.hasType (ids::ControlData))
         state = {};
 
-    presets.prepareThroughListeners (state);
+    presets.prepareThroughListeners (state, presets.getCurrentlyLoadedFile());
 
     if (! state.hasType (ids::ControlData))
         state = {};

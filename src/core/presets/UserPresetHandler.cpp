@@ -191,8 +191,9 @@ void UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& pres
         return;
     }
 
+    // The listeners see the file that is being loaded (it becomes the current file below).
     auto prepared = preset;
-    prepareThroughListeners (prepared);
+    prepareThroughListeners (prepared, newFile);
 
     {
         const juce::ScopedLock sl (fileLock);
@@ -546,14 +547,13 @@ void UserPresetHandler::removeListener (Listener* l)
     }
 }
 
-void UserPresetHandler::prepareThroughListeners (juce::ValueTree& preset)
+void UserPresetHandler::prepareThroughListeners (juce::ValueTree& preset, const juce::File& fileToLoad)
 {
-    const auto f = getCurrentlyLoadedFile();
     const auto copy = listeners;
 
     for (auto& weak : copy)
         if (auto* l = weak.get())
-            preset = l->prepareForLoad (preset, f);
+            preset = l->prepareForLoad (preset, fileToLoad);
 }
 
 juce::File UserPresetHandler::getCurrentlyLoadedFile() const

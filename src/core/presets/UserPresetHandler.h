@@ -164,8 +164,8 @@ public:
     /** Removes every entry of the listener; with null, the entries whose listener is gone. */
     void removeListener (Listener* l);
 
-    /** Lets every live listener change the preset before it is loaded. */
-    void prepareThroughListeners (juce::ValueTree& preset);
+    /** Lets every live listener change the preset before it is loaded from the file. */
+    void prepareThroughListeners (juce::ValueTree& preset, const juce::File& fileToLoad);
 
     //==============================================================================
     // State

@@ -99,7 +99,13 @@ struct RecordingPresetListener : public MainController::UserPresetHandler::Liste
     void userPresetSaved (const juce::File& f, bool written) override { saved.push_back ({ f, written }); }
     void userPresetListChanged() override                            { ++listChanges; }
 
-    std::vector<juce::File> loaded;
+    juce::ValueTree prepareForLoad (const juce::ValueTree& preset, const juce::File& f) override
+    {
+        prepared.push_back (f);
+        return preset;
+    }
+
+    std::vector<juce::File> prepared, loaded;
     std::vector<std::pair<juce::File, bool>> saved;
     int listChanges = 0;
 };

@@ -228,6 +228,9 @@ TEST_F (UserPresetTest, UndoGoesBackToTheStateAndFileBeforeTheLoad)
     EXPECT_DOUBLE_EQ ((double) knob(), 0.5);
     EXPECT_EQ (presets().getCurrentlyLoadedFile(), a);
 
+    // Listeners prepare each load with the file that is being loaded, not the one before it.
+    EXPECT_EQ (listener.prepared, (std::vector<juce::File> { a, b, a }));
+
     mc.getControlUndoManager()->clearUndoHistory();
 }
 
