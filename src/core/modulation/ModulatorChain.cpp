@@ -701,8 +701,15 @@ void ModulatorChain::ModulatorChainHandler::constrainInternalChains (Modulator* 
         if (internalChain == nullptr)
             continue;
 
+        // A chain whose module gave it a rule of its own (the LFO's chains refuse global
+        // envelopes) keeps that rule; only the others take the parent's.
         if (auto* f = internalChain->getFactoryType())
-            f->setConstrainer (c, false);
+        {
+            auto* mf = dynamic_cast<ModulatorFactoryType*> (f);
+
+            if (mf == nullptr || mf->getOwnedConstrainer() == nullptr)
+                f->setConstrainer (c, false);
+        }
 
         for (auto* child : internalChain->modulatorOrder)
             constrainInternalChains (child, c);

@@ -240,6 +240,45 @@ TEST_F (ModulationTest, SetModeKeepsTheConstrainer)
     EXPECT_EQ (chain.getFactoryType()->getConstrainer(), &external);
 }
 
+TEST_F (ModulationTest, ModulatorsInAChainKeepTheRulesOfTheirOwnChains)
+{
+    OneChain o (mc, Modulation::Gain);
+    auto& chain = o.chain();
+
+    auto* factory = chain.getFactoryType();
+    auto* lfo = dynamic_cast<Modulator*> (factory->createProcessor (factory->getProcessorTypeIndex ("LFO"), "LFO"));
+    ASSERT_NE (lfo, nullptr);
+
+    ASSERT_GE (lfo->getNumInternalChains(), 2);
+    std::vector<ModulatorChain*> internalChains;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        internalChains.push_back (dynamic_cast<ModulatorChain*> (lfo->getChildProcessor (i)));
+        ASSERT_NE (internalChains.back(), nullptr);
+    }
+
+    for (auto* parentRule : { (FactoryType::Constrainer*) nullptr, (FactoryType::Constrainer*) new NoGlobalEnvelopeConstrainer() })
+    {
+        if (parentRule != nullptr)
+            chain.getFactoryType()->setConstrainer (parentRule, true);
+
+        chain.getHandler()->add (lfo, nullptr);
+
+        // The LFO's frequency and intensity chains refuse global envelopes whatever the parent
+        // chain allows.
+        for (auto* internal : internalChains)
+        {
+            EXPECT_FALSE (internal->getFactoryType()->allowType ("GlobalEnvelopeModulator")) << internal->getId();
+            EXPECT_TRUE (internal->getFactoryType()->allowType ("AHDSR")) << internal->getId();
+        }
+
+        chain.getHandler()->remove (lfo, false);
+    }
+
+    delete lfo;
+}
+
 TEST_F (ModulationTest, VoiceStartOnlyChainsStayVoiceStartOnlyAcrossModeChanges)
 {
     TestChainOwner owner (&mc, "Owner");

@@ -200,7 +200,8 @@ TEST_F (ModulationTest, LfoChainsRefuseGlobalEnvelopes)
         EXPECT_EQ (f->getConstrainer()->getDescription(), "No global modulators");
     }
 
-    // A chain handler passes its constrainer on to the internal chains of a new modulator.
+    // A chain handler passes its constrainer on to the internal chains of a new modulator that
+    // have no rule of their own; the LFO's chains keep theirs.
     TestChainOwner owner (&mc, "Owner", 8);
     owner.createChains ({ { "Chain", ModulatorChainList::Kind::Normal, Modulation::Gain } });
 
@@ -213,7 +214,14 @@ TEST_F (ModulationTest, LfoChainsRefuseGlobalEnvelopes)
     owner.chain (0).getFactoryType()->setConstrainer (new NoLfo());
     auto* added = b.build<LfoModulator> ("LFO").release();
     owner.add (0, added);
-    EXPECT_FALSE (added->getFrequencyChain()->getFactoryType()->allowType ("Random"));
+    EXPECT_FALSE (added->getFrequencyChain()->getFactoryType()->allowType ("GlobalEnvelopeModulator"));
+    EXPECT_EQ (added->getFrequencyChain()->getFactoryType()->getConstrainer()->getDescription(), "No global modulators");
+
+    auto* envelope = b.build<SimpleEnvelope> ("SimpleEnvelope").release();
+    owner.add (0, envelope);
+    auto* attackChain = dynamic_cast<ModulatorChain*> (envelope->getChildProcessor (0));
+    ASSERT_NE (attackChain, nullptr);
+    EXPECT_FALSE (attackChain->getFactoryType()->allowType ("Random"));
 
     lfo.reset();
     EXPECT_EQ (mc.getNumTempoListeners(), 1);
