@@ -1,62 +1,39 @@
 #pragma once
 
-// ThreadSanitizer does not model the memory fences of the lock-free queue (and GCC refuses to
-// compile them with it), so sanitizer builds use a locked ring buffer with the same contract.
-#if defined (__SANITIZE_THREAD__)
- #define KOBU_LOCKFREE_QUEUE_USES_LOCK 1
-#elif defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define KOBU_LOCKFREE_QUEUE_USES_LOCK 1
- #endif
-#endif
-
-#ifndef KOBU_LOCKFREE_QUEUE_USES_LOCK
- #define KOBU_LOCKFREE_QUEUE_USES_LOCK 0
-#endif
-
-#if KOBU_LOCKFREE_QUEUE_USES_LOCK
- #include <mutex>
- #include <vector>
-#else
- #include <concurrentqueue/concurrentqueue.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace kobu
 {
 
 /** A bounded lock-free queue with a fixed capacity.
 
-    Any number of threads may push at the same time; one thread at a time pops. Pushing never
-    allocates its storage: the element blocks are allocated once, when the queue is built, and
-    a push that finds the queue full reports failure instead of growing it. The only allocation
-    a push can make is the small per-thread producer record of the underlying queue, the first
-    time a thread ever pushes onto this queue.
+    Any number of threads may push at the same time, and any number may pop. Neither ever
+    allocates: every slot is made when the queue is built, and a push that finds the queue full
+    reports failure instead of growing it. No thread needs a record of its own, so the first
+    push of a new thread (a host's new audio thread) costs no more than any other.
 
-    The capacity is exact: at most getCapacity() elements are held at once.
+    The capacity is exact: at most getCapacity() elements are held at once. Elements leave in
+    the order in which their pushes took their slots.
 
-    Builds with ThreadSanitizer use a ring buffer under a mutex instead of the lock-free queue
-    (the sanitizer cannot follow the lock-free queue's fences); the behaviour is the same.
+    Each slot carries a sequence number that tells pushers and poppers whose turn it is; a
+    thread claims a slot by advancing the shared position, writes or reads the element and then
+    hands the slot on through its sequence number.
 */
 template <typename ElementType>
 class LockfreeQueue
 {
 public:
-    /** The number of elements in one preallocated block. */
-    static constexpr size_t blockSize = 512;
-
-    /** Creates a queue that holds up to capacity elements. */
+    /** Creates a queue that holds up to capacity elements (at least one). */
     explicit LockfreeQueue (size_t capacityToUse)
-        : capacity (capacityToUse),
-         #if KOBU_LOCKFREE_QUEUE_USES_LOCK
-          ring (capacityToUse)
-         #else
-          queue (capacityToUse, 0, maxProducerThreads)
-         #endif
+        : capacity (std::max<size_t> (1, capacityToUse)),
+          slots (new Slot[capacity])
     {
+        for (size_t i = 0; i < capacity; ++i)
+            slots[i].sequence.store (i, std::memory_order_relaxed);
     }
 
     /** Appends a copy of the element; returns false, and changes nothing, when the queue is
@@ -64,32 +41,69 @@ public:
     */
     bool push (const ElementType& element)
     {
-        if (numElements.fetch_add (1, std::memory_order_acq_rel) >= capacity)
+        auto position = pushPosition.load (std::memory_order_relaxed);
+
+        for (;;)
         {
-            numElements.fetch_sub (1, std::memory_order_acq_rel);
-            return false;
+            auto& slot = slots[position % capacity];
+            const auto sequence = slot.sequence.load (std::memory_order_acquire);
+            const auto difference = (std::intptr_t) sequence - (std::intptr_t) position;
+
+            if (difference == 0)
+            {
+                if (pushPosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                {
+                    slot.element = element;
+                    slot.sequence.store (position + 1, std::memory_order_release);
+                    numElements.fetch_add (1, std::memory_order_relaxed);
+                    return true;
+                }
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = pushPosition.load (std::memory_order_relaxed);
+            }
         }
-
-        if (enqueue (element))
-            return true;
-
-        numElements.fetch_sub (1, std::memory_order_acq_rel);
-        return false;
     }
 
     /** Moves the oldest element into the target; returns false when the queue is empty. */
     bool pop (ElementType& target)
     {
-        if (dequeue (target))
-        {
-            numElements.fetch_sub (1, std::memory_order_acq_rel);
-            return true;
-        }
+        auto position = popPosition.load (std::memory_order_relaxed);
 
-        return false;
+        for (;;)
+        {
+            auto& slot = slots[position % capacity];
+            const auto sequence = slot.sequence.load (std::memory_order_acquire);
+            const auto difference = (std::intptr_t) sequence - (std::intptr_t) (position + 1);
+
+            if (difference == 0)
+            {
+                if (popPosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                {
+                    target = std::move (slot.element);
+                    slot.element = ElementType();
+                    slot.sequence.store (position + capacity, std::memory_order_release);
+                    numElements.fetch_sub (1, std::memory_order_relaxed);
+                    return true;
+                }
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = popPosition.load (std::memory_order_relaxed);
+            }
+        }
     }
 
-    /** Removes every element. Only the popping thread may call this. */
+    /** Removes every element. */
     void clear()
     {
         ElementType unused;
@@ -98,64 +112,30 @@ public:
             unused = ElementType();
     }
 
-    /** The number of elements held right now (a snapshot when other threads push). */
-    size_t size() const noexcept        { return std::min (numElements.load (std::memory_order_acquire), capacity); }
+    /** The number of elements held right now (a snapshot when other threads push or pop). */
+    size_t size() const noexcept
+    {
+        // A pop may count before the push that it took counts itself: the count can dip below 0.
+        return (size_t) std::clamp<std::ptrdiff_t> (numElements.load (std::memory_order_acquire), 0, (std::ptrdiff_t) capacity);
+    }
+
     bool isEmpty() const noexcept       { return size() == 0; }
     size_t getCapacity() const noexcept { return capacity; }
 
 private:
-    const size_t capacity;
-    std::atomic<size_t> numElements { 0 };
-
-   #if KOBU_LOCKFREE_QUEUE_USES_LOCK
-    bool enqueue (const ElementType& element)
+    struct Slot
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-
-        if (used == ring.size())
-            return false;
-
-        ring[(head + used) % ring.size()] = element;
-        ++used;
-        return true;
-    }
-
-    bool dequeue (ElementType& target)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-
-        if (used == 0)
-            return false;
-
-        target = std::move (ring[head]);
-        ring[head] = ElementType();
-        head = (head + 1) % ring.size();
-        --used;
-        return true;
-    }
-
-    std::mutex mutex;
-    std::vector<ElementType> ring;
-    size_t head = 0, used = 0;
-   #else
-    bool enqueue (const ElementType& element)   { return queue.try_enqueue (element); }
-    bool dequeue (ElementType& target)          { return queue.try_dequeue (target); }
-
-    struct Traits : public moodycamel::ConcurrentQueueDefaultTraits
-    {
-        static const size_t BLOCK_SIZE = blockSize;
-
-        // Room for the blocks of 32768 elements per pushing thread, so that a push never
-        // needs to grow a thread's block index.
-        static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 64;
+        std::atomic<size_t> sequence { 0 };
+        ElementType element {};
     };
 
-    // The number of pushing threads for which blocks are reserved up front; more threads may
-    // push, they only share the same reserve.
-    static constexpr size_t maxProducerThreads = 8;
+    const size_t capacity;
+    std::unique_ptr<Slot[]> slots;
 
-    moodycamel::ConcurrentQueue<ElementType, Traits> queue;
-   #endif
+    // Apart, so that pushers and the popper do not share a cache line.
+    alignas (64) std::atomic<size_t> pushPosition { 0 };
+    alignas (64) std::atomic<size_t> popPosition { 0 };
+    alignas (64) std::atomic<std::ptrdiff_t> numElements { 0 };
 
     LockfreeQueue (const LockfreeQueue&) = delete;
     LockfreeQueue& operator= (const LockfreeQueue&) = delete;

@@ -219,27 +219,30 @@ TEST (PooledUIUpdater, FullQueueRefusesAndTheRefusedBroadcasterMaySendAgain)
     EXPECT_EQ (listener.last, &refused);
 }
 
-TEST (PooledUIUpdater, SendAllocatesNothingOnAThreadThatHasSentBefore)
+TEST (PooledUIUpdater, SendAllocatesNothingEvenOnTheFirstSendOfANewThread)
 {
     PooledUIUpdater updater;
-    PooledUIUpdater::Broadcaster warmUp, fresh;
-    warmUp.setHandler (&updater);
-    fresh.setHandler (&updater);
+    PooledUIUpdater::Broadcaster broadcasters[3];
 
-    int allocations = -1;
+    for (auto& b : broadcasters)
+        b.setHandler (&updater);
 
-    std::thread sender ([&]
+    // Each thread stands for a host's new audio thread: its very first send counts.
+    for (auto& b : broadcasters)
     {
-        warmUp.sendPooledChangeMessage();
+        int allocations = -1;
 
-        kobu::test::ScopedAllocationCounter counter;
-        fresh.sendPooledChangeMessage();
-        fresh.sendPooledChangeMessage();
-        allocations = counter.getCount();
-    });
+        std::thread sender ([&]
+        {
+            kobu::test::ScopedAllocationCounter counter;
+            b.sendPooledChangeMessage();
+            b.sendPooledChangeMessage();
+            allocations = counter.getCount();
+        });
 
-    sender.join();
-    EXPECT_EQ (allocations, 0);
+        sender.join();
+        EXPECT_EQ (allocations, 0);
+    }
 }
 
 //==============================================================================
