@@ -111,7 +111,13 @@ void MPEData::enableMpe (bool shouldBeEnabled)
 {
     auto* mc = getMainController();
 
-    // Every switch ends the notes that are sounding, so that no voice keeps an old gesture.
+    // Every switch, also one to the state in force, centres the timbre controller and the pitch
+    // bend of channel 1 and ends the notes that are sounding, so that no voice keeps an old
+    // gesture.
+    auto& input = mc->getMidiInputQueue();
+    input.addMessage (juce::MidiMessage::controllerEvent (1, 74, 64));
+    input.addMessage (juce::MidiMessage::pitchWheel (1, 8192));
+
     mc->requestAllNotesOff();
 
     if (enabled.load() == shouldBeEnabled)

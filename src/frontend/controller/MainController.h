@@ -15,6 +15,7 @@
 #include "frontend/controller/EventIdHandler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MasterClock.h"
+#include "frontend/controller/MidiInputQueue.h"
 #include "frontend/controller/PluginBypassHandler.h"
 #include "frontend/controller/ProcessorChangeHandler.h"
 #include "frontend/util/AutoSaver.h"
@@ -757,6 +758,9 @@ public:
     /** True when MIDI arrived since the last call. */
     bool checkAndResetMidiInputFlag() noexcept                      { return midiInputFlag.exchange (false); }
 
+    /** MIDI made outside the audio callback, which the next block takes as incoming MIDI. */
+    MidiInputQueue& getMidiInputQueue() noexcept                    { return midiInputQueue; }
+
     /** True on the thread that is inside the audio callback. */
     bool isInsideAudioRendering() const noexcept;
 
@@ -1174,6 +1178,7 @@ private:
     // keyboard's injected notes and the automation's filtering work on it, never on the
     // caller's list.
     juce::MidiBuffer blockMidi;
+    MidiInputQueue midiInputQueue;
 
     // Services that scripts and interfaces share (see the public section).
     void setAsCurrentMainController() noexcept;

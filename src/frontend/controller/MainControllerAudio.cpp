@@ -344,6 +344,16 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
         keyboardState.requestAllNotesOff();
     }
 
+    // MIDI made outside the callback comes after a requested all-notes-off, which would
+    // otherwise clear it: the MPE switch ends the notes and centres the controllers at once.
+    midiInputQueue.takeMessages (juce::Time::getMillisecondCounter(), [this] (const juce::uint8* data, int numBytes)
+    {
+        const auto e = KobuEvent::fromRawMidi (data, numBytes, 0.0);
+
+        if (! e.isEmpty())
+            masterEventBuffer.addEvent (e);
+    });
+
     eventIdHandler.handleEventIds (masterEventBuffer);
 
     auto info = updatePositionInfo (numSamples);
