@@ -16,7 +16,13 @@
 #endif
 
 #if KOBU_TEST_HEAP_HOOKS
- #include <sanitizer/allocator_interface.h>
+ #if __has_include (<sanitizer/allocator_interface.h>)
+  #include <sanitizer/allocator_interface.h>
+ #else
+  // GCC's sanitizer headers leave out the allocator interface, but its runtimes have the call.
+  extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                            void (*) (const volatile void*));
+ #endif
 #endif
 
 namespace kobu::test

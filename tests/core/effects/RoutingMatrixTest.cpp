@@ -1,4 +1,4 @@
-#include "EffectTestHelpers.h"
+#include "RoutingMatrixTestHelpers.h"
 
 #include "support/MessageLoop.h"
 
@@ -9,27 +9,6 @@ namespace kobu::test
 
 namespace
 {
-    /** A routable object that counts its notifications. */
-    struct CountingRoutable : public RoutableProcessor
-    {
-        void numSourceChannelsChanged() override        { ++numSourceChanges; }
-        void numDestinationChannelsChanged() override   { ++numDestinationChanges; }
-        void connectionChanged() override               { ++numConnectionChanges; }
-
-        int numSourceChanges = 0, numDestinationChanges = 0, numConnectionChanges = 0;
-    };
-
-    /** A "RoutingMatrix" tree with the given properties. */
-    juce::ValueTree matrixTree (std::initializer_list<std::pair<const char*, int>> properties)
-    {
-        juce::ValueTree v ("RoutingMatrix");
-
-        for (const auto& p : properties)
-            v.setProperty (p.first, p.second, nullptr);
-
-        return v;
-    }
-
     struct Pair
     {
         int left, right;
@@ -353,47 +332,6 @@ TEST (RoutingMatrixPeaks, PeakMetersReadOnlyWatchedChannels)
     m.removeMeterWatcher (1);
     m.removeMeterWatcher (2);
     EXPECT_FALSE (m.isAnyChannelMetered());
-}
-
-//==============================================================================
-TEST (RoutingMatrixStress, AudioThreadReadsWhileWritersEdit)
-{
-    CountingRoutable r;
-    auto& m = r.getMatrix();
-    m.setNumAllowedConnections (2);
-    m.addMeterWatcher (0);
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> numReads { 0 };
-
-    std::thread audio ([&]
-    {
-        float values[16] {};
-        int sum = 0;
-
-        while (! stop.load())
-        {
-            values[0] = (float) (sum % 7) * 0.1f;
-            m.setPeakValues (values, true);
-            sum += r.getLeftSourceChannel() + r.getRightSourceChannel() + m.getNumSourceChannels()
-                   + m.getConnectionForSourceChannel (sum & 15);
-            ++numReads;
-        }
-    });
-
-    for (int i = 0; i < 2000; ++i)
-    {
-        m.setNumSourceChannels (2 + (i % 8));
-        m.addConnection (i % 8, i % 2);
-        m.restoreFromValueTree (matrixTree ({ { "NumSourceChannels", 4 }, { "Channel3", 0 } }));
-    }
-
-    EXPECT_TRUE (waitUntil ("the audio thread to read", [&] { return numReads.load() >= 100; }));
-
-    stop = true;
-    audio.join();
-
-    EXPECT_EQ (m.getConnectionForSourceChannel (3), 0);
 }
 
 } // namespace kobu::test

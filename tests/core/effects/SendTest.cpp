@@ -1,7 +1,5 @@
-#include "EffectTestHelpers.h"
+#include "SendTestHelpers.h"
 
-#include "core/effects/SendContainer.h"
-#include "core/effects/SendEffect.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 
@@ -9,32 +7,6 @@
 
 namespace kobu::test
 {
-
-/** A module that holds other modules as its children, in order. */
-class SendTestGroup : public Processor
-{
-public:
-    SendTestGroup (MainController* mc, const juce::String& id) : Processor (mc, id, 1) {}
-
-    juce::Identifier getType() const override                   { return "SendTestGroup"; }
-    juce::String getDescription() const override                { return "a test group"; }
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
-
-    Processor* getChildProcessor (int index) override           { return children[index]; }
-    const Processor* getChildProcessor (int index) const override { return children[index]; }
-    int getNumChildProcessors() const override                  { return children.size(); }
-
-    template <typename ProcessorType>
-    ProcessorType* add (ProcessorType* p)
-    {
-        children.add (p);
-        p->setParentProcessor (this);
-        return p;
-    }
-
-    juce::OwnedArray<Processor> children;
-};
 
 /** A root with two send containers, and a send effect in the chain of a stand-in generator,
     all prepared at 44100 Hz with 256-sample blocks.
@@ -417,67 +389,6 @@ TEST_F (Sends, PreparationReconnectsAStoredIndex)
     send->prepareToPlay (44100.0, 256);
 
     EXPECT_TRUE (runMessageLoopUntil ("the send to connect to the replacement", [&] { return send->getConnectedContainer() == replacement; }));
-}
-
-//==============================================================================
-/** The connection changes on the message thread while an audio thread renders the send and
-    the containers.
-*/
-TEST (SendStress, ConnectionsChangeWhileTheAudioThreadSends)
-{
-    MainController mc;
-    {
-        SendTestGroup root (&mc, "Root");
-        mc.setMainSynthChain (&root);
-
-        SendContainer* containers[2] = { root.add (new SendContainer (&mc, "A")), root.add (new SendContainer (&mc, "B")) };
-        auto* generator = root.add (new TestEffectOwner (&mc, "Generator"));
-        auto* send = generator->add (new SendEffect (&mc, "Send"));
-
-        for (auto* c : containers)
-            c->prepareToPlay (44100.0, 256);
-
-        generator->prepareToPlay (44100.0, 256);
-        send->setAttribute (SendEffect::Gain, 0.0f, dispatch::dontDispatch);
-
-        std::atomic<bool> stop { false };
-        std::atomic<int> numBlocks { 0 };
-
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> b (2, 256), output (2, 256);
-            KobuEventBuffer events;
-
-            while (! stop.load())
-            {
-                fillBuffer (b, 0.25f);
-                generator->fx().renderNextBlock (b, 0, 256);
-                generator->fx().renderMasterEffects (b);
-
-                for (auto* c : containers)
-                {
-                    output.clear();
-                    c->renderWithModulators (output, events);
-                }
-
-                ++numBlocks;
-            }
-        });
-
-        for (int i = 0; i < 2000; ++i)
-        {
-            send->setAttribute (SendEffect::SendIndex, (float) (i % 3), dispatch::dontDispatch);
-            send->setAttribute (SendEffect::Gain, (float) -(i % 12), dispatch::dontDispatch);
-        }
-
-        EXPECT_TRUE (waitUntil ("the audio thread to render", [&] { return numBlocks.load() >= 50; }));
-
-        stop = true;
-        audio.join();
-
-        EXPECT_EQ (send->getConnectedContainer(), containers[0]);
-        mc.setMainSynthChain (nullptr);
-    }
 }
 
 } // namespace kobu::test

@@ -1,54 +1,9 @@
-#include "PresetTestHelpers.h"
+#include "ModuleTreeLoadTestHelpers.h"
 
 #include "core/modules/ProcessorHelpers.h"
 
-#include <thread>
-
 namespace kobu::test
 {
-
-/** Records the status texts of module-tree loads, with the thread and kill state of each. */
-struct StatusRecorder
-{
-    struct Entry
-    {
-        std::string text;
-        bool voicesKilled;
-        juce::Thread::ThreadID thread;
-    };
-
-    explicit StatusRecorder (MainController& m) : mc (m)
-    {
-        mc.getLoadingStatusBroadcaster().addListener (*this, [] (StatusRecorder& r, const juce::String& text)
-        {
-            const juce::ScopedLock sl (r.lock);
-            r.entries.push_back ({ text.toStdString(), r.mc.getKillStateHandler().voicesAreKilled(),
-                                   juce::Thread::getCurrentThreadId() });
-        }, false);
-    }
-
-    ~StatusRecorder()
-    {
-        mc.getLoadingStatusBroadcaster().removeListener (*this);
-    }
-
-    std::vector<std::string> texts() const
-    {
-        const juce::ScopedLock sl (lock);
-        std::vector<std::string> result;
-
-        for (const auto& e : entries)
-            result.push_back (e.text);
-
-        return result;
-    }
-
-    MainController& mc;
-    juce::CriticalSection lock;
-    std::vector<Entry> entries;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (StatusRecorder)
-};
 
 class ModuleTreeLoadTest : public PresetTest
 {
@@ -149,63 +104,6 @@ TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPrese
     EXPECT_DOUBLE_EQ ((double) knob(), 0.8);
     EXPECT_NE (presets().getCurrentlyLoadedFile(), juce::File());
     EXPECT_FALSE (presets().getDefaultPresetManager().getDefaultPreset().isValid());
-}
-
-//==============================================================================
-/** While audio runs, the load waits for the voices to be killed and runs on the
-    sample-loading thread.
-*/
-TEST (ModuleTreeLoadStress, LoadRunsOnTheLoadingThreadWithTheVoicesKilled)
-{
-    MainController mc;
-    ModulatorSynthChain root (&mc, "Master Chain", 16);
-    mc.setMainSynthChain (&root);
-    root.getHandler()->add (new SineSynth (&mc, "Sine", 4), nullptr);
-    mc.prepareToPlay (48000.0, 256);
-
-    const auto stored = root.storeAsValueTree();
-
-    std::atomic<bool> stop { false };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-
-        while (! stop.load())
-        {
-            mc.processAudioBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    });
-
-    // The callback has run: audio is active (on a loaded machine that may take a while).
-    EXPECT_TRUE (runMessageLoopUntil ("the audio to run", [&] { return mc.getKillStateHandler().isAudioRunning(); }));
-
-    {
-        StatusRecorder recorder (mc);
-        mc.loadPresetInternal (stored);
-
-        EXPECT_TRUE (runMessageLoopUntil ("the load to end", [&]
-        {
-            return recorder.texts().size() >= 3 && mc.getKillStateHandler().getNumPendingTasks() == 0;
-        }));
-
-        const juce::ScopedLock sl (recorder.lock);
-        EXPECT_GE (recorder.entries.size(), 3u);
-
-        for (const auto& e : recorder.entries)
-        {
-            EXPECT_TRUE (e.voicesKilled) << e.text;
-            EXPECT_EQ (e.thread, mc.getEngineLocks().getSampleLoadingThread()) << e.text;
-        }
-    }
-
-    stop.store (true);
-    audio.join();
-
-    EXPECT_EQ (root.getNumChildSynths(), 1);
-    mc.setMainSynthChain (nullptr);
 }
 
 } // namespace kobu::test

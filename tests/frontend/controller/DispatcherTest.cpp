@@ -3,7 +3,7 @@
 // thread, the preset-load listeners, and the asynchronous module handler that changes the tree
 // with the voices killed and deletes removed modules on the message thread.
 
-#include "ControllerTestHelpers.h"
+#include "DispatcherTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "support/MessageLoop.h"
@@ -18,11 +18,6 @@ namespace kobu::test
 namespace dispatcherTest
 {
     using Status = Dispatchable::Status;
-
-    struct Target : public Dispatchable
-    {
-        ~Target() override { clearDispatchableReferences(); }
-    };
 
     /** Records the threads on which its instances die. */
     struct Releasable : public juce::ReferenceCountedObject
@@ -178,50 +173,6 @@ TEST (LockFreeDispatcherPresetListeners, RegisterOnceAndAreToldAtOnce)
 
     dispatcher.removePresetLoadListener (&kept);
     EXPECT_EQ (dispatcher.getNumPresetLoadListeners(), 0);
-}
-
-TEST (LockFreeDispatcherStress, JobsOfManyThreadsRunOnceEachInTheirThreadsOrder)
-{
-    MainController mc;
-    auto& dispatcher = mc.getLockFreeDispatcher();
-    dispatcherTest::Target target;
-
-    constexpr int numThreads = 4;
-    constexpr int jobsPerThread = 2000;
-    int lastRun[numThreads] = { -1, -1, -1, -1 };
-    int numRun = 0;
-    bool inOrder = true;
-
-    std::vector<std::thread> threads;
-
-    for (int t = 0; t < numThreads; ++t)
-    {
-        threads.emplace_back ([&, t]
-        {
-            for (int i = 0; i < jobsPerThread; ++i)
-            {
-                dispatcher.callOnMessageThread (&target, [&, t, i] (Dispatchable*)
-                {
-                    inOrder = inOrder && lastRun[t] == i - 1;
-                    lastRun[t] = i;
-                    ++numRun;
-                    return Dispatchable::Status::done;
-                });
-            }
-        });
-    }
-
-    std::atomic<bool> posted { false };
-    std::thread joiner ([&] { for (auto& t : threads) t.join(); posted = true; });
-
-    while (! posted.load())
-        dispatcher.timerCallback();
-
-    joiner.join();
-    dispatcher.timerCallback();
-
-    EXPECT_TRUE (inOrder);
-    EXPECT_EQ (numRun, numThreads * jobsPerThread);
 }
 
 //==============================================================================

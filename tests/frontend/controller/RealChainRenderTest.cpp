@@ -2,7 +2,7 @@
 // delay (a master effect with a tail). The callback holds the audio lock while the kill-state
 // step fades, kills and resets the voices, so that other threads that change the tree under
 // that lock never meet it half-way; the render path allocates nothing, also with a host MIDI
-// list that was never sized. The stress test runs again under ThreadSanitizer.
+// list that was never sized.
 
 #include "ControllerTestHelpers.h"
 
@@ -13,7 +13,6 @@
 #include "support/AllocationCounter.h"
 
 #include <malloc.h>
-#include <random>
 
 namespace kobu::test
 {
@@ -292,134 +291,6 @@ TEST_F (ControllerTest, RenderingThreadIsTheRecordedHolderOfTheAudioLock)
     EXPECT_EQ (mc.getEngineLocks().getLockHolder (LockHelpers::Type::AudioLock), TargetThread::Free);
 
     mc.setMainSynthChain (synth.get());
-}
-
-//==============================================================================
-/** The real tree renders block after block on an audio thread while other threads register
-    kill-state tickets, hold the audio lock for a moment, and add and remove generators and
-    master effects. Every change of what the audio thread walks, the kill-state step's walks
-    included, must happen under the audio lock.
-*/
-TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
-{
-    MainController mc;
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 64);
-    mc.setMainSynthChain (root.get());
-
-    root->getHandler()->add (new SineSynth (&mc, "Sine", 8), nullptr);
-    root->getEffectChain()->getHandler()->add (new DelayEffect (&mc, "Delay"), nullptr);
-    mc.prepareToPlay (44100.0, 64);
-
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, audibleBlocks { 0 };
-
-    std::thread audioThread ([&]
-    {
-        juce::AudioBuffer<float> out (2, 64);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        int note = 0;
-
-        while (running.load())
-        {
-            midi.clear();
-
-            if (note % 4 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
-
-            if (note % 4 == 2)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
-
-            ++note;
-            out.clear();
-            mc.processAudioBlock (out, midi);
-
-            if (out.getMagnitude (0, 64) > 0.0f)
-                audibleBlocks.fetch_add (1);
-
-            blocks.fetch_add (1);
-        }
-    });
-
-    // Whole blocks that begin after the call.
-    auto waitForBlocks = [&blocks] (int n)
-    {
-        const auto target = blocks.load() + n + 1;
-        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
-    };
-
-    std::atomic<bool> workersRun { true };
-
-    std::thread ticketThread ([&]
-    {
-        std::mt19937 random (7);
-
-        while (workersRun.load())
-        {
-            SuspendHelpers::ScopedTicket ticket (&mc);
-            std::this_thread::sleep_for (std::chrono::microseconds (200 + random() % 2000));
-            ticket.release();
-            std::this_thread::sleep_for (std::chrono::microseconds (random() % 3000));
-        }
-    });
-
-    std::thread lockThread ([&]
-    {
-        std::mt19937 random (11);
-
-        while (workersRun.load())
-        {
-            {
-                LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
-                std::this_thread::sleep_for (std::chrono::microseconds (random() % 300));
-            }
-
-            std::this_thread::sleep_for (std::chrono::microseconds (random() % 1000));
-        }
-    });
-
-    // This thread changes the tree, as the message thread does.
-    auto* synthHandler = root->getHandler();
-    auto* effectHandler = root->getEffectChain()->getHandler();
-
-    for (int round = 0; round < 40; ++round)
-    {
-        EXPECT_TRUE (waitForBlocks (2));
-
-        if (HasFailure())
-            break;
-
-        auto* sine = new SineSynth (&mc, "Added", 8);
-        synthHandler->add (sine, nullptr);
-
-        auto* fx = new DelayEffect (&mc, "AddedDelay");
-        effectHandler->add (fx, nullptr);
-
-        EXPECT_TRUE (waitForBlocks (3));
-
-        effectHandler->remove (fx);
-        synthHandler->remove (sine);
-    }
-
-    workersRun = false;
-    ticketThread.join();
-    lockThread.join();
-
-    auto& ks = mc.getKillStateHandler();
-    EXPECT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getState() == KillStateHandler::Running && ks.getNumPendingTasks() == 0; }));
-
-    const auto audibleBefore = audibleBlocks.load();
-    EXPECT_TRUE (waitForBlocks (64));
-
-    running = false;
-    audioThread.join();
-
-    EXPECT_GT (blocks.load(), 200);
-    EXPECT_GT (audibleBlocks.load(), audibleBefore) << "the tree plays again once every task ended";
-    EXPECT_EQ (root->getNumChildSynths(), 1);
-
-    mc.setMainSynthChain (nullptr);
-    root.reset();
 }
 
 } // namespace kobu::test

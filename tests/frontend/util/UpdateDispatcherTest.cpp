@@ -1,6 +1,8 @@
 // Updates collected from any thread and delivered in batches on the message thread, property
 // changes of value trees handed over one by one, and calls run once after a delay.
 
+#include "UpdateDispatcherTestHelpers.h"
+
 #include "frontend/util/DelayedFunctionCaller.h"
 #include "frontend/util/UpdateDispatcher.h"
 
@@ -15,27 +17,6 @@ namespace kobu::test
 
 namespace updateDispatcherTest
 {
-    struct CountingListener : public UpdateDispatcher::Listener
-    {
-        using Listener::Listener;
-
-        void handleDispatchedUpdate() override
-        {
-            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
-            ++calls;
-
-            if (askAgain)
-            {
-                askAgain = false;
-                requestAsyncUpdate();
-            }
-        }
-
-        std::atomic<int> calls { 0 };
-        bool onMessageThread = true;
-        bool askAgain = false;
-    };
-
     struct PropertyRecorder : public AsyncValueTreePropertyListener
     {
         using AsyncValueTreePropertyListener::AsyncValueTreePropertyListener;
@@ -141,42 +122,6 @@ TEST (UpdateDispatcher, DestroyedListenersAndDispatchersCallNobody)
 
     orphan.requestAsyncUpdate();
     EXPECT_EQ (orphan.calls.load(), 0);
-}
-
-TEST (UpdateDispatcherStress, ManyThreadsRequestWhileTheMessageThreadDelivers)
-{
-    UpdateDispatcher dispatcher (nullptr);
-    std::vector<std::unique_ptr<updateDispatcherTest::CountingListener>> listeners;
-
-    for (int i = 0; i < 16; ++i)
-        listeners.push_back (std::make_unique<updateDispatcherTest::CountingListener> (&dispatcher));
-
-    std::atomic<bool> done { false };
-    std::vector<std::thread> threads;
-
-    for (int t = 0; t < 4; ++t)
-    {
-        threads.emplace_back ([&]
-        {
-            for (int round = 0; round < 2000; ++round)
-                for (auto& l : listeners)
-                    l->requestAsyncUpdate();
-        });
-    }
-
-    std::thread joiner ([&] { for (auto& t : threads) t.join(); done = true; });
-
-    while (! done.load())
-        dispatcher.timerCallback();
-
-    joiner.join();
-    dispatcher.timerCallback();
-
-    for (auto& l : listeners)
-    {
-        EXPECT_GE (l->calls.load(), 1);
-        EXPECT_FALSE (l->isUpdatePending());
-    }
 }
 
 //==============================================================================

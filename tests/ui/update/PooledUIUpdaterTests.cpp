@@ -1,3 +1,5 @@
+#include "PooledUIUpdaterTestHelpers.h"
+
 #include "ui/update/PooledUIUpdater.h"
 
 #include "support/AllocationCounter.h"
@@ -15,23 +17,6 @@ namespace kobu::pooled_updater_tests
 {
 
 using kobu::PooledUIUpdater;
-
-/** A pooled listener that counts its messages and can run an action inside the callback. */
-struct CountingListener : public PooledUIUpdater::Listener
-{
-    void handlePooledMessage (PooledUIUpdater::Broadcaster* b) override
-    {
-        ++count;
-        last = b;
-
-        if (action)
-            action();
-    }
-
-    int count = 0;
-    PooledUIUpdater::Broadcaster* last = nullptr;
-    std::function<void()> action;
-};
 
 struct CountingTimer : public PooledUIUpdater::SimpleTimer
 {
@@ -447,72 +432,6 @@ TEST (LockfreeAsyncUpdater, CancelledTriggerGivesNoCall)
 
     kobu::test::runMessageLoopFor (100);
     EXPECT_EQ (updater.count, 0);
-}
-
-//==============================================================================
-TEST (PooledUIUpdaterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
-{
-    constexpr int numThreads = 6;
-    constexpr int sendsPerThread = 2000;
-
-    PooledUIUpdater updater;
-    updater.startTimer (1);
-
-    // Each thread sends through its own broadcasters and through one shared broadcaster.
-    PooledUIUpdater::Broadcaster shared;
-    shared.setHandler (&updater);
-
-    std::vector<std::unique_ptr<PooledUIUpdater::Broadcaster>> own;
-    CountingListener listener;
-    shared.addPooledChangeListener (&listener);
-
-    for (int i = 0; i < numThreads; ++i)
-    {
-        own.push_back (std::make_unique<PooledUIUpdater::Broadcaster>());
-        own.back()->setHandler (&updater);
-        own.back()->addPooledChangeListener (&listener);
-    }
-
-    std::atomic<int> finished { 0 };
-    std::vector<std::thread> threads;
-
-    for (int t = 0; t < numThreads; ++t)
-    {
-        threads.emplace_back ([&, t]
-        {
-            for (int i = 0; i < sendsPerThread; ++i)
-            {
-                shared.sendPooledChangeMessage();
-                own[(size_t) t]->sendPooledChangeMessage();
-
-                if (i % 64 == 0)
-                    std::this_thread::yield();
-            }
-
-            ++finished;
-        });
-    }
-
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every sender to finish", [&] { return finished == numThreads; }));
-
-    for (auto& thread : threads)
-        thread.join();
-
-    // Whatever was still queued is delivered at the next ticks.
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the queued changes to be delivered", [&]
-    {
-        if (shared.isPooledChangePending())
-            return false;
-
-        for (auto& b : own)
-            if (b->isPooledChangePending())
-                return false;
-
-        return true;
-    }));
-
-    EXPECT_GE (listener.count, numThreads + 1);
-    EXPECT_LE (listener.count, numThreads * sendsPerThread * 2);
 }
 
 } // namespace kobu::pooled_updater_tests

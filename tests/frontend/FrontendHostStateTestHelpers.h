@@ -1,0 +1,120 @@
+#pragma once
+
+// Instances of the front-end processor as the product builds them, and their saved host
+// state, for the host state tests.
+
+#include "core/midi/MidiProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/presets/ModuleStateManager.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/FrontendProcessor.h"
+#include "resources/pools/ValueTreeStreamValidator.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+
+#include "support/MessageLoop.h"
+
+#include <memory>
+
+namespace kobu::test
+{
+
+namespace hostStateTest
+{
+    /** The product's module tree with an interface script processor "Interface" in the root
+        chain's MIDI chain.
+    */
+    inline juce::ValueTree readTreeWithInterface()
+    {
+        const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+                              .getChildFile ("product/ModuleTree.xml");
+        auto xml = juce::XmlDocument::parse (file);
+        auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+
+        auto midiChain = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("Type", "MidiProcessorChain");
+        auto children = midiChain.getChildWithName ("ChildProcessors");
+
+        if (! children.getChildWithProperty ("ID", "Interface").isValid())
+        {
+            juce::ValueTree script ("Processor");
+            script.setProperty ("Type", "ScriptProcessor", nullptr);
+            script.setProperty ("ID", "Interface", nullptr);
+            script.setProperty ("Bypassed", false, nullptr);
+            script.addChild (juce::ValueTree ("EditorStates"), -1, nullptr);
+            script.addChild (juce::ValueTree ("ChildProcessors"), -1, nullptr);
+            children.addChild (script, -1, nullptr);
+        }
+
+        return tree;
+    }
+
+    /** An instance as the product builds it, with the interface declared and its controls
+        made (the interface script's work) and macros switched on.
+    */
+    inline std::unique_ptr<FrontendProcessor> makeInstance()
+    {
+        auto fp = std::make_unique<FrontendProcessor> (readTreeWithInterface(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        fp->setMacroControlsEnabled (true);
+
+        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()); jmp == nullptr)
+        {
+            auto* midiChain = fp->getRootChain()->getMidiProcessorChain();
+
+            for (int i = 0; i < midiChain->getNumChildProcessors(); ++i)
+                if (auto* script = dynamic_cast<JavascriptMidiProcessor*> (midiChain->getChildProcessor (i)))
+                    script->setFrontInterface (true);
+        }
+
+        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()))
+        {
+            auto* content = jmp->getScriptingContent();
+
+            if (content == nullptr)
+            {
+                jmp->createContent();
+                content = jmp->getScriptingContent();
+            }
+
+            content->addComponent ("ScriptSlider", "Drive", 0.0);
+            content->addComponent ("ScriptButton", "Bypass", false);
+        }
+
+        auto registration = new juce::DynamicObject();
+        registration->setProperty ("ID", "Sine Wave Generator");
+        fp->getModuleStateManager().addModule (juce::var (registration));
+
+        return fp;
+    }
+
+    inline Processor* findModule (FrontendProcessor& fp, const juce::String& id)
+    {
+        ProcessorHelpers::ProcessorList list;
+        ProcessorHelpers::collectAllProcessors (list, fp.getRootChain());
+
+        for (auto& p : list)
+            if (p != nullptr && p->getId() == id)
+                return p.get();
+
+        return nullptr;
+    }
+
+    inline juce::MemoryBlock save (FrontendProcessor& fp)
+    {
+        juce::MemoryBlock block;
+        fp.getStateInformation (block);
+        return block;
+    }
+
+    inline juce::ValueTree decode (const juce::MemoryBlock& block)
+    {
+        // JUCE's own reader trusts the counts in damaged bytes.
+        return ValueTreeStreamValidator::readSafely (block.getData(), block.getSize());
+    }
+
+    /** Delivers every message that the restore left for the message thread. */
+    inline void settle()
+    {
+        dispatchPendingMessages();
+    }
+}
+
+} // namespace kobu::test
