@@ -30,7 +30,7 @@ public:
     /** A job: a function of its target that reports how it went. */
     using Function = std::function<Status (Dispatchable*)>;
 
-    Dispatchable() = default;
+    Dispatchable();
     virtual ~Dispatchable();
 
 protected:

@@ -156,6 +156,13 @@ ControlledObject::~ControlledObject()
     masterReference.clear();
 }
 
+Dispatchable::Dispatchable()
+{
+    // Creates the weak-reference record now: jobs for this object may be posted from several
+    // threads at once, and the record that JUCE makes on first use is made without a lock.
+    masterReference.getSharedPointer (this);
+}
+
 Dispatchable::~Dispatchable()
 {
     masterReference.clear();

@@ -54,6 +54,26 @@ protected:
     MPEModulator* glide = nullptr;
 };
 
+TEST_F (MPEDataTest, EverySwitchCentresTheTimbreControllerAndThePitchBend)
+{
+    auto& input = mc.getMidiInputQueue();
+    input.takeMessages (juce::Time::getMillisecondCounter(), [] (const juce::uint8*, int) {});
+
+    mpe().enableMpe (true);
+    mpe().enableMpe (true);
+
+    std::vector<std::vector<int>> queued;
+
+    input.takeMessages (juce::Time::getMillisecondCounter(), [&queued] (const juce::uint8* data, int numBytes)
+    {
+        queued.emplace_back (data, data + numBytes);
+    });
+
+    const std::vector<int> timbre { 0xB0, 0x4A, 0x40 }, centredBend { 0xE0, 0x00, 0x40 };
+    EXPECT_EQ (queued, (std::vector<std::vector<int>> { timbre, centredBend, timbre, centredBend }));
+    EXPECT_TRUE (mc.isAllNotesOffRequested());
+}
+
 TEST_F (MPEDataTest, SwitchingOnTwiceTellsTheListenersOnce)
 {
     mpe().enableMpe (true);

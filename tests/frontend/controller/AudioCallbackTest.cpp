@@ -139,6 +139,43 @@ TEST_F (AudioCallback, AllNotesOffRequestReplacesTheBlocksEvents)
     EXPECT_TRUE (runMessageLoopUntil ("the keyboard to let go of its key", [&] { return ! mc.getKeyboardState().isNoteOn (1, 64); }));
 }
 
+TEST_F (AudioCallback, MidiMadeOutsideTheCallbackArrivesWithTheNextBlockAfterAnAllNotesOff)
+{
+    auto& input = mc.getMidiInputQueue();
+    const auto now = juce::Time::getMillisecondCounter();
+
+    ASSERT_TRUE (input.addMessage (juce::MidiMessage::controllerEvent (1, 74, 64), now));
+    ASSERT_TRUE (input.addMessage (juce::MidiMessage::pitchWheel (1, 8192), now));
+    ASSERT_TRUE (input.addMessage (juce::MidiMessage::controllerEvent (1, 1, 9), now - 501)) << "a stale one";
+    EXPECT_FALSE (input.addMessage (juce::MidiMessage::createSysExMessage ("\x01\x02", 2), now));
+    mc.requestAllNotesOff();
+
+    auto midi = makeMidi ({ { on (60), 8 } });
+    renderEngineBlock (64, midi);
+
+    // The request replaces the block's own events; the queued ones follow it, in their order,
+    // and the one that waited too long is gone.
+    ASSERT_EQ (synth->numRecorded, 3);
+    EXPECT_TRUE (synth->recorded[0].event.isAllNotesOff());
+    EXPECT_TRUE (synth->recorded[1].event.isController());
+    EXPECT_EQ (synth->recorded[1].event.getControllerNumber(), 74);
+    EXPECT_EQ (synth->recorded[1].event.getControllerValue(), 64);
+    EXPECT_TRUE (synth->recorded[2].event.isPitchBend());
+    EXPECT_EQ (synth->recorded[2].event.getPitchBendValue(), 8192);
+    EXPECT_EQ (input.getNumWaiting(), 0);
+
+    // The queue is bounded: a full queue refuses, and nothing of it is lost once a block came.
+    for (int i = 0; i < MidiInputQueue::capacity; ++i)
+        ASSERT_TRUE (input.addMessage (juce::MidiMessage::controllerEvent (2, 7, i % 128)));
+
+    EXPECT_FALSE (input.addMessage (juce::MidiMessage::controllerEvent (2, 7, 1)));
+
+    synth->numRecorded = 0;
+    renderEngineBlock (64);
+    EXPECT_EQ (synth->numRecorded, KobuEventBuffer::bufferSize);
+    EXPECT_TRUE (input.addMessage (juce::MidiMessage::controllerEvent (2, 7, 1)));
+}
+
 TEST_F (AudioCallback, AnotherThreadHoldingTheAudioLockSilencesTheBlock)
 {
     renderEngineBlock();
