@@ -27,6 +27,18 @@ void Modulator::setColour (juce::Colour newColour)
             child->setColour (childColour);
 }
 
+void Modulator::setBypassed (bool shouldBeBypassed, dispatch::DispatchType type)
+{
+    const auto changed = shouldBeBypassed != isBypassed();
+
+    Processor::setBypassed (shouldBeBypassed, type);
+
+    if (changed)
+        if (auto* chain = dynamic_cast<ModulatorChain*> (getCachedParent()))
+            if (auto* handler = dynamic_cast<ModulatorChain::ModulatorChainHandler*> (chain->getHandler()))
+                handler->handleBypassChange (this, shouldBeBypassed);
+}
+
 //==============================================================================
 VoiceStartModulator::VoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
     : Modulation (m),

@@ -41,6 +41,12 @@ public:
     /** The modulation part of this modulator. */
     virtual Modulation& getModulation() = 0;
 
+    /** Changes the bypass state; the chain that holds the modulator follows at once, on this
+        thread, whatever the dispatch type: a bypassed modulator is never computed again, also
+        not while the dispatch system queues or suspends the notification.
+    */
+    void setBypassed (bool shouldBeBypassed, dispatch::DispatchType type = dispatch::dispatchAsync) override;
+
 private:
     juce::Colour colour { 0x00000000 };
 

@@ -101,8 +101,6 @@ ModulatorChain::~ModulatorChain()
         jassertfalse;
     }
 
-    handler.removeAllBypassListeners();
-
     while (! ownedTimeVariants.isEmpty())
         ownedTimeVariants.removeLast();
 
@@ -667,15 +665,11 @@ ModulatorChain::RuntimeTargetSource::PullRecord ModulatorChain::RuntimeTargetSou
 
 //==============================================================================
 ModulatorChain::ModulatorChainHandler::ModulatorChainHandler (ModulatorChain& c)
-    : Processor::BypassListener (c.getMainController()->getRootDispatcher()),
-      chain (c)
+    : chain (c)
 {
 }
 
-ModulatorChain::ModulatorChainHandler::~ModulatorChainHandler()
-{
-    removeAllBypassListeners();
-}
+ModulatorChain::ModulatorChainHandler::~ModulatorChainHandler() = default;
 
 Processor* ModulatorChain::ModulatorChainHandler::getProcessor (int processorIndex)
 {
@@ -786,8 +780,6 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* newProcessor, Proces
 
         constrainInternalChains (m, modulatorChainHelpers::getConstrainerToPassOn (chain.getFactoryType()));
 
-        addBypassListenerTo (*m);
-
         if (chain.isPrepared())
             m->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
 
@@ -872,8 +864,6 @@ void ModulatorChain::ModulatorChainHandler::remove (Processor* processorToBeRemo
     if (m == nullptr)
         return;
 
-    removeBypassListenerFrom (*m);
-
     {
         modulatorChainHelpers::ScopedTreeLock sl (chain);
 
@@ -899,9 +889,6 @@ void ModulatorChain::ModulatorChainHandler::remove (Processor* processorToBeRemo
 void ModulatorChain::ModulatorChainHandler::clear()
 {
     sendChangeMessage (Listener::Cleared, nullptr);
-
-    for (auto* m : chain.modulatorOrder)
-        removeBypassListenerFrom (*m);
 
     juce::OwnedArray<VoiceStartModulator> voiceStarts;
     juce::OwnedArray<EnvelopeModulator> envelopes;

@@ -155,8 +155,7 @@ public:
         audio thread walks. Every change of a list happens under the main controller's
         IteratorLock and AudioLock (while the chain is attached to the live tree).
     */
-    class ModulatorChainHandler : public Chain::Handler,
-                                  public Processor::BypassListener
+    class ModulatorChainHandler : public Chain::Handler
     {
     public:
         explicit ModulatorChainHandler (ModulatorChain& c);
@@ -178,11 +177,10 @@ public:
 
         /** Takes a bypassed modulator out of the in-use lists or puts it back (an envelope into
             the list that matches its monophonic state). For an envelope, every voice is ended
-            at the next block.
+            at the next block. The modulator calls it when its bypass state changes (see
+            Modulator::setBypassed()), on the thread that changed it.
         */
         void handleBypassChange (Processor* p, bool isBypassed);
-
-        void bypassStateChanged (Processor* p, bool isBypassed) override { handleBypassChange (p, isBypassed); }
 
         //==============================================================================
         InUseList<VoiceStartModulator, 64> voiceStartsInUse;

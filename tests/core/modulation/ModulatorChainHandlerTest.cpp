@@ -198,12 +198,26 @@ TEST_F (ModulationTest, BypassedModulatorsLeaveTheListsThroughTheDispatcher)
     dispatchPendingMessages();
     listener.records.clear();
 
-    v->setBypassed (true, dispatch::dispatchAsync);
-    EXPECT_TRUE (runMessageLoopUntil ("the bypassed modulator to leave the list in use", [&] { return ! h.voiceStartsInUse.contains (v); }));
-    EXPECT_FALSE (h.allInUse.contains (v));
+    // The chain follows the bypass state at once, whatever the dispatch type, also while the
+    // dispatch system holds its notifications back (as it does while a preset loads).
+    for (auto type : { dispatch::dispatchAsync, dispatch::dontDispatch, dispatch::dispatchSync })
+    {
+        SCOPED_TRACE ((int) type);
 
-    v->setBypassed (false, dispatch::dispatchAsync);
-    EXPECT_TRUE (runMessageLoopUntil ("the modulator to be in use again", [&] { return h.voiceStartsInUse.contains (v); }));
+        {
+            dispatch::RootObject::ScopedGlobalSuspender suspended (mc.getRootDispatcher(), "preset load");
+
+            v->setBypassed (true, type);
+            EXPECT_FALSE (h.voiceStartsInUse.contains (v));
+            EXPECT_FALSE (h.allInUse.contains (v));
+
+            v->setBypassed (false, type);
+            EXPECT_TRUE (h.voiceStartsInUse.contains (v));
+            EXPECT_TRUE (h.allInUse.contains (v));
+        }
+
+        dispatchPendingMessages();
+    }
 
     bool sawBypassChange = false;
 
