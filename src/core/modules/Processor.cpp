@@ -380,8 +380,9 @@ juce::ValueTree Processor::storeAsValueTree() const
 
 void Processor::restoreFromValueTree (const juce::ValueTree& v)
 {
+    // The editor states are the editor's business: the module keeps its own (a stored tree may
+    // come from another editor's view).
     setBypassed ((bool) v.getProperty (ProcessorIds::Bypassed, false), dispatch::dontDispatch);
-    restoreEditorStates (v.getChildWithName (ProcessorIds::EditorStates));
 
     const auto childProcessors = v.getChildWithName (ProcessorIds::ChildProcessors);
 
@@ -408,17 +409,6 @@ void Processor::restoreFromValueTree (const juce::ValueTree& v)
                 break;
             }
         }
-    }
-}
-
-void Processor::restoreEditorStates (const juce::ValueTree& editorStates)
-{
-    // The flags are stored as "1" and "0" in the order in which they were first set; setting
-    // them in that order gives the module the same order again.
-    for (int i = 0; i < editorStates.getNumProperties(); ++i)
-    {
-        const auto id = editorStates.getPropertyName (i);
-        setEditorState (id, (bool) editorStates.getProperty (id));
     }
 }
 

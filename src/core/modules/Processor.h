@@ -372,7 +372,6 @@ protected:
     int addEditorStateId (const juce::Identifier& id);
 
 private:
-    void restoreEditorStates (const juce::ValueTree& editorStates);
     void restoreChainChildren (const juce::ValueTree& childProcessors);
     void notifyChildListChanged (bool forceUpdate);
 

@@ -86,8 +86,30 @@ TEST_F (ProcessorStateTest, StoringAndRestoringGivesAnEqualTree)
     TestSoundGenerator restored (&mc, "Synth");
     restored.restoreFromValueTree (stored);
 
-    EXPECT_EQ (toXml (restored.storeAsValueTree()), toXml (stored));
+    // Everything but the editor states comes back: those stay the modules' own.
+    auto withoutEditorStates = [] (juce::ValueTree v)
+    {
+        v = v.createCopy();
+        std::function<void (juce::ValueTree)> strip = [&strip] (juce::ValueTree t)
+        {
+            t.removeChild (t.getChildWithName ("EditorStates"), nullptr);
+
+            for (auto child : t)
+                strip (child);
+        };
+
+        strip (v);
+        return v;
+    };
+
+    EXPECT_EQ (toXml (withoutEditorStates (restored.storeAsValueTree())), toXml (withoutEditorStates (stored)));
     EXPECT_EQ (childIds (restored.getMidiChain()), (std::vector<std::string> { "Player", "Script1", "Other" }));
+
+    auto* restoredB = restored.getMidiChain().getChildProcessor (2);
+    ASSERT_NE (restoredB, nullptr);
+    EXPECT_FALSE (restoredB->getEditorState (Processor::Folded));
+    EXPECT_TRUE (restoredB->getEditorState (Processor::Visible));
+    EXPECT_FALSE (restored.getMidiChain().getEditorState (Processor::Solo));
 }
 
 TEST_F (ProcessorStateTest, RestoringAChainRebuildsItsChildrenInTreeOrder)
