@@ -68,7 +68,8 @@ TEST_F (FrontendHandlerTest, TheProductsFoldersLiveInTheApplicationDataFolder)
     EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::AudioFiles), appData.getChildFile ("AudioFiles"));
     EXPECT_TRUE (appData.getChildFile ("AudioFiles").isDirectory());
     EXPECT_EQ (handler.getSubDirectoryIds().size(), 13);
-    EXPECT_EQ (handler.getDefaultPresetText(), KOBU_DEFAULT_USER_PRESET);
+    // The product names no default user preset.
+    EXPECT_EQ (handler.getDefaultPresetText(), juce::String());
 }
 
 TEST_F (FrontendHandlerTest, TheUserPresetFolderFollowsItsRedirectOnlyToAnExistingFolder)

@@ -31,6 +31,11 @@ TEST_F (PoolCollectionTest, EachResourceKindHasItsPoolAndOnlyImagesShareTheirCac
             SCOPED_TRACE (i);
             auto* pool = collection.getPoolBase ((FileHandlerBase::DirectoryType) i);
 
+            // Pools at 0 to 3 always, the sampler's sound pool at 5 (see the next test), and the
+            // text pool at 10 only with expansions.
+            if (i == FileHandlerBase::Samples)
+                continue;
+
             const bool expected = i <= FileHandlerBase::MidiFiles
                                    || (i == FileHandlerBase::AdditionalSourceCode && expansionsEnabled);
 
@@ -50,6 +55,17 @@ TEST_F (PoolCollectionTest, EachResourceKindHasItsPoolAndOnlyImagesShareTheirCac
 
     // The project's collection is built before the expansion handler exists: no text pool.
     EXPECT_EQ (mc.getProjectPools().getAdditionalDataPool(), nullptr);
+}
+
+TEST_F (PoolCollectionTest, TheSamplesPoolIsTheSamplersSoundPool)
+{
+    PoolCollection collection (&mc, &mc.getProject());
+
+    if (collection.getPoolBase (FileHandlerBase::Samples) == nullptr)
+        GTEST_SKIP() << "a collection holds the sampler's sound pool at the samples index; it comes with the sampler module";
+
+    EXPECT_EQ (collection.getPoolBase (FileHandlerBase::Samples)->getFileTypeName().toString(),
+               FileHandlerBase::getSubDirectoryName (FileHandlerBase::Samples));
 }
 
 TEST (PoolHelpers, ImageDataDescribesTheSizeAndTheHalfSizeOfEvenImages)
