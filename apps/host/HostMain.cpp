@@ -81,7 +81,7 @@ namespace
         if (a.get ("--plugin").isEmpty())
             return fail ("usage: quillmere-host --plugin <bundle> [--output out.wav] [--midi file.mid] "
                          "[--rate 48000] [--block 512 | --blocks a,b,c] [--tail 1.0] "
-                         "[--state-in file] [--state-out file] [--info]");
+                         "[--bypass from-to] [--state-in file] [--state-out file] [--info]");
 
         OfflineSession::Options options;
         options.sampleRate = a.get ("--rate", "48000").getDoubleValue();
@@ -94,6 +94,19 @@ namespace
 
         if (options.sampleRate <= 0.0 || options.blockSizes.isEmpty())
             return fail ("The sample rate and block sizes must be positive");
+
+        if (a.has ("--bypass"))
+        {
+            // Seconds, "from-to": the host bypasses the blocks that start in that range.
+            const auto range = a.get ("--bypass");
+            const auto from = range.upToFirstOccurrenceOf ("-", false, false).getDoubleValue();
+            const auto to = range.fromFirstOccurrenceOf ("-", false, false).getDoubleValue();
+
+            if (! range.contains ("-") || from < 0.0 || to <= from)
+                return fail ("--bypass takes a range of seconds, for example 0.5-0.75");
+
+            options.bypassSeconds = { from, to };
+        }
 
         auto maxBlock = *std::max_element (options.blockSizes.begin(), options.blockSizes.end());
 

@@ -94,7 +94,11 @@ juce::AudioBuffer<float> OfflineSession::render (const juce::MidiMessageSequence
 
         block.setSize (block.getNumChannels(), blockSize, false, false, true);
         block.clear();
-        plugin.processBlock (block, midi);
+
+        if (options.bypassSeconds.contains ((double) position / rate))
+            plugin.processBlockBypassed (block, midi);
+        else
+            plugin.processBlock (block, midi);
 
         for (int ch = 0; ch < outputChannels; ++ch)
             output.copyFrom (ch, position, block, ch, 0, blockSize);

@@ -14,6 +14,11 @@ public:
         double sampleRate = 48000.0;
         juce::Array<int> blockSizes { 512 }; ///< used in turn, repeating
         double tailSeconds = 1.0;
+
+        /** A time range in seconds during which the host bypasses the plug-in: every block
+            that starts inside it goes through processBlockBypassed (empty: never).
+        */
+        juce::Range<double> bypassSeconds;
     };
 
     OfflineSession (juce::AudioPluginInstance& plugin, Options options);

@@ -135,6 +135,47 @@ TEST (FrontendProcessor, BypassedBlockIsSilentAndTheNextOneEndsEveryNote)
     EXPECT_EQ (events.getEvent (0).getTimestamp(), 0);
 }
 
+TEST (FrontendProcessor, HostBypassEndsTheNotesOfEveryChannel)
+{
+    // Notes held on channels 1, 2 and 16 lose their note-offs while the host bypasses the
+    // plug-in: the bypass must end them all.
+    for (int channel : { 1, 2, 16 })
+    {
+        SCOPED_TRACE ("channel " + std::to_string (channel));
+
+        auto fp = makeProcessor (readProductModuleTree());
+        fp->prepareToPlay (48000.0, 480);
+
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+
+        auto render = [&] (int numBlocks)
+        {
+            float peak = 0.0f;
+
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                buffer.clear();
+                fp->processBlock (buffer, midi);
+                midi.clear();
+                peak = juce::jmax (peak, buffer.getMagnitude (0, 480));
+            }
+
+            return peak;
+        };
+
+        render (1);
+        midi.addEvent (juce::MidiMessage::noteOn (channel, 60, (juce::uint8) 100), 0);
+        EXPECT_GT (render (20), 0.01f) << "the note sounds";
+
+        buffer.clear();
+        fp->processBlockBypassed (buffer, midi);
+
+        render (20);
+        EXPECT_EQ (render (20), 0.0f) << "the note ended with the bypass";
+    }
+}
+
 TEST (FrontendProcessor, TempoComesFromTheHostUnlessTheOverrideApplies)
 {
     struct Case { bool withPlayHead; double override; bool link; int syncMode; double expected; };

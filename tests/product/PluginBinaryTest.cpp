@@ -2,6 +2,9 @@
 
 #include "support/TemporaryFolder.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -54,6 +57,56 @@ TEST_P (PluginBinary, LoadsAndRendersThroughTheHost)
     // The demo phrase lasts 1.9 s; with the tail that is 2.4 s at 44.1 kHz.
     EXPECT_EQ ((int) run.summary["samples"], 105840);
     EXPECT_TRUE (wav.existsAsFile());
+}
+
+TEST (PluginBinary, NotesOfEveryChannelEndWithAVst3HostBypass)
+{
+    // Notes on channels 1, 2 and 16 are held to the end; the host bypasses the plug-in for a
+    // moment in the middle, which drops their note-offs, so the plug-in must end them itself.
+    // A VST3 host tells the plug-in through the bypass parameter of JUCE's wrapper; an LV2 host
+    // without a bypass port simply stops calling the plug-in, which then cannot know.
+    kobu::test::TemporaryFolder folder;
+    juce::MidiMessageSequence track;
+
+    for (int channel : { 1, 2, 16 })
+        track.addEvent (juce::MidiMessage::noteOn (channel, 57 + channel, (juce::uint8) 100), 480.0);
+
+    track.addEvent (juce::MidiMessage::endOfTrack(), 4800.0);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+
+    // 960 ticks per quarter note at 120 bpm: 1920 ticks per second.
+    const auto midiFile = folder.getChildFile ("held.mid");
+    {
+        juce::FileOutputStream out (midiFile);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (file.writeTo (out));
+    }
+
+    auto wav = folder.getChildFile ("bypass.wav");
+    auto run = runHost ({ "--plugin", QUILLMERE_VST3_BUNDLE, "--rate", "48000", "--block", "480", "--tail", "0.0",
+                          "--midi", midiFile.getFullPathName(), "--bypass", "1.0-1.1", "--output", wav.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    auto peak = [&audio] (double fromSeconds, double toSeconds)
+    {
+        const auto start = (int) (fromSeconds * 48000.0);
+        const auto end = juce::jmin (audio.getNumSamples(), (int) (toSeconds * 48000.0));
+        return juce::jmax (audio.getMagnitude (0, start, end - start), audio.getMagnitude (1, start, end - start));
+    };
+
+    ASSERT_GE (audio.getNumSamples(), (int) (2.4 * 48000.0));
+    EXPECT_GT (peak (0.5, 1.0), 0.01f) << "the notes sound before the bypass";
+    EXPECT_EQ (peak (1.6, 2.4), 0.0f) << "every note ended with the bypass";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary,

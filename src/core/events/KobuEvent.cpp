@@ -33,6 +33,13 @@ KobuEvent::KobuEvent (const juce::MidiMessage& message) noexcept
 {
 }
 
+KobuEvent KobuEvent::createEngineAllNotesOff() noexcept
+{
+    KobuEvent e (Type::AllNotesOff, 1, 0, 0);
+    e.setArtificial();
+    return e;
+}
+
 KobuEvent KobuEvent::fromRawMidi (const uint8_t* data, int numBytes, double timestamp) noexcept
 {
     KobuEvent e;

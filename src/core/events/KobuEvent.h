@@ -73,6 +73,13 @@ public:
     */
     static KobuEvent fromRawMidi (const uint8_t* data, int numBytes, double timestamp) noexcept;
 
+    /** The "AllNotesOff" that the engine puts in front of a block when it ends every note (a
+        host bypass, an oversampling change, a request of the MIDI chain): channel 1, timestamp
+        0, marked artificial. Unlike an all-notes-off that came in as MIDI, it ends the notes of
+        every channel (see endsEveryChannel()).
+    */
+    static KobuEvent createEngineAllNotesOff() noexcept;
+
     /** The MIDI form of the event, with time stamp 0 (the caller places it). Types without a
         MIDI form give the two bytes 0xF0 0xF7. Never allocates.
     */
@@ -96,6 +103,9 @@ public:
     bool isPitchBend() const noexcept               { return getType() == Type::PitchBend; }
     bool isAftertouch() const noexcept              { return getType() == Type::Aftertouch; }
     bool isAllNotesOff() const noexcept             { return getType() == Type::AllNotesOff; }
+
+    /** True for the engine's own all-notes-off, which ends the notes of every channel. */
+    bool endsEveryChannel() const noexcept          { return isAllNotesOff() && isArtificial(); }
     bool isProgramChange() const noexcept           { return getType() == Type::ProgramChange; }
     bool isVolumeFade() const noexcept              { return getType() == Type::VolumeFade; }
     bool isPitchFade() const noexcept               { return getType() == Type::PitchFade; }

@@ -172,7 +172,7 @@ bool MidiProcessorChain::handleAllNotesOffRequest (KobuEventBuffer& events) noex
         return false;
 
     events.clear();
-    events.addEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
+    events.addEvent (KobuEvent::createEngineAllNotesOff());
 
     // The table is swapped only under the audio lock, which the block holds.
     if (auto* table = attachedNotes.get())

@@ -551,7 +551,7 @@ void ModulatorSynth::handleKobuEvent (const KobuEvent& e)
         if (e.isAllNotesOff())
         {
             preKobuEventCallback (e);
-            allNotesOff (e.getChannel(), true);
+            allNotesOff (e.endsEveryChannel() ? 0 : e.getChannel(), true);
         }
 
         return;
@@ -563,7 +563,7 @@ void ModulatorSynth::handleKobuEvent (const KobuEvent& e)
     {
         case KobuEvent::Type::NoteOn:       noteOn (e); break;
         case KobuEvent::Type::NoteOff:      noteOff (e); break;
-        case KobuEvent::Type::AllNotesOff:  allNotesOff (e.getChannel(), true); break;
+        case KobuEvent::Type::AllNotesOff:  allNotesOff (e.endsEveryChannel() ? 0 : e.getChannel(), true); break;
         case KobuEvent::Type::VolumeFade:   handleVolumeFade (e); break;
         case KobuEvent::Type::PitchFade:    handlePitchFade (e); break;
 

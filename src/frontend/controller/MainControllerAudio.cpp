@@ -340,7 +340,7 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     if (takeAllNotesOffRequest())
     {
         masterEventBuffer.clear();
-        masterEventBuffer.addEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
+        masterEventBuffer.addEvent (KobuEvent::createEngineAllNotesOff());
         keyboardState.requestAllNotesOff();
     }
 

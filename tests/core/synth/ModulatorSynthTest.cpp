@@ -283,6 +283,24 @@ TEST_F (SynthTest, EventsSplitTheBlockOnTheEightSampleGrid)
     EXPECT_EQ (synth->getNumActiveVoices(), 2);
 }
 
+TEST_F (SynthTest, EngineAllNotesOffEndsTheVoicesOfEveryChannel)
+{
+    auto synth = makeDcSynth();
+    render (*synth, { noteOn (60, 0, 1, 1), noteOn (61, 0, 2, 2), noteOn (62, 0, 3, 16) });
+    ASSERT_EQ (synth->getNumActiveVoices(), 3);
+
+    const auto allOff = KobuEvent::createEngineAllNotesOff();
+    EXPECT_EQ (allOff.getChannel(), 1);
+    EXPECT_TRUE (allOff.endsEveryChannel());
+
+    render (*synth, { allOff });
+    render (*synth);
+    EXPECT_EQ (synth->getNumActiveVoices(), 0);
+
+    // One that came in as MIDI names its channel.
+    EXPECT_FALSE (KobuEvent (KobuEvent::Type::AllNotesOff, 2, 0, 0).endsEveryChannel());
+}
+
 TEST_F (SynthTest, NonEnvelopeGeneratorRendersAnyBlockLength)
 {
     for (const int n : { 1, 7, 100, 333 })
