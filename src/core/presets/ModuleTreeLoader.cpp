@@ -119,9 +119,17 @@ void MainController::recompileAllScriptProcessors()
     auto* root = getMainSynthChain();
 
     // The script processors are collected first and compiled afterwards, each only while it
-    // still exists; the compilation itself runs with the script engine (not part of this
-    // build), as do the script globals and the external script files.
-    for (auto& p : moduleTreeLoading::collectModules (root))
+    // still exists.
+    const auto modules = moduleTreeLoading::collectModules (root);
+
+    // A clean start: every global keeps its name but loses its value, and the script files
+    // get the text of their documents.
+    for (const auto& property : getGlobalVariableObject()->getProperties())
+        getGlobalVariableObject()->setProperty (property.name, juce::var());
+
+    writeBackExternalScriptFiles();
+
+    for (auto& p : modules)
         if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
             jp->compileScript();
 

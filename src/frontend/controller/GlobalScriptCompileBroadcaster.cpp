@@ -3,8 +3,10 @@
 namespace kobu
 {
 
-ExternalScriptFile::ExternalScriptFile (const juce::String& path, const juce::String& text, juce::int64 modified)
+ExternalScriptFile::ExternalScriptFile (const juce::String& path, const juce::String& text, juce::int64 modified,
+                                        ResourceType type)
     : modificationTime (modified),
+      resourceType (type),
       content (text),
       filePath (path)
 {
@@ -25,6 +27,24 @@ ExternalScriptFile::Ptr ExternalScriptFile::fromFile (const juce::File& file)
 ExternalScriptFile::~ExternalScriptFile()
 {
     masterReference.clear();
+}
+
+bool ExternalScriptFile::writeBackToFile()
+{
+    if (resourceType != ResourceType::FileOnDisk)
+        return false;
+
+    const juce::File file (filePath);
+
+    if (! file.existsAsFile())
+        return false;
+
+    if (! file.replaceWithText (document.getAllContent().replace ("\r\n", "\n"), false, false, "\n"))
+        return false;
+
+    modificationTime = file.getLastModificationTime().toMilliseconds();
+    document.setSavePoint();
+    return true;
 }
 
 void ExternalScriptFile::setRuntimeErrors (const RuntimeErrorList& newErrors)
@@ -139,6 +159,24 @@ ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::getOrCreateExternalScrip
         return existing;
 
     return addExternalScriptFile (ExternalScriptFile::fromFile (file));
+}
+
+void GlobalScriptCompileBroadcaster::writeBackExternalScriptFiles()
+{
+    for (int i = externalScriptFiles.size(); --i >= 0;)
+    {
+        auto f = externalScriptFiles.getUnchecked (i);
+
+        if (f->getResourceType() == ExternalScriptFile::ResourceType::EmbeddedInPlugin)
+            continue;
+
+        if (juce::File (f->getFilePath()).existsAsFile())
+            f->writeBackToFile();
+        else
+            externalScriptFiles.remove (i);
+    }
+
+    externalScriptFiles.minimiseStorageOverheads();
 }
 
 ExternalScriptFile::Ptr GlobalScriptCompileBroadcaster::addExternalScriptFile (ExternalScriptFile::Ptr newFile)

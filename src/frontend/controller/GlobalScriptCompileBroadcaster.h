@@ -42,6 +42,13 @@ class ExternalScriptFile : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ExternalScriptFile>;
 
+    /** Where the text comes from. */
+    enum class ResourceType : int
+    {
+        EmbeddedInPlugin = 0,   ///< shipped inside the plug-in; there is no file to write
+        FileOnDisk = 1          ///< a file of the user's
+    };
+
     /** One error reported while the script ran. */
     struct RuntimeError
     {
@@ -63,7 +70,8 @@ public:
     /** A record of a script whose text is given (an embedded script, or a file read by the
         caller). The modification time is in milliseconds; 0 for a file that did not exist.
     */
-    ExternalScriptFile (const juce::String& filePath, const juce::String& content, juce::int64 modificationTime = 0);
+    ExternalScriptFile (const juce::String& filePath, const juce::String& content, juce::int64 modificationTime = 0,
+                        ResourceType type = ResourceType::FileOnDisk);
 
     /** A record of a file on disk: its text and its modification time, or an empty text and 0
         when the file does not exist.
@@ -75,6 +83,13 @@ public:
     const juce::String& getFilePath() const noexcept            { return filePath; }
     const juce::String& getContent() const noexcept             { return content; }
     juce::int64 getModificationTime() const noexcept            { return modificationTime; }
+    ResourceType getResourceType() const noexcept               { return resourceType; }
+
+    /** Writes the document's text to the file (line ends "\n"), takes the file's new
+        modification time and marks the document as saved. Only for a file on disk that
+        exists; false when it was not written.
+    */
+    bool writeBackToFile();
 
     /** The text for editing; it starts with the record's content. */
     juce::CodeDocument& getDocument() noexcept                  { return document; }
@@ -89,7 +104,8 @@ public:
     LambdaBroadcaster<RuntimeErrorList*>& getRuntimeErrorBroadcaster() noexcept { return runtimeErrorBroadcaster; }
 
 private:
-    const juce::int64 modificationTime;
+    juce::int64 modificationTime;
+    const ResourceType resourceType;
     LambdaBroadcaster<RuntimeErrorList*> runtimeErrorBroadcaster;
     RuntimeErrorList runtimeErrors;
     const juce::String content;
@@ -169,6 +185,11 @@ public:
 
     /** Appends a record unless one of its path exists; returns the record that is listed. */
     ExternalScriptFile::Ptr addExternalScriptFile (ExternalScriptFile::Ptr newFile);
+
+    /** Writes every file on disk back from its document (see ExternalScriptFile::writeBackToFile())
+        and drops the records whose file no longer exists; embedded scripts stay as they are.
+    */
+    void writeBackExternalScriptFiles();
 
     int getNumExternalScriptFiles() const noexcept                  { return externalScriptFiles.size(); }
     ExternalScriptFile::Ptr getExternalScriptFile (int index) const { return externalScriptFiles[index]; }

@@ -106,4 +106,42 @@ TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPrese
     EXPECT_FALSE (presets().getDefaultPresetManager().getDefaultPreset().isValid());
 }
 
+TEST_F (ModuleTreeLoadTest, RecompilingClearsTheGlobalsAndWritesTheScriptFilesBack)
+{
+    TemporaryFolder folder;
+    auto kept = folder.getChildFile ("Kept.js");
+    auto deleted = folder.getChildFile ("Deleted.js");
+    ASSERT_TRUE (kept.replaceWithText ("var a = 1;"));
+    ASSERT_TRUE (deleted.replaceWithText ("var b = 2;"));
+
+    auto keptRecord = mc.getOrCreateExternalScriptFile (kept);
+    mc.getOrCreateExternalScriptFile (deleted);
+    mc.addExternalScriptFile (new ExternalScriptFile ("Embedded.js", "var c = 3;", 0, ExternalScriptFile::ResourceType::EmbeddedInPlugin));
+
+    keptRecord->getDocument().replaceAllContent ("var a = 10;\r\nvar z = 0;");
+    ASSERT_TRUE (deleted.deleteFile());
+
+    auto* globals = mc.getGlobalVariableObject();
+    globals->setProperty ("tempo", 120);
+    globals->setProperty ("name", "lead");
+
+    mc.recompileAllScriptProcessors();
+
+    // The names stay, the values go.
+    ASSERT_EQ (globals->getProperties().size(), 2);
+    EXPECT_TRUE (globals->hasProperty ("tempo"));
+    EXPECT_TRUE (globals->getProperty ("tempo").isVoid());
+    EXPECT_TRUE (globals->getProperty ("name").isVoid());
+
+    // The edited file gets its document's text and counts as saved; the deleted one leaves the
+    // list and is not written again; the embedded script stays.
+    EXPECT_EQ (kept.loadFileAsString(), "var a = 10;\nvar z = 0;");
+    EXPECT_FALSE (keptRecord->getDocument().hasChangedSinceSavePoint());
+    EXPECT_EQ (keptRecord->getModificationTime(), kept.getLastModificationTime().toMilliseconds());
+    EXPECT_FALSE (deleted.exists());
+    EXPECT_EQ (mc.getExternalScriptFile (deleted.getFullPathName()), nullptr);
+    EXPECT_NE (mc.getExternalScriptFile ("Embedded.js"), nullptr);
+    EXPECT_EQ (mc.getNumExternalScriptFiles(), 2);
+}
+
 } // namespace kobu::test
