@@ -387,9 +387,11 @@ void RemoveListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::Value
     {
         // The removed tree is the watched one or one of its ancestors (after the removal the
         // watched tree's chain of parents ends at the removed tree), and it was removed from a
-        // tree inside the one this listener is attached to, the top itself included.
+        // tree below the one this listener is attached to. A removal from the top itself does
+        // not count: that takes the whole tree apart (a network that goes), and its nodes do
+        // not each need to hear of it.
         const auto removedWatchedChain = tree.isValid() && Helpers::isSelfOrChildOf (tree, child);
-        counts = removedWatchedChain && Helpers::isSelfOrChildOf (parent, parentTree);
+        counts = removedWatchedChain && parent != parentTree && Helpers::isSelfOrChildOf (parent, parentTree);
     }
 
     if (! counts)

@@ -276,7 +276,7 @@ TEST_F (RemoveListeners, RemovalOfTheTreeOrAnAncestorIsReportedByMode)
         { "own removal, recursive",       true,  Synchronously,  &RemoveListeners::b,    &RemoveListeners::n, &RemoveListeners::n },
         { "ancestor removal, recursive",  true,  Synchronously,  &RemoveListeners::a,    &RemoveListeners::b, &RemoveListeners::b },
         { "ancestor removal, async",      true,  Asynchronously, &RemoveListeners::a,    &RemoveListeners::b, &RemoveListeners::n },
-        { "removal from the top",         true,  Synchronously,  &RemoveListeners::root, &RemoveListeners::a, &RemoveListeners::a },
+        { "removal from the top",         true,  Synchronously,  &RemoveListeners::root, &RemoveListeners::a, nullptr },
     };
 
     for (auto& c : cases)
