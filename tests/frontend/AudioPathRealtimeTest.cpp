@@ -179,6 +179,19 @@ TEST_F (AudioPathRealtime, OversampledRenderingTouchesNoHeap)
     EXPECT_GT (lastMagnitude, 0.0f);
 }
 
+TEST_F (AudioPathRealtime, MidiMadeOutsideTheCallbackArrivesWithoutTouchingTheHeap)
+{
+    renderBlock (blockSize, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+
+    // The MPE switch queues the centred controllers and asks for every note to end.
+    fp->getMidiControllerAutomationHandler().getMPEData().enableMpe (true);
+    EXPECT_EQ (renderBlock (blockSize), 0);
+    EXPECT_EQ (fp->getMidiInputQueue().getNumWaiting(), 0);
+
+    fp->getMidiControllerAutomationHandler().getMPEData().enableMpe (false);
+    EXPECT_EQ (renderBlock (blockSize), 0);
+}
+
 TEST_F (AudioPathRealtime, MidiOutputLeavesWithoutTouchingTheHeap)
 {
     renderBlock (blockSize);
