@@ -26,6 +26,12 @@ KobuLosslessAudioFormatWriter::~KobuLosslessAudioFormatWriter()
 
 bool KobuLosslessAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
 {
+    if (numSamples == 0 && ! everFlushed && temporaryStream != nullptr)
+    {
+        flushed = false;
+        return true;
+    }
+
     if (everFlushed || temporaryStream == nullptr || samplesToWrite == nullptr || samplesToWrite[0] == nullptr
         || numChannels > 2 || numSamples < 0)
         return false;

@@ -152,7 +152,8 @@ TEST (StreamWriterTest, TableEntriesCountTheBytesOfWholeBlockPairs)
 
 TEST (StreamWriterTest, TwoStreamsOfTheSameSamplesDifferOnlyInCheckValues)
 {
-    const auto signal = makeSignal ("sine", 2, 10000);
+    // Mono, so that the table leads to every block and its check value.
+    const auto signal = makeSignal ("sine", 1, 10000);
     auto a = encode (signal);
     auto b = encode (signal);
     ASSERT_EQ (a.getSize(), b.getSize());

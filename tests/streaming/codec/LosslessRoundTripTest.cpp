@@ -12,19 +12,20 @@
 namespace mavo::test
 {
 
+struct RoundTripCase
+{
+    const char* signal;
+    int numChannels;
+    int numSamples;
+};
+
+inline void PrintTo (const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.signal << ", " << c.numChannels << " channels, " << c.numSamples << " samples";
+}
+
 namespace
 {
-    struct RoundTripCase
-    {
-        const char* signal;
-        int numChannels;
-        int numSamples;
-    };
-
-    void PrintTo (const RoundTripCase& c, std::ostream* os)
-    {
-        *os << c.signal << ", " << c.numChannels << " channels, " << c.numSamples << " samples";
-    }
 
     /** Read windows: start and length, as fractions of the signal plus fixed offsets. */
     std::vector<std::pair<juce::int64, int>> windowsFor (int numSamples)
@@ -148,14 +149,15 @@ TEST (LosslessRoundTripTest, SixteenBitOutputDeliversTheStoredValues)
 
 TEST (LosslessRoundTripTest, NormalisedStreamsKeepQuietDetail)
 {
-    // A quiet signal in mode 2: shifted up by 8 bits, it reads back within 1/(256 * 32767).
+    // A quiet signal in mode 2 (peak 0.01: shifted up by 6 bits) reads back within 1/(64 * 32767),
+    // where mode 0 would be off by up to 1/(2 * 32767).
     const auto source = makeSignal ("quietsine", 1, 5000);
     const auto bytes = encode (source, 44100.0, 2);
     auto reader = readerFor (bytes);
     const auto read = readFloats (*reader, 0, 5000, 1);
 
     for (int i = 0; i < 5000; ++i)
-        EXPECT_NEAR (read[0][(size_t) i], source[0][(size_t) i], 1.0f / (256.0f * 32767.0f)) << i;
+        EXPECT_NEAR (read[0][(size_t) i], source[0][(size_t) i], 1.0f / (64.0f * 32767.0f)) << i;
 }
 
 TEST (LosslessRoundTripTest, SequentialReadsDoNotSeekAndStartsElsewhereDo)
