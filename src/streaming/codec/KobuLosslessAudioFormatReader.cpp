@@ -68,12 +68,12 @@ bool KobuLosslessAudioFormatReader::readLegacy (int* const* destChannels, int nu
 {
     const int channels = (int) numChannels;
     const int frameSize = channels * 2;
+    const bool floats = core.floatOutput;
 
     const auto clearChannels = [&] (int offset, int count)
     {
         for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[ch]) + offset, count);
+            clearSamples (destChannels[ch], offset, count, floats);
     };
 
     if (destChannels != nullptr && startSampleInFile + numSamples > lengthInSamples)
@@ -92,7 +92,7 @@ bool KobuLosslessAudioFormatReader::readLegacy (int* const* destChannels, int nu
     }
 
     constexpr int chunkBytes = 5760;
-    alignas (4) std::uint8_t chunk[chunkBytes];
+    std::uint8_t chunk[chunkBytes];
     const int framesPerChunk = chunkBytes / frameSize;
 
     while (numSamples > 0)
@@ -104,25 +104,13 @@ bool KobuLosslessAudioFormatReader::readLegacy (int* const* destChannels, int nu
         if (got < wanted)
             std::fill (chunk + got, chunk + wanted, (std::uint8_t) 0);
 
-        for (int ch = 0; ch < std::min (numDestChannels, channels); ++ch)
+        for (int ch = 0; ch < numDestChannels; ++ch)
         {
-            auto* dest = reinterpret_cast<float*> (destChannels[ch]);
-
-            if (dest == nullptr)
-                continue;
-
-            dest += startOffsetInDestBuffer;
-
-            for (int i = 0; i < frames; ++i)
-            {
-                const auto* p = chunk + i * frameSize + ch * 2;
-                dest[i] = (float) (std::int16_t) (std::uint16_t) (p[0] | (p[1] << 8)) * legacyInt16ToFloat;
-            }
+            if (ch < channels)
+                copyLegacySamples (destChannels[ch], startOffsetInDestBuffer, chunk + ch * 2, frameSize, frames, floats);
+            else
+                clearSamples (destChannels[ch], startOffsetInDestBuffer, frames, floats);
         }
-
-        for (int ch = channels; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer, frames);
 
         startOffsetInDestBuffer += frames;
         numSamples -= frames;

@@ -139,13 +139,14 @@ bool MavoMemoryMappedAudioFormatReader::readSamples (int* const* destChannels, i
 }
 
 bool MavoMemoryMappedAudioFormatReader::readLegacy (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                                    juce::int64 startSampleInFile, int numSamples)
+                                                     juce::int64 startSampleInFile, int numSamples)
 {
+    const bool floats = core.floatOutput;
+
     if (destChannels != nullptr && startSampleInFile + numSamples > lengthInSamples)
     {
         for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer, numSamples);
+            clearSamples (destChannels[ch], startOffsetInDestBuffer, numSamples, floats);
 
         numSamples = (int) juce::jmax ((juce::int64) 0, lengthInSamples - startSampleInFile);
     }
@@ -169,24 +170,10 @@ bool MavoMemoryMappedAudioFormatReader::readLegacy (int* const* destChannels, in
 
     for (int ch = 0; ch < numDestChannels; ++ch)
     {
-        auto* dest = reinterpret_cast<float*> (destChannels[ch]);
-
-        if (dest == nullptr)
-            continue;
-
-        dest += startOffsetInDestBuffer;
-
-        if (ch >= channels)
-        {
-            juce::FloatVectorOperations::clear (dest, numSamples);
-            continue;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto* p = frames + i * bytesPerFrame + ch * 2;
-            dest[i] = (float) (std::int16_t) (std::uint16_t) (p[0] | (p[1] << 8)) * legacyInt16ToFloat;
-        }
+        if (ch < channels)
+            copyLegacySamples (destChannels[ch], startOffsetInDestBuffer, frames + ch * 2, bytesPerFrame, numSamples, floats);
+        else
+            clearSamples (destChannels[ch], startOffsetInDestBuffer, numSamples, floats);
     }
 
     return true;

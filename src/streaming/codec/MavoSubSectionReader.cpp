@@ -2,6 +2,8 @@
 
 #include "streaming/codec/MavoMemoryMappedAudioFormatReader.h"
 
+#include <cstring>
+
 namespace mavo
 {
 
@@ -52,10 +54,14 @@ bool MavoSubSectionReader::readSamples (int* const* destChannels, int numDestCha
 
     if (destChannels != nullptr && startSampleInFile + numSamples > length)
     {
+        // A memory-mapped mavo source may deliver 16-bit values; every other reader fills
+        // 32-bit samples.
+        const bool sixteenBit = mappedSource != nullptr && ! mappedSource->getCore().floatOutput;
+
         for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                juce::zeromem (destChannels[ch] + startOffsetInDestBuffer,
-                               sizeof (float) * (size_t) juce::jmax (0, numSamples));
+            if (destChannels[ch] != nullptr && numSamples > 0)
+                std::memset (reinterpret_cast<char*> (destChannels[ch]) + (sixteenBit ? 2 : 4) * startOffsetInDestBuffer,
+                             0, (size_t) (sixteenBit ? 2 : 4) * (size_t) numSamples);
 
         numSamples = (int) juce::jmax ((juce::int64) 0, length - startSampleInFile);
     }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
 
 /** The fixed numbers of the mavo stream layout, shared by every reader and writer.
@@ -72,5 +73,38 @@ namespace mavo::StreamFormat
                                | ((numChannels << 2) & 0x3C)
                                | (bitsPerSample == 24 ? 2 : 0)
                                | 1);
+    }
+
+    /** Clears count samples from offset of a destination channel of floats or of 16-bit values. */
+    inline void clearSamples (void* channel, int offset, int count, bool floats) noexcept
+    {
+        if (channel == nullptr || count <= 0)
+            return;
+
+        if (floats)
+            std::fill_n (static_cast<float*> (channel) + offset, count, 0.0f);
+        else
+            std::fill_n (static_cast<std::int16_t*> (channel) + offset, count, (std::int16_t) 0);
+    }
+
+    /** Copies one channel of interleaved little-endian 16-bit frames (legacy files): as floats
+        scaled by 1/32768, or as the 16-bit values themselves.
+    */
+    inline void copyLegacySamples (void* channel, int offset, const std::uint8_t* firstValue, int frameSize,
+                                   int count, bool floats) noexcept
+    {
+        if (channel == nullptr)
+            return;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* p = firstValue + i * frameSize;
+            const auto value = (std::int16_t) (std::uint16_t) (p[0] | (p[1] << 8));
+
+            if (floats)
+                static_cast<float*> (channel)[offset + i] = (float) value * legacyInt16ToFloat;
+            else
+                static_cast<std::int16_t*> (channel)[offset + i] = value;
+        }
     }
 } // namespace mavo::StreamFormat

@@ -90,6 +90,67 @@ TEST_F (LosslessAudioFormatTest, LegacyFilesReadStraightFromTheMapping)
     EXPECT_EQ (read[1], (std::vector<float> { -998.0f / 32768.0f, -999.0f / 32768.0f, 0.0f, 0.0f }));
 }
 
+TEST_F (LosslessAudioFormatTest, SixteenBitOutputNeverWritesPastTheRequest)
+{
+    // Legacy and block-coded files, mapped in 16-bit mode as the sampler maps monoliths, read
+    // through a sub-section past its end: 16-bit values and 16-bit zeros, nothing beyond.
+    juce::MemoryOutputStream legacy;
+    legacy.writeByte (1);
+
+    for (int i = 0; i < 3000; ++i)
+        legacy.writeShort ((short) (i - 1500));
+
+    const juce::MemoryBlock files[] = { legacy.getMemoryBlock(), encode (makeSignal ("sine", 1, 3000)) };
+    int index = 0;
+
+    for (const auto& bytes : files)
+    {
+        auto reader = mappedReaderFor (bytes, index++ == 0 ? "legacy16.ch1" : "coded16.ch1");
+        ASSERT_NE (reader, nullptr);
+        ASSERT_TRUE (reader->mapSectionOfFile ({ 0, reader->lengthInSamples }));
+        reader->setFloatOutput (false);
+
+        MavoSubSectionReader section (reader.get(), 2000, 1000);
+        std::vector<std::int16_t> dest (1500 + 100, 77);
+        int* pointers[1] = { reinterpret_cast<int*> (dest.data()) };
+        ASSERT_TRUE (section.readSamples (pointers, 1, 0, 0, 1500));
+
+        if (reader->isLegacy())
+        {
+            EXPECT_EQ (dest[0], 500);
+            EXPECT_EQ (dest[999], 1499);
+        }
+
+        EXPECT_EQ (std::vector<std::int16_t> (dest.begin() + 1000, dest.begin() + 1500), std::vector<std::int16_t> (500, 0));
+        EXPECT_EQ (std::vector<std::int16_t> (dest.begin() + 1500, dest.end()), std::vector<std::int16_t> (100, 77));
+    }
+}
+
+TEST_F (LosslessAudioFormatTest, VeryLongMaterialIsBufferedInATemporaryFile)
+{
+    const auto target = temp.getChildFile ("long.mavo");
+    const auto signal = makeSignal ("sine", 2, 9000);
+
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (target), 44100.0, 2, 16, {}, 0));
+        auto& mavoWriter = dynamic_cast<KobuLosslessAudioFormatWriter&> (*writer);
+        mavoWriter.preallocateMemory (KobuLosslessAudioFormatWriter::temporaryFileThreshold, 1);
+        ASSERT_TRUE (mavoWriter.isUsingTemporaryFile());
+        EXPECT_EQ (temp.getFolder().findChildFiles (juce::File::findFiles, false).size(), 2);
+
+        const float* pointers[3] = { signal[0].data(), signal[1].data(), nullptr };
+        ASSERT_TRUE (writer->write (reinterpret_cast<const int**> (pointers), 9000));
+        ASSERT_TRUE (writer->flush());
+    }
+
+    EXPECT_EQ (temp.getFolder().findChildFiles (juce::File::findFiles, false).size(), 1);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (target.loadFileAsData (bytes));
+    auto reader = readerFor (bytes);
+    const auto read = readFloats (*reader, 0, 9000, 2);
+    EXPECT_NEAR (read[1][8999], expectedMode0 (signal[1][8999]), 1.0e-7f);
+}
+
 TEST_F (LosslessAudioFormatTest, SubSectionsPadWithSilenceAndClipToTheSource)
 {
     const auto signal = makeSignal ("sine", 2, 4 * 4096);
