@@ -56,8 +56,21 @@ function(_kobu_layers_read_folders src_dir out_base out_engine)
     set(${out_engine} "${engine}" PARENT_SCOPE)
 endfunction()
 
-# The layer (base, engine, ui) of a folder relative to src/ ("" for files directly in src/).
+# The top-level folder of a file relative to src/ ("" for a file directly in src/).
+function(_kobu_layers_top_folder file out)
+    if(file MATCHES "^([^/]+)/")
+        set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    else()
+        set(${out} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The layer (base, engine, ui) of a folder relative to src/ ("" for src/ itself).
 function(_kobu_layers_folder_layer folder base_folders engine_folders out)
+    if(folder STREQUAL "")
+        set(${out} engine PARENT_SCOPE)
+        return()
+    endif()
     string(REPLACE "/" ";" parts "${folder}")
     list(LENGTH parts depth)
     # A ui/ subfolder below the top level: an engine folder's editors and panels.
@@ -142,14 +155,12 @@ function(kobu_check_layers_in src_dir allow_list)
 
     # Pass 1: every file's project includes (resolved, relative to src/), its includes as
     # written, and its direct JUCE GUI module includes.
-    set(top_folders)
     foreach(file IN LISTS files)
         string(MAKE_C_IDENTIFIER "${file}" id)
         get_filename_component(folder "${file}" DIRECTORY)
         _kobu_layers_folder_layer("${folder}" "${base_folders}" "${engine_folders}" layer)
         set(layer_${id} ${layer})
-        string(REGEX REPLACE "/.*$" "" top "${file}")
-        set(top_${id} "${top}")
+        _kobu_layers_top_folder("${file}" top_${id})
 
         set(targets)
         set(written)
@@ -240,7 +251,7 @@ function(kobu_check_layers_in src_dir allow_list)
                 get_filename_component(target_folder "${target}" DIRECTORY)
                 _kobu_layers_folder_layer("${target_folder}" "${base_folders}" "${engine_folders}"
                                           layer_${target_id})
-                string(REGEX REPLACE "/.*$" "" top_${target_id} "${target}")
+                _kobu_layers_top_folder("${target}" top_${target_id})
             endif()
             set(target_layer ${layer_${target_id}})
             set(key "${file} -> ${include}")

@@ -116,6 +116,8 @@ layer_case(base_includes_toolkit ui/update/Updater.h "#include \"ui/widgets/Dial
     "layer: base file ui/update/Updater.h includes \"ui/widgets/Dialogs.h\" of the ui layer")
 layer_case(base_includes_gui_module ui/update/Updater.h "${gui_basics}" "" refuse
     "gui: base file ui/update/Updater.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
+layer_case(file_directly_in_src Version.h "${gui_basics}" "" refuse
+    "gui: engine file Version.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
 layer_case(engine_includes_gui_module core/modules/Processor.cpp "#include <juce_gui_extra/juce_gui_extra.h>" "" refuse
     "gui: engine file core/modules/Processor.cpp includes the JUCE GUI module <juce_gui_extra/juce_gui_extra.h>")
 layer_case(engine_includes_processors_module core/modules/Processor.h
