@@ -1,0 +1,99 @@
+#include "scripting/engine/BinaryOperator.h"
+
+#include "scripting/engine/Parser.h"
+#include "scripting/processors/VariantBuffer.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+bool RootObject::BinaryOperator::isNumberLike (const juce::var& v) noexcept
+{
+    return v.isInt() || v.isInt64() || v.isBool() || v.isDouble() || v.isUndefined() || v.isVoid();
+}
+
+float RootObject::BinaryOperator::sanitisedFloat (const juce::var& v) noexcept
+{
+    return juce::VariantBuffer::sanitise ((float) (double) v);
+}
+
+juce::var RootObject::BinaryOperator::evaluate (const Scope& s) const
+{
+    const auto a = lhs->evaluate (s);
+    const auto b = rhs->evaluate (s);
+
+    if (isNumberLike (a) && isNumberLike (b))
+    {
+        if (a.isDouble() || b.isDouble())
+            return applyToDoubles ((double) a, (double) b);
+
+        return applyToInts ((juce::int64) a, (juce::int64) b);
+    }
+
+    if (a.isArray() || a.isObject())
+        return applyToArrayOrObject (a, b);
+
+    if (isNumberLike (a) && juce::VariantBuffer::isBuffer (b))
+        return applyToArrayOrObject (a, b);
+
+    return applyToStrings (a.toString(), b.toString());
+}
+
+juce::var RootObject::BinaryOperator::applyToArrayOrObject (const juce::var& a, const juce::var&) const
+{
+    raiseTypeError (a.isArray() ? "Array" : "Object");
+}
+
+juce::var RootObject::BinaryOperator::applyToBuffer (const juce::var& a, const juce::var& b, BufferOperation op) const
+{
+    auto* dest = juce::VariantBuffer::fromVar (a);
+
+    if (dest == nullptr)
+        raiseTypeError (a.isArray() ? "Array" : "Object");
+
+    const auto n = dest->size();
+
+    if (auto* source = juce::VariantBuffer::fromVar (b))
+    {
+        if (source->size() != n)
+            location.raiseError ("Buffer size mismatch: " + juce::String (source->size()) + " vs. " + juce::String (n));
+
+        if (n == 0)
+            return a;
+
+        auto* d = dest->getWritePointer();
+        const auto* src = source->getReadPointer();
+
+        switch (op)
+        {
+            case BufferOperation::add:       juce::FloatVectorOperations::add (d, src, n); break;
+            case BufferOperation::subtract:  juce::FloatVectorOperations::subtract (d, src, n); break;
+            case BufferOperation::multiply:  juce::FloatVectorOperations::multiply (d, src, n); break;
+        }
+
+        return a;
+    }
+
+    if (isNumberLike (b) && n > 0)
+    {
+        const auto f = sanitisedFloat (b);
+        auto* d = dest->getWritePointer();
+
+        switch (op)
+        {
+            case BufferOperation::add:       juce::FloatVectorOperations::add (d, f, n); break;
+            case BufferOperation::subtract:  juce::FloatVectorOperations::add (d, -f, n); break;
+            case BufferOperation::multiply:  juce::FloatVectorOperations::multiply (d, f, n); break;
+        }
+    }
+
+    return a;
+}
+
+void RootObject::BinaryOperator::raiseTypeError (const juce::String& typeName) const
+{
+    location.raiseError (Parser::describeToken (operation) + " is not allowed on the " + typeName + " type");
+}
+
+} // namespace kobu

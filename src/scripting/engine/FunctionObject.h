@@ -1,0 +1,52 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+#include "core/json/ObjectWithJSONConverter.h"
+
+namespace kobu
+{
+
+/** The value of a `function` declaration, a function expression or an arrow function: its
+    parameters, its body and the source text it was read from.
+
+    A call runs the body in a fresh scope object that holds "this", the parameters (missing
+    arguments undefined) and the captured values. Calls check the depth of script calls and the
+    time limit of the run, so that runaway recursion ends in a script error instead of a stack
+    overflow or a hang. Written as JSON, a function object is "function " and its text,
+    unquoted.
+*/
+class KobuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
+                                                          public juce::ObjectWithJSONConverter
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
+
+    FunctionObject();
+    ~FunctionObject() override;
+
+    /** Runs the function with the this-value and arguments of the record. The location is
+        that of the call, where a call-depth or time-out error is raised.
+    */
+    juce::var invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
+                              const ScriptLocation& callLocation) const;
+
+    /** A new function object read afresh from the source text. */
+    juce::DynamicObject::Ptr clone() override;
+
+    /** Writes "function " followed by the source text. */
+    void writeAsJSON (juce::OutputStream&, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+    juce::String name;
+    juce::String locationFile;
+    int locationOffset = 0;
+    juce::String functionCode;
+    juce::Array<juce::Identifier> parameters;
+    juce::NamedValueSet capturedValues;
+    std::unique_ptr<BlockStatement> body;
+    juce::String comment;
+    juce::String displayName;
+
+    JUCE_DECLARE_NON_COPYABLE (FunctionObject)
+};
+
+} // namespace kobu
