@@ -95,7 +95,15 @@ void BM_ScriptBufferMultiply (benchmark::State& state)
     auto* root = engine.getRootObject();
 
     juce::VariantBuffer::Ptr buffer (new juce::VariantBuffer (512));
-    juce::FloatVectorOperations::fill (buffer->getWritePointer(), 1.0f, 512);
+    auto* data = buffer->getWritePointer();
+
+    if (data == nullptr)
+    {
+        state.SkipWithError ("no buffer");
+        return;
+    }
+
+    juce::FloatVectorOperations::fill (data, 1.0f, 512);
     root->setProperty ("buf", juce::var (buffer.get()));
 
     RootObject::Parser parser ("buf * 0.5", {});
@@ -115,7 +123,7 @@ void BM_ScriptBufferMultiply (benchmark::State& state)
             for (int i = 0; i < passes; ++i)
             {
                 benchmark::DoNotOptimize (expression->evaluate (scope));
-                buffer->getWritePointer()[0] = 1.0f;
+                data[0] = 1.0f;
             }
 
             allocations += counter.getCount();
@@ -126,8 +134,8 @@ void BM_ScriptBufferMultiply (benchmark::State& state)
 
         for (int i = 0; i < passes; ++i)
         {
-            juce::FloatVectorOperations::multiply (buffer->getWritePointer(), 0.5f, 512);
-            buffer->getWritePointer()[0] = 1.0f;
+            juce::FloatVectorOperations::multiply (data, 0.5f, 512);
+            data[0] = 1.0f;
             benchmark::ClobberMemory();
         }
 

@@ -75,6 +75,14 @@ TEST_F (ScriptTest, RunawayRecursionEndsInTheCallDepthError)
     EXPECT_EQ (e.line, 1);
 }
 
+TEST_F (ScriptTest, RecursionThroughDeeplyNestedBodiesEndsInTheCallDepthError)
+{
+    // Each call level sits inside 100 brackets, so the stack bound ends it before the depth
+    // bound could be reached.
+    const auto e = errorOf ("function f(n) { return " + repeated ("(", 100) + "f(n + 1)" + repeated (")", 100) + "; }\nf(0);");
+    EXPECT_TRUE (e.message.startsWith ("Script function calls nested deeper than")) << e.message;
+}
+
 TEST_F (ScriptTest, VeryLongLiteralsAreRead)
 {
     const auto text = repeated ("a", 10 * 1024 * 1024);

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ScriptStatementTest, ::testing::ValuesIn (state
 //==============================================================================
 TEST_F (ScriptTest, SubscriptsReadAndWriteArraysAndObjects)
 {
-    run ("var a = [1, 2, 3]; a[5] = 9; var past = a[7]; a[-1] = 4;"
+    run ("var a = [1, 2, 3]; a[5] = 9; var past = a[7]; a[-1] = 4; a[-1e300] = 4; var huge = a[1e300];"
          "var o = {}; o[\"k\"] = 1; o.j = 2; var missing = o[\"none\"]; var n = 5; var ofNumber = n[0];");
 
     const auto a = get ("a");
@@ -104,6 +104,7 @@ TEST_F (ScriptTest, SubscriptsReadAndWriteArraysAndObjects)
     EXPECT_TRUE (a[4].isUndefined());
     EXPECT_EQ ((int) a[5], 9);
     EXPECT_TRUE (get ("past").isVoid());
+    EXPECT_TRUE (get ("huge").isVoid());
     EXPECT_EQ ((int) get ("o").getProperty ("k", {}), 1);
     EXPECT_EQ ((int) get ("o").getProperty ("j", {}), 2);
     EXPECT_TRUE (get ("missing").isVoid());

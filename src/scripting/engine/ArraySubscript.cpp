@@ -2,10 +2,38 @@
 
 #include "scripting/processors/VariantBuffer.h"
 
+#include <cmath>
+#include <limits>
+
 namespace kobu
 {
 
 using RootObject = KobuJavascriptEngine::RootObject;
+
+namespace
+{
+    /** The index as a 64-bit integer. Doubles are truncated; those outside the range (and NaN)
+        become an index that no array or buffer has, instead of an undefined conversion.
+    */
+    juce::int64 toIndex (const juce::var& v) noexcept
+    {
+        if (! v.isDouble())
+            return (juce::int64) v;
+
+        const auto d = (double) v;
+
+        if (std::isnan (d) || d <= -1.0e18)
+            return -1;
+
+        return d >= 1.0e18 ? (juce::int64) 1.0e18 : (juce::int64) d;
+    }
+
+    int toSampleIndex (const juce::var& v) noexcept
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), toIndex (v));
+    }
+}
 
 juce::Identifier RootObject::ArraySubscript::getKey (const Scope& s) const
 {
@@ -33,7 +61,7 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
 
     if (auto* buffer = juce::VariantBuffer::fromVar (v))
     {
-        const auto i = (int) index->evaluate (s);
+        const auto i = toSampleIndex (index->evaluate (s));
 
         try
         {
@@ -47,7 +75,7 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
 
     if (auto* array = v.getArray())
     {
-        const auto i = (juce::int64) index->evaluate (s);
+        const auto i = toIndex (index->evaluate (s));
         return juce::isPositiveAndBelow (i, (juce::int64) array->size()) ? array->getReference ((int) i) : juce::var();
     }
 
@@ -66,7 +94,7 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 
     if (auto* buffer = juce::VariantBuffer::fromVar (v))
     {
-        const auto i = (int) index->evaluate (s);
+        const auto i = toSampleIndex (index->evaluate (s));
 
         try
         {
@@ -83,7 +111,7 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 
     if (auto* array = v.getArray())
     {
-        const auto i = (juce::int64) index->evaluate (s);
+        const auto i = toIndex (index->evaluate (s));
 
         if (i < 0)
             return;

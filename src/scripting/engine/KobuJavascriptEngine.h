@@ -14,7 +14,8 @@ namespace kobu
     hang:
 
     - the parser and the tree it builds are nested at most maxNestingDepth levels deep;
-    - script function calls are nested at most maxCallDepth levels deep;
+    - script function calls are nested at most maxCallDepth levels deep and use at most
+      maxCallStackBytes of stack;
     - every loop pass and every script function call checks the maximum execution time.
 
     An engine runs on one thread at a time.
@@ -27,8 +28,11 @@ public:
     /** How deep brackets, blocks, operators and prefixes may nest in a script. */
     static constexpr int maxNestingDepth = 256;
 
-    /** How deep script functions may call each other. */
+    /** How deep script functions may call each other, and how much stack a run's calls may
+        use (whichever ends first).
+    */
     static constexpr int maxCallDepth = 256;
+    static constexpr int maxCallStackBytes = 1024 * 1024;
 
     KobuJavascriptEngine();
     ~KobuJavascriptEngine();

@@ -46,6 +46,7 @@
 #include "scripting/engine/VarStatement.h"
 
 #include <cstring>
+#include <limits>
 
 namespace kobu
 {
@@ -294,18 +295,27 @@ bool Parser::readFloatLiteral()
     if (numDigits == 0)
         return false;
 
+    int exponentDigits = 0;
+    bool negativeExponent = false;
+
     if (*p == 'e' || *p == 'E')
     {
         const auto* q = p + 1;
 
         if (*q == '+' || *q == '-')
-            ++q;
+            negativeExponent = *q++ == '-';
 
         if (! isDigit (*q))
             return false;
 
-        while (isDigit (*q))
+        while (*q == '0')
             ++q;
+
+        while (isDigit (*q))
+        {
+            ++q;
+            ++exponentDigits;
+        }
 
         p = q;
         hasExponent = true;
@@ -314,8 +324,24 @@ bool Parser::readFloatLiteral()
     if (! hasPoint && ! hasExponent)
         return false;
 
-    auto text = juce::String::CharPointerType (readPosition);
-    currentValue = juce::CharacterFunctions::readDoubleValue (text);
+    if (exponentDigits > 6)
+    {
+        // JUCE's reader overflows its integer exponent on such texts; the value is plain.
+        const auto* m = readPosition;
+        bool mantissaIsZero = true;
+
+        for (; isDigit (*m) || *m == '.'; ++m)
+            if (isDigit (*m) && *m != '0')
+                mantissaIsZero = false;
+
+        currentValue = (mantissaIsZero || negativeExponent) ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    else
+    {
+        auto text = juce::String::CharPointerType (readPosition);
+        currentValue = juce::CharacterFunctions::readDoubleValue (text);
+    }
+
     readPosition = p;
     return true;
 }

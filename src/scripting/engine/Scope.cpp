@@ -7,7 +7,8 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 RootObject::Scope::Scope (const Scope* parentScope, RootObject* rootObject, juce::DynamicObject* scopeObject) noexcept
     : parent (parentScope), root (rootObject), scope (scopeObject),
-      callDepth (parentScope != nullptr ? parentScope->callDepth + 1 : 0)
+      callDepth (parentScope != nullptr ? parentScope->callDepth + 1 : 0),
+      stackBase (parentScope != nullptr ? parentScope->stackBase : reinterpret_cast<std::uintptr_t> (this))
 {
 }
 

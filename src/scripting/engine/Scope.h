@@ -2,6 +2,8 @@
 
 #include "scripting/engine/RootObject.h"
 
+#include <cstdint>
+
 namespace kobu
 {
 
@@ -39,6 +41,11 @@ struct KobuJavascriptEngine::RootObject::Scope
 
     /** How many script function calls lead to this scope. */
     int callDepth = 0;
+
+    /** The stack address where the outermost scope of this run lives. Calls compare it with
+        their own stack position to bound the stack that a run uses.
+    */
+    std::uintptr_t stackBase = 0;
 };
 
 } // namespace kobu
