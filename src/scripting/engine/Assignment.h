@@ -20,6 +20,13 @@ struct KobuJavascriptEngine::RootObject::Assignment : public Expression
         return value;
     }
 
+    /** As a statement the value is only stored. */
+    PerformResult perform (const Scope& s, juce::var*) const override
+    {
+        target->assign (s, newValue->evaluate (s));
+        return ok;
+    }
+
     juce::String getDescription() const override   { return " = "; }
 
     Statement* getChildStatement (int i) override

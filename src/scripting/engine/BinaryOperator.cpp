@@ -10,7 +10,8 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 bool RootObject::BinaryOperator::isNumberLike (const juce::var& v) noexcept
 {
-    return v.isInt() || v.isInt64() || v.isBool() || v.isDouble() || v.isUndefined() || v.isVoid();
+    // Integer literals are 64-bit values, so that kind is tested first.
+    return v.isInt64() || v.isDouble() || v.isInt() || v.isBool() || v.isUndefined() || v.isVoid();
 }
 
 float RootObject::BinaryOperator::sanitisedFloat (const juce::var& v) noexcept
@@ -22,6 +23,15 @@ juce::var RootObject::BinaryOperator::evaluate (const Scope& s) const
 {
     const auto a = lhs->evaluate (s);
     const auto b = rhs->evaluate (s);
+
+    // The common cases first: two integer literals' kind, or doubles.
+    const auto aIsDouble = a.isDouble(), bIsDouble = b.isDouble();
+
+    if (aIsDouble && bIsDouble)
+        return applyToDoubles ((double) a, (double) b);
+
+    if (! aIsDouble && ! bIsDouble && a.isInt64() && b.isInt64())
+        return applyToInts ((juce::int64) a, (juce::int64) b);
 
     if (isNumberLike (a) && isNumberLike (b))
     {

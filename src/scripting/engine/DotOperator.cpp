@@ -11,6 +11,14 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 {
     const auto p = parent->evaluate (s);
 
+    if (auto* o = p.getDynamicObject())
+    {
+        if (auto* value = o->getProperties().getVarPointer (child))
+            return *value;
+
+        return o->getProperty (child);
+    }
+
     static const juce::Identifier lengthId ("length");
 
     if (child == lengthId)
@@ -23,14 +31,6 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 
         if (p.isString())
             return p.toString().length();
-    }
-
-    if (auto* o = p.getDynamicObject())
-    {
-        if (auto* value = o->getProperties().getVarPointer (child))
-            return *value;
-
-        return o->getProperty (child);
     }
 
     return juce::var::undefined();

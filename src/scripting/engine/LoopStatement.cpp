@@ -16,9 +16,10 @@ RootObject::Statement::PerformResult RootObject::LoopStatement::perform (const S
 
     initialiser->perform (s, nullptr);
 
-    for (;;)
+    for (unsigned int pass = 0;; ++pass)
     {
-        s.root->checkTimeOut (location);
+        if ((pass % timeCheckInterval) == 0)
+            s.root->checkTimeOut (location);
 
         if (! isDoLoop && ! condition->evaluate (s))
             return ok;
@@ -78,7 +79,8 @@ RootObject::Statement::PerformResult RootObject::LoopStatement::performForIn (co
 
     for (; run.index < numPasses; ++run.index)
     {
-        s.root->checkTimeOut (location);
+        if ((run.index % timeCheckInterval) == 0)
+            s.root->checkTimeOut (location);
 
         const auto r = body->perform (s, returnValue);
 

@@ -7,8 +7,9 @@ namespace kobu
 
 /** The loops: `while`, `do ... while`, the counting `for` and the for-in loop.
 
-    Every pass checks the time limit of the run, so that a loop that never ends stops with the
-    time-out error at the loop instead of hanging.
+    The first pass and every timeCheckInterval-th pass after it check the time limit of the run,
+    so that a loop that never ends stops with the time-out error at the loop instead of hanging.
+    (A single pass is bounded: its own loops and calls check the limit themselves.)
 
     A for-in loop iterates the elements of an array, the samples of a buffer or the property
     names of an object. The state of a run (the iterated value and the position) lives in the
@@ -18,6 +19,8 @@ namespace kobu
 struct KobuJavascriptEngine::RootObject::LoopStatement : public Statement
 {
     struct IteratorName;
+
+    static constexpr int timeCheckInterval = 32;
 
     LoopStatement (const ScriptLocation& l, bool isDo) : Statement (l), isDoLoop (isDo) {}
 

@@ -21,6 +21,13 @@ struct KobuJavascriptEngine::RootObject::SelfAssignment : public Expression
         return value;
     }
 
+    /** As a statement the value is only stored. */
+    PerformResult perform (const Scope& s, juce::var*) const override
+    {
+        target->assign (s, newValue->evaluate (s));
+        return ok;
+    }
+
     Statement* getChildStatement (int i) override   { return i == 0 ? newValue.get() : nullptr; }
 
     Expression* target;
