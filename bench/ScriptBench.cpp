@@ -13,44 +13,74 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
+/** The CPU time of the calling thread: on a loaded machine it measures the work done, where
+    the wall clock would also count the time the thread waited for a core. */
+struct Clock
 {
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    using time_point = double;
+
+    static double now() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+};
+
+double secondsSince (double start)
+{
+    return Clock::now() - start;
 }
 
 void compareWithJuce (benchmark::State& state, const char* script)
 {
     double ours = 0.0, theirs = 0.0;
+    int iteration = 0;
 
     for (auto _ : state)
     {
-        auto start = Clock::now();
+        // The two run in turns, each starting every other iteration, so that neither always
+        // runs on what the other left behind.
+        const auto runOurs = [&]
         {
+            const auto start = Clock::now();
             kobu::KobuJavascriptEngine engine;
             auto result = engine.execute (script);
 
             if (result.failed())
                 state.SkipWithError (result.getErrorMessage().toRawUTF8());
-        }
-        ours += secondsSince (start);
 
-        start = Clock::now();
+            ours += secondsSince (start);
+        };
+
+        const auto runTheirs = [&]
         {
+            const auto start = Clock::now();
             juce::JavascriptEngine engine;
             engine.maximumExecutionTime = juce::RelativeTime::seconds (60);
             auto result = engine.execute (script);
 
             if (result.failed())
                 state.SkipWithError (result.getErrorMessage().toRawUTF8());
+
+            theirs += secondsSince (start);
+        };
+
+        if ((iteration++ & 1) == 0)
+        {
+            runOurs();
+            runTheirs();
         }
-        theirs += secondsSince (start);
+        else
+        {
+            runTheirs();
+            runOurs();
+        }
     }
 
     state.counters["ours_ms"] = benchmark::Counter (ours * 1000.0, benchmark::Counter::kAvgIterations);

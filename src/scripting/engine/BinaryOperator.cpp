@@ -21,10 +21,24 @@ float RootObject::BinaryOperator::sanitisedFloat (const juce::var& v) noexcept
 
 juce::var RootObject::BinaryOperator::evaluate (const Scope& s) const
 {
-    const auto a = lhs->evaluate (s);
-    const auto b = rhs->evaluate (s);
+    // Names and literals are read in place: when both operands are such, nothing runs between
+    // the two reads, so neither value needs a copy.
+    if (const auto* a = lhs->peek (s))
+        if (const auto* b = rhs->peek (s))
+            return combine (*a, *b);
 
-    // The common cases first: two integer literals' kind, or doubles.
+    const auto a = lhs->evaluate (s);
+
+    // The right operand is read last, so it can always be read in place.
+    if (const auto* b = rhs->peek (s))
+        return combine (a, *b);
+
+    return combine (a, rhs->evaluate (s));
+}
+
+juce::var RootObject::BinaryOperator::combine (const juce::var& a, const juce::var& b) const
+{
+    // The common cases first: doubles, or two values of the integer literals' kind.
     const auto aIsDouble = a.isDouble(), bIsDouble = b.isDouble();
 
     if (aIsDouble && bIsDouble)

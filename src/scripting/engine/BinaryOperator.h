@@ -22,6 +22,9 @@ struct KobuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
 
     juce::var evaluate (const Scope&) const override;
 
+    /** The shared rule over two evaluated operands. */
+    juce::var combine (const juce::var& a, const juce::var& b) const;
+
     virtual juce::var applyToUndefined() const                                  { return juce::var::undefined(); }
     virtual juce::var applyToDoubles (double, double) const                     { raiseTypeError ("Double"); }
     virtual juce::var applyToInts (juce::int64, juce::int64) const = 0;

@@ -9,7 +9,17 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 {
-    const auto p = parent->evaluate (s);
+    // Nothing else runs until the member is read, so the parent can be read in place.
+    juce::var parentValue;
+    const auto* parentPointer = parent->peek (s);
+
+    if (parentPointer == nullptr)
+    {
+        parentValue = parent->evaluate (s);
+        parentPointer = &parentValue;
+    }
+
+    const auto& p = *parentPointer;
 
     if (auto* o = p.getDynamicObject())
     {

@@ -27,6 +27,12 @@ struct KobuJavascriptEngine::RootObject::Expression : public Statement
 
     virtual juce::Identifier getVariableName() const    { return {}; }
 
+    /** The value without a copy, when the expression can point at where it is stored (a
+        name, a literal); null otherwise. The pointer is valid only until anything else is
+        evaluated or assigned, so callers read it at once.
+    */
+    virtual const juce::var* peek (const Scope&) const  { return nullptr; }
+
     /** Takes the new child out of the handle when it is an expression. */
     static bool takeExpression (Ptr& target, Statement::Ptr& newChild);
 };

@@ -12,6 +12,7 @@ struct KobuJavascriptEngine::RootObject::LiteralValue : public Expression
 
     juce::var evaluate (const Scope&) const override    { return value; }
     bool isConstant() const override                    { return true; }
+    const juce::var* peek (const Scope&) const override { return &value; }
 
     juce::var value;
 };

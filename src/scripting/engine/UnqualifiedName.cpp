@@ -7,6 +7,15 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
+const juce::var* RootObject::UnqualifiedName::peek (const Scope& s) const
+{
+    for (auto* scope = &s; scope != nullptr; scope = scope->parent)
+        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+            return value;
+
+    return nullptr;
+}
+
 juce::var RootObject::UnqualifiedName::evaluate (const Scope& s) const
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
