@@ -137,6 +137,7 @@ namespace errorTable
         { "var a = 1; }",                   "Found '}' when expecting eof", 1, 12 },
         { "var x = new Foo();",             "new is not supported anymore", 1, 9 },
         { "function () {}",                 "Functions defined at statement-level must have a name", 1, 10 },
+        { "var f = function [1 + 2] () {};", "Can't capture anonymous expressions", 1, 24 },
         { "var f = function g() {};",       "Inline functions definitions cannot have a name", 1, 9 },
         // evaluation
         { "x = 5;",                         "Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions", 1, 1 },

@@ -36,8 +36,9 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
         functionRoot->setProperty (parameters.getReference (i),
                                    i < args.numArguments ? args.arguments[i] : juce::var::undefined());
 
-    for (const auto& captured : capturedValues)
-        functionRoot->setProperty (captured.name, captured.value);
+    if (! captureList.empty())
+        for (const auto& captured : capturedValues)
+            functionRoot->setProperty (captured.name, captured.value);
 
     juce::var result;
 
@@ -46,6 +47,21 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
 
     functionRoot->removeProperty (thisId);
     return result;
+}
+
+void RootObject::FunctionObject::storeCapturedLocals (juce::NamedValueSet& values, bool swap)
+{
+    if (captureList.empty())
+        return;
+
+    if (swap)
+    {
+        std::swap (capturedValues, values);
+        return;
+    }
+
+    for (const auto& v : values)
+        capturedValues.set (v.name, v.value);
 }
 
 juce::DynamicObject::Ptr RootObject::FunctionObject::clone()

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+
+#include <vector>
 #include "core/json/ObjectWithJSONConverter.h"
 
 namespace kobu
 {
 
 /** The value of a `function` declaration, a function expression or an arrow function: its
-    parameters, its body and the source text it was read from.
+    parameters, its body, the source text it was read from and, for a function expression with
+    a capture list (`function [a, b] (x) { ... }`), the values captured for those names.
 
     A call runs the body in a fresh scope object that holds "this", the parameters (missing
     arguments undefined) and the captured values. Calls check the depth of script calls and the
@@ -30,6 +33,11 @@ public:
     juce::var invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
                               const ScriptLocation& callLocation) const;
 
+    /** Takes captured values: with the swap flag the two sets exchange their contents,
+        otherwise each given value is set by name. Nothing happens without a capture list.
+    */
+    void storeCapturedLocals (juce::NamedValueSet& values, bool swap);
+
     /** A new function object read afresh from the source text. */
     juce::DynamicObject::Ptr clone() override;
 
@@ -41,6 +49,7 @@ public:
     int locationOffset = 0;
     juce::String functionCode;
     juce::Array<juce::Identifier> parameters;
+    std::vector<std::unique_ptr<Expression>> captureList;
     juce::NamedValueSet capturedValues;
     std::unique_ptr<BlockStatement> body;
     juce::String comment;

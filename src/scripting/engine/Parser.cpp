@@ -1,6 +1,7 @@
 #include "scripting/engine/Parser.h"
 
 #include "scripting/engine/AdditionOp.h"
+#include "scripting/engine/AnonymousFunctionWithCapture.h"
 #include "scripting/engine/ArrayDeclaration.h"
 #include "scripting/engine/ArraySubscript.h"
 #include "scripting/engine/Assignment.h"
@@ -1050,6 +1051,11 @@ RootObject::Expression::Ptr Parser::readPrimary()
         if (! name.isNull())
             loc.raiseError ("Inline functions definitions cannot have a name");
 
+        // A function with a capture list refreshes the captured values on every evaluation.
+        if (auto* literal = dynamic_cast<LiteralValue*> (f.get()))
+            if (auto* fo = dynamic_cast<FunctionObject*> (literal->value.getObject()); fo != nullptr && ! fo->captureList.empty())
+                return std::make_unique<AnonymousFunctionWithCapture> (loc, literal->value);
+
         return f;
     }
 
@@ -1192,6 +1198,24 @@ void Parser::readFunctionSignatureAndBody (FunctionObject& f, bool skipName)
 {
     if (skipName && currentType == T::identifier)
         skip();
+
+    if (accept (T::openBracket))
+    {
+        while (currentType != T::closeBracket)
+        {
+            auto captured = readExpression();
+
+            if (captured->getVariableName().isNull())
+                location.raiseError ("Can't capture anonymous expressions");
+
+            f.captureList.push_back (std::move (captured));
+
+            if (currentType != T::closeBracket)
+                expect (T::comma);
+        }
+
+        expect (T::closeBracket);
+    }
 
     expect (T::openParen);
 

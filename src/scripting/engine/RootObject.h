@@ -81,6 +81,7 @@ public:
     struct VarStatement;
 
     class FunctionObject;
+    struct AnonymousFunctionWithCapture;
 
     RootObject();
     ~RootObject() override;
