@@ -4,7 +4,7 @@
 
 #include "core/modulation/ModulationIds.h"
 #include "core/modules/Processor.h"
-#include "ui/complexdata/Plotter.h"
+#include "ui/complexdata/PlotterSink.h"
 
 #include <cmath>
 
@@ -95,14 +95,14 @@ float Modulation::getNeutralRawValue() const noexcept
     }
 }
 
-void Modulation::setPlotter (juce::Component* newDisplay)
+void Modulation::setPlotter (PlotterSink* newDisplay)
 {
     display = newDisplay;
 }
 
-Plotter* Modulation::getPlotter() const noexcept
+PlotterSink* Modulation::getPlotter() const noexcept
 {
-    return dynamic_cast<Plotter*> (display.get());
+    return display.get();
 }
 
 void Modulation::restoreModulationMode (const juce::ValueTree& v, Processor* parent)

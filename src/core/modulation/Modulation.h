@@ -8,16 +8,11 @@
 
 #include <atomic>
 
-namespace juce
-{
-class Component;
-}
-
 namespace kobu
 {
 
 class Processor;
-class Plotter;
+class PlotterSink;
 
 //==============================================================================
 /** The modulation part of every module that produces a modulation signal: what the signal is
@@ -95,11 +90,11 @@ public:
     /** The raw value that leaves a target unchanged in the current mode and bipolar state. */
     float getNeutralRawValue() const noexcept;
 
-    /** Links a display; block computation feeds it when it is a Plotter. */
-    void setPlotter (juce::Component* display);
+    /** Links a display (a Plotter, or null to unlink); block computation feeds it. */
+    void setPlotter (PlotterSink* display);
 
-    /** The linked display when it is a Plotter, else null. */
-    Plotter* getPlotter() const noexcept;
+    /** The linked display, or null. */
+    PlotterSink* getPlotter() const noexcept;
 
     LambdaBroadcaster<int>& getModeBroadcaster() noexcept       { return modeBroadcaster; }
     LambdaBroadcaster<float>& getIntensityBroadcaster() noexcept { return intensityBroadcaster; }
@@ -148,7 +143,7 @@ private:
     std::atomic<bool> bipolar;
     std::atomic<float> gainOrigin { 0.0f };
 
-    juce::WeakReference<juce::Component> display;
+    juce::WeakReference<PlotterSink> display;
 
     LambdaBroadcaster<int> modeBroadcaster;
     LambdaBroadcaster<float> intensityBroadcaster;

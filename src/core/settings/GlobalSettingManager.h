@@ -1,10 +1,14 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_core/juce_core.h>
 
 #include <memory>
+
+namespace juce
+{
+    class AudioProcessorPlayer;
+}
 
 namespace kobu
 {

@@ -36,6 +36,7 @@ protected:
 
 private:
     friend class MainController;
+    friend class ControlledObjectRegistry;
 
     MainController* const mainController;
     bool registered = false;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "frontend/controller/SafeFunctionCall.h"
+
 namespace kobu
 {
 
@@ -42,47 +44,6 @@ protected:
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (Dispatchable)
     JUCE_DECLARE_NON_COPYABLE (Dispatchable)
-};
-
-//==============================================================================
-class Processor;
-
-/** A call of a function on a module that may have gone away by the time it runs.
-
-    Deferred module work (adding, removing, reloading) is described by a function of the module
-    that reports how it went; the status is what the deferring service acts on. The call keeps
-    the module by weak reference, so a module deleted in the meantime is not touched.
-*/
-struct SafeFunctionCall
-{
-    enum Status : int
-    {
-        succeeded = 0,   ///< the function ran and reported success
-        aborted = 1,     ///< the function reported failure
-        targetGone = 2,  ///< the module was deleted before the call ran; nothing was called
-        skipped = 3      ///< the module is pending deletion; nothing was called
-    };
-
-    using Function = std::function<Status (Processor*)>;
-
-    SafeFunctionCall() = default;
-
-    /** A call of the function for the module. A call made without a module runs the function
-        with null.
-    */
-    SafeFunctionCall (Processor* p, Function f);
-
-    /** Runs the function when its module still exists and is not pending deletion. A function
-        that throws an error text counts as aborted.
-    */
-    Status call() const;
-
-    /** True when the call was made for a module (which may be gone since). */
-    bool hasProcessor() const noexcept      { return madeWithProcessor; }
-
-    juce::WeakReference<Processor> processor;
-    Function function;
-    bool madeWithProcessor = false;
 };
 
 } // namespace kobu

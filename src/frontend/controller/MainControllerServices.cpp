@@ -245,25 +245,7 @@ void MainController::collectNonRealtimeProcessors (juce::Array<juce::WeakReferen
         collectNonRealtimeProcessors (list, root->getChildProcessor (i));
 }
 
-void MainController::sendTransportChangeToTempoListeners (bool isPlaying, double ppqPosition)
-{
-    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
-
-    for (auto& ref : tempoListeners)
-        if (auto* l = ref.get())
-            l->onTransportChange (isPlaying, ppqPosition);
-}
 
 //==============================================================================
-void MainController::SampleManager::setDiskMode (int mode)
-{
-    const auto useDiskMode = mode == 1;
-
-    if (diskMode.load() == useDiskMode)
-        return;
-
-    mc.requestAllNotesOff();
-    diskMode.store (useDiskMode);
-}
 
 } // namespace kobu

@@ -1,7 +1,5 @@
 #include "frontend/controller/MainController.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace kobu
 {
 
@@ -28,23 +26,9 @@ void MainController::clearCurrentMainController() noexcept
     sharedServiceHelpers::currentMainController.store (nullptr);
 }
 
-juce::ApplicationCommandManager* MainController::getCommandManager()
-{
-    // Made on first use: building it opens the window system, which an engine without an
-    // interface never needs.
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    if (commandManager == nullptr)
-        commandManager = std::make_unique<juce::ApplicationCommandManager>();
-
-    return commandManager.get();
-}
-
 void MainController::resetSharedScriptServices()
 {
-    undoManager.clearUndoHistory();
-
-    globalsObject->clear();
+    clearSharedScriptObjects();
 
     // An object kept for a later release goes on the message thread.
     if (auto kept = takeDeferredRelease())
@@ -55,6 +39,20 @@ void MainController::resetSharedScriptServices()
 
     setScriptLookAndFeelObject (nullptr);
     clearExternalScriptFiles();
+}
+
+//==============================================================================
+// The Lottie manager
+
+juce::WeakReference<RLottieManager> MainController::getRLottieManager()
+{
+    if (lottieManager == nullptr)
+    {
+        lottieManager = std::make_unique<KobuRLottieManager> (this);
+        lottieManager->init();
+    }
+
+    return lottieManager.get();
 }
 
 } // namespace kobu

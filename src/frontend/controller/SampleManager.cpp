@@ -1,3 +1,5 @@
+#include "frontend/controller/SampleManager.h"
+
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
 
@@ -9,7 +11,7 @@
 namespace kobu
 {
 
-MainController::SampleManager::SampleManager (MainController& owner)
+SampleManager::SampleManager (MainController& owner)
     : mc (owner),
       projectHandler (std::make_unique<FrontendHandler> (&owner))
 {
@@ -21,7 +23,7 @@ MainController::SampleManager::SampleManager (MainController& owner)
     mc.getEngineLocks().setSampleLoadingThread (threadPool.getThreadId());
 }
 
-MainController::SampleManager::~SampleManager()
+SampleManager::~SampleManager()
 {
     {
         const juce::ScopedLock sl (listenerLock);
@@ -42,26 +44,26 @@ MainController::SampleManager::~SampleManager()
     masterReference.clear();
 }
 
-void MainController::SampleManager::stopLoadingThread (int timeoutMilliseconds)
+void SampleManager::stopLoadingThread (int timeoutMilliseconds)
 {
     preloadJob.signalJobShouldExit();
     threadPool.stopThread (timeoutMilliseconds);
 }
 
 //==============================================================================
-void MainController::SampleManager::setPreloadMessage (const juce::String& message)
+void SampleManager::setPreloadMessage (const juce::String& message)
 {
     const juce::ScopedLock sl (preloadMessageLock);
     preloadMessage = message;
 }
 
-juce::String MainController::SampleManager::getPreloadMessage() const
+juce::String SampleManager::getPreloadMessage() const
 {
     const juce::ScopedLock sl (preloadMessageLock);
     return preloadMessage;
 }
 
-void MainController::SampleManager::preloadEverything()
+void SampleManager::preloadEverything()
 {
     if (! preloadPending.exchange (false))
         return;
@@ -69,14 +71,14 @@ void MainController::SampleManager::preloadEverything()
     // The sampler module adds the preloading of its samples here.
 }
 
-void MainController::SampleManager::setCurrentlyLoading (bool isLoading) noexcept
+void SampleManager::setCurrentlyLoading (bool isLoading) noexcept
 {
     if (preloadActive.exchange (isLoading) != isLoading)
         listenerUpdater.pending.store (true);
 }
 
 //==============================================================================
-void MainController::SampleManager::addDeferredFunction (Processor* p, const SafeFunctionCall::Function& f)
+void SampleManager::addDeferredFunction (Processor* p, const SafeFunctionCall::Function& f)
 {
     SuspendHelpers::Suspended record (SafeFunctionCall (p, f), SuspendHelpers::ScopedTicket (&mc));
 
@@ -97,7 +99,7 @@ void MainController::SampleManager::addDeferredFunction (Processor* p, const Saf
     }
 }
 
-bool MainController::SampleManager::hasPendingFunction (Processor* p) const
+bool SampleManager::hasPendingFunction (Processor* p) const
 {
     const juce::ScopedLock sl (pendingProcessorLock);
 
@@ -108,7 +110,7 @@ bool MainController::SampleManager::hasPendingFunction (Processor* p) const
     return false;
 }
 
-void MainController::SampleManager::removePendingProcessor (const SafeFunctionCall& call)
+void SampleManager::removePendingProcessor (const SafeFunctionCall& call)
 {
     const juce::ScopedLock sl (pendingProcessorLock);
     auto* p = call.processor.get();
@@ -123,7 +125,7 @@ void MainController::SampleManager::removePendingProcessor (const SafeFunctionCa
     }
 }
 
-void MainController::SampleManager::runDeferredCalls (PreloadJob& job)
+void SampleManager::runDeferredCalls (PreloadJob& job)
 {
     using RS = MultithreadedQueueHelpers::ReturnStatus;
 
@@ -167,13 +169,13 @@ void MainController::SampleManager::runDeferredCalls (PreloadJob& job)
     listenerUpdater.pending.store (true);
 }
 
-MainController::SampleManager::PreloadJob::PreloadJob (MainController& owner)
+SampleManager::PreloadJob::PreloadJob (MainController& owner)
     : SampleThreadPool::Job ("Internal Preloading"),
       mc (owner)
 {
 }
 
-SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::run()
+SampleThreadPool::Job::JobStatus SampleManager::PreloadJob::run()
 {
     auto& manager = mc.getSampleManager();
     manager.runDeferredCalls (*this);
@@ -188,13 +190,7 @@ SampleThreadPool::Job::JobStatus MainController::SampleManager::PreloadJob::run(
 }
 
 //==============================================================================
-void MainController::setNonRealtime (bool shouldBeNonRealtime)
-{
-    sampleManager->setNonRealtimeRequest (shouldBeNonRealtime);
-    sampleManager->applyNonRealtimeMode();
-}
-
-void MainController::SampleManager::applyNonRealtimeMode()
+void SampleManager::applyNonRealtimeMode()
 {
     const auto request = nonRealtimeRequest.load();
 
@@ -229,7 +225,7 @@ void MainController::SampleManager::applyNonRealtimeMode()
 }
 
 //==============================================================================
-void MainController::SampleManager::addPreloadListener (PreloadListener* l)
+void SampleManager::addPreloadListener (PreloadListener* l)
 {
     if (l == nullptr)
         return;
@@ -238,7 +234,7 @@ void MainController::SampleManager::addPreloadListener (PreloadListener* l)
     preloadListeners.addIfNotAlreadyThere (l);
 }
 
-void MainController::SampleManager::removePreloadListener (PreloadListener* l)
+void SampleManager::removePreloadListener (PreloadListener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -251,7 +247,7 @@ void MainController::SampleManager::removePreloadListener (PreloadListener* l)
     }
 }
 
-void MainController::SampleManager::sendPreloadStateUpdate (bool isPreloading)
+void SampleManager::sendPreloadStateUpdate (bool isPreloading)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -260,13 +256,13 @@ void MainController::SampleManager::sendPreloadStateUpdate (bool isPreloading)
             l->preloadStateUpdated (isPreloading);
 }
 
-int MainController::SampleManager::getNumPreloadListeners() const
+int SampleManager::getNumPreloadListeners() const
 {
     const juce::ScopedLock sl (listenerLock);
     return preloadListeners.size();
 }
 
-void MainController::SampleManager::PreloadListenerUpdater::timerCallback()
+void SampleManager::PreloadListenerUpdater::timerCallback()
 {
     if (! pending.exchange (false))
         return;
@@ -285,18 +281,30 @@ void MainController::SampleManager::PreloadListenerUpdater::timerCallback()
             l->preloadStateUpdated (isPreloading);
 }
 
-MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& m)
+SampleManager::PreloadListener::PreloadListener (SampleManager& m)
     : manager (&m)
 {
     m.addPreloadListener (this);
 }
 
-MainController::SampleManager::PreloadListener::~PreloadListener()
+SampleManager::PreloadListener::~PreloadListener()
 {
     if (auto* m = manager.get())
         m->removePreloadListener (this);
 
     masterReference.clear();
+}
+
+//==============================================================================
+void SampleManager::setDiskMode (int mode)
+{
+    const auto useDiskMode = mode == 1;
+
+    if (diskMode.load() == useDiskMode)
+        return;
+
+    mc.requestAllNotesOff();
+    diskMode.store (useDiskMode);
 }
 
 } // namespace kobu

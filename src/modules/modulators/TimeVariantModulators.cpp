@@ -1,5 +1,7 @@
 #include "modules/modulators/TimeVariantModulators.h"
 
+#include "frontend/controller/MainController.h"
+
 #include "core/modulation/ModulatorFactories.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "ui/complexdata/ValueToTextConverter.h"

@@ -2,7 +2,7 @@
 
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationBuffers.h"
-#include "frontend/controller/MainController.h"
+#include "frontend/controller/TempoListener.h"
 #include "modules/modulators/ModulatorBases.h"
 
 namespace kobu

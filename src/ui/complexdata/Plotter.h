@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "ui/complexdata/PlotterSink.h"
 
 #include <atomic>
 
@@ -15,7 +16,8 @@ namespace kobu
     plotter keeps the latest ones in a ring of fixed size, allocated when it is made, so pushing
     never allocates. A push that finds the ring being resized is dropped.
 */
-class Plotter : public juce::Component
+class Plotter : public juce::Component,
+                public PlotterSink
 {
 public:
     static constexpr int defaultNumValues = 4096;
@@ -24,7 +26,7 @@ public:
     ~Plotter() override;
 
     /** Appends count values, starting at the start index of the values, under the read lock. */
-    void pushValues (const float* values, int startIndex, int count) noexcept;
+    void pushValues (const float* values, int startIndex, int count) noexcept override;
 
     /** The number of values pushed since the plotter was made (or cleared). */
     int64_t getNumPushedValues() const noexcept         { return numPushed.load(); }

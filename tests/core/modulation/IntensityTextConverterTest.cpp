@@ -3,7 +3,7 @@
 
 #include "ModulationTestHelpers.h"
 
-#include "core/modulation/IntensityTextConverter.h"
+#include "core/modulation/ui/IntensityTextConverter.h"
 
 namespace kobu::test
 {

@@ -1,3 +1,5 @@
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "ModuleTreeLoadTestHelpers.h"
 
 #include "core/modules/ProcessorHelpers.h"

@@ -3,6 +3,8 @@
 // samples of multi-sample providers, the node-property registry, the controller that dialogs
 // look for, and what the reset empties of all that.
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "ControllerTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChain.h"

@@ -1,46 +1,22 @@
-#include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "frontend/controller/FontRegistry.h"
 
 #include "identifiers/StaticTypefaces.h"
 
 namespace kobu
 {
 
+FontRegistry::FontRegistry() = default;
+FontRegistry::~FontRegistry() = default;
+
 //==============================================================================
-// Font entries
+// The default entries
 
-MainController::FontEntry::FontEntry (juce::Typeface::Ptr t, const juce::Identifier& i)
-    : typeface (std::move (t)),
-      id (i)
-{
-    std::fill (std::begin (widths), std::end (widths), 0.0f);
-
-    if (typeface == nullptr)
-        return;
-
-    for (int c = 32; c <= 126; ++c)
-        widths[c] = typeface->getStringWidth (juce::String::charToString ((juce::juce_wchar) c));
-}
-
-juce::String MainController::FontEntry::getKey() const
-{
-    if (id.isValid() && id.toString().isNotEmpty())
-        return id.toString();
-
-    return typeface != nullptr ? typeface->getName() : juce::String();
-}
-
-bool MainController::FontEntry::matches (const juce::String& name) const
-{
-    return getKey() == name || (typeface != nullptr && typeface->getName() == name);
-}
-
-MainController::FontEntry MainController::createDefaultFontEntry()
+FontEntry FontRegistry::createDefaultFontEntry()
 {
     return FontEntry (StaticTypefaces::getRegular(), juce::Identifier ("Oxygen"));
 }
 
-juce::Font MainController::createDefaultGlobalFont()
+juce::Font FontRegistry::createDefaultGlobalFont()
 {
     return StaticTypefaces::getRegularFont (13.0f);
 }
@@ -48,7 +24,7 @@ juce::Font MainController::createDefaultGlobalFont()
 //==============================================================================
 // The registry
 
-void MainController::addCustomTypeface (juce::Typeface::Ptr typeface, const juce::Identifier& id)
+void FontRegistry::addCustomTypeface (juce::Typeface::Ptr typeface, const juce::Identifier& id)
 {
     // Measured before the lock is taken: asking a typeface for widths may be slow.
     FontEntry entry (std::move (typeface), id);
@@ -62,7 +38,7 @@ void MainController::addCustomTypeface (juce::Typeface::Ptr typeface, const juce
     juce::Typeface::clearTypefaceCache();
 }
 
-void MainController::restoreCustomFonts (const juce::ValueTree& tree)
+void FontRegistry::restoreCustomFonts (const juce::ValueTree& tree)
 {
     customFontTree = tree.isValid() ? tree : juce::ValueTree ("CustomFonts");
 
@@ -86,13 +62,13 @@ void MainController::restoreCustomFonts (const juce::ValueTree& tree)
     }
 }
 
-std::vector<MainController::FontEntry> MainController::getCustomTypefaces() const
+std::vector<FontEntry> FontRegistry::getCustomTypefaces() const
 {
     const juce::ScopedReadLock sl (fontLock);
     return customTypefaces;
 }
 
-juce::Typeface::Ptr MainController::findCustomTypeface (const std::vector<FontEntry>& fonts, const juce::String& name)
+juce::Typeface::Ptr FontRegistry::findCustomTypeface (const std::vector<FontEntry>& fonts, const juce::String& name)
 {
     for (const auto& e : fonts)
         if (e.getKey() == name)
@@ -101,7 +77,7 @@ juce::Typeface::Ptr MainController::findCustomTypeface (const std::vector<FontEn
     return {};
 }
 
-juce::Typeface::Ptr MainController::findCustomTypeface (const juce::String& name) const
+juce::Typeface::Ptr FontRegistry::findCustomTypeface (const juce::String& name) const
 {
     const juce::ScopedReadLock sl (fontLock);
     return findCustomTypeface (customTypefaces, name);
@@ -110,7 +86,7 @@ juce::Typeface::Ptr MainController::findCustomTypeface (const juce::String& name
 //==============================================================================
 // Measurement and look-up
 
-float MainController::getStringWidth (const juce::String& text, const juce::String& fontName, float fontSize, float spacing) const
+float FontRegistry::getStringWidth (const juce::String& text, const juce::String& fontName, float fontSize, float spacing) const
 {
     const juce::ScopedReadLock sl (fontLock);
 
@@ -140,7 +116,7 @@ float MainController::getStringWidth (const juce::String& text, const juce::Stri
     return width * fontSize;
 }
 
-juce::Font MainController::getFontFromString (const juce::String& fontName, float fontSize) const
+juce::Font FontRegistry::getFontFromString (const juce::String& fontName, float fontSize) const
 {
     if (fontName == "Default")
         return getGlobalFont();
@@ -175,7 +151,7 @@ juce::Font MainController::getFontFromString (const juce::String& fontName, floa
     return font;
 }
 
-juce::Typeface::Ptr MainController::getTypefaceForFont (const juce::Font& font) const
+juce::Typeface::Ptr FontRegistry::getTypefaceForFont (const juce::Font& font) const
 {
     const auto name = font.getTypefaceName();
     const auto style = font.getTypefaceStyle();
@@ -199,60 +175,16 @@ juce::Typeface::Ptr MainController::getTypefaceForFont (const juce::Font& font) 
     return firstMatch;
 }
 
-juce::Font MainController::getGlobalFont() const
+juce::Font FontRegistry::getGlobalFont() const
 {
     const juce::ScopedReadLock sl (fontLock);
     return globalFont;
 }
 
-void MainController::setGlobalFont (const juce::Font& newGlobalFont)
+void FontRegistry::setGlobalFont (const juce::Font& newGlobalFont)
 {
     const juce::ScopedWriteLock sl (fontLock);
     globalFont = newGlobalFont;
-}
-
-//==============================================================================
-// The Lottie manager
-
-juce::WeakReference<RLottieManager> MainController::getRLottieManager()
-{
-    if (lottieManager == nullptr)
-    {
-        lottieManager = std::make_unique<KobuRLottieManager> (this);
-        lottieManager->init();
-    }
-
-    return lottieManager.get();
-}
-
-//==============================================================================
-// Beat listeners
-
-void MainController::addBeatListener (TempoListener* listener)
-{
-    if (listener == nullptr)
-        return;
-
-    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
-
-    for (auto& l : beatListeners)
-        if (l.get() == listener)
-            return;
-
-    beatListeners.add (listener);
-}
-
-void MainController::removeBeatListener (TempoListener* listener)
-{
-    ScopedEngineLock sl (engineLocks, LockHelpers::Type::AudioLock);
-
-    for (int i = beatListeners.size(); --i >= 0;)
-    {
-        auto* l = beatListeners.getReference (i).get();
-
-        if (l == nullptr || l == listener)
-            beatListeners.remove (i);
-    }
 }
 
 } // namespace kobu

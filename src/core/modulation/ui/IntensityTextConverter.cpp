@@ -1,4 +1,4 @@
-#include "core/modulation/IntensityTextConverter.h"
+#include "core/modulation/ui/IntensityTextConverter.h"
 
 #include "frontend/controller/MainController.h"
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+
+namespace kobu
+{
+
+/** The switches that the automation sources of an instance share: host parameters, MIDI
+    automation and macros read and set them on any thread. A base of the main controller.
+*/
+class AutomationSwitches
+{
+public:
+    AutomationSwitches() = default;
+    virtual ~AutomationSwitches() = default;
+
+    /** While false, no host parameter passes a value change on to the host: MIDI automation
+        and macros clear it while they apply values, host parameters while they call the host.
+    */
+    bool areHostNotificationsEnabled() const noexcept               { return hostNotificationsEnabled.load(); }
+    void setHostNotificationsEnabled (bool shouldBeEnabled) noexcept { hostNotificationsEnabled.store (shouldBeEnabled); }
+
+    /** Set while a script component's control callback runs: host parameters then defer
+        every notification to the message thread.
+    */
+    bool isControlCallbackActive() const noexcept                   { return controlCallbackActive.load(); }
+    void setControlCallbackActive (bool isActive) noexcept          { controlCallbackActive.store (isActive); }
+
+    /** Set while the interface names the macros: a macro restore then keeps their names. */
+    bool areFrontendMacrosEnabled() const noexcept                  { return frontendMacrosEnabled.load(); }
+    void setFrontendMacrosEnabled (bool shouldBeEnabled) noexcept   { frontendMacrosEnabled.store (shouldBeEnabled); }
+
+    /** While set, a macro keeps only its first target when another one is added. */
+    bool isExclusiveMacroMode() const noexcept                      { return exclusiveMacroMode.load(); }
+    void setExclusiveMacroMode (bool shouldBeExclusive) noexcept    { exclusiveMacroMode.store (shouldBeExclusive); }
+
+    /** Whether the product uses macro controls: only then do presets carry them. */
+    bool areMacroControlsEnabled() const noexcept                   { return macroControlsEnabled.load(); }
+    void setMacroControlsEnabled (bool shouldBeEnabled) noexcept    { macroControlsEnabled.store (shouldBeEnabled); }
+
+private:
+    std::atomic<bool> hostNotificationsEnabled { true };
+    std::atomic<bool> controlCallbackActive { false };
+    std::atomic<bool> frontendMacrosEnabled { false };
+    std::atomic<bool> exclusiveMacroMode { false };
+    std::atomic<bool> macroControlsEnabled { false };
+
+    AutomationSwitches (const AutomationSwitches&) = delete;
+    AutomationSwitches& operator= (const AutomationSwitches&) = delete;
+};
+
+} // namespace kobu

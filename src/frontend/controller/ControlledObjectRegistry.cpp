@@ -1,0 +1,44 @@
+#include "frontend/controller/ControlledObjectRegistry.h"
+
+namespace kobu
+{
+
+void ControlledObjectRegistry::registerControlledObject (ControlledObject* object)
+{
+    if (object == nullptr)
+        return;
+
+    const juce::ScopedLock sl (controlledObjectLock);
+    registeredObjects.addIfNotAlreadyThere (object);
+    object->registered = true;
+}
+
+void ControlledObjectRegistry::unregisterControlledObject (ControlledObject* object)
+{
+    const juce::ScopedLock sl (controlledObjectLock);
+
+    for (int i = registeredObjects.size(); --i >= 0;)
+    {
+        auto* o = registeredObjects.getReference (i).get();
+
+        if (object != nullptr ? o == object : o == nullptr)
+            registeredObjects.remove (i);
+    }
+}
+
+int ControlledObjectRegistry::getNumRegisteredControlledObjects() const
+{
+    const juce::ScopedLock sl (controlledObjectLock);
+    return registeredObjects.size();
+}
+
+juce::Array<juce::WeakReference<ControlledObject>> ControlledObjectRegistry::takeRegisteredObjects()
+{
+    juce::Array<juce::WeakReference<ControlledObject>> objects;
+
+    const juce::ScopedLock sl (controlledObjectLock);
+    objects.swapWith (registeredObjects);
+    return objects;
+}
+
+} // namespace kobu

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "frontend/controller/FontEntry.h"
+
+#include <vector>
+
+namespace kobu
+{
+
+/** The fonts of one instance: the registered custom typefaces with their width tables, the
+    default entry that measures text when no registered font matches, the global font and the
+    tree of the embedded font files. A base of the main controller.
+
+    Registration, look-up and measurement may run on any thread; a read-write lock guards the
+    registry.
+*/
+class FontRegistry
+{
+public:
+    FontRegistry();
+    virtual ~FontRegistry();
+
+    /** Adds a font to the registry (after the ones registered before) and clears JUCE's
+        typeface cache, so that fonts of that name are looked up again.
+    */
+    void addCustomTypeface (juce::Typeface::Ptr typeface, const juce::Identifier& id);
+
+    /** Replaces the custom-font tree and registers its fonts: for each child in order, a
+        "Data" property that is not a memory block ends the walk, an empty block is skipped,
+        and any other block becomes a typeface registered under "FontId" (or the empty id).
+    */
+    void restoreCustomFonts (const juce::ValueTree& customFontTree);
+
+    /** The tree of the embedded font files (type "CustomFonts"). */
+    juce::ValueTree getCustomFontTree() const                       { return customFontTree; }
+
+    /** A copy of the registered fonts, in registration order. */
+    std::vector<FontEntry> getCustomTypefaces() const;
+
+    /** The entry that measures text when no registered font matches ("Oxygen"). */
+    const FontEntry& getDefaultFontEntry() const noexcept           { return defaultFontEntry; }
+
+    /** The typeface of the first entry whose key is the name, or null. */
+    static juce::Typeface::Ptr findCustomTypeface (const std::vector<FontEntry>& fonts, const juce::String& name);
+    juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const;
+
+    /** The width of the text in the font (the registered font whose key or typeface name is
+        the font name, else the default entry) at the size, with the spacing added once per
+        character in units of the font height. Measures from the width tables only.
+    */
+    float getStringWidth (const juce::String& text, const juce::String& fontName, float fontSize, float spacing = 0.0f) const;
+
+    /** The font of a name at the size: "Default" is the global font; a registered id is its
+        font; otherwise " Bold" and " Italic" are taken off the name as styles and the rest is
+        a registered key or a family name.
+    */
+    juce::Font getFontFromString (const juce::String& fontName, float fontSize) const;
+
+    /** The registered typeface for a JUCE font: an entry whose key or typeface name is the
+        font's typeface name, preferring one of the font's style; null when none matches.
+        Look-and-feels answer JUCE's typeface look-up with it (see CustomFontLookAndFeel).
+    */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) const;
+
+    /** The font built-in widgets use; "Default" in getFontFromString(). */
+    juce::Font getGlobalFont() const;
+    void setGlobalFont (const juce::Font& newGlobalFont);
+
+private:
+    /** The default entry ("Oxygen") and the global font, made from the framework's regular
+        typeface (the font at height 13).
+    */
+    static FontEntry createDefaultFontEntry();
+    static juce::Font createDefaultGlobalFont();
+
+    juce::ReadWriteLock fontLock;
+    std::vector<FontEntry> customTypefaces;
+    FontEntry defaultFontEntry = createDefaultFontEntry();
+    juce::Font globalFont = createDefaultGlobalFont();
+    juce::ValueTree customFontTree { "CustomFonts" };
+
+    JUCE_DECLARE_NON_COPYABLE (FontRegistry)
+};
+
+} // namespace kobu

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include "frontend/controller/Dispatchable.h"
+#include "frontend/controller/MultithreadedQueue.h"
+#include "frontend/controller/SampleThreadPool.h"
+#include "frontend/controller/SuspendHelpers.h"
+#include "frontend/controller/threading/RecursivePriorityMutex.h"
+
+#include <atomic>
+#include <memory>
+
+namespace kobu
+{
+
+class MainController;
+class Processor;
+class FrontendHandler;
+
+/** The sample manager: the project's file handler, the sample-loading thread with its
+    preload job, the calls deferred to that thread, the preloading state and the list of
+    listeners that follow it, and the host's offline switch.
+*/
+class SampleManager
+{
+public:
+    /** Follows the sample manager's preloading state for its whole lifetime. */
+    class PreloadListener
+    {
+    public:
+        /** Registers with the sample manager. */
+        explicit PreloadListener (SampleManager& manager);
+
+        /** Unregisters when the sample manager still exists. */
+        virtual ~PreloadListener();
+
+        /** Called when preloading starts (true) or ends (false). */
+        virtual void preloadStateUpdated (bool isPreloading) = 0;
+
+    private:
+        juce::WeakReference<SampleManager> manager;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PreloadListener)
+        JUCE_DECLARE_NON_COPYABLE (PreloadListener)
+    };
+
+    /** The job of the sample-loading thread that runs the deferred calls ("Internal
+        Preloading"): it takes the calls one by one, waits until the voices are killed
+        and runs each; the ticket of a call ends when the next one is taken.
+    */
+    class PreloadJob : public SampleThreadPool::Job
+    {
+    public:
+        explicit PreloadJob (MainController& owner);
+        JobStatus run() override;
+
+    private:
+        MainController& mc;
+
+        JUCE_DECLARE_NON_COPYABLE (PreloadJob)
+    };
+
+    /** Builds the project's file handler (and with it the project's pools) and starts the
+        sample-loading thread.
+    */
+    explicit SampleManager (MainController& owner);
+    ~SampleManager();
+
+    //==============================================================================
+    // Project files and preloading
+
+    /** The product's own file handler; never null. */
+    FrontendHandler* getProjectHandler() const noexcept     { return projectHandler.get(); }
+
+    /** The text that describes what is being loaded (an archive's status, for example). */
+    void setPreloadMessage (const juce::String& message);
+    juce::String getPreloadMessage() const;
+
+    /** The progress of the current loading job, 0 to 1. */
+    double& getPreloadProgress() noexcept                   { return preloadProgress; }
+
+    /** Marks that samples wait to be preloaded once they are found. */
+    void setPreloadPending (bool shouldBePending) noexcept  { preloadPending.store (shouldBePending); }
+    bool isPreloadPending() const noexcept                  { return preloadPending.load(); }
+
+    /** Starts preloading the samples of every sampler that waits for it, when a preload is
+        pending, and clears the pending flag. (Samplers join the tree with the sampler
+        module; until then there is nothing to preload.)
+    */
+    void preloadEverything();
+
+    /** The disk mode of the general settings: mode 1 streams with larger preload buffers
+        (the flag is set), any other mode clears the flag. A change asks the next audio
+        block to end every note. (Samplers apply the preload sizes of the mode when they
+        join the tree with the sampler module.)
+    */
+    void setDiskMode (int mode);
+    bool isUsingDiskMode() const noexcept                   { return diskMode.load(); }
+
+    //==============================================================================
+    // Calls deferred to the sample-loading thread
+
+    /** Queues a call of the function for the module on the sample-loading thread, with a
+        ticket that keeps the voices killed until it has run, and makes sure the preload
+        job is going to run. Any thread but the audio thread.
+    */
+    void addDeferredFunction (Processor* p, const SafeFunctionCall::Function& f);
+
+    /** True while a deferred call for the module waits or runs. */
+    bool hasPendingFunction (Processor* p) const;
+
+    /** The number of deferred calls that wait or run. */
+    int getNumPendingFunctions() const noexcept             { return numPendingCalls.load(); }
+
+    /** True while deferred calls (or other long operations) are loading. */
+    bool isPreloading() const noexcept                      { return preloadActive.load(); }
+
+    /** Raises or lowers the loading state; the listeners learn it at the next tick. */
+    void setCurrentlyLoading (bool isLoading) noexcept;
+
+    SampleThreadPool& getGlobalSampleThreadPool() noexcept  { return threadPool; }
+    PreloadJob& getPreloadJob() noexcept                    { return preloadJob; }
+
+    /** Asks the preload job to stop and stops the sample-loading thread. */
+    void stopLoadingThread (int timeoutMilliseconds);
+
+    /** The mutex of the SampleLock. */
+    RecursivePriorityMutex& getSampleLock() noexcept        { return sampleLock; }
+
+    //==============================================================================
+    // The host's offline switch
+
+    /** Stores the host's request (true: the host renders faster than real time). */
+    void setNonRealtimeRequest (bool shouldBeNonRealtime) noexcept { nonRealtimeRequest.store (shouldBeNonRealtime); }
+    bool isNonRealtimeRequested() const noexcept            { return nonRealtimeRequest.load(); }
+
+    /** True once the engine's modules have been told about offline rendering. */
+    bool isNonRealtime() const noexcept                     { return nonRealtimeApplied.load(); }
+
+    /** Tells every module that cares about a changed request, under the IteratorLock and
+        the AudioLock, and sends the non-realtime broadcaster. Does nothing while the
+        request is applied already.
+    */
+    void applyNonRealtimeMode();
+
+    //==============================================================================
+
+    /** Adds a listener unless it is registered already. */
+    void addPreloadListener (PreloadListener* l);
+
+    /** Removes every reference to the listener; with null, every reference whose listener
+        is gone.
+    */
+    void removePreloadListener (PreloadListener* l);
+
+    /** Tells every live listener the preloading state. */
+    void sendPreloadStateUpdate (bool isPreloading);
+
+    int getNumPreloadListeners() const;
+
+private:
+    /** Tells the listeners the loading state on the message thread when it changed. */
+    struct PreloadListenerUpdater : private juce::Timer
+    {
+        explicit PreloadListenerUpdater (SampleManager& m) : manager (m) { startTimer (30); }
+        ~PreloadListenerUpdater() override                   { stopTimer(); }
+
+        void timerCallback() override;
+
+        SampleManager& manager;
+        std::atomic<bool> pending { false };
+    };
+
+    /** Runs the calls of the queue (the preload job's work). */
+    void runDeferredCalls (PreloadJob& job);
+
+    void removePendingProcessor (const SafeFunctionCall& call);
+
+    MainController& mc;
+
+    std::atomic<bool> nonRealtimeRequest { false };
+    std::atomic<bool> nonRealtimeApplied { false };
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;
+    PreloadListenerUpdater listenerUpdater { *this };
+
+    std::unique_ptr<FrontendHandler> projectHandler;
+    juce::ValueTree clipboard { "clipboard" };
+    juce::CriticalSection preloadMessageLock;
+    juce::String preloadMessage;
+    double preloadProgress = 0.0;
+    std::atomic<bool> preloadPending { false };
+    std::atomic<bool> preloadActive { false };
+    std::atomic<bool> diskMode { false };
+
+    RecursivePriorityMutex sampleLock;
+    MultithreadedQueue<SuspendHelpers::Suspended> pendingCalls { 512 };
+    std::atomic<int> numPendingCalls { 0 };
+    std::atomic<bool> preloadJobScheduled { false };
+    juce::CriticalSection pendingProcessorLock;
+    juce::Array<juce::WeakReference<Processor>> pendingProcessors;
+
+    SampleThreadPool threadPool;
+    PreloadJob preloadJob { mc };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleManager)
+    JUCE_DECLARE_NON_COPYABLE (SampleManager)
+};
+
+} // namespace kobu
