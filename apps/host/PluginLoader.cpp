@@ -1,12 +1,73 @@
 #include "PluginLoader.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
 namespace quillmere::host
 {
 
-PluginLoader::PluginLoader()
+namespace
 {
-    formats.addFormat (new juce::VST3PluginFormat());
-    formats.addFormat (new juce::LV2PluginFormat());
+    /** Points HOME at another folder for its lifetime. Used only while JUCE's LV2 hosting
+        starts, before the plug-in runs and before any other thread of the host reads the
+        environment.
+    */
+    class ScopedHome
+    {
+    public:
+        explicit ScopedHome (const juce::File& folder)
+        {
+            if (const auto* current = std::getenv ("HOME"))
+                previous = std::string (current);
+
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome()
+        {
+            if (previous.has_value())
+                setenv ("HOME", previous->c_str(), 1);
+            else
+                unsetenv ("HOME");
+        }
+
+    private:
+        std::optional<std::string> previous;
+    };
+
+    /** A new folder of the host's own in the temporary folder, made atomically. */
+    juce::File makePrivateFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("quillmere-host-XXXXXX").getFullPathName().toStdString();
+
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+
+        return juce::File (juce::String (pattern));
+    }
+
+    void removePrivateFolder (const juce::File& folder)
+    {
+        // The link to the bundle goes first, so that nothing below it is ever followed.
+        for (auto& link : folder.getChildFile (".lv2").findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            link.deleteFile();
+
+        folder.deleteRecursively (false);
+    }
+}
+
+PluginLoader::PluginLoader() = default;
+
+PluginLoader::~PluginLoader()
+{
+    lv2.reset();
+
+    if (lv2Home != juce::File())
+        removePrivateFolder (lv2Home);
 }
 
 juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
@@ -25,19 +86,56 @@ juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
     return {};
 }
 
+juce::AudioPluginFormat* PluginLoader::getLv2FormatFor (const juce::File& bundle, juce::String& error)
+{
+    if (lv2 != nullptr && bundle == lv2Bundle)
+        return lv2.get();
+
+    lv2.reset();
+
+    if (lv2Home != juce::File())
+        removePrivateFolder (lv2Home);
+
+    lv2Home = makePrivateFolder();
+    const auto link = lv2Home.getChildFile (".lv2").getChildFile (bundle.getFileName());
+
+    if (lv2Home == juce::File() || ! link.getParentDirectory().createDirectory()
+        || ! bundle.createSymbolicLink (link, false))
+    {
+        error = "Can't make a private LV2 folder for " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    // JUCE's LV2 hosting reads the LV2 folders once, when it starts: "~/.lv2" first, which now
+    // holds only the given bundle, then the system's folders.
+    {
+        const ScopedHome home (lv2Home);
+        lv2 = std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    lv2Bundle = bundle;
+    return lv2.get();
+}
+
 std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File& bundle, double sampleRate,
                                                                int blockSize, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> types;
+    juce::AudioPluginFormat* format = nullptr;
 
     if (bundle.hasFileExtension ("vst3"))
     {
-        for (auto* format : formats.getFormats())
-            if (format->getName() == "VST3")
-                format->findAllTypesForFile (types, bundle.getFullPathName());
+        format = &vst3;
+        vst3.findAllTypesForFile (types, bundle.getFullPathName());
     }
     else if (bundle.hasFileExtension ("lv2"))
     {
+        if (! bundle.isDirectory())
+        {
+            error = "No LV2 bundle at " + bundle.getFullPathName();
+            return {};
+        }
+
         auto uri = findLv2Uri (bundle);
 
         if (uri.isEmpty())
@@ -46,14 +144,12 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
             return {};
         }
 
-        for (auto* format : formats.getFormats())
-        {
-            if (format->getName() == "LV2")
-            {
-                format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-                format->findAllTypesForFile (types, uri);
-            }
-        }
+        format = getLv2FormatFor (bundle, error);
+
+        if (format == nullptr)
+            return {};
+
+        format->findAllTypesForFile (types, uri);
     }
     else
     {
@@ -67,7 +163,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
         return {};
     }
 
-    return formats.createPluginInstance (*types[0], sampleRate, blockSize, error);
+    return format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
 }
 
 } // namespace quillmere::host
