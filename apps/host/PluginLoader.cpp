@@ -1,6 +1,7 @@
 #include "PluginLoader.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -86,10 +87,28 @@ juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
     return {};
 }
 
-juce::AudioPluginFormat* PluginLoader::getLv2FormatFor (const juce::File& bundle, juce::String& error)
+juce::AudioPluginFormat* PluginLoader::getLv2FormatFor (const juce::File& bundle, const juce::String& uri, juce::String& error)
 {
     if (lv2 != nullptr && bundle == lv2Bundle)
         return lv2.get();
+
+    // lilv replaces a plug-in it has met with a newer version of it from a later folder, so a
+    // copy in the system's LV2 folders could still be loaded in place of the given bundle.
+    for (const auto* folder : { "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
+    {
+        for (auto& other : juce::File (folder).findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+        {
+            std::error_code ignored;
+
+            if (! std::filesystem::equivalent (other.getFullPathName().toStdString(), bundle.getFullPathName().toStdString(), ignored)
+                && findLv2Uri (other) == uri)
+            {
+                error = "The LV2 plug-in " + uri + " of " + bundle.getFullPathName() + " is also installed in "
+                      + other.getFullPathName() + ", which LV2 hosting may load in its place: remove one of them";
+                return nullptr;
+            }
+        }
+    }
 
     lv2.reset();
 
@@ -144,7 +163,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
             return {};
         }
 
-        format = getLv2FormatFor (bundle, error);
+        format = getLv2FormatFor (bundle, uri, error);
 
         if (format == nullptr)
             return {};

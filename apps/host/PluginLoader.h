@@ -12,8 +12,9 @@ namespace quillmere::host
     ignores any later one. JUCE's LV2 hosting reads the user's and the system's LV2 folders
     first, so a bundle of the same URI installed there would be loaded in place of the given
     one. The loader therefore lets JUCE's LV2 hosting start with a private home folder whose
-    LV2 folder holds only a link to the given bundle: that bundle is met first, and copies in
-    the system's folders are ignored.
+    LV2 folder holds only a link to the given bundle: that bundle is met first. lilv would still
+    replace it with a newer version from the system's LV2 folders, so a bundle of the same URI
+    there makes the load fail with an error that names both.
 */
 class PluginLoader
 {
@@ -29,7 +30,7 @@ public:
 
 private:
     /** JUCE's LV2 hosting, started so that it meets the bundle before any other. */
-    juce::AudioPluginFormat* getLv2FormatFor (const juce::File& bundle, juce::String& error);
+    juce::AudioPluginFormat* getLv2FormatFor (const juce::File& bundle, const juce::String& uri, juce::String& error);
 
     juce::VST3PluginFormat vst3;
     std::unique_ptr<juce::AudioPluginFormat> lv2;
