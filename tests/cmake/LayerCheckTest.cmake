@@ -1,0 +1,182 @@
+# Tests the folder-layer check (cmake/KobuCheckLayers.cmake): each rule on a small scratch tree,
+# then a copy of the real src/, which passes unchanged and is refused once a base-layer folder of
+# src/core includes src/modules.
+#
+#   cmake -DKOBU_REPOSITORY=<repository> -DKOBU_LAYER_TEST_DIR=<scratch folder> -P LayerCheckTest.cmake
+
+cmake_minimum_required(VERSION 3.22)
+
+if(NOT KOBU_REPOSITORY OR NOT KOBU_LAYER_TEST_DIR)
+    message(FATAL_ERROR "Pass -DKOBU_REPOSITORY=<repository> -DKOBU_LAYER_TEST_DIR=<scratch folder>")
+endif()
+
+set(check_script "${KOBU_REPOSITORY}/cmake/KobuCheckLayers.cmake")
+set(failures)
+
+file(REMOVE_RECURSE "${KOBU_LAYER_TEST_DIR}")
+file(MAKE_DIRECTORY "${KOBU_LAYER_TEST_DIR}")
+
+# Runs the check on <tree>/src with <tree>/LayerAllowList.txt.
+function(run_check tree out_result out_output)
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}"
+                "-DKOBU_LAYER_SOURCE_DIR=${tree}/src"
+                "-DKOBU_LAYER_ALLOW_LIST=${tree}/LayerAllowList.txt"
+                -P "${check_script}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    set(${out_result} "${result}" PARENT_SCOPE)
+    set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Asserts the outcome of a run: "pass" or "refuse", and that the output contains each fragment
+# of the list <text>.
+function(expect name expected text result output)
+    if(expected STREQUAL "pass" AND NOT result EQUAL 0)
+        set(problem "expected the check to pass, it failed")
+    elseif(expected STREQUAL "refuse" AND result EQUAL 0)
+        set(problem "expected the check to refuse, it passed")
+    else()
+        foreach(fragment IN LISTS text)
+            string(FIND "${output}" "${fragment}" found)
+            if(found LESS 0)
+                set(problem "the output lacks: ${fragment}")
+            endif()
+        endforeach()
+    endif()
+    if(problem)
+        set(failures ${failures} "${name}: ${problem}\n--- output:\n${output}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# --- The rules, each on a fresh scratch tree -----------------------------------------------
+
+# A small tree with the real layout's kinds of folders:
+#   base       core/events, ui/update
+#   engine     core/modules, modules/effects, nodegraph/graph
+#   ui         nodegraph/ui (an engine folder's ui/ subfolder), ui/widgets (the toolkit)
+function(make_scratch_tree tree)
+    file(REMOVE_RECURSE "${tree}")
+    file(WRITE "${tree}/src/CMakeLists.txt" [[
+kobu_add_folder(kobu_base core/events)
+kobu_add_folder(kobu_base ui/update)
+kobu_add_folder(kobu_engine core/modules)
+kobu_add_folder(kobu_engine modules/effects)
+kobu_add_folder(kobu_engine nodegraph/graph)
+]])
+    file(WRITE "${tree}/src/core/events/Event.h"
+         "#pragma once\n#include <juce_core/juce_core.h>\n#include \"ui/update/Updater.h\"\n")
+    file(WRITE "${tree}/src/ui/update/Updater.h"
+         "#pragma once\n#include <juce_events/juce_events.h>\n")
+    file(WRITE "${tree}/src/core/modules/Processor.h"
+         "#pragma once\n#include \"core/events/Event.h\"\n")
+    file(WRITE "${tree}/src/core/modules/Processor.cpp"
+         "#include \"Processor.h\"\n#include \"../events/Event.h\"\n")
+    file(WRITE "${tree}/src/modules/effects/Delay.h"
+         "#pragma once\n#include \"core/modules/Processor.h\"\n")
+    file(WRITE "${tree}/src/nodegraph/graph/Node.h"
+         "#pragma once\n#include \"core/modules/Processor.h\"\n")
+    file(WRITE "${tree}/src/nodegraph/ui/NodeEditor.h"
+         "#pragma once\n#include <juce_gui_basics/juce_gui_basics.h>\n#include \"nodegraph/graph/Node.h\"\n")
+    file(WRITE "${tree}/src/ui/widgets/Dialogs.h"
+         "#pragma once\n#include <juce_core/juce_core.h>\n")
+    file(WRITE "${tree}/src/ui/widgets/Knob.h"
+         "#pragma once\n#include \"ui/widgets/KnobLook.h\"\n")
+    file(WRITE "${tree}/src/ui/widgets/KnobLook.h"
+         "#pragma once\n#include <juce_gui_basics/juce_gui_basics.h>\n#include \"modules/effects/Delay.h\"\n")
+    file(WRITE "${tree}/LayerAllowList.txt" "# scratch allow-list\n")
+endfunction()
+
+# layer_case(<name> <file or ""> <line appended to it> <allow-list line> <pass|refuse> <text>)
+function(layer_case name file line allow expected text)
+    set(tree "${KOBU_LAYER_TEST_DIR}/${name}")
+    make_scratch_tree("${tree}")
+    if(NOT file STREQUAL "")
+        file(APPEND "${tree}/src/${file}" "${line}\n")
+    endif()
+    if(NOT allow STREQUAL "")
+        file(APPEND "${tree}/LayerAllowList.txt" "${allow}\n")
+    endif()
+    run_check("${tree}" result output)
+    expect("${name}" "${expected}" "${text}" "${result}" "${output}")
+    set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+set(gui_basics "#include <juce_gui_basics/juce_gui_basics.h>")
+set(processor "#include \"core/modules/Processor.h\"")
+
+layer_case(clean_tree "" "" "" pass "")
+layer_case(commented_include_ignored core/events/Event.h "// ${processor}" "" pass "")
+layer_case(base_includes_engine core/events/Event.h "${processor}" "" refuse
+    "layer: base file core/events/Event.h includes \"core/modules/Processor.h\" of the engine layer")
+layer_case(base_includes_engine_relative core/events/Event.h "#include \"../modules/Processor.h\"" "" refuse
+    "layer: base file core/events/Event.h includes \"../modules/Processor.h\" of the engine layer")
+layer_case(base_includes_toolkit ui/update/Updater.h "#include \"ui/widgets/Dialogs.h\"" "" refuse
+    "layer: base file ui/update/Updater.h includes \"ui/widgets/Dialogs.h\" of the ui layer")
+layer_case(base_includes_gui_module ui/update/Updater.h "${gui_basics}" "" refuse
+    "gui: base file ui/update/Updater.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
+layer_case(file_directly_in_src Version.h "${gui_basics}" "" refuse
+    "gui: engine file Version.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
+layer_case(engine_includes_gui_module core/modules/Processor.cpp "#include <juce_gui_extra/juce_gui_extra.h>" "" refuse
+    "gui: engine file core/modules/Processor.cpp includes the JUCE GUI module <juce_gui_extra/juce_gui_extra.h>")
+layer_case(engine_includes_processors_module core/modules/Processor.h
+    "#include <juce_audio_processors/juce_audio_processors.h>" "" refuse
+    "gui: engine file core/modules/Processor.h includes the JUCE GUI module <juce_audio_processors/juce_audio_processors.h>")
+layer_case(engine_includes_ui_subfolder modules/effects/Delay.h "#include \"nodegraph/ui/NodeEditor.h\"" "" refuse
+    "gui: engine file modules/effects/Delay.h includes \"nodegraph/ui/NodeEditor.h\" from a ui/ subfolder")
+layer_case(engine_includes_gui_toolkit_header core/modules/Processor.cpp "#include \"ui/widgets/Knob.h\"" "" refuse
+    "gui: engine file core/modules/Processor.cpp includes \"ui/widgets/Knob.h\", which pulls in a JUCE GUI module")
+layer_case(engine_includes_gui_free_interface core/modules/Processor.cpp "#include \"ui/widgets/Dialogs.h\"" "" pass "")
+layer_case(new_folder_cycle core/modules/Processor.cpp "#include \"modules/effects/Delay.h\"" "" refuse
+    "cycle: src/core and src/modules include each other: core/modules/Processor.cpp includes \"modules/effects/Delay.h\"")
+layer_case(allowed_folder_cycle core/modules/Processor.cpp "#include \"modules/effects/Delay.h\""
+    "modules <-> core   # either order" pass "")
+layer_case(allowed_file_violation core/modules/Processor.cpp "${gui_basics}"
+    "core/modules/Processor.cpp -> juce_gui_basics/juce_gui_basics.h   # being removed" pass "")
+layer_case(allow_list_covers_only_its_file core/modules/Processor.h "${gui_basics}"
+    "core/modules/Processor.cpp -> juce_gui_basics/juce_gui_basics.h" refuse
+    "gui: engine file core/modules/Processor.h includes the JUCE GUI module")
+layer_case(stale_entry_warns "" "" "core/modules/Gone.cpp -> juce_gui_basics/juce_gui_basics.h" pass
+    "core/modules/Gone.cpp -> juce_gui_basics/juce_gui_basics.h")
+layer_case(malformed_allow_list_line "" "" "core/modules/Processor.cpp includes juce_gui_basics" refuse
+    "Layer check: line 2 of the allow-list;core/modules/Processor.cpp includes juce_gui_basics")
+
+# --- A copy of the real tree --------------------------------------------------------------
+
+set(real "${KOBU_LAYER_TEST_DIR}/real")
+file(COPY "${KOBU_REPOSITORY}/src" DESTINATION "${real}")
+file(COPY "${KOBU_REPOSITORY}/cmake/LayerAllowList.txt" DESTINATION "${real}")
+
+run_check("${real}" result output)
+expect(real_tree_unchanged pass "" "${result}" "${output}")
+
+# A header of a base-layer folder of src/core, and a header of src/modules.
+file(STRINGS "${real}/src/CMakeLists.txt" base_lines REGEX "kobu_add_folder\\(kobu_base core/")
+set(core_header)
+foreach(base_line IN LISTS base_lines)
+    if(base_line MATCHES "kobu_add_folder\\(kobu_base (core/[^ )]+)\\)")
+        file(GLOB headers RELATIVE "${real}/src" "${real}/src/${CMAKE_MATCH_1}/*.h")
+        if(headers)
+            list(GET headers 0 core_header)
+            break()
+        endif()
+    endif()
+endforeach()
+file(GLOB_RECURSE modules_headers RELATIVE "${real}/src" "${real}/src/modules/*.h")
+if(NOT core_header OR NOT modules_headers)
+    list(APPEND failures "real_tree: needs a header in a base-layer folder of src/core and one in src/modules")
+else()
+    list(GET modules_headers 0 modules_header)
+    file(APPEND "${real}/src/${core_header}" "\n#include \"${modules_header}\"\n")
+    run_check("${real}" result output)
+    expect(real_tree_core_includes_modules refuse
+        "layer: base file ${core_header} includes \"${modules_header}\" of the engine layer"
+        "${result}" "${output}")
+endif()
+
+if(failures)
+    list(JOIN failures "\n\n" text)
+    message(FATAL_ERROR "Layer check test failed:\n${text}")
+endif()
+message(STATUS "Layer check test passed")
