@@ -124,8 +124,8 @@ namespace
                                      + "-" + blocks.joinIntoString ("_") + given.getFileExtension());
     }
 
-    /** Restores the state files in turn. A file that can't be read, or an LV2 state that does
-        not parse, is reported and not handed to the plug-in; the result is false then.
+    /** Restores the state files in turn. A file that can't be read, or an LV2 state that the
+        check refuses, is reported and not handed to the plug-in; the result is false then.
     */
     bool restoreStates (juce::AudioPluginInstance& plugin, const juce::StringArray& files, bool isLv2)
     {
