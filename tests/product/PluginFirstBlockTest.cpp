@@ -44,9 +44,15 @@ TEST_P (PluginFirstBlock, NoteInTheFirstBlockSoundsAtEveryBlockSizeAndRate)
         const auto name = juce::String (juce::roundToInt (run.rate)) + "-" + juce::String (run.noteSample);
         const auto midi = writeNoteFile (folder.getChildFile (name + ".mid"), run.noteSample / run.rate);
 
-        return std::async (std::launch::async, [midi, name, run, blockList, this]
+        // Hosts that run at once get homes of their own: instances write their settings there
+        // when they end.
+        const auto home = folder.getChildFile ("home-" + name);
+        EXPECT_TRUE (home.createDirectory());
+
+        return std::async (std::launch::async, [midi, name, run, blockList, home, this]
         {
-            return runHost ({ "--plugin", run.bundle, "--midi", midi.getFullPathName(), "--tail", "0.02",
+            return runHostWith ({ "HOME=" + home.getFullPathName() },
+                                { "--plugin", run.bundle, "--midi", midi.getFullPathName(), "--tail", "0.02",
                               "--rate", juce::String (juce::roundToInt (run.rate)), "--block", blockList.joinIntoString (","),
                               "--output", folder.getChildFile (name + ".wav").getFullPathName() });
         });
