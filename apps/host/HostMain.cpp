@@ -1,11 +1,13 @@
 // quillmere-host: renders MIDI through a built plug-in and writes a WAV file.
 //
 //   quillmere-host --plugin <bundle.vst3|bundle.lv2> [--output out.wav] [--midi file.mid]
-//                  [--rate 48000] [--block 512 | --blocks 100,441,7] [--tail 1.0]
-//                  [--state-in file] [--state-out file] [--info]
+//                  [--rate 48000[,96000...]] [--block 512[,64...] | --blocks 100,441,7]
+//                  [--tail 1.0] [--state-in file]... [--state-out file] [--info]
 //
-// Prints one line of JSON that describes the plug-in and what it rendered.
+// Several rates or block sizes render once for each pair, each with a fresh instance. Prints
+// one line of JSON for each render that describes the plug-in and what it rendered.
 
+#include "Lv2StateCheck.h"
 #include "OfflineSession.h"
 #include "PluginLoader.h"
 
@@ -29,8 +31,39 @@ namespace
             return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
         }
 
+        /** The value after every occurrence of the option. */
+        juce::StringArray getAll (const juce::String& name) const
+        {
+            juce::StringArray values;
+
+            for (int i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == name)
+                    values.add (args[++i]);
+
+            return values;
+        }
+
         bool has (const juce::String& name) const { return args.contains (name); }
     };
+
+    /** Positive whole numbers or rates of a comma-separated list; empty when any is not. */
+    template <typename Number>
+    juce::Array<Number> parseList (const juce::String& text)
+    {
+        juce::Array<Number> values;
+
+        for (auto& token : juce::StringArray::fromTokens (text, ",", ""))
+        {
+            const auto value = (Number) token.trim().getDoubleValue();
+
+            if (! (value > 0) || ! token.trim().containsOnly ("0123456789."))
+                return {};
+
+            values.add (value);
+        }
+
+        return values;
+    }
 
     int fail (const juce::String& message)
     {
@@ -74,26 +107,89 @@ namespace
         return juce::Result::ok();
     }
 
+    /** The output file of one render: the given name, or with several renders the name with
+        the render's rate and block size ("out-48000-512.wav").
+    */
+    juce::File getOutputFile (const juce::File& given, bool severalRenders, double rate, const juce::Array<int>& blockSizes)
+    {
+        if (! severalRenders)
+            return given;
+
+        juce::StringArray blocks;
+
+        for (auto b : blockSizes)
+            blocks.add (juce::String (b));
+
+        return given.getSiblingFile (given.getFileNameWithoutExtension() + "-" + juce::String (juce::roundToInt (rate))
+                                     + "-" + blocks.joinIntoString ("_") + given.getFileExtension());
+    }
+
+    /** Restores the state files in turn. A file that can't be read, or an LV2 state that the
+        check refuses, is reported and not handed to the plug-in; the result is false then.
+    */
+    bool restoreStates (juce::AudioPluginInstance& plugin, const juce::StringArray& files, bool isLv2)
+    {
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        bool allRestored = true;
+
+        for (auto& name : files)
+        {
+            juce::MemoryBlock state;
+
+            if (! cwd.getChildFile (name).loadFileAsData (state))
+            {
+                std::cerr << "quillmere-host: Can't read " << name << std::endl;
+                allRestored = false;
+                continue;
+            }
+
+            if (isLv2)
+            {
+                const auto check = Lv2StateCheck::check (state);
+
+                if (check.failed())
+                {
+                    std::cerr << "quillmere-host: refused the state " << name << ": " << check.getErrorMessage() << std::endl;
+                    allRestored = false;
+                    continue;
+                }
+            }
+
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        return allRestored;
+    }
+
     int run (const Arguments& a)
     {
         auto cwd = juce::File::getCurrentWorkingDirectory();
 
         if (a.get ("--plugin").isEmpty())
             return fail ("usage: quillmere-host --plugin <bundle> [--output out.wav] [--midi file.mid] "
-                         "[--rate 48000] [--block 512 | --blocks a,b,c] [--tail 1.0] "
-                         "[--bypass from-to] [--state-in file] [--state-out file] [--info]");
+                         "[--rate 48000[,96000]] [--block 512[,64] | --blocks a,b,c] [--tail 1.0] "
+                         "[--bypass from-to] [--state-in file]... [--state-out file] [--info]");
 
         OfflineSession::Options options;
-        options.sampleRate = a.get ("--rate", "48000").getDoubleValue();
         options.tailSeconds = a.get ("--tail", "1.0").getDoubleValue();
-        options.blockSizes.clear();
 
-        for (auto& b : juce::StringArray::fromTokens (a.get ("--blocks", a.get ("--block", "512")), ",", ""))
-            if (b.getIntValue() > 0)
-                options.blockSizes.add (b.getIntValue());
+        const auto rates = parseList<double> (a.get ("--rate", "48000"));
 
-        if (options.sampleRate <= 0.0 || options.blockSizes.isEmpty())
-            return fail ("The sample rate and block sizes must be positive");
+        // "--blocks" cycles through its sizes in one render; each size of "--block" is a render.
+        juce::Array<juce::Array<int>> blockPlans;
+
+        if (a.has ("--blocks"))
+        {
+            blockPlans.add (parseList<int> (a.get ("--blocks")));
+        }
+        else
+        {
+            for (auto b : parseList<int> (a.get ("--block", "512")))
+                blockPlans.add ({ b });
+        }
+
+        if (rates.isEmpty() || blockPlans.isEmpty() || blockPlans.getReference (0).isEmpty())
+            return fail ("The sample rates and block sizes must be positive");
 
         if (a.has ("--bypass"))
         {
@@ -108,78 +204,96 @@ namespace
             options.bypassSeconds = { from, to };
         }
 
-        auto maxBlock = *std::max_element (options.blockSizes.begin(), options.blockSizes.end());
+        const auto severalRenders = rates.size() * blockPlans.size() > 1;
+
+        if (severalRenders && a.has ("--state-out"))
+            return fail ("--state-out needs a single rate and block size");
+
+        juce::MidiMessageSequence sequence;
+
+        if (a.has ("--midi"))
+        {
+            auto r = OfflineSession::readMidiFile (cwd.getChildFile (a.get ("--midi")), sequence);
+
+            if (r.failed())
+                return fail (r.getErrorMessage());
+        }
+        else
+        {
+            sequence = OfflineSession::createDemoPhrase();
+        }
+
+        const auto bundle = cwd.getChildFile (a.get ("--plugin"));
+        const auto stateFiles = a.getAll ("--state-in");
+        bool statesRestored = true;
 
         PluginLoader loader;
-        juce::String error;
-        auto plugin = loader.load (cwd.getChildFile (a.get ("--plugin")), options.sampleRate, maxBlock, error);
 
-        if (plugin == nullptr)
-            return fail (error);
-
-        if (a.has ("--state-in"))
+        for (auto rate : rates)
         {
-            juce::MemoryBlock state;
+            for (auto& blockSizes : blockPlans)
+            {
+                options.sampleRate = rate;
+                options.blockSizes = blockSizes;
+                const auto maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
 
-            if (! cwd.getChildFile (a.get ("--state-in")).loadFileAsData (state))
-                return fail ("Can't read " + a.get ("--state-in"));
+                // Every render starts with a fresh instance, as a host that opens a project.
+                juce::String error;
+                auto plugin = loader.load (bundle, rate, maxBlock, error);
 
-            plugin->setStateInformation (state.getData(), (int) state.getSize());
+                if (plugin == nullptr)
+                    return fail (error);
+
+                statesRestored = restoreStates (*plugin, stateFiles, bundle.hasFileExtension ("lv2")) && statesRestored;
+
+                auto* summary = new juce::DynamicObject();
+                juce::var summaryVar (summary);
+                summary->setProperty ("name", plugin->getName());
+                summary->setProperty ("format", plugin->getPluginDescription().pluginFormatName);
+                summary->setProperty ("inputBuses", describeBuses (*plugin, true));
+                summary->setProperty ("outputBuses", describeBuses (*plugin, false));
+                summary->setProperty ("acceptsMidi", plugin->acceptsMidi());
+                summary->setProperty ("producesMidi", plugin->producesMidi());
+
+                if (! a.has ("--info"))
+                {
+                    OfflineSession session (*plugin, options);
+                    auto audio = session.render (sequence);
+
+                    summary->setProperty ("sampleRate", rate);
+                    summary->setProperty ("blockSizes", juce::var (juce::Array<juce::var> (blockSizes.begin(), blockSizes.size())));
+                    summary->setProperty ("samples", audio.getNumSamples());
+                    summary->setProperty ("channels", audio.getNumChannels());
+                    summary->setProperty ("peak", audio.getMagnitude (0, audio.getNumSamples()));
+
+                    if (a.has ("--output"))
+                    {
+                        const auto file = getOutputFile (cwd.getChildFile (a.get ("--output")), severalRenders, rate, blockSizes);
+                        auto r = writeWav (file, audio, rate);
+
+                        if (r.failed())
+                            return fail (r.getErrorMessage());
+
+                        summary->setProperty ("output", file.getFullPathName());
+                    }
+                }
+
+                if (a.has ("--state-out"))
+                {
+                    juce::MemoryBlock state;
+                    plugin->getStateInformation (state);
+
+                    if (! cwd.getChildFile (a.get ("--state-out")).replaceWithData (state.getData(), state.getSize()))
+                        return fail ("Can't write " + a.get ("--state-out"));
+                }
+
+                plugin.reset();
+                std::cout << juce::JSON::toString (summaryVar, true) << std::endl;
+            }
         }
 
-        auto* summary = new juce::DynamicObject();
-        juce::var summaryVar (summary);
-        summary->setProperty ("name", plugin->getName());
-        summary->setProperty ("format", plugin->getPluginDescription().pluginFormatName);
-        summary->setProperty ("inputBuses", describeBuses (*plugin, true));
-        summary->setProperty ("outputBuses", describeBuses (*plugin, false));
-        summary->setProperty ("acceptsMidi", plugin->acceptsMidi());
-        summary->setProperty ("producesMidi", plugin->producesMidi());
-
-        if (! a.has ("--info"))
-        {
-            juce::MidiMessageSequence sequence;
-
-            if (a.has ("--midi"))
-            {
-                auto r = OfflineSession::readMidiFile (cwd.getChildFile (a.get ("--midi")), sequence);
-
-                if (r.failed())
-                    return fail (r.getErrorMessage());
-            }
-            else
-            {
-                sequence = OfflineSession::createDemoPhrase();
-            }
-
-            OfflineSession session (*plugin, options);
-            auto audio = session.render (sequence);
-
-            summary->setProperty ("samples", audio.getNumSamples());
-            summary->setProperty ("channels", audio.getNumChannels());
-            summary->setProperty ("peak", audio.getMagnitude (0, audio.getNumSamples()));
-
-            if (a.has ("--output"))
-            {
-                auto r = writeWav (cwd.getChildFile (a.get ("--output")), audio, options.sampleRate);
-
-                if (r.failed())
-                    return fail (r.getErrorMessage());
-            }
-        }
-
-        if (a.has ("--state-out"))
-        {
-            juce::MemoryBlock state;
-            plugin->getStateInformation (state);
-
-            if (! cwd.getChildFile (a.get ("--state-out")).replaceWithData (state.getData(), state.getSize()))
-                return fail ("Can't write " + a.get ("--state-out"));
-        }
-
-        plugin.reset();
-        std::cout << juce::JSON::toString (summaryVar, true) << std::endl;
-        return 0;
+        // A state file that was refused is a failure, reported after the work that was asked.
+        return statesRestored ? 0 : 1;
     }
 }
 

@@ -1,12 +1,74 @@
 #include "PluginLoader.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
 namespace quillmere::host
 {
 
-PluginLoader::PluginLoader()
+namespace
 {
-    formats.addFormat (new juce::VST3PluginFormat());
-    formats.addFormat (new juce::LV2PluginFormat());
+    /** Points HOME at another folder for its lifetime. Used only while JUCE's LV2 hosting
+        starts, before the plug-in runs and before any other thread of the host reads the
+        environment.
+    */
+    class ScopedHome
+    {
+    public:
+        explicit ScopedHome (const juce::File& folder)
+        {
+            if (const auto* current = std::getenv ("HOME"))
+                previous = std::string (current);
+
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome()
+        {
+            if (previous.has_value())
+                setenv ("HOME", previous->c_str(), 1);
+            else
+                unsetenv ("HOME");
+        }
+
+    private:
+        std::optional<std::string> previous;
+    };
+
+    /** A new folder of the host's own in the temporary folder, made atomically. */
+    juce::File makePrivateFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("quillmere-host-XXXXXX").getFullPathName().toStdString();
+
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+
+        return juce::File (juce::String (pattern));
+    }
+
+    void removePrivateFolder (const juce::File& folder)
+    {
+        // The link to the bundle goes first, so that nothing below it is ever followed.
+        for (auto& link : folder.getChildFile (".lv2").findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            link.deleteFile();
+
+        folder.deleteRecursively (false);
+    }
+}
+
+PluginLoader::PluginLoader() = default;
+
+PluginLoader::~PluginLoader()
+{
+    lv2.reset();
+
+    if (lv2Home != juce::File())
+        removePrivateFolder (lv2Home);
 }
 
 juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
@@ -25,19 +87,74 @@ juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
     return {};
 }
 
+juce::AudioPluginFormat* PluginLoader::getLv2FormatFor (const juce::File& bundle, const juce::String& uri, juce::String& error)
+{
+    if (lv2 != nullptr && bundle == lv2Bundle)
+        return lv2.get();
+
+    // lilv replaces a plug-in it has met with a newer version of it from a later folder, so a
+    // copy in the system's LV2 folders could still be loaded in place of the given bundle.
+    for (const auto* folder : { "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
+    {
+        for (auto& other : juce::File (folder).findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+        {
+            std::error_code ignored;
+
+            if (! std::filesystem::equivalent (other.getFullPathName().toStdString(), bundle.getFullPathName().toStdString(), ignored)
+                && findLv2Uri (other) == uri)
+            {
+                error = "The LV2 plug-in " + uri + " of " + bundle.getFullPathName() + " is also installed in "
+                      + other.getFullPathName() + ", which LV2 hosting may load in its place: remove one of them";
+                return nullptr;
+            }
+        }
+    }
+
+    lv2.reset();
+
+    if (lv2Home != juce::File())
+        removePrivateFolder (lv2Home);
+
+    lv2Home = makePrivateFolder();
+    const auto link = lv2Home.getChildFile (".lv2").getChildFile (bundle.getFileName());
+
+    if (lv2Home == juce::File() || ! link.getParentDirectory().createDirectory()
+        || ! bundle.createSymbolicLink (link, false))
+    {
+        error = "Can't make a private LV2 folder for " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    // JUCE's LV2 hosting reads the LV2 folders once, when it starts: "~/.lv2" first, which now
+    // holds only the given bundle, then the system's folders.
+    {
+        const ScopedHome home (lv2Home);
+        lv2 = std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    lv2Bundle = bundle;
+    return lv2.get();
+}
+
 std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File& bundle, double sampleRate,
                                                                int blockSize, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> types;
+    juce::AudioPluginFormat* format = nullptr;
 
     if (bundle.hasFileExtension ("vst3"))
     {
-        for (auto* format : formats.getFormats())
-            if (format->getName() == "VST3")
-                format->findAllTypesForFile (types, bundle.getFullPathName());
+        format = &vst3;
+        vst3.findAllTypesForFile (types, bundle.getFullPathName());
     }
     else if (bundle.hasFileExtension ("lv2"))
     {
+        if (! bundle.isDirectory())
+        {
+            error = "No LV2 bundle at " + bundle.getFullPathName();
+            return {};
+        }
+
         auto uri = findLv2Uri (bundle);
 
         if (uri.isEmpty())
@@ -46,14 +163,12 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
             return {};
         }
 
-        for (auto* format : formats.getFormats())
-        {
-            if (format->getName() == "LV2")
-            {
-                format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-                format->findAllTypesForFile (types, uri);
-            }
-        }
+        format = getLv2FormatFor (bundle, uri, error);
+
+        if (format == nullptr)
+            return {};
+
+        format->findAllTypesForFile (types, uri);
     }
     else
     {
@@ -67,7 +182,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
         return {};
     }
 
-    return formats.createPluginInstance (*types[0], sampleRate, blockSize, error);
+    return format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
 }
 
 } // namespace quillmere::host

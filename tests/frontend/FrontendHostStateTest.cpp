@@ -229,4 +229,66 @@ TEST (FrontendHostState, EmptyStateRestoresTheDefaults)
     EXPECT_TRUE (fp->areTimersSuspended());
 }
 
+TEST (FrontendHostState, ChannelFilterChangesOnlyWithAValueThatLetsAChannelThrough)
+{
+    using namespace hostStateTest;
+
+    auto fp = makeInstance();
+    auto& filter = fp->getRootChain()->getChannelFilter();
+
+    auto stateWith = [] (const juce::var& value, bool cutInsideIt = false)
+    {
+        juce::ValueTree tree ("ControlData");
+
+        if (! value.isVoid())
+            tree.setProperty ("MidiChannelFilterData", value, nullptr);
+
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        auto block = out.getMemoryBlock();
+
+        // The tree's type and count, the property's name and the first byte of its value.
+        if (cutInsideIt)
+            block.setSize (12 + 2 + 22 + 1);
+
+        return block;
+    };
+
+    struct Case
+    {
+        const char* description;
+        juce::MemoryBlock state;
+        int expectedFilter;     // the filter's integer form afterwards
+        int expectedSetting;    // the MIDI_CHANNELS setting afterwards
+    };
+
+    const auto only3 = 1 << 3;
+    const Case cases[] = {
+        { "channel 5 only", stateWith (1 << 5), 1 << 5, 1 << 5 },
+        { "all channels", stateWith (1), 1, 1 },
+        { "no value", stateWith ({}), only3, -1 },
+        { "cut inside the value", stateWith (1 << 5, true), only3, -1 },
+        { "no channel at all", stateWith (0), only3, -1 },
+        { "only bits above channel 16", stateWith (1 << 17), only3, -1 },
+        { "a text", stateWith ("65535"), only3, -1 },
+        { "a fraction", stateWith (2.5), only3, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        filter.channelFlagsFromBitMask (only3);
+        fp->setStateInformation (c.state.getData(), (int) c.state.getSize());
+
+        EXPECT_EQ (filter.exportData(), c.expectedFilter);
+        EXPECT_EQ (fp->channelData, c.expectedSetting);
+    }
+
+    settle();
+
+    // The instances write their channel setting into the settings file when they go.
+    filter.channelFlagsFromBitMask (1);
+}
+
 } // namespace kobu::test

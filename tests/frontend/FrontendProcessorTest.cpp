@@ -118,8 +118,13 @@ TEST (FrontendProcessor, BypassedBlockIsSilentAndTheNextOneEndsEveryNote)
     fp->prepareToPlay (44100.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
-    buffer.setSample (0, 5, 1.0f);
     juce::MidiBuffer midi;
+
+    // The engine has rendered (before its first block no note can sound that a bypass could
+    // leave hanging).
+    fp->processBlock (buffer, midi);
+
+    buffer.setSample (0, 5, 1.0f);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
     fp->processBlockBypassed (buffer, midi);
@@ -371,6 +376,33 @@ TEST (FrontendProcessor, ProductModuleTreeRendersTheNotesItIsPlayed)
     }
 
     EXPECT_GT (energy / (27 * 2), 0.01);
+}
+
+TEST (FrontendProcessor, NotesOfTheFirstBlockSound)
+{
+    // A host's first block carries the first note of a bounce: it sounds from its sample on,
+    // wherever it lies in the block, whatever the block's size.
+    struct Case { int blockSize, noteSample; };
+
+    for (const auto& c : { Case { 512, 0 }, Case { 512, 256 }, Case { 441, 8 }, Case { 7, 0 }, Case { 8192, 4000 } })
+    {
+        SCOPED_TRACE ("block " + juce::String (c.blockSize) + ", note at " + juce::String (c.noteSample));
+
+        auto fp = makeProcessor (readProductModuleTree());
+        fp->prepareToPlay (44100.0, c.blockSize);
+
+        juce::AudioBuffer<float> buffer (2, c.blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), c.noteSample);
+        fp->processBlock (buffer, midi);
+
+        const auto before = c.noteSample > 0 ? buffer.getMagnitude (0, c.noteSample) : 0.0f;
+        const auto after = buffer.getMagnitude (0, c.noteSample, c.blockSize - c.noteSample);
+
+        EXPECT_EQ (before, 0.0f);
+        EXPECT_GT (after, 0.0f);
+    }
 }
 
 TEST (FrontendProcessor, EmbeddedScriptsAreFoundByTheirFileNames)

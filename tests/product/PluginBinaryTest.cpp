@@ -109,6 +109,37 @@ TEST (PluginBinary, NotesOfEveryChannelEndWithAVst3HostBypass)
     EXPECT_EQ (peak (1.6, 2.4), 0.0f) << "every note ended with the bypass";
 }
 
+TEST (PluginBinary, Vst3AndLv2RenderTheSameSamples)
+{
+    kobu::test::TemporaryFolder folder;
+    juce::AudioBuffer<float> renders[2];
+    int i = 0;
+
+    for (const auto* bundle : { QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE })
+    {
+        const auto wav = folder.getChildFile ("render-" + juce::String (i) + ".wav");
+        const auto run = runHost ({ "--plugin", bundle, "--rate", "44100", "--block", "441", "--tail", "0.2",
+                                    "--output", wav.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr) << bundle;
+
+        auto& audio = renders[i++];
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    }
+
+    ASSERT_EQ (renders[0].getNumChannels(), renders[1].getNumChannels());
+    ASSERT_EQ (renders[0].getNumSamples(), renders[1].getNumSamples());
+    ASSERT_GT (renders[0].getMagnitude (0, renders[0].getNumSamples()), 0.01f);
+
+    for (int c = 0; c < renders[0].getNumChannels(); ++c)
+        for (int n = 0; n < renders[0].getNumSamples(); ++n)
+            ASSERT_EQ (renders[0].getSample (c, n), renders[1].getSample (c, n)) << "channel " << c << ", sample " << n;
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary,
                           ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
                           [] (const auto& info) { return juce::String (info.param).endsWith (".vst3") ? "VST3" : "LV2"; });

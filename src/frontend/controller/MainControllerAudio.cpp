@@ -290,6 +290,10 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     // and killing voices, the master effects' tails) re-enter instead of waiting.
     const LockHelpers::ScopedTryLock audioLock (engineLocks, LockHelpers::Type::AudioLock);
 
+    // Only the first block finds audio not running here (a restore returned above, and an
+    // engine that has shut down renders nothing).
+    const auto isFirstBlock = ! killStateHandler.isAudioRunning();
+
     if (! audioLock.isLocked())
     {
         // Another thread changes what the render reads.
@@ -309,6 +313,15 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         handleSilentBlock (buffer, midiMessages, numSamples);
         return;
+    }
+
+    if (isFirstBlock)
+    {
+        // No voice has sounded before the first block, so an all-notes-off asked for until now
+        // has nothing to end (the construction asks for several: the preset load, the MPE
+        // state, the envelopes' bypass states). Taken below it would replace this block's
+        // events, and the first notes of every render would be lost.
+        takeAllNotesOffRequest();
     }
 
     if (numSamples != currentBlockLength.load())

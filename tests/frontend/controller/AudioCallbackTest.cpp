@@ -122,6 +122,10 @@ TEST_F (AudioCallback, SilentBlockKeepsNoteOffsForTheNextRenderedBlock)
 
 TEST_F (AudioCallback, AllNotesOffRequestReplacesTheBlocksEvents)
 {
+    // The engine has rendered: a request made before its first block has nothing to end.
+    renderEngineBlock (64);
+    synth->numRecorded = 0;
+
     mc.getKeyboardState().noteOn (1, 64, 1.0f);
     mc.requestAllNotesOff();
 
@@ -141,6 +145,9 @@ TEST_F (AudioCallback, AllNotesOffRequestReplacesTheBlocksEvents)
 
 TEST_F (AudioCallback, MidiMadeOutsideTheCallbackArrivesWithTheNextBlockAfterAnAllNotesOff)
 {
+    renderEngineBlock (64);
+    synth->numRecorded = 0;
+
     auto& input = mc.getMidiInputQueue();
     const auto now = juce::Time::getMillisecondCounter();
 

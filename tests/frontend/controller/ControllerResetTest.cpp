@@ -306,7 +306,7 @@ TEST (ScopedSoftBypassDisabler, SwitchIsOnAfterwardsWhateverItWasBefore)
 }
 
 //==============================================================================
-TEST_F (ControllerResetTest, AllNotesOffSetsEverySoftBypassFromItsBypassStateAndEndsTheNotes)
+TEST_F (ControllerResetTest, AllNotesOffSetsEverySoftBypassFromItsBypassState)
 {
     // A bypassed generator whose soft bypass went out of step.
     child (1).setBypassed (true, dispatch::dontDispatch);
@@ -320,6 +320,9 @@ TEST_F (ControllerResetTest, AllNotesOffSetsEverySoftBypassFromItsBypassStateAnd
     EXPECT_TRUE (child (1).isSoftBypassed());
     ASSERT_TRUE (mc.isAllNotesOffRequested());
 
+    // Before the engine's first block no note sounds that the request could end: the first
+    // block drops it and keeps its own note (after the first block the request replaces the
+    // block's events, see AudioCallback.AllNotesOffRequestReplacesTheBlocksEvents).
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
     juce::AudioBuffer<float> block (2, 512);
@@ -327,7 +330,7 @@ TEST_F (ControllerResetTest, AllNotesOffSetsEverySoftBypassFromItsBypassStateAnd
 
     EXPECT_FALSE (mc.isAllNotesOffRequested());
     ASSERT_EQ (child (0).numRecorded, 1);
-    EXPECT_TRUE (child (0).recorded[0].event.isAllNotesOff());
+    EXPECT_TRUE (child (0).recorded[0].event.isNoteOn());
 }
 
 TEST_F (ControllerResetTest, DiskModeChangesOnlyWhenTheFlagChanges)

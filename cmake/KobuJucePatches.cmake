@@ -1,0 +1,47 @@
+# JUCE sources that the build compiles from a patched copy, because a fault in them cannot be
+# mended from outside. Each patch lives in cmake/patches/ and is applied at build time to a copy
+# inside the build tree; the installed JUCE is never changed.
+
+set(KOBU_JUCE_PATCH_DIR "${CMAKE_CURRENT_LIST_DIR}/patches")
+set(KOBU_APPLY_PATCH_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KobuApplyPatch.cmake")
+
+# The plug-in's VST3 wrapper target compiles juce_VST3_Wrapper.cpp with the size check of its
+# saved state's private-data trailer (patches/juce_VST3_Wrapper.patch). Call it from the folder
+# that defines the wrapper target, which compiles the patched copy.
+function(kobu_use_patched_vst3_wrapper wrapper_target)
+    if(NOT TARGET ${wrapper_target} OR NOT TARGET juce_audio_plugin_client_VST3)
+        return()
+    endif()
+
+    set(client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set(dir "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
+    set(original "${client}/VST3/juce_VST3_Wrapper.cpp")
+    set(patch "${KOBU_JUCE_PATCH_DIR}/juce_VST3_Wrapper.patch")
+    set(patched "${dir}/VST3/juce_VST3_Wrapper.cpp")
+    set(unit "${dir}/juce_audio_plugin_client_VST3.cpp")
+
+    add_custom_command(
+        OUTPUT "${patched}"
+        COMMAND "${CMAKE_COMMAND}" -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
+                -P "${KOBU_APPLY_PATCH_SCRIPT}"
+        DEPENDS "${original}" "${patch}" "${KOBU_APPLY_PATCH_SCRIPT}"
+        COMMENT "Patching a copy of JUCE's VST3 wrapper"
+        VERBATIM)
+
+    file(WRITE "${unit}.in" "// The VST3 wrapper, compiled from its patched copy.\n#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
+    configure_file("${unit}.in" "${unit}" COPYONLY)
+
+    # The copy includes its neighbours as "../utility/...": they are found beside the original.
+    set_source_files_properties("${unit}" PROPERTIES
+        OBJECT_DEPENDS "${patched}"
+        COMPILE_OPTIONS "-iquote;${client}/VST3")
+
+    # JUCE's wrapper target hands its consumers every unit of the plug-in client module (each
+    # compiles only for its own format); the VST3 unit is swapped for the patched one.
+    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    list(FILTER sources EXCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
+    list(APPEND sources "${unit}")
+    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+    target_sources(${wrapper_target} PRIVATE "${patched}")
+    set_source_files_properties("${patched}" PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()

@@ -1,0 +1,183 @@
+// Damaged saved states that a host hands the built plug-ins: every single-byte change of a
+// saved VST3 and LV2 state, random bytes, an empty file and a 50 MB file restore without a
+// crash, and the instrument still sounds afterwards; a state whose MIDI channel filter cannot
+// be read, or would close every channel, leaves the filter as it was.
+
+#include "PluginHostTestHelpers.h"
+
+#include <random>
+
+namespace quillmere::test
+{
+
+class PluginStateFuzz : public ::testing::TestWithParam<const char*>
+{
+protected:
+    kobu::test::TemporaryFolder folder;
+
+    juce::String writeState (const juce::String& name, const void* data, size_t size)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (data, size));
+        return file.getFullPathName();
+    }
+};
+
+/** The changes tried at every byte: bits that flip a number's sign or size, a character's case
+    or its meaning, and bytes that end a string or a Turtle term.
+*/
+juce::Array<juce::uint8> changesOf (juce::uint8 original)
+{
+    juce::Array<juce::uint8> values;
+
+    for (int value : { original ^ 0x01, original ^ 0x20, original ^ 0x80, original ^ 0xff, 0x00, (int) '"', (int) '.', (int) '>' })
+        values.addIfNotAlreadyThere ((juce::uint8) value);
+
+    values.removeFirstMatchingValue (original);
+    return values;
+}
+
+TEST_P (PluginStateFuzz, EverySingleByteChangeRestoresAndTheInstrumentStillSounds)
+{
+    const auto saved = saveState (folder, GetParam());
+    ASSERT_GT (saved.getSize(), 0u);
+
+    const auto formatState = FormatState::read (saved);
+    ASSERT_GT (formatState.payload.getSize(), 0u);
+
+    juce::StringArray arguments { "--plugin", GetParam(), "--rate", "48000", "--block", "512", "--tail", "0.2" };
+    int numStates = 0;
+
+    auto addState = [&] (const void* data, size_t size)
+    {
+        arguments.addArray ({ "--state-in", writeState ("state-" + juce::String (numStates++), data, size) });
+    };
+
+    // The file as the host saved it, and the plug-in's own bytes inside it.
+    for (const auto* block : { &saved, &formatState.payload })
+    {
+        for (size_t i = 0; i < block->getSize(); ++i)
+        {
+            for (auto value : changesOf ((juce::uint8) (*block)[i]))
+            {
+                auto changed = *block;
+                changed[i] = (char) value;
+
+                if (block == &saved)
+                    addState (changed.getData(), changed.getSize());
+                else
+                {
+                    const auto wrapped = formatState.withPayload (changed);
+                    addState (wrapped.getData(), wrapped.getSize());
+                }
+            }
+        }
+    }
+
+    // Random bytes, a 50 MB file and an empty file.
+    std::mt19937 random (17);
+    juce::MemoryBlock noise (4096);
+
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) (random() & 0xff);
+
+    addState (noise.getData(), noise.getSize());
+
+    juce::MemoryBlock large (50 * 1024 * 1024);
+
+    for (size_t i = 0; i < large.getSize(); i += 4096)
+        large.copyFrom (noise.getData(), i, 4096);
+
+    addState (large.getData(), large.getSize());
+    addState (nullptr, 0);
+
+    const auto host = runHost (arguments);
+
+    // Every state was restored or refused, and the demo phrase still sounds.
+    ASSERT_EQ (host.summaries.size(), 1) << numStates << " states\n" << host.output.getLastCharacters (4000);
+    EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << host.output.getLastCharacters (4000);
+}
+
+//==============================================================================
+/** Where a processor state stores its value of the MIDI channel filter: after the property's
+    name come the value's size (one byte for a small count) and then the value.
+*/
+size_t findChannelFilterValue (const juce::MemoryBlock& processorState)
+{
+    const juce::String name ("MidiChannelFilterData");
+    const auto* bytes = static_cast<const char*> (processorState.getData());
+
+    for (size_t i = 0; i + (size_t) name.length() + 2 < processorState.getSize(); ++i)
+        if (std::memcmp (bytes + i, name.toRawUTF8(), (size_t) name.length() + 1) == 0)
+            return i + (size_t) name.length() + 1;
+
+    return 0;
+}
+
+/** The processor's bytes (a value tree) of a format's payload. */
+juce::ValueTree readControlData (const FormatState& state)
+{
+    return juce::ValueTree::readFromData (state.payload.getData(), state.payload.getSize());
+}
+
+TEST_P (PluginStateFuzz, UnreadableOrClosedChannelFilterKeepsTheInstrumentListening)
+{
+    const auto saved = saveState (folder, GetParam());
+    const auto formatState = FormatState::read (saved);
+    const auto tree = readControlData (formatState);
+    ASSERT_TRUE (tree.hasType ("ControlData"));
+
+    juce::MemoryOutputStream treeBytes;
+    tree.writeToStream (treeBytes);
+    const auto processorState = treeBytes.getMemoryBlock();
+
+    const auto valuePosition = findChannelFilterValue (processorState);
+    ASSERT_GT (valuePosition, 0u);
+
+    auto withFilterValue = [&tree] (const juce::var& value)
+    {
+        auto copy = tree.createCopy();
+        copy.setProperty ("MidiChannelFilterData", value, nullptr);
+        juce::MemoryOutputStream out;
+        copy.writeToStream (out);
+        return out.getMemoryBlock();
+    };
+
+    auto damagedSize = processorState;
+    damagedSize[valuePosition] = (char) 0x7f;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "cut off inside the filter's value", juce::MemoryBlock (processorState.getData(), valuePosition + 1) },
+        { "a damaged size byte of the value", damagedSize },
+        { "a value that closes every channel", withFilterValue (0) },
+        { "a text in place of the number", withFilterValue ("all") },
+    };
+
+    for (const auto& [description, payload] : cases)
+    {
+        SCOPED_TRACE (description);
+
+        const auto stateIn = folder.getChildFile ("damaged.state");
+        const auto stateOut = folder.getChildFile ("after.state");
+        const auto wrapped = formatState.withPayload (payload);
+        ASSERT_TRUE (stateIn.replaceWithData (wrapped.getData(), wrapped.getSize()));
+
+        const auto host = runHost ({ "--plugin", GetParam(), "--rate", "44100", "--block", "441", "--tail", "0.1",
+                                     "--state-in", stateIn.getFullPathName(), "--state-out", stateOut.getFullPathName() });
+        ASSERT_EQ (host.summaries.size(), 1) << host.output;
+        EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << "the demo phrase is heard";
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (stateOut.loadFileAsData (after));
+        const auto restored = readControlData (FormatState::read (after));
+        ASSERT_TRUE (restored.hasType ("ControlData"));
+        EXPECT_EQ ((int) restored["MidiChannelFilterData"], (int) tree["MidiChannelFilterData"])
+            << "the next saved state keeps the filter that was in place";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginStateFuzz,
+                          ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
+                          [] (const auto& info) { return formatName (info.param).toStdString(); });
+
+} // namespace quillmere::test
