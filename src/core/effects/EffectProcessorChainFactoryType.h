@@ -5,6 +5,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The factory of the effect family: every effect chain of a sound generator owns one, and
     the effect slot makes a short-lived one to list the types it may load.
 
@@ -77,5 +79,19 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (EffectProcessorChainFactoryType)
 };
+
+//==============================================================================
+/** The creation of the built-in effect classes. It is defined beside them
+    (modules/effects/EffectTypes.cpp), so that the factory above knows the list positions but
+    includes no concrete effect.
+*/
+namespace EffectTypes
+{
+    /** Creates the effect of the list position; polyphonic effects get numVoices voices.
+        Returns null for numEffectTypes. The caller owns the result.
+    */
+    Processor* create (EffectProcessorChainFactoryType::EffectType type, MainController* mc,
+                       const juce::String& id, int numVoices);
+}
 
 } // namespace kobu

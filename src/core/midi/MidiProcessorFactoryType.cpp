@@ -1,7 +1,6 @@
 #include "core/midi/MidiProcessorFactoryType.h"
 
 #include "core/midi/MidiProcessor.h"
-#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "frontend/controller/MainController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -122,16 +121,17 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
     if (ownerProcessor == nullptr)
         return nullptr;
 
-    if (typeIndex == 0)
+    const auto& entry = typeNames.getReference (typeIndex);
+
+    if (auto* created = MidiProcessorTypes::create (entry.type, ownerProcessor->getMainController(), id))
     {
-        auto* scriptProcessor = new JavascriptMidiProcessor (ownerProcessor->getMainController(), id);
-        scriptProcessor->setOwnerSynth (ownerProcessor);
-        return scriptProcessor;
+        created->setOwnerSynth (ownerProcessor);
+        return created;
     }
 
-    // The transposer, the MIDI player and the choke group processor are created here as their
+    // The transposer, the MIDI player and the choke group processor are created as their
     // classes join the build. Until then the type is listed but not created.
-    midiFactoryHelpers::reportMissingClass (ownerProcessor, typeNames.getReference (typeIndex), id);
+    midiFactoryHelpers::reportMissingClass (ownerProcessor, entry, id);
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 namespace kobu
 {
 
+class MainController;
 class MidiProcessor;
 
 /** The factory of the built-in script MIDI processors: legato, CC swapper, release trigger,
@@ -89,5 +90,18 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (MidiProcessorFactoryType)
 };
+
+//==============================================================================
+/** The creation of the MIDI processor classes of the first four types. It is defined beside
+    the script processor (scripting/processors/MidiProcessorTypes.cpp), so that the factory
+    above lists the types but includes no concrete processor.
+*/
+namespace MidiProcessorTypes
+{
+    /** Creates the processor of the type id, or returns null for a type that this build does
+        not contain. The caller owns the result and sets its owner synth.
+    */
+    MidiProcessor* create (const juce::Identifier& type, MainController* mc, const juce::String& id);
+}
 
 } // namespace kobu

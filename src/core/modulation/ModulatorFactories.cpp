@@ -1,11 +1,6 @@
 #include "core/modulation/ModulatorFactories.h"
 
 #include "core/modules/Processor.h"
-#include "modules/modulators/Envelopes.h"
-#include "modules/modulators/GlobalModulators.h"
-#include "modules/modulators/HostedModulators.h"
-#include "modules/modulators/TimeVariantModulators.h"
-#include "modules/modulators/VoiceStartModulators.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,22 +58,10 @@ Processor* VoiceStartModulatorFactoryType::createProcessor (int typeIndex, const
     auto* ownerModule = getOwnerProcessor();
     auto* mc = ownerModule != nullptr ? ownerModule->getMainController() : nullptr;
 
-    if (mc == nullptr)
+    if (mc == nullptr || ! juce::isPositiveAndBelow (typeIndex, typeNames.size()))
         return nullptr;
 
-    switch (typeIndex)
-    {
-        case 0: return new ConstantModulator (mc, id, numVoices, mode);
-        case 1: return new VelocityModulator (mc, id, numVoices, mode);
-        case 2: return new KeyModulator (mc, id, numVoices, mode);
-        case 3: return new RandomModulator (mc, id, numVoices, mode);
-        case 4: return new GlobalVoiceStartModulator (mc, id, numVoices, mode);
-        case 5: return new GlobalStaticTimeVariantModulator (mc, id, numVoices, mode);
-        case 6: return new ArrayModulator (mc, id, numVoices, mode);
-        case 7: return new JavascriptVoiceStartModulator (mc, id, numVoices, mode);
-        case 8: return new EventDataModulator (mc, id, numVoices, mode);
-        default: return nullptr;
-    }
+    return ModulatorTypes::createVoiceStart (typeNames.getReference (typeIndex).type, mc, id, numVoices, mode);
 }
 
 //==============================================================================
@@ -104,20 +87,10 @@ Processor* TimeVariantModulatorFactoryType::createProcessor (int typeIndex, cons
     auto* ownerModule = getOwnerProcessor();
     auto* mc = ownerModule != nullptr ? ownerModule->getMainController() : nullptr;
 
-    if (mc == nullptr)
+    if (mc == nullptr || ! juce::isPositiveAndBelow (typeIndex, typeNames.size()))
         return nullptr;
 
-    switch (typeIndex)
-    {
-        case 0: return new LfoModulator (mc, id, mode);
-        case 1: return new ControlModulator (mc, id, mode);
-        case 2: return new PitchwheelModulator (mc, id, mode);
-        case 3: return new MacroModulator (mc, id, mode);
-        case 4: return new GlobalTimeVariantModulator (mc, id, mode);
-        case 5: return new JavascriptTimeVariantModulator (mc, id, mode);
-        case 6: return new HardcodedTimeVariantModulator (mc, id, mode);
-        default: return nullptr;
-    }
+    return ModulatorTypes::createTimeVariant (typeNames.getReference (typeIndex).type, mc, id, mode);
 }
 
 //==============================================================================
@@ -148,24 +121,10 @@ Processor* EnvelopeModulatorFactoryType::createProcessor (int typeIndex, const j
     auto* ownerModule = getOwnerProcessor();
     auto* mc = ownerModule != nullptr ? ownerModule->getMainController() : nullptr;
 
-    if (mc == nullptr)
+    if (mc == nullptr || ! juce::isPositiveAndBelow (typeIndex, typeNames.size()))
         return nullptr;
 
-    switch (typeIndex)
-    {
-        case 0:  return new SimpleEnvelope (mc, id, numVoices, mode);
-        case 1:  return new AhdsrEnvelope (mc, id, numVoices, mode);
-        case 2:  return new TableEnvelope (mc, id, numVoices, mode);
-        case 3:  return new JavascriptEnvelopeModulator (mc, id, numVoices, mode);
-        case 4:  return new MPEModulator (mc, id, numVoices, mode);
-        case 5:  return new VantraVoiceKiller (mc, id, numVoices, mode);
-        case 6:  return new GlobalEnvelopeModulator (mc, id, numVoices, mode);
-        case 7:  return new EventDataEnvelope (mc, id, numVoices, mode);
-        case 8:  return new HardcodedEnvelopeModulator (mc, id, numVoices, mode);
-        case 9:  return new MatrixModulator (mc, id, numVoices, mode);
-        case 10: return new FlexAhdsrEnvelope (mc, id, numVoices, mode);
-        default: return nullptr;
-    }
+    return ModulatorTypes::createEnvelope (typeNames.getReference (typeIndex).type, mc, id, numVoices, mode);
 }
 
 //==============================================================================

@@ -8,6 +8,8 @@
 namespace kobu
 {
 
+class MainController;
+
 //==============================================================================
 /** The common part of the modulator factories: the mode every modulator they build gets, and
     a constrainer that the factory owns in a way that lets a modulator chain hand it on when it
@@ -136,5 +138,23 @@ public:
     bool allowType (const juce::Identifier& typeId) override;
     juce::String getDescription() const override        { return "No global modulators"; }
 };
+
+//==============================================================================
+/** The creation of the modulator classes by type id, one function a family. It is defined
+    beside the modulators (modules/modulators/ModulatorTypes.cpp), so that the factories above
+    list the types but include no concrete modulator. Each function returns null for a type id
+    outside its family; the caller owns the result.
+*/
+namespace ModulatorTypes
+{
+    Processor* createVoiceStart (const juce::Identifier& type, MainController* mc, const juce::String& id,
+                                 int numVoices, Modulation::Mode mode);
+
+    Processor* createTimeVariant (const juce::Identifier& type, MainController* mc, const juce::String& id,
+                                  Modulation::Mode mode);
+
+    Processor* createEnvelope (const juce::Identifier& type, MainController* mc, const juce::String& id,
+                               int numVoices, Modulation::Mode mode);
+}
 
 } // namespace kobu

@@ -3,6 +3,7 @@
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/CustomAutomationData.h"
+#include "core/presets/FrontInterface.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/PresetFileHelpers.h"
@@ -10,7 +11,6 @@
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/update/ValueTreeHelpers.h"
 #include "ui/widgets/PresetHandler.h"
 
@@ -68,7 +68,7 @@ namespace userPresetHelpers
         auto& handler = mc->getUserPresetHandler();
         juce::ValueTree preset;
 
-        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (mc))
+        if (auto* front = FrontInterface::findFirstInModuleTree (mc))
         {
             preset = juce::ValueTree (Preset);
 
@@ -76,10 +76,9 @@ namespace userPresetHelpers
             {
                 handler.processStateManagers (true, preset, CustomJSON);
             }
-            else if (auto* content = jmp->getScriptingContent())
+            else if (auto contentTree = FrontInterface::of (front)->exportInterfaceValues(); contentTree.isValid())
             {
-                auto contentTree = content->exportAsValueTree();
-                contentTree.setProperty (userPresetIds::Processor, jmp->getId(), nullptr);
+                contentTree.setProperty (userPresetIds::Processor, front->getId(), nullptr);
                 preset.addChild (contentTree, -1, nullptr);
             }
 
@@ -252,7 +251,7 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
 
     {
         for (auto& p : ModuleTreeWalk::collect (mc.getMainSynthChain()))
-            if (dynamic_cast<JavascriptMidiProcessor*> (p.get()) != nullptr)
+            if (FrontInterface::of (p.get()) != nullptr)
                 scriptProcessors.add (p);
     }
 
@@ -260,9 +259,9 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
     {
         for (auto& p : scriptProcessors)
         {
-            auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (p.get());
+            auto* front = FrontInterface::of (p.get());
 
-            if (jmp == nullptr || ! jmp->isFront())
+            if (front == nullptr || ! front->isFront())
                 continue;
 
             processStateManagers (false, preset, Modules);
@@ -273,15 +272,13 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
             }
             else
             {
-                const auto id = jmp->getId();
+                const auto id = p->getId();
 
                 for (const auto& child : preset)
                 {
                     if (child.getProperty (userPresetIds::Processor).toString() == id)
                     {
-                        if (auto* content = jmp->getScriptingContent())
-                            content->restoreControlValuesFromTree (child);
-
+                        front->restoreInterfaceValues (child);
                         break;
                     }
                 }
@@ -680,7 +677,7 @@ void UserPresetHandler::DefaultPresetManager::resetToDefault (const juce::ValueT
     if (projectHandler == nullptr || projectHandler->getDefaultPresetText().isEmpty())
         return;
 
-    interfaceProcessor = JavascriptMidiProcessor::findFirstInModuleTree (mc);
+    interfaceProcessor = FrontInterface::findFirstInModuleTree (mc);
 
     if (tree.isValid())
         defaultPreset = tree;

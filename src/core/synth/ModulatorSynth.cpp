@@ -2,8 +2,9 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessorChain.h"
+#include "core/modulation/ModulatorChain.h"
+#include "core/modulation/ModulatorFactories.h"
 #include "frontend/controller/MainController.h"
-#include "modules/modulators/SimpleEnvelope.h"
 
 #include <cmath>
 
@@ -500,7 +501,8 @@ void ModulatorSynth::addDefaultEnvelope()
     if (numEnvelopes > 0)
         return;
 
-    auto* envelope = new SimpleEnvelope (getMainController(), "DefaultEnvelope", getVoiceAmount(), Modulation::Gain);
+    auto* envelope = ModulatorTypes::createEnvelope ("SimpleEnvelope", getMainController(), "DefaultEnvelope",
+                                                     getVoiceAmount(), Modulation::Gain);
     gainChain->getHandler()->add (envelope, nullptr);
     setEditorState (GainModulationShown, true);
 }

@@ -433,6 +433,11 @@ protected:
     /** Removes the voices pending removal from the active voices. */
     void removePendingVoices() noexcept;
 
+    /** The end of every block once the voices are rendered: the master effects, the mix into
+        the output and the level meters.
+    */
+    void finishRenderBlock (juce::AudioBuffer<float>& outputAudio, int numSamples);
+
     /** Applies the gain and balance through the routing matrix (adds into the output). */
     void mixIntoOutput (juce::AudioBuffer<float>& internalView, juce::AudioBuffer<float>& outputAudio, int numSamples) noexcept;
 

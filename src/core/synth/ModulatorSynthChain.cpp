@@ -200,15 +200,7 @@ void ModulatorSynthChain::renderWithModulators (juce::AudioBuffer<float>& output
 
     postVoiceRendering (0, numSamples);
 
-    auto view = getInternalView (numSamples);
-    effectChain->renderMasterEffects (view);
-
-    if (! view.hasBeenCleared())
-        internalBuffer.getWritePointer (0);
-
-    mixIntoOutput (view, outputAudio, numSamples);
-    RoutableProcessor::updatePeakMeters (getMatrix(), view, outputAudio, true);
-    updatePeakValues (numSamples);
+    finishRenderBlock (outputAudio, numSamples);
 }
 
 void ModulatorSynthChain::prepareToPlay (double newSampleRate, int samplesPerBlock)

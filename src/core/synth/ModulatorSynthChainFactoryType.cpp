@@ -1,11 +1,7 @@
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 
-#include "core/effects/SendContainer.h"
-#include "core/synth/ModulatorSynthChain.h"
+#include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "modules/generators/NoiseSynth.h"
-#include "modules/generators/SilentSynth.h"
-#include "modules/generators/SineSynth.h"
 
 namespace kobu
 {
@@ -44,15 +40,8 @@ Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const
 
     auto* mc = ownerProcessor->getMainController();
 
-    switch ((SynthType) typeIndex)
-    {
-        case SineSynth:     return new kobu::SineSynth (mc, id, numVoices);
-        case SynthChain:    return new ModulatorSynthChain (mc, id, numVoices);
-        case Noise:         return new NoiseSynth (mc, id, numVoices);
-        case SendContainer: return new kobu::SendContainer (mc, id);
-        case SilentSynth:   return new kobu::SilentSynth (mc, id, numVoices);
-        default:            break;
-    }
+    if (auto* created = SoundGeneratorTypes::create ((SynthType) typeIndex, mc, id, numVoices))
+        return created;
 
     mc->getConsoleHandler().addConsoleMessage ("The sound generator " + id + " can't be created: the type "
                                                    + typeNames[typeIndex].type.toString() + " is not part of this build.",

@@ -5,6 +5,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The factory of the places where sound generators are children: the synth chain (and the
     synth group) owns one.
 
@@ -74,5 +76,19 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ModulatorSynthChainFactoryType)
 };
+
+//==============================================================================
+/** The creation of the sound generator classes. It is defined beside the generators
+    (modules/generators/SoundGeneratorTypes.cpp), so that the factory above knows the list
+    positions but includes no concrete generator.
+*/
+namespace SoundGeneratorTypes
+{
+    /** Creates the generator of the list position with numVoices voices, or returns null
+        for a type that this build does not contain. The caller owns the result.
+    */
+    Processor* create (ModulatorSynthChainFactoryType::SynthType type, MainController* mc,
+                       const juce::String& id, int numVoices);
+}
 
 } // namespace kobu

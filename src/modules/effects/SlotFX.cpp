@@ -1,7 +1,7 @@
 #include "modules/effects/SlotFX.h"
 
 #include "core/effects/EffectProcessorChainFactoryType.h"
-#include "modules/effects/UtilityEffects.h"
+#include "modules/effects/EmptyFX.h"
 
 namespace kobu
 {

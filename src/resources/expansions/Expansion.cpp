@@ -5,6 +5,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolHelpers.h"
+#include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "ui/widgets/PresetHandler.h"
 
 #include <kobu_product_settings.h>
@@ -37,8 +38,9 @@ Expansion::Expansion (MainController* mc, const juce::File& rootFolder)
 {
     poolCollection = std::make_unique<PoolCollection> (mc, this);
 
-    // The lossless codec's format joins these (not as default) once the codec exists.
+    // The lossless codec's format joins the basic formats, not as the default format.
     afm.registerBasicFormats();
+    afm.registerFormat (new mavo::KobuLosslessAudioFormat(), false);
 }
 
 Expansion::~Expansion()

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FileHandlerBase.h"
+#include "streaming/codec/KobuLosslessAudioFormat.h"
 
 namespace kobu
 {
@@ -70,9 +71,12 @@ SharedPoolBase<DataType>::SharedPoolBase (MainController* mc, FileHandlerBase* h
 {
     sharedCache = acquireSharedCache();
 
-    // The lossless codec's format joins the basic formats once the codec exists.
+    // The lossless codec's format joins the basic formats, not as the default format.
     if constexpr (isAudio)
+    {
         afm.registerBasicFormats();
+        afm.registerFormat (new mavo::KobuLosslessAudioFormat(), false);
+    }
 }
 
 template <typename DataType>

@@ -64,6 +64,20 @@ void JavascriptMidiProcessor::restoreFromValueTree (const juce::ValueTree& v)
     c->restoreControlValuesFromTree (contentTree);
 }
 
+juce::ValueTree JavascriptMidiProcessor::exportInterfaceValues() const
+{
+    if (auto* c = getScriptingContent())
+        return c->exportAsValueTree();
+
+    return {};
+}
+
+void JavascriptMidiProcessor::restoreInterfaceValues (const juce::ValueTree& contentTree)
+{
+    if (auto* c = getScriptingContent())
+        c->restoreControlValuesFromTree (contentTree);
+}
+
 JavascriptMidiProcessor* JavascriptMidiProcessor::findFirstInModuleTree (MainController* mc)
 {
     if (mc == nullptr)

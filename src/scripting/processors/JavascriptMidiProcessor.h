@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/midi/MidiProcessor.h"
+#include "core/presets/FrontInterface.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 namespace kobu
@@ -19,7 +20,8 @@ namespace kobu
 */
 class JavascriptMidiProcessor : public MidiProcessor,
                                 public JavascriptProcessor,
-                                public ProcessorWithScriptingContent
+                                public ProcessorWithScriptingContent,
+                                public FrontInterface
 {
 public:
     JavascriptMidiProcessor (MainController* mc, const juce::String& id);
@@ -43,9 +45,11 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     //==============================================================================
-    /** Declares (or stops declaring) this processor the front interface. */
-    void setFrontInterface (bool shouldBeFrontInterface) noexcept { frontInterface.store (shouldBeFrontInterface); }
-    bool isFront() const noexcept                               { return frontInterface.load(); }
+    /** The content's "Content" tree; an invalid tree without content. */
+    juce::ValueTree exportInterfaceValues() const override;
+
+    /** Restores the content's control values from the tree (nothing without content). */
+    void restoreInterfaceValues (const juce::ValueTree& contentTree) override;
 
     /** The first script processor of the main controller's module tree that is the front
         interface, or null.
@@ -53,8 +57,6 @@ public:
     static JavascriptMidiProcessor* findFirstInModuleTree (MainController* mc);
 
 private:
-    std::atomic<bool> frontInterface { false };
-
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMidiProcessor)
     JUCE_DECLARE_NON_COPYABLE (JavascriptMidiProcessor)
 };

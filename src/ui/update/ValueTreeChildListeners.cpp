@@ -49,17 +49,7 @@ void ChildListener::setCallback (juce::ValueTree newTree, AsyncMode newMode, con
 
 void ChildListener::cancel()
 {
-    cancelPendingUpdate();
-    tree.removeListener (this);
-
-    {
-        const juce::ScopedLock sl (lock);
-        pending.clearQuick();
-        pending.minimiseStorageOverheads();
-        markCancelled();
-    }
-
-    callback = nullptr;
+    stopListening (tree, pending, callback);
 }
 
 void ChildListener::queue (const juce::ValueTree& treeToQueue, bool wasAdded)
@@ -135,48 +125,15 @@ void ChildListener::sendAddMessageForAllChildren()
 
 void ChildListener::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (! callback)
-        return;
-
-    if (parent != tree && ! recursive)
-        return;
-
-    switch (mode)
-    {
-        case Synchronously:
-            lastParent = parent;
-            callback (child, true);
-            break;
-
-        case Asynchronously:
-        {
-            const juce::ScopedLock sl (lock);
-            queue (child, true);
-            triggerAsyncUpdate();
-            break;
-        }
-
-        case Coallescated:
-        {
-            // One entry for the watched tree stands for all its current children; it is queued
-            // again only after a removal, so that the order of the reports is kept.
-            const juce::ScopedLock sl (lock);
-
-            if (pending.isEmpty() || pending.getLast().tree != tree || ! pending.getLast().wasAdded)
-                if (pending.size() < maxPendingEntries)
-                    pending.add ({ tree, true });
-
-            triggerAsyncUpdate();
-            break;
-        }
-
-        case Unregistered:
-        default:
-            break;
-    }
+    handleChildChange (parent, child, true, lastIndex);
 }
 
 void ChildListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
+{
+    handleChildChange (parent, child, false, index);
+}
+
+void ChildListener::handleChildChange (juce::ValueTree& parent, juce::ValueTree& child, bool wasAdded, int indexToReport)
 {
     if (! callback)
         return;
@@ -187,16 +144,36 @@ void ChildListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueT
     switch (mode)
     {
         case Synchronously:
-            lastIndex = index;
+            lastIndex = indexToReport;
             lastParent = parent;
-            callback (child, false);
+            callback (child, wasAdded);
             break;
 
         case Asynchronously:
+        {
+            const juce::ScopedLock sl (lock);
+            queue (child, wasAdded);
+            triggerAsyncUpdate();
+            break;
+        }
+
         case Coallescated:
         {
             const juce::ScopedLock sl (lock);
-            queue (child, false);
+
+            if (wasAdded)
+            {
+                // One entry for the watched tree stands for all its current children; it is
+                // queued again only after a removal, so that the order of the reports is kept.
+                if (pending.isEmpty() || pending.getLast().tree != tree || ! pending.getLast().wasAdded)
+                    if (pending.size() < maxPendingEntries)
+                        pending.add ({ tree, true });
+            }
+            else
+            {
+                queue (child, false);
+            }
+
             triggerAsyncUpdate();
             break;
         }

@@ -65,6 +65,11 @@ protected:
     */
     void queue (const juce::ValueTree& treeToQueue, bool wasAdded);
 
+    /** Passes an addition or a removal on by mode. A synchronous report sets the last parent
+        and the last index to the one given (an addition keeps the last index).
+    */
+    void handleChildChange (juce::ValueTree& parent, juce::ValueTree& child, bool wasAdded, int indexToReport);
+
     bool recursive = false;
     juce::Array<Entry> pending;
     juce::ValueTree tree;

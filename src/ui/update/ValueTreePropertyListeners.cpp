@@ -74,6 +74,11 @@ void SingleTreePropertyListener::attach (juce::ValueTree newTree)
     tree.addListener (this);
 }
 
+void SingleTreePropertyListener::cancel()
+{
+    stopListening (tree, pending, callback);
+}
+
 void SingleTreePropertyListener::queueOnce (const juce::Identifier& id)
 {
     PropertyListenerHelpers::queueOnce (pending, id);
@@ -137,21 +142,6 @@ void AnyPropertyListener::setCallback (juce::ValueTree newTree, AsyncMode newMod
     attach (newTree);
     callback = newCallback;
     mode = newMode;
-}
-
-void AnyPropertyListener::cancel()
-{
-    cancelPendingUpdate();
-    tree.removeListener (this);
-
-    {
-        const juce::ScopedLock sl (lock);
-        pending.clearQuick();
-        pending.minimiseStorageOverheads();
-        markCancelled();
-    }
-
-    callback = nullptr;
 }
 
 //==============================================================================
@@ -238,17 +228,8 @@ void PropertyListener::sendMessageForAllProperties()
 
 void PropertyListener::cancel()
 {
-    {
-        const juce::ScopedLock sl (lock);
-        pending.clearQuick();
-        pending.minimiseStorageOverheads();
-        markCancelled();
-    }
-
-    cancelPendingUpdate();
-    tree.removeListener (this);
+    SingleTreePropertyListener::cancel();
     lastValues.clear();
-    callback = nullptr;
 }
 
 //==============================================================================
@@ -278,13 +259,7 @@ void RecursivePropertyListener::setCallback (juce::ValueTree newTree, const juce
 
 void RecursivePropertyListener::cancel()
 {
-    cancelPendingUpdate();
-    tree.removeListener (this);
-
-    const juce::ScopedLock sl (lock);
-    pending.clearQuick();
-    pending.minimiseStorageOverheads();
-    markCancelled();
+    stopListening (tree, pending, callback);
 }
 
 void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id)

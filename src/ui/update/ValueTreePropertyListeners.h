@@ -123,6 +123,27 @@ protected:
     /** Marks every running delivery as cancelled. Call from cancel() overrides. */
     void markCancelled() noexcept          { ++cancelGeneration; }
 
+    /** What cancel() does in the listeners with a queue: drops a delivery that has not
+        started, leaves the watched tree, empties the queue, marks running deliveries as
+        cancelled and empties the callback, so that nothing reaches the owner afterwards and
+        whatever the callback holds is released.
+    */
+    template <typename ArrayType, typename CallbackType>
+    void stopListening (juce::ValueTree& watchedTree, ArrayType& queue, CallbackType& callbackToClear)
+    {
+        cancelPendingUpdate();
+        watchedTree.removeListener (this);
+
+        {
+            const juce::ScopedLock sl (lock);
+            queue.clearQuick();
+            queue.minimiseStorageOverheads();
+            markCancelled();
+        }
+
+        callbackToClear = nullptr;
+    }
+
     SharedCriticalSection::Ptr sharedLock { new SharedCriticalSection() };
     juce::CriticalSection& lock = sharedLock->lock;
     AsyncMode mode = Unregistered;
@@ -145,6 +166,9 @@ public:
     using PropertyCallback = std::function<void (const juce::Identifier&, const juce::var&)>;
 
     ~SingleTreePropertyListener() override;
+
+    /** Stops the listener: drops queued changes, leaves the tree and empties the callback. */
+    void cancel() override;
 
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id) override;
     void handleAsyncUpdate() override;
@@ -188,9 +212,6 @@ public:
     */
     void setCallback (juce::ValueTree tree, AsyncMode mode, const PropertyCallback& callback);
 
-    /** Stops the listener: drops queued changes, leaves the tree and empties the callback. */
-    void cancel() override;
-
 private:
     JUCE_DECLARE_NON_COPYABLE (AnyPropertyListener)
 };
@@ -218,7 +239,9 @@ public:
     */
     void sendMessageForAllProperties();
 
-    /** Stops the listener: drops queued changes, leaves the tree and empties the callback. */
+    /** Stops the listener as every single-tree listener does, and forgets the values last
+        passed on.
+    */
     void cancel() override;
 
     const juce::Array<juce::Identifier>& getWatchedIds() const noexcept { return ids; }
@@ -250,7 +273,7 @@ public:
     void setCallback (juce::ValueTree tree, const juce::Array<juce::Identifier>& ids,
                       AsyncMode mode, const TreeCallback& callback);
 
-    /** Stops the listener: drops queued changes and leaves the tree; the callback stays. */
+    /** Stops the listener: drops queued changes, leaves the tree and empties the callback. */
     void cancel() override;
 
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& id) override;

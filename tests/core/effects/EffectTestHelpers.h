@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kobu::test
@@ -86,15 +87,70 @@ private:
 };
 
 //==============================================================================
+/** An effect of any kind that records the preparation and the events it gets in a log (which
+    may be null), under its id.
+*/
+template <typename EffectBase>
+class RecordingEffect : public EffectBase
+{
+public:
+    template <typename... Args>
+    explicit RecordingEffect (CallLog* callLog, Args&&... args)
+        : EffectBase (std::forward<Args> (args)...), log (callLog)
+    {
+    }
+
+    void prepareToPlay (double sampleRate, int blockSize) override
+    {
+        EffectBase::prepareToPlay (sampleRate, blockSize);
+        record ("prepare");
+    }
+
+    void handleKobuEvent (const KobuEvent& e) override
+    {
+        EffectBase::handleKobuEvent (e);
+        record ("event");
+    }
+
+    void record (const char* what)
+    {
+        if (log != nullptr)
+            log->add (this->getId(), what);
+    }
+
+    CallLog* log;
+};
+
+/** A whole-buffer effect (master or monophonic) that also records its spans and the start, stop
+    and reset of its one voice.
+*/
+template <typename EffectBase>
+class RecordingMonophonicEffect : public RecordingEffect<EffectBase>
+{
+public:
+    using RecordingEffect<EffectBase>::RecordingEffect;
+
+    void renderNextBlock (juce::AudioBuffer<float>& b, int start, int n) override
+    {
+        EffectBase::renderNextBlock (b, start, n);
+        this->record ("span");
+    }
+
+    void startMonophonicVoice() override                    { EffectBase::startMonophonicVoice(); this->record ("start"); }
+    void stopMonophonicVoice() override                     { EffectBase::stopMonophonicVoice(); this->record ("stop"); }
+    void resetMonophonicVoice() override                    { EffectBase::resetMonophonicVoice(); this->record ("reset"); }
+};
+
+//==============================================================================
 /** A whole-buffer effect that adds a constant to every sample it processes (0 adds nothing, so
     it can also stand for a silent effect) and then multiplies by a factor.
 */
-class TestMasterEffect : public MasterEffectProcessor
+class TestMasterEffect : public RecordingMonophonicEffect<MasterEffectProcessor>
 {
 public:
     /** With a gain chain, the effect declares one modulation chain "Gain Modulation". */
     TestMasterEffect (MainController* mc, const juce::String& id, CallLog* callLog = nullptr, bool withGainChain = false)
-        : MasterEffectProcessor (mc, id), log (callLog)
+        : RecordingMonophonicEffect<MasterEffectProcessor> (callLog, mc, id)
     {
         if (withGainChain)
             modChains.addDeclaration (this, "Gain Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
@@ -110,28 +166,6 @@ public:
     bool hasTail() const override                           { return tail; }
     bool canBeSuspended() const override                    { return suspendable; }
     void resetTail() override                               { ++numTailResets; record ("resetTail"); }
-
-    void prepareToPlay (double sampleRate, int blockSize) override
-    {
-        MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
-        record ("prepare");
-    }
-
-    void handleKobuEvent (const KobuEvent& e) override
-    {
-        MasterEffectProcessor::handleKobuEvent (e);
-        record ("event");
-    }
-
-    void renderNextBlock (juce::AudioBuffer<float>& b, int start, int n) override
-    {
-        MasterEffectProcessor::renderNextBlock (b, start, n);
-        record ("span");
-    }
-
-    void startMonophonicVoice() override                    { MasterEffectProcessor::startMonophonicVoice(); record ("start"); }
-    void stopMonophonicVoice() override                     { MasterEffectProcessor::stopMonophonicVoice(); record ("stop"); }
-    void resetMonophonicVoice() override                    { MasterEffectProcessor::resetMonophonicVoice(); record ("reset"); }
 
     void applyEffect (juce::AudioBuffer<float>& b, int start, int n) override
     {
@@ -154,13 +188,6 @@ public:
         record ("apply");
     }
 
-    void record (const char* what)
-    {
-        if (log != nullptr)
-            log->add (getId(), what);
-    }
-
-    CallLog* log;
     bool tail = false;
     bool suspendable = false;
     float offset = 0.0f;
@@ -173,11 +200,11 @@ public:
 
 //==============================================================================
 /** A monophonic effect that records the pieces it is called with. */
-class TestMonoEffect : public MonophonicEffectProcessor
+class TestMonoEffect : public RecordingMonophonicEffect<MonophonicEffectProcessor>
 {
 public:
     TestMonoEffect (MainController* mc, const juce::String& id, CallLog* callLog = nullptr)
-        : MonophonicEffectProcessor (mc, id), log (callLog)
+        : RecordingMonophonicEffect<MonophonicEffectProcessor> (callLog, mc, id)
     {
     }
 
@@ -186,28 +213,6 @@ public:
     float getAttribute (int) const override                 { return 0.0f; }
     void setInternalAttribute (int, float) override         {}
     bool hasTail() const override                           { return false; }
-
-    void prepareToPlay (double sampleRate, int blockSize) override
-    {
-        MonophonicEffectProcessor::prepareToPlay (sampleRate, blockSize);
-        record ("prepare");
-    }
-
-    void handleKobuEvent (const KobuEvent& e) override
-    {
-        MonophonicEffectProcessor::handleKobuEvent (e);
-        record ("event");
-    }
-
-    void renderNextBlock (juce::AudioBuffer<float>& b, int start, int n) override
-    {
-        MonophonicEffectProcessor::renderNextBlock (b, start, n);
-        record ("span");
-    }
-
-    void startMonophonicVoice() override                    { MonophonicEffectProcessor::startMonophonicVoice(); record ("start"); }
-    void stopMonophonicVoice() override                     { MonophonicEffectProcessor::stopMonophonicVoice(); record ("stop"); }
-    void resetMonophonicVoice() override                    { MonophonicEffectProcessor::resetMonophonicVoice(); record ("reset"); }
 
     void applyEffect (juce::AudioBuffer<float>& b, int start, int n) override
     {
@@ -218,13 +223,6 @@ public:
             juce::FloatVectorOperations::multiply (b.getWritePointer (c, start), factor, n);
     }
 
-    void record (const char* what)
-    {
-        if (log != nullptr)
-            log->add (getId(), what);
-    }
-
-    CallLog* log;
     float factor = 1.0f;
     std::pair<int, int> pieces[32] {};
     int numPieces = 0;
@@ -232,11 +230,11 @@ public:
 
 //==============================================================================
 /** A polyphonic effect that records the calls of the chain and scales each voice's buffer. */
-class TestVoiceEffect : public VoiceEffectProcessor
+class TestVoiceEffect : public RecordingEffect<VoiceEffectProcessor>
 {
 public:
     TestVoiceEffect (MainController* mc, const juce::String& id, int numVoices, CallLog* callLog = nullptr)
-        : VoiceEffectProcessor (mc, id, numVoices), log (callLog)
+        : RecordingEffect<VoiceEffectProcessor> (callLog, mc, id, numVoices)
     {
     }
 
@@ -246,18 +244,6 @@ public:
     void setInternalAttribute (int, float) override         {}
     bool hasTail() const override                           { return tail; }
     bool canBeSuspended() const override                    { return suspendable; }
-
-    void prepareToPlay (double sampleRate, int blockSize) override
-    {
-        VoiceEffectProcessor::prepareToPlay (sampleRate, blockSize);
-        record ("prepare");
-    }
-
-    void handleKobuEvent (const KobuEvent& e) override
-    {
-        VoiceEffectProcessor::handleKobuEvent (e);
-        record ("event");
-    }
 
     void renderModulationSpan (int start, int n) override
     {
@@ -291,13 +277,6 @@ public:
 
     using VoiceEffectProcessor::resetVoice;
 
-    void record (const char* what)
-    {
-        if (log != nullptr)
-            log->add (getId(), what);
-    }
-
-    CallLog* log;
     bool tail = false;
     bool suspendable = false;
     float factor = 1.0f;

@@ -57,39 +57,15 @@ namespace controllerResetTest
     };
 }
 
-/** A root chain with two ramp generators, prepared at 44.1 kHz with 512 samples. */
-class ControllerResetTest : public ::testing::Test
+/** The two-synth tree; tear-down lets the message thread finish first. */
+class ControllerResetTest : public TwoSynthTest
 {
 protected:
-    void SetUp() override
-    {
-        root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 256);
-        mc.setMainSynthChain (root.get());
-
-        for (auto* id : { "First", "Second" })
-        {
-            auto* child = new RampSynth (&mc);
-            child->setId (id);
-            root->getHandler()->add (child, nullptr);
-            children.push_back (child);
-        }
-
-        mc.prepareToPlay (44100.0, 512);
-    }
-
     void TearDown() override
     {
         runMessageLoopFor (40);
-        mc.setMainSynthChain (nullptr);
-        root.reset();
+        TwoSynthTest::TearDown();
     }
-
-    /** The generators added at the start (valid until they are removed). */
-    RampSynth& child (int index) const      { return *children[(size_t) index]; }
-
-    MainController mc;
-    std::unique_ptr<ModulatorSynthChain> root;
-    std::vector<RampSynth*> children;
 };
 
 //==============================================================================

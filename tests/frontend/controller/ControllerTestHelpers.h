@@ -7,6 +7,7 @@
 // main controller that renders the generator.
 
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleThreadPool.h"
@@ -271,6 +272,43 @@ protected:
 
     MainController mc;
     std::unique_ptr<RampSynth> synth;
+};
+
+//==============================================================================
+/** A root chain with two ramp generators, "First" and "Second", as the main synth chain,
+    prepared at 44.1 kHz with 512 samples.
+*/
+class TwoSynthTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 256);
+        mc.setMainSynthChain (root.get());
+
+        for (auto* id : { "First", "Second" })
+        {
+            auto* child = new RampSynth (&mc);
+            child->setId (id);
+            root->getHandler()->add (child, nullptr);
+            children.push_back (child);
+        }
+
+        mc.prepareToPlay (44100.0, 512);
+    }
+
+    void TearDown() override
+    {
+        mc.setMainSynthChain (nullptr);
+        root.reset();
+    }
+
+    /** The generators added at the start (valid until they are removed). */
+    RampSynth& child (int index) const      { return *children[(size_t) index]; }
+
+    MainController mc;
+    std::unique_ptr<ModulatorSynthChain> root;
+    std::vector<RampSynth*> children;
 };
 
 } // namespace kobu::test

@@ -176,34 +176,21 @@ TEST (LockFreeDispatcherPresetListeners, RegisterOnceAndAreToldAtOnce)
 }
 
 //==============================================================================
-/** A root chain with two ramp generators, prepared and attached to the tree. */
-class AsyncModuleHandlerTest : public ::testing::Test
+/** The two-synth tree with a delete listener on the root. */
+class AsyncModuleHandlerTest : public TwoSynthTest
 {
 protected:
     void SetUp() override
     {
-        root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 256);
-        mc.setMainSynthChain (root.get());
-
-        for (auto* id : { "First", "Second" })
-        {
-            auto* child = new RampSynth (&mc);
-            child->setId (id);
-            root->getHandler()->add (child, nullptr);
-        }
-
-        mc.prepareToPlay (44100.0, 512);
+        TwoSynthTest::SetUp();
         root->addDeleteListener (&rootListener);
     }
 
     void TearDown() override
     {
         mc.getLockFreeDispatcher().timerCallback();
-        mc.setMainSynthChain (nullptr);
-        root.reset();
+        TwoSynthTest::TearDown();
     }
-
-    Processor* child (int index) const              { return root->getChildSynth (index); }
 
     MainController::GlobalAsyncModuleHandler::ProcessorFunction removeFromRoot (std::atomic<bool>& ranWithVoicesKilled,
                                                                                 SafeFunctionCall::Status result = SafeFunctionCall::succeeded)
@@ -220,8 +207,6 @@ protected:
         };
     }
 
-    MainController mc;
-    std::unique_ptr<ModulatorSynthChain> root;
     dispatcherTest::DeleteRecorder rootListener;
 };
 
@@ -230,7 +215,7 @@ TEST_F (AsyncModuleHandlerTest, RemovalWhileAudioRunsChangesTheTreeWithTheVoices
     AudioThread audio (mc);
     ASSERT_TRUE (audio.waitForBlocks (2));
 
-    auto* doomed = child (0);
+    Processor* doomed = &child (0);
     const juce::WeakReference<Processor> weakDoomed (doomed);
     dispatcherTest::DeleteRecorder listener;
     doomed->addDeleteListener (&listener);
@@ -252,7 +237,7 @@ TEST_F (AsyncModuleHandlerTest, RemovalWhileAudioRunsChangesTheTreeWithTheVoices
 
 TEST_F (AsyncModuleHandlerTest, RemoveFunctionThatFailsLeavesTheModuleInTheTree)
 {
-    auto* kept = child (1);
+    Processor* kept = &child (1);
     std::atomic<bool> ran { false };
 
     mc.getGlobalAsyncModuleHandler().removeAsync (kept, removeFromRoot (ran, SafeFunctionCall::aborted));
@@ -262,7 +247,7 @@ TEST_F (AsyncModuleHandlerTest, RemoveFunctionThatFailsLeavesTheModuleInTheTree)
     mc.getLockFreeDispatcher().timerCallback();
 
     EXPECT_EQ (root->getNumChildSynths(), 2);
-    EXPECT_EQ (child (1), kept);
+    EXPECT_EQ (root->getChildSynth (1), kept);
     EXPECT_FALSE (kept->isPendingDeletion());
 }
 

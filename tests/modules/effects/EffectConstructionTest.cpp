@@ -1,11 +1,16 @@
 #include "EffectModuleTestHelpers.h"
 
+#include "modules/effects/AnalyserEffect.h"
+#include "modules/effects/CurveEq.h"
 #include "modules/effects/DelayEffect.h"
-#include "modules/effects/FilterEffects.h"
+#include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/HarmonicFilter.h"
+#include "modules/effects/MidiMetronome.h"
+#include "modules/effects/PolyFilterEffect.h"
+#include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeEffects.h"
 #include "modules/effects/StereoEffects.h"
-#include "modules/effects/UtilityEffects.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/ScriptEffects.h"
 

@@ -1,9 +1,11 @@
+#include "ui/update/ValueTreeChildListeners.h"
 #include "ui/update/ValueTreePropertyListeners.h"
 
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -242,6 +244,57 @@ TEST_F (PropertyListeners, CallbackMayCancelOrDeleteItsListenerDuringADelivery)
         kobu::test::dispatchPendingMessages();
 
         EXPECT_EQ (reports.size(), 1u) << (destroy ? "destroyed" : "cancelled");
+    }
+}
+
+TEST_F (PropertyListeners, CancelReleasesWhatTheCallbackHoldsInEveryListenerKind)
+{
+    // The token stands for what an owner's callback captures (a component, a buffer): once
+    // cancel() returns, the listener must not keep it alive.
+    using Token = std::shared_ptr<int>;
+    using Attach = std::function<std::unique_ptr<Base> (juce::ValueTree&, const Token&)>;
+
+    struct Case { const char* kind; Attach attach; };
+
+    const Case cases[] = {
+        { "child", [] (juce::ValueTree& t, const Token& token)
+          {
+              auto l = std::make_unique<ChildListener>();
+              l->setCallback (t, Asynchronously, [token] (juce::ValueTree&, bool) {});
+              return l;
+          } },
+        { "any property", [] (juce::ValueTree& t, const Token& token)
+          {
+              auto l = std::make_unique<AnyPropertyListener>();
+              l->setCallback (t, Asynchronously, [token] (const juce::Identifier&, const juce::var&) {});
+              return l;
+          } },
+        { "property", [] (juce::ValueTree& t, const Token& token)
+          {
+              auto l = std::make_unique<PropertyListener>();
+              l->setCallback (t, { A }, Asynchronously, [token] (const juce::Identifier&, const juce::var&) {});
+              return l;
+          } },
+        { "recursive property", [] (juce::ValueTree& t, const Token& token)
+          {
+              auto l = std::make_unique<RecursivePropertyListener>();
+              l->setCallback (t, { A }, Asynchronously, [token] (juce::ValueTree&, const juce::Identifier&) {});
+              return l;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto token = std::make_shared<int> (0);
+        auto listener = c.attach (tree, token);
+        tree.setProperty (A, 2, nullptr);
+        ASSERT_GT (token.use_count(), 1) << c.kind;
+
+        listener->cancel();
+        EXPECT_EQ (token.use_count(), 1) << c.kind;
+
+        kobu::test::dispatchPendingMessages();
+        tree.setProperty (A, 1, nullptr);
     }
 }
 

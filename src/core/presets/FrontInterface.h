@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+
+namespace kobu
+{
+
+class MainController;
+class Processor;
+
+/** A module whose controls can be the instrument's interface.
+
+    One such module of the tree declares itself the front interface; user presets store the
+    values of its controls and restore them. The user presets reach it through this class, so
+    that they need not know which kind of module it is (the script processor is one).
+*/
+class FrontInterface
+{
+public:
+    virtual ~FrontInterface();
+
+    /** Declares (or stops declaring) this module the front interface. */
+    void setFrontInterface (bool shouldBeFrontInterface) noexcept   { frontInterface.store (shouldBeFrontInterface); }
+    bool isFront() const noexcept                                   { return frontInterface.load(); }
+
+    /** The values of the controls that presets store, as a "Content" tree; an invalid tree
+        when the module has no controls.
+    */
+    virtual juce::ValueTree exportInterfaceValues() const = 0;
+
+    /** Sets the controls that presets store from a "Content" tree (see exportInterfaceValues()). */
+    virtual void restoreInterfaceValues (const juce::ValueTree& contentTree) = 0;
+
+    /** The first module of the main controller's tree that is the front interface, or null. */
+    static Processor* findFirstInModuleTree (MainController* mc);
+
+    /** The module as a front interface, or null when it is not one. */
+    static FrontInterface* of (Processor* p);
+
+private:
+    std::atomic<bool> frontInterface { false };
+};
+
+} // namespace kobu

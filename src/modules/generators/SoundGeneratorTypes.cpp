@@ -1,0 +1,30 @@
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+
+#include "core/effects/SendContainer.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "modules/generators/NoiseSynth.h"
+#include "modules/generators/SilentSynth.h"
+#include "modules/generators/SineSynth.h"
+
+namespace kobu
+{
+
+Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthType type, MainController* mc,
+                                        const juce::String& id, int numVoices)
+{
+    using Type = ModulatorSynthChainFactoryType;
+
+    switch (type)
+    {
+        case Type::SineSynth:       return new kobu::SineSynth (mc, id, numVoices);
+        case Type::SynthChain:      return new ModulatorSynthChain (mc, id, numVoices);
+        case Type::Noise:           return new NoiseSynth (mc, id, numVoices);
+        case Type::SendContainer:   return new kobu::SendContainer (mc, id);
+        case Type::SilentSynth:     return new kobu::SilentSynth (mc, id, numVoices);
+        default:                    break;
+    }
+
+    return nullptr;
+}
+
+} // namespace kobu

@@ -1,0 +1,181 @@
+#include "streaming/codec/Int16ChannelBuffer.h"
+
+#include "streaming/codec/BitCompressorSet.h"
+#include "streaming/codec/StreamFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mavo
+{
+
+namespace
+{
+    /** x * 32767 in double precision, nearest integer with ties to even, clamped to +-32767. A
+        value that is not a number becomes 0.
+    */
+    inline std::int16_t convertSampleToInt16 (float x) noexcept
+    {
+        const double y = (double) x * 32767.0;
+
+        if (y <= -32767.0)
+            return -32767;
+
+        if (y >= 32767.0)
+            return 32767;
+
+        if (! (y == y))
+            return 0;
+
+        return (std::int16_t) std::nearbyint (y);
+    }
+} // namespace
+
+Int16ChannelBuffer::Int16ChannelBuffer (const juce::AudioBuffer<float>& source, std::uint8_t mode, std::uint8_t threshold)
+{
+    const int n = source.getNumChannels() > 0 ? source.getNumSamples() : 0;
+    allocate (n);
+
+    if (size != n || n == 0)
+        return;
+
+    if (mode != 0)
+    {
+        normalisationMode = mode;
+        normalisationThreshold = threshold;
+        normalised = true;
+
+        if (n > StreamFormat::samplesPerSegment * numInnerAmounts)
+            setNumAmounts ((n >> 10) + 4);
+    }
+
+    if (mode == 0)
+        convert (source.getReadPointer (0), getData(), n);
+    else if (mode == 2)
+        convertNormalised (source.getReadPointer (0), n);
+}
+
+Int16ChannelBuffer::Int16ChannelBuffer (int count, std::int16_t* externalData) noexcept
+    : size (externalData != nullptr ? std::max (0, count) : 0),
+      externalSamples (externalData)
+{
+}
+
+void Int16ChannelBuffer::allocate (int count)
+{
+    externalSamples = nullptr;
+    samples.free();
+    size = 0;
+    clearAmounts();
+
+    if (count > 0)
+    {
+        samples.calloc ((size_t) count);
+
+        if (samples != nullptr)
+            size = count;
+    }
+}
+
+void Int16ChannelBuffer::reset() noexcept
+{
+    externalSamples = nullptr;
+    samples.free();
+    size = 0;
+    normalisationTable.free();
+    normalisationTableSize = 0;
+    clearAmounts();
+}
+
+void Int16ChannelBuffer::setExternalData (std::int16_t* data, int count) noexcept
+{
+    samples.free();
+    externalSamples = data;
+    size = data != nullptr ? std::max (0, count) : 0;
+}
+
+std::uint8_t Int16ChannelBuffer::getAmountForSample (int i) const noexcept
+{
+    const int index = (normalisationOffset + i) / StreamFormat::samplesPerSegment;
+    return (index >= 0 && index < getNumAmounts()) ? getAmounts()[index] : 0;
+}
+
+void Int16ChannelBuffer::setNumAmounts (int numAmounts)
+{
+    normalisationAmounts.fill (0);
+    numAmounts = std::min (numAmounts, 0xFFFF);
+
+    if (numAmounts <= numInlineAmounts)
+    {
+        normalisationTable.free();
+        normalisationTableSize = numAmounts > numInnerAmounts ? (std::uint16_t) numAmounts : 0;
+        return;
+    }
+
+    if (normalisationTable == nullptr || normalisationTableSize != numAmounts)
+    {
+        normalisationTable.free();
+        normalisationTable.calloc ((size_t) numAmounts);
+        normalisationTableSize = normalisationTable != nullptr ? (std::uint16_t) numAmounts : 0;
+    }
+    else
+    {
+        std::fill (normalisationTable.get(), normalisationTable.get() + normalisationTableSize, (std::uint8_t) 0);
+    }
+}
+
+void Int16ChannelBuffer::clearAmounts() noexcept
+{
+    normalisationAmounts.fill (0);
+
+    if (normalisationTable != nullptr)
+        std::fill (normalisationTable.get(), normalisationTable.get() + normalisationTableSize, (std::uint8_t) 0);
+
+    normalised = false;
+}
+
+void Int16ChannelBuffer::convert (const float* source, std::int16_t* dest, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        dest[i] = convertSampleToInt16 (source[i]);
+}
+
+void Int16ChannelBuffer::convertNormalised (const float* source, int count) noexcept
+{
+    auto* dest = getData();
+    auto* amounts = getAmounts();
+    const int numAmounts = getNumAmounts();
+
+    for (int start = 0, chunk = 0; start < count; start += StreamFormat::samplesPerSegment, ++chunk)
+    {
+        const int length = std::min (StreamFormat::samplesPerSegment, count - start);
+        convert (source + start, dest + start, length);
+
+        const int depth = getBitDepth (dest + start, length);
+        int shift = 0;
+
+        if (depth > 0)
+        {
+            shift = std::min (16 - depth, 8);
+
+            if (shift < normalisationThreshold)
+                shift = 0;
+        }
+
+        if (chunk < numAmounts)
+            amounts[chunk] = (std::uint8_t) shift;
+
+        if (shift > 0)
+        {
+            const float gain = (float) (1 << shift);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const float y = (source[start + i] * gain) * 32767.0f;
+                dest[start + i] = (std::int16_t) std::clamp ((int) y, -32767, 32767);
+            }
+        }
+    }
+}
+
+} // namespace mavo

@@ -1,0 +1,424 @@
+#include "streaming/codec/MavoBlockDecoder.h"
+
+#include "streaming/codec/StreamFormat.h"
+
+#include <algorithm>
+
+namespace mavo
+{
+
+using namespace StreamFormat;
+
+MavoBlockDecoder::MavoBlockDecoder()
+{
+    reset();
+}
+
+void MavoBlockDecoder::reset()
+{
+    decodedInBlock = 0;
+    cycleBuffer.allocate (samplesPerBlock);
+    deltaBuffer.allocate (samplesPerBlock);
+    streamPosition = 0;
+    decodedInRead = 0;
+    byteBuffer.calloc ((size_t) maxBlockBytes);
+    error = Error::none;
+    errorBlock = -1;
+}
+
+juce::String MavoBlockDecoder::getErrorText (Error e)
+{
+    switch (e)
+    {
+        case Error::none:               return {};
+        case Error::truncated:          return "the stream ends inside the block";
+        case Error::unknownWidth:       return "a sub-block names an unknown bit width";
+        case Error::subBlockTooLong:    return "a sub-block runs past the end of the block";
+        case Error::badDiffLength:      return "a diff sub-block has a length outside 4 to 4096";
+        case Error::misplacedStart:     return "the stream does not stand at the block of the request";
+    }
+
+    return {};
+}
+
+bool MavoBlockDecoder::fail (Error e) noexcept
+{
+    if (error == Error::none)
+    {
+        error = e;
+        errorBlock = streamPosition >= 0 ? (streamPosition + decodedInRead) / samplesPerBlock : -1;
+    }
+
+    return false;
+}
+
+bool MavoBlockDecoder::readBytes (juce::InputStream& input, void* dest, int numBytes)
+{
+    return numBytes <= 0 || input.read (dest, numBytes) == numBytes;
+}
+
+//==============================================================================
+bool MavoBlockDecoder::decode (MavoSampleBuffer& dest, bool stereo, juce::InputStream& input,
+                               juce::int64 startSample, int numSamples)
+{
+    error = Error::none;
+    errorBlock = -1;
+
+    const int room = dest.getWritableSize();
+
+    if (version >= firstNormalisedVersion)
+    {
+        dest.prepareNormalisationTables (startSample);
+        const int n = std::max (numSamples, 0);
+
+        if (n == room)
+            dest.removeNormalisationRanges (0, 0);
+        else
+            dest.removeNormalisationRanges (0, n);
+    }
+
+    if (numSamples < 0)
+        numSamples = room;
+
+    numSamples = std::min (numSamples, room);
+
+    decodedInRead = 0;
+    writeIndex[0] = writeIndex[1] = 0;
+
+    const auto firstSkip = startSample - streamPosition;
+    bool ok = true;
+
+    if (streamPosition < 0 || firstSkip < 0 || firstSkip >= samplesPerBlock)
+    {
+        ok = fail (Error::misplacedStart);
+    }
+    else
+    {
+        skip[0] = skip[1] = (int) firstSkip;
+
+        while (streamPosition + decodedInRead < startSample + numSamples)
+        {
+            const auto block = (streamPosition + decodedInRead) / samplesPerBlock;
+
+            if (block >= blockLimit)
+                break;
+
+            if (input.isExhausted())
+            {
+                ok = fail (Error::truncated);
+                break;
+            }
+
+            bool hadRoom = decodeBlock (dest, stereo, input, 0);
+
+            if (error == Error::none && stereo)
+                hadRoom = decodeBlock (dest, stereo, input, 1);
+
+            if (error != Error::none)
+            {
+                ok = false;
+                break;
+            }
+
+            if (! hadRoom)
+                break;
+        }
+    }
+
+    if (! ok)
+    {
+        // A damaged stream leaves silence, and the next read seeks afresh.
+        for (int ch = 0; ch < 2; ++ch)
+            writeSamples (dest, ch, 0, nullptr, numSamples, false);
+
+        if (! dest.isFloatingPoint())
+            dest.removeNormalisationRanges (0, std::max (numSamples, 1));
+
+        streamPosition = -1;
+        return false;
+    }
+
+    streamPosition += decodedInRead;
+
+    // Samples beyond the table's last block are silence.
+    for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+        if (writeIndex[ch] < numSamples)
+            writeSamples (dest, ch, writeIndex[ch], nullptr, numSamples - writeIndex[ch], false);
+
+    if (version >= firstNormalisedVersion)
+        dest.buildNormalisationRanges (numSamples);
+
+    return true;
+}
+
+bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::InputStream& input, int channel)
+{
+    if (version >= firstNormalisedVersion)
+    {
+        std::uint8_t word[segmentsPerBlock];
+
+        if (! readBytes (input, word, segmentsPerBlock))
+            return fail (Error::truncated);
+
+        auto& target = dest.getChannel (channel);
+        const int p = decodedInRead / samplesPerSegment;
+
+        if (p + 3 < target.getNumAmounts())
+        {
+            std::copy (word, word + segmentsPerBlock, target.getAmounts() + p);
+
+            if ((word[0] | word[1] | word[2] | word[3]) != 0)
+                target.normalised = true;
+        }
+    }
+
+    std::uint8_t checkValue[4];
+
+    if (! readBytes (input, checkValue, 4))
+        return fail (Error::truncated);
+
+    decodedInBlock = 0;
+    const int w0 = writeIndex[channel];
+
+    while (decodedInBlock < samplesPerBlock)
+    {
+        std::uint8_t subBlockHeader[3];
+
+        if (! readBytes (input, subBlockHeader, 3))
+            return fail (Error::truncated);
+
+        const int h = subBlockHeader[0];
+        const int parameter = subBlockHeader[1] | (subBlockHeader[2] << 8);
+        const int roomInBlock = samplesPerBlock - decodedInBlock;
+        int n = 0;
+
+        if (h < firstDiffHeader)
+        {
+            const int width = h & 0x1F;
+
+            if (! BitCompressorSet::isValidWidth (width))
+                return fail (Error::unknownWidth);
+
+            n = parameter;
+
+            if (n > roomInBlock)
+                return fail (Error::subBlockTooLong);
+
+            const auto& compressor = compressors.getCompressor (width);
+
+            if (! readBytes (input, byteBuffer.get(), compressor.getPackedSize (n)))
+                return fail (Error::truncated);
+
+            const bool plain = (h & plainSubBlockFlag) != 0;
+
+            if (compressor.getBitWidth() == 0)
+            {
+                writeToDestination (! plain, false, dest, channel, n);
+            }
+            else if (plain)
+            {
+                compressor.unpack (cycleBuffer.getData(), byteBuffer.get(), n);
+                writeToDestination (true, false, dest, channel, n);
+            }
+            else
+            {
+                auto* delta = deltaBuffer.getData();
+                const auto* cycle = cycleBuffer.getData();
+                compressor.unpack (delta, byteBuffer.get(), n);
+
+                for (int i = 0; i < n; ++i)
+                    delta[i] = (std::int16_t) (delta[i] + cycle[i]);
+
+                writeToDestination (true, true, dest, channel, n);
+            }
+        }
+        else
+        {
+            const int log2n = parameter & 0x1F;
+
+            if (log2n < 2 || log2n > 12)
+                return fail (Error::badDiffLength);
+
+            n = 1 << log2n;
+
+            if (n > roomInBlock)
+                return fail (Error::subBlockTooLong);
+
+            const int anchorWidth = h & 0x1F;
+            const int errorWidth = (parameter >> 8) & 0x1F;
+
+            if (! BitCompressorSet::isValidWidth (anchorWidth) || ! BitCompressorSet::isValidWidth (errorWidth))
+                return fail (Error::unknownWidth);
+
+            const int m = n / 4;
+            const auto& anchorCompressor = compressors.getCompressor (anchorWidth);
+
+            if (! readBytes (input, byteBuffer.get(), anchorCompressor.getPackedSize (m + 1)))
+                return fail (Error::truncated);
+
+            auto* anchors = deltaBuffer.getData();
+            auto* cycle = cycleBuffer.getData();
+
+            if (anchorWidth == 0)
+                std::fill (anchors, anchors + m + 1, (std::int16_t) 0);
+            else
+                anchorCompressor.unpack (anchors, byteBuffer.get(), m + 1);
+
+            for (int g = 0; g < m - 1; ++g)
+            {
+                const int x = anchors[g];
+                const int y = anchors[g + 1];
+                cycle[4 * g] = (std::int16_t) x;
+                cycle[4 * g + 1] = (std::int16_t) ((3 * x + y) / 4);
+                cycle[4 * g + 2] = (std::int16_t) ((x + y) / 2);
+                cycle[4 * g + 3] = (std::int16_t) ((x + 3 * y) / 4);
+            }
+
+            {
+                const int x = anchors[m - 1];
+                const int y = anchors[m];
+                cycle[n - 4] = (std::int16_t) x;
+                cycle[n - 3] = (std::int16_t) ((y + 2 * x) / 3);
+                cycle[n - 2] = (std::int16_t) ((x + 2 * y) / 3);
+                cycle[n - 1] = (std::int16_t) y;
+            }
+
+            if (errorWidth != 0)
+            {
+                const auto& errorCompressor = compressors.getCompressor (errorWidth);
+                const int numErrors = n - m - 1;
+
+                if (! readBytes (input, byteBuffer.get(), errorCompressor.getPackedSize (numErrors)))
+                    return fail (Error::truncated);
+
+                auto* errors = deltaBuffer.getData();
+                errorCompressor.unpack (errors, byteBuffer.get(), numErrors);
+
+                int k = 0;
+
+                for (int g = 0; g < m - 1; ++g)
+                {
+                    cycle[4 * g + 1] = (std::int16_t) (cycle[4 * g + 1] - errors[k]);
+                    cycle[4 * g + 2] = (std::int16_t) (cycle[4 * g + 2] - errors[k + 1]);
+                    cycle[4 * g + 3] = (std::int16_t) (cycle[4 * g + 3] - errors[k + 2]);
+                    k += 3;
+                }
+
+                cycle[n - 3] = (std::int16_t) (cycle[n - 3] - errors[k]);
+                cycle[n - 2] = (std::int16_t) (cycle[n - 2] - errors[k + 1]);
+            }
+
+            writeToDestination (true, false, dest, channel, n);
+        }
+
+        decodedInBlock = (std::uint16_t) (decodedInBlock + n);
+    }
+
+    if (channel == 1 || ! stereo)
+        decodedInRead += decodedInBlock;
+
+    return dest.getWritableSize() != w0;
+}
+
+//==============================================================================
+void MavoBlockDecoder::writeToDestination (bool copy, bool fromDelta, MavoSampleBuffer& dest, int channel, int count)
+{
+    const auto* source = fromDelta ? deltaBuffer.getData() : cycleBuffer.getData();
+    const int room = dest.getWritableSize();
+    auto& s = skip[channel];
+    auto& w = writeIndex[channel];
+
+    if (s == 0)
+    {
+        const int k = std::min (room - w, count);
+
+        if (k > 0)
+        {
+            writeSamples (dest, channel, w, source, k, copy);
+            w += k;
+        }
+    }
+    else if (s > count)
+    {
+        s -= count;
+    }
+    else
+    {
+        const int k = std::min (room - w, count - s);
+
+        if (k > 0)
+        {
+            writeSamples (dest, channel, w, source + s, k, copy);
+            w += k;
+        }
+
+        s = 0;
+    }
+}
+
+void MavoBlockDecoder::writeSamples (MavoSampleBuffer& dest, int channel, int destIndex,
+                                     const std::int16_t* source, int count, bool copy)
+{
+    if (count <= 0 || destIndex < 0)
+        return;
+
+    copy = copy && source != nullptr;
+
+    if (! dest.isFloatingPoint())
+    {
+        auto& target = dest.getChannel (channel);
+
+        if (channel >= dest.getNumChannels() || target.getData() == nullptr || destIndex + count > target.getSize())
+            return;
+
+        auto* d = target.getData() + destIndex;
+
+        if (copy)
+            std::copy (source, source + count, d);
+        else
+            std::fill (d, d + count, (std::int16_t) 0);
+
+        return;
+    }
+
+    auto& floats = dest.getFloatBuffer();
+
+    // A channel the caller did not ask for has a null pointer: it is decoded but not written.
+    if (channel >= floats.getNumChannels() || destIndex + count > floats.getNumSamples()
+        || floats.getReadPointer (channel) == nullptr)
+        return;
+
+    auto* d = floats.getWritePointer (channel, destIndex);
+
+    if (! copy)
+    {
+        juce::FloatVectorOperations::clear (d, count);
+        return;
+    }
+
+    const auto& amounts = dest.getChannel (channel);
+
+    if (version >= firstNormalisedVersion && amounts.normalised)
+    {
+        for (int i = 0; i < count;)
+        {
+            const int position = amounts.normalisationOffset + destIndex + i;
+            const int segmentEnd = (position / samplesPerSegment + 1) * samplesPerSegment;
+            const int length = std::min (count - i, segmentEnd - position);
+            const int shift = std::min ((int) amounts.getAmountForSample (destIndex + i), 16);
+            const float gain = int16ToFloat / (float) (1 << shift);
+
+            for (int j = 0; j < length; ++j)
+                d[i + j] = (float) source[i + j] * gain;
+
+            i += length;
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        d[i] = (float) source[i] * int16ToFloat;
+}
+
+} // namespace mavo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "streaming/codec/BitCompressorSet.h"
+#include "streaming/codec/Int16ChannelBuffer.h"
+#include "streaming/codec/MavoSampleBuffer.h"
+
+#include <juce_core/juce_core.h>
+
+namespace mavo
+{
+
+/** Turns the 4096-sample blocks of a mavo stream back into samples.
+
+    decode() starts at the input's current position, which must be the first byte of the block
+    holding startSample (streamPosition names that block's first sample), decodes whole blocks
+    (whole pairs for stereo) and hands the samples of the request to the destination: as 16-bit
+    values, or as floats scaled by 1/32767 and by the normalisation amounts of version-3 streams.
+
+    The stream is never trusted: a width the compressors do not have (above 16), a sub-block
+    longer than the rest of its block, a diff length outside 4..4096, a cut-off stream or a
+    block position beyond the table's data stop the decode. The request's samples then become
+    silence, the decode returns false and the error (what and which block) is kept until the
+    next decode; the next read seeks afresh. The buffers are allocated once by reset(), so a
+    decode allocates nothing apart from normalisation tables of long requests.
+*/
+class MavoBlockDecoder
+{
+public:
+    enum class Error
+    {
+        none,
+        truncated,
+        unknownWidth,
+        subBlockTooLong,
+        badDiffLength,
+        misplacedStart
+    };
+
+    MavoBlockDecoder();
+
+    /** Allocates the work buffers and forgets the stream position. */
+    void reset();
+
+    /** Decodes numSamples samples from startSample (negative: the destination's size) into the
+        destination. Returns false on a damaged stream (the samples are then silence).
+    */
+    bool decode (MavoSampleBuffer& dest, bool stereo, juce::InputStream& input, juce::int64 startSample, int numSamples);
+
+    /** Decodes one block of one channel; false when the destination had no room or on damage
+        (then getError() says which).
+    */
+    bool decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::InputStream& input, int channel);
+
+    /** The number of blocks in the stream; decoding stops with silence at this block. */
+    void setNumBlocks (juce::int64 numBlocks) noexcept      { blockLimit = numBlocks; }
+
+    Error getError() const noexcept                         { return error; }
+    juce::int64 getErrorBlock() const noexcept              { return errorBlock; }
+    static juce::String getErrorText (Error e);
+
+    /** The first sample of the block at which the input stands; -1 when unknown. */
+    juce::int64 streamPosition = 0;
+
+    /** The stream version: 3 and above carry normalisation words. */
+    int version = 3;
+
+    MavoBlockDecoder (const MavoBlockDecoder&) = delete;
+    MavoBlockDecoder& operator= (const MavoBlockDecoder&) = delete;
+
+private:
+    void writeToDestination (bool copy, bool fromDelta, MavoSampleBuffer& dest, int channel, int count);
+    void writeSamples (MavoSampleBuffer& dest, int channel, int destIndex, const std::int16_t* source, int count, bool copy);
+    bool readBytes (juce::InputStream& input, void* dest, int numBytes);
+    bool fail (Error e) noexcept;
+
+    BitCompressorSet compressors;
+    Int16ChannelBuffer cycleBuffer, deltaBuffer;
+    std::uint16_t decodedInBlock = 0;
+    int writeIndex[2] = {};
+    int skip[2] = {};
+    juce::HeapBlock<std::uint8_t> byteBuffer;
+    int decodedInRead = 0;
+    juce::int64 blockLimit = 0;
+    Error error = Error::none;
+    juce::int64 errorBlock = -1;
+};
+
+} // namespace mavo

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstdint>
+
+/** The fixed numbers of the mavo stream layout, shared by every reader and writer.
+
+    A stream is a header (version, check value, reserved byte, sample-data byte, block count and
+    block table) followed by coded blocks of 4096 samples per channel. All multi-byte fields are
+    little-endian.
+*/
+namespace mavo::StreamFormat
+{
+    constexpr int samplesPerBlock = 4096;
+    constexpr int samplesPerSegment = 1024;
+    constexpr int segmentsPerBlock = samplesPerBlock / samplesPerSegment;
+    constexpr int maxBlockBytes = 8192;
+    constexpr std::uint32_t maxBlockCount = 1048576;
+    constexpr int fixedHeaderSize = 11;
+    constexpr std::uint8_t writtenVersion = 3;
+    constexpr std::uint8_t firstBlockCodedVersion = 2;
+    constexpr std::uint8_t firstNormalisedVersion = 3;
+
+    constexpr std::uint8_t plainSubBlockFlag = 0x20;
+    constexpr std::uint8_t diffSubBlockFlag = 0xC0;
+    constexpr std::uint8_t firstDiffHeader = 0x40;
+    constexpr std::uint8_t rawBlockHeader = 0x30;
+
+    constexpr float int16ToFloat = 1.0f / 32767.0f;
+    constexpr float legacyInt16ToFloat = 1.0f / 32768.0f;
+
+    /** True when a check value is not 0 and its upper 16 bits equal the product of its two
+        lowest bytes.
+    */
+    inline bool isValidCheckValue (std::uint32_t value) noexcept
+    {
+        return value != 0 && (value >> 16) == ((value & 0xFF) * ((value >> 8) & 0xFF));
+    }
+
+    /** Builds a check value from v (2 to 65534): v | ((v & 0xFF) * (v >> 8)) << 16. */
+    inline std::uint32_t makeCheckValue (std::uint32_t v) noexcept
+    {
+        v &= 0xFFFF;
+        return v | (((v & 0xFF) * (v >> 8)) << 16);
+    }
+
+    /** A fresh check value from a randomly seeded generator. */
+    inline std::uint32_t makeRandomCheckValue (juce::Random& random) noexcept
+    {
+        return makeCheckValue ((std::uint32_t) (random.nextInt (65533) + 2));
+    }
+
+    /** The sample-rate code of bits 6 and 7 of the sample-data byte. */
+    inline int getRateCode (double sampleRate) noexcept
+    {
+        if (sampleRate == 48000.0) return 1;
+        if (sampleRate == 88200.0) return 2;
+        if (sampleRate == 96000.0) return 3;
+        return 0;
+    }
+
+    inline double getSampleRateForCode (int code) noexcept
+    {
+        constexpr double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0 };
+        return rates[code & 3];
+    }
+
+    inline std::uint8_t makeSampleDataByte (double sampleRate, int numChannels, int bitsPerSample) noexcept
+    {
+        return (std::uint8_t) ((getRateCode (sampleRate) << 6)
+                               | ((numChannels << 2) & 0x3C)
+                               | (bitsPerSample == 24 ? 2 : 0)
+                               | 1);
+    }
+
+    /** Clears count samples from offset of a destination channel of floats or of 16-bit values. */
+    inline void clearSamples (void* channel, int offset, int count, bool floats) noexcept
+    {
+        if (channel == nullptr || count <= 0)
+            return;
+
+        if (floats)
+            std::fill_n (static_cast<float*> (channel) + offset, count, 0.0f);
+        else
+            std::fill_n (static_cast<std::int16_t*> (channel) + offset, count, (std::int16_t) 0);
+    }
+
+    /** Copies one channel of interleaved little-endian 16-bit frames (legacy files): as floats
+        scaled by 1/32768, or as the 16-bit values themselves.
+    */
+    inline void copyLegacySamples (void* channel, int offset, const std::uint8_t* firstValue, int frameSize,
+                                   int count, bool floats) noexcept
+    {
+        if (channel == nullptr)
+            return;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* p = firstValue + i * frameSize;
+            const auto value = (std::int16_t) (std::uint16_t) (p[0] | (p[1] << 8));
+
+            if (floats)
+                static_cast<float*> (channel)[offset + i] = (float) value * legacyInt16ToFloat;
+            else
+                static_cast<std::int16_t*> (channel)[offset + i] = value;
+        }
+    }
+} // namespace mavo::StreamFormat

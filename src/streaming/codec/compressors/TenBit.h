@@ -1,0 +1,18 @@
+#pragma once
+
+#include "streaming/codec/compressors/BitCompressorBase.h"
+
+namespace mavo::BitCompressors
+{
+
+/** Width 10, for values -511 to 511: offset fields (offset 511), groups of 8 values in 5 words. */
+class TenBit final : public Base
+{
+public:
+    int getBitWidth() const noexcept override { return 10; }
+    bool pack (std::uint8_t* dest, const std::int16_t* source, int count) const noexcept override;
+    bool unpack (std::int16_t* dest, const std::uint8_t* source, int count) const noexcept override;
+    int getPackedSize (int count) const noexcept override;
+};
+
+} // namespace mavo::BitCompressors
