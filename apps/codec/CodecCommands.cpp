@@ -8,6 +8,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+
 namespace mavo::tool
 {
 
@@ -34,6 +36,72 @@ namespace
         }
 
         return reader;
+    }
+
+    /** Writes every sample of `reader` to `out` in the given format (16 bits), through a temporary
+        file: the target is only replaced once everything was read, written and flushed.
+        `readError` names a reader's failure (empty when there is none); `prepare` sets up the
+        writer before the first sample.
+    */
+    int writeAll (juce::AudioFormatReader& reader, const juce::File& out, juce::AudioFormat& format,
+                  juce::OutputStream& log, const std::function<juce::String()>& readError,
+                  const std::function<void (juce::AudioFormatWriter&)>& prepare)
+    {
+        juce::TemporaryFile temporary (out);
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+            if (! stream->failedToOpen())
+                writer.reset (format.createWriterFor (stream.get(), reader.sampleRate, reader.numChannels, 16, {}, 0));
+
+            if (writer == nullptr)
+            {
+                log << out.getFullPathName() << ": can't be written\n";
+                return 1;
+            }
+
+            stream.release();
+        }
+
+        prepare (*writer);
+
+        juce::AudioBuffer<float> buffer ((int) reader.numChannels, codecToolChunk);
+
+        for (juce::int64 p = 0; p < reader.lengthInSamples; p += codecToolChunk)
+        {
+            const int n = (int) juce::jmin ((juce::int64) codecToolChunk, reader.lengthInSamples - p);
+            const bool readOk = reader.read (&buffer, 0, n, p, true, true);
+
+            if (const auto error = readError(); error.isNotEmpty())
+            {
+                log << error << "\n";
+                return 1;
+            }
+
+            if (! readOk || ! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            {
+                log << out.getFullPathName() << ": write error\n";
+                return 1;
+            }
+        }
+
+        if (! writer->flush())
+        {
+            log << out.getFullPathName() << ": write error\n";
+            return 1;
+        }
+
+        writer.reset();
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+        {
+            log << out.getFullPathName() << ": can't be written\n";
+            return 1;
+        }
+
+        return 0;
     }
 
     int usage (juce::OutputStream& err)
@@ -64,57 +132,15 @@ int CodecCommands::encode (const juce::File& in, const juce::File& out, int norm
         return 1;
     }
 
-    juce::TemporaryFile temporary (out);
     KobuLosslessAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
 
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-        if (! stream->failedToOpen())
-            writer.reset (format.createWriterFor (stream.get(), reader->sampleRate, reader->numChannels, 16, {}, 0));
-
-        if (writer == nullptr)
-        {
-            log << out.getFullPathName() << ": can't be written\n";
-            return 1;
-        }
-
-        stream.release();
-    }
-
-    auto& mavoWriter = dynamic_cast<KobuLosslessAudioFormatWriter&> (*writer);
-    mavoWriter.setEncoderSettings (EncoderSettings::writerPreset ((std::uint8_t) normalisationMode));
-    mavoWriter.preallocateMemory (reader->lengthInSamples, (int) reader->numChannels);
-
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, codecToolChunk);
-
-    for (juce::int64 p = 0; p < reader->lengthInSamples; p += codecToolChunk)
-    {
-        const int n = (int) juce::jmin ((juce::int64) codecToolChunk, reader->lengthInSamples - p);
-
-        if (! reader->read (&buffer, 0, n, p, true, true) || ! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-        {
-            log << out.getFullPathName() << ": write error\n";
-            return 1;
-        }
-    }
-
-    if (! writer->flush())
-    {
-        log << out.getFullPathName() << ": write error\n";
-        return 1;
-    }
-
-    writer.reset();
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        log << out.getFullPathName() << ": can't be written\n";
-        return 1;
-    }
-
-    return 0;
+    return writeAll (*reader, out, format, log, [] { return juce::String(); },
+                     [&] (juce::AudioFormatWriter& writer)
+                     {
+                         auto& mavoWriter = dynamic_cast<KobuLosslessAudioFormatWriter&> (writer);
+                         mavoWriter.setEncoderSettings (EncoderSettings::writerPreset ((std::uint8_t) normalisationMode));
+                         mavoWriter.preallocateMemory (reader->lengthInSamples, (int) reader->numChannels);
+                     });
 }
 
 int CodecCommands::decode (const juce::File& in, const juce::File& out, juce::OutputStream& log)
@@ -124,54 +150,11 @@ int CodecCommands::decode (const juce::File& in, const juce::File& out, juce::Ou
     if (reader == nullptr)
         return 1;
 
-    juce::TemporaryFile temporary (out);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    auto* mavoReader = reader.get();
 
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-        if (! stream->failedToOpen())
-            writer.reset (wav.createWriterFor (stream.get(), reader->sampleRate, reader->numChannels, 16, {}, 0));
-
-        if (writer == nullptr)
-        {
-            log << out.getFullPathName() << ": can't be written\n";
-            return 1;
-        }
-
-        stream.release();
-    }
-
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, codecToolChunk);
-
-    for (juce::int64 p = 0; p < reader->lengthInSamples; p += codecToolChunk)
-    {
-        const int n = (int) juce::jmin ((juce::int64) codecToolChunk, reader->lengthInSamples - p);
-        reader->read (&buffer, 0, n, p, true, true);
-
-        if (reader->getLastError().isNotEmpty())
-        {
-            log << reader->getLastError() << "\n";
-            return 1;
-        }
-
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-        {
-            log << out.getFullPathName() << ": write error\n";
-            return 1;
-        }
-    }
-
-    writer.reset();
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        log << out.getFullPathName() << ": can't be written\n";
-        return 1;
-    }
-
-    return 0;
+    return writeAll (*reader, out, wav, log, [mavoReader] { return mavoReader->getLastError(); },
+                     [] (juce::AudioFormatWriter&) {});
 }
 
 int CodecCommands::info (const juce::File& in, juce::OutputStream& log)
