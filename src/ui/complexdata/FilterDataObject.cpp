@@ -27,7 +27,7 @@ void FilterDataObject::Broadcaster::attachToData (FilterDataObject* data)
         data->broadcasters.add (this);
     }
 
-    data->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
+    data->sendContentChangeMessage (juce::sendNotificationAsync, -1);
 }
 
 //==============================================================================
