@@ -33,8 +33,11 @@ if(KOBU_ENABLE_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# AddressSanitizer for everything; UndefinedBehaviorSanitizer for our own code only (see
+# kobu_warnings below): in JUCE's large module files its checks double the compile time and
+# memory (juce_gui_basics: 30 minutes and 3.5 GB of one core) for reports about code we do not own.
 if(KOBU_ENABLE_ASAN)
-    add_compile_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -65,6 +68,10 @@ target_compile_options(kobu_warnings INTERFACE
 # at every sort of ours: nothing our code could change.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(kobu_warnings INTERFACE -Wno-deprecated-declarations)
+endif()
+
+if(KOBU_ENABLE_ASAN)
+    target_compile_options(kobu_warnings INTERFACE -fsanitize=undefined)
 endif()
 
 # Warnings are errors, except in the fuzzer builds, which only report them.
