@@ -56,6 +56,9 @@ protected:
     std::atomic<int> currentBlockLength { 0 };
     std::atomic<float> cpuUsage { 0.0f };
     std::atomic<bool> midiInputFlag { false };
+
+    /** Set once the engine has rendered its first block: until then no voice can sound. */
+    std::atomic<bool> hasRenderedABlock { false };
     juce::AudioPlayHead::PositionInfo lastPosition;
     std::atomic<double> currentBpm { 120.0 };
     std::atomic<double> bpmOverride { -1.0 };

@@ -290,10 +290,6 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     // and killing voices, the master effects' tails) re-enter instead of waiting.
     const LockHelpers::ScopedTryLock audioLock (engineLocks, LockHelpers::Type::AudioLock);
 
-    // Only the first block finds audio not running here (a restore returned above, and an
-    // engine that has shut down renders nothing).
-    const auto isFirstBlock = ! killStateHandler.isAudioRunning();
-
     if (! audioLock.isLocked())
     {
         // Another thread changes what the render reads.
@@ -315,7 +311,9 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
         return;
     }
 
-    if (isFirstBlock)
+    // Only the very first rendered block: audio that stops for a while (a host that stalls, a
+    // suspension) may still have voices sounding, whose all-notes-off must be taken.
+    if (! hasRenderedABlock.exchange (true, std::memory_order_relaxed))
     {
         // No voice has sounded before the first block, so an all-notes-off asked for until now
         // has nothing to end (the construction asks for several: the preset load, the MPE
