@@ -45,9 +45,11 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
         buffer.setSize (numChannels, numSamples);
         buffer.clear();
         writeIndex.store (0);
+        numAvailable.store (0);
+        updateCounter = 0;
     }
 
-    sendContentRedirectMessage();
+    sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
 }
 
 void SimpleRingBuffer::updatePropertyObject (int propertyObjectId)
@@ -77,6 +79,9 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
 
 void SimpleRingBuffer::write (const float* const* data, int numChannels, int numSamples) noexcept
 {
+    if (data == nullptr || numSamples <= 0)
+        return;
+
     ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
 
     if (! sl.isLocked())
@@ -87,49 +92,145 @@ void SimpleRingBuffer::write (const float* const* data, int numChannels, int num
     if (size <= 0)
         return;
 
-    int index = writeIndex.load();
+    isBeingWritten.store (true);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Of a block longer than the ring only its end stays; it lands where a sample-by-sample
+    // write would have put it.
+    const int skipped = juce::jmax (0, numSamples - size);
+    const int toWrite = numSamples - skipped;
+    const int start = (int) (((juce::int64) writeIndex.load() + skipped) % size);
+    const int firstPart = juce::jmin (size - start, toWrite);
+    const int numToCopy = juce::jmin (numChannels, buffer.getNumChannels());
+
+    for (int c = 0; c < numToCopy; ++c)
     {
-        for (int c = 0; c < juce::jmin (numChannels, buffer.getNumChannels()); ++c)
-            buffer.setSample (c, index, data[c][i]);
+        if (data[c] == nullptr)
+            continue;
 
-        index = (index + 1) % size;
+        buffer.copyFrom (c, start, data[c] + skipped, firstPart);
+
+        if (toWrite > firstPart)
+            buffer.copyFrom (c, 0, data[c] + skipped + firstPart, toWrite - firstPart);
     }
 
-    writeIndex.store (index);
+    writeIndex.store ((start + toWrite) % size);
+    numAvailable.fetch_add (numSamples);
+    isBeingWritten.store (false);
+
+    setDisplayIndex ((double) numAvailable.load());
 }
 
-void SimpleRingBuffer::write (float value, int numSamples) noexcept
+void SimpleRingBuffer::write (const juce::AudioSampleBuffer& source, int startSample, int numSamples) noexcept
+{
+    constexpr int maxChannels = 16;
+    const float* channels[maxChannels] = {};
+
+    startSample = juce::jlimit (0, source.getNumSamples(), startSample);
+    numSamples = juce::jmin (numSamples, source.getNumSamples() - startSample);
+    const int numChannels = juce::jmin (maxChannels, source.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = source.getReadPointer (c, startSample);
+
+    write (channels, numChannels, numSamples);
+}
+
+void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return;
+
+    const int size = buffer.getNumSamples();
+
+    if (size <= 0)
+        return;
+
+    isBeingWritten.store (true);
+
+    const auto v = (float) value;
+    const int start = writeIndex.load();
+    const int firstPart = juce::jmin (size - start, numSamples);
+    const int secondPart = juce::jmin (size, numSamples - firstPart);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c, start), v, firstPart);
+
+        if (secondPart > 0)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), v, secondPart);
+    }
+
+    writeIndex.store ((int) (((juce::int64) start + numSamples) % size));
+    numAvailable.fetch_add (numSamples);
+    isBeingWritten.store (false);
+
+    if (numSamples == 1)
+    {
+        if (updateCounter++ < singleWritesPerEvent)
+            return;
+
+        updateCounter = 0;
+    }
+
+    setDisplayIndex ((double) numAvailable.load());
+}
+
+int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
 {
     ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
 
     if (! sl.isLocked())
-        return;
+        return -1;
+
+    while (isBeingWritten.load())
+        juce::Thread::yield();
 
     const int size = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
 
-    if (size <= 0)
-        return;
+    if (destination.getNumChannels() != numChannels || destination.getNumSamples() != size)
+        destination.setSize (numChannels, size);
 
-    int index = writeIndex.load();
+    const int index = writeIndex.load();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int c = 0; c < numChannels; ++c)
     {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.setSample (c, index, value);
+        if (size >= 4096)
+        {
+            destination.copyFrom (c, 0, buffer, c, index, size - index);
+            destination.copyFrom (c, size - index, buffer, c, 0, index);
+        }
+        else
+        {
+            destination.copyFrom (c, 0, buffer, c, 0, size);
+        }
 
-        index = (index + 1) % size;
+        auto* d = destination.getWritePointer (c);
+
+        for (int i = 0; i < size; ++i)
+            if (! std::isnormal (d[i]))
+                d[i] = 0.0f;
     }
 
-    writeIndex.store (index);
+    return numAvailable.exchange (0);
 }
 
 void SimpleRingBuffer::clear()
 {
-    ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return;
+
     buffer.clear();
     writeIndex.store (0);
+    numAvailable.store (0);
+    updateCounter = 0;
 }
 
 } // namespace kobu

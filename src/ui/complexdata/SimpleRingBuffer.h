@@ -62,21 +62,58 @@ public:
 
     PropertyObject* getPropertyObject() const noexcept      { return properties.get(); }
 
-    /** Appends samples of all channels; skipped when the lock is busy. Audio-thread safe. */
-    void write (const float* const* data, int numChannels, int numSamples) noexcept;
+    /** The ring has no stored form: its content is transient display data. */
+    bool fromBase64String (const juce::String&) override   { return true; }
+    juce::String toBase64String() const override           { return {}; }
 
-    /** Appends one value to every channel. */
-    void write (float value, int numSamples = 1) noexcept;
+    /** Appends a block of every channel and announces the new data for the next tick.
 
+        Never waits and never allocates: while a resize holds the data lock the block is
+        dropped. A block longer than the ring leaves its last getRingBufferSize() samples in
+        time order, and the write index always advances by the block length (modulo the ring).
+    */
+    void write (const float* const* data, int numChannels, int numSamples) noexcept KOBU_NONBLOCKING;
+
+    /** Appends numSamples samples of every channel of the source from startSample on. */
+    void write (const juce::AudioSampleBuffer& source, int startSample, int numSamples) noexcept KOBU_NONBLOCKING;
+
+    /** Appends one value numSamples times to every channel. Single values are announced once
+        in every 1025 writes, blocks at every call.
+    */
+    void writeConstant (double value, int numSamples = 1) noexcept KOBU_NONBLOCKING;
+
+    /** Copies the ring into the destination (resized when its shape differs, so call it off
+        the audio thread), rings of 4096 samples and more in time order (oldest first), shorter
+        ones position by position; zero, denormal and non-finite samples read as 0. Returns the
+        number of samples written since the previous read, or -1 when a resize is running.
+    */
+    int read (juce::AudioSampleBuffer& destination);
+
+    /** The ring itself; read it under the data lock. */
     const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return buffer; }
     int getWriteIndex() const noexcept                      { return writeIndex.load(); }
+    int getNumAvailable() const noexcept                    { return numAvailable.load(); }
 
     void clear();
+
+    void setActive (bool shouldBeActive) noexcept           { active.store (shouldBeActive); }
+    bool isActive() const noexcept                          { return active.load(); }
+
+    void setSamplerate (double newSampleRate) noexcept      { sampleRate.store (newSampleRate); }
+    double getSamplerate() const noexcept                   { return sampleRate.load(); }
+
+    /** Single writes between two display events. */
+    static constexpr int singleWritesPerEvent = 1024;
 
 private:
     PropertyObject::Ptr properties;
     juce::AudioSampleBuffer buffer;
     std::atomic<int> writeIndex { 0 };
+    std::atomic<int> numAvailable { 0 };
+    std::atomic<bool> isBeingWritten { false };
+    std::atomic<bool> active { true };
+    std::atomic<double> sampleRate { -1.0 };
+    int updateCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SimpleRingBuffer)
 };
