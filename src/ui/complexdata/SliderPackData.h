@@ -67,6 +67,12 @@ public:
     //==============================================================================
     int getNumSliders() const;
 
+    /** The stored values (getNumSliders() of them), for a node that reads them under the
+        data lock; values change while readers are inside, so read them atomically
+        (std::atomic_ref) or through getValue().
+    */
+    float* getValuePointer() const noexcept             { return values.get(); }
+
     /** One slider's value, or the default value outside the pack. */
     float getValue (int sliderIndex) const;
 
