@@ -14,6 +14,48 @@ bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier&, int
     return true;
 }
 
+juce::var SimpleRingBuffer::PropertyObject::getProperty (const juce::Identifier& id) const
+{
+    if (auto* ring = getOwner())
+    {
+        if (id == ringBufferIds::BufferLength)
+            return ring->getRingBufferSize();
+
+        if (id == ringBufferIds::NumChannels)
+            return ring->getNumChannels();
+    }
+
+    if (auto* v = properties.getVarPointer (id))
+        return *v;
+
+    return {};
+}
+
+void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, const juce::var& value)
+{
+    properties.set (id, value);
+
+    auto* ring = getOwner();
+
+    if (ring == nullptr)
+        return;
+
+    if (id == ringBufferIds::BufferLength && (int) value > 0)
+        ring->setRingBufferSize (ring->getNumChannels(), (int) value);
+    else if (id == ringBufferIds::NumChannels && (int) value > 0)
+        ring->setRingBufferSize ((int) value, ring->getRingBufferSize());
+}
+
+juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList() const
+{
+    juce::Array<juce::Identifier> names;
+
+    for (const auto& p : properties)
+        names.add (p.name);
+
+    return names;
+}
+
 //==============================================================================
 SimpleRingBuffer::SimpleRingBuffer()
 {
@@ -35,7 +77,7 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
     }
 
     numChannels = juce::jlimit (1, 16, numChannels);
-    numSamples = juce::jmax (1, numSamples);
+    numSamples = juce::jlimit (1, maxRingBufferSize, numSamples);
 
     if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
         return;

@@ -22,6 +22,11 @@ public:
 
     static constexpr int defaultRingBufferSize = 8192;
 
+    /** The longest ring any display asks for; longer requests (a damaged stored length) are
+        cut to it.
+    */
+    static constexpr int maxRingBufferSize = 131072;
+
     /** Describes the data and may constrain the buffer's size. */
     class PropertyObject : public juce::ReferenceCountedObject
     {
@@ -39,15 +44,27 @@ public:
 
         SimpleRingBuffer* getOwner() const noexcept         { return static_cast<SimpleRingBuffer*> (owner.get()); }
 
+        /** "BufferLength" and "NumChannels" report the ring's shape (while the ring exists);
+            other names their stored value, or void.
+        */
+        virtual juce::var getProperty (const juce::Identifier& id) const;
+
+        /** Stores the value; "BufferLength" or "NumChannels" above 0 also resize the ring. */
+        virtual void setProperty (const juce::Identifier& id, const juce::var& value);
+
+        /** The names of the stored properties, in the order they were first set. */
+        juce::Array<juce::Identifier> getPropertyList() const;
+
     private:
+        juce::NamedValueSet properties;
         juce::WeakReference<ComplexDataUIBase> owner;
     };
 
     SimpleRingBuffer();
     ~SimpleRingBuffer() override;
 
-    /** Sets the channel count and length (the property object may override them);
-        reallocates and clears the buffer when they change.
+    /** Sets the channel count (1 to 16) and length (1 to maxRingBufferSize; the property
+        object may override them first); reallocates and clears the buffer when they change.
     */
     void setRingBufferSize (int numChannels, int numSamples);
 

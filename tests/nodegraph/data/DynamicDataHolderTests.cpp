@@ -2,6 +2,8 @@
 // tree, switching between its own object and the network's objects by "Index", the embedded
 // text, and the forced updates between holders that share the network's data.
 
+#include "nodegraph/data/DynamicDisplayBuffer.h"
+#include "nodegraph/data/DynamicSliderPack.h"
 #include "nodegraph/data/DynamicT.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +276,66 @@ TEST_F (ComplexDataHolder, HoldersOnOneNetworkFollowReplacedSlots)
 
     network.sendForcedUpdate (brel::ExternalData::DataType::Table, 0);
     EXPECT_EQ (network.getNumForcedUpdateListeners(), 2);
+}
+
+TEST_F (ComplexDataHolder, SliderPackCountFollowsTheSlotChild)
+{
+    dynamic::sliderpack holder (receiver, 0);
+    auto* pack = holder.getInternalData();
+
+    // Sixteen sliders before the node exists.
+    EXPECT_EQ (pack->getNumSliders(), 16);
+    EXPECT_EQ (receiver.getExternalData().numSamples, 16);
+
+    holder.initialise (&node);
+    auto slot = slotChild (node, "SliderPacks", 0);
+
+    struct Case { juce::var count; int expected; };
+    const Case cases[] = { { 8, 8 }, { 0, 8 }, { -3, 8 }, { "12", 12 }, { juce::var(), 12 } };
+
+    for (const auto& c : cases)
+    {
+        slot.setProperty ("NumParameters", c.count, nullptr);
+        EXPECT_EQ (pack->getNumSliders(), c.expected) << c.count.toString();
+    }
+
+    // The storage event of the resize wrote the pack's text and handed over a fresh block.
+    EXPECT_EQ (slot["EmbeddedData"].toString(), pack->toBase64String());
+    EXPECT_EQ (receiver.getExternalData().numSamples, 12);
+}
+
+TEST_F (ComplexDataHolder, DisplayBufferTakesItsShapeFromTheSlotChild)
+{
+    // A stored network whose display slot carries a length.
+    juce::ValueTree slot ("DisplayBuffer", { { "Index", -1 }, { "EmbeddedData", -1 }, { "BufferLength", 4096 } });
+    juce::ValueTree list ("DisplayBuffers");
+    list.appendChild (slot, nullptr);
+    node.tree.appendChild (juce::ValueTree ("ComplexData"), nullptr);
+    node.tree.getChild (0).appendChild (list, nullptr);
+
+    dynamic::displaybuffer holder (receiver, 0);
+    holder.initialise (&node);
+    auto* ring = holder.getInternalData();
+
+    EXPECT_EQ (ring->getRingBufferSize(), 4096);
+    EXPECT_EQ (receiver.getExternalData().numSamples, 4096);
+
+    struct Case { const char* name; juce::var value; int channels, length; };
+    const Case cases[] = {
+        { "NumChannels",  2,          2, 4096 },
+        { "BufferLength", 0,          2, 4096 },                                       // stored, no resize
+        { "BufferLength", 1000000000, 2, kobu::SimpleRingBuffer::maxRingBufferSize },  // a damaged length
+        { "BufferLength", juce::var(), 2, kobu::SimpleRingBuffer::maxRingBufferSize },
+    };
+
+    for (const auto& c : cases)
+    {
+        slot.setProperty (c.name, c.value, nullptr);
+        EXPECT_EQ (ring->getNumChannels(), c.channels) << c.name << " " << c.value.toString();
+        EXPECT_EQ (ring->getRingBufferSize(), c.length) << c.name << " " << c.value.toString();
+    }
+
+    EXPECT_EQ ((int) ring->getPropertyObject()->getProperty ("BufferLength"), kobu::SimpleRingBuffer::maxRingBufferSize);
 }
 
 } // namespace vantra::data
