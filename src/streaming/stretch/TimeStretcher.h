@@ -72,8 +72,8 @@ public:
     void reset();
 
     /** Lets the engine turn numInputSamples samples of each input channel into numOutputSamples
-        samples. With a resample ratio of 1 they go to outputs (an array of two channel pointers)
-        directly; otherwise the engine writes into the resample memory and round
+        samples. With a resample ratio of 1 (or before any ratio is set) they go to outputs (an
+        array of two channel pointers) directly; otherwise the engine writes into the resample memory and round
         (numOutputSamples / ratio) resampled samples go to each output channel.
 
         Never waits: when another thread holds the lock, the block is skipped and the outputs
