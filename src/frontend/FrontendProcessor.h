@@ -159,6 +159,7 @@ public:
 
 protected:
     juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
+    void setHostProcessingSuspended (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
 
 private:
     /** Applies the suspension once, some time after the last editor closed. */
