@@ -1,43 +1,66 @@
 #include "core/presets/ConverterTextForm.h"
 
+#include "resources/pools/ValueTreeStreamValidator.h"
+#include "resources/zstd/ZCompressor.h"
+#include "ui/complexdata/ComplexDataBase64.h"
+
 namespace kobu
 {
 
 namespace converterTextIds
 {
+    const juce::Identifier ValueConverter ("ValueConverter");
     const juce::Identifier active ("active");
     const juce::Identifier items ("items");
     const juce::Identifier stepSize ("stepSize");
     const juce::Identifier suffix ("suffix");
+    const juce::Identifier function ("function");
+
+    /** The modes whose function the compressed form names. */
+    const juce::StringArray storedFunctions { "Frequency", "Time", "TempoSync", "Pan", "NormalizedPercentage" };
+
+    /** A converter's tree is a few hundred bytes; a frame that claims more is damaged. */
+    constexpr unsigned long long maxExpandedSize = 1024 * 1024;
 } // namespace converterTextIds
 
 juce::String ConverterTextForm::toText (const ValueToTextConverter& converter)
 {
-    if (converter.modeName.isNotEmpty() && ValueToTextConverter::getModeNames().contains (converter.modeName))
+    const bool plainMode = converter.active && converter.customConverter == nullptr
+                        && converter.itemList.isEmpty() && converter.suffix.isEmpty()
+                        && ValueToTextConverter::getModeNames().contains (converter.modeName);
+
+    // The mode name alone keeps the modes that the compressed form cannot name (decibels,
+    // semitones) across a store and restore.
+    if (plainMode)
         return converter.modeName;
 
-    if (! converter.active && converter.itemList.isEmpty() && converter.suffix.isEmpty())
-        return {};
+    return toCompressedText (converter);
+}
 
-    auto* object = new juce::DynamicObject();
-    object->setProperty (converterTextIds::active, converter.active);
+juce::String ConverterTextForm::toCompressedText (const ValueToTextConverter& converter)
+{
+    using namespace converterTextIds;
+
+    juce::ValueTree tree (ValueConverter);
 
     if (! converter.itemList.isEmpty())
-    {
-        juce::Array<juce::var> items;
+        tree.setProperty (items, converter.itemList.joinIntoString ("\n"), nullptr);
 
-        for (const auto& item : converter.itemList)
-            items.add (item);
-
-        object->setProperty (converterTextIds::items, items);
-    }
-
-    object->setProperty (converterTextIds::stepSize, converter.stepSize);
+    tree.setProperty (active, converter.active, nullptr);
 
     if (converter.suffix.isNotEmpty())
-        object->setProperty (converterTextIds::suffix, converter.suffix);
+        tree.setProperty (suffix, converter.suffix, nullptr);
 
-    return juce::JSON::toString (juce::var (object), true);
+    if (storedFunctions.contains (converter.modeName) && converter.valueToTextFunction)
+        tree.setProperty (function, converter.modeName, nullptr);
+
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    juce::MemoryBlock frame;
+
+    if (compressor.compress (tree, frame).failed())
+        return {};
+
+    return ComplexDataBase64::encode (frame);
 }
 
 ValueToTextConverter ConverterTextForm::fromText (const juce::String& text)
@@ -50,9 +73,69 @@ ValueToTextConverter ConverterTextForm::fromText (const juce::String& text)
     if (ValueToTextConverter::getModeNames().contains (trimmed))
         return ValueToTextConverter::createForMode (trimmed);
 
+    if (trimmed.startsWithChar ('{'))
+        return fromJson (trimmed);
+
+    return fromCompressedText (trimmed);
+}
+
+ValueToTextConverter ConverterTextForm::fromCompressedText (const juce::String& text)
+{
+    using namespace converterTextIds;
+
+    juce::MemoryBlock frame;
+
+    if (! ComplexDataBase64::decode (text, frame) || frame.isEmpty())
+        return {};
+
+    // The frame's own size claim decides the allocation of the expansion: check it first.
+    const auto expandedSize = ZSTD_getFrameContentSize (frame.getData(), frame.getSize());
+
+    if (expandedSize == ZSTD_CONTENTSIZE_ERROR || expandedSize == ZSTD_CONTENTSIZE_UNKNOWN
+        || expandedSize > maxExpandedSize)
+        return {};
+
+    juce::MemoryBlock expanded;
+
+    try
+    {
+        zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+        expanded = compressor.expandBlock (frame);
+    }
+    catch (...)
+    {
+        return {};
+    }
+
+    const auto tree = ValueTreeStreamValidator::readSafely (expanded.getData(), expanded.getSize());
+
+    ValueToTextConverter c;
+
+    if (! tree.isValid())
+        return c;
+
+    const auto functionName = tree.getProperty (function).toString();
+
+    if (storedFunctions.contains (functionName))
+        c = ValueToTextConverter::createForMode (functionName);
+
+    c.active = (bool) tree.getProperty (active, false);
+
+    juce::StringArray lines;
+    lines.addLines (tree.getProperty (items).toString().trim());
+    lines.removeEmptyStrings (true);
+    c.itemList = lines;
+
+    return c;
+}
+
+ValueToTextConverter ConverterTextForm::fromJson (const juce::String& text)
+{
+    using namespace converterTextIds;
+
     juce::var parsed;
 
-    if (! trimmed.startsWithChar ('{') || juce::JSON::parse (trimmed, parsed).failed())
+    if (juce::JSON::parse (text, parsed).failed())
         return {};
 
     auto* object = parsed.getDynamicObject();
@@ -61,21 +144,21 @@ ValueToTextConverter ConverterTextForm::fromText (const juce::String& text)
         return {};
 
     ValueToTextConverter c;
-    c.active = (bool) object->getProperty (converterTextIds::active);
+    c.active = (bool) object->getProperty (active);
 
-    if (auto* items = object->getProperty (converterTextIds::items).getArray())
-        for (const auto& item : *items)
+    if (auto* list = object->getProperty (items).getArray())
+        for (const auto& item : *list)
             c.itemList.add (item.toString());
 
-    if (object->hasProperty (converterTextIds::stepSize))
+    if (object->hasProperty (stepSize))
     {
-        const auto step = (double) object->getProperty (converterTextIds::stepSize);
+        const auto step = (double) object->getProperty (stepSize);
 
         if (std::isfinite (step) && step >= 0.0)
             c.stepSize = step;
     }
 
-    c.suffix = object->getProperty (converterTextIds::suffix).toString();
+    c.suffix = object->getProperty (suffix).toString();
     return c;
 }
 

@@ -85,7 +85,7 @@ void AhdsrEnvelope::updateDisplayValues()
         displayValues[i - (int) numEnvelopeAttributes] = getAttribute (i);
 
     if (displayBuffer != nullptr)
-        displayBuffer->sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        displayBuffer->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
 }
 
 void AhdsrEnvelope::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -335,7 +335,7 @@ FlexAhdsrEnvelope::FlexAhdsrEnvelope (MainController* mc, const juce::String& id
         addAttribute (juce::Identifier (p.name), (float) p.defaultValue, (float) p.defaultValue);
 
     if (auto* buffer = getDisplayBuffer (0))
-        buffer->sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        buffer->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
 }
 
 } // namespace kobu

@@ -27,7 +27,7 @@ void FilterDataObject::Broadcaster::attachToData (FilterDataObject* data)
         data->broadcasters.add (this);
     }
 
-    data->sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    data->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
 }
 
 //==============================================================================

@@ -39,6 +39,12 @@ public:
     FilterDataObject();
     ~FilterDataObject() override;
 
+    /** A filter's curve is published by its filters, never stored: the text form is empty and
+        any text is accepted.
+    */
+    bool fromBase64String (const juce::String&) override   { return true; }
+    juce::String toBase64String() const override           { return {}; }
+
     int getNumBroadcasters() const;
     Broadcaster* getBroadcaster (int index) const;
 

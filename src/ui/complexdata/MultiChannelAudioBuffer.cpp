@@ -49,7 +49,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
             loopRange = {};
         }
 
-        sendContentRedirectMessage();
+        sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
         return true;
     }
 
@@ -70,7 +70,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
         loopRange = result.loopRange;
     }
 
-    sendContentRedirectMessage();
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
     return true;
 }
 
@@ -87,7 +87,7 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
         currentRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
     }
 
-    sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
 }
 
 void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
@@ -97,7 +97,7 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
         loopRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
     }
 
-    sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
 }
 
 //==============================================================================

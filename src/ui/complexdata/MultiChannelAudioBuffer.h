@@ -95,10 +95,10 @@ public:
     /** Loads the reference through the provider; the empty reference unloads the buffer.
         Returns false (and keeps the current data) when the provider cannot load it.
     */
-    bool fromBase64String (const juce::String& reference);
+    bool fromBase64String (const juce::String& reference) override;
 
     /** The reference of the loaded data ("" when empty). */
-    juce::String toBase64String() const;
+    juce::String toBase64String() const override;
 
     /** The data; read it under the data lock. */
     const juce::AudioSampleBuffer& getBuffer() const noexcept { return buffer; }

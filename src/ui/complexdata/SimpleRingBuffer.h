@@ -22,6 +22,11 @@ public:
 
     static constexpr int defaultRingBufferSize = 8192;
 
+    /** The longest ring any display asks for; longer requests (a damaged stored length) are
+        cut to it.
+    */
+    static constexpr int maxRingBufferSize = 131072;
+
     /** Describes the data and may constrain the buffer's size. */
     class PropertyObject : public juce::ReferenceCountedObject
     {
@@ -39,15 +44,27 @@ public:
 
         SimpleRingBuffer* getOwner() const noexcept         { return static_cast<SimpleRingBuffer*> (owner.get()); }
 
+        /** "BufferLength" and "NumChannels" report the ring's shape (while the ring exists);
+            other names their stored value, or void.
+        */
+        virtual juce::var getProperty (const juce::Identifier& id) const;
+
+        /** Stores the value; "BufferLength" or "NumChannels" above 0 also resize the ring. */
+        virtual void setProperty (const juce::Identifier& id, const juce::var& value);
+
+        /** The names of the stored properties, in the order they were first set. */
+        juce::Array<juce::Identifier> getPropertyList() const;
+
     private:
+        juce::NamedValueSet properties;
         juce::WeakReference<ComplexDataUIBase> owner;
     };
 
     SimpleRingBuffer();
     ~SimpleRingBuffer() override;
 
-    /** Sets the channel count and length (the property object may override them);
-        reallocates and clears the buffer when they change.
+    /** Sets the channel count (1 to 16) and length (1 to maxRingBufferSize; the property
+        object may override them first); reallocates and clears the buffer when they change.
     */
     void setRingBufferSize (int numChannels, int numSamples);
 
@@ -62,21 +79,65 @@ public:
 
     PropertyObject* getPropertyObject() const noexcept      { return properties.get(); }
 
-    /** Appends samples of all channels; skipped when the lock is busy. Audio-thread safe. */
-    void write (const float* const* data, int numChannels, int numSamples) noexcept;
+    /** The ring has no stored form: its content is transient display data. */
+    bool fromBase64String (const juce::String&) override   { return true; }
+    juce::String toBase64String() const override           { return {}; }
 
-    /** Appends one value to every channel. */
-    void write (float value, int numSamples = 1) noexcept;
+    /** Appends a block of every channel and announces the new data for the next tick.
 
+        Never waits and never allocates: while a resize holds the data lock, or a read or clear
+        is copying the ring, the block is dropped. A block longer than the ring leaves its last
+        getRingBufferSize() samples in time order, and the write index always advances by the
+        block length (modulo the ring).
+    */
+    void write (const float* const* data, int numChannels, int numSamples) noexcept KOBU_NONBLOCKING;
+
+    /** Appends numSamples samples of every channel of the source from startSample on. */
+    void write (const juce::AudioSampleBuffer& source, int startSample, int numSamples) noexcept KOBU_NONBLOCKING;
+
+    /** Appends one value numSamples times to every channel. Single values are announced once
+        in every 1025 writes, blocks at every call.
+    */
+    void writeConstant (double value, int numSamples = 1) noexcept KOBU_NONBLOCKING;
+
+    /** Copies the ring into the destination (resized when its shape differs, so call it off
+        the audio thread), rings of 4096 samples and more in time order (oldest first), shorter
+        ones position by position; zero, denormal and non-finite samples read as 0. Returns the
+        number of samples written since the previous read, or -1 when a resize is running.
+    */
+    int read (juce::AudioSampleBuffer& destination);
+
+    /** The ring itself; read it under the data lock. */
     const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return buffer; }
     int getWriteIndex() const noexcept                      { return writeIndex.load(); }
+    int getNumAvailable() const noexcept                    { return numAvailable.load(); }
 
     void clear();
+
+    void setActive (bool shouldBeActive) noexcept           { active.store (shouldBeActive); }
+    bool isActive() const noexcept                          { return active.load(); }
+
+    void setSamplerate (double newSampleRate) noexcept      { sampleRate.store (newSampleRate); }
+    double getSamplerate() const noexcept                   { return sampleRate.load(); }
+
+    /** Single writes between two display events. */
+    static constexpr int singleWritesPerEvent = 1024;
 
 private:
     PropertyObject::Ptr properties;
     juce::AudioSampleBuffer buffer;
     std::atomic<int> writeIndex { 0 };
+    std::atomic<int> numAvailable { 0 };
+    /** Claims the ring's samples for one writer, reader or clear at a time (an exchange, never
+        a wait); the audio side drops its block when the claim fails.
+    */
+    bool tryEnterRing() noexcept        { return ! ringInUse.exchange (true, std::memory_order_acquire); }
+    void exitRing() noexcept            { ringInUse.store (false, std::memory_order_release); }
+
+    std::atomic<bool> ringInUse { false };
+    std::atomic<bool> active { true };
+    std::atomic<double> sampleRate { -1.0 };
+    int updateCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SimpleRingBuffer)
 };

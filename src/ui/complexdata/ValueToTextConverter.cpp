@@ -1,5 +1,8 @@
 #include "ui/complexdata/ValueToTextConverter.h"
 
+#include <cmath>
+#include <iterator>
+
 namespace kobu
 {
 
@@ -36,39 +39,116 @@ const juce::StringArray& ValueToTextHelpers::getTempoNames()
     return names;
 }
 
+float ValueToTextHelpers::getTempoLengthInQuarters (int tempoIndex)
+{
+    static const float lengths[] = { 4.0f, 3.0f, 2.0f, 4.0f / 3.0f, 1.5f, 1.0f, 2.0f / 3.0f, 0.75f, 0.5f,
+                                     1.0f / 3.0f, 0.375f, 0.25f, 1.0f / 6.0f, 0.1875f, 0.125f, 1.0f / 12.0f,
+                                     0.09375f, 0.0625f, 1.0f / 24.0f };
+
+    return juce::isPositiveAndBelow (tempoIndex, (int) std::size (lengths)) ? lengths[tempoIndex] : 0.0f;
+}
+
+int ValueToTextConverter::getTempoIndexForTime (double bpm, float milliseconds)
+{
+    const float secondsPerBeat = bpm != 0.0 ? 60.0f / (float) bpm : 0.5f;
+    float nearest = 200000.0f;
+    int index = 5;
+
+    for (int i = 0; i < ValueToTextHelpers::getTempoNames().size(); ++i)
+    {
+        const float distance = std::abs (ValueToTextHelpers::getTempoLengthInQuarters (i) * secondsPerBeat * 1000.0f - milliseconds);
+
+        if (distance < nearest)
+        {
+            nearest = distance;
+            index = i;
+        }
+    }
+
+    return index;
+}
+
 //==============================================================================
 namespace valueToTextModes
 {
+    double readNumber (const juce::String& t)
+    {
+        return ValueToTextConverter::parseNumber (t);
+    }
+
+    juce::String frequencyToText (double v)     { return ValueToTextHelpers::frequencyToText (v); }
+
+    double textToFrequency (const juce::String& t)
+    {
+        return t.containsChar ('k') ? readNumber (t) * 1000.0 : readNumber (t);
+    }
+
     juce::String timeToText (double ms)
     {
-        if (ms < 1000.0)
-            return juce::String (ms, ms < 10.0 ? 1 : 0) + " ms";
+        if (ms > 1000.0)
+            return juce::String (ms * 0.001, 1) + "s";
 
-        return juce::String (ms / 1000.0, 2) + " s";
+        return juce::String (juce::roundToInt (ms)) + "ms";
     }
 
     double textToTime (const juce::String& t)
     {
-        const auto v = ValueToTextConverter::parseNumber (t);
-        const bool seconds = t.trim().endsWithIgnoreCase ("s") && ! t.trim().endsWithIgnoreCase ("ms");
-        return seconds ? v * 1000.0 : v;
+        const bool seconds = t.containsChar ('s') && ! t.containsChar ('m');
+        return seconds ? readNumber (t) * 1000.0 : readNumber (t);
     }
 
-    double textToFrequency (const juce::String& t)
+    juce::String tempoToText (double v)
     {
-        const auto v = ValueToTextConverter::parseNumber (t);
-        return t.containsIgnoreCase ("k") ? v * 1000.0 : v;
+        const int index = juce::roundToInt (v);
+        const auto& names = ValueToTextHelpers::getTempoNames();
+        return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String ("Invalid");
     }
 
-    double textToBalance (const juce::String& t)
+    double textToTempo (const juce::String& t)
     {
-        const auto trimmed = t.trim();
+        const int index = ValueToTextHelpers::getTempoNames().indexOf (t);
+        return index >= 0 ? (double) index : 5.0;
+    }
 
-        if (trimmed.equalsIgnoreCase ("C"))
+    juce::String panToText (double v)
+    {
+        if (v == 0.0)
+            return "C";
+
+        return juce::String (juce::roundToInt (std::abs (v))) + (v > 0.0 ? "R" : "L");
+    }
+
+    double textToPan (const juce::String& t)
+    {
+        if (t == "C")
             return 0.0;
 
-        const auto v = std::abs (ValueToTextConverter::parseNumber (trimmed));
-        return trimmed.endsWithIgnoreCase ("L") ? -v : v;
+        const auto v = readNumber (t);
+        return t.containsChar ('L') ? -v : v;
+    }
+
+    juce::String percentageToText (double v)    { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }
+    double textToPercentage (const juce::String& t) { return readNumber (t) * 0.01; }
+
+    juce::String decibelToText (double v)
+    {
+        if (v <= -120.0)
+            return "-INF";
+
+        const juce::String number = v < 18.0 ? juce::String (v, 1) : juce::String (juce::roundToInt (v));
+        return (v >= 0.0 ? "+" : "") + number + " dB";
+    }
+
+    double textToDecibel (const juce::String& t)
+    {
+        return t == "-INF" ? -100.0 : readNumber (t);
+    }
+
+    juce::String semitonesToText (double v)
+    {
+        const double fraction = std::abs (v) - std::floor (std::abs (v));
+        const juce::String number = fraction < 0.001 ? juce::String (juce::roundToInt (v)) : juce::String (v, 2);
+        return (v > 0.0 ? "+" : "") + number + " st";
     }
 } // namespace valueToTextModes
 
@@ -81,60 +161,44 @@ const juce::StringArray& ValueToTextConverter::getModeNames()
 
 double ValueToTextConverter::parseNumber (const juce::String& text)
 {
-    return text.trimStart().getDoubleValue();
+    return text.getDoubleValue();
 }
 
 ValueToTextConverter ValueToTextConverter::createForMode (const juce::String& name)
 {
+    using namespace valueToTextModes;
+
+    struct Mode
+    {
+        const char* name;
+        juce::String (*toText) (double);
+        double (*toValue) (const juce::String&);
+    };
+
+    static const Mode modes[] =
+    {
+        { "Frequency", frequencyToText, textToFrequency },
+        { "Time", timeToText, textToTime },
+        { "TempoSync", tempoToText, textToTempo },
+        { "Pan", panToText, textToPan },
+        { "NormalizedPercentage", percentageToText, textToPercentage },
+        { "Decibel", decibelToText, textToDecibel },
+        { "Semitones", semitonesToText, readNumber },
+    };
+
     ValueToTextConverter c;
-    c.modeName = name;
 
-    if (name == "Frequency")
+    for (const auto& m : modes)
     {
-        c.suffix = " Hz";
-        c.valueToTextFunction = ValueToTextHelpers::frequencyToText;
-        c.textToValueFunction = valueToTextModes::textToFrequency;
-    }
-    else if (name == "Time")
-    {
-        c.suffix = " ms";
-        c.valueToTextFunction = valueToTextModes::timeToText;
-        c.textToValueFunction = valueToTextModes::textToTime;
-    }
-    else if (name == "TempoSync")
-    {
-        c.itemList = ValueToTextHelpers::getTempoNames();
-    }
-    else if (name == "Pan")
-    {
-        c.valueToTextFunction = ValueToTextHelpers::balanceToText;
-        c.textToValueFunction = valueToTextModes::textToBalance;
-    }
-    else if (name == "NormalizedPercentage")
-    {
-        c.suffix = "%";
-        c.valueToTextFunction = [] (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; };
-        c.textToValueFunction = [] (const juce::String& t) { return parseNumber (t) * 0.01; };
-    }
-    else if (name == "Decibel")
-    {
-        c.suffix = " dB";
-        c.valueToTextFunction = [] (double v) { return juce::String (v, 1) + " dB"; };
-        c.textToValueFunction = parseNumber;
-    }
-    else if (name == "Semitones")
-    {
-        c.suffix = " st";
-        c.valueToTextFunction = [] (double v) { return juce::String (v, 1) + " st"; };
-        c.textToValueFunction = parseNumber;
-    }
-    else
-    {
-        return c;
+        if (name == m.name)
+        {
+            c.active = true;
+            c.modeName = name;
+            c.valueToTextFunction = m.toText;
+            c.textToValueFunction = m.toValue;
+        }
     }
 
-    c.active = true;
-    c.stepSize = 0.01;
     return c;
 }
 
@@ -154,30 +218,35 @@ juce::String ValueToTextConverter::operator() (double value) const
     if (customConverter != nullptr)
         return customConverter->getText (value);
 
+    if (! itemList.isEmpty())
+    {
+        const int index = juce::jlimit (0, itemList.size(), juce::roundToInt (value));
+        return index < itemList.size() ? itemList[index] : juce::String();
+    }
+
     if (valueToTextFunction)
         return valueToTextFunction (value);
 
-    if (! itemList.isEmpty())
-        return itemList[juce::jlimit (0, itemList.size() - 1, juce::roundToInt (value))];
+    const int decimals = stepSize > 0.0 && std::isfinite (stepSize)
+                           ? juce::jlimit (0, 4, juce::roundToInt (-std::log10 (stepSize)))
+                           : 0;
 
-    return juce::String (value);
+    return (decimals == 0 ? juce::String (value) : juce::String (value, decimals)) + suffix;
 }
 
 double ValueToTextConverter::textToValue (const juce::String& text) const
 {
+    if (! active)
+        return parseNumber (text);
+
     if (customConverter != nullptr)
         return customConverter->getValue (text);
 
+    if (! itemList.isEmpty())
+        return (double) itemList.indexOf (text);
+
     if (textToValueFunction)
         return textToValueFunction (text);
-
-    if (! itemList.isEmpty())
-    {
-        const int index = itemList.indexOf (text.trim());
-
-        if (index >= 0)
-            return (double) index;
-    }
 
     return parseNumber (text);
 }

@@ -12,7 +12,11 @@ namespace kobu
     A converter has a named mode ("Frequency", "Time", "TempoSync", "Pan",
     "NormalizedPercentage", "Decibel", "Semitones") with both directions, or an item list
     (the value is an index), or custom functions, or a custom converter object that handles
-    both directions. An inactive converter writes and reads plain numbers.
+    both directions, or else formats plainly with as many decimals as the step size needs and
+    the suffix. An inactive converter writes and reads plain numbers. The unit letters that
+    the modes read are case-sensitive.
+
+    Its stored form is written and read by ConverterTextForm.
 
     @code
     auto c = ValueToTextConverter::createForMode ("Frequency");
@@ -51,11 +55,18 @@ struct ValueToTextConverter
     /** A converter that hands both directions to the custom object. */
     static ValueToTextConverter createForCustomConverter (CustomConverter* c);
 
-    /** The text of a value. */
+    /** The index of the tempo name whose length at the tempo lies nearest to the time (5,
+        "1/4", when none is within 200 seconds). A tempo of 0 counts as 120 beats a minute.
+    */
+    static int getTempoIndexForTime (double bpm, float milliseconds);
+
+    /** The text of a value: the custom object, the item (the empty text past the last one),
+        the mode's function, or the plain number with the suffix (in that order).
+    */
     juce::String operator() (double value) const;
 
-    /** The value of a text: the custom object, the custom function, the index in the item
-        list, the mode's function, or the text read as a number (in that order).
+    /** The value of a text: the custom object, the index in the item list (-1 for no item),
+        the mode's function, or the number at the start of the text (in that order).
     */
     double textToValue (const juce::String& text) const;
 
@@ -82,12 +93,15 @@ struct ValueToTextHelpers
     static juce::String frequencyToText (double frequency);
 
     /** "C" for 0, else the magnitude followed by " R" for a positive and " L" for a negative
-        value.
+        value (the balance attributes of effects; the converter's "Pan" mode writes no space).
     */
     static juce::String balanceToText (double value);
 
     /** The tempo names, one per tempo index: "1/1", "1/2D", "1/2", ... "1/64T". */
     static const juce::StringArray& getTempoNames();
+
+    /** The length of each tempo index in quarter notes (4 for "1/1" ... 1/24 for "1/64T"). */
+    static float getTempoLengthInQuarters (int tempoIndex);
 };
 
 } // namespace kobu
