@@ -89,10 +89,8 @@ void SimpleRingBuffer::write (const float* const* data, int numChannels, int num
 
     const int size = buffer.getNumSamples();
 
-    if (size <= 0)
+    if (size <= 0 || ! tryEnterRing())
         return;
-
-    isBeingWritten.store (true);
 
     // Of a block longer than the ring only its end stays; it lands where a sample-by-sample
     // write would have put it.
@@ -115,7 +113,7 @@ void SimpleRingBuffer::write (const float* const* data, int numChannels, int num
 
     writeIndex.store ((start + toWrite) % size);
     numAvailable.fetch_add (numSamples);
-    isBeingWritten.store (false);
+    exitRing();
 
     setDisplayIndex ((double) numAvailable.load());
 }
@@ -147,10 +145,8 @@ void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
 
     const int size = buffer.getNumSamples();
 
-    if (size <= 0)
+    if (size <= 0 || ! tryEnterRing())
         return;
-
-    isBeingWritten.store (true);
 
     const auto v = (float) value;
     const int start = writeIndex.load();
@@ -167,17 +163,22 @@ void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
 
     writeIndex.store ((int) (((juce::int64) start + numSamples) % size));
     numAvailable.fetch_add (numSamples);
-    isBeingWritten.store (false);
+
+    // The counter belongs to the ring's claim too: clear() resets it.
+    bool announce = true;
 
     if (numSamples == 1)
     {
-        if (updateCounter++ < singleWritesPerEvent)
-            return;
+        announce = updateCounter++ >= singleWritesPerEvent;
 
-        updateCounter = 0;
+        if (announce)
+            updateCounter = 0;
     }
 
-    setDisplayIndex ((double) numAvailable.load());
+    exitRing();
+
+    if (announce)
+        setDisplayIndex ((double) numAvailable.load());
 }
 
 int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
@@ -187,14 +188,20 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     if (! sl.isLocked())
         return -1;
 
-    while (isBeingWritten.load())
-        juce::Thread::yield();
-
     const int size = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
     if (destination.getNumChannels() != numChannels || destination.getNumSamples() != size)
         destination.setSize (numChannels, size);
+
+    // A writer holds the ring for one block at most; the display thread may wait that long.
+    for (int attempt = 0; ! tryEnterRing(); ++attempt)
+    {
+        if (attempt < 64)
+            ReadWriteSpinLock::pause();
+        else
+            juce::Thread::yield();
+    }
 
     const int index = writeIndex.load();
 
@@ -209,7 +216,14 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
         {
             destination.copyFrom (c, 0, buffer, c, 0, size);
         }
+    }
 
+    const int numWritten = numAvailable.exchange (0);
+    exitRing();
+
+    // The writer may go on meanwhile: the copy is ours.
+    for (int c = 0; c < numChannels; ++c)
+    {
         auto* d = destination.getWritePointer (c);
 
         for (int i = 0; i < size; ++i)
@@ -217,20 +231,21 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
                 d[i] = 0.0f;
     }
 
-    return numAvailable.exchange (0);
+    return numWritten;
 }
 
 void SimpleRingBuffer::clear()
 {
     ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
 
-    if (! sl.isLocked())
+    if (! sl.isLocked() || ! tryEnterRing())
         return;
 
     buffer.clear();
     writeIndex.store (0);
     numAvailable.store (0);
     updateCounter = 0;
+    exitRing();
 }
 
 } // namespace kobu

@@ -68,9 +68,10 @@ public:
 
     /** Appends a block of every channel and announces the new data for the next tick.
 
-        Never waits and never allocates: while a resize holds the data lock the block is
-        dropped. A block longer than the ring leaves its last getRingBufferSize() samples in
-        time order, and the write index always advances by the block length (modulo the ring).
+        Never waits and never allocates: while a resize holds the data lock, or a read or clear
+        is copying the ring, the block is dropped. A block longer than the ring leaves its last
+        getRingBufferSize() samples in time order, and the write index always advances by the
+        block length (modulo the ring).
     */
     void write (const float* const* data, int numChannels, int numSamples) noexcept KOBU_NONBLOCKING;
 
@@ -110,7 +111,13 @@ private:
     juce::AudioSampleBuffer buffer;
     std::atomic<int> writeIndex { 0 };
     std::atomic<int> numAvailable { 0 };
-    std::atomic<bool> isBeingWritten { false };
+    /** Claims the ring's samples for one writer, reader or clear at a time (an exchange, never
+        a wait); the audio side drops its block when the claim fails.
+    */
+    bool tryEnterRing() noexcept        { return ! ringInUse.exchange (true, std::memory_order_acquire); }
+    void exitRing() noexcept            { ringInUse.store (false, std::memory_order_release); }
+
+    std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };
     std::atomic<double> sampleRate { -1.0 };
     int updateCounter = 0;

@@ -1,6 +1,7 @@
 #include "ui/complexdata/SliderPackData.h"
 #include "ui/complexdata/ComplexDataBase64.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace kobu
@@ -12,6 +13,19 @@ namespace sliderPackHelpers
     float sanitise (float v) noexcept
     {
         return std::isnormal (v) ? v : 0.0f;
+    }
+
+    /** Values are written under the read side of the data lock while other readers (the audio
+        thread among them) are inside, so every access to a stored value is atomic.
+    */
+    float load (const float& slot) noexcept
+    {
+        return std::atomic_ref<const float> (slot).load (std::memory_order_relaxed);
+    }
+
+    void store (float& slot, float v) noexcept
+    {
+        std::atomic_ref<float> (slot).store (v, std::memory_order_relaxed);
     }
 } // namespace sliderPackHelpers
 
@@ -102,7 +116,13 @@ SliderPackData::~SliderPackData()
 juce::Array<float> SliderPackData::getAllValues() const
 {
     ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
-    return juce::Array<float> (values.get(), numSliders);
+    juce::Array<float> all;
+    all.ensureStorageAllocated (numSliders);
+
+    for (int i = 0; i < numSliders; ++i)
+        all.add (sliderPackHelpers::load (values[i]));
+
+    return all;
 }
 
 void SliderPackData::swapValues (const juce::Array<float>& newValues, bool notify)
@@ -182,7 +202,8 @@ int SliderPackData::getNumSliders() const
 float SliderPackData::getValue (int sliderIndex) const
 {
     ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
-    return juce::isPositiveAndBelow (sliderIndex, numSliders) ? values[sliderIndex] : defaultValue;
+    return juce::isPositiveAndBelow (sliderIndex, numSliders) ? sliderPackHelpers::load (values[sliderIndex])
+                                                              : defaultValue;
 }
 
 void SliderPackData::setValue (int sliderIndex, float value, juce::NotificationType notify, bool useUndoManager)
@@ -199,7 +220,7 @@ void SliderPackData::setValue (int sliderIndex, float value, juce::NotificationT
         ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
 
         if (juce::isPositiveAndBelow (sliderIndex, numSliders))
-            values[sliderIndex] = value;
+            sliderPackHelpers::store (values[sliderIndex], value);
     }
 
     sendEvent (EventType::ContentChange, sliderIndex, notify, true);
@@ -220,7 +241,7 @@ void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::Notifica
         for (int i = 0; i < count; ++i)
         {
             newValues.set (i, sliderPackHelpers::sanitise (newValues[i]));
-            values[i] = newValues[i];
+            sliderPackHelpers::store (values[i], newValues[i]);
         }
     }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kobu::fuzz
 {
 int runComplexDataTextInput (const std::uint8_t* data, std::size_t size);
@@ -54,8 +56,11 @@ TEST (ComplexDataTextFuzz, HostileHeadersAndOddSizes)
     for (const char* text : { "", ".", "..", "-1.abc", "3000000000.abc", "4294967295.", "99999999999999999999.x",
                               "12.", "1.A", "11.AAAAAAAAAAAAAAA", "13.AAAAAAAAAAAAAAAAAAA", "8.\xff\xfe", "0.", "5",
                               "{", "{\"items\": 5, \"stepSize\": \"x\"}", "{\"active\": [1, {}]}", "Decibel ",
-                              "ValueConverter" })
-        run (juce::String::fromUTF8 (text));
+                              "ValueConverter",
+                              // Damaged UTF-8: a sequence cut at the end, lone continuation
+                              // bytes, a five-byte lead and an overlong form.
+                              "12.AAAA\xe2\x82", "\xc3", "8.\x80\x80\x80", "\xf8\x88\x80\x80\x80", "\xc0\xaf" })
+        run (juce::MemoryBlock (text, std::strlen (text)));
 
     // Stored floats that are no numbers.
     juce::MemoryOutputStream floats;

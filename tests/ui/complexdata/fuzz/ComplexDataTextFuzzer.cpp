@@ -13,12 +13,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kobu::fuzz
 {
 
 namespace ComplexDataTextFuzzing
 {
+    /** The bytes as a text. juce::String trusts its bytes to be UTF-8 and walks past the end
+        of damaged sequences, so valid UTF-8 is taken as it is and anything else byte by byte as
+        Latin-1 (re-encoded as UTF-8), which keeps every byte value in play.
+    */
+    juce::String toText (const std::uint8_t* data, std::size_t size)
+    {
+        const auto* chars = reinterpret_cast<const char*> (data);
+
+        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+            return juce::String::fromUTF8 (chars, (int) size);
+
+        std::string utf8;
+        utf8.reserve (size * 2);
+
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            const auto b = data[i];
+
+            if (b < 0x80)
+            {
+                utf8.push_back ((char) b);
+            }
+            else
+            {
+                utf8.push_back ((char) (0xc0 | (b >> 6)));
+                utf8.push_back ((char) (0x80 | (b & 0x3f)));
+            }
+        }
+
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
     void restoreEverything (const juce::String& text)
     {
         SampleLookupTable table;
@@ -41,10 +74,10 @@ namespace ComplexDataTextFuzzing
 /** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). */
 int runComplexDataTextInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) 65536));
-    ComplexDataTextFuzzing::restoreEverything (text);
+    size = juce::jmin (size, (std::size_t) 65536);
+    ComplexDataTextFuzzing::restoreEverything (ComplexDataTextFuzzing::toText (data, size));
 
-    juce::MemoryBlock block (data, juce::jmin (size, (std::size_t) 65536));
+    juce::MemoryBlock block (data, size);
     ComplexDataTextFuzzing::restoreEverything (block.toBase64Encoding());
     return 0;
 }
