@@ -3,19 +3,27 @@
 
 #include "PoolTestHelpers.h"
 
-#include "nodegraph/dll/FactoryBase.h"
+#include "nodegraph/dll/StaticLibraryHostFactory.h"
 
 namespace kobu::test
 {
 
 /** A factory of compiled networks with the product's nine ids, counting its instances. */
-struct NineNetworkFactory : public vantra::dll::FactoryBase
+struct NineNetworkFactory : public vantra::dll::StaticLibraryHostFactory
 {
-    NineNetworkFactory()            { ++numLive; }
-    ~NineNetworkFactory() override  { --numLive; }
+    NineNetworkFactory()
+    {
+        ++numLive;
 
-    int getNumEntries() const override { return ids.size(); }
-    juce::String getEntryId (int index) const override { return ids[index]; }
+        for (const auto& id : ids)
+        {
+            Item item;
+            item.id = id;
+            addItem (std::move (item));
+        }
+    }
+
+    ~NineNetworkFactory() override  { --numLive; }
 
     const juce::StringArray ids { "Chorus", "Delay", "Filter", "Gate", "Reverb", "Saturation", "Tone", "Width", "Wobble" };
 

@@ -341,19 +341,19 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::updateModulationProperti
         if (chain == nullptr)
             continue;
 
-        const int p = k < ParameterProperties::maxNumParameters ? properties.connections[k] : ParameterProperties::unconnected;
-        const bool validParameter = properties.modesValid && p < ParameterProperties::maxNumParameters;
+        const int p = properties.getParameter (k);
+        const bool validParameter = p >= 0;
 
-        const float pivot = (validParameter && properties.modes[p] == (uint8_t) Offset) ? 0.5f : 0.0f;
+        const float pivot = (validParameter && properties.getMode (p) == vantra::modulation::TargetMode::Offset) ? 0.5f : 0.0f;
 
         if (dynamic_cast<ModulatedSoundGenerator*> (chain->getParentProcessor()) != nullptr)
-            chain->setGainOnly (validParameter && properties.modes[p] == (uint8_t) Pan);
+            chain->setGainOnly (validParameter && properties.getMode (p) == vantra::modulation::TargetMode::Pan);
 
-        const bool isConnectedNow = p != ParameterProperties::unconnected;
+        const bool isConnectedNow = validParameter;
         chain->setBypassed (! isConnectedNow, dispatch::dispatchAsync);
         connected.set (k, isConnectedNow);
 
-        if (! isConnectedNow || ! properties.modesValid)
+        if (! isConnectedNow)
             continue;
 
         chain->setGainOrigin (pivot);

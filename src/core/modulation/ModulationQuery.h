@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/ModulationBuffers.h"
+#include "nodegraph/modulation/ParameterProperties.h"
 
 #include <functional>
 
@@ -138,24 +139,10 @@ public:
         std::function<juce::String (double)> textConverter;
     };
 
-    /** The network's modulation settings: for each extra chain slot the connected parameter
-        index (255 = none), and a mode for each of up to 64 parameters.
+    /** The network's modulation settings: which parameter occupies each slot (slot k feeds
+        chain k) and in which mode.
     */
-    struct ParameterProperties
-    {
-        static constexpr int maxNumParameters = 64;
-        static constexpr uint8_t unconnected = 255;
-
-        uint8_t connections[maxNumParameters];
-        uint8_t modes[maxNumParameters] {};
-        bool modesValid = false;
-
-        ParameterProperties()
-        {
-            for (auto& c : connections)
-                c = unconnected;
-        }
-    };
+    using ParameterProperties = vantra::modulation::ParameterProperties;
 
     /** One chain as the network sees it. */
     struct ChainOutput

@@ -164,6 +164,24 @@ double ValueToTextConverter::parseNumber (const juce::String& text)
     return text.getDoubleValue();
 }
 
+ValueToTextConverter ValueToTextConverter::createForParameter (const juce::StringArray& valueNames, int mode)
+{
+    static const char* const modeNames[] = { "Frequency", "Time", "TempoSync", "Pan", "NormalizedPercentage", "Decibel" };
+
+    if (! valueNames.isEmpty())
+    {
+        ValueToTextConverter c;
+        c.active = true;
+        c.itemList = valueNames;
+        return c;
+    }
+
+    if (mode >= 1 && mode <= 6)
+        return createForMode (modeNames[mode - 1]);
+
+    return {};
+}
+
 ValueToTextConverter ValueToTextConverter::createForMode (const juce::String& name)
 {
     using namespace valueToTextModes;

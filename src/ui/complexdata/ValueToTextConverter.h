@@ -52,6 +52,12 @@ struct ValueToTextConverter
     /** A converter for a mode name; an inactive one for a name that is no mode. */
     static ValueToTextConverter createForMode (const juce::String& modeName);
 
+    /** The converter of a compiled node parameter: its value names when it has any (the
+        value shows the name at its rounded index), else the converter of its mode (1
+        "Frequency" ... 6 "Decibel"), else an inactive one.
+    */
+    static ValueToTextConverter createForParameter (const juce::StringArray& valueNames, int textConverterMode);
+
     /** A converter that hands both directions to the custom object. */
     static ValueToTextConverter createForCustomConverter (CustomConverter* c);
 

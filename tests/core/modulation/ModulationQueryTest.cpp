@@ -205,9 +205,7 @@ TEST_F (ModulationTest, ExtraChainsFollowTheNetworkSettings)
     EXPECT_FALSE (host.record (0).alwaysCompute);
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterProperties properties;
-    properties.modesValid = true;
-    properties.connections[0] = 3;
-    properties.modes[3] = (uint8_t) Modulation::Offset;
+    properties.addModulatedParameter (3, vantra::modulation::TargetMode::Offset, true, 0);
 
     source.updateModulationProperties (properties, [] (int)
     {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "nodegraph/core/ProcessData.h"
+
+#include <type_traits>
+
+namespace vantra
+{
+
+/** What a compiled node class may offer beyond the operations every node has (prepare,
+    reset, process, processFrame), found at compile time.
+
+    - NumChannels: a fixed channel count (fix sets it; containers take their first child's);
+    - handleKobuEvent (kobu::KobuEvent&), handleModulation (double&) -> bool,
+      initialise (void* ownerNode), setExternalData (const void*, int);
+    - isPolyphonic(), isProcessingKobuEvent(), hasTail(): static constexpr flags.
+*/
+struct NodeTraits
+{
+    template <typename T>
+    static constexpr int getFixedChannelAmount()
+    {
+        if constexpr (requires { T::NumChannels; })
+            return T::NumChannels;
+        else
+            return -1;
+    }
+
+    template <typename T>
+    static constexpr bool canProcessFrame (int numChannels)
+    {
+        const int fixed = getFixedChannelAmount<T>();
+        return fixed == -1 || fixed == numChannels;
+    }
+
+    template <typename T>
+    static constexpr bool hasEvents = requires (T& t, kobu::KobuEvent& e) { t.handleKobuEvent (e); };
+
+    template <typename T>
+    static constexpr bool hasModulation = requires (T& t, double& v) { { t.handleModulation (v) } -> std::convertible_to<bool>; };
+
+    template <typename T>
+    static constexpr bool hasInitialise = requires (T& t, void* n) { t.initialise (n); };
+
+    template <typename T>
+    static constexpr bool hasExternalData = requires (T& t, const void* d, int i) { t.setExternalData (d, i); };
+
+    template <typename T>
+    static constexpr bool isPolyphonic()
+    {
+        if constexpr (requires { T::isPolyphonic(); })
+            return T::isPolyphonic();
+        else
+            return false;
+    }
+
+    template <typename T>
+    static constexpr bool isProcessingKobuEvent()
+    {
+        if constexpr (requires { T::isProcessingKobuEvent(); })
+            return T::isProcessingKobuEvent();
+        else
+            return false;
+    }
+
+    template <typename T>
+    static constexpr bool hasTail()
+    {
+        if constexpr (requires { T::hasTail(); })
+            return T::hasTail();
+        else
+            return false;
+    }
+
+    /** Calls handleKobuEvent when the node has it. */
+    template <typename T>
+    static void forwardEvent (T& t, kobu::KobuEvent& e)
+    {
+        if constexpr (hasEvents<T>)
+            t.handleKobuEvent (e);
+    }
+
+    /** Calls setExternalData when the node has it. */
+    template <typename T>
+    static void forwardExternalData (T& t, const void* data, int index)
+    {
+        if constexpr (hasExternalData<T>)
+            t.setExternalData (data, index);
+    }
+
+    /** Calls initialise when the node has it. */
+    template <typename T>
+    static void forwardInitialise (T& t, void* ownerNode)
+    {
+        if constexpr (hasInitialise<T>)
+            t.initialise (ownerNode);
+    }
+};
+
+} // namespace vantra

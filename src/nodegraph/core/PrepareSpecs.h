@@ -1,0 +1,21 @@
+#pragma once
+
+namespace vantra
+{
+
+/** What a node is prepared with: the sample rate, the largest block it will be given, its
+    channel count and, in a polyphonic network, where the index of the voice being rendered is
+    kept (null in a single-voice network).
+*/
+struct PrepareSpecs
+{
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    int numChannels = 0;
+    const int* voiceIndex = nullptr;
+
+    PrepareSpecs withBlockSize (int newBlockSize) const noexcept    { auto s = *this; s.blockSize = newBlockSize; return s; }
+    PrepareSpecs withNumChannels (int newNumChannels) const noexcept { auto s = *this; s.numChannels = newNumChannels; return s; }
+};
+
+} // namespace vantra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace kobu { class KobuEvent; }
+
+namespace vantra
+{
+
+/** One frame: a sample of each of C channels, processed in place. */
+template <int C>
+using span = std::array<float, (std::size_t) C>;
+
+/** A block of audio that a node processes in place: the channel pointers, the sample count
+    and the events of the block, sorted by time stamp.
+
+    The node graph only passes events along; the nodes that read them include the event
+    class themselves. The data belongs to the caller; a node may hand parts of it (fewer channels, a shorter
+    stretch, a slice of the events) to its children through the with... copies, which never
+    allocate.
+*/
+struct ProcessData
+{
+    float* const* channels = nullptr;
+    int numChannels = 0;
+    int numSamples = 0;
+    kobu::KobuEvent* events = nullptr;
+    int numEvents = 0;
+
+    /** The same events over other channel pointers (which the caller keeps alive). */
+    ProcessData withChannels (float* const* newChannels, int newNumChannels) const noexcept
+    {
+        auto d = *this;
+        d.channels = newChannels;
+        d.numChannels = newNumChannels;
+        return d;
+    }
+};
+
+} // namespace vantra

@@ -1,0 +1,265 @@
+// The factory of the product's compiled networks: its entries, the single-voice networks and
+// the polyphonic placeholders it creates, and what those networks do through their opaque
+// node.
+
+#include "networks/compiled/Factory.h"
+#include "networks/compiled/FrameModulationNetwork.h"
+#include "nodegraph/wrap/illegal_poly.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace project::factory_tests
+{
+
+using vantra::OpaqueNode;
+
+struct Stereo
+{
+    explicit Stereo (int n, float l = 1.0f, float r = 1.0f) : left ((size_t) n, l), right ((size_t) n, r) {}
+
+    vantra::ProcessData data()
+    {
+        pointers[0] = left.data();
+        pointers[1] = right.data();
+        vantra::ProcessData d;
+        d.channels = pointers;
+        d.numChannels = 2;
+        d.numSamples = (int) left.size();
+        return d;
+    }
+
+    std::vector<float> left, right;
+    float* pointers[2];
+};
+
+class CompiledNetworkFactory : public ::testing::Test
+{
+protected:
+    std::unique_ptr<vantra::dll::FactoryBase> factory = createStaticNetworkFactory();
+};
+
+TEST_F (CompiledNetworkFactory, ListsTheProductsIdsInOrder)
+{
+    const char* ids[] = { "Chorus", "Delay", "Filter", "Gate", "Reverb", "Saturation", "Tone", "Width", "Wobble" };
+
+    ASSERT_EQ (factory->getNumEntries(), 9);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ (factory->getEntryId (i), ids[i]);
+        EXPECT_EQ (factory->getEntryTag (i), -1);
+        EXPECT_EQ (factory->getEntryFlag (i), 0);
+        EXPECT_FALSE (factory->isModulationSource (i));
+
+        for (int type = 0; type < 5; ++type)
+            EXPECT_EQ (factory->getDataObjectCount (i, type), 0);
+    }
+
+    for (const int outside : { 9, -1, 1000 })
+    {
+        EXPECT_EQ (factory->getEntryId (outside), "");
+        EXPECT_EQ (factory->getEntryTag (outside), -1);
+        EXPECT_EQ (factory->getDataObjectCount (outside, 0), 0);
+        EXPECT_FALSE (factory->isModulationSource (outside));
+    }
+
+    EXPECT_EQ (factory->getLastError().code, 0);
+}
+
+TEST_F (CompiledNetworkFactory, PolyphonicRequestsGiveTheMonoChorusOrAPlaceholder)
+{
+    OpaqueNode chorus;
+    ASSERT_TRUE (factory->initialiseNode (&chorus, 0, true));
+    EXPECT_FALSE (chorus.hasPolyphonicVersion);
+    EXPECT_EQ (chorus.description, "");
+    EXPECT_NO_THROW (chorus.prepare ({ 48000.0, 512, 2 }));
+
+    for (int index = 1; index < 9; ++index)
+    {
+        SCOPED_TRACE (index);
+
+        OpaqueNode mono;
+        ASSERT_TRUE (factory->initialiseNode (&mono, index, false));
+        EXPECT_TRUE (mono.hasPolyphonicVersion);
+        EXPECT_NO_THROW (mono.prepare ({ 48000.0, 512, 2 }));
+
+        OpaqueNode poly;
+        ASSERT_TRUE (factory->initialiseNode (&poly, index, true));
+        EXPECT_TRUE (poly.hasPolyphonicVersion);
+        EXPECT_EQ (poly.description, "(not available in a poly network)");
+        EXPECT_EQ (poly.numChannels, -1);
+        EXPECT_EQ (poly.getNumParameters(), mono.getNumParameters());
+
+        try
+        {
+            poly.prepare ({ 48000.0, 512, 2 });
+            FAIL() << "the placeholder was prepared";
+        }
+        catch (const vantra::Error& e)
+        {
+            EXPECT_EQ (e.code, 15);
+            EXPECT_EQ (e.toString(), "Can't use this node in a polyphonic network");
+        }
+
+        // It processes nothing.
+        Stereo audio (16, 0.5f, 0.5f);
+        auto d = audio.data();
+        poly.process (d);
+        EXPECT_EQ (audio.right.back(), 0.5f);
+    }
+}
+
+TEST_F (CompiledNetworkFactory, ThePlaceholdersParametersReachTheNetworkInside)
+{
+    OpaqueNode poly;
+    ASSERT_TRUE (factory->initialiseNode (&poly, 8, true));
+
+    poly.setParameter (0, 0.05);
+    using Placeholder = vantra::wrap::illegal_poly<placeholder::FrameModulationNetwork<1>::Instance>;
+    auto& network = static_cast<Placeholder*> (poly.getObjectPtr())->getObject().getObject();
+    auto& ramp = network.get<0>().getObject().getObject().get<0>().getObject().get<0>().getObject();
+    EXPECT_EQ (ramp.increment, 0.05);
+}
+
+TEST_F (CompiledNetworkFactory, AnIndexOutOfRangeLeavesTheNodeAlone)
+{
+    OpaqueNode node;
+    ASSERT_TRUE (factory->initialiseNode (&node, 3, false));
+    auto* object = node.getObjectPtr();
+
+    EXPECT_FALSE (factory->initialiseNode (&node, 9, false));
+    EXPECT_FALSE (factory->initialiseNode (&node, -1, true));
+    EXPECT_EQ (node.getObjectPtr(), object);
+    EXPECT_EQ (node.getNumParameters(), 1);
+}
+
+TEST_F (CompiledNetworkFactory, NetworksAreFixedToTwoChannels)
+{
+    for (int index = 0; index < 9; ++index)
+    {
+        SCOPED_TRACE (index);
+        OpaqueNode node;
+        ASSERT_TRUE (factory->initialiseNode (&node, index, false));
+        EXPECT_EQ (node.numChannels, 2);
+        EXPECT_EQ (node.modulationProperties.numSlots, 0);
+
+        try
+        {
+            node.prepare ({ 48000.0, 512, 1 });
+            FAIL() << "prepared with one channel";
+        }
+        catch (const vantra::Error& e)
+        {
+            EXPECT_EQ (e.code, vantra::Error::ChannelCountDiffers);
+            EXPECT_EQ (e.actual, 1);
+            EXPECT_EQ (e.expected, 2);
+            EXPECT_EQ (e.toString(), "**Channel amount mismatch**:  \n`1` (expected: `2`)");
+        }
+
+        // A one-sample frame would be read as two: the call is refused.
+        node.prepare ({ 48000.0, 512, 2 });
+        node.reset();
+        vantra::span<1> mono { 3.0f };
+        node.processFrame (mono);
+        EXPECT_EQ (mono[0], 3.0f);
+    }
+}
+
+TEST_F (CompiledNetworkFactory, ParametersComeFromTheDescriptorStreams)
+{
+    struct Expected { int entry; int index; const char* id; float min, max, def, step; uint8_t mode; const char* page; };
+
+    const Expected expected[] =
+    {
+        { 0, 0, "Gain", 0.0f, 2.0f, 1.0f, 0.0f, 0, "" },
+        { 1, 0, "Balance", 0.0f, 1.0f, 0.5f, 0.0f, 0, "Mix" },
+        { 1, 1, "Level", 0.0f, 1.0f, 1.0f, 0.01f, 5, "" },
+        { 8, 0, "Rate", 0.0f, 0.1f, 0.01f, 0.001f, 0, "" },
+        { 8, 1, "Depth", 0.0f, 1.0f, 1.0f, 0.0f, 0, "" },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.id);
+        OpaqueNode node;
+        ASSERT_TRUE (factory->initialiseNode (&node, e.entry, false));
+        ASSERT_LT (e.index, node.getNumParameters());
+
+        const auto& p = node.getParameterList()[e.index];
+        EXPECT_EQ (p.descriptor.index, e.index);
+        EXPECT_EQ (p.descriptor.getId(), e.id);
+        EXPECT_EQ (p.descriptor.min, e.min);
+        EXPECT_EQ (p.descriptor.max, e.max);
+        EXPECT_EQ (p.descriptor.defaultValue, e.def);
+        EXPECT_EQ (p.descriptor.step, e.step);
+        EXPECT_EQ (p.descriptor.textConverterMode, e.mode);
+        EXPECT_EQ (p.descriptor.getPage(), e.page);
+        EXPECT_NE (p.setter, nullptr);
+    }
+}
+
+TEST_F (CompiledNetworkFactory, AParallelNetworkProcessesThroughItsOpaqueNode)
+{
+    OpaqueNode node;
+    ASSERT_TRUE (factory->initialiseNode (&node, 1, false));
+    node.prepare ({ 48000.0, 64, 2 });
+    node.reset();
+    node.setParameter (0, 0.25);   // Balance
+    node.setParameter (1, 0.5);    // Level
+
+    // Longer than the prepared block and not a multiple of the sub-block.
+    Stereo audio (100, 2.0f, 2.0f);
+    auto d = audio.data();
+    node.process (d);
+
+    for (size_t i = 0; i < 100; ++i)
+    {
+        ASSERT_FLOAT_EQ (audio.left[i], 1.0f) << i;
+        ASSERT_FLOAT_EQ (audio.right[i], 0.75f) << i;
+    }
+
+    vantra::span<2> frame { 4.0f, 4.0f };
+    node.processFrame (frame);
+    EXPECT_FLOAT_EQ (frame[0], 2.0f);
+    EXPECT_FLOAT_EQ (frame[1], 1.5f);
+}
+
+TEST_F (CompiledNetworkFactory, AFrameNetworkModulatesSampleBySample)
+{
+    OpaqueNode node;
+    ASSERT_TRUE (factory->initialiseNode (&node, 8, false));
+    EXPECT_TRUE (node.hasTail);
+    node.prepare ({ 48000.0, 16, 2 });
+    node.reset();
+    node.setParameter (0, 0.1);    // Rate
+    node.setParameter (1, 0.5);    // Depth
+
+    Stereo audio (4);
+    auto d = audio.data();
+    node.process (d);
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR (audio.left[i], 0.1 * (double) (i + 1) * 0.5, 1.0e-6) << i;
+        EXPECT_EQ (audio.left[i], audio.right[i]);
+    }
+}
+
+TEST_F (CompiledNetworkFactory, NodesOutliveTheirFactory)
+{
+    OpaqueNode node;
+    ASSERT_TRUE (factory->initialiseNode (&node, 0, false));
+    factory.reset();
+
+    node.prepare ({ 48000.0, 8, 2 });
+    node.setParameter (0, 2.0);
+    Stereo audio (8, 0.25f, 0.5f);
+    auto d = audio.data();
+    node.process (d);
+    EXPECT_EQ (audio.left[7], 0.5f);
+    EXPECT_EQ (audio.right[7], 1.0f);
+}
+
+} // namespace project::factory_tests

@@ -1,0 +1,84 @@
+// Damaged metadata streams of compiled networks: cut at every length, or filled with noise,
+// the readers never read outside their block and never return a record with an unterminated
+// or overlong text.
+
+#include "DescriptorStreamBuilder.h"
+
+#include "nodegraph/modulation/ParameterProperties.h"
+#include "nodegraph/parameter/Descriptor.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra::descriptor_tests
+{
+
+void expectSaneDescriptors (const juce::Array<parameter::Descriptor>& list)
+{
+    for (const auto& d : list)
+    {
+        ASSERT_TRUE (d.idValid);
+        EXPECT_EQ (d.id[parameter::Descriptor::idSize - 1], 0);
+        EXPECT_EQ (d.page[parameter::Descriptor::groupSize - 1], 0);
+        EXPECT_EQ (d.subGroup[parameter::Descriptor::groupSize - 1], 0);
+    }
+}
+
+TEST (DescriptorStreamFuzz, EveryCutOfAStreamReadsWithinItsBlock)
+{
+    DescriptorStreamBuilder b;
+    b.record (0, "First", 0x11, "Page", "Group");
+    b.record (1, juce::String::repeatedString ("n", 31), 0x10, "Main");
+    b.record (2, "Third", 0x01, {}, "Sub");
+
+    for (size_t length = 0; length <= b.bytes.size(); ++length)
+    {
+        SCOPED_TRACE ((int) length);
+
+        // A heap block of exactly the cut length, so that a read past it is caught.
+        std::vector<uint8_t> cut (b.bytes.begin(), b.bytes.begin() + (std::ptrdiff_t) length);
+        const auto d = parameter::Descriptor::readAll (cut.data(), cut.size());
+        expectSaneDescriptors (d);
+        EXPECT_LE (d.size(), 3);
+    }
+}
+
+TEST (DescriptorStreamFuzz, NoiseNeverBreaksTheReaders)
+{
+    juce::Random random (19);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<uint8_t> noise ((size_t) random.nextInt (400));
+
+        for (auto& n : noise)
+        {
+            // Plenty of markers and zeros, so that records start and end often.
+            const int pick = random.nextInt (8);
+            n = pick == 0 ? (uint8_t) 0x5C : pick == 1 ? (uint8_t) 0x3A : pick == 2 ? (uint8_t) 0 : (uint8_t) random.nextInt (256);
+        }
+
+        expectSaneDescriptors (parameter::Descriptor::readAll (noise.data(), noise.size()));
+
+        modulation::ParameterProperties p;
+        p.readFromStream (noise.data(), noise.size());
+        ASSERT_GE (p.numSlots, 0);
+        ASSERT_LE (p.numSlots, modulation::ParameterProperties::numStreamedParameters);
+
+        for (int i = 0; i < p.numSlots; ++i)
+            EXPECT_TRUE (juce::isPositiveAndBelow ((int) p.parameterOfSlot[i], 16));
+    }
+}
+
+TEST (DescriptorStreamFuzz, AnOverlongBlockSizeCountKeepsItsFirstFourBytes)
+{
+    // A count byte that claims 127 value bytes, then the three blocks.
+    std::vector<uint8_t> stream { 0x3A, 0x7F, 1, 0, 0, 0 };
+    stream.resize (60, 0);
+
+    modulation::ParameterProperties p;
+    p.readFromStream (stream.data(), stream.size());
+    EXPECT_EQ (p.numSlots, 0);
+    EXPECT_EQ (p.modulationBlockSize, 1);
+}
+
+} // namespace vantra::descriptor_tests
