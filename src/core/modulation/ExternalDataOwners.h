@@ -1,12 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include "ui/complexdata/FilterDataObject.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
-#include "ui/complexdata/SliderPackData.h"
-#include "ui/complexdata/Table.h"
+#include "ui/complexdata/ExternalDataHolder.h"
 
 #include <functional>
 
@@ -15,90 +9,6 @@ namespace kobu
 class MainController;
 class Processor;
 } // namespace kobu
-
-namespace brel
-{
-
-/** The kinds of complex data that modules, node networks and scripts share, and the block
-    through which a data holder hands one object to a node's data slot.
-
-    The block describes the object as it is when the block is made (made under the object's
-    data lock): its kind, its size and, for the kinds with plain sample data, a pointer to it.
-    A node reads the data under the object's data lock; the holder replaces the block under the
-    write side of that lock whenever the object or its storage changes. An empty block (kind
-    numDataTypes) has no object.
-*/
-struct ExternalData
-{
-    enum class DataType : int
-    {
-        Table = 0,
-        SliderPack,
-        AudioFile,
-        FilterCoefficients,
-        DisplayBuffer,
-        numDataTypes
-    };
-
-    /** An empty block. */
-    ExternalData() = default;
-
-    /** The block of an object (empty for null): a table's look-up values, a slider pack's
-        values, an audio file's channels (a float* const* array), a display buffer's and a
-        filter's sizes only.
-    */
-    explicit ExternalData (kobu::ComplexDataUIBase* object);
-
-    /** "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer", or with plural "Tables",
-        "SliderPacks", "AudioFiles", "Filters", "DisplayBuffers".
-    */
-    static juce::String getDataTypeName (DataType t, bool plural = false);
-
-    /** The kind of an object by its class; numDataTypes for null or an unknown class. */
-    static DataType getDataTypeOf (const kobu::ComplexDataUIBase* object);
-
-    bool isEmpty() const noexcept                           { return obj == nullptr; }
-
-    DataType dataType = DataType::numDataTypes;
-    int numSamples = 0;
-    int numChannels = 0;
-    void* data = nullptr;
-    kobu::ComplexDataUIBase* obj = nullptr;
-    double sampleRate = 0.0;
-};
-
-//==============================================================================
-/** An object that holds complex data objects of the five kinds, numbered per kind: modules,
-    node networks and script components.
-*/
-class ExternalDataHolder
-{
-public:
-    using DataType = ExternalData::DataType;
-
-    virtual ~ExternalDataHolder();
-
-    virtual int getNumDataObjects (DataType t) const = 0;
-
-    virtual kobu::Table* getTable (int index) = 0;
-    virtual kobu::SliderPackData* getSliderPack (int index) = 0;
-    virtual kobu::MultiChannelAudioBuffer* getAudioFile (int index) = 0;
-    virtual kobu::FilterDataObject* getFilterData (int index) = 0;
-    virtual kobu::SimpleRingBuffer* getDisplayBuffer (int index) = 0;
-
-    /** Makes the object of another holder this holder's object at the local index. */
-    virtual void linkTo (DataType t, ExternalDataHolder& other, int otherIndex, int localIndex);
-
-    virtual bool isDataHolderActive() const = 0;
-
-    /** The object of a kind at an index through the kind's getter, or null. */
-    kobu::ComplexDataUIBase* getComplexBaseType (DataType t, int index);
-
-private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolder)
-};
-
-} // namespace brel
 
 namespace kobu
 {

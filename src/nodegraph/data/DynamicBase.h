@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/modulation/ExternalDataHolderWithForcedUpdate.h"
+#include "nodegraph/data/ExternalDataHolderWithForcedUpdate.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/HolderBase.h"

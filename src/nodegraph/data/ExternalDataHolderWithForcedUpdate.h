@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/modulation/ExternalDataOwners.h"
+#include "ui/complexdata/ExternalDataHolder.h"
 
 namespace brel
 {

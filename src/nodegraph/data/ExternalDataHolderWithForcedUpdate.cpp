@@ -1,4 +1,4 @@
-#include "core/modulation/ExternalDataHolderWithForcedUpdate.h"
+#include "nodegraph/data/ExternalDataHolderWithForcedUpdate.h"
 
 namespace brel
 {
