@@ -150,12 +150,13 @@ RunResult runStreaming (int numVoices, int bufferSize, double seconds)
             if (! v->isActive())
                 startVoice (*v);
 
-            v->setBlockAdvance (v->getUptimeDelta() * benchBlock);
-            const double before = v->getVoiceUptime();
+            const double advance = v->getUptimeDelta() * benchBlock;
+            const double after = v->getVoiceUptime() + advance;
+            v->setBlockAdvance (advance);
             v->renderNextBlock (output, 0, benchBlock);
 
             // Ended without reaching the end of its sample: its buffer came too late.
-            if (! v->isActive() && before + v->getUptimeDelta() * benchBlock < (double) benchRate * benchFileSeconds - 1.0)
+            if (! v->isActive() && after < (double) benchRate * benchFileSeconds)
                 ++result.lateBuffers;
 
             for (int ch = 0; ch < 2; ++ch)
@@ -194,7 +195,7 @@ void BM_Streaming256Voices (benchmark::State& state)
     state.counters["LoadingThreadBusy"] = r.loadingBusy;
 }
 
-BENCHMARK (BM_Streaming256Voices)->Args ({ 4096, 20 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_Streaming256Voices)->Args ({ 4096, 20 })->Args ({ 8192, 20 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 
 /** The most voices (in steps of 64) that play 5 s without a late buffer. */
 void BM_StreamingMaxVoices (benchmark::State& state)
