@@ -3,6 +3,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOBU_ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
+# The time-stretch core of the default stretch engine (real-time mode).
+pkg_check_modules(KOBU_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 
 # The moodycamel queues are header-only: include them as <concurrentqueue/concurrentqueue.h>

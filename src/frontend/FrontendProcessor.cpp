@@ -5,11 +5,11 @@
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "core/presets/PluginParameters.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessorEditor.h"
+#include "frontend/PluginParameters.h"
 #include "frontend/controller/PluginBypassHandler.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -131,12 +131,12 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     suspendUpdater.start();
 
     // The user preset handler learns about the host's parameter gestures.
-    addListener (&getUserPresetHandler());
+    addListener (&hostGestureForwarder);
 }
 
 FrontendProcessor::~FrontendProcessor()
 {
-    removeListener (&getUserPresetHandler());
+    removeListener (&hostGestureForwarder);
 
     // No host parameter calls the host or the engine from now on.
     for (auto* p : getParameters())
@@ -693,6 +693,17 @@ void FrontendProcessor::SuspendUpdater::timerCallback()
 {
     stopTimer();
     processor.updateSuspendedState();
+}
+
+//==============================================================================
+void FrontendProcessor::HostGestureForwarder::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    processor.getUserPresetHandler().hostParameterGesture (true, parameterIndex);
+}
+
+void FrontendProcessor::HostGestureForwarder::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    processor.getUserPresetHandler().hostParameterGesture (false, parameterIndex);
 }
 
 } // namespace kobu

@@ -159,6 +159,7 @@ public:
 
 protected:
     juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
+    void setHostProcessingSuspended (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
 
 private:
     /** Applies the suspension once, some time after the last editor closed. */
@@ -173,6 +174,21 @@ private:
         FrontendProcessor& processor;
     };
 
+    /** Passes the host's parameter gestures on to the user preset handler, which is engine
+        code and does not know the plug-in's processor.
+    */
+    struct HostGestureForwarder : public juce::AudioProcessorListener
+    {
+        explicit HostGestureForwarder (FrontendProcessor& p) : processor (p) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+
+        FrontendProcessor& processor;
+    };
+
     static BusesProperties createBusesProperties();
 
     juce::ValueTree presetTree;
@@ -180,6 +196,7 @@ private:
     std::unique_ptr<juce::InputStream> poolStreams[4];
 
     SuspendUpdater suspendUpdater { *this };
+    HostGestureForwarder hostGestureForwarder { *this };
     bool timersSuspended = false;
     std::unique_ptr<ModulatorSynthChain> rootChain;
     int editorCount = 0;

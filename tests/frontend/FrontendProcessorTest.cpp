@@ -4,6 +4,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessorChain.h"
+#include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -276,6 +279,31 @@ TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)
 
     processor.setNonRealtime (false);
     EXPECT_FALSE (fp->getSampleManager().isNonRealtime());
+}
+
+TEST (FrontendProcessor, HostParameterGesturesReachThePresetListeners)
+{
+    struct GestureListener : public MainController::UserPresetHandler::Listener
+    {
+        void userPresetLoaded (const juce::File&) override                 {}
+        void userPresetListChanged() override                               {}
+        void hostParameterGesture (bool started, int index) override        { gestures.push_back ({ started, index }); }
+
+        std::vector<std::pair<bool, int>> gestures;
+    } listener;
+
+    auto fp = makeProcessor();
+    auto* parameter = new juce::AudioParameterFloat (juce::ParameterID ("Gesture", 1), "Gesture", 0.0f, 1.0f, 0.5f);
+    fp->addParameter (parameter);
+    fp->getUserPresetHandler().addListener (&listener);
+
+    parameter->beginChangeGesture();
+    parameter->endChangeGesture();
+
+    const auto index = parameter->getParameterIndex();
+    EXPECT_EQ (listener.gestures, (std::vector<std::pair<bool, int>> { { true, index }, { false, index } }));
+
+    fp->getUserPresetHandler().removeListener (&listener);
 }
 
 TEST (FrontendProcessor, HostThreadHoldingTheMessageManagerLockCreatesPreparesAndDestroysIt)

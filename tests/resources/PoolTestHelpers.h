@@ -38,6 +38,8 @@ public:
     PoolCollection& getProjectPools()                   { return *getProject().getPoolCollection(); }
     ExpansionHandler& getExpansions()                   { return *getExpansionHandler(); }
 
+    void setHostProcessingSuspended (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
+
     const juce::String getName() const override         { return "PoolTestController"; }
     void prepareToPlay (double, int) override           {}
     void releaseResources() override                    {}

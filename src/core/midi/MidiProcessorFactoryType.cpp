@@ -3,8 +3,6 @@
 #include "core/midi/MidiProcessor.h"
 #include "frontend/controller/MainController.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace kobu
 {
 
@@ -68,32 +66,6 @@ MidiProcessorFactoryType::MidiProcessorFactoryType (Processor* ownerProcessor)
 MidiProcessorFactoryType::~MidiProcessorFactoryType()
 {
     hardcodedScripts.reset();
-}
-
-int MidiProcessorFactoryType::fillPopupMenu (juce::PopupMenu& m, int startIndex)
-{
-    auto allowed = getAllowedTypes();
-    juce::Array<ProcessorEntry> ownTypes, scriptTypes;
-
-    for (int i = 0; i < allowed.size(); ++i)
-    {
-        auto entry = allowed.getReference (i);
-        entry.index = i;
-
-        if (getProcessorTypeIndex (entry.type) < HardcodedScriptFactoryType::firstOuterIndex)
-            ownTypes.add (entry);
-        else
-            scriptTypes.add (entry);
-    }
-
-    for (const auto& e : ownTypes)
-        m.addItem (startIndex + e.index, e.name, true, false);
-
-    juce::PopupMenu scripts;
-    addSortedItems (scripts, scriptTypes, startIndex);
-    m.addSubMenu (getHardcodedScriptsMenuTitle(), scripts, true);
-
-    return startIndex + allowed.size();
 }
 
 Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce::String& id)

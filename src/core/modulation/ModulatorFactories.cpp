@@ -2,8 +2,6 @@
 
 #include "core/modules/Processor.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace kobu
 {
 
@@ -144,22 +142,6 @@ ModulatorChainFactoryType::~ModulatorChainFactoryType()
     envelopeFactory.reset();
     timeVariantFactory.reset();
     voiceStartFactory.reset();
-}
-
-int ModulatorChainFactoryType::fillPopupMenu (juce::PopupMenu& m, int startIndex)
-{
-    juce::PopupMenu voiceStartMenu, timeVariantMenu, envelopeMenu;
-
-    int index = voiceStartFactory->fillPopupMenu (voiceStartMenu, startIndex);
-    m.addSubMenu ("VoiceStart", voiceStartMenu);
-
-    index = timeVariantFactory->fillPopupMenu (timeVariantMenu, index);
-    m.addSubMenu ("TimeVariant", timeVariantMenu);
-
-    index = envelopeFactory->fillPopupMenu (envelopeMenu, index);
-    m.addSubMenu ("Envelopes", envelopeMenu);
-
-    return index;
 }
 
 Processor* ModulatorChainFactoryType::createProcessor (int typeIndex, const juce::String& id)

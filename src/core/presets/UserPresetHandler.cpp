@@ -90,7 +90,7 @@ namespace userPresetHelpers
         }
 
         handler.processStateManagers (true, preset, MidiAutomation);
-        handler.processStateManagers (true, preset, MPEData);
+        handler.processStateManagers (true, preset, userPresetIds::MPEData);
 
         if (! preset.isValid())
             return {};
@@ -293,7 +293,7 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
     }
 
     processStateManagers (false, preset, MidiAutomation);
-    processStateManagers (false, preset, MPEData);
+    processStateManagers (false, preset, userPresetIds::MPEData);
 
     if (macros != nullptr)
         macros->loadMacroValuesFromValueTree (preset);
@@ -649,18 +649,11 @@ bool UserPresetHandler::setCustomAutomationValue (int index, float value, dispat
 }
 
 //==============================================================================
-void UserPresetHandler::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+void UserPresetHandler::hostParameterGesture (bool started, int parameterIndex)
 {
     for (auto& weak : listeners)
         if (auto* l = weak.get())
-            l->hostParameterGesture (true, parameterIndex);
-}
-
-void UserPresetHandler::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
-{
-    for (auto& weak : listeners)
-        if (auto* l = weak.get())
-            l->hostParameterGesture (false, parameterIndex);
+            l->hostParameterGesture (started, parameterIndex);
 }
 
 //==============================================================================

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include "core/presets/UserPresetStateManager.h"
 #include "frontend/controller/MainController.h"
 
@@ -37,8 +35,7 @@ namespace kobu
     the MIDI controller automation ("MidiAutomation"), the MPE data ("MPEData"), the module
     states ("Modules"), the custom data model ("CustomJSON") and any others registered later.
 */
-class MainController::UserPresetHandler : public Dispatchable,
-                                          public juce::AudioProcessorListener
+class MainController::UserPresetHandler : public Dispatchable
 {
 public:
     class CustomAutomationData;
@@ -226,10 +223,11 @@ public:
     //==============================================================================
     // Host parameter gestures
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+    /** The host started (true) or ended (false) a gesture on a parameter: tells every listener
+        that still exists, in list order. The plug-in's processor forwards its host gestures
+        here; parameter and processor changes are not passed on.
+    */
+    void hostParameterGesture (bool started, int parameterIndex);
 
 private:
     friend struct ScopedInternalPresetLoadSetter;

@@ -9,8 +9,6 @@
 
 #include <kobu_product_settings.h>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace kobu::KobuSettings
 {
 
@@ -501,7 +499,7 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
         const auto factor = getScaleFactorFromText (newValue.toString());
 
         if (factor > 0.0)
-            juce::Desktop::getInstance().setGlobalScaleFactor ((float) factor);
+            desktopScale->setGlobalScaleFactor ((float) factor);
     }
     else if (name == "EnableOptimizations")
     {

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "core/settings/DesktopScaleTarget.h"
 #include "ui/update/SafeChangeBroadcaster.h"
 
 namespace kobu
@@ -104,6 +105,11 @@ public:
     */
     static double getScaleFactorFromText (const juce::String& text);
 
+    /** Where a changed "GlobalKobuScaleFactor" goes: the desktop unless replaced. The target
+        must outlive the data.
+    */
+    void setDesktopScaleTarget (DesktopScaleTarget& target) noexcept    { desktopScale = &target; }
+
     juce::ValueTree& getSettingsTree() noexcept             { return settingsTree; }
 
 private:
@@ -115,6 +121,7 @@ private:
 
     juce::ValueTree settingsTree { "SettingRoot" };
     MainController* mainController;
+    DesktopScaleTarget* desktopScale = &DesktopScaleTarget::getDesktop();
 
     JUCE_DECLARE_NON_COPYABLE (Data)
 };

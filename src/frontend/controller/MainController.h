@@ -233,6 +233,12 @@ public:
     void setProcessingSuspended (bool shouldBeSuspended) noexcept;
     bool isProcessingSuspended() const noexcept                     { return processingSuspensions.load() > 0; }
 
+    /** Stops or resumes the host's calls of the audio callback where a plug-in processor hosts
+        the controller (a plug-in suspends itself while its samples are missing). Unlike
+        setProcessingSuspended() this is not counted: the last call holds.
+    */
+    virtual void setHostProcessingSuspended (bool /*shouldBeSuspended*/)     {}
+
     /** The undo manager of control changes (complex data gets it); changes within one 500 ms
         tick of the controller's timer form one undo step.
     */

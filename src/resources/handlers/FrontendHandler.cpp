@@ -7,7 +7,6 @@
 #include "resources/pools/PoolCollection.h"
 #include "ui/widgets/PresetHandler.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <kobu_product_settings.h>
 
 #include <set>
@@ -321,10 +320,12 @@ void FrontendHandler::applySamplesFoundState()
     auto* mc = getMainController();
     const bool found = samplesFound.load();
 
-    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
-        processor->suspendProcessing (! found);
+    if (mc == nullptr)
+        return;
 
-    if (found && mc != nullptr)
+    mc->setHostProcessingSuspended (! found);
+
+    if (found)
         mc->getSampleManager().preloadEverything();
 }
 

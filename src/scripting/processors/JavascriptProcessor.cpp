@@ -1,30 +1,10 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
+#include "scripting/processors/SnippetDocument.h"
+
 namespace kobu
 {
 
-JavascriptProcessor::SnippetDocument::SnippetDocument (const juce::Identifier& callbackId, const juce::String& parameterNames)
-    : callbackName (callbackId)
-{
-    parameters.addTokens (parameterNames, " ", "");
-    parameters.removeEmptyStrings();
-
-    replaceAllContent (createEmptyFunctionText());
-    clearUndoHistory();
-    setSavePoint();
-}
-
-JavascriptProcessor::SnippetDocument::~SnippetDocument() = default;
-
-juce::String JavascriptProcessor::SnippetDocument::createEmptyFunctionText() const
-{
-    if (callbackName == juce::Identifier ("onInit"))
-        return {};
-
-    return "function " + callbackName.toString() + "(" + parameters.joinIntoString (", ") + ")\n{\n\t\n}\n";
-}
-
-//==============================================================================
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
     : scriptController (mc)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 /*  The start of the script processors: the code documents of a module's script callbacks and
     the content that a script builds its interface in. Compiling and running scripts comes with
@@ -16,28 +16,8 @@ class MainController;
 class JavascriptProcessor
 {
 public:
-    /** The code of one script callback. A new document holds the empty function of its
-        callback with the blank-separated parameter names; "onInit" has no function head.
-    */
-    class SnippetDocument : public juce::CodeDocument
-    {
-    public:
-        SnippetDocument (const juce::Identifier& callbackId, const juce::String& parameterNames = {});
-        ~SnippetDocument();
-
-        const juce::Identifier& getCallbackName() const noexcept     { return callbackName; }
-        const juce::StringArray& getParameterNames() const noexcept  { return parameters; }
-        int getNumArgs() const noexcept                             { return parameters.size(); }
-
-        /** The empty function text of the callback. */
-        juce::String createEmptyFunctionText() const;
-
-    private:
-        juce::Identifier callbackName;
-        juce::StringArray parameters;
-
-        JUCE_DECLARE_NON_COPYABLE (SnippetDocument)
-    };
+    /** The code of one script callback (see SnippetDocument.h). */
+    class SnippetDocument;
 
     explicit JavascriptProcessor (MainController* mc);
     virtual ~JavascriptProcessor();

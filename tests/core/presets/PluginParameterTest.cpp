@@ -1,6 +1,6 @@
 #include "PresetTestHelpers.h"
 
-#include "core/presets/PluginParameters.h"
+#include "frontend/PluginParameters.h"
 
 namespace kobu::test
 {

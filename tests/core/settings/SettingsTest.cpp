@@ -244,6 +244,19 @@ TEST_F (SettingsTest, ChangedSettingsTakeEffectWithinTheirLimits)
     c.data().settingWasChanged ("AudioThreadGuardEnabled", false);
     EXPECT_EQ (c.getKillStateHandler().reportIllegalCall (7), juce::String());
     c.data().settingWasChanged ("AudioThreadGuardEnabled", true);
+
+    // The interface scale reaches the desktop's target; a scale out of range leaves it alone.
+    struct RecordingScaleTarget : public DesktopScaleTarget
+    {
+        void setGlobalScaleFactor (float f) override    { scales.add (f); }
+        juce::Array<float> scales;
+    } target;
+
+    c.data().setDesktopScaleTarget (target);
+    c.data().settingWasChanged ("GlobalKobuScaleFactor", "125%");
+    c.data().settingWasChanged ("GlobalKobuScaleFactor", "200%");
+    c.data().settingWasChanged ("GlobalKobuScaleFactor", "75%");
+    EXPECT_EQ (target.scales, juce::Array<float> ({ 1.25f, 0.75f }));
 }
 
 TEST_F (SettingsTest, ScaleFactorListenersAreToldOnceAndOnlyOnChanges)

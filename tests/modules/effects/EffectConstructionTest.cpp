@@ -13,6 +13,7 @@
 #include "modules/effects/StereoEffects.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/ScriptEffects.h"
+#include "scripting/processors/SnippetDocument.h"
 
 namespace kobu::test
 {

@@ -1,4 +1,4 @@
-#include "core/presets/PluginParameters.h"
+#include "frontend/PluginParameters.h"
 
 #include "core/presets/AutomationRanges.h"
 

@@ -1,0 +1,134 @@
+// A stretched voice's audio-thread cost per block of 512 stereo output samples at 48 kHz: the
+// time stretcher with its default engine at several time ratios and with a transposition,
+// beside the work of an unstretched voice (reading its source at a pitch with linear
+// interpolation) as the reference cost. "budgetShare" is the block's time as a share of the
+// 10.67 ms that 512 samples last; "allocations" must stay 0.
+
+#include "streaming/stretch/TimeStretcher.h"
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace kobu::stretchBench
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int sourceLength = 1 << 18;
+
+juce::AudioBuffer<float> makeSource()
+{
+    juce::AudioBuffer<float> source (2, sourceLength + 2 * blockSize * 2);
+
+    for (int i = 0; i < source.getNumSamples(); ++i)
+    {
+        source.setSample (0, i, 0.4f * std::sin (0.031f * (float) i) + 0.1f * std::sin (0.29f * (float) i));
+        source.setSample (1, i, 0.4f * std::sin (0.017f * (float) i) + 0.1f * std::sin (0.23f * (float) i));
+    }
+
+    return source;
+}
+
+void setBudgetShare (benchmark::State& state, double secondsPerBlock)
+{
+    state.counters["budgetShare"] = secondsPerBlock / (blockSize / sampleRate);
+}
+
+/** ratio: input samples per output sample (the time ratio); semitones: transposition. */
+void BM_StretchedVoiceBlock (benchmark::State& state)
+{
+    const auto ratio = (double) state.range (0) / 1000.0;
+    const auto semitones = (double) state.range (1);
+
+    TimeStretcher stretcher (true);
+    stretcher.configure (2, sampleRate);
+    stretcher.setResampleBuffer (1.0, nullptr, 0);
+    stretcher.getEngine()->setTransposeSemitones (semitones, 0.0);
+
+    const auto source = makeSource();
+    juce::AudioBuffer<float> output (2, blockSize);
+    double position = stretcher.skipLatency (source.getArrayOfReadPointers(), ratio);
+    int allocations = 0;
+    double seconds = 0.0;
+    int64_t blocks = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = (int) position;
+        const auto numInput = (int) (position + blockSize * ratio) - start;
+        const float* in[2] = { source.getReadPointer (0, start), source.getReadPointer (1, start) };
+
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            test::ScopedAllocationCounter counter;
+            stretcher.process (in, numInput, output.getArrayOfWritePointers(), blockSize);
+            allocations += counter.getCount();
+        }
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        ++blocks;
+
+        benchmark::DoNotOptimize (output.getReadPointer (0)[blockSize - 1]);
+        position += blockSize * ratio;
+
+        if (position >= sourceLength)
+            position = 0.0;
+    }
+
+    state.counters["allocations"] = allocations;
+    setBudgetShare (state, blocks > 0 ? seconds / (double) blocks : 0.0);
+}
+
+BENCHMARK (BM_StretchedVoiceBlock)
+    ->ArgNames ({ "ratio_x1000", "semitones" })
+    ->Args ({ 1000, 0 })->Args ({ 500, 0 })->Args ({ 2000, 0 })->Args ({ 1000, 7 })->Args ({ 62, 0 })
+    ->Unit (benchmark::kMicrosecond);
+
+/** The reference: an unstretched voice's block, its source read at a pitch with linear
+    interpolation.
+*/
+void BM_UnstretchedVoiceBlock (benchmark::State& state)
+{
+    const auto pitch = 1.3;
+    const auto source = makeSource();
+    juce::AudioBuffer<float> output (2, blockSize);
+    double position = 0.0;
+    double seconds = 0.0;
+    int64_t blocks = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto* in = source.getReadPointer (c);
+            auto* out = output.getWritePointer (c);
+            auto p = position;
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto index = (int) p;
+                const auto fraction = (float) (p - index);
+                out[i] = in[index] + fraction * (in[index + 1] - in[index]);
+                p += pitch;
+            }
+        }
+
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        ++blocks;
+        benchmark::DoNotOptimize (output.getReadPointer (1)[blockSize - 1]);
+        position += blockSize * pitch;
+
+        if (position >= sourceLength)
+            position = 0.0;
+    }
+
+    setBudgetShare (state, blocks > 0 ? seconds / (double) blocks : 0.0);
+}
+
+BENCHMARK (BM_UnstretchedVoiceBlock)->Unit (benchmark::kMicrosecond);
+
+} // namespace kobu::stretchBench
