@@ -47,7 +47,7 @@ SampleManager::~SampleManager()
 void SampleManager::stopLoadingThread (int timeoutMilliseconds)
 {
     preloadJob.signalJobShouldExit();
-    threadPool.stopThread (timeoutMilliseconds);
+    threadPool.stop (timeoutMilliseconds);
 }
 
 //==============================================================================

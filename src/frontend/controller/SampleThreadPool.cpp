@@ -1,13 +1,19 @@
 #include "frontend/controller/SampleThreadPool.h"
 
+#include <exception>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace kobu
 {
 
 SampleThreadPool::Job::Job (const juce::String& jobName)
     : name (jobName)
 {
-    // The pool takes weak references from several threads; the shared pointer is made here,
-    // once, instead of by the first of them.
+    // The pool takes weak references from several threads, the audio thread among them; the
+    // shared pointer is made here, once, instead of by the first of them.
     juce::WeakReference<Job> makeMaster (this);
     juce::ignoreUnused (makeMaster);
 }
@@ -17,99 +23,195 @@ SampleThreadPool::Job::~Job()
     masterReference.clear();
 }
 
+void SampleThreadPool::Job::detachFromPool() noexcept
+{
+    // The loop publishes the job as current before it checks once more that the job lives;
+    // after the clear, either it sees the job gone or this sees it running.
+    masterReference.clear();
+
+    if (auto* pool = currentThread.load())
+        while (pool->currentJob.load() == this)
+            juce::Thread::sleep (1);
+}
+
 //==============================================================================
 SampleThreadPool::SampleThreadPool()
     : juce::Thread ("Sample Loading Thread")
 {
-    waitingJobs.ensureStorageAllocated (initialQueueCapacity);
 }
 
 SampleThreadPool::~SampleThreadPool()
 {
-    stopThread (5000);
+    stop (5000);
+
+    juce::WeakReference<Job> entry;
+
+    while (queue.tryPop (entry))
+        if (auto* job = entry.get())
+            job->numEntries.fetch_sub (1);
 }
 
-void SampleThreadPool::addJob (Job* job)
+void SampleThreadPool::stop (int timeoutMilliseconds)
+{
+    // JUCE kills a thread that outlives the time-out: the running job must be told to stop
+    // before the wait begins, not after it.
+    signalThreadShouldExit();
+
+    if (auto* job = currentJob.load())
+        job->signalJobShouldExit();
+
+    wakeUp();
+    stopThread (timeoutMilliseconds);
+}
+
+bool SampleThreadPool::addJob (Job* job) noexcept
 {
     if (job == nullptr)
-        return;
+        return false;
 
     job->stopRequested.store (false);
-    job->queued.store (true);
+    job->currentThread.store (this);
+    job->numEntries.fetch_add (1);
 
+    if (! queue.tryPush (juce::WeakReference<Job> (job)))
     {
-        const juce::ScopedLock sl (queueLock);
-        waitingJobs.add (job);
+        // Left marked, the job would count as pending for good and its owner would never ask
+        // again.
+        job->numEntries.fetch_sub (1);
+        numRefusedJobs.fetch_add (1);
+        return false;
     }
 
-    notify();
+    // No wake-up call: waking a sleeping thread is a system call, which the audio thread must
+    // not make. The idle thread looks at the queue every millisecond instead.
+    return true;
 }
 
 void SampleThreadPool::clearPendingJobs()
 {
-    const juce::ScopedLock sl (queueLock);
+    juce::WeakReference<Job> entry;
 
-    for (auto& ref : waitingJobs)
+    while (queue.tryPop (entry))
     {
-        if (auto* job = ref.get())
+        if (auto* job = entry.get())
         {
-            job->queued.store (false);
+            job->numEntries.fetch_sub (1);
             job->stopRequested.store (true);
         }
     }
-
-    waitingJobs.clearQuick();
 }
 
 int SampleThreadPool::getNumWaitingJobs() const
 {
-    const juce::ScopedLock sl (queueLock);
-    return waitingJobs.size();
+    return static_cast<int> (queue.getApproximateSize());
+}
+
+juce::String SampleThreadPool::getLastJobError() const
+{
+    const juce::ScopedLock sl (errorLock);
+    return lastJobError;
+}
+
+//==============================================================================
+void SampleThreadPool::wakeUp() noexcept
+{
+    wakeCounter.fetch_add (1);
+
+    if (sleeping.load())
+        syscall (SYS_futex, reinterpret_cast<uint32_t*> (&wakeCounter), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void SampleThreadPool::sleepUntilWoken (uint32_t seenCounter)
+{
+    sleeping.store (true);
+
+    // A wake-up between the caller's look at the queue and here has moved the counter on: the
+    // futex returns at once.
+    timespec timeout { 0, idlePollMilliseconds * 1000 * 1000 };
+    syscall (SYS_futex, reinterpret_cast<uint32_t*> (&wakeCounter), FUTEX_WAIT_PRIVATE, seenCounter, &timeout, nullptr, 0);
+
+    sleeping.store (false);
 }
 
 void SampleThreadPool::run()
 {
     while (! threadShouldExit())
     {
-        juce::WeakReference<Job> next;
-        bool found = false;
+        const auto seen = wakeCounter.load();
+        juce::WeakReference<Job> entry;
 
+        if (! queue.tryPop (entry))
         {
-            const juce::ScopedLock sl (queueLock);
-
-            if (! waitingJobs.isEmpty())
-            {
-                next = waitingJobs.getReference (0);
-                waitingJobs.remove (0);
-                found = true;
-            }
-        }
-
-        if (! found)
-        {
-            wait (500);
+            sleepUntilWoken (seen);
             continue;
         }
 
-        auto* job = next.get();
-
-        if (job == nullptr)
-            continue;
-
-        job->running.store (true);
-        const auto status = job->run();
-        job->running.store (false);
-
-        if (status == Job::jobNeedsRunningAgain && ! threadShouldExit())
+        if (auto* job = entry.get())
         {
-            const juce::ScopedLock sl (queueLock);
-            waitingJobs.add (job);
-        }
-        else
-        {
-            job->queued.store (false);
+            currentJob.store (job);
+
+            // See Job::detachFromPool(): a job that is being destroyed is not run.
+            if (entry.get() == nullptr)
+                currentJob.store (nullptr);
+            else
+                runOneJob (*job);
         }
     }
+}
+
+void SampleThreadPool::runOneJob (Job& job)
+{
+    // stop() reads currentJob after asking the thread to exit; one of the two sees the other.
+    if (threadShouldExit())
+    {
+        job.signalJobShouldExit();
+        job.numEntries.fetch_sub (1);
+        currentJob.store (nullptr);
+        return;
+    }
+
+    job.running.store (true);
+
+    auto status = Job::jobHasFinished;
+
+    try
+    {
+        status = job.run();
+    }
+    catch (const std::exception& e)
+    {
+        noteFailure (job, e.what());
+    }
+    catch (...)
+    {
+        noteFailure (job, "unknown exception");
+    }
+
+    job.running.store (false);
+
+    if (status == Job::jobNeedsRunningAgain && ! threadShouldExit())
+    {
+        // At the back: every job queued meanwhile runs first.
+        if (! queue.tryPush (juce::WeakReference<Job> (&job)))
+        {
+            job.numEntries.fetch_sub (1);
+            numRefusedJobs.fetch_add (1);
+        }
+    }
+    else
+    {
+        job.numEntries.fetch_sub (1);
+    }
+
+    currentJob.store (nullptr);
+}
+
+void SampleThreadPool::noteFailure (Job& job, const juce::String& message)
+{
+    numFailedJobs.fetch_add (1);
+
+    const juce::ScopedLock sl (errorLock);
+    lastJobError = job.getName() + ": " + message;
 }
 
 } // namespace kobu

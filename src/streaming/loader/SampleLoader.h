@@ -1,0 +1,136 @@
+#pragma once
+
+#include "frontend/controller/SampleThreadPool.h"
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "streaming/loader/StreamingSamplerSound.h"
+
+#include <atomic>
+
+namespace kobu
+{
+
+/** Streams the sample of one voice from disk.
+
+    A voice starts on its sound's preload buffer. Meanwhile the loader fills the first of two
+    streaming buffers on the "Sample Loading Thread"; whenever the voice's read position leaves
+    the buffer it reads, the loader swaps the two and asks the thread to fill the other one with
+    the next part of the sample. The hand-over is lock-free: the audio thread swaps buffer
+    pointers and queues the loader as a job; the thread's fill never touches the buffer that is
+    being read.
+
+    When the thread has not even started the previous fill by the time the next one is needed,
+    advanceReadIndex() reports the failure: the voice stops instead of playing stale data.
+
+    The loader also measures how busy the disk is and, through a second job (the unmapper),
+    gives the sound's file back on the loading thread when the voice ends.
+*/
+class SampleLoader : public SampleThreadPool::Job
+{
+public:
+    explicit SampleLoader (SampleThreadPool* pool);
+    ~SampleLoader() override;
+
+    /** Begins a note: the voice reads the preload buffer from startOffset, and the first fill of
+        the streaming buffers is requested unless the sound is wholly in memory.
+    */
+    void startNote (StreamingSamplerSound* sound, int startOffset) KOBU_NONBLOCKING;
+
+    /** Moves to the voice's position (samples after the sample start). False when the data
+        did not arrive in time; the write buffer is then cleared.
+    */
+    bool advanceReadIndex (double uptime) KOBU_NONBLOCKING;
+
+    /** Where the voice reads the next `numSamplesNeeded` samples: inside the read buffer, or
+        assembled in `temp` when the block crosses its end (offset 0).
+    */
+    struct ReadPosition
+    {
+        const mavo::MavoSampleBuffer* buffer = nullptr;
+        int offset = 0;
+    };
+
+    ReadPosition getBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING;
+
+    /** Ends the note: the sound's file is given back through the unmapper. */
+    void reset() KOBU_NONBLOCKING;
+
+    /** The voice wants the release-start buffer from its next advanceReadIndex() on. */
+    void requestReleaseStart() noexcept                 { switchToReleaseStart.store (true); }
+
+    /** Reads from the release position on to the sample end, without looping (1), or normally (0). */
+    void setReadMode (int mode) noexcept                { readMode.store (mode); }
+    int getReadMode() const noexcept                    { return readMode.load(); }
+
+    void setBufferSize (int numSamples);
+    void setMinimumBufferSize (int numSamples);
+    void setStreamingBufferDataType (bool shouldBeFloat);
+
+    /** Runs every request at once on the calling thread (offline rendering). */
+    void setNonRealtime (bool shouldBeNonRealtime) noexcept { nonRealtime.store (shouldBeNonRealtime); }
+
+    /** The largest disk load (fill time over time between fills) since the last call. */
+    float getDiskUsage() noexcept                       { return diskUsage.exchange (0.0f); }
+
+    int getStreamingBufferSize() const noexcept         { return b1->getNumSamples(); }
+    bool isStreamingBufferFloat() const noexcept        { return b1->isFloatingPoint(); }
+    double getReadIndex() const noexcept                { return readIndexDouble; }
+    const mavo::MavoSampleBuffer* getReadBuffer() const noexcept  { return readBuffer.load(); }
+    const mavo::MavoSampleBuffer* getWriteBuffer() const noexcept { return writeBuffer.load(); }
+    StreamingSamplerSound* getSound() const noexcept    { return sound.load(); }
+    bool isEntireSampleLoaded() const noexcept          { return entireSampleLoaded; }
+
+    JobStatus run() override;
+
+private:
+    /** Gives the sound's file back on the loading thread once no voice streams from it. */
+    class Unmapper : public SampleThreadPool::Job
+    {
+    public:
+        explicit Unmapper (SampleLoader& owner) : Job ("Unmapper"), loader (owner) {}
+
+        JobStatus run() override;
+        void detach() noexcept                      { detachFromPool(); }
+
+        std::atomic<StreamingSamplerSound*> sound { nullptr };
+
+    private:
+        SampleLoader& loader;
+    };
+
+    bool requestNextPart() noexcept;
+    void assertBufferSize();
+    void releaseSound (StreamingSamplerSound* s) noexcept;
+    static void decreaseVoiceCount (StreamingSamplerSound& s) noexcept;
+    static double now() noexcept;
+
+    SampleThreadPool* pool;
+    Unmapper unmapper { *this };
+    juce::CriticalSection lock;
+
+    std::atomic<int> readMode { 0 };
+    std::atomic<bool> switchToReleaseStart { false };
+    std::atomic<bool> nonRealtime { false };
+    std::atomic<bool> isReadingFromDisk { false };
+    std::atomic<bool> cancelled { false };
+
+    double readIndexDouble = 0.0;
+    double lastSwapPosition = 0.0;
+    std::atomic<StreamingSamplerSound*> sound { nullptr };
+    int bufferSize = 4096;
+    int minimumBufferSize = 0;
+    std::atomic<int> positionInSampleFile { 0 };
+    bool isReadingFromPreloadBuffer = true;
+    bool entireSampleLoaded = false;
+    std::atomic<bool> countedAsVoice { false };
+
+    std::unique_ptr<mavo::MavoSampleBuffer> b1, b2;
+    std::atomic<const mavo::MavoSampleBuffer*> readBuffer { nullptr };
+    std::atomic<mavo::MavoSampleBuffer*> writeBuffer { nullptr };
+
+    std::atomic<float> diskUsage { 0.0f };
+    double lastCallToRequestData = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (SampleLoader)
+};
+
+} // namespace kobu

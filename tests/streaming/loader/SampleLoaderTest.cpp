@@ -1,0 +1,218 @@
+// The loader of a streaming voice: buffer sizes and formats, bit-exact streaming of long files
+// through the loading thread, a thread that is too late, and samples held wholly in memory.
+
+#include "streaming/loader/SampleLoader.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace sampleLoaderTest
+{
+    float loaderValue (int i)
+    {
+        return (float) ((i % 30011) - 15000) / 32768.0f;
+    }
+
+    juce::File writeLoaderWav (const TemporaryFolder& folder, const juce::String& name, int length)
+    {
+        auto file = folder.getChildFile (name);
+        juce::WavAudioFormat wav;
+        file.deleteFile();   // an output stream appends to a file that exists
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+
+        if (writer == nullptr)
+        {
+            ADD_FAILURE() << "no writer for " << name;
+            return file;
+        }
+
+        stream.release();
+        juce::AudioBuffer<float> chunk (1, 65536);
+
+        for (int start = 0; start < length; start += chunk.getNumSamples())
+        {
+            const int n = std::min (chunk.getNumSamples(), length - start);
+
+            for (int i = 0; i < n; ++i)
+                chunk.setSample (0, i, loaderValue (start + i));
+
+            writer->writeFromAudioSampleBuffer (chunk, 0, n);
+        }
+
+        return file;
+    }
+
+    /** Holds the loading thread until opened, so that requests queue up behind it. */
+    struct LoaderGate : public SampleThreadPool::Job
+    {
+        LoaderGate() : Job ("LoaderGate") {}
+
+        JobStatus run() override
+        {
+            entered.store (true);
+            EXPECT_TRUE (waitUntil ("the test to open the gate", [this] { return opened.load(); }));
+            return jobHasFinished;
+        }
+
+        std::atomic<bool> entered { false }, opened { false };
+    };
+
+    struct LoaderFixture : public ::testing::Test
+    {
+        void TearDown() override
+        {
+            pool.stop (10000);
+        }
+
+        /** Waits until the loader's last request has been carried out. */
+        ::testing::AssertionResult waitForFill (SampleLoader& loader)
+        {
+            return waitUntil ("the loading thread to fill the next buffer", [&] { return ! loader.isQueued(); });
+        }
+
+        TemporaryFolder folder;
+        StreamingSamplerSoundPool soundPool;
+        SampleThreadPool pool;
+    };
+}
+
+using namespace sampleLoaderTest;
+using SampleLoaderTest = sampleLoaderTest::LoaderFixture;
+
+TEST_F (SampleLoaderTest, StreamingBuffersHoldAtLeastEightHostBlocks)
+{
+    const struct { int bufferSize, hostBlock, expected; } cases[] = {
+        { 4096, 1024, 8192 },
+        { 4096, 256, 4096 },
+        { 16384, 1024, 16384 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SampleLoader loader (&pool);
+        loader.setBufferSize (c.bufferSize);
+        loader.setMinimumBufferSize (8 * c.hostBlock);
+        EXPECT_EQ (loader.getStreamingBufferSize(), c.expected) << c.bufferSize << " at " << c.hostBlock;
+    }
+
+    // A new format keeps the streaming size.
+    SampleLoader loader (&pool);
+    loader.setMinimumBufferSize (8192);
+    loader.setStreamingBufferDataType (false);
+    EXPECT_FALSE (loader.isStreamingBufferFloat());
+    EXPECT_EQ (loader.getStreamingBufferSize(), 8192);
+    EXPECT_FALSE (loader.getReadBuffer()->isFloatingPoint());
+}
+
+TEST_F (SampleLoaderTest, ALongFileStreamsBitExact)
+{
+    constexpr int length = 1000000;
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeLoaderWav (folder, "long.wav", length), &soundPool));
+    sound->setPreloadSize (4096);
+    ASSERT_FALSE (sound->isEntireSampleLoaded());
+
+    pool.startThread();
+
+    // Block lengths that fall on buffer ends and ones that cross them.
+    for (const int block : { 512, 1000 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        SampleLoader loader (&pool);
+        loader.setMinimumBufferSize (8 * 1024);
+        mavo::MavoSampleBuffer temp (true, 2, 2 * block + 8);
+
+        loader.startNote (sound.get(), 0);
+        int firstWrong = -1;
+
+        for (int uptime = 0; uptime < length + 2 * block && firstWrong < 0; uptime += block)
+        {
+            ASSERT_TRUE (waitForFill (loader));
+            ASSERT_TRUE (loader.advanceReadIndex (uptime)) << "at " << uptime;
+
+            const auto where = loader.getBufferForRead (temp, block);
+            const auto& data = where.buffer->getFloatBuffer();
+
+            for (int j = 0; j < block && firstWrong < 0; ++j)
+            {
+                const float expected = uptime + j < length ? loaderValue (uptime + j) : 0.0f;
+
+                if (data.getSample (0, where.offset + j) != expected)
+                    firstWrong = uptime + j;
+            }
+        }
+
+        EXPECT_EQ (firstWrong, -1);
+        EXPECT_GT (sound->getFileReader().voiceCount.load(), 0);
+        loader.reset();
+        EXPECT_TRUE (waitUntil ("the unmapper to give the file back", [&] { return sound->getFileReader().voiceCount.load() == 0; }));
+    }
+}
+
+TEST_F (SampleLoaderTest, AThreadThatIsTooLateFailsTheReadAndClearsTheWriteBuffer)
+{
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeLoaderWav (folder, "late.wav", 200000), &soundPool));
+    sound->setPreloadSize (4096);
+
+    SampleLoader loader (&pool);
+    loader.setMinimumBufferSize (8192);
+    pool.startThread();
+
+    loader.startNote (sound.get(), 0);
+    ASSERT_TRUE (waitForFill (loader));
+
+    // First swap: reads the filled buffer, asks for the next one, which the held thread
+    // never starts.
+    LoaderGate gate;
+    pool.addJob (&gate);
+    ASSERT_TRUE (waitUntil ("the loading thread to be held", [&] { return gate.entered.load(); }));
+
+    ASSERT_TRUE (loader.advanceReadIndex (4096));
+    EXPECT_GT (loader.getReadBuffer()->getFloatBuffer().getMagnitude (0, 0, 8192), 0.0f);
+
+    // The next swap would read the buffer that is still queued for filling.
+    EXPECT_FALSE (loader.advanceReadIndex (4096 + 8192));
+    EXPECT_EQ (loader.getWriteBuffer()->getFloatBuffer().getMagnitude (0, 0, 8192), 0.0f);
+
+    gate.opened.store (true);
+    ASSERT_TRUE (waitForFill (loader));
+    loader.reset();
+}
+
+TEST_F (SampleLoaderTest, ASampleInMemoryNeedsNoThreadAndWrapsItsLoop)
+{
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeLoaderWav (folder, "short.wav", 3000), &soundPool));
+    sound->setLoop (true, 1000, 2000);
+    sound->setPreloadSize (-1);
+    sound->applyLoopChanges();
+    ASSERT_TRUE (sound->isEntireSampleLoaded());
+
+    SampleLoader loader (&pool);   // the pool's thread is not even started
+    loader.startNote (sound.get(), 0);
+    EXPECT_FALSE (loader.isQueued());
+
+    mavo::MavoSampleBuffer temp (true, 2, 600);
+
+    // The preload holds the loop unrolled; beyond its end the loader moves back by a loop.
+    for (const int uptime : { 500, 2500, 3100, 4050 })
+    {
+        ASSERT_TRUE (loader.advanceReadIndex (uptime));
+        const auto where = loader.getBufferForRead (temp, 256);
+        const int filePos = uptime < 2000 ? uptime : 1000 + (uptime - 1000) % 1000;
+        EXPECT_EQ (where.buffer->getFloatBuffer().getSample (0, where.offset), loaderValue (filePos)) << uptime;
+    }
+
+    EXPECT_FALSE (loader.isQueued());
+
+    // A release switch only moves the read index.
+    loader.requestReleaseStart();
+    EXPECT_TRUE (loader.advanceReadIndex (700));
+    EXPECT_EQ (loader.getReadIndex(), 700.0);
+    EXPECT_EQ (loader.getReadBuffer(), &sound->getPreloadBuffer());
+}
+
+} // namespace kobu::test

@@ -1,0 +1,147 @@
+// The streaming voice: both outputs from a mono sound, interpolation at a pitch, the pitch
+// limit of streamed samples, the end of a sample and the end of a voice whose data is late.
+
+#include "VoiceTestHelpers.h"
+
+namespace kobu::test
+{
+
+namespace voiceTest
+{
+    struct VoiceFixture : public ::testing::Test
+    {
+        void TearDown() override    { pool.stop (10000); }
+
+        TemporaryFolder folder;
+        StreamingSamplerSoundPool soundPool;
+        SampleThreadPool pool;
+    };
+
+    /** Holds the loading thread until opened. */
+    struct VoiceGate : public SampleThreadPool::Job
+    {
+        VoiceGate() : Job ("VoiceGate") {}
+
+        JobStatus run() override
+        {
+            entered.store (true);
+            EXPECT_TRUE (waitUntil ("the test to open the gate", [this] { return opened.load(); }));
+            return jobHasFinished;
+        }
+
+        std::atomic<bool> entered { false }, opened { false };
+    };
+}
+
+using namespace voiceTest;
+using StreamingSamplerVoiceTest = voiceTest::VoiceFixture;
+
+TEST_F (StreamingSamplerVoiceTest, AMonoSoundFeedsBothOutputsAtThePitch)
+{
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "mono.wav", 5000), &soundPool));
+    sound->setPreloadSize (-1);
+
+    for (const double pitch : { 1.0, 0.5, 1.75 })
+    {
+        SCOPED_TRACE ("pitch " + std::to_string (pitch));
+        VoiceRig rig (&pool, 256);
+        rig.start (sound.get(), pitch);
+        ASSERT_TRUE (rig.voice.isActive());
+
+        double position = 0.0;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            rig.render (256);
+
+            for (int i = 0; i < 256; ++i)
+            {
+                const double p = position + i * pitch;
+                const int index = (int) p;
+                const float f = (float) (p - index);
+                const float expected = voiceValue (index) * (1.0f - f) + voiceValue (index + 1) * f;
+
+                ASSERT_NEAR (rig.output.getSample (0, i), expected, 1.0e-5f) << "block " << block << ", sample " << i;
+                ASSERT_EQ (rig.output.getSample (1, i), rig.output.getSample (0, i)) << "block " << block << ", sample " << i;
+            }
+
+            position += 256 * pitch;
+        }
+    }
+}
+
+TEST_F (StreamingSamplerVoiceTest, PitchIsLimitedWhileTheSampleStreams)
+{
+    StreamingSamplerSound::Ptr streamed (new StreamingSamplerSound (writeVoiceWav (folder, "long.wav", 100000), &soundPool));
+    streamed->setPreloadSize (4096);
+    StreamingSamplerSound::Ptr inMemory (new StreamingSamplerSound (writeVoiceWav (folder, "short.wav", 3000), &soundPool));
+    inMemory->setPreloadSize (-1);
+
+    const struct { StreamingSamplerSound* sound; double pitch, expected; } cases[] = {
+        { streamed.get(), 12.0, 8.0 },
+        { streamed.get(), 3.0, 3.0 },
+        { inMemory.get(), 12.0, 12.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceRig rig (&pool, 256);
+        rig.start (c.sound, c.pitch);
+        EXPECT_EQ (rig.voice.getUptimeDelta(), c.expected) << c.pitch;
+        rig.voice.resetVoice();
+    }
+}
+
+TEST_F (StreamingSamplerVoiceTest, ASampleEndsWhenThePositionReachesItsLength)
+{
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "end.wav", 3000), &soundPool));
+    sound->setPreloadSize (-1);
+
+    VoiceRig rig (&pool, 500);
+    rig.start (sound.get(), 1.0);
+
+    for (int block = 0; block < 5; ++block)
+    {
+        rig.render (500);
+        ASSERT_TRUE (rig.voice.isActive()) << "after " << rig.voice.getVoiceUptime() << " samples";
+    }
+
+    // Position 3000 = the length.
+    rig.render (500);
+    EXPECT_FALSE (rig.voice.isActive());
+    EXPECT_EQ (rig.voice.getLoader().getSound(), nullptr);
+}
+
+TEST_F (StreamingSamplerVoiceTest, AVoiceWhoseDataIsLateClearsItsBlockAndEnds)
+{
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "late.wav", 200000), &soundPool));
+    sound->setPreloadSize (4096);
+    pool.startThread();
+
+    VoiceRig rig (&pool, 512);
+    rig.start (sound.get(), 1.0);
+    ASSERT_TRUE (waitUntil ("the first fill", [&] { return ! rig.voice.getLoader().isQueued(); }));
+
+    VoiceGate gate;
+    pool.addJob (&gate);
+    ASSERT_TRUE (waitUntil ("the loading thread to be held", [&] { return gate.entered.load(); }));
+
+    // Preload (4096) and the first streaming buffer (4096) play; the next one never comes.
+    int blocks = 0;
+
+    while (rig.voice.isActive() && blocks < 100)
+    {
+        rig.render (512);
+        ++blocks;
+    }
+
+    EXPECT_FALSE (rig.voice.isActive());
+    EXPECT_EQ (blocks, 16);
+    EXPECT_EQ (rig.output.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_EQ (rig.output.getMagnitude (1, 0, 512), 0.0f);
+
+    gate.opened.store (true);
+    ASSERT_TRUE (waitUntil ("the queue to run empty", [&] { return ! gate.isQueued() && ! rig.voice.getLoader().isQueued(); }));
+}
+
+} // namespace kobu::test
