@@ -46,7 +46,7 @@ SampleThreadPool::~SampleThreadPool()
 
     juce::WeakReference<Job> entry;
 
-    while (queue.tryPop (entry))
+    while (queue.pop (entry))
         if (auto* job = entry.get())
             job->numEntries.fetch_sub (1);
 }
@@ -73,7 +73,7 @@ bool SampleThreadPool::addJob (Job* job) noexcept
     job->currentThread.store (this);
     job->numEntries.fetch_add (1);
 
-    if (! queue.tryPush (juce::WeakReference<Job> (job)))
+    if (! queue.push (juce::WeakReference<Job> (job)))
     {
         // Left marked, the job would count as pending for good and its owner would never ask
         // again.
@@ -91,7 +91,7 @@ void SampleThreadPool::clearPendingJobs()
 {
     juce::WeakReference<Job> entry;
 
-    while (queue.tryPop (entry))
+    while (queue.pop (entry))
     {
         if (auto* job = entry.get())
         {
@@ -103,7 +103,7 @@ void SampleThreadPool::clearPendingJobs()
 
 int SampleThreadPool::getNumWaitingJobs() const
 {
-    return static_cast<int> (queue.getApproximateSize());
+    return static_cast<int> (queue.size());
 }
 
 juce::String SampleThreadPool::getLastJobError() const
@@ -140,7 +140,7 @@ void SampleThreadPool::run()
         const auto seen = wakeCounter.load();
         juce::WeakReference<Job> entry;
 
-        if (! queue.tryPop (entry))
+        if (! queue.pop (entry))
         {
             sleepUntilWoken (seen);
             continue;
@@ -192,7 +192,7 @@ void SampleThreadPool::runOneJob (Job& job)
     if (status == Job::jobNeedsRunningAgain && ! threadShouldExit())
     {
         // At the back: every job queued meanwhile runs first.
-        if (! queue.tryPush (juce::WeakReference<Job> (&job)))
+        if (! queue.push (juce::WeakReference<Job> (&job)))
         {
             job.numEntries.fetch_sub (1);
             numRefusedJobs.fetch_add (1);

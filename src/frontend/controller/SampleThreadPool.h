@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/BoundedMpmcQueue.h"
+#include "ui/update/LockfreeQueue.h"
 
 #include <juce_core/juce_core.h>
 
@@ -135,7 +135,7 @@ private:
     void noteFailure (Job& job, const juce::String& message);
     void sleepUntilWoken (uint32_t seenCounter);
 
-    BoundedMpmcQueue<juce::WeakReference<Job>> queue { static_cast<size_t> (queueCapacity) };
+    LockfreeQueue<juce::WeakReference<Job>> queue { static_cast<size_t> (queueCapacity) };
     std::atomic<Job*> currentJob { nullptr };
     std::atomic<int> numRefusedJobs { 0 }, numFailedJobs { 0 };
 

@@ -2,6 +2,7 @@
 // through the loading thread, a thread that is too late, and samples held wholly in memory.
 
 #include "streaming/loader/SampleLoader.h"
+#include "VoiceTestHelpers.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -12,40 +13,8 @@ namespace kobu::test
 
 namespace sampleLoaderTest
 {
-    float loaderValue (int i)
-    {
-        return (float) ((i % 30011) - 15000) / 32768.0f;
-    }
-
-    juce::File writeLoaderWav (const TemporaryFolder& folder, const juce::String& name, int length)
-    {
-        auto file = folder.getChildFile (name);
-        juce::WavAudioFormat wav;
-        file.deleteFile();   // an output stream appends to a file that exists
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
-
-        if (writer == nullptr)
-        {
-            ADD_FAILURE() << "no writer for " << name;
-            return file;
-        }
-
-        stream.release();
-        juce::AudioBuffer<float> chunk (1, 65536);
-
-        for (int start = 0; start < length; start += chunk.getNumSamples())
-        {
-            const int n = std::min (chunk.getNumSamples(), length - start);
-
-            for (int i = 0; i < n; ++i)
-                chunk.setSample (0, i, loaderValue (start + i));
-
-            writer->writeFromAudioSampleBuffer (chunk, 0, n);
-        }
-
-        return file;
-    }
+    using voiceTest::voiceValue;
+    using voiceTest::writeVoiceWav;
 
     /** Holds the loading thread until opened, so that requests queue up behind it. */
     struct LoaderGate : public SampleThreadPool::Job
@@ -112,7 +81,7 @@ TEST_F (SampleLoaderTest, StreamingBuffersHoldAtLeastEightHostBlocks)
 TEST_F (SampleLoaderTest, ALongFileStreamsBitExact)
 {
     constexpr int length = 1000000;
-    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeLoaderWav (folder, "long.wav", length), &soundPool));
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "long.wav", length), &soundPool));
     sound->setPreloadSize (4096);
     ASSERT_FALSE (sound->isEntireSampleLoaded());
 
@@ -139,7 +108,7 @@ TEST_F (SampleLoaderTest, ALongFileStreamsBitExact)
 
             for (int j = 0; j < block && firstWrong < 0; ++j)
             {
-                const float expected = uptime + j < length ? loaderValue (uptime + j) : 0.0f;
+                const float expected = uptime + j < length ? voiceValue (uptime + j) : 0.0f;
 
                 if (data.getSample (0, where.offset + j) != expected)
                     firstWrong = uptime + j;
@@ -155,7 +124,7 @@ TEST_F (SampleLoaderTest, ALongFileStreamsBitExact)
 
 TEST_F (SampleLoaderTest, AThreadThatIsTooLateFailsTheReadAndClearsTheWriteBuffer)
 {
-    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeLoaderWav (folder, "late.wav", 200000), &soundPool));
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "late.wav", 200000), &soundPool));
     sound->setPreloadSize (4096);
 
     SampleLoader loader (&pool);
@@ -185,7 +154,7 @@ TEST_F (SampleLoaderTest, AThreadThatIsTooLateFailsTheReadAndClearsTheWriteBuffe
 
 TEST_F (SampleLoaderTest, ASampleInMemoryNeedsNoThreadAndWrapsItsLoop)
 {
-    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeLoaderWav (folder, "short.wav", 3000), &soundPool));
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "short.wav", 3000), &soundPool));
     sound->setLoop (true, 1000, 2000);
     sound->setPreloadSize (-1);
     sound->applyLoopChanges();
@@ -203,7 +172,7 @@ TEST_F (SampleLoaderTest, ASampleInMemoryNeedsNoThreadAndWrapsItsLoop)
         ASSERT_TRUE (loader.advanceReadIndex (uptime));
         const auto where = loader.getBufferForRead (temp, 256);
         const int filePos = uptime < 2000 ? uptime : 1000 + (uptime - 1000) % 1000;
-        EXPECT_EQ (where.buffer->getFloatBuffer().getSample (0, where.offset), loaderValue (filePos)) << uptime;
+        EXPECT_EQ (where.buffer->getFloatBuffer().getSample (0, where.offset), voiceValue (filePos)) << uptime;
     }
 
     EXPECT_FALSE (loader.isQueued());
