@@ -1,0 +1,134 @@
+#pragma once
+
+#include "scripting/engine/KobuJavascriptEngine.h"
+
+#include <memory>
+
+namespace kobu
+{
+
+/** The interpreter root: the object that holds a script's top-level variables, parses script
+    texts and performs them.
+
+    Its node classes are declared here and defined in their own files: the node base classes
+    (Statement, Expression), the operators, the names and literals, the statements and the
+    function objects. A text runs in a Scope whose scope object is the root itself, so a
+    top-level `var` becomes a property of the root.
+
+    The root also keeps, per thread, the this-value that a `this` reads when no scope holds
+    one, and the time limit that loops and calls check.
+*/
+class KobuJavascriptEngine::RootObject : public juce::DynamicObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<RootObject>;
+
+    struct ScriptLocation;
+    struct Error;
+    struct Scope;
+    struct Statement;
+    struct Expression;
+    class Parser;
+
+    struct BinaryOperatorBase;
+    struct BinaryOperator;
+    struct AdditionOp;
+    struct SubtractionOp;
+    struct MultiplyOp;
+    struct DivideOp;
+    struct ModuloOp;
+    struct BitwiseAndOp;
+    struct BitwiseOrOp;
+    struct BitwiseXorOp;
+    struct LeftShiftOp;
+    struct RightShiftOp;
+    struct RightShiftUnsignedOp;
+    struct EqualsOp;
+    struct NotEqualsOp;
+    struct LessThanOp;
+    struct LessThanOrEqualOp;
+    struct GreaterThanOp;
+    struct GreaterThanOrEqualOp;
+    struct LogicalAndOp;
+    struct LogicalOrOp;
+    struct TypeEqualsOp;
+    struct TypeNotEqualsOp;
+
+    struct Assignment;
+    struct SelfAssignment;
+    struct PostAssignment;
+    struct ConditionalOp;
+    struct LiteralValue;
+    struct UnqualifiedName;
+    struct ReturnStatement;
+    struct IsDefinedTest;
+
+    struct ArraySubscript;
+    struct ArrayDeclaration;
+    struct ObjectDeclaration;
+    struct ExpressionList;
+    struct DotOperator;
+    struct FunctionCall;
+
+    struct BlockStatement;
+    struct ScopedBlockStatement;
+    struct IfStatement;
+    struct LoopStatement;
+    struct BreakStatement;
+    struct ContinueStatement;
+    struct SwitchStatement;
+    struct CaseStatement;
+    struct VarStatement;
+
+    class FunctionObject;
+    struct AnonymousFunctionWithCapture;
+
+    RootObject();
+    ~RootObject() override;
+
+    /** Parses a text and performs it in a scope whose scope object is this root. The time
+        limit starts again from now. A top-level `return` ends the text; its value goes to
+        the return slot when one is given.
+
+        Throws the Error of the first problem: a parse error, an evaluation error or the
+        time-out.
+    */
+    void runScriptText (const juce::String& code, juce::var* returnValue = nullptr);
+
+    /** Parses one expression of the text and evaluates it in a scope whose scope object is
+        this root; tokens after the expression are ignored. Throws the Error of a problem.
+    */
+    juce::var evaluateText (const juce::String& code);
+
+    //==============================================================================
+    /** The this-value of the calling thread, for a `this` that no scope resolves. */
+    juce::var getCurrentThisObject() const;
+    void setCurrentThisObject (const juce::var& newThis);
+
+    //==============================================================================
+    void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; }
+    juce::RelativeTime getMaximumExecutionTime() const noexcept     { return maximumExecutionTime; }
+
+    /** Starts the time limit of a run: now plus the maximum execution time. */
+    void startTimeLimit() noexcept;
+
+    /** Raises the time-out error at the location when the time limit has passed. */
+    void checkTimeOut (const ScriptLocation& location) const;
+
+    /** The text of the time-out error. */
+    static juce::String getTimeOutMessage();
+
+    /** The built-in `typeof`: the type name of a value ("void", "string", "number",
+        "function", "object" or "undefined").
+    */
+    static juce::String getTypeName (const juce::var& v);
+
+private:
+    juce::ThreadLocalValue<juce::var> currentThis;
+    juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
+    juce::int64 timeLimitMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (RootObject)
+};
+
+} // namespace kobu
