@@ -3,6 +3,8 @@
 // end in a value or a script error, without a crash or a hang (and, in the sanitizer builds,
 // without a memory error).
 
+#include "scripting/engine/KobuJavascriptEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -61,6 +63,8 @@ TEST (ScriptFuzzTest, HostileTextsEndInAValueOrAScriptError)
         "function f() { f(); f(); } f();",
         "var a = []; a[1e8] = 1; a[-1] = 2; a[1048575] = 1;",
         "var o = {}; o.prototype = o; o.missing();",
+        "var a = []; for (i = 0; i < 1000000; i++) a = [a];",
+        "var a = []; a[0] = a; var o = { a: a }; a[1] = o; o.f = function [o, a] () { return o; };",
         "var x = 1.5 & 1; x = \"a\" - 1; x = [1] / 2;",
         "", " ", ";", "}", "{", ")", "]", ".", "=>", "a =>", "() =>", "(,) => 1",
         "for (x in", "for (;;", "switch (1) { case", "switch (1) { default", "function", "function f(", "var", "var x =",
@@ -68,6 +72,44 @@ TEST (ScriptFuzzTest, HostileTextsEndInAValueOrAScriptError)
 
     for (const auto& text : texts)
         EXPECT_EQ (run (text), 0) << text.substring (0, 60);
+}
+
+TEST (ScriptFuzzTest, ReferenceCyclesAreFreedWhenTheEngineEnds)
+{
+    // Each script puts the object m into a reference cycle. The host holds m too; once the
+    // engine has ended, the host's reference must be the only one left, or the cycle leaked.
+    const char* scripts[] = {
+        "var m = {}; m.self = m;",
+        "var m = {}; m.prototype = m; m.missing();",
+        "var m = {}; var o = { m: m }; m.o = o;",
+        "var m = {}; var p = {}; p.prototype = m; m.prototype = p;",
+        "var m = {}; m[\"list\"] = [m];",
+        "var m = {}; var a = [m]; a[1] = a;",
+        "var m = {}; var a = [m]; var b = [a]; a[1] = b;",
+        "var m = {}; var o = { a: [{ b: [m] }] }; m.back = o;",
+        "var m = {}; m.f = function [m] () { return m; };",
+        "var m = {}; function f() { return 1; } f.m = m; m.f = f;",
+        // The inner function captures the outer one, whose text holds the inner one.
+        "var m = {}; function outer() { return function [outer, m] () { return m; }; } var g = outer();",
+        // A cycle made, then broken again by the script, and one made in a failing script.
+        "var m = {}; m.self = m; m.self = 0;",
+        "var m = {}; m.self = m; m.missing();",
+    };
+
+    for (auto* script : scripts)
+    {
+        juce::var m;
+
+        {
+            KobuJavascriptEngine engine;
+            engine.execute (script);
+            m = engine.evaluate ("m");
+        }
+
+        auto* o = m.getDynamicObject();
+        ASSERT_NE (o, nullptr) << script;
+        EXPECT_EQ (o->getReferenceCount(), 1) << script;
+    }
 }
 
 TEST (ScriptFuzzTest, MutatedScriptsEndInAValueOrAScriptError)

@@ -53,6 +53,42 @@ TEST_F (ScriptTest, NestingBelowTheLimitIsAccepted)
     EXPECT_EQ ((int) get ("sum"), 201);
 }
 
+TEST_F (ScriptTest, DeeplyNestedValuesAreRefusedWhereTheyAreStored)
+{
+    // Releasing a value recurses once per level, so a million levels would overflow the stack
+    // when the value goes. Each way of putting a container into another one is bounded; the
+    // counter shows where the store was refused (a container of height 256 holds 255 levels).
+    struct Case { const char* script; int counterWhenRefused; };
+
+    const Case cases[] = {
+        { "var a = []; for (i = 0; i < 1000000; i++) a = [a];", 255 },
+        { "var o = {}; for (i = 0; i < 1000000; i++) o = { next: o };", 255 },
+        { "var o = {}; for (i = 0; i < 1000000; i++) { var n = {}; n.next = o; o = n; }", 255 },
+        { "var o = []; for (i = 0; i < 1000000; i++) { var n = []; n[0] = o; o = n; }", 255 },
+        { "var o = {}; for (i = 0; i < 1000000; i++) { var n = {}; n[\"k\"] = [o]; o = n; }", 127 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto e = errorOf (c.script);
+        EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels") << c.script;
+        EXPECT_EQ ((int) get ("i"), c.counterWhenRefused) << c.script;
+    }
+}
+
+TEST_F (ScriptTest, NestedValuesWithinTheLimitAreStored)
+{
+    // 255 levels fit; self references and values shared by many parents are no deeper than they
+    // look (the shared value below would be 2^40 paths if each one were walked).
+    run ("var a = []; for (i = 0; i < 254; i++) a = [a]; var b = []; b[0] = a;\n"
+         "var o = {}; o.self = o; o.list = [o, o]; var p = { self: o };\n"
+         "var s = [1]; for (j = 0; j < 40; j++) s = [s, s]; var t = { shared: s };");
+
+    EXPECT_EQ (evaluate ("b[0] === a"), juce::var (true));
+    EXPECT_EQ (evaluate ("o.self.list[1].self === o"), juce::var (true));
+    EXPECT_EQ (evaluate ("t.shared[1][0][1] === s[1][0][1]"), juce::var (true));
+}
+
 TEST_F (ScriptTest, RunawayLoopsEndInTheTimeOutError)
 {
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (100));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/Scope.h"
 
 namespace kobu
 {
@@ -15,8 +16,18 @@ struct KobuJavascriptEngine::RootObject::AnonymousFunctionWithCapture : public E
     juce::var evaluate (const Scope& s) const override
     {
         if (auto* f = dynamic_cast<FunctionObject*> (function.getObject()))
+        {
+            // The captured values may lead back to the function through the text that holds
+            // it, which no store check sees: the root empties them when it breaks cycles.
+            s.root->keepForCycleBreaking (function);
+
             for (auto& e : f->captureList)
-                f->capturedValues.set (e->getVariableName(), e->evaluate (s));
+            {
+                auto value = e->evaluate (s);
+                s.root->checkStore (location, function, value);
+                f->capturedValues.set (e->getVariableName(), std::move (value));
+            }
+        }
 
         return function;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/Scope.h"
 
 namespace kobu
 {
@@ -16,7 +17,11 @@ struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
         a.ensureStorageAllocated ((int) values.size());
 
         for (auto& v : values)
-            a.add (v->evaluate (s));
+        {
+            auto value = v->evaluate (s);
+            s.root->checkStore (location, {}, value);
+            a.add (std::move (value));
+        }
 
         return a;
     }

@@ -1,5 +1,6 @@
 #include "scripting/engine/ArraySubscript.h"
 
+#include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <cmath>
@@ -120,6 +121,8 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
             location.raiseError ("Array index " + juce::String (i) + " is beyond the limit of "
                                  + juce::String (maxArrayLength) + " elements");
 
+        s.root->checkStore (location, v, newValue);
+
         array->ensureStorageAllocated ((int) i + 1);
 
         while (array->size() < i)
@@ -139,6 +142,8 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 
         if (key.isNull())
             location.raiseError ("An empty text cannot name a property");
+
+        s.root->checkStore (location, v, newValue);
 
         o->setProperty (key, newValue);
         return;

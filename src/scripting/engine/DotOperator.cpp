@@ -1,5 +1,6 @@
 #include "scripting/engine/DotOperator.h"
 
+#include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
@@ -52,6 +53,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
 
     if (auto* o = p.getDynamicObject())
     {
+        s.root->checkStore (location, p, newValue);
         o->setProperty (child, newValue);
         return;
     }

@@ -13,6 +13,10 @@ KobuJavascriptEngine::KobuJavascriptEngine()
 
 KobuJavascriptEngine::~KobuJavascriptEngine()
 {
+    // Reference counting frees no cycle: the containers of the cycles that scripts made, and
+    // the root's own variables (a cycle may run through the root), are emptied first.
+    root->breakReferenceCycles();
+    root->clear();
     root = nullptr;
 }
 

@@ -18,6 +18,11 @@ namespace kobu
       maxCallStackBytes of stack;
     - every loop pass and every script function call checks the maximum execution time.
 
+    Values that scripts store are nested at most maxNestingDepth levels deep, and reference
+    cycles between script values (`o.self = o`) are broken when the engine ends: the objects,
+    arrays and function objects of those cycles are emptied then, also those that the host still
+    holds.
+
     An engine runs on one thread at a time.
 */
 class KobuJavascriptEngine

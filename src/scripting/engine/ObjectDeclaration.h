@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/Scope.h"
 
 namespace kobu
 {
@@ -17,7 +18,11 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
         juce::DynamicObject::Ptr o (new juce::DynamicObject());
 
         for (size_t i = 0; i < names.size(); ++i)
-            o->setProperty (names[i], initialisers[i]->evaluate (s));
+        {
+            auto value = initialisers[i]->evaluate (s);
+            s.root->checkStore (location, {}, value);
+            o->setProperty (names[i], std::move (value));
+        }
 
         return o.get();
     }

@@ -3,6 +3,7 @@
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
@@ -19,7 +20,10 @@ RootObject::RootObject()
     }));
 }
 
-RootObject::~RootObject() = default;
+RootObject::~RootObject()
+{
+    breakReferenceCycles();
+}
 
 void RootObject::runScriptText (const juce::String& code, juce::var* returnValue)
 {
@@ -63,6 +67,51 @@ void RootObject::checkTimeOut (const ScriptLocation& location) const
 juce::String RootObject::getTimeOutMessage()
 {
     return "Execution timed out";
+}
+
+void RootObject::checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value)
+{
+    if (! value.isObject())
+        return;
+
+    NestingProbe probe (NestingProbe::getIdentity (container), maxNestingDepth);
+
+    if (1 + probe.measure (value) > maxNestingDepth)
+        location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
+
+    if (probe.reachesContainer())
+        keepForCycleBreaking (container);
+}
+
+void RootObject::keepForCycleBreaking (const juce::var& container)
+{
+    if (auto* identity = NestingProbe::getIdentity (container))
+        cycleContainers.try_emplace (identity, container);
+}
+
+void RootObject::breakReferenceCycles()
+{
+    // The kept containers stay alive until all of them are empty, so emptying one never frees
+    // another one while it is being emptied.
+    auto containers = std::move (cycleContainers);
+    cycleContainers.clear();
+
+    for (auto& entry : containers)
+    {
+        auto& container = entry.second;
+
+        if (auto* array = container.getArray())
+        {
+            array->clear();
+        }
+        else if (auto* o = container.getDynamicObject())
+        {
+            if (auto* f = dynamic_cast<FunctionObject*> (o))
+                f->capturedValues.clear();
+
+            o->clear();
+        }
+    }
 }
 
 juce::String RootObject::getTypeName (const juce::var& v)

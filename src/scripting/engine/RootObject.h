@@ -3,6 +3,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace kobu
 {
@@ -83,6 +84,8 @@ public:
     class FunctionObject;
     struct AnonymousFunctionWithCapture;
 
+    struct NestingProbe;
+
     RootObject();
     ~RootObject() override;
 
@@ -118,6 +121,31 @@ public:
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
+    //==============================================================================
+    /** Checks a value before a script stores it into a container: an object property, an
+        array element, a captured value of a function object, or an element or property of a
+        container that is being made (then the container is void).
+
+        A value nested so deep that the container would pass maxNestingDepth levels is refused
+        with a script error at the location: releasing such a value would recurse once per
+        level. A value that leads back to the container closes a reference cycle, which
+        reference counting never frees: the root keeps the container and empties it when the
+        cycles are broken. A container that stores itself (`o.self = o`) is allowed.
+    */
+    void checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value);
+
+    /** Keeps a container that may take part in a reference cycle, to be emptied when the
+        cycles are broken.
+    */
+    void keepForCycleBreaking (const juce::var& container);
+
+    /** Empties every container kept for cycle breaking (the properties of objects, the
+        elements of arrays, the captured values of function objects) and forgets them, so that
+        the reference cycles that scripts made are freed. The engine does this when it ends;
+        scripts that run afterwards see the emptied containers.
+    */
+    void breakReferenceCycles();
+
     /** The built-in `typeof`: the type name of a value ("void", "string", "number",
         "function", "object" or "undefined").
     */
@@ -127,6 +155,9 @@ private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 timeLimitMs = 0;
+
+    /** The containers of reference cycles, by identity (their object or array). */
+    std::unordered_map<const void*, juce::var> cycleContainers;
 
     JUCE_DECLARE_NON_COPYABLE (RootObject)
 };
