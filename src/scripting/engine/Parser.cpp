@@ -1,5 +1,6 @@
 #include "scripting/engine/Parser.h"
 
+#include "frontend/controller/GlobalScriptCompileBroadcaster.h"
 #include "scripting/engine/AdditionOp.h"
 #include "scripting/engine/AnonymousFunctionWithCapture.h"
 #include "scripting/engine/ArrayDeclaration.h"
@@ -21,6 +22,7 @@
 #include "scripting/engine/GreaterThanOp.h"
 #include "scripting/engine/GreaterThanOrEqualOp.h"
 #include "scripting/engine/IfStatement.h"
+#include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/IsDefinedTest.h"
 #include "scripting/engine/IteratorName.h"
 #include "scripting/engine/LeftShiftOp.h"
@@ -1244,6 +1246,44 @@ void Parser::readFunctionSignatureAndBody (FunctionObject& f, bool skipName)
     }
 
     currentFunction = previousFunction;
+}
+
+juce::String Parser::fetchIncludedFile (const juce::String& reference, juce::String& resolvedReference, bool allowDuplicates)
+{
+    resolvedReference = reference.removeCharacters ("\"'");
+
+    if (resolvedReference.contains ("{DEVICE}"))
+        resolvedReference = resolvedReference.replace ("{DEVICE}", "Desktop");
+
+    const auto first = resolvedReference[0];
+
+    if (first == '~' || first == '/')
+    {
+        if (root == nullptr || ! root->areAbsoluteIncludesAllowed())
+            location.raiseError ("Including a file by its absolute path is not allowed: " + resolvedReference);
+
+        const juce::File file (resolvedReference);
+
+        if (! allowDuplicates)
+            for (auto* record : root->includedFiles)
+                if (record->file.getFullPathName() == file.getFullPathName())
+                    return {};
+
+        return file.loadFileAsString();
+    }
+
+    if (root == nullptr)
+        return {};
+
+    if (! allowDuplicates)
+        for (auto* record : root->includedFiles)
+            if (record->scriptName == resolvedReference)
+                return {};
+
+    if (auto* scripts = root->getEmbeddedScriptSource())
+        return scripts->getEmbeddedScriptContent (reference);
+
+    return {};
 }
 
 juce::String Parser::getLocationName() const

@@ -50,10 +50,24 @@ public:
     /** Reads the parameter list and the body of a function into it. */
     void readFunctionSignatureAndBody (FunctionObject&, bool skipName = false);
 
+    /** The text of an included script, for the reference as the script wrote it.
+
+        The resolved reference is the reference without quote characters and with every
+        "{DEVICE}" turned into "Desktop". One that starts with `~` or `/` is a file on disk
+        (refused with a script error unless the root allows absolute includes); any other names
+        an embedded script, looked up by the reference as written. Unless duplicates are
+        allowed, a file or embedded script that the root's included files already list yields
+        an empty text, as does a file or script that does not exist.
+    */
+    juce::String fetchIncludedFile (const juce::String& reference, juce::String& resolvedReference, bool allowDuplicates);
+
     /** The text naming the code being read: "onInit" for the main script. */
     juce::String getLocationName() const;
 
     //==============================================================================
+    /** The root whose include records and embedded scripts includes use; may be null. */
+    RootObject* root = nullptr;
+
     ScriptLocation location;
     TokenType currentType = ScriptTokens::eof;
     juce::var currentValue;

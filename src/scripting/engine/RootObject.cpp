@@ -3,6 +3,7 @@
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"

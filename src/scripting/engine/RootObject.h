@@ -8,6 +8,8 @@
 namespace kobu
 {
 
+class GlobalScriptCompileBroadcaster;
+
 /** The interpreter root: the object that holds a script's top-level variables, parses script
     texts and performs them.
 
@@ -85,6 +87,7 @@ public:
     struct AnonymousFunctionWithCapture;
 
     struct NestingProbe;
+    struct IncludedFile;
 
     RootObject();
     ~RootObject() override;
@@ -146,6 +149,22 @@ public:
     */
     void breakReferenceCycles();
 
+    //==============================================================================
+    /** The scripts that the product embeds, where a relative include reference finds its
+        text. The source is not owned and must outlive the root; null means none.
+    */
+    void setEmbeddedScriptSource (const GlobalScriptCompileBroadcaster* source) noexcept  { embeddedScripts = source; }
+    const GlobalScriptCompileBroadcaster* getEmbeddedScriptSource() const noexcept         { return embeddedScripts; }
+
+    /** Whether an include may read a file by its absolute path (`~` or `/`). Only development
+        builds allow it; by default such an include is a script error.
+    */
+    void setAbsoluteIncludesAllowed (bool shouldBeAllowed) noexcept   { absoluteIncludesAllowed = shouldBeAllowed; }
+    bool areAbsoluteIncludesAllowed() const noexcept                   { return absoluteIncludesAllowed; }
+
+    /** One record per include, in the order they were read. */
+    juce::OwnedArray<IncludedFile> includedFiles;
+
     /** The built-in `typeof`: the type name of a value ("void", "string", "number",
         "function", "object" or "undefined").
     */
@@ -155,6 +174,9 @@ private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 timeLimitMs = 0;
+
+    const GlobalScriptCompileBroadcaster* embeddedScripts = nullptr;
+    bool absoluteIncludesAllowed = false;
 
     /** The containers of reference cycles, by identity (their object or array). */
     std::unordered_map<const void*, juce::var> cycleContainers;
