@@ -49,11 +49,14 @@ if(KOBU_ENABLE_RTSAN)
         message(FATAL_ERROR "KOBU_ENABLE_RTSAN needs clang 20 or later: "
                             "configure with CC=clang-22 CXX=clang++-22")
     endif()
-    add_compile_options(-fsanitize=realtime
-                        # JUCE's plug-in instance header has a constructor template that clang
-                        # only accepts when templates are parsed where they are used.
-                        -fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
+    add_compile_options(-fsanitize=realtime)
     add_link_options(-fsanitize=realtime)
+endif()
+
+# JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
+# when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
+    add_compile_options(-fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
 endif()
 
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
@@ -74,8 +77,11 @@ if(KOBU_ENABLE_ASAN)
     target_compile_options(kobu_warnings INTERFACE -fsanitize=undefined)
 endif()
 
-# Warnings are errors, except in the fuzzer builds, which only report them.
-if(NOT KOBU_BUILD_FUZZERS)
+# Warnings are errors, except in the fuzzer builds, which only report them. There our own code
+# carries libFuzzer's coverage counters, so that the fuzzers are guided by the parsers they test.
+if(KOBU_BUILD_FUZZERS)
+    target_compile_options(kobu_warnings INTERFACE -fsanitize=fuzzer-no-link)
+else()
     target_compile_options(kobu_warnings INTERFACE -Werror)
 endif()
 

@@ -28,6 +28,12 @@ namespace
 
             if (c == 0)
             {
+                // Names and metadata come from the archive: a text that is not valid UTF-8 is
+                // damage, and JUCE's strings must never be built from it.
+                if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
+                                                             (int) text.getDataSize()))
+                    return false;
+
                 result = text.toUTF8();
                 return true;
             }

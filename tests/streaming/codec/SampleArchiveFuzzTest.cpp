@@ -63,4 +63,18 @@ TEST (SampleArchiveFuzzTest, DamagedArchivesNeverCrashOrWriteOutsideTheTarget)
     }
 }
 
+// Found by the libFuzzer binary: an entry name that is not valid UTF-8 (here 0xff bytes and a cut
+// sequence) once went into a JUCE string and was read past its end when resolved in the target.
+TEST (SampleArchiveFuzzTest, EntryNamesThatAreNotUtf8AreDamage)
+{
+    kobu::test::TemporaryFolder temp;
+    juce::MemoryOutputStream bytes;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (bytes, "AAAAAAABAAAADwAAAAA0NDQAAAAANz////////////////8xM87+//Mv//8AAA=="));
+
+    const auto work = temp.getChildFile ("run");
+    ASSERT_TRUE (work.createDirectory().wasOk());
+    EXPECT_EQ (fuzz::runSampleArchiveInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getDataSize(), work), 0);
+    EXPECT_TRUE (strayFiles (work).isEmpty()) << strayFiles (work).joinIntoString (", ");
+}
+
 } // namespace mavo::test
