@@ -18,31 +18,6 @@ const void* RootObject::NestingProbe::getIdentity (const juce::var& value) noexc
     return value.getDynamicObject();
 }
 
-template <typename Callback>
-void RootObject::NestingProbe::forEachChild (const juce::var& value, Callback&& callback)
-{
-    if (auto* array = value.getArray())
-    {
-        for (const auto& element : *array)
-            if (! callback (element))
-                return;
-
-        return;
-    }
-
-    if (auto* o = value.getDynamicObject())
-    {
-        for (const auto& property : o->getProperties())
-            if (! callback (property.value))
-                return;
-
-        if (auto* f = dynamic_cast<FunctionObject*> (o))
-            for (const auto& captured : f->capturedValues)
-                if (! callback (captured.value))
-                    return;
-    }
-}
-
 int RootObject::NestingProbe::measure (const juce::var& value)
 {
     return visit (value, getIdentity (value), 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/RootObject.h"
 
 #include <unordered_map>
@@ -32,11 +33,37 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     /** What identifies a container value: its object or its array; null for other values. */
     static const void* getIdentity (const juce::var& value) noexcept;
 
+    /** Calls back with each child of a container (the elements of an array; the properties of
+        an object and the captured values of a function object) until the callback returns
+        false.
+    */
+    template <typename Callback>
+    static void forEachChild (const juce::var& value, Callback&& callback)
+    {
+        if (auto* array = value.getArray())
+        {
+            for (const auto& element : *array)
+                if (! callback (element))
+                    return;
+
+            return;
+        }
+
+        if (auto* o = value.getDynamicObject())
+        {
+            for (const auto& property : o->getProperties())
+                if (! callback (property.value))
+                    return;
+
+            if (auto* f = dynamic_cast<FunctionObject*> (o))
+                for (const auto& captured : f->capturedValues)
+                    if (! callback (captured.value))
+                        return;
+        }
+    }
+
 private:
     int visit (const juce::var& value, const void* identity, int depth);
-
-    template <typename Callback>
-    static void forEachChild (const juce::var& value, Callback&& callback);
 
     const void* container;
     int limit;

@@ -1,6 +1,7 @@
 #include "scripting/engine/RootObject.h"
 
 #include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/IncludedFile.h"
@@ -14,6 +15,7 @@ namespace kobu
 using RootObject = KobuJavascriptEngine::RootObject;
 
 RootObject::RootObject()
+    : containerDepths (std::make_unique<ContainerDepths>())
 {
     setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
     {
@@ -77,11 +79,16 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
 
     NestingProbe probe (NestingProbe::getIdentity (container), maxNestingDepth);
 
-    if (1 + probe.measure (value) > maxNestingDepth)
+    if (containerDepths->getDepth (container) + 1 + probe.measure (value) > maxNestingDepth)
         location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
 
+    // A store that closes a cycle adds no depth: breaking the cycles empties the container,
+    // which cuts every chain through it. Counting it would raise the depths of the cycle's
+    // containers each time a script links them again.
     if (probe.reachesContainer())
         keepForCycleBreaking (container);
+    else
+        containerDepths->recordStore (container, value);
 }
 
 void RootObject::keepForCycleBreaking (const juce::var& container)

@@ -87,6 +87,7 @@ public:
     struct AnonymousFunctionWithCapture;
 
     struct NestingProbe;
+    struct ContainerDepths;
     struct IncludedFile;
 
     RootObject();
@@ -129,9 +130,9 @@ public:
         array element, a captured value of a function object, or an element or property of a
         container that is being made (then the container is void).
 
-        A value nested so deep that the container would pass maxNestingDepth levels is refused
-        with a script error at the location: releasing such a value would recurse once per
-        level. A value that leads back to the container closes a reference cycle, which
+        A store that would make a chain of containers longer than maxNestingDepth levels (the
+        depth at which the container sits, plus the height of the value) is refused with a
+        script error at the location: releasing such a value would recurse once per level. A value that leads back to the container closes a reference cycle, which
         reference counting never frees: the root keeps the container and empties it when the
         cycles are broken. A container that stores itself (`o.self = o`) is allowed.
     */
@@ -180,6 +181,9 @@ private:
 
     /** The containers of reference cycles, by identity (their object or array). */
     std::unordered_map<const void*, juce::var> cycleContainers;
+
+    /** How deep the containers that scripts stored sit. */
+    std::unique_ptr<ContainerDepths> containerDepths;
 
     JUCE_DECLARE_NON_COPYABLE (RootObject)
 };
