@@ -108,10 +108,17 @@ void BM_ScriptStringAppend (benchmark::State& state)
     compareWithJuce (state, "var s = \"\"; for (var i = 0; i < 20000; i++) { s += \"ab\"; }");
 }
 
+// Containers stored into containers: each store measures the value and records its depth.
+void BM_ScriptContainerStores (benchmark::State& state)
+{
+    compareWithJuce (state, "var o = {}; var l = []; for (var i = 0; i < 100000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, i]; }");
+}
+
 BENCHMARK (BM_ScriptIntegerLoopWithModulo)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptFloatMultiplyAdd)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptPropertyUpdates)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptStringAppend)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptContainerStores)->Unit (benchmark::kMillisecond);
 
 //==============================================================================
 // `buf * 0.5` over 512 samples, evaluated from a parsed tree, against the vector operation

@@ -7,6 +7,58 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
+namespace
+{
+    /** The shape of the object that holds an array value: `juce::var` keeps its elements in a
+        reference-counted object whose only member is the array, and only hands out the array.
+    */
+    struct ArrayHolderShape : public juce::ReferenceCountedObject
+    {
+        juce::Array<juce::var> array;
+    };
+
+    const juce::ReferenceCountedObject* getArrayHolder (const juce::Array<juce::var>* array) noexcept
+    {
+        static const ArrayHolderShape shape;
+        static const auto offset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
+
+        return reinterpret_cast<const juce::ReferenceCountedObject*> (reinterpret_cast<const char*> (array) - offset);
+    }
+
+    /** Whether the holder of an array value can be found that way: one value holds a new
+        array once, a copy twice.
+    */
+    bool canCountArrayHolders()
+    {
+        static const bool canCount = []
+        {
+            juce::var one (juce::Array<juce::var> { 1, 2 });
+            const auto* holder = getArrayHolder (one.getArray());
+
+            if (holder->getReferenceCount() != 1)
+                return false;
+
+            const juce::var two (one);
+            return holder->getReferenceCount() == 2;
+        }();
+
+        return canCount;
+    }
+
+    /** How many values hold the container, or -1 when that is unknown. */
+    int countHolders (const juce::var& container)
+    {
+        if (auto* o = container.getObject())
+            return o->getReferenceCount();
+
+        if (auto* array = container.getArray())
+            if (canCountArrayHolders())
+                return getArrayHolder (array)->getReferenceCount();
+
+        return -1;
+    }
+}
+
 int RootObject::ContainerDepths::getDepth (const juce::var& container) const
 {
     if (auto* identity = NestingProbe::getIdentity (container))
@@ -29,7 +81,12 @@ void RootObject::ContainerDepths::recordStore (const juce::var& container, const
 
     if (auto* identity = NestingProbe::getIdentity (container))
     {
-        containerRecord = &records.try_emplace (identity, Record { container }).first->second;
+        auto [position, isNew] = records.try_emplace (identity);
+        containerRecord = &position->second;
+
+        if (isNew)
+            containerRecord->container = container;
+
         containerRecord->onWalk = true;
     }
 
@@ -53,7 +110,11 @@ void RootObject::ContainerDepths::walk (const juce::var& value, int depth)
     if (depth > maxNestingDepth + 1)
         return;
 
-    auto& record = records.try_emplace (identity, Record { value }).first->second;
+    auto [position, isNew] = records.try_emplace (identity);
+    auto& record = position->second;
+
+    if (isNew)
+        record.container = value;
 
     if (record.onWalk || record.depth >= depth)
         return;
@@ -77,7 +138,7 @@ void RootObject::ContainerDepths::dropUnreferenced()
     std::vector<const void*> work;
 
     for (const auto& entry : records)
-        if (entry.second.container.getObject()->getReferenceCount() == 1)
+        if (countHolders (entry.second.container) == 1)
             work.push_back (entry.first);
 
     while (! work.empty())
@@ -87,7 +148,7 @@ void RootObject::ContainerDepths::dropUnreferenced()
 
         auto found = records.find (identity);
 
-        if (found == records.end() || found->second.container.getObject()->getReferenceCount() != 1)
+        if (found == records.end() || countHolders (found->second.container) != 1)
             continue;
 
         NestingProbe::forEachChild (found->second.container, [&] (const juce::var& child)
