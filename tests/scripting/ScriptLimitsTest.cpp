@@ -118,6 +118,19 @@ TEST_F (ScriptNestingFuzzTest, RelinkedCyclesAndChainsThroughCyclesEndSafely)
     EXPECT_EQ ((int) get ("j"), 100000);
 }
 
+TEST_F (ScriptNestingFuzzTest, ManyShortLivedContainersAreStoredAndTheLimitStillHolds)
+{
+    // Thousands of stored objects and arrays that soon go again: their depth records are
+    // dropped on the way, and neither the live values nor the limit suffer from it.
+    run ("var o = {}; var l = []; for (i = 0; i < 20000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, [i]]; }");
+    EXPECT_EQ ((int) evaluate ("o.child.v"), 19999);
+    EXPECT_EQ ((int) evaluate ("l[19999 % 64][0].v + l[19998 % 64][1][0]"), 19999 + 19998);
+
+    const auto e = errorOf ("var a = []; var m = a; for (k = 0; k < 1000000; k++) { var n = [k]; m[0] = n; m = n; }");
+    EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels");
+    EXPECT_EQ ((int) get ("k"), 255);
+}
+
 TEST_F (ScriptTest, NestedValuesWithinTheLimitAreStored)
 {
     // 255 levels fit; self references and values shared by many parents are no deeper than they
