@@ -18,7 +18,10 @@ namespace kobu
       maxCallStackBytes of stack;
     - every loop pass and every script function call checks the maximum execution time.
 
-    Values that scripts store are nested at most maxNestingDepth levels deep, and reference
+    Values that scripts store are nested at most maxNestingDepth levels deep, however the
+    chain is built (upwards, by wrapping a value in new containers, or downwards, by storing
+    into the innermost container); a container keeps the greatest depth it was ever stored at.
+    Reference
     cycles between script values (`o.self = o`) are broken when the engine ends: the objects,
     arrays and function objects of those cycles are emptied then, also those that the host still
     holds.
