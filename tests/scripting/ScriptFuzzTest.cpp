@@ -67,6 +67,7 @@ TEST (ScriptFuzzTest, HostileTextsEndInAValueOrAScriptError)
         "var a = []; var l = a; for (i = 0; i < 1000000; i++) { var n = []; l[0] = n; l = n; }",
         "var a = {}; var l = a; for (i = 0; i < 1000000; i++) { var n = {}; l.x = n; l = n; }",
         "var a = {}; var l = a; for (i = 0; i < 1000000; i++) { var n = {}; n.p = l; l.c = n; n.p = 0; l = n; }",
+        "var o = {}; o.r = this; var a = [this, o]; o.a = a; function f() { return this; } o.f = f(); a[2] = f;",
         "var a = []; a[0] = a; var o = { a: a }; a[1] = o; o.f = function [o, a] () { return o; };",
         "var x = 1.5 & 1; x = \"a\" - 1; x = [1] / 2;",
         "", " ", ";", "}", "{", ")", "]", ".", "=>", "a =>", "() =>", "(,) => 1",

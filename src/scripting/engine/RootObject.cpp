@@ -122,6 +122,11 @@ void RootObject::breakReferenceCycles()
     }
 }
 
+void RootObject::forgetContainerDepths()
+{
+    containerDepths->clear();
+}
+
 juce::String RootObject::getTypeName (const juce::var& v)
 {
     if (v.isVoid())

@@ -150,6 +150,12 @@ public:
     */
     void breakReferenceCycles();
 
+    /** Forgets how deep the stored containers sit, and lets go of them. The engine does this
+        when it ends, after breaking the cycles: a script value that holds the root would
+        otherwise keep the root alive through its own record.
+    */
+    void forgetContainerDepths();
+
     //==============================================================================
     /** The scripts that the product embeds, where a relative include reference finds its
         text. The source is not owned and must outlive the root; null means none.
