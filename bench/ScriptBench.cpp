@@ -1,0 +1,214 @@
+// The script interpreter against JUCE's own JavascriptEngine on the same scripts, parsing
+// included: every iteration runs the script once in each (fresh engines), and the "ratio"
+// counter is our time divided by JUCE's (below 1 means ours is faster). Beside them: buffer
+// arithmetic in a script against FloatVectorOperations, and parsing a 10,000-line script.
+
+#include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/Parser.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/engine/Scope.h"
+#include "scripting/processors/VariantBuffer.h"
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace
+{
+
+/** The CPU time of the calling thread: on a loaded machine it measures the work done, where
+    the wall clock would also count the time the thread waited for a core. */
+struct Clock
+{
+    using time_point = double;
+
+    static double now() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+};
+
+double secondsSince (double start)
+{
+    return Clock::now() - start;
+}
+
+void compareWithJuce (benchmark::State& state, const char* script)
+{
+    double ours = 0.0, theirs = 0.0;
+    int iteration = 0;
+
+    for (auto _ : state)
+    {
+        // The two run in turns, each starting every other iteration, so that neither always
+        // runs on what the other left behind.
+        const auto runOurs = [&]
+        {
+            const auto start = Clock::now();
+            kobu::KobuJavascriptEngine engine;
+            auto result = engine.execute (script);
+
+            if (result.failed())
+                state.SkipWithError (result.getErrorMessage().toRawUTF8());
+
+            ours += secondsSince (start);
+        };
+
+        const auto runTheirs = [&]
+        {
+            const auto start = Clock::now();
+            juce::JavascriptEngine engine;
+            engine.maximumExecutionTime = juce::RelativeTime::seconds (60);
+            auto result = engine.execute (script);
+
+            if (result.failed())
+                state.SkipWithError (result.getErrorMessage().toRawUTF8());
+
+            theirs += secondsSince (start);
+        };
+
+        if ((iteration++ & 1) == 0)
+        {
+            runOurs();
+            runTheirs();
+        }
+        else
+        {
+            runTheirs();
+            runOurs();
+        }
+    }
+
+    state.counters["ours_ms"] = benchmark::Counter (ours * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["juce_ms"] = benchmark::Counter (theirs * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+
+void BM_ScriptIntegerLoopWithModulo (benchmark::State& state)
+{
+    compareWithJuce (state, "var s = 0; for (var i = 0; i < 1000000; i++) { s += i % 7; }");
+}
+
+void BM_ScriptFloatMultiplyAdd (benchmark::State& state)
+{
+    compareWithJuce (state, "var a = 0.5; for (var i = 0; i < 1000000; i++) { a = a * 0.999 + 0.25; }");
+}
+
+void BM_ScriptPropertyUpdates (benchmark::State& state)
+{
+    compareWithJuce (state, "var o = { x: 0, y: 1 }; for (var i = 0; i < 300000; i++) { o.x = o.x + o.y; }");
+}
+
+void BM_ScriptStringAppend (benchmark::State& state)
+{
+    compareWithJuce (state, "var s = \"\"; for (var i = 0; i < 20000; i++) { s += \"ab\"; }");
+}
+
+// Containers stored into containers: each store measures the value and records its depth.
+void BM_ScriptContainerStores (benchmark::State& state)
+{
+    compareWithJuce (state, "var o = {}; var l = []; for (var i = 0; i < 100000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, i]; }");
+}
+
+BENCHMARK (BM_ScriptIntegerLoopWithModulo)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptFloatMultiplyAdd)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptPropertyUpdates)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptStringAppend)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptContainerStores)->Unit (benchmark::kMillisecond);
+
+//==============================================================================
+// `buf * 0.5` over 512 samples, evaluated from a parsed tree, against the vector operation
+// alone; the ratio is the script's time over the plain call, and the evaluation allocates
+// nothing.
+void BM_ScriptBufferMultiply (benchmark::State& state)
+{
+    using RootObject = kobu::KobuJavascriptEngine::RootObject;
+
+    kobu::KobuJavascriptEngine engine;
+    auto* root = engine.getRootObject();
+
+    juce::VariantBuffer::Ptr buffer (new juce::VariantBuffer (512));
+    auto* data = buffer->getWritePointer();
+
+    if (data == nullptr)
+    {
+        state.SkipWithError ("no buffer");
+        return;
+    }
+
+    juce::FloatVectorOperations::fill (data, 1.0f, 512);
+    root->setProperty ("buf", juce::var (buffer.get()));
+
+    RootObject::Parser parser ("buf * 0.5", {});
+    auto expression = parser.readExpression();
+    const RootObject::Scope scope (nullptr, root, root);
+
+    constexpr int passes = 1000;
+    double ours = 0.0, plain = 0.0;
+    int allocations = 0;
+
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        {
+            kobu::test::ScopedAllocationCounter counter;
+
+            for (int i = 0; i < passes; ++i)
+            {
+                benchmark::DoNotOptimize (expression->evaluate (scope));
+                data[0] = 1.0f;
+            }
+
+            allocations += counter.getCount();
+        }
+        ours += secondsSince (start);
+
+        start = Clock::now();
+
+        for (int i = 0; i < passes; ++i)
+        {
+            juce::FloatVectorOperations::multiply (data, 0.5f, 512);
+            data[0] = 1.0f;
+            benchmark::ClobberMemory();
+        }
+
+        plain += secondsSince (start);
+    }
+
+    state.counters["ratio"] = plain > 0.0 ? ours / plain : 0.0;
+    state.counters["allocations"] = (double) allocations;
+    state.SetItemsProcessed ((int64_t) state.iterations() * passes * 512);
+}
+
+BENCHMARK (BM_ScriptBufferMultiply);
+
+//==============================================================================
+void BM_ScriptParseTenThousandLines (benchmark::State& state)
+{
+    juce::String script;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        script << "var v" << i << " = " << i << " * 2 + 1;\n"
+               << "function f" << i << " (a, b) { return a + b * " << i << "; }\n"
+               << "if (v" << i << " > 10) { v" << i << " = f" << i << " (v" << i << ", 2); }\n"
+               << "var o" << i << " = { x: " << i << ", y: [1, 2, 3], z: \"text\" };\n"
+               << "for (k = 0; k < 1; k++) { o" << i << ".x += k; }\n";
+    }
+
+    for (auto _ : state)
+    {
+        kobu::KobuJavascriptEngine::RootObject::Parser parser (script, {});
+        benchmark::DoNotOptimize (parser.readProgram());
+    }
+
+    state.counters["lines"] = 10000;
+}
+
+BENCHMARK (BM_ScriptParseTenThousandLines)->Unit (benchmark::kMillisecond);
+
+} // namespace

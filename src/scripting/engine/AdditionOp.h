@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scripting/engine/BinaryOperator.h"
+
+namespace kobu
+{
+
+/** Addition: integers wrap, doubles add, texts join; a buffer on the left gets the right value or buffer added in place. */
+struct KobuJavascriptEngine::RootObject::AdditionOp : public BinaryOperator
+{
+    AdditionOp (const ScriptLocation& l, Expression::Ptr a, Expression::Ptr b)
+        : BinaryOperator (l, std::move (a), std::move (b), "+") {}
+
+    juce::var applyToDoubles (double a, double b) const override { return a + b; }
+    juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
+    juce::var applyToStrings (const juce::String& a, const juce::String& b) const override { return a + b; }
+    juce::var applyToArrayOrObject (const juce::var& a, const juce::var& b) const override { return applyToBuffer (a, b, BufferOperation::add); }
+};
+
+} // namespace kobu

@@ -1,0 +1,155 @@
+#include "scripting/engine/ArraySubscript.h"
+
+#include "scripting/engine/Scope.h"
+#include "scripting/processors/VariantBuffer.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+namespace
+{
+    /** The index as a 64-bit integer. Doubles are truncated; those outside the range (and NaN)
+        become an index that no array or buffer has, instead of an undefined conversion.
+    */
+    juce::int64 toIndex (const juce::var& v) noexcept
+    {
+        if (! v.isDouble())
+            return (juce::int64) v;
+
+        const auto d = (double) v;
+
+        if (std::isnan (d) || d <= -1.0e18)
+            return -1;
+
+        return d >= 1.0e18 ? (juce::int64) 1.0e18 : (juce::int64) d;
+    }
+
+    int toSampleIndex (const juce::var& v) noexcept
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), toIndex (v));
+    }
+}
+
+juce::Identifier RootObject::ArraySubscript::getKey (const Scope& s) const
+{
+    const auto constantKey = index->isConstant();
+
+    if (constantKey && ! cachedKey.isNull())
+        return cachedKey;
+
+    const auto text = index->evaluate (s).toString();
+
+    if (text.isEmpty())
+        return {};
+
+    juce::Identifier key (text);
+
+    if (constantKey)
+        cachedKey = key;
+
+    return key;
+}
+
+juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
+{
+    const auto v = object->evaluate (s);
+
+    if (auto* buffer = juce::VariantBuffer::fromVar (v))
+    {
+        const auto i = toSampleIndex (index->evaluate (s));
+
+        try
+        {
+            return (double) (*buffer)[i];
+        }
+        catch (const juce::String& message)
+        {
+            location.raiseError (message);
+        }
+    }
+
+    if (auto* array = v.getArray())
+    {
+        const auto i = toIndex (index->evaluate (s));
+        return juce::isPositiveAndBelow (i, (juce::int64) array->size()) ? array->getReference ((int) i) : juce::var();
+    }
+
+    if (auto* o = v.getDynamicObject())
+    {
+        const auto key = getKey (s);
+        return key.isNull() ? juce::var() : o->getProperty (key);
+    }
+
+    return juce::var::undefined();
+}
+
+void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newValue) const
+{
+    const auto v = object->evaluate (s);
+
+    if (auto* buffer = juce::VariantBuffer::fromVar (v))
+    {
+        const auto i = toSampleIndex (index->evaluate (s));
+
+        try
+        {
+            (*buffer)[i] = juce::VariantBuffer::sanitise ((float) (double) newValue);
+            buffer->isClear = false;
+        }
+        catch (const juce::String& message)
+        {
+            location.raiseError (message);
+        }
+
+        return;
+    }
+
+    if (auto* array = v.getArray())
+    {
+        const auto i = toIndex (index->evaluate (s));
+
+        if (i < 0)
+            return;
+
+        if (i >= maxArrayLength)
+            location.raiseError ("Array index " + juce::String (i) + " is beyond the limit of "
+                                 + juce::String (maxArrayLength) + " elements");
+
+        s.root->checkStore (location, v, newValue);
+
+        array->ensureStorageAllocated ((int) i + 1);
+
+        while (array->size() < i)
+            array->add (juce::var::undefined());
+
+        if (i < array->size())
+            array->getReference ((int) i) = newValue;
+        else
+            array->add (newValue);
+
+        return;
+    }
+
+    if (auto* o = v.getDynamicObject())
+    {
+        const auto key = getKey (s);
+
+        if (key.isNull())
+            location.raiseError ("An empty text cannot name a property");
+
+        s.root->checkStore (location, v, newValue);
+
+        o->setProperty (key, newValue);
+        return;
+    }
+
+    location.raiseError ("Cannot assign to this expression!");
+}
+
+} // namespace kobu

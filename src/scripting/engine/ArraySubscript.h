@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+
+namespace kobu
+{
+
+/** `object[index]` on buffers, arrays and objects.
+
+    A read outside an array gives void, of a missing object property void, of anything else
+    undefined; a buffer index outside the buffer is a script error. A write past the end of an
+    array fills the gap with undefined, but the array may not grow beyond maxArrayLength
+    elements: such a write is an error and writes nothing. A negative array index changes
+    nothing. An empty text names no property (read: void; write: an error). A constant object key is made into an identifier once and reused.
+*/
+struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
+{
+    /** The longest array that a subscript write may make. */
+    static constexpr int maxArrayLength = 1 << 20;
+
+    ArraySubscript (const ScriptLocation& l, Expression::Ptr o, Expression::Ptr i)
+        : Expression (l), object (std::move (o)), index (std::move (i)) {}
+
+    juce::var evaluate (const Scope&) const override;
+    void assign (const Scope&, const juce::var&) const override;
+
+    Statement* getChildStatement (int i) override
+    {
+        return i == 0 ? static_cast<Statement*> (object.get()) : (i == 1 ? index.get() : nullptr);
+    }
+
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
+    {
+        if (old == object.get())    return takeExpression (object, newChild);
+        if (old == index.get())     return takeExpression (index, newChild);
+        return false;
+    }
+
+    Expression::Ptr object, index;
+
+private:
+    juce::Identifier getKey (const Scope&) const;
+
+    mutable juce::Identifier cachedKey;
+};
+
+} // namespace kobu

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "scripting/engine/BinaryOperator.h"
+
+namespace kobu
+{
+
+/** Bitwise or of 64-bit integers. */
+struct KobuJavascriptEngine::RootObject::BitwiseOrOp : public BinaryOperator
+{
+    BitwiseOrOp (const ScriptLocation& l, Expression::Ptr a, Expression::Ptr b)
+        : BinaryOperator (l, std::move (a), std::move (b), "|") {}
+
+    juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return a | b; }
+};
+
+} // namespace kobu

@@ -1,0 +1,106 @@
+#include "scripting/engine/BlockStatement.h"
+
+#include "scripting/engine/Error.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+RootObject::Statement::PerformResult RootObject::BlockStatement::performStatements (const Scope& s, juce::var* returnValue) const
+{
+    for (auto& statement : statements)
+        if (auto r = statement->perform (s, returnValue); r != ok)
+            return r;
+
+    return ok;
+}
+
+RootObject::Statement::PerformResult RootObject::BlockStatement::perform (const Scope& s, juce::var* returnValue) const
+{
+    if (scopedStatements.empty())
+        return performStatements (s, returnValue);
+
+    // The index of the last scoped statement whose entry was attempted in this run. It lives
+    // on the stack, so a block that a function re-enters keeps the state of each run apart.
+    int lastEntered = -1;
+
+    try
+    {
+        for (auto& scoped : scopedStatements)
+        {
+            ++lastEntered;
+
+            if (scoped->condition != nullptr)
+                scoped->enabled = (bool) scoped->condition->evaluate (s);
+
+            if (scoped->enabled)
+                scoped->perform (s, nullptr);
+        }
+
+        auto result = performStatements (s, returnValue);
+        runExitPass (s, lastEntered);
+        return result;
+    }
+    catch (const Error&)            { runExitPass (s, lastEntered); throw; }
+    catch (const juce::String&)     { runExitPass (s, lastEntered); throw; }
+    catch (const juce::Result&)     { runExitPass (s, lastEntered); throw; }
+}
+
+void RootObject::BlockStatement::runExitPass (const Scope& s, int lastEntered) const
+{
+    for (int i = lastEntered; i >= 0; --i)
+    {
+        auto& scoped = scopedStatements[(size_t) i];
+
+        if (! scoped->enabled)
+            continue;
+
+        try
+        {
+            scoped->performExit (s);
+        }
+        catch (const Error&) {}
+        catch (const juce::String&) {}
+        catch (const juce::Result&) {}
+    }
+}
+
+juce::String RootObject::BlockStatement::getDescription() const
+{
+    return "{...} (Line " + juce::String (location.getLine()) + ")";
+}
+
+RootObject::Statement* RootObject::BlockStatement::getChildStatement (int i)
+{
+    const auto n = (int) statements.size();
+
+    if (juce::isPositiveAndBelow (i, n))
+        return statements[(size_t) i].get();
+
+    if (juce::isPositiveAndBelow (i - n, (int) scopedStatements.size()))
+        return scopedStatements[(size_t) (i - n)].get();
+
+    return nullptr;
+}
+
+bool RootObject::BlockStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* old)
+{
+    for (auto it = statements.begin(); it != statements.end(); ++it)
+    {
+        if (it->get() != old)
+            continue;
+
+        if (newChild == nullptr)
+            statements.erase (it);
+        else
+            *it = std::move (newChild);
+
+        newChild.reset();
+        return true;
+    }
+
+    return false;
+}
+
+} // namespace kobu

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+
+namespace kobu
+{
+
+/** `parent.child`: a member of an object, or the length of an array, buffer or text.
+
+    A member that a value does not have reads as undefined. Only objects take assignments;
+    assigning a member of anything else raises "Cannot assign to this expression!".
+*/
+struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
+{
+    DotOperator (const ScriptLocation& l, Expression::Ptr p, const juce::Identifier& c)
+        : Expression (l), parent (std::move (p)), child (c) {}
+
+    juce::var evaluate (const Scope&) const override;
+    void assign (const Scope&, const juce::var&) const override;
+
+    juce::String getDescription() const override       { return parent->getDescription() + "." + child.toString(); }
+    Statement* getChildStatement (int i) override       { return i == 0 ? parent.get() : nullptr; }
+
+    Expression::Ptr parent;
+    juce::Identifier child;
+};
+
+} // namespace kobu

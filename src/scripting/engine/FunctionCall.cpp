@@ -1,0 +1,71 @@
+#include "scripting/engine/FunctionCall.h"
+
+#include "scripting/engine/DotOperator.h"
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/Scope.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
+{
+    try
+    {
+        if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+        {
+            auto thisObject = dot->parent->evaluate (s);
+
+            if (auto* o = thisObject.getDynamicObject())
+            {
+                static const juce::Identifier prototypeId ("prototype");
+
+                // The chain may be cyclic (a.prototype = a): it is followed a bounded number of steps.
+                int steps = 0;
+
+                for (auto* p = o; p != nullptr && steps < maxNestingDepth; p = p->getProperty (prototypeId).getDynamicObject(), ++steps)
+                    if (auto* f = p->getProperties().getVarPointer (dot->child))
+                        return invokeFunction (s, *f, thisObject);
+
+                if (o->hasMethod (dot->child))
+                    return invokeFunction (s, {}, thisObject);
+            }
+
+            location.raiseError ("Unknown function '" + dot->child.toString() + "'");
+        }
+
+        auto function = object->evaluate (s);
+        return invokeFunction (s, function, juce::var (s.scope.get()));
+    }
+    catch (const juce::String& message)
+    {
+        location.raiseError (message);
+    }
+}
+
+juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const
+{
+    juce::var values[maxArguments];
+    const auto numArgs = juce::jmin ((int) arguments.size(), maxArguments);
+
+    for (int i = 0; i < numArgs; ++i)
+        values[i] = arguments[(size_t) i]->evaluate (s);
+
+    juce::var::NativeFunctionArgs args (thisObject, values, numArgs);
+
+    if (function.isMethod())
+        return function.getNativeFunction() (args);
+
+    if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
+        return fo->invokeWithThis (s, args, location);
+
+    if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+        if (auto* o = thisObject.getDynamicObject())
+            if (o->hasMethod (dot->child))
+                return o->invokeMethod (dot->child, args);
+
+    location.raiseError ("This expression is not a function!");
+}
+
+} // namespace kobu

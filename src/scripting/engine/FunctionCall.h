@@ -1,0 +1,55 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+
+namespace kobu
+{
+
+/** A call of whatever the callee yields: a script function object or a native method.
+
+    `object.member (...)` calls the member found on the object or along its "prototype" chain,
+    with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps); any other callee is called with the current scope object as
+    this-value. At most sixteen arguments are evaluated and passed. Text that native code
+    throws becomes a script error at the call.
+*/
+struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
+{
+    static constexpr int maxArguments = 16;
+
+    FunctionCall (const ScriptLocation& l, Expression::Ptr f) : Expression (l), object (std::move (f)) {}
+
+    juce::var evaluate (const Scope&) const override;
+
+    juce::String getDescription() const override
+    {
+        return object != nullptr ? object->getDescription() + "()" : juce::String();
+    }
+
+    Statement* getChildStatement (int i) override
+    {
+        if (i == 0)
+            return object.get();
+
+        return juce::isPositiveAndBelow (i - 1, (int) arguments.size()) ? arguments[(size_t) i - 1].get() : nullptr;
+    }
+
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
+    {
+        if (old == object.get())
+            return takeExpression (object, newChild);
+
+        for (auto& a : arguments)
+            if (a.get() == old)
+                return takeExpression (a, newChild);
+
+        return false;
+    }
+
+    Expression::Ptr object;
+    std::vector<Expression::Ptr> arguments;
+
+private:
+    juce::var invokeFunction (const Scope&, const juce::var& function, const juce::var& thisObject) const;
+};
+
+} // namespace kobu

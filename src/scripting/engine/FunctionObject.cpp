@@ -1,0 +1,82 @@
+#include "scripting/engine/FunctionObject.h"
+
+#include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/Parser.h"
+#include "scripting/engine/Scope.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+RootObject::FunctionObject::FunctionObject() = default;
+RootObject::FunctionObject::~FunctionObject() = default;
+
+juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
+                                                      const ScriptLocation& callLocation) const
+{
+    // The depth of calls is bounded, and so is the stack they use: a call whose body nests
+    // deeply uses more stack per level than a plain one.
+    const char marker = 0;
+    const auto position = reinterpret_cast<std::uintptr_t> (&marker);
+    const auto stackUsed = caller.stackBase > position ? caller.stackBase - position : position - caller.stackBase;
+
+    if (caller.callDepth >= maxCallDepth || stackUsed > (std::uintptr_t) maxCallStackBytes)
+        callLocation.raiseError ("Script function calls nested deeper than " + juce::String (maxCallDepth)
+                                 + " levels or " + juce::String (maxCallStackBytes / 1024) + " KB of stack");
+
+    caller.root->checkTimeOut (callLocation);
+
+    static const juce::Identifier thisId ("this");
+
+    juce::DynamicObject::Ptr functionRoot (new juce::DynamicObject());
+    functionRoot->setProperty (thisId, args.thisObject);
+
+    for (int i = 0; i < parameters.size(); ++i)
+        functionRoot->setProperty (parameters.getReference (i),
+                                   i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+
+    if (! captureList.empty())
+        for (const auto& captured : capturedValues)
+            functionRoot->setProperty (captured.name, captured.value);
+
+    juce::var result;
+
+    if (body != nullptr)
+        body->perform (Scope (&caller, caller.root.get(), functionRoot.get()), &result);
+
+    functionRoot->removeProperty (thisId);
+    return result;
+}
+
+void RootObject::FunctionObject::storeCapturedLocals (juce::NamedValueSet& values, bool swap)
+{
+    if (captureList.empty())
+        return;
+
+    if (swap)
+    {
+        std::swap (capturedValues, values);
+        return;
+    }
+
+    for (const auto& v : values)
+        capturedValues.set (v.name, v.value);
+}
+
+juce::DynamicObject::Ptr RootObject::FunctionObject::clone()
+{
+    Ptr copy (new FunctionObject());
+    copy->functionCode = functionCode;
+
+    Parser parser (functionCode, {});
+    parser.readFunctionSignatureAndBody (*copy, true);
+    return copy.get();
+}
+
+void RootObject::FunctionObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
+{
+    out << "function " << functionCode;
+}
+
+} // namespace kobu

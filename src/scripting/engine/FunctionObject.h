@@ -1,0 +1,61 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+
+#include <vector>
+#include "core/json/ObjectWithJSONConverter.h"
+
+namespace kobu
+{
+
+/** The value of a `function` declaration, a function expression or an arrow function: its
+    parameters, its body, the source text it was read from and, for a function expression with
+    a capture list (`function [a, b] (x) { ... }`), the values captured for those names.
+
+    A call runs the body in a fresh scope object that holds "this", the parameters (missing
+    arguments undefined) and the captured values. Calls check the depth of script calls and the
+    time limit of the run, so that runaway recursion ends in a script error instead of a stack
+    overflow or a hang. Written as JSON, a function object is "function " and its text,
+    unquoted.
+*/
+class KobuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
+                                                          public juce::ObjectWithJSONConverter
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
+
+    FunctionObject();
+    ~FunctionObject() override;
+
+    /** Runs the function with the this-value and arguments of the record. The location is
+        that of the call, where a call-depth or time-out error is raised.
+    */
+    juce::var invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
+                              const ScriptLocation& callLocation) const;
+
+    /** Takes captured values: with the swap flag the two sets exchange their contents,
+        otherwise each given value is set by name. Nothing happens without a capture list.
+    */
+    void storeCapturedLocals (juce::NamedValueSet& values, bool swap);
+
+    /** A new function object read afresh from the source text. */
+    juce::DynamicObject::Ptr clone() override;
+
+    /** Writes "function " followed by the source text. */
+    void writeAsJSON (juce::OutputStream&, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+    juce::String name;
+    juce::String locationFile;
+    int locationOffset = 0;
+    juce::String functionCode;
+    juce::Array<juce::Identifier> parameters;
+    std::vector<std::unique_ptr<Expression>> captureList;
+    juce::NamedValueSet capturedValues;
+    std::unique_ptr<BlockStatement> body;
+    juce::String comment;
+    juce::String displayName;
+
+    JUCE_DECLARE_NON_COPYABLE (FunctionObject)
+};
+
+} // namespace kobu

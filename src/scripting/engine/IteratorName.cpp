@@ -1,0 +1,86 @@
+#include "scripting/engine/IteratorName.h"
+
+#include "scripting/engine/Scope.h"
+#include "scripting/processors/VariantBuffer.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+juce::var RootObject::LoopStatement::IteratorName::evaluate (const Scope& s) const
+{
+    auto* run = s.findLoopRun (loop);
+
+    if (run == nullptr)
+        return {};
+
+    const auto& v = run->currentObject;
+
+    if (auto* array = v.getArray())
+    {
+        if (! juce::isPositiveAndBelow (run->index, array->size()))
+            location.raiseError ("Loop iterator index invalid. Do not change the array in a for...in loop");
+
+        return array->getReference (run->index);
+    }
+
+    if (auto* buffer = juce::VariantBuffer::fromVar (v))
+    {
+        try
+        {
+            return buffer->getSample (run->index);
+        }
+        catch (const juce::String& message)
+        {
+            location.raiseError (message);
+        }
+    }
+
+    if (auto* o = v.getDynamicObject())
+    {
+        const auto& properties = o->getProperties();
+        return juce::isPositiveAndBelow (run->index, properties.size()) ? juce::var (properties.getName (run->index).toString())
+                                                                        : juce::var (juce::String());
+    }
+
+    location.raiseError ("Illegal iterator target");
+}
+
+void RootObject::LoopStatement::IteratorName::assign (const Scope& s, const juce::var& newValue) const
+{
+    auto* run = s.findLoopRun (loop);
+
+    if (run == nullptr)
+        return;
+
+    const auto& v = run->currentObject;
+
+    if (auto* array = v.getArray())
+    {
+        if (juce::isPositiveAndBelow (run->index, array->size()))
+            array->getReference (run->index) = newValue;
+        else if (run->index >= 0)
+            array->add (newValue);
+    }
+    else if (auto* buffer = juce::VariantBuffer::fromVar (v))
+    {
+        try
+        {
+            buffer->setSample (run->index, (float) (double) newValue);
+        }
+        catch (const juce::String& message)
+        {
+            location.raiseError (message);
+        }
+    }
+    else if (auto* o = v.getDynamicObject())
+    {
+        auto& properties = o->getProperties();
+
+        if (juce::isPositiveAndBelow (run->index, properties.size()))
+            properties.set (properties.getName (run->index), newValue);
+    }
+}
+
+} // namespace kobu

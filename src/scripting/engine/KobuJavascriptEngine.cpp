@@ -1,0 +1,81 @@
+#include "scripting/engine/KobuJavascriptEngine.h"
+
+#include "scripting/engine/Error.h"
+#include "scripting/engine/RootObject.h"
+
+namespace kobu
+{
+
+KobuJavascriptEngine::KobuJavascriptEngine()
+    : root (new RootObject())
+{
+}
+
+KobuJavascriptEngine::~KobuJavascriptEngine()
+{
+    // Reference counting frees no cycle: the containers of the cycles that scripts made, and
+    // the root's own variables (a cycle may run through the root), are emptied first.
+    root->breakReferenceCycles();
+    root->forgetContainerDepths();
+    root->clear();
+    root = nullptr;
+}
+
+juce::Result KobuJavascriptEngine::execute (const juce::String& code)
+{
+    try
+    {
+        root->runScriptText (code);
+        return juce::Result::ok();
+    }
+    catch (const RootObject::Error& e)
+    {
+        return juce::Result::fail (e.toString());
+    }
+    catch (const juce::String& message)
+    {
+        return juce::Result::fail (message);
+    }
+}
+
+juce::var KobuJavascriptEngine::evaluate (const juce::String& expression, juce::Result* result)
+{
+    try
+    {
+        auto value = root->evaluateText (expression);
+
+        if (result != nullptr)
+            *result = juce::Result::ok();
+
+        return value;
+    }
+    catch (const RootObject::Error& e)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (e.toString());
+    }
+    catch (const juce::String& message)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (message);
+    }
+
+    return juce::var::undefined();
+}
+
+void KobuJavascriptEngine::setMaximumExecutionTime (juce::RelativeTime newTime)
+{
+    root->setMaximumExecutionTime (newTime);
+}
+
+juce::RelativeTime KobuJavascriptEngine::getMaximumExecutionTime() const noexcept
+{
+    return root->getMaximumExecutionTime();
+}
+
+KobuJavascriptEngine::RootObject* KobuJavascriptEngine::getRootObject() const noexcept
+{
+    return root.get();
+}
+
+} // namespace kobu

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kobu
+{
+
+/** The interpreter of the script language.
+
+    The engine owns its root object (KobuJavascriptEngine::RootObject), which parses a script
+    into a tree of statement and expression nodes and performs that tree directly. Every error
+    that a script makes, while it is read or while it runs, is a script error with the file,
+    line and column where it happened; no text, however damaged, makes the interpreter crash or
+    hang:
+
+    - the parser and the tree it builds are nested at most maxNestingDepth levels deep;
+    - script function calls are nested at most maxCallDepth levels deep and use at most
+      maxCallStackBytes of stack;
+    - every loop pass and every script function call checks the maximum execution time.
+
+    Values that scripts store are nested at most maxNestingDepth levels deep, however the
+    chain is built (upwards, by wrapping a value in new containers, or downwards, by storing
+    into the innermost container); a container keeps the greatest depth it was ever stored at.
+    Reference
+    cycles between script values (`o.self = o`) are broken when the engine ends: the objects,
+    arrays and function objects of those cycles are emptied then, also those that the host still
+    holds.
+
+    An engine runs on one thread at a time.
+*/
+class KobuJavascriptEngine
+{
+public:
+    class RootObject;
+
+    /** How deep brackets, blocks, operators and prefixes may nest in a script. */
+    static constexpr int maxNestingDepth = 256;
+
+    /** How deep script functions may call each other, and how much stack a run's calls may
+        use (whichever ends first).
+    */
+    static constexpr int maxCallDepth = 256;
+    static constexpr int maxCallStackBytes = 1024 * 1024;
+
+    KobuJavascriptEngine();
+    ~KobuJavascriptEngine();
+
+    /** Runs a script text. A failure carries the error text with its location. */
+    juce::Result execute (const juce::String& code);
+
+    /** Evaluates one expression; a failure is reported through the result pointer. */
+    juce::var evaluate (const juce::String& expression, juce::Result* result = nullptr);
+
+    /** The longest time a call of execute() or evaluate() may run before its loops and calls
+        raise a time-out error (15 seconds unless set otherwise).
+    */
+    void setMaximumExecutionTime (juce::RelativeTime newTime);
+    juce::RelativeTime getMaximumExecutionTime() const noexcept;
+
+    /** The root object, whose properties are the script's top-level variables. */
+    RootObject* getRootObject() const noexcept;
+
+private:
+    juce::ReferenceCountedObjectPtr<RootObject> root;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KobuJavascriptEngine)
+    JUCE_DECLARE_NON_COPYABLE (KobuJavascriptEngine)
+};
+
+} // namespace kobu

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+#include "scripting/engine/Scope.h"
+
+namespace kobu
+{
+
+/** `{ a: 1, b: 2 }`: a new object on every evaluation; a name written twice keeps the later
+    value.
+*/
+struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
+{
+    using Expression::Expression;
+
+    juce::var evaluate (const Scope& s) const override
+    {
+        juce::DynamicObject::Ptr o (new juce::DynamicObject());
+
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            auto value = initialisers[i]->evaluate (s);
+            s.root->checkStore (location, {}, value);
+            o->setProperty (names[i], std::move (value));
+        }
+
+        return o.get();
+    }
+
+    Statement* getChildStatement (int i) override
+    {
+        return juce::isPositiveAndBelow (i, (int) initialisers.size()) ? initialisers[(size_t) i].get() : nullptr;
+    }
+
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
+    {
+        for (auto& v : initialisers)
+            if (v.get() == old)
+                return takeExpression (v, newChild);
+
+        return false;
+    }
+
+    std::vector<juce::Identifier> names;
+    std::vector<Expression::Ptr> initialisers;
+};
+
+} // namespace kobu

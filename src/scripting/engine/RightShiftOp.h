@@ -1,0 +1,19 @@
+#pragma once
+
+#include "scripting/engine/BinaryOperator.h"
+
+namespace kobu
+{
+
+/** Arithmetic right shift of a 32-bit integer by the count modulo 32. `x >> buffer` fills the buffer
+    with the number; `a >> b` of two buffers copies a into b. */
+struct KobuJavascriptEngine::RootObject::RightShiftOp : public BinaryOperator
+{
+    RightShiftOp (const ScriptLocation& l, Expression::Ptr a, Expression::Ptr b)
+        : BinaryOperator (l, std::move (a), std::move (b), ">>") {}
+
+    juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return (int) ((juce::int32) a >> (b & 31)); }
+    juce::var applyToArrayOrObject (const juce::var& a, const juce::var& b) const override;
+};
+
+} // namespace kobu

@@ -1,0 +1,150 @@
+#include "scripting/engine/RootObject.h"
+
+#include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/ContainerDepths.h"
+#include "scripting/engine/Error.h"
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/IncludedFile.h"
+#include "scripting/engine/NestingProbe.h"
+#include "scripting/engine/Parser.h"
+#include "scripting/engine/Scope.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+RootObject::RootObject()
+    : containerDepths (std::make_unique<ContainerDepths>())
+{
+    setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        return getTypeName (a.numArguments > 0 ? a.arguments[0] : juce::var());
+    }));
+}
+
+RootObject::~RootObject()
+{
+    breakReferenceCycles();
+}
+
+void RootObject::runScriptText (const juce::String& code, juce::var* returnValue)
+{
+    Parser parser (code, {});
+    auto block = parser.readProgram();
+
+    startTimeLimit();
+    block->perform (Scope (nullptr, this, this), returnValue);
+}
+
+juce::var RootObject::evaluateText (const juce::String& code)
+{
+    Parser parser (code, {});
+    auto expression = parser.readExpression();
+
+    startTimeLimit();
+    return expression->evaluate (Scope (nullptr, this, this));
+}
+
+juce::var RootObject::getCurrentThisObject() const
+{
+    return currentThis.get();
+}
+
+void RootObject::setCurrentThisObject (const juce::var& newThis)
+{
+    currentThis.get() = newThis;
+}
+
+void RootObject::startTimeLimit() noexcept
+{
+    timeLimitMs = juce::Time::currentTimeMillis() + maximumExecutionTime.inMilliseconds();
+}
+
+void RootObject::checkTimeOut (const ScriptLocation& location) const
+{
+    if (juce::Time::currentTimeMillis() > timeLimitMs)
+        location.raiseError (getTimeOutMessage());
+}
+
+juce::String RootObject::getTimeOutMessage()
+{
+    return "Execution timed out";
+}
+
+void RootObject::checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value)
+{
+    if (! value.isObject())
+        return;
+
+    NestingProbe probe (NestingProbe::getIdentity (container), maxNestingDepth);
+
+    if (containerDepths->getDepth (container) + 1 + probe.measure (value) > maxNestingDepth)
+        location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
+
+    // A store that closes a cycle adds no depth: breaking the cycles empties the container,
+    // which cuts every chain through it. Counting it would raise the depths of the cycle's
+    // containers each time a script links them again.
+    if (probe.reachesContainer())
+        keepForCycleBreaking (container);
+    else
+        containerDepths->recordStore (container, value);
+}
+
+void RootObject::keepForCycleBreaking (const juce::var& container)
+{
+    if (auto* identity = NestingProbe::getIdentity (container))
+        cycleContainers.try_emplace (identity, container);
+}
+
+void RootObject::breakReferenceCycles()
+{
+    // The kept containers stay alive until all of them are empty, so emptying one never frees
+    // another one while it is being emptied.
+    auto containers = std::move (cycleContainers);
+    cycleContainers.clear();
+
+    for (auto& entry : containers)
+    {
+        auto& container = entry.second;
+
+        if (auto* array = container.getArray())
+        {
+            array->clear();
+        }
+        else if (auto* o = container.getDynamicObject())
+        {
+            if (auto* f = dynamic_cast<FunctionObject*> (o))
+                f->capturedValues.clear();
+
+            o->clear();
+        }
+    }
+}
+
+void RootObject::forgetContainerDepths()
+{
+    containerDepths->clear();
+}
+
+juce::String RootObject::getTypeName (const juce::var& v)
+{
+    if (v.isVoid())
+        return "void";
+
+    if (v.isString())
+        return "string";
+
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+        return "number";
+
+    if (dynamic_cast<FunctionObject*> (v.getObject()) != nullptr || v.isMethod())
+        return "function";
+
+    if (v.isObject() || v.isArray())
+        return "object";
+
+    return "undefined";
+}
+
+} // namespace kobu

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "scripting/engine/KobuJavascriptEngine.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace kobu
+{
+
+class GlobalScriptCompileBroadcaster;
+
+/** The interpreter root: the object that holds a script's top-level variables, parses script
+    texts and performs them.
+
+    Its node classes are declared here and defined in their own files: the node base classes
+    (Statement, Expression), the operators, the names and literals, the statements and the
+    function objects. A text runs in a Scope whose scope object is the root itself, so a
+    top-level `var` becomes a property of the root.
+
+    The root also keeps, per thread, the this-value that a `this` reads when no scope holds
+    one, and the time limit that loops and calls check.
+*/
+class KobuJavascriptEngine::RootObject : public juce::DynamicObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<RootObject>;
+
+    struct ScriptLocation;
+    struct Error;
+    struct Scope;
+    struct Statement;
+    struct Expression;
+    class Parser;
+
+    struct BinaryOperatorBase;
+    struct BinaryOperator;
+    struct AdditionOp;
+    struct SubtractionOp;
+    struct MultiplyOp;
+    struct DivideOp;
+    struct ModuloOp;
+    struct BitwiseAndOp;
+    struct BitwiseOrOp;
+    struct BitwiseXorOp;
+    struct LeftShiftOp;
+    struct RightShiftOp;
+    struct RightShiftUnsignedOp;
+    struct EqualsOp;
+    struct NotEqualsOp;
+    struct LessThanOp;
+    struct LessThanOrEqualOp;
+    struct GreaterThanOp;
+    struct GreaterThanOrEqualOp;
+    struct LogicalAndOp;
+    struct LogicalOrOp;
+    struct TypeEqualsOp;
+    struct TypeNotEqualsOp;
+
+    struct Assignment;
+    struct SelfAssignment;
+    struct PostAssignment;
+    struct ConditionalOp;
+    struct LiteralValue;
+    struct UnqualifiedName;
+    struct ReturnStatement;
+    struct IsDefinedTest;
+
+    struct ArraySubscript;
+    struct ArrayDeclaration;
+    struct ObjectDeclaration;
+    struct ExpressionList;
+    struct DotOperator;
+    struct FunctionCall;
+
+    struct BlockStatement;
+    struct ScopedBlockStatement;
+    struct IfStatement;
+    struct LoopStatement;
+    struct BreakStatement;
+    struct ContinueStatement;
+    struct SwitchStatement;
+    struct CaseStatement;
+    struct VarStatement;
+
+    class FunctionObject;
+    struct AnonymousFunctionWithCapture;
+
+    struct NestingProbe;
+    struct ContainerDepths;
+    struct IncludedFile;
+
+    RootObject();
+    ~RootObject() override;
+
+    /** Parses a text and performs it in a scope whose scope object is this root. The time
+        limit starts again from now. A top-level `return` ends the text; its value goes to
+        the return slot when one is given.
+
+        Throws the Error of the first problem: a parse error, an evaluation error or the
+        time-out.
+    */
+    void runScriptText (const juce::String& code, juce::var* returnValue = nullptr);
+
+    /** Parses one expression of the text and evaluates it in a scope whose scope object is
+        this root; tokens after the expression are ignored. Throws the Error of a problem.
+    */
+    juce::var evaluateText (const juce::String& code);
+
+    //==============================================================================
+    /** The this-value of the calling thread, for a `this` that no scope resolves. */
+    juce::var getCurrentThisObject() const;
+    void setCurrentThisObject (const juce::var& newThis);
+
+    //==============================================================================
+    void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; }
+    juce::RelativeTime getMaximumExecutionTime() const noexcept     { return maximumExecutionTime; }
+
+    /** Starts the time limit of a run: now plus the maximum execution time. */
+    void startTimeLimit() noexcept;
+
+    /** Raises the time-out error at the location when the time limit has passed. */
+    void checkTimeOut (const ScriptLocation& location) const;
+
+    /** The text of the time-out error. */
+    static juce::String getTimeOutMessage();
+
+    //==============================================================================
+    /** Checks a value before a script stores it into a container: an object property, an
+        array element, a captured value of a function object, or an element or property of a
+        container that is being made (then the container is void).
+
+        A store that would make a chain of containers longer than maxNestingDepth levels (the
+        depth at which the container sits, plus the height of the value) is refused with a
+        script error at the location: releasing such a value would recurse once per level. A value that leads back to the container closes a reference cycle, which
+        reference counting never frees: the root keeps the container and empties it when the
+        cycles are broken. A container that stores itself (`o.self = o`) is allowed.
+    */
+    void checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value);
+
+    /** Keeps a container that may take part in a reference cycle, to be emptied when the
+        cycles are broken.
+    */
+    void keepForCycleBreaking (const juce::var& container);
+
+    /** Empties every container kept for cycle breaking (the properties of objects, the
+        elements of arrays, the captured values of function objects) and forgets them, so that
+        the reference cycles that scripts made are freed. The engine does this when it ends;
+        scripts that run afterwards see the emptied containers.
+    */
+    void breakReferenceCycles();
+
+    /** Forgets how deep the stored containers sit, and lets go of them. The engine does this
+        when it ends, after breaking the cycles: a script value that holds the root would
+        otherwise keep the root alive through its own record.
+    */
+    void forgetContainerDepths();
+
+    //==============================================================================
+    /** The scripts that the product embeds, where a relative include reference finds its
+        text. The source is not owned and must outlive the root; null means none.
+    */
+    void setEmbeddedScriptSource (const GlobalScriptCompileBroadcaster* source) noexcept  { embeddedScripts = source; }
+    const GlobalScriptCompileBroadcaster* getEmbeddedScriptSource() const noexcept         { return embeddedScripts; }
+
+    /** Whether an include may read a file by its absolute path (`~` or `/`). Only development
+        builds allow it; by default such an include is a script error.
+    */
+    void setAbsoluteIncludesAllowed (bool shouldBeAllowed) noexcept   { absoluteIncludesAllowed = shouldBeAllowed; }
+    bool areAbsoluteIncludesAllowed() const noexcept                   { return absoluteIncludesAllowed; }
+
+    /** One record per include, in the order they were read. */
+    juce::OwnedArray<IncludedFile> includedFiles;
+
+    /** The built-in `typeof`: the type name of a value ("void", "string", "number",
+        "function", "object" or "undefined").
+    */
+    static juce::String getTypeName (const juce::var& v);
+
+private:
+    juce::ThreadLocalValue<juce::var> currentThis;
+    juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
+    juce::int64 timeLimitMs = 0;
+
+    const GlobalScriptCompileBroadcaster* embeddedScripts = nullptr;
+    bool absoluteIncludesAllowed = false;
+
+    /** The containers of reference cycles, by identity (their object or array). */
+    std::unordered_map<const void*, juce::var> cycleContainers;
+
+    /** How deep the containers that scripts stored sit. */
+    std::unique_ptr<ContainerDepths> containerDepths;
+
+    JUCE_DECLARE_NON_COPYABLE (RootObject)
+};
+
+} // namespace kobu

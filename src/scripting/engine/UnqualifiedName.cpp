@@ -1,0 +1,59 @@
+#include "scripting/engine/UnqualifiedName.h"
+
+#include "scripting/engine/Scope.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+const juce::var* RootObject::UnqualifiedName::peek (const Scope& s) const
+{
+    for (auto* scope = &s; scope != nullptr; scope = scope->parent)
+        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+            return value;
+
+    return nullptr;
+}
+
+juce::var RootObject::UnqualifiedName::evaluate (const Scope& s) const
+{
+    for (auto* scope = &s; scope != nullptr; scope = scope->parent)
+        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+            return *value;
+
+    static const juce::Identifier thisId ("this");
+
+    if (name == thisId)
+        return s.root->getCurrentThisObject();
+
+    return juce::var::undefined();
+}
+
+void RootObject::UnqualifiedName::assign (const Scope& s, const juce::var& newValue) const
+{
+    for (auto* scope = &s; scope != nullptr; scope = scope->parent)
+    {
+        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+        {
+            *value = newValue;
+            return;
+        }
+    }
+
+    if (auto* value = s.root->getProperties().getVarPointer (name))
+    {
+        *value = newValue;
+        return;
+    }
+
+    if (isDefinition)
+    {
+        s.root->setProperty (name, newValue);
+        return;
+    }
+
+    location.raiseError ("Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions");
+}
+
+} // namespace kobu

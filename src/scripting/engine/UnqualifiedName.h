@@ -1,0 +1,30 @@
+#pragma once
+
+#include "scripting/engine/Expression.h"
+
+namespace kobu
+{
+
+/** A name looked up in the scope chain when it runs.
+
+    Reading walks the scope objects from the current scope outwards; a `this` that none holds
+    reads the root's this-value of the calling thread. Assigning replaces the first scope
+    object's or the root's property of that name; a name that none holds is created on the root
+    only when the parser marked it as a definition, else the assignment is an error.
+*/
+struct KobuJavascriptEngine::RootObject::UnqualifiedName : public Expression
+{
+    UnqualifiedName (const ScriptLocation& l, const juce::Identifier& n) : Expression (l), name (n) {}
+
+    juce::var evaluate (const Scope&) const override;
+    const juce::var* peek (const Scope&) const override;
+    void assign (const Scope&, const juce::var&) const override;
+
+    juce::String getDescription() const override        { return name.toString(); }
+    juce::Identifier getVariableName() const override   { return name; }
+
+    bool isDefinition = false;
+    juce::Identifier name;
+};
+
+} // namespace kobu
