@@ -55,7 +55,6 @@ void SampleLoader::startNote (StreamingSamplerSound* newSound, int startOffset)
     writeBuffer.store (b1.get());
     lastSwapPosition = 0.0;
     readIndexDouble = (double) startOffset;
-    isReadingFromPreloadBuffer = true;
     positionInSampleFile.store (preload.getNumSamples());
     entireSampleLoaded = newSound->isEntireSampleLoaded();
 
@@ -125,7 +124,6 @@ bool SampleLoader::advanceReadIndex (double uptime)
             lastSwapPosition = (double) (s->getReleaseStartPosition() - s->getSampleStart());
             readIndexDouble = uptime - lastSwapPosition;
             positionInSampleFile.store ((int) (data->releaseBuffer.getNumSamples() + lastSwapPosition));
-            isReadingFromPreloadBuffer = false;
             return requestNextPart();
         }
     }
@@ -162,7 +160,6 @@ bool SampleLoader::advanceReadIndex (double uptime)
         writeBuffer.store (b2.get());
     }
 
-    isReadingFromPreloadBuffer = false;
     return requestNextPart();
 }
 
@@ -177,7 +174,15 @@ SampleLoader::ReadPosition SampleLoader::getBufferForRead (mavo::MavoSampleBuffe
     {
         if (entireSampleLoaded && s != nullptr && s->isLoopEnabled() && s->isReleaseStartActive())
         {
-            s->fillSampleBuffer (temp, (int) x + 2, (int) i, readMode.load());
+            // The sound's lock guards its buffers while the message thread rebuilds them: the
+            // audio thread only tries it, and plays silence for a block that finds it taken.
+            const juce::ScopedTryLock tl (s->getSampleLock());
+
+            if (tl.isLocked())
+                s->fillSampleBuffer (temp, (int) x + 2, (int) i, readMode.load());
+            else
+                temp.clear (0, (int) x + 2);
+
             return { &temp, 0 };
         }
 

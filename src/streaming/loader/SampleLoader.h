@@ -119,7 +119,6 @@ private:
     int bufferSize = 4096;
     int minimumBufferSize = 0;
     std::atomic<int> positionInSampleFile { 0 };
-    bool isReadingFromPreloadBuffer = true;
     bool entireSampleLoaded = false;
     std::atomic<bool> countedAsVoice { false };
 

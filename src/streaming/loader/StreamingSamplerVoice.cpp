@@ -1,5 +1,7 @@
 #include "streaming/loader/StreamingSamplerVoice.h"
 
+#include "streaming/codec/StreamFormat.h"
+
 #include <cmath>
 
 namespace kobu
@@ -19,10 +21,15 @@ int StreamingSamplerVoice::getWorkBufferSize (int maxBlockSize) noexcept
     return (int) std::ceil (juce::jmax (1, maxBlockSize) * maxStreamingPitch) + 4;
 }
 
-void StreamingSamplerVoice::setWorkBuffers (mavo::MavoSampleBuffer* workBuffer, juce::AudioBuffer<float>* conversionBuffer) noexcept
+void StreamingSamplerVoice::setWorkBuffers (mavo::MavoSampleBuffer* workBuffer, juce::AudioBuffer<float>* conversionBuffer)
 {
     tempVoiceBuffer = workBuffer;
     floatScratch = conversionBuffer;
+
+    // A 16-bit work buffer keeps a float copy for the release fade: made here, at its full
+    // size, so that the audio thread only ever refills it.
+    if (workBuffer != nullptr && ! workBuffer->isFloatingPoint())
+        workBuffer->bakeNormalisation (true);
 }
 
 //==============================================================================
@@ -45,7 +52,6 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* s, in
     if (! sound->isEntireSampleLoaded())
         uptimeDelta = juce::jmin (uptimeDelta, maxStreamingPitch);
 
-    startUptimeDelta = uptimeDelta;
     releaseStartPending = false;
     releaseFadeLength = 0;
     releaseFadeRemaining = 0.0;
@@ -271,7 +277,7 @@ void StreamingSamplerVoice::interpolate (Source source, float* left, float* righ
 
     const auto sampleAt = [&] (const float* f, const std::int16_t* i, int index) noexcept -> float
     {
-        return f != nullptr ? f[index] : (float) i[index] * 3.0518509e-05f;
+        return f != nullptr ? f[index] : (float) i[index] * mavo::StreamFormat::int16ToFloat;
     };
 
     const auto write = [&] (int i, float p) noexcept

@@ -59,7 +59,7 @@ public:
     /** The buffers the voice works in, shared between the sampler's voices (never used at the
         same time). The work buffer has the format of the sound's data.
     */
-    void setWorkBuffers (mavo::MavoSampleBuffer* workBuffer, juce::AudioBuffer<float>* conversionBuffer) noexcept;
+    void setWorkBuffers (mavo::MavoSampleBuffer* workBuffer, juce::AudioBuffer<float>* conversionBuffer);
 
     double getVoiceUptime() const noexcept                      { return voiceUptime; }
     bool isActive() const noexcept                              { return active; }
@@ -87,7 +87,6 @@ private:
     const float* pitchData = nullptr;
     double voiceUptime = 0.0;
     double uptimeDelta = 0.0;
-    double startUptimeDelta = 1.0;
     int sampleStartModValue = 0;
 
     JUCE_DECLARE_NON_COPYABLE (StreamingSamplerVoice)
