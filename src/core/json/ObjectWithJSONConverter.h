@@ -18,9 +18,6 @@ public:
 
     /** Writes the object as JSON text. */
     virtual void writeAsJSON (OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) = 0;
-
-    /** Writes the object into a binary value stream; nothing by default. */
-    virtual void writeToStream (OutputStream&) {}
 };
 
 } // namespace juce

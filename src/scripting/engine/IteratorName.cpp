@@ -58,9 +58,14 @@ void RootObject::LoopStatement::IteratorName::assign (const Scope& s, const juce
 
     if (auto* array = v.getArray())
     {
-        if (juce::isPositiveAndBelow (run->index, array->size()))
+        if (run->index < 0)
+            return;
+
+        s.root->checkStore (location, v, newValue);
+
+        if (run->index < array->size())
             array->getReference (run->index) = newValue;
-        else if (run->index >= 0)
+        else
             array->add (newValue);
     }
     else if (auto* buffer = juce::VariantBuffer::fromVar (v))
@@ -79,7 +84,10 @@ void RootObject::LoopStatement::IteratorName::assign (const Scope& s, const juce
         auto& properties = o->getProperties();
 
         if (juce::isPositiveAndBelow (run->index, properties.size()))
+        {
+            s.root->checkStore (location, v, newValue);
             properties.set (properties.getName (run->index), newValue);
+        }
     }
 }
 

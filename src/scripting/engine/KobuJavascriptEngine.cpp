@@ -16,7 +16,6 @@ KobuJavascriptEngine::~KobuJavascriptEngine()
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
     root->breakReferenceCycles();
-    root->forgetContainerDepths();
     root->clear();
     root = nullptr;
 }

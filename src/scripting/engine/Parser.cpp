@@ -1252,8 +1252,7 @@ juce::String Parser::fetchIncludedFile (const juce::String& reference, juce::Str
 {
     resolvedReference = reference.removeCharacters ("\"'");
 
-    if (resolvedReference.contains ("{DEVICE}"))
-        resolvedReference = resolvedReference.replace ("{DEVICE}", "Desktop");
+    resolvedReference = resolvedReference.replace ("{DEVICE}", "Desktop");
 
     const auto first = resolvedReference[0];
 

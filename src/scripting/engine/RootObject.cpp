@@ -120,10 +120,9 @@ void RootObject::breakReferenceCycles()
             o->clear();
         }
     }
-}
 
-void RootObject::forgetContainerDepths()
-{
+    // Only now let go of the depth records: a script value that holds the root would otherwise
+    // keep the root alive through its own record.
     containerDepths->clear();
 }
 

@@ -145,16 +145,11 @@ public:
 
     /** Empties every container kept for cycle breaking (the properties of objects, the
         elements of arrays, the captured values of function objects) and forgets them, so that
-        the reference cycles that scripts made are freed. The engine does this when it ends;
-        scripts that run afterwards see the emptied containers.
+        the reference cycles that scripts made are freed; then forgets how deep the stored
+        containers sit, letting go of them. The engine does this when it ends; scripts that run
+        afterwards see the emptied containers.
     */
     void breakReferenceCycles();
-
-    /** Forgets how deep the stored containers sit, and lets go of them. The engine does this
-        when it ends, after breaking the cycles: a script value that holds the root would
-        otherwise keep the root alive through its own record.
-    */
-    void forgetContainerDepths();
 
     //==============================================================================
     /** The scripts that the product embeds, where a relative include reference finds its
