@@ -23,7 +23,7 @@ namespace vantra::container
 template <typename P, typename... Ts>
 struct split : public ContainerBase<P, Ts...>
 {
-    static constexpr int maxChannels = 16;
+    static constexpr int maxChannels = ProcessData::maxChannels;
 
     void prepare (PrepareSpecs specs)
     {
@@ -61,14 +61,8 @@ struct split : public ContainerBase<P, Ts...>
 
             for (int start = 0; start < data.numSamples; start += blockSize)
             {
-                const int n = juce::jmin (blockSize, data.numSamples - start);
                 float* slice[maxChannels];
-
-                for (int c = 0; c < data.numChannels; ++c)
-                    slice[c] = data.channels[c] + start;
-
-                auto d = data.withChannels (slice, data.numChannels);
-                d.numSamples = n;
+                auto d = data.slice (start, juce::jmin (blockSize, data.numSamples - start), slice);
                 processSlice (d);
             }
         }

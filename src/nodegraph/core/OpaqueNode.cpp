@@ -45,7 +45,6 @@ void OpaqueNode::callDestructor()
 
     clearTable();
     parameters.clearQuick();
-    numParameters = 0;
     modulationProperties.reset();
 
     isPoly = processesEvents = isNormalised = hasTail = mustBeWrapped = shouldInitialise = false;
@@ -88,7 +87,6 @@ void OpaqueNode::fillParameterList (juce::Array<parameter::Definition>& list)
         });
     }
 
-    numParameters = list.size();
     parameters.clearQuick();
     parameters.ensureStorageAllocated (list.size());
     parameters.addArray (list);

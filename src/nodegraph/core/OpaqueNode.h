@@ -106,7 +106,7 @@ public:
     size_t getObjectSize() const noexcept               { return objectSize; }
     bool isInline() const noexcept                      { return object != nullptr && object == inlineAddress(); }
     bool hasObject() const noexcept                     { return object != nullptr; }
-    int getNumParameters() const noexcept               { return numParameters; }
+    int getNumParameters() const noexcept               { return parameters.size(); }
     const juce::Array<parameter::Definition>& getParameterList() const noexcept { return parameters; }
 
     /** A copy of the parameter list (what the wrapper node makes its parameters from). */
@@ -146,7 +146,6 @@ private:
     void* heapBlock = nullptr;
 
     juce::Array<parameter::Definition> parameters;
-    int numParameters = 0;
 
     JUCE_DECLARE_NON_COPYABLE (OpaqueNode)
 };

@@ -22,6 +22,9 @@ using span = std::array<float, (std::size_t) C>;
 */
 struct ProcessData
 {
+    /** The most channels a node that slices or copies a block handles. */
+    static constexpr int maxChannels = 16;
+
     float* const* channels = nullptr;
     int numChannels = 0;
     int numSamples = 0;
@@ -34,6 +37,19 @@ struct ProcessData
         auto d = *this;
         d.channels = newChannels;
         d.numChannels = newNumChannels;
+        return d;
+    }
+
+    /** Samples start to start + length of every channel, through the caller's scratch of
+        maxChannels pointers (numChannels must not exceed it). The events stay as they are.
+    */
+    ProcessData slice (int start, int length, float** scratch) const noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            scratch[c] = channels[c] + start;
+
+        auto d = withChannels (scratch, numChannels);
+        d.numSamples = length;
         return d;
     }
 };

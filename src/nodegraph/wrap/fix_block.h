@@ -17,7 +17,7 @@ template <int B, typename T>
 struct fix_block
 {
     static_assert (B > 0, "a fixed block size is positive");
-    static constexpr int maxChannels = 16;
+    static constexpr int maxChannels = ProcessData::maxChannels;
     static constexpr int NumChannels = NodeTraits::getFixedChannelAmount<T>();
 
     static constexpr bool isPolyphonic()            { return NodeTraits::isPolyphonic<T>(); }
@@ -42,12 +42,7 @@ struct fix_block
         {
             const int n = juce::jmin (B, data.numSamples - start);
             float* slice[maxChannels];
-
-            for (int c = 0; c < data.numChannels; ++c)
-                slice[c] = data.channels[c] + start;
-
-            auto d = data.withChannels (slice, data.numChannels);
-            d.numSamples = n;
+            auto d = data.slice (start, n, slice);
 
             int lastEvent = firstEvent;
 

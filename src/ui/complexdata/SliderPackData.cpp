@@ -164,13 +164,24 @@ juce::String SliderPackData::toBase64() const
 
 void SliderPackData::fromBase64 (const juce::String& text)
 {
-    if (text.isEmpty())
-        return;
+    if (text.isNotEmpty())
+        applyBase64 (text);
+}
 
+bool SliderPackData::fromBase64String (const juce::String& text)
+{
+    if (text.isNotEmpty() && ! applyBase64 (text))
+        return false;
+
+    return getNumSliders() > 0;
+}
+
+bool SliderPackData::applyBase64 (const juce::String& text)
+{
     juce::MemoryBlock block;
 
     if (! ComplexDataBase64::decode (text, block) || block.getSize() < sizeof (float))
-        return;
+        return false;
 
     juce::Array<float> restored;
     juce::MemoryInputStream in (block, false);
@@ -179,17 +190,7 @@ void SliderPackData::fromBase64 (const juce::String& text)
         restored.add (sliderPackHelpers::sanitise (in.readFloat()));
 
     swapValues (restored, true);
-}
-
-bool SliderPackData::fromBase64String (const juce::String& text)
-{
-    juce::MemoryBlock block;
-
-    if (text.isNotEmpty() && (! ComplexDataBase64::decode (text, block) || block.getSize() < sizeof (float)))
-        return false;
-
-    fromBase64 (text);
-    return getNumSliders() > 0;
+    return true;
 }
 
 //==============================================================================

@@ -119,6 +119,11 @@ private:
         and announces the replacement when asked.
     */
     void swapValues (const juce::Array<float>& newValues, bool notify);
+
+    /** Decodes a Base64 text of floats and puts them in place; false, changing nothing, when
+        the text is not one.
+    */
+    bool applyBase64 (const juce::String& text);
     juce::Array<float> getAllValues() const;
 
     juce::HeapBlock<float> values;
