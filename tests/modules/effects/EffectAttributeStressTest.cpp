@@ -38,8 +38,13 @@ TEST_F (EffectAttributeStress, GainAndDynamicsChangeWhileRendering)
             gain->setAttribute (GainEffect::Balance, r.nextFloat() * 200.0f - 100.0f, dispatch::dontDispatch);
             gain->setAttribute (GainEffect::InvertPolarity, (float) (i % 2), dispatch::dontDispatch);
 
+            // Every setting but the ratio takes any value from -10 to 10. A ratio below 1 expands
+            // above the threshold, and since each rendered block is fed back in as the next one's
+            // input, a ratio left there while this thread is descheduled grows the signal past the
+            // float range: a fault of the loop, not of the effect. Ratios stay in 1..9.
             for (int p = 0; p < DynamicsEffect::numParameters; ++p)
-                dynamics->setAttribute (p, r.nextFloat() * 20.0f - 10.0f, dispatch::dontDispatch);
+                if (p != DynamicsEffect::CompressorRatio)
+                    dynamics->setAttribute (p, r.nextFloat() * 20.0f - 10.0f, dispatch::dontDispatch);
 
             dynamics->setAttribute (DynamicsEffect::GateEnabled, 1.0f, dispatch::dontDispatch);
             dynamics->setAttribute (DynamicsEffect::CompressorEnabled, 1.0f, dispatch::dontDispatch);
