@@ -10,7 +10,8 @@
 // BM_ProductInstanceCreation: an instance created from the embedded data and destroyed again,
 // with the time of each step of the creation (as createPluginFromSource() takes them) and the
 // heap that the instance holds. The first instance of the process is measured apart from the
-// later ones ("first_..." counters), since what the instances share is made by the first.
+// later ones ("first_..." counters), since what the instances share is made by the first: run
+// it alone (--benchmark_filter=ProductInstanceCreation) for the first instance of a process.
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
@@ -244,8 +245,12 @@ void BM_ProductInstanceCreation (benchmark::State& state)
 
     const auto average = [n] (double v) { return n > 0 ? v / (double) n : 0.0; };
 
-    state.counters["first_total_ms"] = firstSteps.total;
+    state.counters["first_tree_data_ms"] = firstSteps.moduleTreeData;
+    state.counters["first_pools_ms"] = firstSteps.pools;
+    state.counters["first_external_files_ms"] = firstSteps.externalFiles;
     state.counters["first_module_tree_ms"] = firstSteps.processor;
+    state.counters["first_settings_ms"] = firstSteps.settings;
+    state.counters["first_total_ms"] = firstSteps.total;
     state.counters["first_heap_MB"] = firstSteps.heapBytes / 1.0e6;
     state.counters["tree_data_ms"] = average (sum.moduleTreeData);
     state.counters["pools_ms"] = average (sum.pools);
