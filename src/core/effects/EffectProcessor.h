@@ -201,6 +201,12 @@ public:
     */
     virtual void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING;
 
+    /** True for an effect whose applyEffect() sets the display values 1 and 3 to the peaks of
+        the view's channels itself (3 to the left peak for a single channel): the whole-buffer
+        entry then does not measure them a second time.
+    */
+    virtual bool setsOwnOutputPeaks() const noexcept            { return false; }
+
     //==============================================================================
     int getSoftBypassState() const noexcept                     { return softBypassState.load (std::memory_order_relaxed); }
 

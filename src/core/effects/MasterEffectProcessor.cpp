@@ -272,7 +272,8 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
             setTailActive (hasTail() && ! silentOutput);
         }
 
-        updateDisplayValues (view, hasRight, numSamples);
+        if (! setsOwnOutputPeaks())
+            updateDisplayValues (view, hasRight, numSamples);
     }
 
     updateMatrixPeaks (buffer);

@@ -354,16 +354,6 @@ const Processor* ModulatorSynth::getChildProcessor (int index) const
     return const_cast<ModulatorSynth*> (this)->getChildProcessor (index);
 }
 
-ModulatorChain::ModulationBuffers* ModulatorSynth::getGainRecord() const noexcept
-{
-    return modChains.size() > 0 ? &modChains[0] : nullptr;
-}
-
-ModulatorChain::ModulationBuffers* ModulatorSynth::getPitchRecord() const noexcept
-{
-    return modChains.size() > 1 ? &modChains[1] : nullptr;
-}
-
 ModulatorSynthVoice* ModulatorSynth::getVoiceAt (int index) const noexcept
 {
     return static_cast<ModulatorSynthVoice*> (voices[index]);

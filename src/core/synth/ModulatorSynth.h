@@ -360,8 +360,8 @@ public:
     /** The value records of the modulation chains (gain first, then pitch, then a subclass's). */
     ModulatorChainList& getModulationChains() noexcept          { return modChains; }
 
-    ModulatorChain::ModulationBuffers* getGainRecord() const noexcept;
-    ModulatorChain::ModulationBuffers* getPitchRecord() const noexcept;
+    ModulatorChain::ModulationBuffers* getGainRecord() const noexcept   { return modChains.size() > 0 ? &modChains[0] : nullptr; }
+    ModulatorChain::ModulationBuffers* getPitchRecord() const noexcept  { return modChains.size() > 1 ? &modChains[1] : nullptr; }
 
     /** The pitch factors per sample of the voice being rendered (indexed from the span's start
         sample), or null when pitch is not modulated per sample in this span.

@@ -118,6 +118,7 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
     if (! active)
         return;
 
+    monoSpan = false;
     calculateBlock (startSample, numSamples);
 
     applyStopPosition();
@@ -127,9 +128,29 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
     const int numChannels = juce::jmin (outputBuffer.getNumChannels(), voiceBuffer.getNumChannels());
 
     for (int c = 0; c < numChannels; ++c)
-        outputBuffer.addFrom (c, startSample, voiceBuffer.getReadPointer (c, startSample), numSamples);
+        outputBuffer.addFrom (c, startSample, voiceBuffer.getReadPointer (monoSpan ? 0 : c, startSample), numSamples);
 
     checkRelease();
+}
+
+void ModulatorSynthVoice::finishMonoSpan (int startSample, int numSamples)
+{
+    auto* fx = owner->getEffectChain();
+    const bool withEffects = fx != nullptr && ! fx->isBypassed() && ! fx->getVoiceEffects().isEmpty();
+
+    // A stereo buffer only: further channels keep what they hold, as the second is the only
+    // copy made.
+    if (voiceBuffer.getNumChannels() == 2 && ! withEffects)
+    {
+        monoSpan = true;
+        return;
+    }
+
+    if (voiceBuffer.getNumChannels() > 1)
+        voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
+
+    if (withEffects)
+        fx->renderVoice (voiceIndex, voiceBuffer, startSample, numSamples);
 }
 
 void ModulatorSynthVoice::applyStopPosition() noexcept
@@ -156,7 +177,7 @@ void ModulatorSynthVoice::applyStopPosition() noexcept
 
 void ModulatorSynthVoice::applyEventGain (int startSample, int numSamples) noexcept
 {
-    const int numChannels = voiceBuffer.getNumChannels();
+    const int numChannels = monoSpan ? juce::jmin (1, voiceBuffer.getNumChannels()) : voiceBuffer.getNumChannels();
 
     if (! volumeFade.isRunning())
     {
@@ -203,7 +224,7 @@ void ModulatorSynthVoice::applyKillFade (int startSample, int numSamples) noexce
         return;
 
     const float factor = getKillFadeFactor();
-    const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), RoutableProcessor::maxNumChannels);
+    const int numChannels = juce::jmin (monoSpan ? 1 : voiceBuffer.getNumChannels(), RoutableProcessor::maxNumChannels);
 
     if (numChannels == 0)
     {

@@ -201,6 +201,18 @@ protected:
     /** Lets the owner's voice effects render this voice's buffer for the span. */
     void renderPolyphonicEffects (int startSample, int numSamples);
 
+    /** Finishes a span that a subclass rendered into the first channel only, as if it had
+        copied that channel into every other one.
+
+        With voice effects, the copies are made and the effects render the buffer. Without
+        them, every channel would stay a copy of the first through the event gain and the
+        fades, so the copy is left out: only the first channel is faded and it is added to
+        both output channels, with the same result for a fraction of the work. The second
+        channel of the voice buffer then holds nothing of the span. Only the second channel
+        is a copy: a buffer of more channels keeps what the others hold.
+    */
+    void finishMonoSpan (int startSample, int numSamples);
+
     /** The pitch factor per sample of the span (indexed from startSample), or null when pitch
         is not modulated per sample in this span.
     */
@@ -237,6 +249,7 @@ private:
     Fade<float> volumeFade;
 
     bool released = false;
+    bool monoSpan = false;   // the span's other channels are copies of the first, not made
     double startTime = std::numeric_limits<double>::max();
 
     JUCE_DECLARE_NON_COPYABLE (ModulatorSynthVoice)

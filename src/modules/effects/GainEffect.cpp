@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define KOBU_GAIN_EFFECT_SSE 1
+#else
+ #define KOBU_GAIN_EFFECT_SSE 0
+#endif
+
 namespace kobu
 {
 
@@ -29,6 +36,91 @@ namespace gainEffectHelpers
             return 0;
 
         return (int) juce::jmin ((double) GainEffect::delayLineCapacity - 1.0, samples);
+    }
+
+    /** The gains, the width and the balance of a block whose gain ramps rest and whose delay
+        is off, all in one pass over both channels, with the largest magnitude of each output
+        channel. Every sample goes through the same operations, in the same order, as in the
+        separate steps: (l, r) times the gains, then mid/side with the side scaled, then times
+        the balance gains.
+    */
+    template <bool useWidth, bool useBalance>
+    void applySteadyStereo (float* left, float* right, int numSamples, float leftGain, float rightGain, float sideScale,
+                            float leftBalance, float rightBalance, float& leftPeak, float& rightPeak) noexcept
+    {
+        int i = 0;
+        float peakL = 0.0f, peakR = 0.0f;
+
+       #if KOBU_GAIN_EFFECT_SSE
+        const __m128 gl = _mm_set1_ps (leftGain), gr = _mm_set1_ps (rightGain);
+        const __m128 half = _mm_set1_ps (0.5f), side = _mm_set1_ps (sideScale);
+        const __m128 bl = _mm_set1_ps (leftBalance), br = _mm_set1_ps (rightBalance);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 pl = _mm_setzero_ps(), pr = _mm_setzero_ps();
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            __m128 l = _mm_mul_ps (_mm_loadu_ps (left + i), gl);
+            __m128 r = _mm_mul_ps (_mm_loadu_ps (right + i), gr);
+
+            if constexpr (useWidth)
+            {
+                const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+                const __m128 s = _mm_mul_ps (_mm_sub_ps (r, l), side);
+                l = _mm_sub_ps (mid, s);
+                r = _mm_add_ps (mid, s);
+            }
+
+            if constexpr (useBalance)
+            {
+                l = _mm_mul_ps (l, bl);
+                r = _mm_mul_ps (r, br);
+            }
+
+            _mm_storeu_ps (left + i, l);
+            _mm_storeu_ps (right + i, r);
+            pl = _mm_max_ps (pl, _mm_and_ps (l, magnitude));
+            pr = _mm_max_ps (pr, _mm_and_ps (r, magnitude));
+        }
+
+        alignas (16) float lanes[2][4];
+        _mm_store_ps (lanes[0], pl);
+        _mm_store_ps (lanes[1], pr);
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            peakL = juce::jmax (peakL, lanes[0][lane]);
+            peakR = juce::jmax (peakR, lanes[1][lane]);
+        }
+       #endif
+
+        for (; i < numSamples; ++i)
+        {
+            float l = left[i] * leftGain;
+            float r = right[i] * rightGain;
+
+            if constexpr (useWidth)
+            {
+                const float mid = (l + r) * 0.5f;
+                const float s = (r - l) * sideScale;
+                l = mid - s;
+                r = mid + s;
+            }
+
+            if constexpr (useBalance)
+            {
+                l *= leftBalance;
+                r *= rightBalance;
+            }
+
+            left[i] = l;
+            right[i] = r;
+            peakL = juce::jmax (peakL, std::abs (l));
+            peakR = juce::jmax (peakR, std::abs (r));
+        }
+
+        leftPeak = peakL;
+        rightPeak = peakR;
     }
 } // namespace gainEffectHelpers
 
@@ -301,8 +393,60 @@ void GainEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample,
     else
         requestDelay (gainEffectHelpers::millisecondsToSamples ((double) delay, leftDelay.getSampleRate()));
 
-    // 4. Delay lines and gain ramps, channel by channel.
+    // The width and balance of the block.
+    const float w = widthFactor.load (std::memory_order_relaxed);
+    const bool useWidth = stereo && w != 1.0f;
+    float sideScale = 0.0f;
+
+    if (useWidth)
+    {
+        const float wm = getChainValue (WidthChain, startSample);
+        const float factor = wm != 1.0f ? wm * (w - 1.0f) + 1.0f : w;
+        sideScale = factor * 0.5f;
+    }
+
+    float b = balance.load (std::memory_order_relaxed);
+
+    if (balanceSmoother.isActive())
+        b = balanceSmoother.smooth (b);
+
+    if (! balanceChain->isBypassed() && balanceChain->hasActiveModulators().load())
+        b *= getChainValue (BalanceChain, startSample);
+
+    float leftGain = 1.0f, rightGain = 1.0f;
+
+    if (stereo && b != 0.0f)
+    {
+        const float x = b / 100.0f;
+        const float angle = x < -1.0f ? 0.0f
+                          : x > 1.0f ? juce::MathConstants<float>::halfPi
+                                     : (x + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+
+        leftGain = juce::MathConstants<float>::sqrt2 * std::cos (angle);
+        rightGain = juce::MathConstants<float>::sqrt2 * std::sin (angle);
+    }
+
+    const bool useBalance = leftGain != rightGain;
     const bool useDelay = delay != 0.0f;
+
+    // A stereo block whose gain ramps rest and whose delay is off takes the steps 4 to 7 in
+    // one pass.
+    if (stereo && ! useDelay && ! leftRamp.isSmoothing() && ! rightRamp.isSmoothing())
+    {
+        using namespace gainEffectHelpers;
+        auto* pass = useWidth ? (useBalance ? &applySteadyStereo<true, true> : &applySteadyStereo<true, false>)
+                              : (useBalance ? &applySteadyStereo<false, true> : &applySteadyStereo<false, false>);
+
+        float leftPeak = 0.0f, rightPeak = 0.0f;
+        pass (left, right, numSamples, leftRamp.getTargetValue(), rightRamp.getTargetValue(), sideScale,
+              leftGain, rightGain, leftPeak, rightPeak);
+
+        setDisplayValue (1, clear ? 0.0f : leftPeak);
+        setDisplayValue (3, clear ? 0.0f : rightPeak);
+        return;
+    }
+
+    // 4. Delay lines and gain ramps, channel by channel.
     applyGainAndDelay (left, numSamples, leftDelay, leftRamp, useDelay);
 
     if (stereo)
@@ -311,14 +455,8 @@ void GainEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample,
         rightRamp.skip (numSamples);
 
     // 5. Width.
-    const float w = widthFactor.load (std::memory_order_relaxed);
-
-    if (stereo && w != 1.0f)
+    if (useWidth)
     {
-        const float wm = getChainValue (WidthChain, startSample);
-        const float factor = wm != 1.0f ? wm * (w - 1.0f) + 1.0f : w;
-        const float sideScale = factor * 0.5f;
-
         for (int i = 0; i < numSamples; ++i)
         {
             const float mid = (left[i] + right[i]) * 0.5f;
@@ -329,29 +467,10 @@ void GainEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample,
     }
 
     // 6. Balance.
-    float b = balance.load (std::memory_order_relaxed);
-
-    if (balanceSmoother.isActive())
-        b = balanceSmoother.smooth (b);
-
-    if (! balanceChain->isBypassed() && balanceChain->hasActiveModulators().load())
-        b *= getChainValue (BalanceChain, startSample);
-
-    if (stereo && b != 0.0f)
+    if (useBalance)
     {
-        const float x = b / 100.0f;
-        const float angle = x < -1.0f ? 0.0f
-                          : x > 1.0f ? juce::MathConstants<float>::halfPi
-                                     : (x + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
-
-        const float leftGain = juce::MathConstants<float>::sqrt2 * std::cos (angle);
-        const float rightGain = juce::MathConstants<float>::sqrt2 * std::sin (angle);
-
-        if (leftGain != rightGain)
-        {
-            juce::FloatVectorOperations::multiply (left, leftGain, numSamples);
-            juce::FloatVectorOperations::multiply (right, rightGain, numSamples);
-        }
+        juce::FloatVectorOperations::multiply (left, leftGain, numSamples);
+        juce::FloatVectorOperations::multiply (right, rightGain, numSamples);
     }
 
     // 7. Output peaks.

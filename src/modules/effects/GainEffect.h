@@ -70,6 +70,9 @@ public:
 
     bool hasTail() const override                               { return false; }
 
+    /** The output peaks are measured in the pass that applies the gain. */
+    bool setsOwnOutputPeaks() const noexcept override           { return true; }
+
     /** The query function of the chain that modulates the attribute (0 to 3), or null. */
     ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
 

@@ -68,11 +68,7 @@ void NoiseVoice::calculateBlock (int startSample, int numSamples)
     voiceUptime += uptimeDelta * (double) numSamples;
 
     applyGainModulation (startSample, numSamples, 1);
-
-    if (voiceBuffer.getNumChannels() > 1)
-        voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
-
-    renderPolyphonicEffects (startSample, numSamples);
+    finishMonoSpan (startSample, numSamples);
 }
 
 //==============================================================================

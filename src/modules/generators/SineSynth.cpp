@@ -126,11 +126,7 @@ void SineSynthVoice::calculateBlock (int startSample, int numSamples)
     }
 
     applyGainModulation (startSample, numSamples, 1);
-
-    if (voiceBuffer.getNumChannels() > 1)
-        voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
-
-    renderPolyphonicEffects (startSample, numSamples);
+    finishMonoSpan (startSample, numSamples);
 }
 
 //==============================================================================

@@ -180,6 +180,89 @@ TEST_F (GainEffectTest, BalanceUsesAConstantPowerPanLaw)
     }
 }
 
+TEST_F (GainEffectTest, SettledBlocksTakeEveryStepSampleForSampleAndShowTheirPeaks)
+{
+    struct Case
+    {
+        float decibels, width, balance;
+        bool invert;
+        int numSamples;   // odd lengths leave samples past the last group of four
+    };
+
+    const Case cases[] = {
+        { -3.0f, 150.0f, 0.0f, false, 512 },
+        { 0.0f, 100.0f, 250.0f, false, 509 },
+        { 6.0f, 0.0f, -250.0f, true, 37 },
+        { -12.0f, 200.0f, 0.0f, false, 3 },
+        { 0.0f, 100.0f, 0.0f, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.decibels) + " dB, width " + juce::String (c.width) + ", balance "
+                      + juce::String (c.balance) + ", " + juce::String (c.numSamples) + " samples");
+        SetUp();
+        gain->setAttribute (GainEffect::Gain, c.decibels, dispatch::dontDispatch);
+        gain->setAttribute (GainEffect::Width, c.width, dispatch::dontDispatch);
+        gain->setAttribute (GainEffect::Balance, c.balance, dispatch::dontDispatch);
+        gain->setAttribute (GainEffect::InvertPolarity, c.invert ? 1.0f : 0.0f, dispatch::dontDispatch);
+
+        const auto input = makeSine (c.numSamples, 0.7f, 997.0, sampleRate, -0.4f);
+        juce::AudioBuffer<float> b;
+
+        // The gain ramp settles in 50 ms of samples, the balance (a step per block) passes the
+        // end of its range within a second of blocks.
+        const int numBlocks = (int) (0.05 * sampleRate) / c.numSamples + 200;
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            b.makeCopyOf (input);
+            process (b);
+        }
+
+        // Each step as the class describes it, one after the other.
+        const float g = gain->getGainFactor();
+        const float sideScale = c.width / 100.0f * 0.5f;
+        const float angle = c.balance > 0.0f ? juce::MathConstants<float>::halfPi : 0.0f;
+        const float leftBalance = c.balance != 0.0f ? juce::MathConstants<float>::sqrt2 * std::cos (angle) : 1.0f;
+        const float rightBalance = c.balance != 0.0f ? juce::MathConstants<float>::sqrt2 * std::sin (angle) : 1.0f;
+
+        for (int i = 0; i < c.numSamples; ++i)
+        {
+            float l = input.getSample (0, i), r = input.getSample (1, i);
+
+            if (c.invert)
+            {
+                l = -l;
+                r = -r;
+            }
+
+            l *= g;
+            r *= g;
+
+            if (c.width != 100.0f)
+            {
+                const float mid = (l + r) * 0.5f;
+                const float side = (r - l) * sideScale;
+                l = mid - side;
+                r = mid + side;
+            }
+
+            if (leftBalance != rightBalance)
+            {
+                l *= leftBalance;
+                r *= rightBalance;
+            }
+
+            ASSERT_EQ (b.getSample (0, i), l) << "left " << i;
+            ASSERT_EQ (b.getSample (1, i), r) << "right " << i;
+        }
+
+        EXPECT_EQ (gain->getDisplayValue (1), b.getMagnitude (0, 0, c.numSamples));
+        EXPECT_EQ (gain->getDisplayValue (3), b.getMagnitude (1, 0, c.numSamples));
+    }
+}
+
 TEST_F (GainEffectTest, WidthScalesTheSideSignal)
 {
     struct Case

@@ -1,0 +1,268 @@
+// The product as a host meets it, without a host.
+//
+// BM_ProductAudioCallback: one block of 512 samples at 48 kHz through the processBlock() of an
+// instance made from the product's embedded data (its module tree as the plug-in builds it),
+// playing chords that start and end inside the block. Beside it, BM_EmptyChainAudioCallback:
+// the same host block through an empty root chain. The "block_share" counter is the time a
+// block takes as a share of the block's own length (0.01 = 1% of the real time); the product's
+// share is the figure every module added to the tree is measured by.
+//
+// BM_ProductInstanceCreation: an instance created from the embedded data and destroyed again,
+// with the time of each step of the creation (as createPluginFromSource() takes them) and the
+// heap that the instance holds. The first instance of the process is measured apart from the
+// later ones ("first_..." counters), since what the instances share is made by the first: run
+// it alone (--benchmark_filter=ProductInstanceCreation) for the first instance of a process.
+
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/PluginCreation.h"
+#include "frontend/controller/MainController.h"
+#include "resources/embedded/EmbeddedData.h"
+#include "resources/zstd/ZCompressor.h"
+
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#if defined (__GLIBC__)
+ #include <malloc.h>
+#endif
+
+namespace kobu::productBench
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double blockSeconds = (double) blockSize / sampleRate;
+
+/** Host MIDI of one block: three-note chords started and ended within the block. */
+juce::MidiBuffer makeHostMidi (int block)
+{
+    juce::MidiBuffer midi;
+
+    for (int chord = 0; chord < 4; ++chord)
+    {
+        const int root = 48 + (block * 5 + chord * 7) % 24;
+        const int start = chord * 128;
+
+        for (int n : { 0, 4, 7 })
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, root + n, (juce::uint8) 100), start);
+            midi.addEvent (juce::MidiMessage::noteOff (1, root + n), start + 96);
+        }
+    }
+
+    return midi;
+}
+
+/** Times processBlock() of the processor, host MIDI refilled outside the timing. */
+void runCallback (benchmark::State& state, juce::AudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::vector<juce::MidiBuffer> hostMidi;
+
+    for (int b = 0; b < 8; ++b)
+        hostMidi.push_back (makeHostMidi (b));
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    // The first block registers the thread and settles what is set up once.
+    midi.addEvents (hostMidi[0], 0, -1, 0);
+    processor.processBlock (buffer, midi);
+
+    size_t index = 1;
+    int allocations = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        midi.clear();
+        midi.addEvents (hostMidi[index], 0, -1, 0);
+        buffer.clear();
+        index = (index + 1) % hostMidi.size();
+        state.ResumeTiming();
+
+        test::ScopedAllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.getCount();
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["allocations"] = allocations;
+    state.counters["block_share"] = benchmark::Counter (blockSeconds * (double) state.iterations(),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    processor.releaseResources();
+}
+
+void BM_ProductAudioCallback (benchmark::State& state)
+{
+    std::unique_ptr<juce::AudioProcessor> instance (createPluginFromEmbeddedData());
+    runCallback (state, *instance);
+}
+
+void BM_EmptyChainAudioCallback (benchmark::State& state)
+{
+    MainController mc;
+    ModulatorSynthChain root (&mc, "Master Chain", 256);
+    mc.setMainSynthChain (&root);
+    mc.prepareToPlay (sampleRate, blockSize);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+
+    std::vector<juce::MidiBuffer> hostMidi;
+
+    for (int b = 0; b < 8; ++b)
+        hostMidi.push_back (makeHostMidi (b));
+
+    midi.ensureSize (16384);
+    size_t index = 0;
+    int allocations = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        midi.clear();
+        midi.addEvents (hostMidi[index], 0, -1, 0);
+        buffer.clear();
+        index = (index + 1) % hostMidi.size();
+        state.ResumeTiming();
+
+        test::ScopedAllocationCounter counter;
+        mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+        allocations += counter.getCount();
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["allocations"] = allocations;
+    state.counters["block_share"] = benchmark::Counter (blockSeconds * (double) state.iterations(),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    mc.setMainSynthChain (nullptr);
+}
+
+//==============================================================================
+/** The heap in use, in bytes (0 where the C library does not say). */
+double heapInUse()
+{
+   #if defined (__GLIBC__)
+    return (double) mallinfo2().uordblks;
+   #else
+    return 0.0;
+   #endif
+}
+
+/** The times of the steps of one creation, in milliseconds, and the heap the instance holds. */
+struct CreationSteps
+{
+    double moduleTreeData = 0, pools = 0, externalFiles = 0, processor = 0, settings = 0, total = 0;
+    double heapBytes = 0;
+};
+
+/** Creates an instance as createPluginFromSource() does, step by step, and destroys it. */
+CreationSteps createAndDestroy()
+{
+    using Item = EmbeddedData::Item;
+    using Clock = std::chrono::steady_clock;
+
+    CreationSteps steps;
+    const auto source = PluginCreationSource::fromEmbeddedData();
+    const double heapBefore = heapInUse();
+    auto last = Clock::now();
+    const auto first = last;
+
+    auto lap = [&last] (double& into)
+    {
+        const auto now = Clock::now();
+        into = std::chrono::duration<double, std::milli> (now - last).count();
+        last = now;
+    };
+
+    juce::ValueTree presetTree;
+    {
+        zstd::ZCompressor<PresetDictionaryProvider> compressor;
+        auto data = source.getItem (Item::presetTree).toMemoryBlock();
+        compressor.expand (data, presetTree);
+    }
+    lap (steps.moduleTreeData);
+
+    auto imagePool     = source.getItem (Item::imagePool).createInputStream();
+    auto audioFilePool = source.getItem (Item::audioFilePool).createInputStream();
+    auto sampleMapPool = source.getItem (Item::sampleMapPool).createInputStream();
+    auto midiFilePool  = source.getItem (Item::midiFilePool).createInputStream();
+    lap (steps.pools);
+
+    juce::ValueTree externalFiles;
+    {
+        zstd::ZCompressor<JavascriptDictionaryProvider> compressor;
+        auto data = source.getItem (Item::externalFiles).toMemoryBlock();
+        compressor.expand (data, externalFiles);
+    }
+    lap (steps.externalFiles);
+
+    auto processor = std::make_unique<FrontendProcessor> (presetTree, imagePool.release(), audioFilePool.release(),
+                                                          sampleMapPool.release(), midiFilePool.release(), &externalFiles);
+    lap (steps.processor);
+
+    source.restoreSettings (processor.get(), true);
+    lap (steps.settings);
+
+    steps.total = std::chrono::duration<double, std::milli> (last - first).count();
+    steps.heapBytes = heapInUse() - heapBefore;
+
+    processor.reset();
+    return steps;
+}
+
+void BM_ProductInstanceCreation (benchmark::State& state)
+{
+    // The first instance of the process, before any other.
+    static const CreationSteps firstSteps = createAndDestroy();
+
+    CreationSteps sum;
+    int64_t n = 0;
+
+    for (auto _ : state)
+    {
+        const auto s = createAndDestroy();
+        sum.moduleTreeData += s.moduleTreeData;
+        sum.pools += s.pools;
+        sum.externalFiles += s.externalFiles;
+        sum.processor += s.processor;
+        sum.settings += s.settings;
+        sum.total += s.total;
+        sum.heapBytes += s.heapBytes;
+        ++n;
+    }
+
+    const auto average = [n] (double v) { return n > 0 ? v / (double) n : 0.0; };
+
+    state.counters["first_tree_data_ms"] = firstSteps.moduleTreeData;
+    state.counters["first_pools_ms"] = firstSteps.pools;
+    state.counters["first_external_files_ms"] = firstSteps.externalFiles;
+    state.counters["first_module_tree_ms"] = firstSteps.processor;
+    state.counters["first_settings_ms"] = firstSteps.settings;
+    state.counters["first_total_ms"] = firstSteps.total;
+    state.counters["first_heap_MB"] = firstSteps.heapBytes / 1.0e6;
+    state.counters["tree_data_ms"] = average (sum.moduleTreeData);
+    state.counters["pools_ms"] = average (sum.pools);
+    state.counters["external_files_ms"] = average (sum.externalFiles);
+    state.counters["module_tree_ms"] = average (sum.processor);
+    state.counters["settings_ms"] = average (sum.settings);
+    state.counters["total_ms"] = average (sum.total);
+    state.counters["heap_MB"] = average (sum.heapBytes) / 1.0e6;
+}
+
+} // namespace kobu::productBench
+
+BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Unit (benchmark::kMicrosecond);
+BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);
+BENCHMARK (kobu::productBench::BM_ProductInstanceCreation)->Unit (benchmark::kMillisecond);
