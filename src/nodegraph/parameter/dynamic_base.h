@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 namespace vantra::parameter
 {
 
@@ -26,13 +28,13 @@ public:
     /** Stores the value and sends it to the target. */
     virtual void call (double v) noexcept
     {
-        lastValue = v;
+        lastValue.store (v, std::memory_order_relaxed);
 
         if (function != nullptr)
             function (object, v);
     }
 
-    virtual double getDisplayValue() const noexcept         { return lastValue; }
+    virtual double getDisplayValue() const noexcept         { return lastValue.load (std::memory_order_relaxed); }
     virtual ParameterRange getRange() const                 { return range; }
 
     /** Takes the range from a parameter tree's range properties. */
@@ -42,7 +44,8 @@ public:
     virtual void setParameter (dynamic_base* newTarget)     { juce::ignoreUnused (newTarget); }
 
 protected:
-    double lastValue = 0.0;
+    /** Written by the sending thread, read by editors and swaps on other threads. */
+    std::atomic<double> lastValue { 0.0 };
     ParameterRange range;
 
 private:

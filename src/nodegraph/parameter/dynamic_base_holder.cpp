@@ -16,7 +16,7 @@ dynamic_base_holder::~dynamic_base_holder()
 
 void dynamic_base_holder::call (double v) noexcept
 {
-    lastValue = v;
+    lastValue.store (v, std::memory_order_relaxed);
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
 
@@ -29,7 +29,7 @@ double dynamic_base_holder::getDisplayValue() const noexcept
     if (auto* b = base.get())
         return b->getDisplayValue();
 
-    return lastValue;
+    return lastValue.load (std::memory_order_relaxed);
 }
 
 ParameterRange dynamic_base_holder::getRange() const
@@ -57,18 +57,20 @@ void dynamic_base_holder::setParameter (dynamic_base* newTarget)
 
     dynamic_base::Ptr target (newTarget);
 
-    const double value = getDisplayValue();
+    double value = 0.0;
     dynamic_base::Ptr old;
 
     {
+        // The value is read once no send is in progress: read before, it would miss a value
+        // the audio thread is sending right now, and the new target would start stale.
         kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        value = getDisplayValue();
         old = base;
         base = target;
     }
 
     old = nullptr;
 
-    lastValue = value;
     call (value);
 }
 
