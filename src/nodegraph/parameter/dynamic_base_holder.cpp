@@ -1,0 +1,77 @@
+#include "nodegraph/parameter/dynamic_base_holder.h"
+
+namespace vantra::parameter
+{
+
+dynamic_base_holder::dynamic_base_holder (bool lockEnabled, bool isForwarderHolder)
+    : forwarder (isForwarderHolder)
+{
+    lock.setEnabled (lockEnabled);
+}
+
+dynamic_base_holder::~dynamic_base_holder()
+{
+    base = nullptr;
+}
+
+void dynamic_base_holder::call (double v) noexcept
+{
+    lastValue.store (v, std::memory_order_relaxed);
+
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    if (auto* b = base.get())
+        b->call (v);
+}
+
+double dynamic_base_holder::getDisplayValue() const noexcept
+{
+    if (auto* b = base.get())
+        return b->getDisplayValue();
+
+    return lastValue.load (std::memory_order_relaxed);
+}
+
+ParameterRange dynamic_base_holder::getRange() const
+{
+    if (auto* b = base.get())
+        return b->getRange();
+
+    return ParameterRange (juce::NormalisableRange<double> (0.0, 1.0));
+}
+
+void dynamic_base_holder::updateRange (const juce::ValueTree& parameterTree)
+{
+    if (forwarder)
+        return;
+
+    if (auto* b = base.get())
+        b->updateRange (parameterTree);
+}
+
+void dynamic_base_holder::setParameter (dynamic_base* newTarget)
+{
+    // A forwarder is never referenced itself (it may live inside its node): its target is.
+    if (auto* other = dynamic_cast<dynamic_base_holder*> (newTarget); other != nullptr && other->forwarder)
+        newTarget = other->base.get();
+
+    dynamic_base::Ptr target (newTarget);
+
+    double value = 0.0;
+    dynamic_base::Ptr old;
+
+    {
+        // The value is read once no send is in progress: read before, it would miss a value
+        // the audio thread is sending right now, and the new target would start stale.
+        kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        value = getDisplayValue();
+        old = base;
+        base = target;
+    }
+
+    old = nullptr;
+
+    call (value);
+}
+
+} // namespace vantra::parameter
