@@ -10,11 +10,11 @@
 namespace vantra::data
 {
 
-namespace
+namespace displaybuffertest
 {
-    using Node = display_buffer_base<true>;
+    using DisplayNode = display_buffer_base<true>;
 
-    PrepareSpecs specs (int numChannels)
+    PrepareSpecs displaySpecs (int numChannels)
     {
         PrepareSpecs s;
         s.sampleRate = 48000.0;
@@ -24,16 +24,18 @@ namespace
     }
 
     /** How far the ring's write index moved from before to after, over a 8192-sample ring. */
-    int advanceOf (const kobu::SimpleRingBuffer& rb, int before)
+    int ringAdvanceOf (const kobu::SimpleRingBuffer& rb, int before)
     {
         return (rb.getWriteIndex() - before + rb.getRingBufferSize()) % rb.getRingBufferSize();
     }
-} // namespace
+} // namespace displaybuffertest
+
+using namespace displaybuffertest;
 
 TEST (DisplayBufferBase, TheLastConnectedNodeIsTheWriterAndWritesAlone)
 {
     kobu::SimpleRingBuffer::Ptr rb (new kobu::SimpleRingBuffer());
-    Node first, second;
+    DisplayNode first, second;
 
     // Unconnected: nothing is written.
     first.updateBuffer (0.5, 4);
@@ -42,7 +44,7 @@ TEST (DisplayBufferBase, TheLastConnectedNodeIsTheWriterAndWritesAlone)
     first.setExternalData (brel::ExternalData (rb.get()), 0);
     second.setExternalData (brel::ExternalData (rb.get()), 0);
     EXPECT_EQ (rb->getCurrentWriter(), static_cast<kobu::SimpleRingBuffer::WriterBase*> (&second));
-    EXPECT_EQ (rb->getRequestedPropertyType(), Node::plainPropertyType);
+    EXPECT_EQ (rb->getRequestedPropertyType(), DisplayNode::plainPropertyType);
 
     struct Case { bool active; int firstWrites; int secondWrites; };
     const Case cases[] = { { true, 1, 512 }, { false, 0, 512 } };
@@ -53,11 +55,11 @@ TEST (DisplayBufferBase, TheLastConnectedNodeIsTheWriterAndWritesAlone)
 
         int before = rb->getWriteIndex();
         first.updateBuffer (0.25, 1);
-        EXPECT_EQ (advanceOf (*rb, before), c.firstWrites) << c.active;
+        EXPECT_EQ (ringAdvanceOf (*rb, before), c.firstWrites) << c.active;
 
         before = rb->getWriteIndex();
         second.updateBuffer (0.25, 512);
-        EXPECT_EQ (advanceOf (*rb, before), c.secondWrites) << c.active;
+        EXPECT_EQ (ringAdvanceOf (*rb, before), c.secondWrites) << c.active;
     }
 
     // Disconnecting the node that is not the writer leaves the writer.
@@ -69,13 +71,13 @@ TEST (DisplayBufferBase, TheLastConnectedNodeIsTheWriterAndWritesAlone)
 TEST (DisplayBufferBase, BuffersTakeThePreparedShapeWhenConnectedAfterPrepare)
 {
     kobu::SimpleRingBuffer::Ptr early (new kobu::SimpleRingBuffer()), late (new kobu::SimpleRingBuffer());
-    Node node;
+    DisplayNode node;
 
     // Before any prepare the buffer keeps its size.
     node.setExternalData (brel::ExternalData (early.get()), 0);
     EXPECT_EQ (early->getNumChannels(), 1);
 
-    node.prepare (specs (2));
+    node.prepare (displaySpecs (2));
     EXPECT_EQ (early->getNumChannels(), 2);
     EXPECT_EQ (early->getRingBufferSize(), kobu::SimpleRingBuffer::defaultRingBufferSize);
     EXPECT_EQ (early->getSamplerate(), 48000.0);
@@ -92,7 +94,7 @@ TEST (DisplayBufferBase, ANodeThatGoesLeavesNoWriterAndTheOffVariantNeverConnect
     kobu::SimpleRingBuffer::Ptr rb (new kobu::SimpleRingBuffer());
 
     {
-        auto node = std::make_unique<Node>();
+        auto node = std::make_unique<DisplayNode>();
         node->setExternalData (brel::ExternalData (rb.get()), 0);
         ASSERT_NE (rb->getCurrentWriter(), nullptr);
     }
@@ -102,7 +104,7 @@ TEST (DisplayBufferBase, ANodeThatGoesLeavesNoWriterAndTheOffVariantNeverConnect
 
     display_buffer_base<false> off;
     off.setExternalData (brel::ExternalData (rb.get()), 3);
-    off.prepare (specs (2));
+    off.prepare (displaySpecs (2));
     off.updateBuffer (1.0, 16);
     EXPECT_EQ (off.getExternalData().obj, rb.get());
     EXPECT_EQ (off.getSlotIndex(), 3);

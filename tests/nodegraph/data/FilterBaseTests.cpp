@@ -8,9 +8,9 @@
 namespace vantra::data
 {
 
-namespace
+namespace filterbasetest
 {
-    using EventType = kobu::ComplexDataUIUpdaterBase::EventType;
+    using FilterEventType = kobu::ComplexDataUIUpdaterBase::EventType;
 
     /** A node whose curve is a gain, all zero while disabled. */
     struct GainFilterNode : public filter_base
@@ -32,11 +32,13 @@ namespace
         bool enabled = true;
     };
 
-    void deliver (kobu::FilterDataObject& d)
+    void deliverFilterEvent (kobu::FilterDataObject& d)
     {
-        d.sendEvent (EventType::DisplayIndex, d.getLastDisplayIndex(), juce::sendNotificationSync, true);
+        d.sendEvent (FilterEventType::DisplayIndex, d.getLastDisplayIndex(), juce::sendNotificationSync, true);
     }
-} // namespace
+} // namespace filterbasetest
+
+using namespace filterbasetest;
 
 TEST (FilterBase, TheNodeFollowsTheObjectOfItsSlot)
 {
@@ -62,14 +64,14 @@ TEST (FilterBase, TheNodeFollowsTheObjectOfItsSlot)
     node.setSampleRateOfData (48000.0);
     EXPECT_EQ (second->getSampleRate(), 48000.0);
 
-    deliver (*second);
+    deliverFilterEvent (*second);
     EXPECT_FLOAT_EQ (second->getCoefficients (0).coefficients.coefficients[0], 0.5f);
 
     // A disabled node shows all-zero coefficients after its announcement.
     node.enabled = false;
     node.sendCoefficientUpdateMessage();
-    EXPECT_EQ (second->getPendingEvent(), EventType::DisplayIndex);
-    deliver (*second);
+    EXPECT_EQ (second->getPendingEvent(), FilterEventType::DisplayIndex);
+    deliverFilterEvent (*second);
     EXPECT_TRUE (second->getCoefficients (0).isOff());
 
     // An empty block detaches the node.

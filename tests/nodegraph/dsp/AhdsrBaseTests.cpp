@@ -12,9 +12,9 @@
 namespace vantra::envelope::pimpl
 {
 
-namespace
+namespace ahdsrtest
 {
-    using Stage = ahdsr_base::Stage;
+    using AhdsrStage = ahdsr_base::Stage;
 
     /** Starts a voice as the owners do: factors and target written, rates set, stage Attack. */
     ahdsr_base::state_base startVoice (const ahdsr_base& engine, float factor = 1.0f)
@@ -25,13 +25,13 @@ namespace
         s.setScaledStageTime (engine.attackTime);
         s.setScaledLevelAndTime (engine.decayTime);
         s.setExponentialStageTime (engine.releaseTime);
-        s.stage = Stage::Attack;
+        s.stage = AhdsrStage::Attack;
         s.level = 0.0f;
         return s;
     }
 
     /** Steps until the stage changes (at most limit steps); returns the number of steps. */
-    int stepsUntilLeaving (ahdsr_base::state_base& s, Stage stage, int limit = 10000000)
+    int stepsUntilLeaving (ahdsr_base::state_base& s, AhdsrStage stage, int limit = 10000000)
     {
         int n = 0;
 
@@ -43,7 +43,9 @@ namespace
 
         return n;
     }
-} // namespace
+} // namespace ahdsrtest
+
+using namespace ahdsrtest;
 
 TEST (AhdsrBase, SharedCoefficientsFollowTheCurveAndClampTheTimes)
 {
@@ -100,31 +102,31 @@ TEST (AhdsrBase, AVoiceRunsEveryStageInItsTime)
     auto s = startVoice (engine);
 
     // The attack reaches the peak after the attack time's steps.
-    const int attackSteps = stepsUntilLeaving (s, Stage::Attack);
+    const int attackSteps = stepsUntilLeaving (s, AhdsrStage::Attack);
     EXPECT_NEAR (attackSteps, 10, 1);
     EXPECT_EQ (s.level, 1.0f);
-    EXPECT_EQ (s.stage, Stage::Hold);
+    EXPECT_EQ (s.stage, AhdsrStage::Hold);
 
     // Hold length 3: the peak is repeated for two steps, the third starts the decay.
     EXPECT_EQ (s.advance(), 1.0f);
     EXPECT_EQ (s.advance(), 1.0f);
     EXPECT_LT (s.advance(), 1.0f);
-    EXPECT_EQ (s.stage, Stage::Decay);
+    EXPECT_EQ (s.stage, AhdsrStage::Decay);
 
     // The decay lands on the sustain level within the decay time; with the smallest ratio
     // most of the fall happens early (0.001 of the distance after ln(500) / ln(1e7) of it).
-    const int decaySteps = stepsUntilLeaving (s, Stage::Decay);
+    const int decaySteps = stepsUntilLeaving (s, AhdsrStage::Decay);
     EXPECT_NEAR (decaySteps, 39, 2);
-    EXPECT_EQ (s.stage, Stage::Sustain);
+    EXPECT_EQ (s.stage, AhdsrStage::Sustain);
     EXPECT_NEAR (s.sustainEntryLevel, 0.5f, 0.001f);
     EXPECT_EQ (s.advance(), 0.5f);
 
     // The release ends exactly at 0, then the voice goes idle.
-    s.stage = Stage::Release;
-    const int releaseSteps = stepsUntilLeaving (s, Stage::Release);
+    s.stage = AhdsrStage::Release;
+    const int releaseSteps = stepsUntilLeaving (s, AhdsrStage::Release);
     EXPECT_NEAR (releaseSteps, 20, 2);
     EXPECT_EQ (s.level, 0.0f);
-    EXPECT_EQ (s.stage, Stage::Idle);
+    EXPECT_EQ (s.stage, AhdsrStage::Idle);
     EXPECT_TRUE (s.active);
     s.advance();
     EXPECT_FALSE (s.active);
@@ -137,17 +139,17 @@ TEST (AhdsrBase, ShortcutsOfTheStageMachine)
         const char* name;
         float attackTime, attackLevel, sustainLevel, holdLength, factor;
         std::vector<float> expectedLevels;      // after each of the first steps
-        Stage expectedStage;
+        AhdsrStage expectedStage;
     };
 
     const Case cases[] = {
         // No attack time, hold length 0: the first step jumps to the peak and decays at once.
-        { "instant attack", 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, {}, Stage::Decay },
+        { "instant attack", 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, {}, AhdsrStage::Decay },
         // A zero attack factor: the first step reaches the peak.
-        { "attack factor 0", 100.0f, 1.0f, 0.5f, 5.0f, 0.0f, { 1.0f }, Stage::Hold },
+        { "attack factor 0", 100.0f, 1.0f, 0.5f, 5.0f, 0.0f, { 1.0f }, AhdsrStage::Hold },
         // Attack level below the sustain level: the attack ends at the sustain, skipping
         // hold and decay.
-        { "peak below sustain", 0.5f, 0.5f, 0.8f, 5.0f, 1.0f, { 0.8f, 0.8f }, Stage::Sustain },
+        { "peak below sustain", 0.5f, 0.5f, 0.8f, 5.0f, 1.0f, { 0.8f, 0.8f }, AhdsrStage::Sustain },
     };
 
     for (const auto& c : cases)
@@ -190,19 +192,19 @@ TEST (AhdsrBase, SustainZeroRetriggerAndDamagedFactors)
 
     // Sustain 0: the decay ends the voice.
     auto s = startVoice (engine);
-    stepsUntilLeaving (s, Stage::Attack);
-    stepsUntilLeaving (s, Stage::Hold);
-    stepsUntilLeaving (s, Stage::Decay);
-    EXPECT_EQ (s.stage, Stage::Idle);
+    stepsUntilLeaving (s, AhdsrStage::Attack);
+    stepsUntilLeaving (s, AhdsrStage::Hold);
+    stepsUntilLeaving (s, AhdsrStage::Decay);
+    EXPECT_EQ (s.stage, AhdsrStage::Idle);
     s.advance();
     EXPECT_FALSE (s.active);
 
     // A retrigger restarts the attack from the level the voice has.
     auto r = startVoice (engine);
     r.level = 0.6f;
-    r.stage = Stage::Retrigger;
+    r.stage = AhdsrStage::Retrigger;
     const float next = r.advance();
-    EXPECT_EQ (r.stage, Stage::Attack);
+    EXPECT_EQ (r.stage, AhdsrStage::Attack);
     EXPECT_GT (next, 0.6f);
 
     // NaN factors count as 0: the attack and decay complete in one step, the release factor

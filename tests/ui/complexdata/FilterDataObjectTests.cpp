@@ -4,6 +4,8 @@
 #include "ui/complexdata/FilterDataObject.h"
 #include "ui/complexdata/SliderPackData.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include "ComplexDataTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +16,17 @@
 namespace kobu
 {
 
-namespace
+namespace filterdatatest
 {
-    using EventType = ComplexDataUIUpdaterBase::EventType;
-    using CoefficientData = FilterDataObject::CoefficientData;
+    using FilterEventType = ComplexDataUIUpdaterBase::EventType;
+    using FilterRecord = FilterDataObject::CoefficientData;
 
     /** A source whose record is a gain of its own (b0 = gain). */
     struct GainSource : public FilterDataObject::Broadcaster
     {
         explicit GainSource (float g = 1.0f) : gain (g) {}
 
-        bool fillCoefficientData (CoefficientData& d) const override
+        bool fillCoefficientData (FilterRecord& d) const override
         {
             d.coefficients = juce::IIRCoefficients (gain, 0.0, 0.0, 1.0, 0.0, 0.0);
             d.numStages = 1;
@@ -45,9 +47,11 @@ namespace
     /** Delivers what is pending, as the pooled tick would. */
     void deliverDisplayEvent (FilterDataObject& d)
     {
-        d.sendEvent (EventType::DisplayIndex, d.getLastDisplayIndex(), juce::sendNotificationSync, true);
+        d.sendEvent (FilterEventType::DisplayIndex, d.getLastDisplayIndex(), juce::sendNotificationSync, true);
     }
-} // namespace
+} // namespace filterdatatest
+
+using namespace filterdatatest;
 
 TEST (FilterDataObject, SourcesAttachOnceAndDetachByMovingTheLastOne)
 {
@@ -56,7 +60,7 @@ TEST (FilterDataObject, SourcesAttachOnceAndDetachByMovingTheLastOne)
 
     s1.attachToData (data.get());
     EXPECT_EQ (data->getNumFilters(), 1);
-    EXPECT_EQ (data->getPendingEvent(), EventType::DisplayIndex);
+    EXPECT_EQ (data->getPendingEvent(), FilterEventType::DisplayIndex);
     EXPECT_EQ (data->getLastDisplayIndex(), 0.0f);
     EXPECT_TRUE (data->getCoefficients (0).isOff());   // empty until the event is delivered
 
@@ -150,7 +154,7 @@ TEST (FilterDataObject, RefreshSkipsDeadAndSilentSources)
 
     // The display heard of it after the refresh: the records it reads are fresh.
     ASSERT_FALSE (display.events.empty());
-    EXPECT_EQ (display.events.back().type, EventType::DisplayIndex);
+    EXPECT_EQ (display.events.back().type, FilterEventType::DisplayIndex);
 
     data->removeEventListener (&display);
 }
@@ -159,17 +163,17 @@ TEST (FilterDataObject, SampleRateIsAnnouncedOnlyWhenItChanges)
 {
     FilterDataObject::Ptr data (new FilterDataObject());
     EXPECT_EQ (data->getSampleRate(), -1.0);
-    EXPECT_EQ (data->getPendingEvent(), EventType::Idle);
+    EXPECT_EQ (data->getPendingEvent(), FilterEventType::Idle);
 
     data->setSampleRate (48000.0);
     EXPECT_EQ (data->getSampleRate(), 48000.0);
-    EXPECT_EQ (data->getPendingEvent(), EventType::DisplayIndex);
+    EXPECT_EQ (data->getPendingEvent(), FilterEventType::DisplayIndex);
 
     deliverDisplayEvent (*data);
-    EXPECT_EQ (data->getPendingEvent(), EventType::Idle);
+    EXPECT_EQ (data->getPendingEvent(), FilterEventType::Idle);
 
     data->setSampleRate (48000.0);
-    EXPECT_EQ (data->getPendingEvent(), EventType::Idle);
+    EXPECT_EQ (data->getPendingEvent(), FilterEventType::Idle);
 
     // No text form: any text is accepted and changes nothing.
     EXPECT_TRUE (data->fromBase64String ("garbage"));
@@ -181,33 +185,32 @@ TEST (FilterDataObject, RecordsGiveTheMagnitudeOfTheirStages)
     const double sampleRate = 44100.0;
     const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, 1000.0, 0.70710678);
 
-    CoefficientData oneStage;
+    FilterRecord oneStage;
     oneStage.coefficients = lowPass;
     oneStage.numStages = 1;
 
-    CoefficientData twoStages = oneStage;
+    FilterRecord twoStages = oneStage;
     twoStages.numStages = 2;
 
-    struct Case { double frequency; double oneStageDb; };
-    const Case cases[] = { { 10.0, 0.0 }, { 1000.0, -3.01 }, { 10000.0, -40.0 } };
+    // JUCE's own response of the same filter is the reference.
+    const auto reference = juce::dsp::IIR::Coefficients<double>::makeLowPass (sampleRate, 1000.0, 0.70710678);
 
-    for (const auto& c : cases)
+    for (double frequency : { 10.0, 1000.0, 5000.0, 10000.0, 20000.0 })
     {
-        const double one = juce::Decibels::gainToDecibels (oneStage.getMagnitude (c.frequency / sampleRate), -200.0);
-        const double two = juce::Decibels::gainToDecibels (twoStages.getMagnitude (c.frequency / sampleRate), -200.0);
-        EXPECT_NEAR (one, c.oneStageDb, c.frequency > 5000.0 ? 2.5 : 0.05) << c.frequency;
-        EXPECT_NEAR (two, 2.0 * one, 1.0e-6) << c.frequency;
+        const double expected = reference->getMagnitudeForFrequency (frequency, sampleRate);
+        EXPECT_NEAR (oneStage.getMagnitude (frequency / sampleRate), expected, expected * 1.0e-4) << frequency;
+        EXPECT_NEAR (twoStages.getMagnitude (frequency / sampleRate), expected * expected, expected * expected * 1.0e-4) << frequency;
     }
 
     // The empty record is off and flat; a custom function replaces the biquad.
-    CoefficientData empty;
+    FilterRecord empty;
     EXPECT_TRUE (empty.isOff());
     EXPECT_EQ (empty.getMagnitude (0.1), 1.0);
 
-    CoefficientData custom;
+    FilterRecord custom;
     custom.customFunction = [] (void* context, bool, double f)
     {
-        return static_cast<CoefficientData*> (context)->numStages * f;
+        return static_cast<FilterRecord*> (context)->numStages * f;
     };
     custom.numStages = 4;
     EXPECT_FALSE (custom.isOff());

@@ -10,9 +10,9 @@
 namespace kobu
 {
 
-namespace
+namespace audiobuffertest
 {
-    /** Knows one reference, "{XYZ::test}a", of 500 samples; the pool answers the rest. */
+    /** Knows one reference, "{PROJECT_FOLDER}a.wav", of 500 samples; the pool answers the rest. */
     struct OneFileProvider : public MultiChannelAudioBuffer::DataProvider
     {
         MultiChannelAudioBuffer::LoadResult loadFile (const juce::String& reference) override
@@ -20,7 +20,7 @@ namespace
             MultiChannelAudioBuffer::LoadResult r;
             r.reference = reference;
 
-            if (reference == "{XYZ::test}a")
+            if (reference == "{PROJECT_FOLDER}a.wav")
             {
                 r.buffer.setSize (2, 500);
                 r.buffer.clear();
@@ -32,15 +32,15 @@ namespace
         }
     };
 
-    using Buffer = MultiChannelAudioBuffer;
+    using AudioFile = MultiChannelAudioBuffer;
 
     /** Loads "a" and "b" (one channel, 10 and 20 samples) and counts its loads. */
-    struct CountingProvider : public Buffer::DataProvider
+    struct CountingProvider : public AudioFile::DataProvider
     {
-        Buffer::LoadResult loadFile (const juce::String& reference) override
+        AudioFile::LoadResult loadFile (const juce::String& reference) override
         {
             ++numLoads;
-            Buffer::LoadResult r;
+            AudioFile::LoadResult r;
             r.reference = reference;
 
             if (reference == "a" || reference == "b")
@@ -61,15 +61,15 @@ namespace
         each; "throw" in the list throws a message. It notes whether it parsed under the
         buffer's write lock.
     */
-    struct ListProvider : public Buffer::XYZProviderBase
+    struct ListProvider : public AudioFile::XYZProviderBase
     {
-        ListProvider (Buffer::XYZPool* p, Buffer::DataProvider* own, Buffer* b)
+        ListProvider (AudioFile::XYZPool* p, AudioFile::DataProvider* own, AudioFile* b)
             : XYZProviderBase (p), dataProvider (own), buffer (b) {}
 
         juce::Identifier getId() const override             { return "List"; }
-        Buffer::DataProvider* getDataProvider() override    { return dataProvider.get(); }
+        AudioFile::DataProvider* getDataProvider() override    { return dataProvider.get(); }
 
-        bool parse (const juce::String& reference, Buffer::XYZItemList& items) override
+        bool parse (const juce::String& reference, AudioFile::XYZItemList& items) override
         {
             parsedTexts.push_back (reference);
             parsedUnderWriteLock = parsedUnderWriteLock || buffer->getDataLock().isWriteLockedByCurrentThread();
@@ -81,7 +81,7 @@ namespace
                 if (name == "throw")
                     throw juce::String ("can't read the set");
 
-                Buffer::XYZItem item;
+                AudioFile::XYZItem item;
                 item.keyRange = { key, key + 1 };
                 item.velocityRange = { 0, 128 };
                 item.rootNote = key++;
@@ -92,8 +92,8 @@ namespace
             return true;
         }
 
-        Buffer::DataProvider::Ptr dataProvider;
-        Buffer* buffer;
+        AudioFile::DataProvider::Ptr dataProvider;
+        AudioFile* buffer;
         std::vector<juce::String> parsedTexts;
         bool parsedUnderWriteLock = false;
     };
@@ -122,37 +122,39 @@ namespace
             return result;
         }
 
-        Buffer::Ptr buffer { new Buffer() };
-        Buffer::XYZPool::Ptr pool { new Buffer::XYZPool() };
+        AudioFile::Ptr buffer { new AudioFile() };
+        AudioFile::XYZPool::Ptr pool { new AudioFile::XYZPool() };
         juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider { new CountingProvider() };
-        Buffer::MultiSampleRegistry::Ptr registry { new Buffer::MultiSampleRegistry() };
+        AudioFile::MultiSampleRegistry::Ptr registry { new AudioFile::MultiSampleRegistry() };
         ListProvider* lastCreated = nullptr;
         int numCreated = 0;
     };
-} // namespace
+} // namespace audiobuffertest
+
+using namespace audiobuffertest;
 
 TEST (MultiChannelAudioBuffer, MissingFilesAreRefusedAndRangesStayInsideTheFile)
 {
     MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
-    EXPECT_FALSE (buffer->fromBase64String ("{XYZ::test}a"));
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
 
     buffer->setProvider (new OneFileProvider());
-    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::test}a"));
+    ASSERT_TRUE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
     EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 500));
 
     buffer->setRange ({ -10, 1000 });
     EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 500));
 
     // A provider that answers "not ok" for a missing file: false, and the loaded data stays.
-    EXPECT_FALSE (buffer->fromBase64String ("{XYZ::test}missing"));
-    EXPECT_EQ (buffer->toBase64String(), "{XYZ::test}a");
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
+    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}a.wav");
     EXPECT_EQ (buffer->getBuffer().getNumSamples(), 500);
 
     // The same through the pool, which answers "not ok" for what it does not hold.
     MultiChannelAudioBuffer::XYZPool::Ptr pool (new MultiChannelAudioBuffer::XYZPool());
     buffer->setProvider (pool.get());
-    EXPECT_FALSE (buffer->fromBase64String ("{XYZ::test}missing"));
-    EXPECT_EQ (buffer->toBase64String(), "{XYZ::test}a");
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
+    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}a.wav");
 
     EXPECT_TRUE (buffer->fromBase64String ({}));
     EXPECT_EQ (buffer->getBuffer().getNumSamples(), 0);
@@ -229,7 +231,9 @@ TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
         EXPECT_EQ (buffer->getCurrentXYZProvider() != nullptr, c.keepsProvider);
 
         if (c.keepsProvider)
+        {
             EXPECT_EQ (buffer->getCurrentXYZProvider(), provider);
+        }
     }
 }
 
@@ -237,7 +241,7 @@ TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
 {
     // A provider that loads through the instance's cache alone: the cache answers "not ok"
     // for a sample it does not hold, and the set is refused instead of playing silence.
-    Buffer::MultiSampleRegistry::Ptr cacheOnly (new Buffer::MultiSampleRegistry());
+    AudioFile::MultiSampleRegistry::Ptr cacheOnly (new AudioFile::MultiSampleRegistry());
     cacheOnly->registerXYZProvider ("List", [this] { return new ListProvider (pool.get(), pool.get(), buffer.get()); });
     buffer->setMultiSampleRegistry (cacheOnly.get());
 
@@ -245,7 +249,7 @@ TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
     EXPECT_TRUE (buffer->getXYZItems().isEmpty());
 
     // Once the cache holds the sample, the same set loads.
-    Buffer::LoadResult a;
+    AudioFile::LoadResult a;
     a.reference = "a";
     a.buffer.setSize (1, 10);
     a.buffer.clear();
@@ -259,10 +263,10 @@ TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
 TEST (MultiSampleRegistry, EachInstanceCreatesItsOwnProvidersAndForgetsThemWhenCleared)
 {
     // Two instances register the same id, bound to their own caches.
-    Buffer::XYZPool::Ptr pools[] = { new Buffer::XYZPool(), new Buffer::XYZPool() };
-    Buffer::MultiSampleRegistry::Ptr registries[] = { new Buffer::MultiSampleRegistry(), new Buffer::MultiSampleRegistry() };
+    AudioFile::XYZPool::Ptr pools[] = { new AudioFile::XYZPool(), new AudioFile::XYZPool() };
+    AudioFile::MultiSampleRegistry::Ptr registries[] = { new AudioFile::MultiSampleRegistry(), new AudioFile::MultiSampleRegistry() };
     juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider (new CountingProvider());
-    Buffer::Ptr buffers[] = { new Buffer(), new Buffer() };
+    AudioFile::Ptr buffers[] = { new AudioFile(), new AudioFile() };
 
     for (int i = 0; i < 2; ++i)
     {
@@ -303,14 +307,14 @@ TEST (MultiChannelAudioBuffer, ProviderIdsAreReadFromTheReferencePrefix)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Buffer::getProviderId (c.text).toString(), juce::String (c.id)) << c.text;
+        EXPECT_EQ (AudioFile::getProviderId (c.text).toString(), juce::String (c.id)) << c.text;
 }
 
 TEST (MultiChannelAudioBuffer, ASingleFileLeavesTheMultiSampleMode)
 {
-    Buffer::Ptr buffer (new Buffer());
-    Buffer::XYZPool::Ptr pool (new Buffer::XYZPool());
-    Buffer::MultiSampleRegistry::Ptr registry (new Buffer::MultiSampleRegistry());
+    AudioFile::Ptr buffer (new AudioFile());
+    AudioFile::XYZPool::Ptr pool (new AudioFile::XYZPool());
+    AudioFile::MultiSampleRegistry::Ptr registry (new AudioFile::MultiSampleRegistry());
     juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider (new CountingProvider());
     registry->registerXYZProvider ("List", [&] { return new ListProvider (pool.get(), dataProvider.get(), buffer.get()); });
     buffer->setMultiSampleRegistry (registry.get());
