@@ -52,6 +52,11 @@ public:
         /** Stores the value; "BufferLength" or "NumChannels" above 0 also resize the ring. */
         virtual void setProperty (const juce::Identifier& id, const juce::var& value);
 
+        /** Called with each copy that read() makes, after the copy: a display that computes
+            its content rather than recording it (an oscillator's wave) fills it here.
+        */
+        virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
+
         /** The names of the stored properties, in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
 
