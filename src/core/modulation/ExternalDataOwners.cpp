@@ -39,6 +39,9 @@ ComplexDataUIBase* ProcessorWithExternalData::createInitialisedDataObject (DataT
     {
         object->setGlobalUIUpdater (dataMainController->getGlobalUIUpdater());
         object->setUndoManager (dataMainController->getControlUndoManager());
+
+        if (auto* audioFile = dynamic_cast<MultiChannelAudioBuffer*> (object))
+            audioFile->setMultiSampleRegistry (dataMainController->getMultiSampleRegistry());
     }
 
     return object;

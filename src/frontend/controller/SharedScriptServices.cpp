@@ -7,7 +7,11 @@ namespace kobu
 
 SharedScriptServices::SharedScriptServices() = default;
 
-SharedScriptServices::~SharedScriptServices() = default;
+SharedScriptServices::~SharedScriptServices()
+{
+    // Buffers may outlive the instance; they must not reach its providers any more.
+    multiSampleRegistry->clear();
+}
 
 juce::ApplicationCommandManager* SharedScriptServices::getCommandManager()
 {

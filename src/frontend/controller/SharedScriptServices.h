@@ -19,7 +19,7 @@ namespace kobu
 
 /** The objects that every script engine and interface of one instance shares: the script
     globals, the object with the host's transport values, the cache of samples of multi-sample
-    providers, the undo manager of the instance, a broadcaster of float values, the
+    providers and their registry, the undo manager of the instance, a broadcaster of float values, the
     application command manager and the instance's reference to the node-property registry.
     A base of the main controller.
 */
@@ -37,6 +37,11 @@ public:
 
     /** The cache of samples that multi-sample providers share. */
     MultiChannelAudioBuffer::XYZPool* getXYZPool() noexcept         { return xyzPool.get(); }
+
+    /** The multi-sample providers that the audio-file buffers of this instance may use. Their
+        creation functions are bound to this instance and forgotten when it goes.
+    */
+    MultiChannelAudioBuffer::MultiSampleRegistry* getMultiSampleRegistry() noexcept { return multiSampleRegistry.get(); }
 
     /** The undo manager of the instance (preset loads, matrix connections); cleared by the
         reset. 30000 units, at least 30 transactions.
@@ -58,6 +63,7 @@ protected:
 private:
     vantra::NodePropertyRegistry::ScopedReference nodePropertyRegistryReference;
     MultiChannelAudioBuffer::XYZPool::Ptr xyzPool { new MultiChannelAudioBuffer::XYZPool() };
+    MultiChannelAudioBuffer::MultiSampleRegistry::Ptr multiSampleRegistry { new MultiChannelAudioBuffer::MultiSampleRegistry() };
     juce::DynamicObject::Ptr globalsObject { new juce::DynamicObject() };
     juce::DynamicObject::Ptr playHeadObject { new juce::DynamicObject() };
     juce::UndoManager undoManager { 30000, 30 };

@@ -60,9 +60,11 @@ void PolyFilterEffect::setInternalAttribute (int index, float value)
     BuiltInEffect<VoiceEffectProcessor>::setInternalAttribute (index, value);
 }
 
-juce::IIRCoefficients PolyFilterEffect::getCoefficients (int) const
+bool PolyFilterEffect::fillCoefficientData (FilterDataObject::CoefficientData& d) const
 {
-    return juce::IIRCoefficients (1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+    d.coefficients = juce::IIRCoefficients (1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+    d.numStages = 1;
+    return true;
 }
 
 } // namespace kobu

@@ -58,7 +58,7 @@ public:
     void processorChanged (EventType, Processor*) override  {}
 
     /** A flat response until the filter banks are part of this build. */
-    juce::IIRCoefficients getCoefficients (int) const override;
+    bool fillCoefficientData (FilterDataObject::CoefficientData& d) const override;
 };
 
 } // namespace kobu

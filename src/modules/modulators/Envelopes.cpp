@@ -48,12 +48,12 @@ float AhdsrEnvelope::getAttribute (int index) const
 
     switch (index)
     {
-        case Attack:        return settings.attack;
-        case AttackLevel:   return toDecibels (settings.attackGain);
-        case Hold:          return settings.hold;
-        case Decay:         return settings.decay;
-        case Sustain:       return toDecibels (settings.sustainGain);
-        case Release:       return settings.release;
+        case Attack:        return settings.attackTime;
+        case AttackLevel:   return toDecibels (settings.attackLevel);
+        case Hold:          return settings.holdTime;
+        case Decay:         return settings.decayTime;
+        case Sustain:       return toDecibels (settings.sustainLevel);
+        case Release:       return settings.releaseTime;
         case AttackCurve:   return settings.attackCurve;
         case DecayCurve:    return settings.decayCurve;
         default:            return BuiltInEnvelope::getAttribute (index);
@@ -64,19 +64,24 @@ void AhdsrEnvelope::setInternalAttribute (int index, float newValue)
 {
     switch (index)
     {
-        case Attack:        settings.attack = newValue; break;
-        case AttackLevel:   settings.attackGain = juce::Decibels::decibelsToGain (newValue, -100.0f); break;
-        case Hold:          settings.hold = newValue; break;
-        case Decay:         settings.decay = newValue; break;
-        case Sustain:       settings.sustainGain = juce::Decibels::decibelsToGain (newValue, -100.0f); break;
-        case Release:       settings.release = newValue; break;
-        case AttackCurve:   settings.attackCurve = newValue; break;
-        case DecayCurve:    settings.decayCurve = newValue; break;
+        case Attack:        settings.attackTime = juce::jlimit (0.0f, 30000.0f, newValue); break;
+        case AttackLevel:   settings.attackLevel = juce::Decibels::decibelsToGain (newValue, -100.0f); break;
+        case Hold:          settings.holdTime = juce::jlimit (0.0f, 30000.0f, newValue); updateHoldLength(); break;
+        case Decay:         settings.decayTime = newValue; settings.setCurvedStageTime (settings.decayCurve); break;
+        case Sustain:       settings.sustainLevel = juce::Decibels::decibelsToGain (newValue, -100.0f); settings.setCurvedStageTime (settings.decayCurve); break;
+        case Release:       settings.releaseTime = newValue; settings.setCurvedStageTime (settings.decayCurve); break;
+        case AttackCurve:   settings.setAttackCurve (newValue); break;
+        case DecayCurve:    settings.setCurvedStageTime (newValue); break;
         default:            BuiltInEnvelope::setInternalAttribute (index, newValue); return;
     }
 
     BuiltInEnvelope::setInternalAttribute (index, newValue);
     updateDisplayValues();
+}
+
+void AhdsrEnvelope::updateHoldLength()
+{
+    settings.holdLength = (float) (settings.holdTime * settings.sampleRate / 1000.0);
 }
 
 void AhdsrEnvelope::updateDisplayValues()
@@ -92,6 +97,8 @@ void AhdsrEnvelope::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     BuiltInEnvelope::prepareToPlay (sampleRate, samplesPerBlock);
     settings.sampleRate = sampleRate;
+    settings.setCurvedStageTime (settings.decayCurve);
+    updateHoldLength();
     chains.prepareToPlay (sampleRate, samplesPerBlock);
 }
 

@@ -4,28 +4,14 @@
 #include "core/modulation/ModulationBuffers.h"
 #include "modules/modulators/ModulatorBases.h"
 #include "modules/modulators/SimpleEnvelope.h"
+#include "nodegraph/dsp/AhdsrBase.h"
 
 namespace kobu
 {
 
-/** The settings of the AHDSR engine that an AHDSR envelope embeds (times in milliseconds,
-    levels as gains).
-*/
-struct AhdsrSettings
-{
-    double sampleRate = 44100.0;
-    float attack = 20.0f;
-    float attackGain = 1.0f;
-    float hold = 10.0f;
-    float decay = 300.0f;
-    float sustainGain = 1.0f;
-    float release = 20.0f;
-    float attackCurve = 0.0f;
-    float decayCurve = 0.0f;
-};
-
 /** "AHDSR": an attack-hold-decay-sustain-release envelope with five voice-start chains. Its
-    levels are stored as gains and read in decibels.
+    levels are stored as gains and read in decibels. Its settings are the AHDSR engine that
+    the envelope nodes share, so both compute their stages alike.
 */
 class AhdsrEnvelope : public BuiltInEnvelope
 {
@@ -63,7 +49,7 @@ public:
     Processor* getChildProcessor (int index) override       { return chains.getChain (index); }
     const Processor* getChildProcessor (int index) const override { return chains.getChain (index); }
 
-    const AhdsrSettings& getSettings() const noexcept       { return settings; }
+    const vantra::envelope::pimpl::ahdsr_base& getSettings() const noexcept { return settings; }
     SimpleRingBuffer* getDisplayBuffer() const noexcept     { return displayBuffer.get(); }
 
     /** The display values (indexes 2 onward, as read), copied when an attribute changes. */
@@ -71,8 +57,9 @@ public:
 
 private:
     void updateDisplayValues();
+    void updateHoldLength();
 
-    AhdsrSettings settings;
+    vantra::envelope::pimpl::ahdsr_base settings;
     SimpleRingBuffer::Ptr displayBuffer;
     float displayValues[(int) numParameters - (int) numEnvelopeAttributes] {};
     ModulatorChainList chains;

@@ -3,41 +3,214 @@
 namespace kobu
 {
 
-MultiChannelAudioBuffer::MultiSampleRegistry::Ptr MultiChannelAudioBuffer::MultiSampleRegistry::getInstance()
+const juce::Identifier MultiChannelAudioBuffer::singleSampleId ("Single Sample");
+
+//==============================================================================
+juce::String MultiChannelAudioBuffer::XYZProviderBase::getWildcard() const
 {
-    static juce::SpinLock creationLock;
-    static MultiSampleRegistry::Ptr instance;
-
-    const juce::SpinLock::ScopedLockType sl (creationLock);
-
-    if (instance == nullptr)
-        instance = new MultiSampleRegistry();
-
-    return instance;
+    return "{XYZ::" + getId().toString() + "}";
 }
 
-void MultiChannelAudioBuffer::MultiSampleRegistry::addProvider (DataProvider* p)
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZProviderBase::loadSample (const juce::String& sampleReference)
 {
+    if (pool != nullptr)
+    {
+        auto cached = pool->loadFile (sampleReference);
+
+        if (cached.ok)
+            return new SampleReference (std::move (cached));
+    }
+
+    LoadResult loaded;
+
+    if (auto* own = getDataProvider())
+        loaded = own->loadFile (sampleReference);
+
+    if (loaded.reference.isEmpty())
+        loaded.reference = sampleReference;
+
+    if (loaded.ok && pool != nullptr)
+        pool->addToPool (loaded);
+
+    return new SampleReference (std::move (loaded));
+}
+
+//==============================================================================
+void MultiChannelAudioBuffer::MultiSampleRegistry::registerXYZProvider (const juce::Identifier& id, const CreateFunction& f)
+{
+    if (id.isNull() || id == singleSampleId || f == nullptr)
+        return;
+
     const juce::ScopedLock sl (lock);
-    providers.addIfNotAlreadyThere (p);
+
+    for (const auto& e : entries)
+        if (e.id == id)
+            return;
+
+    entries.push_back ({ id, f });
+}
+
+MultiChannelAudioBuffer::XYZProviderBase::Ptr MultiChannelAudioBuffer::MultiSampleRegistry::createProvider (const juce::Identifier& id) const
+{
+    CreateFunction create;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (const auto& e : entries)
+            if (e.id == id)
+                create = e.create;
+    }
+
+    return create != nullptr ? XYZProviderBase::Ptr (create()) : XYZProviderBase::Ptr();
 }
 
 int MultiChannelAudioBuffer::MultiSampleRegistry::getNumProviders() const
 {
     const juce::ScopedLock sl (lock);
-    return providers.size();
+    return (int) entries.size();
+}
+
+void MultiChannelAudioBuffer::MultiSampleRegistry::clear()
+{
+    std::vector<Entry> gone;
+
+    {
+        const juce::ScopedLock sl (lock);
+        gone.swap (entries);
+    }
 }
 
 //==============================================================================
-MultiChannelAudioBuffer::MultiChannelAudioBuffer()
-    : registry (MultiSampleRegistry::getInstance())
-{
-}
+MultiChannelAudioBuffer::MultiChannelAudioBuffer() = default;
 
 MultiChannelAudioBuffer::~MultiChannelAudioBuffer() = default;
 
+juce::Identifier MultiChannelAudioBuffer::getProviderId (const juce::String& text)
+{
+    if (! text.startsWith ("{XYZ::"))
+        return {};
+
+    const auto head = text.upToFirstOccurrenceOf ("}", false, false);
+
+    if (head.length() == text.length())
+        return {};
+
+    const auto id = head.fromLastOccurrenceOf (":", false, false).trim();
+
+    if (id.isEmpty())
+        return {};
+
+    return juce::Identifier (id);
+}
+
+void MultiChannelAudioBuffer::setExcludedProviderIds (const juce::Array<juce::Identifier>& ids)
+{
+    excludedProviderIds = ids;
+}
+
+void MultiChannelAudioBuffer::setXYZProvider (const juce::Identifier& id)
+{
+    XYZProviderBase::Ptr next;
+
+    if (! (id.isNull() || id == singleSampleId || excludedProviderIds.contains (id)))
+    {
+        if (currentXYZProvider != nullptr && currentXYZProvider->getId() == id)
+            return;
+
+        if (registry != nullptr)
+            next = registry->createProvider (id);
+    }
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        std::swap (next, currentXYZProvider);
+    }
+
+    // The previous provider is released here, outside the lock.
+}
+
+bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference, const juce::Identifier& id)
+{
+    XYZProviderBase::Ptr p;
+
+    if (! (id == singleSampleId || excludedProviderIds.contains (id)))
+    {
+        if (currentXYZProvider != nullptr && currentXYZProvider->getId() == id)
+            p = currentXYZProvider;
+        else if (registry != nullptr)
+            p = registry->createProvider (id);
+    }
+
+    if (p == nullptr)
+    {
+        // No usable provider: the single-file mode, with the data as it was.
+        setXYZProvider ({});
+        return false;
+    }
+
+    // Parsing and loading the samples run here, without the lock; only the finished list is
+    // swapped in.
+    XYZItemList newItems;
+    bool ok = false;
+
+    try
+    {
+        ok = p->parse (newReference, newItems);
+    }
+    catch (const juce::String&)
+    {
+        ok = false;
+    }
+    catch (const std::exception&)
+    {
+        ok = false;
+    }
+
+    for (const auto& item : newItems)
+        if (item.data == nullptr || ! item.data->ok)
+            ok = false;
+
+    if (! ok)
+        return false;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        xyzItems.swapWith (newItems);
+        std::swap (p, currentXYZProvider);
+        reference = newReference;
+    }
+
+    newItems.clear();   // the previous set is released outside the lock
+    p = nullptr;
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+    return true;
+}
+
 bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference)
 {
+    if (newReference.isEmpty() && currentXYZProvider != nullptr)
+    {
+        // An empty reference in the multi-sample mode empties the set and keeps the provider.
+        XYZItemList gone;
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+            xyzItems.swapWith (gone);
+            reference = {};
+        }
+
+        gone.clear();
+        sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+        return true;
+    }
+
+    const auto id = getProviderId (newReference);
+
+    if (! id.isNull())
+        return loadMultiSample (newReference, id);
+
     if (newReference.isEmpty())
     {
         {
@@ -61,13 +234,18 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
     if (! result.ok)
         return false;
 
+    XYZProviderBase::Ptr previousProvider;
+    XYZItemList previousItems;
+
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
         reference = result.reference.isNotEmpty() ? result.reference : newReference;
-        buffer = std::move (result.buffer);
+        std::swap (buffer, result.buffer);   // the old data is freed with the result, outside the lock
         sampleRate = result.sampleRate;
         currentRange = { 0, buffer.getNumSamples() };
-        loopRange = result.loopRange;
+        loopRange = result.loopRange.getIntersectionWith (currentRange);
+        std::swap (previousProvider, currentXYZProvider);
+        xyzItems.swapWith (previousItems);
     }
 
     sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);

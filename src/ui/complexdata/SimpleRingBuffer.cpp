@@ -273,6 +273,9 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
                 d[i] = 0.0f;
     }
 
+    if (properties != nullptr)
+        properties->fillReadBuffer (destination);
+
     return numWritten;
 }
 

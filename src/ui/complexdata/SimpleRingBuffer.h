@@ -52,6 +52,11 @@ public:
         /** Stores the value; "BufferLength" or "NumChannels" above 0 also resize the ring. */
         virtual void setProperty (const juce::Identifier& id, const juce::var& value);
 
+        /** Called with each copy that read() makes, after the copy: a display that computes
+            its content rather than recording it (an oscillator's wave) fills it here.
+        */
+        virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
+
         /** The names of the stored properties, in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
 
@@ -60,8 +65,33 @@ public:
         juce::WeakReference<ComplexDataUIBase> owner;
     };
 
+    /** The identity of what writes into a ring (a node): the ring keeps its current writer
+        weakly, and a writer that is gone reads as none.
+    */
+    class WriterBase
+    {
+    public:
+        virtual ~WriterBase()                               { masterReference.clear(); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (WriterBase)
+    };
+
     SimpleRingBuffer();
     ~SimpleRingBuffer() override;
+
+    /** Makes the writer the current one (null: none), replacing a previous writer. */
+    void setCurrentWriter (WriterBase* newWriter)           { currentWriter = newWriter; }
+    WriterBase* getCurrentWriter() const noexcept           { return currentWriter.get(); }
+
+    /** The kind of property object the current writer asks for; the ring installs it at the
+        next refreshPropertyObject().
+    */
+    void setRequestedPropertyType (int kind) noexcept       { requestedPropertyType = kind; }
+    int getRequestedPropertyType() const noexcept           { return requestedPropertyType; }
+
+    /** Installs the property object of the requested kind (when it differs from the current). */
+    void refreshPropertyObject()                            { updatePropertyObject (requestedPropertyType); }
 
     /** Sets the channel count (1 to 16) and length (1 to maxRingBufferSize; the property
         object may override them first); reallocates and clears the buffer when they change.
@@ -133,6 +163,9 @@ private:
     */
     bool tryEnterRing() noexcept        { return ! ringInUse.exchange (true, std::memory_order_acquire); }
     void exitRing() noexcept            { ringInUse.store (false, std::memory_order_release); }
+
+    juce::WeakReference<WriterBase> currentWriter;
+    int requestedPropertyType = 1000;
 
     std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };

@@ -251,6 +251,8 @@ void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::Notifica
 
 void SliderPackData::setNumSliders (int newNumSliders)
 {
+    newNumSliders = juce::jmin (newNumSliders, maxNumSliders);
+
     if (newNumSliders <= 0 || newNumSliders == getNumSliders())
         return;
 

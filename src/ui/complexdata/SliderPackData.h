@@ -24,6 +24,11 @@ public:
 
     static constexpr int defaultNumSliders = 16;
 
+    /** The most sliders a count change gives (stored counts come from files and may be
+        damaged; a pack of this size holds 256 KB of values).
+    */
+    static constexpr int maxNumSliders = 65536;
+
     /** Follows the values, the count and the displayed index of one pack. */
     class Listener : private ComplexDataUIUpdaterBase::EventListener
     {
@@ -85,8 +90,9 @@ public:
     void setAllValues (juce::Array<float>& values, juce::NotificationType notify, bool useUndoManager = false);
 
     /** Changes the number of sliders, keeping the values that stay; new ones get the default
-        value. A count below 1, or the current one, changes nothing. In the preallocated mode
-        the count never exceeds the preallocated length.
+        value. A count below 1, or the current one, changes nothing; a count above
+        maxNumSliders gives maxNumSliders. In the preallocated mode the count never exceeds the
+        preallocated length.
     */
     void setNumSliders (int numSliders);
 

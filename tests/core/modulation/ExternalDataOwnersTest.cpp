@@ -97,6 +97,19 @@ TEST_F (ModulationTest, DynamicOwnersCreateWhatIsAskedFor)
     EXPECT_EQ (owner.getNumDataObjects (DataType::Table), 4);
 }
 
+TEST_F (ModulationTest, AudioFilesOfAnInstanceUseItsOwnMultiSampleProviders)
+{
+    ProcessorWithDynamicExternalData owner (&mc);
+    auto* audioFile = owner.getAudioFile (0);
+    ASSERT_NE (audioFile, nullptr);
+    EXPECT_EQ (audioFile->getMultiSampleRegistry(), mc.getMultiSampleRegistry());
+
+    // A second instance in the same process has a registry of its own.
+    MainController other;
+    ProcessorWithDynamicExternalData otherOwner (&other);
+    EXPECT_NE (otherOwner.getAudioFile (0)->getMultiSampleRegistry(), audioFile->getMultiSampleRegistry());
+}
+
 TEST_F (ModulationTest, DynamicOwnersSaveAndRestoreTheirCounts)
 {
     ProcessorWithDynamicExternalData owner (&mc);

@@ -129,10 +129,10 @@ TEST_F (ModulationTest, AhdsrLevelsAreGainsReadInDecibels)
     Builder b (mc);
     auto ahdsr = b.build<AhdsrEnvelope> ("AHDSR");
 
-    EXPECT_EQ (ahdsr->getSettings().attackGain, 1.0f);
+    EXPECT_EQ (ahdsr->getSettings().attackLevel, 1.0f);
 
     ahdsr->setAttribute (AhdsrEnvelope::Sustain, -6.0f, dispatch::dontDispatch);
-    EXPECT_NEAR (ahdsr->getSettings().sustainGain, 0.501f, 1.0e-3f);
+    EXPECT_NEAR (ahdsr->getSettings().sustainLevel, 0.501f, 1.0e-3f);
     EXPECT_NEAR (ahdsr->getAttribute (AhdsrEnvelope::Sustain), -6.0f, 1.0e-4f);
 
     ahdsr->setAttribute (AhdsrEnvelope::AttackLevel, -120.0f, dispatch::dontDispatch);

@@ -349,7 +349,7 @@ TEST_F (BuiltInEffectTest, FiltersKeepValidSettingsOnly)
     EXPECT_EQ (filter->getAttribute (PolyFilterEffect::Quality), 256.0f);
     filter->setAttribute (PolyFilterEffect::Quality, 512.0f, dispatch::dontDispatch);
     EXPECT_EQ (filter->getAttribute (PolyFilterEffect::Quality), 512.0f);
-    EXPECT_EQ (filter->getFilterData (0)->getNumBroadcasters(), 1);
+    EXPECT_EQ (filter->getFilterData (0)->getNumFilters(), 1);
 
     auto harmonic = create<HarmonicFilter> ("HarmonicFilter");
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vantra::data
 {
 
@@ -294,7 +296,10 @@ TEST_F (ComplexDataHolder, SliderPackCountFollowsTheSlotChild)
     auto slot = slotChild (node, "SliderPacks", 0);
 
     struct Case { juce::var count; int expected; };
-    const Case cases[] = { { 8, 8 }, { 0, 8 }, { -3, 8 }, { "12", 12 }, { juce::var(), 12 } };
+    // A damaged stored count is capped instead of allocating what it asks.
+    const Case cases[] = { { 8, 8 }, { 0, 8 }, { -3, 8 },
+                           { std::numeric_limits<int>::max(), kobu::SliderPackData::maxNumSliders },
+                           { "12", 12 }, { juce::var(), 12 } };
 
     for (const auto& c : cases)
     {
