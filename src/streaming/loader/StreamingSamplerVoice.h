@@ -31,10 +31,10 @@ namespace kobu
     starts with the stretcher's pre-roll (its latency worth of the sample), done in the audio
     thread only when everything it needs is at hand: the stretcher configured for the sound
     already (prepareTimeStretch() does that before notes), the pre-roll's samples in memory
-    and the stretcher's lock free (the audio thread only tries it). Otherwise, and always in
-    mode 3, the pre-roll runs on the loading thread while the voice's blocks stay silent; the
-    voice goes on once it is done. Nothing is configured, locked or read from a file in the
-    audio thread.
+    and the stretcher's lock free (the audio thread only tries it). Otherwise, and always with
+    preparedOnLoadingThread, the pre-roll runs on the loading thread while the voice's blocks
+    stay silent; the voice goes on once it is done. The audio thread never configures the
+    stretcher, waits for its lock or reads from a file.
 */
 class StreamingSamplerVoice : public juce::SynthesiserVoice
 {
