@@ -1,16 +1,22 @@
-// Disk streaming with the real loading thread: many voices on synthesized 16-bit WAV files at
-// pitches from 0.7 to 2, 48 kHz, 512-sample blocks paced in real time.
+// Disk streaming with the real loading thread: many voices on synthesized 16-bit WAV files or
+// on the samples of a mavo monolith, at pitches from 0.7 to 2, 48 kHz, 512-sample blocks paced
+// in real time.
 //
 // Counters: LateBuffers (voices that ended because their data was late; must be 0),
 // AudioShareOfBudget (audio-thread time per block / the 10.67 ms a block lasts),
 // LoadingThreadBusy (CPU time of the loading thread / wall time), and for the search
-// benchmarks MaxVoicesWithoutLate at the given buffer size.
+// benchmarks MaxVoicesWithoutLate at the given buffer size. BM_StretchedVoiceCost compares one
+// time-stretched voice with one that is not: StretchedToUnstretched is the ratio of their
+// audio-thread times per block.
 
+#include "streaming/codec/KobuLosslessAudioFormat.h"
+#include "streaming/codec/KobuLosslessAudioFormatWriter.h"
 #include "streaming/loader/StreamingSamplerVoice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <stdexcept>
 #include <time.h>
 
 #include <chrono>
@@ -74,6 +80,43 @@ const juce::Array<juce::File>& benchFiles()
     return files;
 }
 
+/** The bench tones again, as the samples of one stereo mavo monolith channel file. */
+const kobu::MavoMonolithInfo::Ptr& benchMonolith()
+{
+    static const auto info = []
+    {
+        kobu::MavoMonolithInfo::Ptr result (new kobu::MavoMonolithInfo());
+        const auto file = benchFiles()[0].getSiblingFile ("Tones.ch1");
+        file.deleteFile();
+
+        mavo::KobuLosslessAudioFormat format;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), benchRate, 2, 16, {}, 0));
+        juce::int64 offset = 0;
+
+        for (const auto& wavFile : benchFiles())
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wavFile.createInputStream().release(), true));
+            juce::AudioBuffer<float> tone (2, (int) reader->lengthInSamples);
+            reader->read (&tone, 0, tone.getNumSamples(), 0, true, true);
+            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+            result->addSample ({ benchRate, tone.getNumSamples(), offset, 0 });
+            offset += tone.getNumSamples();
+        }
+
+        writer->flush();
+        writer.reset();
+        result->addChannelFile (file);
+
+        if (const auto opened = result->openReaders(); opened.failed())
+            throw std::runtime_error (opened.getErrorMessage().toStdString());
+
+        return result;
+    }();
+
+    return info;
+}
+
 double threadCpuSeconds (pthread_t thread)
 {
     clockid_t id;
@@ -92,23 +135,31 @@ struct RunResult
     double loadingBusy = 0.0;
 };
 
+enum class Source { wav, monolith };
+
 /** Plays `numVoices` voices for `seconds`, one block every 10.67 ms of wall time. */
-RunResult runStreaming (int numVoices, int bufferSize, double seconds)
+RunResult runStreaming (int numVoices, int bufferSize, double seconds, Source kind = Source::wav)
 {
     kobu::StreamingSamplerSoundPool soundPool;
     kobu::SampleThreadPool pool;
     pool.startThread (juce::Thread::Priority::highest);
 
     std::vector<kobu::StreamingSamplerSound::Ptr> sounds;
+    const bool monolith = kind == Source::monolith;
 
-    for (const auto& file : benchFiles())
+    for (int i = 0; i < benchFiles().size(); ++i)
     {
-        sounds.push_back (new kobu::StreamingSamplerSound (file, &soundPool));
+        if (monolith)
+            sounds.push_back (new kobu::StreamingSamplerSound (benchMonolith(), 0, i, "Tones", &soundPool));
+        else
+            sounds.push_back (new kobu::StreamingSamplerSound (benchFiles()[i], &soundPool));
+
         sounds.back()->setPreloadSize (8192);
     }
 
+    // Monolith samples stream as 16-bit data, single files as floats.
     const int workSize = kobu::StreamingSamplerVoice::getWorkBufferSize (benchBlock);
-    mavo::MavoSampleBuffer work (true, 2, workSize);
+    mavo::MavoSampleBuffer work (! monolith, 2, workSize);
     juce::AudioBuffer<float> conversion (2, workSize);
     juce::AudioBuffer<float> output (2, benchBlock), mix (2, benchBlock);
 
@@ -129,6 +180,7 @@ RunResult runStreaming (int numVoices, int bufferSize, double seconds)
         v.setWorkBuffers (&work, &conversion);
         v.setLoaderBufferSize (bufferSize);
         v.getLoader().setMinimumBufferSize (8 * benchBlock);
+        v.getLoader().setStreamingBufferDataType (! monolith);
         startVoice (v);
     }
 
@@ -182,20 +234,28 @@ RunResult runStreaming (int numVoices, int bufferSize, double seconds)
     return result;
 }
 
+/** Arguments: buffer size, seconds, and 1 for the monolith's samples instead of the WAVs. */
 void BM_Streaming256Voices (benchmark::State& state)
 {
-    benchFiles();
+    const auto kind = state.range (2) != 0 ? Source::monolith : Source::wav;
+
+    if (kind == Source::monolith)
+        benchMonolith();
+    else
+        benchFiles();
+
     RunResult r;
 
     for (auto _ : state)
-        r = runStreaming (256, (int) state.range (0), (double) state.range (1));
+        r = runStreaming (256, (int) state.range (0), (double) state.range (1), kind);
 
     state.counters["LateBuffers"] = r.lateBuffers;
     state.counters["AudioShareOfBudget"] = r.audioShare;
     state.counters["LoadingThreadBusy"] = r.loadingBusy;
 }
 
-BENCHMARK (BM_Streaming256Voices)->Args ({ 4096, 20 })->Args ({ 8192, 20 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_Streaming256Voices)->Args ({ 4096, 20, 0 })->Args ({ 8192, 20, 0 })->Args ({ 4096, 20, 1 })->Args ({ 8192, 20, 1 })
+    ->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 
 /** The most voices (in steps of 64) that play 5 s without a late buffer. */
 void BM_StreamingMaxVoices (benchmark::State& state)
@@ -220,5 +280,76 @@ void BM_StreamingMaxVoices (benchmark::State& state)
 }
 
 BENCHMARK (BM_StreamingMaxVoices)->Arg (4096)->Arg (8192)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+
+/** The audio-thread time of one voice per 512-sample block, stretched (at the time ratio
+    range(0) / 1000) and not, on a sound held in memory, both at the pitch 1.25.
+*/
+void BM_StretchedVoiceCost (benchmark::State& state)
+{
+    const double stretchRatio = (double) state.range (0) / 1000.0;
+    kobu::StreamingSamplerSoundPool soundPool;
+    kobu::StreamingSamplerSound::Ptr sound (new kobu::StreamingSamplerSound (benchFiles()[0], &soundPool));
+    sound->setPreloadSize (-1);
+
+    const int workSize = kobu::StreamingSamplerVoice::getWorkBufferSize (benchBlock);
+    mavo::MavoSampleBuffer work (true, 2, workSize);
+    juce::AudioBuffer<float> conversion (2, workSize);
+    juce::AudioBuffer<float> stretch (2, kobu::StreamingSamplerVoice::getStretchBufferSize (benchBlock));
+    juce::AudioBuffer<float> output (2, benchBlock);
+
+    kobu::StreamingSamplerVoice voice (nullptr);
+    voice.setCurrentPlaybackSampleRate (benchRate);
+    voice.setWorkBuffers (&work, &conversion);
+    voice.setStretchBuffer (&stretch);
+
+    // Seconds per block over `numBlocks` blocks of a note started afresh.
+    const auto timeBlocks = [&] (bool stretched, int numBlocks)
+    {
+        voice.setTimeStretchEnabled (stretched);
+
+        if (stretched)
+        {
+            voice.prepareTimeStretch (2, benchRate);
+            voice.setStretchRatio (stretchRatio);
+            voice.setStretchPrepareMode (kobu::StreamingSamplerVoice::preparedInAudioThread);
+        }
+
+        voice.setUptimeDelta (1.25);
+        voice.startNote (60, 1.0f, sound.get(), 8192);
+
+        // The note's first block holds the pre-roll: not counted.
+        voice.setBlockAdvance (voice.getUptimeDelta() * benchBlock);
+        voice.renderNextBlock (output, 0, benchBlock);
+
+        double seconds = 0.0;
+
+        for (int i = 0; i < numBlocks && voice.isActive(); ++i)
+        {
+            voice.setBlockAdvance (voice.getUptimeDelta() * benchBlock);
+            const auto t0 = std::chrono::steady_clock::now();
+            voice.renderNextBlock (output, 0, benchBlock);
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize (output.getSample (0, 0));
+        }
+
+        voice.resetVoice();
+        return seconds / numBlocks;
+    };
+
+    double plain = 0.0, stretched = 0.0;
+
+    for (auto _ : state)
+    {
+        plain = timeBlocks (false, 200);
+        stretched = timeBlocks (true, 200);
+    }
+
+    state.counters["UnstretchedSecondsPerBlock"] = plain;
+    state.counters["StretchedSecondsPerBlock"] = stretched;
+    state.counters["StretchedToUnstretched"] = plain > 0.0 ? stretched / plain : 0.0;
+    state.counters["StretchedShareOfBudget"] = stretched / (benchBlock / benchRate);
+}
+
+BENCHMARK (BM_StretchedVoiceCost)->Arg (500)->Arg (1000)->Arg (2000)->Iterations (3)->Unit (benchmark::kMillisecond);
 
 } // namespace

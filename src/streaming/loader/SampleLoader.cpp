@@ -25,7 +25,7 @@ SampleLoader::~SampleLoader()
     // reference the unmapper holds is given back here.
     if (auto* s = unmapper.sound.exchange (nullptr))
     {
-        decreaseVoiceCount (*s);
+        releaseVoiceOf (*s, false);
         s->decReferenceCount();
     }
 }
@@ -105,17 +105,19 @@ bool SampleLoader::advanceReadIndex (double uptime)
     {
         auto* data = s->getReleaseStartData();
 
-        if (entireSampleLoaded || data == nullptr)
+        if (entireSampleLoaded)
         {
-            // Fully loaded, the release position is in memory already; without release-start
-            // data there is nothing to switch to.
-            readIndexDouble = uptime - lastSwapPosition;
+            // The release position is in memory already. The voice counts it from the sample
+            // start: the loops it played before no longer shift the read position.
+            lastSwapPosition = 0.0;
+            readIndexDouble = uptime;
+            return true;
+        }
 
-            if (entireSampleLoaded)
-            {
-                readIndexDouble = uptime;
-                return true;
-            }
+        if (data == nullptr)
+        {
+            // Without release-start data there is nothing to switch to.
+            readIndexDouble = uptime - lastSwapPosition;
         }
         else
         {
@@ -136,7 +138,12 @@ bool SampleLoader::advanceReadIndex (double uptime)
 
     if (entireSampleLoaded)
     {
-        if (s->isLoopEnabled())
+        // The preload holds the unrolled loop: one loop back. A sound with a release start
+        // keeps its plain sample there, and its own reads apply the loop (getBufferForRead()).
+        if (readsThroughSound (*s))
+            return true;
+
+        if (s->isLoopEnabled() && readMode.load() == 0)
         {
             lastSwapPosition += s->getLoopEnd() - s->getLoopStart();
             readIndexDouble = uptime - lastSwapPosition;
@@ -170,24 +177,34 @@ SampleLoader::ReadPosition SampleLoader::getBufferForRead (mavo::MavoSampleBuffe
     const double i = readIndexDouble;
     const int size = r->getNumSamples();
 
-    if ((int) (i + x) + 1 < size)
+    if (entireSampleLoaded && s != nullptr && readsThroughSound (*s))
     {
-        if (entireSampleLoaded && s != nullptr && s->isLoopEnabled() && s->isReleaseStartActive())
+        const int wanted = juce::jmin ((int) x + 2, temp.getNumSamples());
+        const int mode = readMode.load();
+
+        // The release tail ends at the sample's end; what lies beyond it would be read from
+        // the file.
+        const int n = mode == 1 ? juce::jmin (wanted, s->getSampleLength() - 1 - (int) i) : wanted;
+
+        // The sound's lock guards its buffers while the message thread rebuilds them: the
+        // audio thread only tries it, and plays silence for a block that finds it taken.
+        const juce::ScopedTryLock tl (s->getSampleLock());
+
+        if (tl.isLocked() && n > 0)
         {
-            // The sound's lock guards its buffers while the message thread rebuilds them: the
-            // audio thread only tries it, and plays silence for a block that finds it taken.
-            const juce::ScopedTryLock tl (s->getSampleLock());
-
-            if (tl.isLocked())
-                s->fillSampleBuffer (temp, (int) x + 2, (int) i, readMode.load());
-            else
-                temp.clear (0, (int) x + 2);
-
-            return { &temp, 0 };
+            s->fillSampleBuffer (temp, n, (int) i, mode);
+            temp.clear (n, wanted - n);
+        }
+        else
+        {
+            temp.clear (0, wanted);
         }
 
-        return { r, (int) i };
+        return { &temp, 0 };
     }
+
+    if ((int) (i + x) + 1 < size)
+        return { r, (int) i };
 
     const int start = juce::jmax (0, (int) i);
     const int a = size - start;
@@ -237,7 +254,7 @@ void SampleLoader::releaseSound (StreamingSamplerSound* s) noexcept
     // Monolith readers stay open: only the count changes.
     if (s->getFileReader().isMonolith())
     {
-        decreaseVoiceCount (*s);
+        releaseVoiceOf (*s, false);
         return;
     }
 
@@ -246,7 +263,7 @@ void SampleLoader::releaseSound (StreamingSamplerSound* s) noexcept
     // A release that still waits keeps its own reference; this one is given back on the thread.
     if (auto* previous = unmapper.sound.exchange (s))
     {
-        decreaseVoiceCount (*previous);
+        releaseVoiceOf (*previous, false);
         previous->decReferenceCountWithoutDeleting();
     }
 
@@ -256,12 +273,22 @@ void SampleLoader::releaseSound (StreamingSamplerSound* s) noexcept
         pool->addJob (&unmapper);
 }
 
-void SampleLoader::decreaseVoiceCount (StreamingSamplerSound& s) noexcept
+void SampleLoader::releaseVoiceOf (StreamingSamplerSound& s, bool closeFilesWhenIdle)
 {
-    auto& count = s.getFileReader().voiceCount;
+    auto& reader = s.getFileReader();
+    auto& count = reader.voiceCount;
 
     if (count.fetch_sub (1) <= 0)
         count.store (0);
+
+    // Monolith readers stay open for every sample of the monolith.
+    if (closeFilesWhenIdle && ! reader.isMonolith() && count.load() == 0)
+        reader.closeFileHandles (true);
+}
+
+bool SampleLoader::readsThroughSound (const StreamingSamplerSound& s) noexcept
+{
+    return s.isLoopEnabled() && s.getLoopEnd() > s.getLoopStart() && s.isReleaseStartActive();
 }
 
 //==============================================================================
@@ -306,12 +333,7 @@ SampleLoader::JobStatus SampleLoader::run()
     // The voice ended while this fill ran, after its reset had looked at the count: the sound
     // is released here instead.
     if (s != nullptr && sound.load() != s && countedAsVoice.exchange (false))
-    {
-        decreaseVoiceCount (*s);
-
-        if (! s->getFileReader().isMonolith() && s->getFileReader().voiceCount.load() == 0)
-            s->getFileReader().closeFileHandles (true);
-    }
+        releaseVoiceOf (*s, true);
 
     const double t1 = now();
 
@@ -336,11 +358,7 @@ SampleLoader::JobStatus SampleLoader::Unmapper::run()
 
     if (auto* s = sound.exchange (nullptr))
     {
-        decreaseVoiceCount (*s);
-
-        if (s->getFileReader().voiceCount.load() == 0)
-            s->getFileReader().closeFileHandles (true);
-
+        releaseVoiceOf (*s, true);
         s->decReferenceCount();
     }
 

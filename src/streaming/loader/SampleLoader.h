@@ -67,6 +67,8 @@ public:
 
     /** Runs every request at once on the calling thread (offline rendering). */
     void setNonRealtime (bool shouldBeNonRealtime) noexcept { nonRealtime.store (shouldBeNonRealtime); }
+    bool isNonRealtime() const noexcept                 { return nonRealtime.load(); }
+    SampleThreadPool* getPool() const noexcept          { return pool; }
 
     /** The largest disk load (fill time over time between fills) since the last call. */
     float getDiskUsage() noexcept                       { return diskUsage.exchange (0.0f); }
@@ -100,7 +102,15 @@ private:
     bool requestNextPart() noexcept;
     void assertBufferSize();
     void releaseSound (StreamingSamplerSound* s) noexcept;
-    static void decreaseVoiceCount (StreamingSamplerSound& s) noexcept;
+    /** One voice less streams from the sound; with closeFilesWhenIdle, a single file whose
+        last voice this was is closed (on the loading thread only).
+    */
+    static void releaseVoiceOf (StreamingSamplerSound& s, bool closeFilesWhenIdle);
+
+    /** A looping sound with a release start that is wholly in memory keeps its plain sample
+        there; the voice reads it through the sound, which applies the loop.
+    */
+    static bool readsThroughSound (const StreamingSamplerSound& s) noexcept;
     static double now() noexcept;
 
     SampleThreadPool* pool;

@@ -3,6 +3,8 @@
 #include "streaming/codec/StreamFormat.h"
 
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace kobu
 {
@@ -13,7 +15,14 @@ StreamingSamplerVoice::StreamingSamplerVoice (SampleThreadPool* pool)
     loader.setBufferSize (4096);
 }
 
-StreamingSamplerVoice::~StreamingSamplerVoice() = default;
+StreamingSamplerVoice::~StreamingSamplerVoice()
+{
+    stretchJob.detach();
+
+    // A pre-roll that was queued but never ran still holds its sound.
+    if (auto* s = std::exchange (stretchJob.sound, nullptr))
+        s->decReferenceCount();
+}
 
 int StreamingSamplerVoice::getWorkBufferSize (int maxBlockSize) noexcept
 {
@@ -57,6 +66,11 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* s, in
     releaseFadeRemaining = 0.0;
     releaseGain = 1.0f;
     active = true;
+
+    // The stretcher is configured and reset by the note's first block, or by the loading
+    // thread, never here.
+    ++noteCounter;
+    stretchNeedsPreparation = timeStretcher.getEngine() != nullptr;
 }
 
 void StreamingSamplerVoice::stopNote (float, bool)
@@ -93,11 +107,42 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     auto* left = output.getWritePointer (0, startSample);
     auto* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
+    const bool stretching = timeStretcher.getEngine() != nullptr && stretchBuffer != nullptr
+                             && stretchBuffer->getNumChannels() >= 2 && stretchBuffer->getNumSamples() > 1;
+
+    if (stretching)
+    {
+        const double pitch = uptimeDelta * (pitchData != nullptr ? (double) pitchData[0] : 1.0);
+        const double semitones = pitch > 0.0 && std::isfinite (pitch) ? 12.0 * std::log2 (pitch) : 0.0;
+
+        switch (prepareStretchedBlock (semitones))
+        {
+            case StretchStart::ready:
+                break;
+
+            case StretchStart::waiting:
+                // The pre-roll runs on the loading thread: nothing plays and nothing advances.
+                clearBlock (output, startSample, numSamples);
+                return;
+
+            case StretchStart::failed:
+                clearBlock (output, startSample, numSamples);
+                resetVoice();
+                return;
+        }
+
+        blockAdvance = numSamples * stretchRatio;
+    }
+
     const double frac = voiceUptime - std::floor (voiceUptime);
 
     // The work buffer was sized when preparing; a block that needs more is shortened instead
     // of growing it here.
-    const double room = (double) tempVoiceBuffer->getNumSamples() - 3.0 - frac;
+    double room = (double) tempVoiceBuffer->getNumSamples() - 3.0 - frac;
+
+    if (stretching)
+        room = juce::jmin (room, (double) stretchBuffer->getNumSamples() - 1.0);
+
     blockAdvance = juce::jlimit (0.0, juce::jmax (0.0, room), blockAdvance);
 
     const auto where = loader.getBufferForRead (*tempVoiceBuffer, blockAdvance + frac);
@@ -108,17 +153,41 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     if (releaseStartPending || releaseFadeRemaining > 0.0)
         releaseFadeRan = runReleaseFade (source, frac);
 
-    interpolate (source, left, right, numSamples, frac, blockAdvance);
-    trackLevel (output, startSample, numSamples, releaseFadeRan);
+    if (stretching)
+    {
+        // The sample is read at its own pitch; the stretcher transposes and times it.
+        const int n = juce::roundToInt (blockAdvance);
+        float* input[2] = { stretchBuffer->getWritePointer (0), stretchBuffer->getWritePointer (1) };
+        juce::FloatVectorOperations::clear (input[0], n);
+        juce::FloatVectorOperations::clear (input[1], n);
+        interpolate (source, input[0], input[1], n, frac, blockAdvance, 1.0, nullptr);
+        trackLevel (input, 2, n, releaseFadeRan);
 
-    voiceUptime += blockAdvance;
+        voiceUptime += blockAdvance;
+
+        // A block the stretcher skips (another thread holds its lock) stays silent.
+        clearBlock (output, startSample, numSamples);
+        float* out[2] = { left, right != nullptr ? right : left };
+        const float* const* in = stretchBuffer->getArrayOfReadPointers();
+        timeStretcher.process (in, n, out, numSamples);
+
+        if (timeStretcher.getNumChannels() == 1 && right != nullptr)
+            juce::FloatVectorOperations::copy (right, left, numSamples);
+    }
+    else
+    {
+        interpolate (source, left, right, numSamples, frac, blockAdvance, uptimeDelta, pitchData);
+
+        float* channels[2] = { left, right };
+        trackLevel (channels, right != nullptr ? 2 : 1, numSamples, releaseFadeRan);
+
+        voiceUptime += blockAdvance;
+    }
 
     if (! loader.advanceReadIndex (voiceUptime))
     {
         // The data came too late: silence rather than stale samples.
-        for (int ch = 0; ch < output.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (output.getWritePointer (ch, startSample), numSamples);
-
+        clearBlock (output, startSample, numSamples);
         resetVoice();
         return;
     }
@@ -130,6 +199,300 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         resetVoice();
     else if (loops && loader.getReadMode() == 1 && voiceUptime > (double) length)
         resetVoice();
+}
+
+void StreamingSamplerVoice::clearBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clear (output.getWritePointer (ch, startSample), numSamples);
+}
+
+//==============================================================================
+void StreamingSamplerVoice::setTimeStretchEnabled (bool shouldBeEnabled, const juce::Identifier& engineId)
+{
+    timeStretcher.setEnabled (shouldBeEnabled, engineId);
+    timeStretcher.setResampleBuffer (1.0, nullptr, 0);
+    sizeForStretching();
+}
+
+void StreamingSamplerVoice::prepareTimeStretch (int numChannels, double sampleRate)
+{
+    timeStretcher.configure (juce::jlimit (1, 2, numChannels), sampleRate);
+    timeStretcher.setResampleBuffer (1.0, nullptr, 0);
+    sizeForStretching();
+}
+
+void StreamingSamplerVoice::sizeForStretching()
+{
+    auto* engine = timeStretcher.getEngine();
+
+    if (engine == nullptr)
+        return;
+
+    sizePreRollBuffer();
+
+    // The pre-roll moves a note on by up to the latency at once, from a preload that may hold
+    // only 2048 samples beyond the start: the streaming buffer must reach past that jump by
+    // eight blocks of 512, so that the next fill has time.
+    const int needed = (int) std::ceil (engine->getLatency (maxStretchRatio)) + 8 * 512;
+
+    if (loader.getStreamingBufferSize() < needed)
+        loader.setMinimumBufferSize (needed);
+}
+
+void StreamingSamplerVoice::sizePreRollBuffer()
+{
+    if (auto* engine = timeStretcher.getEngine())
+    {
+        const int needed = (int) std::ceil (engine->getLatency (maxStretchRatio)) + 2;
+
+        if (preRollBuffer.getNumSamples() < needed)
+            preRollBuffer.setSize (2, needed);
+    }
+}
+
+int StreamingSamplerVoice::getStretchBufferSize (int maxBlockSize) noexcept
+{
+    return (int) std::ceil (juce::jmax (1, maxBlockSize) * maxStretchRatio) + 2;
+}
+
+void StreamingSamplerVoice::setStretchRatio (double ratio) noexcept
+{
+    stretchRatio = std::isfinite (ratio) ? juce::jlimit (minStretchRatio, maxStretchRatio, ratio) : 1.0;
+}
+
+StreamingSamplerVoice::StretchStart StreamingSamplerVoice::prepareStretchedBlock (double semitones) noexcept
+{
+    if (stretchJob.inFlight.load (std::memory_order_acquire))
+        return StretchStart::waiting;
+
+    if (awaitingPreparation)
+    {
+        awaitingPreparation = false;
+
+        // A pre-roll that finished for an earlier note of this voice is of no use to this one.
+        if (preparedNote == noteCounter && stretchNeedsPreparation)
+        {
+            stretchNeedsPreparation = false;
+            voiceUptime += stretchJob.fed;
+
+            if (! loader.advanceReadIndex (voiceUptime))
+                return StretchStart::failed;
+        }
+    }
+
+    if (stretchNeedsPreparation)
+    {
+        const bool mayRunHere = stretchPrepareMode == preparedInAudioThread || loader.isNonRealtime();
+        const bool withPreRoll = stretchPrepareMode == preparedInAudioThread || stretchPrepareMode == preparedOnLoadingThread;
+
+        if (mayRunHere && preRollInAudioThread (semitones))
+        {
+            stretchNeedsPreparation = false;
+
+            if (! loader.advanceReadIndex (voiceUptime))
+                return StretchStart::failed;
+        }
+        else if (! withPreRoll && isConfiguredForSound() && timeStretcher.tryReset())
+        {
+            stretchNeedsPreparation = false;
+        }
+        else
+        {
+            if (! queuePreparation (semitones, withPreRoll))
+                return StretchStart::failed;
+
+            // Offline, the preparation has run already.
+            if (stretchJob.inFlight.load (std::memory_order_acquire))
+                return StretchStart::waiting;
+
+            return prepareStretchedBlock (semitones);
+        }
+    }
+
+    if (auto* engine = timeStretcher.getEngine())
+        engine->setTransposeSemitones (semitones, tonality);
+
+    return StretchStart::ready;
+}
+
+bool StreamingSamplerVoice::isConfiguredForSound() const noexcept
+{
+    auto* sound = loader.getSound();
+    return sound != nullptr && timeStretcher.isConfiguredFor (sound->isStereo() ? 2 : 1, sound->getKnownSampleRate());
+}
+
+bool StreamingSamplerVoice::preRollInAudioThread (double semitones) noexcept
+{
+    auto* sound = loader.getSound();
+    auto* engine = timeStretcher.getEngine();
+    const auto* from = loader.getReadBuffer();
+
+    // Configuring the stretcher would lock and allocate.
+    if (sound == nullptr || engine == nullptr || from == nullptr || ! isConfiguredForSound())
+        return false;
+
+    // A sound in memory that loops and has a release start keeps the plain sample in memory:
+    // its loop is only applied by the sound's own reads.
+    if (sound->isEntireSampleLoaded() && sound->isLoopEnabled() && sound->isReleaseStartActive())
+        return false;
+
+    // Every sample of the pre-roll must be in memory already.
+    const int numSamples = (int) std::ceil (engine->getLatency (stretchRatio)) + 1;
+    const int offset = (int) loader.getReadIndex();
+
+    if (offset < 0 || numSamples > preRollBuffer.getNumSamples() || offset + numSamples >= from->getNumSamples())
+        return false;
+
+    const double fed = runPreRoll (*from, offset, numSamples, { semitones, tonality, stretchRatio }, true);
+
+    if (fed < 0.0)
+        return false;
+
+    voiceUptime += fed;
+    return true;
+}
+
+double StreamingSamplerVoice::runPreRoll (const mavo::MavoSampleBuffer& from, int offset, int numSamples,
+                                         const PreRollSettings& settings, bool inAudioThread) noexcept
+{
+    // The audio thread only tries the lock: -1 sends the pre-roll to the loading thread.
+    std::unique_lock<const RecursivePriorityMutex> sl (timeStretcher.getLock(), std::defer_lock);
+
+    if (inAudioThread)
+    {
+        if (! sl.try_lock())
+            return -1.0;
+    }
+    else
+    {
+        sl.lock();
+    }
+    auto* engine = timeStretcher.getEngine();
+    numSamples = juce::jmin (numSamples, preRollBuffer.getNumSamples(), from.getNumSamples() - offset);
+
+    if (engine == nullptr || numSamples <= 0)
+        return 0.0;
+
+    engine->setTransposeSemitones (settings.semitones, settings.tonality);
+
+    auto* const* channels = preRollBuffer.getArrayOfWritePointers();
+    int numFromChannels;
+
+    if (from.isFloatingPoint())
+    {
+        const auto& f = from.getFloatBuffer();
+        numFromChannels = juce::jmin (2, f.getNumChannels());
+
+        for (int ch = 0; ch < numFromChannels; ++ch)
+            juce::FloatVectorOperations::copy (channels[ch], f.getReadPointer (ch, offset), numSamples);
+    }
+    else
+    {
+        numFromChannels = (from.getNumChannels() == 1 || from.isMono()) ? 1 : 2;
+        from.convertToFloat (channels, numFromChannels, offset, numSamples);
+    }
+
+    if (numFromChannels < 2)
+        juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
+
+    // Locked by this thread already: skipLatency() neither waits nor calls the system.
+    const float* const inputs[2] = { channels[0], channels[1] };
+    return timeStretcher.skipLatency (inputs, settings.ratio);
+}
+
+bool StreamingSamplerVoice::queuePreparation (double semitones, bool withPreRoll) noexcept
+{
+    auto* sound = loader.getSound();
+
+    if (sound == nullptr)
+        return false;
+
+    // The job gives the reference back on the loading thread, where the sound may be freed.
+    sound->incReferenceCount();
+    stretchJob.sound = sound;
+    stretchJob.startPosition = (int) voiceUptime;
+    stretchJob.readMode = loader.getReadMode();
+    stretchJob.numChannels = sound->isStereo() ? 2 : 1;
+    stretchJob.sampleRate = sound->getKnownSampleRate();
+    stretchJob.settings = { semitones, tonality, stretchRatio };
+    stretchJob.withPreRoll = withPreRoll;
+    stretchJob.fed = 0.0;
+
+    preparedNote = noteCounter;
+    awaitingPreparation = true;
+    stretchJob.inFlight.store (true, std::memory_order_release);
+
+    if (loader.isNonRealtime())
+    {
+        stretchJob.run();
+        return true;
+    }
+
+    auto* pool = loader.getPool();
+
+    if (pool == nullptr || ! pool->addJob (&stretchJob))
+    {
+        stretchJob.inFlight.store (false, std::memory_order_release);
+        awaitingPreparation = false;
+        stretchJob.sound = nullptr;
+
+        // The sampler holds the sound as well: this is never the last reference.
+        sound->decReferenceCountWithoutDeleting();
+        return false;
+    }
+
+    if (stretchCallback)
+        stretchCallback (true, voiceIndex);
+
+    return true;
+}
+
+SampleThreadPool::Job::JobStatus StreamingSamplerVoice::StretchPreparation::run()
+{
+    auto* s = sound;
+
+    if (s != nullptr)
+    {
+        // On this thread the stretcher may wait for its lock, be configured and allocate.
+        auto& stretcher = voice.timeStretcher;
+        const RecursivePriorityMutex::ScopedLockType sl (stretcher.getLock());
+        stretcher.configure (numChannels, sampleRate);
+        voice.sizePreRollBuffer();
+
+        auto* engine = stretcher.getEngine();
+
+        if (engine != nullptr && withPreRoll)
+        {
+            const int numSamples = (int) std::ceil (engine->getLatency (settings.ratio)) + 1;
+            const bool isFloat = s->getPreloadBuffer().isFloatingPoint();
+            const int channels = s->isStereo() ? 2 : 1;
+
+            // Exactly as long as the read, so that the read leaves no normalisation behind.
+            if (source == nullptr || source->isFloatingPoint() != isFloat || source->getNumChannels() != channels
+                 || source->getNumSamples() != numSamples)
+                source = std::make_unique<mavo::MavoSampleBuffer> (isFloat, channels, numSamples);
+
+            source->clear();
+            s->fillSampleBuffer (*source, numSamples, startPosition, readMode);
+
+            fed = juce::jmax (0.0, voice.runPreRoll (*source, 0, numSamples, settings, false));
+        }
+        else if (engine != nullptr)
+        {
+            stretcher.reset();
+        }
+
+        sound = nullptr;
+        s->decReferenceCount();
+    }
+
+    inFlight.store (false, std::memory_order_release);
+
+    if (voice.stretchCallback && ! voice.loader.isNonRealtime())
+        voice.stretchCallback (false, voice.voiceIndex);
+
+    return jobHasFinished;
 }
 
 bool StreamingSamplerVoice::runReleaseFade (Source& source, double frac) noexcept
@@ -210,16 +573,16 @@ bool StreamingSamplerVoice::runReleaseFade (Source& source, double frac) noexcep
     return true;
 }
 
-void StreamingSamplerVoice::trackLevel (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool releaseFadeRan) noexcept
+void StreamingSamplerVoice::trackLevel (float* const* channels, int numChannels, int numSamples, bool releaseFadeRan) noexcept
 {
     if (! releaseFadeRan && releaseGain != 1.0f)
     {
-        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        for (int ch = 0; ch < numChannels; ++ch)
         {
             if (releaseGain == 0.0f)
-                juce::FloatVectorOperations::clear (output.getWritePointer (ch, startSample), numSamples);
+                juce::FloatVectorOperations::clear (channels[ch], numSamples);
             else
-                juce::FloatVectorOperations::multiply (output.getWritePointer (ch, startSample), releaseGain, numSamples);
+                juce::FloatVectorOperations::multiply (channels[ch], releaseGain, numSamples);
         }
 
         return;
@@ -229,17 +592,18 @@ void StreamingSamplerVoice::trackLevel (juce::AudioBuffer<float>& output, int st
     auto* data = sound != nullptr ? sound->getReleaseStartData() : nullptr;
     auto options = sound != nullptr ? sound->getReleaseStartOptions() : nullptr;
 
-    if (data == nullptr || options == nullptr)
+    if (data == nullptr || options == nullptr || numSamples <= 0)
         return;
 
-    const float v = output.getMagnitude (0, startSample, numSamples);
+    const auto range = juce::FloatVectorOperations::findMinAndMax (channels[0], numSamples);
+    const float v = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
     const float current = data->currentPeak.load();
     const float s = options->peakSmoothing;
     data->currentPeak.store (v > current ? v : current * (1.0f - s) + v * s);
 }
 
 void StreamingSamplerVoice::interpolate (Source source, float* left, float* right, int numSamples,
-                                         double frac, double advance) noexcept
+                                         double frac, double advance, double stepSize, const float* pitch) noexcept
 {
     const auto& b = *source.buffer;
     int offset = source.offset;
@@ -292,18 +656,18 @@ void StreamingSamplerVoice::interpolate (Source source, float* left, float* righ
 
     float p = (float) frac;
 
-    if (pitchData != nullptr)
+    if (pitch != nullptr)
     {
         for (int i = 0; i < numSamples && (int) p < limit; ++i)
         {
             write (i, p);
-            p += pitchData[i];
+            p += pitch[i];
         }
 
         return;
     }
 
-    const float step = (float) uptimeDelta;
+    const float step = (float) stepSize;
     const int k = step > 0.0f ? juce::jmin (numSamples, (int) (((float) limit - (float) frac) / step) + 1) : numSamples;
 
     for (int i = 0; i < k && (int) p < limit; ++i)

@@ -2,8 +2,11 @@
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "streaming/loader/SampleLoader.h"
+#include "streaming/stretch/TimeStretcher.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
 
 namespace kobu
 {
@@ -21,6 +24,17 @@ namespace kobu
     the sampler and sized when it prepares (getWorkBufferSize()); a block that would need more
     is clamped to it, so that nothing is allocated while rendering. The pitch is limited to 8
     while a sample streams.
+
+    Time stretching: while the voice's TimeStretcher has an engine, every block reads
+    numSamples x the stretch ratio samples of the sample at their own pitch into the stretch
+    buffer, and the stretcher turns them into the block, transposed by the pitch. A note
+    starts with the stretcher's pre-roll (its latency worth of the sample), done in the audio
+    thread only when everything it needs is at hand: the stretcher configured for the sound
+    already (prepareTimeStretch() does that before notes), the pre-roll's samples in memory
+    and the stretcher's lock free (the audio thread only tries it). Otherwise, and always with
+    preparedOnLoadingThread, the pre-roll runs on the loading thread while the voice's blocks
+    stay silent; the voice goes on once it is done. The audio thread never configures the
+    stretcher, waits for its lock or reads from a file.
 */
 class StreamingSamplerVoice : public juce::SynthesiserVoice
 {
@@ -64,6 +78,51 @@ public:
     double getVoiceUptime() const noexcept                      { return voiceUptime; }
     bool isActive() const noexcept                              { return active; }
 
+    //==============================================================================
+    /** The slowest and fastest stretch ratios (samples of the sample per output sample). */
+    static constexpr double minStretchRatio = 0.0625, maxStretchRatio = 2.0;
+
+    /** Where the pre-roll of a stretched note runs: in the audio thread when it can
+        (preparedInAudioThread), or always on the loading thread (preparedOnLoadingThread).
+    */
+    enum StretchPrepareMode { preparedInAudioThread = 2, preparedOnLoadingThread = 3 };
+
+    /** Turns stretching on or off, or changes its engine. Call it while the voice does not
+        render (the sampler kills its voices first).
+    */
+    void setTimeStretchEnabled (bool shouldBeEnabled, const juce::Identifier& engineId = {});
+
+    /** Configures the stretcher for sounds of this channel count and rate and sizes what the
+        pre-roll needs, so that notes of such sounds start without either. Call it when
+        preparing, while the voice does not render.
+    */
+    void prepareTimeStretch (int numChannels, double sampleRate);
+
+    /** The two-channel float buffer a stretched block is read into (shared like the work
+        buffer); it needs getStretchBufferSize() samples.
+    */
+    void setStretchBuffer (juce::AudioBuffer<float>* buffer) noexcept   { stretchBuffer = buffer; }
+
+    /** The samples a stretch buffer needs for blocks of up to maxBlockSize. */
+    static int getStretchBufferSize (int maxBlockSize) noexcept;
+
+    void setStretchRatio (double ratio) noexcept;
+    double getStretchRatio() const noexcept                     { return stretchRatio; }
+    void setTonality (double newTonality) noexcept              { tonality = juce::jlimit (0.0, 1.0, newTonality); }
+    void setStretchPrepareMode (int mode) noexcept              { stretchPrepareMode = mode; }
+    void setVoiceIndex (int index) noexcept                     { voiceIndex = index; }
+
+    /** Told when a pre-roll on the loading thread starts (true, on the audio thread) and ends
+        (false, on the loading thread), with the voice index. Set it while the voice does not
+        render.
+    */
+    void setStretchCallback (std::function<void (bool, int)> callback) { stretchCallback = std::move (callback); }
+
+    TimeStretcher& getTimeStretcher() noexcept                  { return timeStretcher; }
+
+    /** True while the pre-roll of a stretched note waits for or runs on the loading thread. */
+    bool isWaitingForStretchPreparation() const noexcept        { return stretchJob.inFlight.load (std::memory_order_acquire); }
+
 private:
     struct Source
     {
@@ -71,9 +130,54 @@ private:
         int offset;
     };
 
-    void interpolate (Source source, float* left, float* right, int numSamples, double frac, double available) noexcept;
+    /** What a pre-roll needs to know of the note. */
+    struct PreRollSettings
+    {
+        double semitones = 0.0, tonality = 0.0, ratio = 1.0;
+    };
+
+    /** The pre-roll of a stretched note on the loading thread: it configures the stretcher for
+        the sound when needed, reads the pre-roll's samples from the sound and feeds them.
+    */
+    class StretchPreparation : public SampleThreadPool::Job
+    {
+    public:
+        explicit StretchPreparation (StreamingSamplerVoice& owner) : Job ("StretchPreparation"), voice (owner) {}
+
+        JobStatus run() override;
+        void detach() noexcept                      { detachFromPool(); }
+
+        // Written by the audio thread before the job is added, read by the job.
+        StreamingSamplerSound* sound = nullptr;    // a reference of its own, given back by the job
+        int startPosition = 0, readMode = 0, numChannels = 2;
+        double sampleRate = 0.0;
+        PreRollSettings settings;
+        bool withPreRoll = true;
+
+        // Written by the job, read by the audio thread once inFlight is false again.
+        double fed = 0.0;
+        std::atomic<bool> inFlight { false };
+
+    private:
+        StreamingSamplerVoice& voice;
+        std::unique_ptr<mavo::MavoSampleBuffer> source;
+    };
+
+    void interpolate (Source source, float* left, float* right, int numSamples, double frac, double available,
+                      double step, const float* pitch) noexcept;
     bool runReleaseFade (Source& source, double frac) noexcept;
-    void trackLevel (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool releaseFadeRan) noexcept;
+    void trackLevel (float* const* channels, int numChannels, int numSamples, bool releaseFadeRan) noexcept;
+
+    enum class StretchStart { ready, waiting, failed };
+    StretchStart prepareStretchedBlock (double semitones) noexcept;
+    bool preRollInAudioThread (double semitones) noexcept;
+    bool queuePreparation (double semitones, bool withPreRoll) noexcept;
+    bool isConfiguredForSound() const noexcept;
+    double runPreRoll (const mavo::MavoSampleBuffer& from, int offset, int numSamples,
+                       const PreRollSettings& settings, bool inAudioThread) noexcept;
+    void sizePreRollBuffer();
+    void sizeForStretching();
+    static void clearBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     SampleLoader loader;
     bool active = false;
@@ -88,6 +192,23 @@ private:
     double voiceUptime = 0.0;
     double uptimeDelta = 0.0;
     int sampleStartModValue = 0;
+
+    TimeStretcher timeStretcher { false };
+    juce::AudioBuffer<float>* stretchBuffer = nullptr;
+    juce::AudioBuffer<float> preRollBuffer;
+    std::function<void (bool, int)> stretchCallback;
+    double stretchRatio = 1.0;
+    double tonality = 0.0;
+    int stretchPrepareMode = preparedOnLoadingThread;
+    int voiceIndex = -1;
+    bool stretchNeedsPreparation = false;
+
+    // Notes are counted so that a pre-roll finished for an earlier note is not applied to the
+    // one that plays now.
+    juce::uint32 noteCounter = 0, preparedNote = 0;
+    bool awaitingPreparation = false;
+
+    StretchPreparation stretchJob { *this };
 
     JUCE_DECLARE_NON_COPYABLE (StreamingSamplerVoice)
 };

@@ -115,6 +115,24 @@ void TimeStretcher::reset()
         e->reset();
 }
 
+bool TimeStretcher::tryReset()
+{
+    const RecursivePriorityMutex::ScopedTryLockType sl (lock);
+
+    if (! sl.isLocked())
+        return false;
+
+    if (auto* e = getEngine())
+        e->reset();
+
+    return true;
+}
+
+bool TimeStretcher::isConfiguredFor (int numChannelsToUse, double rate) const noexcept
+{
+    return std::min (numChannelsToUse, 2) == getNumChannels() && rate == getSampleRate();
+}
+
 //==============================================================================
 void TimeStretcher::process (const float* const* inputs, int numInputSamples,
                              float* const* outputs, int numOutputSamples)

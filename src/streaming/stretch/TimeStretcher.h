@@ -71,6 +71,16 @@ public:
     /** Resets the engine (waits for the lock). */
     void reset();
 
+    /** Resets the engine when the lock is free; false (nothing done) while another thread
+        holds it. Never waits: for the audio thread.
+    */
+    bool tryReset() KOBU_NONBLOCKING;
+
+    /** True when the engine runs with this channel count (capped at 2) and rate already, so
+        that configure() would do nothing.
+    */
+    bool isConfiguredFor (int numChannels, double sampleRate) const noexcept;
+
     /** Lets the engine turn numInputSamples samples of each input channel into numOutputSamples
         samples. With a resample ratio of 1 (or before any ratio is set) they go to outputs (an
         array of two channel pointers) directly; otherwise the engine writes into the resample memory and round

@@ -1,8 +1,10 @@
 // The loader of a streaming voice: buffer sizes and formats, bit-exact streaming of long files
-// through the loading thread, a thread that is too late, and samples held wholly in memory.
+// and monolith samples through the loading thread, a thread that is too late, and samples held
+// wholly in memory.
 
 #include "streaming/loader/SampleLoader.h"
 #include "VoiceTestHelpers.h"
+#include "../codec/MavoTestHelpers.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -119,6 +121,79 @@ TEST_F (SampleLoaderTest, ALongFileStreamsBitExact)
         EXPECT_GT (sound->getFileReader().voiceCount.load(), 0);
         loader.reset();
         EXPECT_TRUE (waitUntil ("the unmapper to give the file back", [&] { return sound->getFileReader().voiceCount.load() == 0; }));
+    }
+}
+
+TEST_F (SampleLoaderTest, AMonolithSampleStreamsBitExact)
+{
+    // Two stereo samples back to back in one channel file; the second one streams.
+    const auto signal = mavo::test::makeSignal ("noise", 2, 300000, 7);
+    const auto bytes = mavo::test::encode (signal, 48000.0);
+    const auto file = folder.getChildFile ("Map.ch1");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    constexpr int offset = 70000, length = 200000;
+    MavoMonolithInfo::Ptr info (new MavoMonolithInfo());
+    info->addChannelFile (file);
+    info->addSample ({ 48000.0, 50000, 0, 0 });
+    info->addSample ({ 48000.0, length, offset, 0 });
+    ASSERT_TRUE (info->openReaders().wasOk());
+
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (info, 0, 1, "Map", &soundPool));
+    sound->setPreloadSize (4096);
+    ASSERT_FALSE (sound->isEntireSampleLoaded());
+    ASSERT_EQ (sound->getSampleLength(), length);
+    ASSERT_TRUE (sound->isStereo());
+
+    const auto expected = [&] (int channel, int i) -> std::int16_t
+    {
+        if (i >= length)
+            return 0;
+
+        const double y = (double) signal[(size_t) channel][(size_t) (offset + i)] * 32767.0;
+        return (std::int16_t) juce::jlimit (-32767.0, 32767.0, std::nearbyint (y));
+    };
+
+    pool.startThread();
+
+    for (const int block : { 512, 1000 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        SampleLoader loader (&pool);
+        loader.setStreamingBufferDataType (false);
+        loader.setMinimumBufferSize (8 * 1024);
+        mavo::MavoSampleBuffer temp (false, 2, 2 * block + 8);
+
+        loader.startNote (sound.get(), 0);
+        int firstWrong = -1, wrongChannel = -1;
+
+        for (int uptime = 0; uptime < length + 2 * block && firstWrong < 0; uptime += block)
+        {
+            ASSERT_TRUE (waitForFill (loader));
+            ASSERT_TRUE (loader.advanceReadIndex (uptime)) << "at " << uptime;
+
+            const auto where = loader.getBufferForRead (temp, block);
+            ASSERT_FALSE (where.buffer->isFloatingPoint());
+            ASSERT_TRUE (where.buffer->getRanges().isEmpty()) << "at " << uptime;
+
+            for (int ch = 0; ch < 2 && firstWrong < 0; ++ch)
+            {
+                const auto* data = where.buffer->getChannel (ch).getData() + where.offset;
+
+                for (int j = 0; j < block && firstWrong < 0; ++j)
+                {
+                    if (data[j] != expected (ch, uptime + j))
+                    {
+                        firstWrong = uptime + j;
+                        wrongChannel = ch;
+                    }
+                }
+            }
+        }
+
+        EXPECT_EQ (firstWrong, -1) << "channel " << wrongChannel;
+        loader.reset();
+        EXPECT_EQ (sound->getFileReader().voiceCount.load(), 0);
     }
 }
 

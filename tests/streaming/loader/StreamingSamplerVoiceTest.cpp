@@ -1,5 +1,6 @@
 // The streaming voice: both outputs from a mono sound, interpolation at a pitch, the pitch
-// limit of streamed samples, the end of a sample and the end of a voice whose data is late.
+// limit of streamed samples, the end of a sample, the end of a voice whose data is late and the
+// release start of a looping sample held in memory.
 
 #include "VoiceTestHelpers.h"
 
@@ -142,6 +143,60 @@ TEST_F (StreamingSamplerVoiceTest, AVoiceWhoseDataIsLateClearsItsBlockAndEnds)
 
     gate.opened.store (true);
     ASSERT_TRUE (waitUntil ("the queue to run empty", [&] { return ! gate.isQueued() && ! rig.voice.getLoader().isQueued(); }));
+}
+
+TEST_F (StreamingSamplerVoiceTest, AReleaseAfterLoopingInMemoryGoesOnFromTheReleasePosition)
+{
+    constexpr int length = 40000, loopStart = 5000, loopEnd = 10000, releaseStart = 20000;
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "looped.wav", length), &soundPool));
+    sound->setLoop (true, loopStart, loopEnd);
+    sound->setReleaseStart (releaseStart);
+    sound->setPreloadSize (-1);
+    sound->applyLoopChanges();
+    ASSERT_TRUE (sound->isEntireSampleLoaded());
+    ASSERT_NE (sound->getReleaseStartData(), nullptr);
+    const int fadeTime = sound->getReleaseStartOptions()->releaseFadeTime;
+
+    const auto looped = [] (int p) { return p < loopEnd ? p : loopStart + (p - loopStart) % (loopEnd - loopStart); };
+
+    // Block sizes that land on the sample's end and ones that cross it; the loop runs well past
+    // the length of the sample before the note is released.
+    for (const int block : { 500, 512 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        VoiceRig rig (&pool, block);
+        rig.start (sound.get(), 1.0);
+
+        while (rig.voice.getVoiceUptime() < 1.5 * length)
+        {
+            const int position = (int) rig.voice.getVoiceUptime();
+            rig.render (block);
+            ASSERT_TRUE (rig.voice.isActive());
+
+            for (int i = 0; i < block; ++i)
+                ASSERT_NEAR (rig.output.getSample (0, i), voiceValue (looped (position + i)), 1.0e-6f) << "looping, at " << position + i;
+        }
+
+        rig.voice.setReleaseStartPending();
+
+        for (int i = 0; i < fadeTime / block + 2; ++i)
+            rig.render (block);
+
+        // After the fade the tail reads the sample on from the release position, without a
+        // jump back by the loops played before the release.
+        ASSERT_GT (rig.voice.getVoiceUptime(), releaseStart + fadeTime);
+        ASSERT_LT (rig.voice.getVoiceUptime(), releaseStart + fadeTime + 3 * block);
+
+        for (int b = 0; b < 10; ++b)
+        {
+            const int position = (int) rig.voice.getVoiceUptime();
+            rig.render (block);
+            ASSERT_TRUE (rig.voice.isActive());
+
+            for (int i = 0; i < block; ++i)
+                ASSERT_NEAR (rig.output.getSample (0, i), voiceValue (position + i), 1.0e-6f) << "release tail, at " << position + i;
+        }
+    }
 }
 
 } // namespace kobu::test

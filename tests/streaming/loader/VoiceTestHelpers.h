@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kobu::test::voiceTest
 {
 
@@ -49,6 +51,33 @@ inline juce::File writeVoiceWav (const TemporaryFolder& folder, const juce::Stri
     return file;
 }
 
+/** A 16-bit WAV of `length` samples of a sine at 48 kHz, on every channel. */
+inline juce::File writeSineWav (const TemporaryFolder& folder, const juce::String& name, int length,
+                                double frequency, float amplitude, int numChannels)
+{
+    auto file = folder.getChildFile (name);
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), voiceRate, (unsigned int) numChannels, 16, {}, 0));
+
+    if (writer == nullptr)
+    {
+        ADD_FAILURE() << "no writer for " << name;
+        return file;
+    }
+
+    stream.release();
+    juce::AudioBuffer<float> buffer (numChannels, length);
+
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / voiceRate));
+
+    writer->writeFromAudioSampleBuffer (buffer, 0, length);
+    return file;
+}
+
 /** A voice with its work buffers, prepared for blocks of up to blockSize samples. */
 struct VoiceRig
 {
@@ -56,10 +85,12 @@ struct VoiceRig
         : voice (pool),
           work (true, 2, StreamingSamplerVoice::getWorkBufferSize (maxBlockSize)),
           conversion (2, StreamingSamplerVoice::getWorkBufferSize (maxBlockSize)),
+          stretch (2, StreamingSamplerVoice::getStretchBufferSize (maxBlockSize)),
           output (2, maxBlockSize)
     {
         voice.setCurrentPlaybackSampleRate (voiceRate);
         voice.setWorkBuffers (&work, &conversion);
+        voice.setStretchBuffer (&stretch);
         voice.getLoader().setMinimumBufferSize (8 * maxBlockSize);
     }
 
@@ -84,6 +115,7 @@ struct VoiceRig
     StreamingSamplerVoice voice;
     mavo::MavoSampleBuffer work;
     juce::AudioBuffer<float> conversion;
+    juce::AudioBuffer<float> stretch;
     juce::AudioBuffer<float> output;
 };
 

@@ -154,6 +154,64 @@ TEST (TimeStretcher, ProcessSkipsTheBlockWhileAnotherThreadHoldsTheLock)
     EXPECT_EQ (defaultEngine (run.stretcher).getInputPosition(), 512);
 }
 
+TEST (TimeStretcher, TryResetLeavesTheEngineAloneWhileAnotherThreadHoldsTheLock)
+{
+    StretchRun run (1.0);
+    const auto input = makeSine (2048, 300.0, 0.5f);
+    run.run (input, 512, 512, 512);
+    ASSERT_EQ (defaultEngine (run.stretcher).getInputPosition(), 512);
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+
+    std::thread holder ([&]
+    {
+        const RecursivePriorityMutex::ScopedLockType sl (run.stretcher.getLock());
+        std::unique_lock<std::mutex> l (m);
+        held = true;
+        cv.notify_all();
+        cv.wait (l, [&] { return release; });
+    });
+
+    {
+        std::unique_lock<std::mutex> l (m);
+        ASSERT_TRUE (cv.wait_for (l, std::chrono::seconds (30), [&] { return held; })) << "the holder never took the lock";
+    }
+
+    const bool resetWhileHeld = run.stretcher.tryReset();
+
+    {
+        std::lock_guard<std::mutex> l (m);
+        release = true;
+    }
+
+    cv.notify_all();
+    holder.join();
+
+    EXPECT_FALSE (resetWhileHeld);
+    EXPECT_EQ (defaultEngine (run.stretcher).getInputPosition(), 512) << "the engine was reset";
+
+    EXPECT_TRUE (run.stretcher.tryReset());
+    EXPECT_EQ (defaultEngine (run.stretcher).getInputPosition(), 0);
+}
+
+TEST (TimeStretcher, KnowsWhetherItIsConfiguredForASound)
+{
+    TimeStretcher stretcher (true);
+    stretcher.configure (2, testSampleRate);
+
+    const struct { int numChannels; double sampleRate; bool expected; } cases[] = {
+        { 2, testSampleRate, true },
+        { 3, testSampleRate, true },     // capped at two, as configure() does
+        { 1, testSampleRate, false },
+        { 2, 44100.0, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (stretcher.isConfiguredFor (c.numChannels, c.sampleRate), c.expected) << c.numChannels << " channels at " << c.sampleRate;
+}
+
 TEST (TimeStretcher, EnablingCreatesReplacesAndDeletesTheEngine)
 {
     TimeStretcher stretcher (false);
