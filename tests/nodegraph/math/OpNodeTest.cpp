@@ -4,6 +4,7 @@
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/math/OpNode.h"
+#include "nodegraph/math/OperatorForms.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,41 @@ TEST (OpNode, OpaqueNodeHoldsTheOneVoiceFormInlineWithItsValueParameter)
     OpaqueNode pi;
     pi.create<OpNode<ops::pi, 1>>();
     EXPECT_EQ (pi.getParameterList()[0].descriptor.defaultValue, 2.0f);
+}
+
+TEST (OpNode, EveryFormBecomesAnOpaqueNodeOfItsOperation)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    juce::StringArray oneVoice, manyVoices;
+
+    forEachOperatorForm ([&]<typename Op, int NumVoices>()
+    {
+        SCOPED_TRACE (testing::Message() << Op::id << ", " << NumVoices << " voices");
+        (NumVoices == 1 ? oneVoice : manyVoices).add (Op::id);
+
+        OpaqueNode node;
+        node.create<OpNode<Op, NumVoices>>();
+        EXPECT_EQ (node.isPoly, NumVoices > 1);
+        EXPECT_EQ (node.isInline(), NumVoices == 1);
+        EXPECT_EQ (node.description, juce::String (Op::description));
+        EXPECT_EQ (node.numChannels, -1);
+        EXPECT_EQ (node.getParameterList()[0].descriptor.defaultValue, Op::defaultValue);
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty (Op::id, "IsPolyphonic"));
+    });
+
+    // Each id once per list; the 256-voice forms are the ones with a per-voice Value.
+    auto unique = [] (juce::StringArray a) { a.removeDuplicates (false); return a; };
+    EXPECT_EQ (unique (oneVoice), oneVoice);
+    EXPECT_EQ (unique (manyVoices), manyVoices);
+
+    for (auto id : { "add", "tanh", "fmod", "mul", "sub", "div", "clip", "square", "sqrt", "pow", "intensity" })
+        EXPECT_TRUE (manyVoices.contains (id)) << id;
+
+    for (auto id : { "fill1", "clear", "sin", "pi", "sig2mod", "mod2sig", "rect", "mod_inv", "inv", "abs" })
+        EXPECT_FALSE (manyVoices.contains (id)) << id;
+
+    for (const auto& id : manyVoices)
+        EXPECT_TRUE (oneVoice.contains (id)) << id;
 }
 
 TEST (OpNode, EmptyBlocksAreLeftAlone)
