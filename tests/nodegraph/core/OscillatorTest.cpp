@@ -322,6 +322,24 @@ TEST (OscillatorNode, ManyVoicesFollowTheirSettingRules)
     EXPECT_EQ (osc.getState (4).phase, 0.0);
 }
 
+TEST (OscillatorNode, AllOscillatorsShareOneSineTableFreedWithTheLast)
+{
+    const auto usersBefore = kobu::SharedSineTable::getNumUsers();
+
+    {
+        oscillator<1> a;
+        auto b = std::make_unique<oscillator<256>>();
+        EXPECT_EQ (a.getSineTable(), b->getSineTable());
+        EXPECT_EQ (kobu::SharedSineTable::getNumUsers(), usersBefore + 2);
+
+        b.reset();
+        EXPECT_EQ (kobu::SharedSineTable::getNumUsers(), usersBefore + 1);
+        EXPECT_EQ (a.getSineTable()[512], 1.0f);
+    }
+
+    EXPECT_EQ (kobu::SharedSineTable::getNumUsers(), usersBefore);
+}
+
 TEST (OscillatorNode, OpaqueNodeGetsItsParametersAndEventFlag)
 {
     NodePropertyRegistry::ScopedReference registry;
