@@ -155,4 +155,20 @@ TEST_F (FrontendHandlerTest, ExpansionsAskTheProjectForNetworks)
     EXPECT_EQ (e.getEmbeddedNetwork ("Gate")["ID"].toString(), "Gate");
 }
 
+TEST_F (FrontendHandlerTest, TheProductsOwnFactoryKnowsItsNetworks)
+{
+    FrontendHandler::setNetworkFactoryCreator (FrontendHandler::getProductNetworkFactoryCreator());
+    mc.getProject().setNetworks (juce::ValueTree ("Networks"));
+    auto& handler = mc.getProject();
+
+    for (const char* id : { "Chorus", "Wobble" })
+    {
+        const auto tree = handler.getEmbeddedNetwork (id);
+        EXPECT_EQ (tree["ID"].toString(), id);
+        EXPECT_EQ (tree.getChildWithName ("Node")["FactoryPath"].toString(), "container.chain");
+    }
+
+    EXPECT_FALSE (handler.getEmbeddedNetwork ("Unknown").isValid());
+}
+
 } // namespace kobu::test

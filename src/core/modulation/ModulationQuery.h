@@ -2,6 +2,7 @@
 
 #include "core/modulation/ModulationBuffers.h"
 #include "nodegraph/modulation/ParameterProperties.h"
+#include "nodegraph/modulation/ParameterInitData.h"
 
 #include <functional>
 
@@ -131,13 +132,7 @@ class ModulatorChain::ExtraModulatorRuntimeTargetSource
 {
 public:
     /** What a network parameter connected to an extra chain tells about itself. */
-    struct ParameterInitData
-    {
-        juce::NormalisableRange<double> range { 0.0, 1.0 };
-        double value = 0.0;
-        bool isNormalised = false;
-        std::function<juce::String (double)> textConverter;
-    };
+    using ParameterInitData = vantra::modulation::ParameterInitData;
 
     /** The network's modulation settings: which parameter occupies each slot (slot k feeds
         chain k) and in which mode.

@@ -75,8 +75,10 @@ public:
     /** Appends an entry as it stands (used for entries of other kinds and by tests). */
     void addItem (Item item)                            { items.add (std::move (item)); }
 
-private:
+    /** The entry at an index, or null. */
     const Item* getItem (int index) const noexcept;
+
+private:
 
     juce::Array<Item> items;
 };

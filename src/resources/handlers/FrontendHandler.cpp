@@ -3,6 +3,7 @@
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "networks/compiled/Factory.h"
 #include "nodegraph/dll/FactoryBase.h"
 #include "resources/pools/PoolCollection.h"
 #include "ui/widgets/PresetHandler.h"
@@ -19,7 +20,7 @@ namespace FrontendHandlerHelpers
     struct NetworkFactorySlot
     {
         juce::CriticalSection lock;
-        FrontendHandler::NetworkFactoryCreator creator;
+        FrontendHandler::NetworkFactoryCreator creator { FrontendHandler::getProductNetworkFactoryCreator() };
     };
 
     NetworkFactorySlot& getNetworkFactorySlot()
@@ -106,6 +107,11 @@ juce::ValueTree FrontendHandler::getEmbeddedNetwork (const juce::String& id)
     }
 
     return {};
+}
+
+FrontendHandler::NetworkFactoryCreator FrontendHandler::getProductNetworkFactoryCreator()
+{
+    return [] { return project::createStaticNetworkFactory(); };
 }
 
 void FrontendHandler::setNetworkFactoryCreator (NetworkFactoryCreator creator)

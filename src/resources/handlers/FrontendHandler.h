@@ -97,10 +97,14 @@ public:
     /** Makes a new factory of the product's compiled networks (the caller owns it). */
     using NetworkFactoryCreator = std::function<std::unique_ptr<vantra::dll::FactoryBase>()>;
 
-    /** Installs the creator of the compiled-network factory; the product's start-up installs
-        its own. Without one, no compiled network is known.
+    /** Installs the creator of the compiled-network factory. The product's own
+        (getProductNetworkFactoryCreator()) is installed from the start; without one, no
+        compiled network is known.
     */
     static void setNetworkFactoryCreator (NetworkFactoryCreator creator);
+
+    /** The creator of the product's factory of compiled networks. */
+    static NetworkFactoryCreator getProductNetworkFactoryCreator();
 
 private:
     juce::ValueTree networks;

@@ -36,6 +36,9 @@ namespace holdertest
 
     struct Node : public NodeBase
     {
+        void process (ProcessData&) override                        {}
+        void processFrame (float*, int) override                    {}
+        void reset() override                                       {}
         juce::ValueTree getValueTree() const override               { return tree; }
         juce::UndoManager* getUndoManager() const override          { return &undoManager; }
         brel::ExternalDataHolder* getExternalDataHolder() const override { return network; }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/interpreted/ModulationSourceNode.h"
+#include "nodegraph/wrap/mod.h"
+
+namespace vantra
+{
+
+/** A node around a compiled object with a modulation output: after each block, frame, reset
+    (unless bypassed) and event (always) the object is asked for a new modulation value, and a
+    new one is sent through the output holder (locked, a forwarder).
+*/
+class InterpretedModNode : public ModulationSourceNode,
+                           public InterpretedNodeBase<bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>>>
+{
+public:
+    InterpretedModNode (DspNetwork* network, juce::ValueTree nodeTree);
+    ~InterpretedModNode() override;
+
+    template <typename T>
+    static NodeBase* createNode (DspNetwork* network, juce::ValueTree nodeTree)
+    {
+        return InterpretedNode::createNode<T, InterpretedModNode> (network, nodeTree);
+    }
+
+    //==============================================================================
+    void process (ProcessData& data) override;
+    void prepare (PrepareSpecs specs) override;
+    void processFrame (float* frame, int numChannels) override;
+    void processMonoFrame (span<1>& frame) override;
+    void connectToRuntimeTargets (bool shouldAdd) override;
+    void processStereoFrame (span<2>& frame) override;
+    bool isProcessingKobuEvent() const override;
+    void handleKobuEvent (kobu::KobuEvent& e) override;
+    void reset() override;
+    juce::String getNodeDescription() const override;
+    juce::Array<parameter::Definition> createInternalParameterList() const override;
+    void setBypassed (bool shouldBeBypassed) override;
+    bool isPolyphonic() const override;
+    void* getObjectPtr() override;
+
+    bool isNormalisedModulation() const override;
+    parameter::dynamic_base_holder* getParameterHolder() override   { return &obj.obj.p; }
+
+    virtual void postInit();
+    void connectIfRuntimeTarget();
+
+    void* externalObjectPtr = nullptr;
+};
+
+} // namespace vantra

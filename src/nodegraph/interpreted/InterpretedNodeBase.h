@@ -1,0 +1,96 @@
+#pragma once
+
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/data/OpaqueNodeDataHolder.h"
+#include "nodegraph/dll/FactoryBase.h"
+#include "nodegraph/interpreted/NodeWithFactoryConnection.h"
+#include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/network/DspNetwork.h"
+
+#include <memory>
+
+namespace vantra
+{
+
+/** The part of a wrapper node that holds the compiled object, W (a bypass wrapper around an
+    OpaqueNode), and what the object is tied to: the module's runtime targets, the
+    static-library factory that made it, and its complex data.
+
+    On destruction the node leaves the runtime targets it joined, tells its factory, drops its
+    data and destroys the object, in that order.
+*/
+template <typename W>
+class InterpretedNodeBase : public NodeWithFactoryConnection
+{
+public:
+    InterpretedNodeBase() = default;
+
+    ~InterpretedNodeBase() override
+    {
+        auto& opaque = obj.getOpaqueNode();
+
+        if (auto* p = runtimeTargetProcessor.get())
+            p->connectToRuntimeTargets (opaque, false);
+
+        runtimeTargetProcessor = nullptr;
+
+        if (factory != nullptr)
+            factory->deinitialiseNode (&opaque);
+
+        opaqueDataHolder = nullptr;
+        opaque.callDestructor();
+    }
+
+    /** Creates the node's parameters from the object's descriptions. */
+    void postInit (NodeBase& node)
+    {
+        juce::Array<parameter::Definition> list;
+        obj.createParameters (list);
+        node.createParameters (list);
+    }
+
+    /** Joins the module's runtime targets and remembers the module, so that the node leaves
+        them when it goes.
+    */
+    void connectAndStoreRuntimeTargets (NodeBase& node)
+    {
+        if (auto* network = node.getRootNetwork())
+        {
+            if (auto* holder = network->getHolder())
+            {
+                runtimeTargetProcessor = holder;
+                holder->connectToRuntimeTargets (obj.getOpaqueNode(), true);
+            }
+        }
+    }
+
+    /** Shows the editor of the node's complex data (with a modulation dragger when asked)
+        as the node's extra component, through the creator the UI side installed.
+    */
+    void setOpaqueDataEditor (WrapperNode& node, bool addDragger)
+    {
+        juce::WeakReference<OpaqueNodeDataHolder> holder (opaqueDataHolder.get());
+
+        node.extraComponentFunction = [holder, addDragger] (void*, kobu::PooledUIUpdater* updater) -> juce::Component*
+        {
+            auto creator = WrapperNode::getEditorCreators().dataEditor;
+
+            if (auto* h = holder.get(); h != nullptr && creator)
+                return creator (*h, updater, addDragger);
+
+            return nullptr;
+        };
+    }
+
+    OpaqueNode& getOpaqueNode() noexcept                    { return obj.getOpaqueNode(); }
+
+    /** The module whose runtime targets the node joined, or null. */
+    DspNetwork::Holder* getRuntimeTargetProcessor() const noexcept { return runtimeTargetProcessor.get(); }
+
+    juce::WeakReference<DspNetwork::Holder> runtimeTargetProcessor;
+    W obj;
+    dll::FactoryBase* factory = nullptr;
+    std::unique_ptr<OpaqueNodeDataHolder> opaqueDataHolder;
+};
+
+} // namespace vantra

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "nodegraph/NodeBase.h"
+
+#include <functional>
+
+namespace juce { class Component; }
+namespace kobu { class PooledUIUpdater; }
+
+namespace vantra
+{
+
+class OpaqueNodeDataHolder;
+
+/** A node that wraps one compiled object and may show an extra editor component for it.
+
+    The editor side installs extraComponentFunction (the engine never makes components
+    itself); it is called with the object's address (plus extraComponentObjectOffset) and the
+    UI updater.
+*/
+class WrapperNode : public NodeBase
+{
+public:
+    using ExtraComponentFunction = std::function<juce::Component* (void* object, kobu::PooledUIUpdater* updater)>;
+
+    WrapperNode (DspNetwork* network, juce::ValueTree nodeTree) : NodeBase (network, std::move (nodeTree)) {}
+    ~WrapperNode() override = default;
+
+    /** The wrapped object's address. */
+    virtual void* getObjectPtr() = 0;
+
+    /** Makes the extra component (null when the type has none). */
+    juce::Component* createExtraComponent (kobu::PooledUIUpdater* updater)
+    {
+        if (! extraComponentFunction)
+            return nullptr;
+
+        return extraComponentFunction (static_cast<char*> (getObjectPtr()) + extraComponentObjectOffset, updater);
+    }
+
+    /** The editors that the UI side installs at start-up (the engine makes no components):
+        the editor of a compiled node's complex data, and the modulation dragger of a node
+        with a modulation output. Either may be empty.
+    */
+    struct EditorCreators
+    {
+        std::function<juce::Component* (OpaqueNodeDataHolder& holder, kobu::PooledUIUpdater* updater, bool addDragger)> dataEditor;
+        std::function<juce::Component* (WrapperNode& node, kobu::PooledUIUpdater* updater)> modulationDragger;
+    };
+
+    static void setEditorCreators (EditorCreators creators);
+    static EditorCreators getEditorCreators();
+
+    ExtraComponentFunction extraComponentFunction;
+    int64_t extraComponentObjectOffset = 0;
+    int extraComponentSize[2] { -1, -1 };
+};
+
+} // namespace vantra

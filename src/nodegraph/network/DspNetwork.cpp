@@ -1,0 +1,123 @@
+#include "nodegraph/network/DspNetwork.h"
+
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DynamicParameterModulationProperties.h"
+
+namespace vantra
+{
+
+DspNetwork::Holder::~Holder()
+{
+    masterReference.clear();
+}
+
+DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
+    : networkTree (std::move (tree)),
+      holder (h),
+      polyphonic (isPoly)
+{
+    if (! getRootTree().isValid())
+        networkTree.appendChild (juce::ValueTree ("Node"), nullptr);
+
+    modulationProperties = std::make_unique<DynamicParameterModulationProperties> (*this);
+    modulationProperties->init();
+}
+
+DspNetwork::~DspNetwork()
+{
+    modulationProperties = nullptr;
+
+    // Nodes go before the factories: a node may tell its factory that it dies.
+    nodes.clear();
+    factories.clear();
+    masterReference.clear();
+}
+
+void DspNetwork::addFactory (NodeFactory* factory)
+{
+    if (factory != nullptr)
+    {
+        factory->setNetwork (this);
+        factories.add (factory);
+    }
+}
+
+NodeBase* DspNetwork::createFromValueTree (bool polyphonicVariant, const juce::ValueTree& nodeTree)
+{
+    juce::Array<juce::WeakReference<NodeFactory>> list;
+
+    for (auto* f : factories)
+        list.add (f);
+
+    auto node = NodeFactory::createNode (list, this, nodeTree, polyphonic && polyphonicVariant, lastCreationError);
+
+    if (node == nullptr)
+        return nullptr;
+
+    auto* n = nodes.add (node.release());
+
+    if (prepared)
+    {
+        try
+        {
+            n->prepare (currentSpecs);
+        }
+        catch (const Error& e)
+        {
+            addError (n, e);
+        }
+    }
+
+    return n;
+}
+
+void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
+{
+    currentSpecs.sampleRate = sampleRate;
+    currentSpecs.blockSize = blockSize;
+    prepared = currentSpecs.numChannels > 0 && sampleRate > 0.0 && blockSize > 0;
+    ++numPrepareCalls;
+
+    if (! prepared)
+        return;
+
+    for (auto* n : nodes)
+    {
+        try
+        {
+            n->prepare (currentSpecs);
+        }
+        catch (const Error& e)
+        {
+            addError (n, e);
+        }
+    }
+}
+
+void DspNetwork::addError (NodeBase* node, const Error& e)
+{
+    errors.add ({ node, e });
+}
+
+void DspNetwork::clearErrors (NodeBase* node, int code)
+{
+    const bool allCodes = code >= Error::numErrorCodes;
+
+    errors.removeIf ([&] (const NodeError& r)
+    {
+        return r.node.get() == nullptr || (r.node.get() == node && (allCodes || r.error.code == code));
+    });
+}
+
+juce::Array<Error> DspNetwork::getErrors (const NodeBase* node) const
+{
+    juce::Array<Error> result;
+
+    for (const auto& r : errors)
+        if (node == nullptr || r.node.get() == node)
+            result.add (r.error);
+
+    return result;
+}
+
+} // namespace vantra

@@ -1,0 +1,75 @@
+#include "nodegraph/parameter/dynamic_base_holder.h"
+
+namespace vantra::parameter
+{
+
+dynamic_base_holder::dynamic_base_holder (bool lockEnabled, bool isForwarderHolder)
+    : forwarder (isForwarderHolder)
+{
+    lock.setEnabled (lockEnabled);
+}
+
+dynamic_base_holder::~dynamic_base_holder()
+{
+    base = nullptr;
+}
+
+void dynamic_base_holder::call (double v) noexcept
+{
+    lastValue = v;
+
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    if (auto* b = base.get())
+        b->call (v);
+}
+
+double dynamic_base_holder::getDisplayValue() const noexcept
+{
+    if (auto* b = base.get())
+        return b->getDisplayValue();
+
+    return lastValue;
+}
+
+ParameterRange dynamic_base_holder::getRange() const
+{
+    if (auto* b = base.get())
+        return b->getRange();
+
+    return ParameterRange (juce::NormalisableRange<double> (0.0, 1.0));
+}
+
+void dynamic_base_holder::updateRange (const juce::ValueTree& parameterTree)
+{
+    if (forwarder)
+        return;
+
+    if (auto* b = base.get())
+        b->updateRange (parameterTree);
+}
+
+void dynamic_base_holder::setParameter (dynamic_base* newTarget)
+{
+    // A forwarder is never referenced itself (it may live inside its node): its target is.
+    if (auto* other = dynamic_cast<dynamic_base_holder*> (newTarget); other != nullptr && other->forwarder)
+        newTarget = other->base.get();
+
+    dynamic_base::Ptr target (newTarget);
+
+    const double value = getDisplayValue();
+    dynamic_base::Ptr old;
+
+    {
+        kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        old = base;
+        base = target;
+    }
+
+    old = nullptr;
+
+    lastValue = value;
+    call (value);
+}
+
+} // namespace vantra::parameter

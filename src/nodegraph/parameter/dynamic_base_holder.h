@@ -1,0 +1,52 @@
+#pragma once
+
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "nodegraph/parameter/dynamic_base.h"
+
+namespace vantra::parameter
+{
+
+/** A modulation output whose target can be swapped while the audio thread sends values.
+
+    call() stores the value and passes it to the target under the read side of the holder's
+    lock; setParameter() swaps the target under the write side, so a swap waits until a call
+    in progress has returned, and sends the last display value to the new target. The thread
+    that holds the write side sends without taking the read side.
+
+    A forwarder passes no range updates, and a holder handed a forwarder as its new target
+    takes the forwarder's own target instead.
+*/
+class dynamic_base_holder : public dynamic_base
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<dynamic_base_holder>;
+
+    dynamic_base_holder (bool lockEnabled = true, bool forwarder = true);
+    ~dynamic_base_holder() override;
+
+    void call (double v) noexcept override;
+
+    /** The target's display value, else the last value. */
+    double getDisplayValue() const noexcept override;
+
+    /** The target's range, else 0 to 1. */
+    ParameterRange getRange() const override;
+
+    void updateRange (const juce::ValueTree& parameterTree) override;
+
+    /** Swaps the target (null disconnects) and sends it the last display value. */
+    void setParameter (dynamic_base* newTarget) override;
+
+    dynamic_base* getTarget() const noexcept                { return base.get(); }
+    bool isForwarder() const noexcept                       { return forwarder; }
+    kobu::ReadWriteSpinLock& getLock() noexcept             { return lock; }
+
+private:
+    dynamic_base::Ptr base;
+    mutable kobu::ReadWriteSpinLock lock;
+    const bool forwarder;
+
+    JUCE_DECLARE_NON_COPYABLE (dynamic_base_holder)
+};
+
+} // namespace vantra::parameter
