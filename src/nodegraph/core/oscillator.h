@@ -4,6 +4,7 @@
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/dsp/SharedSineTable.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -74,19 +75,6 @@ public:
     static juce::String getDescription()            { return "A tone generator with multiple waveforms"; }
 
     static juce::StringArray getModeNames()         { return { "Sine", "Saw", "Triangle", "Square", "Noise" }; }
-
-    /** The frequency of a note-on: its note and transpose, and its detune when it has one. */
-    template <typename EventType>
-    static double getNoteFrequency (const EventType& e) noexcept
-    {
-        const auto note = (double) (e.getNoteNumber() + e.getTransposeAmount());
-        auto f = 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
-
-        if (e.getCoarseDetune() != 0 || e.getFineDetune() != 0)
-            f *= std::pow (2.0, ((double) e.getFineDetune() / 100.0 + (double) e.getCoarseDetune()) / 12.0);
-
-        return f;
-    }
 
     //==============================================================================
     void prepare (PrepareSpecs specs)
@@ -176,14 +164,12 @@ public:
         }
     }
 
-    /** Takes the event class as a template argument: the node graph does not see it. */
-    template <typename EventType>
-    void handleKobuEvent (EventType& e) noexcept
+    void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
-        if (! e.isNoteOn())
+        if (! NoteEvent::isNoteOn (e))
             return;
 
-        const auto f = getNoteFrequency (e);
+        const auto f = NoteEvent::getNoteOnFrequency (e);
 
         if constexpr (NV > 1)
         {

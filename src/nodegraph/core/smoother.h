@@ -3,6 +3,7 @@
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <atomic>
@@ -106,11 +107,9 @@ public:
             frame[0] = f.filter (frame[0], f.pole.load (std::memory_order_relaxed));
     }
 
-    /** Takes the event class as a template argument: the node graph does not see it. */
-    template <typename EventType>
-    void handleKobuEvent (EventType& e) noexcept
+    void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
-        if (e.isNoteOn())
+        if (NoteEvent::isNoteOn (e))
         {
             auto& f = filters.get();
             f.lastOutput = f.state = defaultValue;
