@@ -1,53 +1,17 @@
 #include "modules/generators/SineSynth.h"
 
 #include "frontend/controller/MainController.h"
+#include "nodegraph/dsp/SharedSineTable.h"
 
 #include <cmath>
 
 namespace kobu
 {
 
+static_assert (SineSynthVoice::tableSize == SharedSineTable::size, "the voices read the shared sine table");
+
 namespace sineSynthHelpers
 {
-    /** The one sine table of all sine voices of the process: built by the first voice, freed
-        with the last one.
-    */
-    struct SharedSineTable
-    {
-        const float* acquire()
-        {
-            const juce::SpinLock::ScopedLockType sl (lock);
-
-            if (numUsers++ == 0)
-            {
-                data.malloc (SineSynthVoice::tableSize);
-
-                for (int i = 0; i < SineSynthVoice::tableSize; ++i)
-                    data[i] = std::sin ((float) i * juce::MathConstants<float>::pi / 1024.0f);
-            }
-
-            return data.get();
-        }
-
-        void release()
-        {
-            const juce::SpinLock::ScopedLockType sl (lock);
-
-            if (--numUsers == 0)
-                data.free();
-        }
-
-        juce::SpinLock lock;
-        int numUsers = 0;
-        juce::HeapBlock<float> data;
-    };
-
-    SharedSineTable& getSharedTable()
-    {
-        static SharedSineTable table;
-        return table;
-    }
-
     /** The shaper: (1 + k) x / (1 + k |x|). */
     inline float shape (float x, float k) noexcept
     {
@@ -63,14 +27,14 @@ SineSynthVoice::SineSynthVoice (SineSynth* ownerSynth)
     : ModulatorSynthVoice (ownerSynth),
       sineOwner (*ownerSynth)
 {
-    sineTable = sineSynthHelpers::getSharedTable().acquire();
+    sineTable = SharedSineTable::acquire();
     voiceBuffer.setSize (2, 0);
 }
 
 SineSynthVoice::~SineSynthVoice()
 {
     sineTable = nullptr;
-    sineSynthHelpers::getSharedTable().release();
+    SharedSineTable::release();
 }
 
 void SineSynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition)

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/core/ProcessData.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantra::core
+{
+
+/** A modulation source that reports the level of the signal passing through, one value per
+    block or frame, and leaves the audio unchanged.
+
+    Signed false ("peak"): the largest magnitude over all channels, never below 0.
+    Signed true ("peak_unscaled"): the sample farthest from zero, with its sign; a tie between a
+    positive and a negative extreme goes to the positive one.
+
+    handleModulation() reports the value after every block and frame, changed or not.
+*/
+template <bool Signed>
+class peak_base
+{
+public:
+    void prepare (PrepareSpecs specs) noexcept      { voiceIndex = specs.voiceIndex; }
+    void reset() noexcept                           { currentPeak = 0.0; }
+
+    template <typename PD>
+    void process (PD& d) noexcept
+    {
+        float positive = 0.0f, negative = 0.0f;
+
+        for (int c = 0; c < d.numChannels; ++c)
+        {
+            auto range = d.numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (d.channels[c], d.numSamples)
+                                          : juce::Range<float>();
+
+            if constexpr (Signed)
+            {
+                positive = std::max (positive, range.getEnd());
+                negative = std::min (negative, range.getStart());
+            }
+            else
+            {
+                positive = std::max (std::abs (range.getEnd()), std::max (std::abs (range.getStart()), positive));
+            }
+        }
+
+        currentPeak = (double) combine (positive, negative);
+    }
+
+    template <typename FD>
+    void processFrame (FD& frame) noexcept
+    {
+        float positive = 0.0f, negative = 0.0f;
+
+        for (auto s : frame)
+        {
+            if constexpr (Signed)
+            {
+                positive = std::max (positive, s);
+                negative = std::min (negative, s);
+            }
+            else
+            {
+                positive = std::max (std::abs (s), positive);
+            }
+        }
+
+        currentPeak = (double) combine (positive, negative);
+    }
+
+    bool handleModulation (double& value) noexcept
+    {
+        value = currentPeak;
+        return true;
+    }
+
+    double getCurrentPeak() const noexcept          { return currentPeak; }
+
+    /** True when this node writes the display: in a polyphonic network only voice 0 does. */
+    bool isDisplayedVoice() const noexcept          { return voiceIndex == nullptr || *voiceIndex == 0; }
+
+private:
+    static float combine (float positive, float negative) noexcept
+    {
+        if constexpr (Signed)
+            return std::abs (positive) < std::abs (negative) ? negative : positive;
+        else
+            return positive;
+    }
+
+    double currentPeak = 0.0;
+    const int* voiceIndex = nullptr;
+};
+
+/** "peak": the magnitude of the signal, a normalised modulation source. */
+class peak : public peak_base<false>
+{
+public:
+    static juce::String getDescription()            { return "create a modulation signal from the (absolute) input magnitude"; }
+};
+
+/** "peak_unscaled": the signed extreme of the signal, sent unscaled. */
+class peak_unscaled : public peak_base<true>
+{
+public:
+    static juce::String getDescription()            { return "create a raw modulation signal from the input"; }
+};
+
+} // namespace vantra::core

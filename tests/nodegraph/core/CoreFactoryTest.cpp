@@ -1,0 +1,81 @@
+// The core family: which form a network gets for each id, the modulation sources' output
+// scaling, and the error of an id the family does not have.
+
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/core/Factory.h"
+#include "nodegraph/interpreted/InterpretedModNode.h"
+#include "nodegraph/network/DspNetwork.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra::node_tests
+{
+
+juce::ValueTree coreNodeTree (const juce::String& path)
+{
+    return juce::ValueTree ("Node", { { "ID", "node" }, { "FactoryPath", path } });
+}
+
+TEST (CoreFactory, NetworksGetTheFormOfTheirVoiceCount)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    const struct { const char* path; bool polyNetwork, polyphonicNode; const char* description; } cases[] = {
+        { "core.gain", false, false, "A gain module with decibel range and parameter smoothing" },
+        { "core.gain", true, true, "A gain module with decibel range and parameter smoothing" },
+        { "core.fix_delay", true, false, "a non-interpolating delay line" },
+        { "core.smoother", true, true, "Smoothes the input signal using a low pass filter" },
+        { "core.oscillator", false, false, "A tone generator with multiple waveforms" },
+        { "core.oscillator", true, true, "A tone generator with multiple waveforms" },
+        { "core.peak", true, false, "create a modulation signal from the (absolute) input magnitude" },
+        { "core.peak_unscaled", false, false, "create a raw modulation signal from the input" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.path << (c.polyNetwork ? " in a polyphonic network" : ""));
+
+        DspNetwork network (juce::ValueTree ("Network"), nullptr, c.polyNetwork);
+        network.addFactory (new core::Factory (&network));
+
+        auto* node = network.createFromValueTree (true, coreNodeTree (c.path));
+        ASSERT_NE (node, nullptr) << network.getLastCreationError();
+        EXPECT_EQ (node->isPolyphonic(), c.polyphonicNode);
+        EXPECT_EQ (node->getNodeDescription(), c.description);
+    }
+}
+
+TEST (CoreFactory, PeakFollowersScaleTheirOutputOrSendItAsItIs)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network"), nullptr);
+    network.addFactory (new core::Factory (&network));
+
+    auto* peak = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (false, coreNodeTree ("core.peak")));
+    auto* unscaled = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (false, coreNodeTree ("core.peak_unscaled")));
+
+    ASSERT_NE (peak, nullptr);
+    ASSERT_NE (unscaled, nullptr);
+    EXPECT_TRUE (peak->isNormalisedModulation());
+    EXPECT_FALSE (unscaled->isNormalisedModulation());
+
+    // The oscillator asks for events; the smoother reacts to note-ons without asking.
+    EXPECT_TRUE (network.createFromValueTree (false, coreNodeTree ("core.oscillator"))->isProcessingKobuEvent());
+    EXPECT_FALSE (network.createFromValueTree (false, coreNodeTree ("core.smoother"))->isProcessingKobuEvent());
+}
+
+TEST (CoreFactory, UnknownIdsCreateNothing)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network"), nullptr);
+    network.addFactory (new core::Factory (&network));
+
+    EXPECT_EQ (network.createFromValueTree (false, coreNodeTree ("core.nothing")), nullptr);
+    EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `core.nothing`");
+
+    core::Factory f (nullptr);
+    EXPECT_EQ (f.getId(), juce::Identifier ("core"));
+    EXPECT_EQ (f.getNetwork(), nullptr);
+}
+
+} // namespace vantra::node_tests

@@ -1,0 +1,167 @@
+// The peak followers: the value each reports for a block or frame, and that the audio passes
+// unchanged.
+
+#include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/core/peak.h"
+#include "NodeTestBuffer.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra::node_tests
+{
+
+using core::peak;
+using core::peak_unscaled;
+
+struct PeakCase
+{
+    const char* name;
+    std::vector<std::vector<float>> channels;
+    double magnitude, signedExtreme;
+};
+
+const PeakCase peakCases[] = {
+    { "silence", { { 0.0f, 0.0f, 0.0f } }, 0.0, 0.0 },
+    { "negative extreme", { { 0.2f, -0.7f } }, 0.7, -0.7 },
+    { "a tie goes to the positive side", { { 0.5f, -0.5f } }, 0.5, 0.5 },
+    { "extremes on two channels", { { 0.3f, 0.3f }, { -0.9f, -0.1f } }, 0.9, -0.9 },
+    { "only negative samples", { { -0.2f, -0.4f } }, 0.4, -0.4 },
+    { "three channels", { { 0.1f }, { 0.6f }, { -0.59f } }, 0.6, 0.6 },
+};
+
+template <typename Node>
+double processBlock (const std::vector<std::vector<float>>& channels)
+{
+    Node node;
+    node.prepare ({ 44100.0, 64, (int) channels.size() });
+
+    auto copy = channels;
+    std::vector<float*> pointers;
+
+    for (auto& c : copy)
+        pointers.push_back (c.data());
+
+    ProcessData d;
+    d.channels = pointers.data();
+    d.numChannels = (int) copy.size();
+    d.numSamples = (int) copy[0].size();
+    node.process (d);
+
+    EXPECT_EQ (copy, channels) << "the audio passes unchanged";
+
+    double value = -1.0;
+    EXPECT_TRUE (node.handleModulation (value));
+    return value;
+}
+
+TEST (PeakNode, BlocksGiveTheMagnitudeOrTheSignedExtreme)
+{
+    for (const auto& c : peakCases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FLOAT_EQ ((float) processBlock<peak> (c.channels), (float) c.magnitude);
+        EXPECT_FLOAT_EQ ((float) processBlock<peak_unscaled> (c.channels), (float) c.signedExtreme);
+    }
+}
+
+TEST (PeakNode, FramesGiveTheSameRules)
+{
+    const struct { std::vector<float> frame; double magnitude, signedExtreme; } cases[] = {
+        { { -0.25f }, 0.25, -0.25 },
+        { { -0.0f }, 0.0, 0.0 },
+        { { 0.3f, -0.9f }, 0.9, -0.9 },
+        { { 0.5f, -0.5f }, 0.5, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        peak p;
+        peak_unscaled u;
+        double a = -1.0, b = -1.0;
+
+        if (c.frame.size() == 1)
+        {
+            span<1> f1 { c.frame[0] }, f2 { c.frame[0] };
+            p.processFrame (f1);
+            u.processFrame (f2);
+            EXPECT_EQ (f1[0], c.frame[0]);
+        }
+        else
+        {
+            span<2> f1 { c.frame[0], c.frame[1] }, f2 { c.frame[0], c.frame[1] };
+            p.processFrame (f1);
+            u.processFrame (f2);
+            EXPECT_EQ (f2[1], c.frame[1]);
+        }
+
+        p.handleModulation (a);
+        u.handleModulation (b);
+        EXPECT_FLOAT_EQ ((float) a, (float) c.magnitude) << c.frame[0];
+        EXPECT_FLOAT_EQ ((float) b, (float) c.signedExtreme) << c.frame[0];
+        EXPECT_FALSE (std::signbit (a)) << "the magnitude is never -0";
+    }
+}
+
+TEST (PeakNode, ReportsAfterEveryBlockAndZeroAfterReset)
+{
+    peak p;
+    p.prepare ({ 44100.0, 4, 1 });
+
+    NodeTestBuffer loud (1, 4, -0.8f);
+    loud.processWith (p);
+
+    double v = 0.0;
+    EXPECT_TRUE (p.handleModulation (v));
+    EXPECT_TRUE (p.handleModulation (v)) << "unchanged values are reported too";
+    EXPECT_FLOAT_EQ ((float) v, 0.8f);
+
+    p.reset();
+    EXPECT_TRUE (p.handleModulation (v));
+    EXPECT_EQ (v, 0.0);
+
+    // No channels, or no samples, give 0.
+    loud.processWith (p);
+    NodeTestBuffer none (0, 0);
+    none.processWith (p);
+    EXPECT_TRUE (p.handleModulation (v));
+    EXPECT_EQ (v, 0.0);
+
+    loud.processWith (p);
+    NodeTestBuffer empty (2, 0);
+    empty.processWith (p);
+    p.handleModulation (v);
+    EXPECT_EQ (v, 0.0);
+}
+
+TEST (PeakNode, OnlyTheFirstVoiceWritesTheDisplay)
+{
+    peak p;
+    EXPECT_TRUE (p.isDisplayedVoice());
+
+    int voice = 3;
+    p.prepare ({ 44100.0, 4, 1, &voice });
+    EXPECT_FALSE (p.isDisplayedVoice());
+
+    voice = 0;
+    EXPECT_TRUE (p.isDisplayedVoice());
+}
+
+TEST (PeakNode, OpaqueNodeReportsModulation)
+{
+    OpaqueNode node;
+    node.create<peak_unscaled>();
+    EXPECT_EQ (node.description, "create a raw modulation signal from the input");
+    EXPECT_EQ (node.getNumParameters(), 0);
+
+    node.prepare ({ 44100.0, 2, 1 });
+    NodeTestBuffer b (1, 2);
+    b[0] = { 0.1f, -0.3f };
+    auto d = b.data();
+    node.process (d);
+
+    double v = 0.0;
+    EXPECT_TRUE (node.handleModulation (v));
+    EXPECT_FLOAT_EQ ((float) v, -0.3f);
+}
+
+} // namespace vantra::node_tests
