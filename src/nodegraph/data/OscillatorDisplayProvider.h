@@ -1,6 +1,8 @@
 #pragma once
 
+#include "nodegraph/core/OscillatorState.h"
 #include "nodegraph/data/DisplayBufferBase.h"
+#include "nodegraph/dsp/SharedSineTable.h"
 
 namespace kobu
 {
@@ -20,19 +22,7 @@ public:
     /** The property-object kind of an oscillator display. */
     static constexpr int propertyType = 9000;
     static constexpr int displayLength = 256;
-    static constexpr int sineTableSize = 2048;
-
-    /** A phase counted in table units (sineTableSize a cycle). */
-    struct OscillatorPhase
-    {
-        /** One step of a band-limited triangle from -1 to 1; the phase moves by speed * step. */
-        float advance() noexcept;
-
-        double position = 0.0;
-        double step = 0.0;
-        double speed = 1.0;
-        double offset = 0.0;
-    };
+    static constexpr int sineTableSize = SharedSineTable::size;
 
     /** The ring's property object: the buffer shape, and the wave on every read. */
     class OscillatorDisplayObject : public SimpleRingBuffer::PropertyObject
@@ -60,16 +50,22 @@ public:
     /** Asks for the oscillator kind and installs its property object. */
     void requestPropertyType (SimpleRingBuffer& buffer) override;
 
-    /** One cycle of the current wave from the current phase into channel 0 (the provider's
-        own phase is not moved; noise draws from its generator).
+    /** One cycle of the current wave from the current phase into channel 0, computed by the
+        node's own waveform code (the provider's phase is not moved; noise draws from its
+        generator).
     */
     void fillDisplay (juce::AudioSampleBuffer& b);
 
     Mode mode = Mode::Sine;
-    OscillatorPhase phase;
+
+    /** The node's phase in table units: phase, phaseOffset and ratio are what the display reads
+        (the display steps through one cycle in displayLength steps of its own).
+    */
+    vantra::core::OscillatorState phase;
 
 private:
     juce::Random random;
+    SharedSineTable::Reference sineTable;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OscillatorDisplayProvider)
     JUCE_DECLARE_NON_COPYABLE (OscillatorDisplayProvider)

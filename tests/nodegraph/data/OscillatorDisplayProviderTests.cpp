@@ -92,10 +92,10 @@ TEST (OscillatorDisplayProvider, EveryReadShowsTheCurrentWave)
 
     // The phase offset shifts the wave; the provider's own phase never moves.
     o.provider->mode = Osc::Mode::Sine;
-    o.provider->phase.offset = 512.0;      // a quarter cycle
+    o.provider->phase.phaseOffset = 512.0;      // a quarter cycle
     const auto shifted = o.read();
     EXPECT_NEAR (shifted.getSample (0, 0), 1.0f, 1.0e-4f);
-    EXPECT_EQ (o.provider->phase.position, 0.0);
+    EXPECT_EQ (o.provider->phase.phase, 0.0);
 
     // Noise stays inside -1..1 and changes with each read.
     o.provider->mode = Osc::Mode::Noise;
