@@ -1,7 +1,5 @@
 #include "nodegraph/interpreted/InterpretedModNode.h"
 
-#include "nodegraph/NodeFactory.h"
-
 namespace vantra
 {
 
@@ -16,11 +14,7 @@ InterpretedModNode::~InterpretedModNode()
     obj.obj.p.setParameter (nullptr);
 }
 
-void InterpretedModNode::process (ProcessData& data)
-{
-    if (! obj.bypassed)
-        obj.obj.process (data);
-}
+void InterpretedModNode::process (ProcessData& data)                 { processWrapped (data); }
 
 void InterpretedModNode::prepare (PrepareSpecs specs)
 {
@@ -48,60 +42,28 @@ void InterpretedModNode::prepare (PrepareSpecs specs)
     }
 }
 
-void InterpretedModNode::processFrame (float* frame, int numChannels)
-{
-    if (numChannels == 1)
-        processMonoFrame (*reinterpret_cast<span<1>*> (frame));
-    else if (numChannels == 2)
-        processStereoFrame (*reinterpret_cast<span<2>*> (frame));
-}
+void InterpretedModNode::processMonoFrame (span<1>& frame)           { processWrappedFrame (frame); }
 
-void InterpretedModNode::processMonoFrame (span<1>& frame)
-{
-    if (! obj.bypassed)
-        obj.obj.processFrame (frame);
-}
+void InterpretedModNode::processStereoFrame (span<2>& frame)         { processWrappedFrame (frame); }
 
-void InterpretedModNode::processStereoFrame (span<2>& frame)
-{
-    if (! obj.bypassed)
-        obj.obj.processFrame (frame);
-}
+void InterpretedModNode::connectToRuntimeTargets (bool shouldAdd)    { connectWrappedToRuntimeTargets (*this, shouldAdd); }
 
-void InterpretedModNode::connectToRuntimeTargets (bool shouldAdd)
-{
-    if (auto* network = getRootNetwork())
-        if (auto* holder = network->getHolder())
-            holder->connectToRuntimeTargets (getOpaqueNode(), shouldAdd);
+bool InterpretedModNode::isProcessingKobuEvent() const               { return obj.getOpaqueNode().processesEvents; }
+void InterpretedModNode::handleKobuEvent (kobu::KobuEvent& e)        { obj.obj.handleKobuEvent (e); }
 
-    if (! shouldAdd)
-        runtimeTargetProcessor = nullptr;
-}
+void InterpretedModNode::reset()                                     { resetWrapped(); }
 
-bool InterpretedModNode::isProcessingKobuEvent() const          { return obj.getOpaqueNode().processesEvents; }
-void InterpretedModNode::handleKobuEvent (kobu::KobuEvent& e)   { obj.obj.handleKobuEvent (e); }
-
-void InterpretedModNode::reset()
-{
-    if (! obj.bypassed)
-        obj.obj.reset();
-}
-
-juce::String InterpretedModNode::getNodeDescription() const     { return obj.getOpaqueNode().description; }
+juce::String InterpretedModNode::getNodeDescription() const          { return obj.getOpaqueNode().description; }
 
 juce::Array<parameter::Definition> InterpretedModNode::createInternalParameterList() const
 {
     return obj.getOpaqueNode().createParameters();
 }
 
-void InterpretedModNode::setBypassed (bool shouldBeBypassed)
-{
-    NodeBase::setBypassed (shouldBeBypassed);
-    obj.bypassed = shouldBeBypassed;
-}
+void InterpretedModNode::setBypassed (bool shouldBeBypassed)         { setWrappedBypassed (*this, shouldBeBypassed); }
 
-bool InterpretedModNode::isPolyphonic() const                   { return obj.getOpaqueNode().isPoly; }
-bool InterpretedModNode::isNormalisedModulation() const         { return obj.getOpaqueNode().isNormalised; }
+bool InterpretedModNode::isPolyphonic() const                        { return obj.getOpaqueNode().isPoly; }
+bool InterpretedModNode::isNormalisedModulation() const              { return obj.getOpaqueNode().isNormalised; }
 
 void* InterpretedModNode::getObjectPtr()
 {
@@ -111,18 +73,6 @@ void* InterpretedModNode::getObjectPtr()
 void InterpretedModNode::postInit()
 {
     InterpretedNodeBase::postInit (*this);
-}
-
-void InterpretedModNode::connectIfRuntimeTarget()
-{
-    const auto id = NodeFactory::splitPath (getValueTree().getProperty ("FactoryPath").toString()).second;
-
-    if (id.isEmpty())
-        return;
-
-    if (NodePropertyRegistry::hasProperty (id, "IsDynamicRuntimeTarget")
-        || NodePropertyRegistry::hasProperty (id, "IsFixRuntimeTarget"))
-        connectAndStoreRuntimeTargets (*this);
 }
 
 } // namespace vantra

@@ -27,7 +27,6 @@ public:
     //==============================================================================
     void process (ProcessData& data) override;
     void prepare (PrepareSpecs specs) override;
-    void processFrame (float* frame, int numChannels) override;
     void processMonoFrame (span<1>& frame) override;
     void connectToRuntimeTargets (bool shouldAdd) override;
     void processStereoFrame (span<2>& frame) override;
@@ -44,7 +43,6 @@ public:
     parameter::dynamic_base_holder* getParameterHolder() override   { return &obj.obj.p; }
 
     virtual void postInit();
-    void connectIfRuntimeTarget();
 
     void* externalObjectPtr = nullptr;
 };

@@ -1,7 +1,5 @@
 #include "nodegraph/interpreted/InterpretedNode.h"
 
-#include "nodegraph/NodeFactory.h"
-
 namespace vantra
 {
 
@@ -12,11 +10,7 @@ InterpretedNode::InterpretedNode (DspNetwork* network, juce::ValueTree nodeTree)
 
 InterpretedNode::~InterpretedNode() = default;
 
-void InterpretedNode::process (ProcessData& data)
-{
-    if (! obj.bypassed)
-        obj.obj.process (data);
-}
+void InterpretedNode::process (ProcessData& data)                 { processWrapped (data); }
 
 void InterpretedNode::prepare (PrepareSpecs specs)
 {
@@ -42,59 +36,27 @@ void InterpretedNode::prepare (PrepareSpecs specs)
     NodeBase::prepare (specs);
 }
 
-void InterpretedNode::processFrame (float* frame, int numChannels)
-{
-    if (numChannels == 1)
-        processMonoFrame (*reinterpret_cast<span<1>*> (frame));
-    else if (numChannels == 2)
-        processStereoFrame (*reinterpret_cast<span<2>*> (frame));
-}
+void InterpretedNode::processMonoFrame (span<1>& frame)           { processWrappedFrame (frame); }
 
-void InterpretedNode::processMonoFrame (span<1>& frame)
-{
-    if (! obj.bypassed)
-        obj.obj.processFrame (frame);
-}
+void InterpretedNode::processStereoFrame (span<2>& frame)         { processWrappedFrame (frame); }
 
-void InterpretedNode::processStereoFrame (span<2>& frame)
-{
-    if (! obj.bypassed)
-        obj.obj.processFrame (frame);
-}
+void InterpretedNode::connectToRuntimeTargets (bool shouldAdd)    { connectWrappedToRuntimeTargets (*this, shouldAdd); }
 
-void InterpretedNode::connectToRuntimeTargets (bool shouldAdd)
-{
-    if (auto* network = getRootNetwork())
-        if (auto* holder = network->getHolder())
-            holder->connectToRuntimeTargets (obj.obj, shouldAdd);
+bool InterpretedNode::isProcessingKobuEvent() const               { return obj.obj.processesEvents; }
+void InterpretedNode::handleKobuEvent (kobu::KobuEvent& e)        { obj.obj.handleKobuEvent (e); }
 
-    if (! shouldAdd)
-        runtimeTargetProcessor = nullptr;
-}
+void InterpretedNode::reset()                                     { resetWrapped(); }
 
-bool InterpretedNode::isProcessingKobuEvent() const             { return obj.obj.processesEvents; }
-void InterpretedNode::handleKobuEvent (kobu::KobuEvent& e)      { obj.obj.handleKobuEvent (e); }
-
-void InterpretedNode::reset()
-{
-    if (! obj.bypassed)
-        obj.obj.reset();
-}
-
-juce::String InterpretedNode::getNodeDescription() const        { return obj.obj.description; }
+juce::String InterpretedNode::getNodeDescription() const          { return obj.obj.description; }
 
 juce::Array<parameter::Definition> InterpretedNode::createInternalParameterList() const
 {
     return obj.obj.createParameters();
 }
 
-void InterpretedNode::setBypassed (bool shouldBeBypassed)
-{
-    NodeBase::setBypassed (shouldBeBypassed);
-    obj.bypassed = shouldBeBypassed;
-}
+void InterpretedNode::setBypassed (bool shouldBeBypassed)         { setWrappedBypassed (*this, shouldBeBypassed); }
 
-bool InterpretedNode::isPolyphonic() const                      { return obj.obj.isPoly; }
+bool InterpretedNode::isPolyphonic() const                        { return obj.obj.isPoly; }
 
 void* InterpretedNode::getObjectPtr()
 {
@@ -104,24 +66,6 @@ void* InterpretedNode::getObjectPtr()
 void InterpretedNode::postInit()
 {
     InterpretedNodeBase::postInit (*this);
-}
-
-juce::Identifier InterpretedNode::getTypeId() const
-{
-    const auto id = NodeFactory::splitPath (getValueTree().getProperty ("FactoryPath").toString()).second;
-    return id.isEmpty() ? juce::Identifier() : juce::Identifier (id);
-}
-
-void InterpretedNode::connectIfRuntimeTarget()
-{
-    const auto id = getTypeId();
-
-    if (id.isNull())
-        return;
-
-    if (NodePropertyRegistry::hasProperty (id, "IsDynamicRuntimeTarget")
-        || NodePropertyRegistry::hasProperty (id, "IsFixRuntimeTarget"))
-        connectAndStoreRuntimeTargets (*this);
 }
 
 } // namespace vantra

@@ -43,14 +43,13 @@ public:
         opaque.template create<T>();
         opaque.initialise (static_cast<ObjectWithValueTree*> (node.get()));
         node->postInit();
-        node->connectIfRuntimeTarget();
+        node->connectIfRuntimeTarget (*node);
         return node.release();
     }
 
     //==============================================================================
     void process (ProcessData& data) override;
     void prepare (PrepareSpecs specs) override;
-    void processFrame (float* frame, int numChannels) override;
     void processMonoFrame (span<1>& frame) override;
     void connectToRuntimeTargets (bool shouldAdd) override;
     void processStereoFrame (span<2>& frame) override;
@@ -65,14 +64,6 @@ public:
 
     /** Creates the node's parameters from the object's descriptions. */
     virtual void postInit();
-
-    /** Joins the runtime targets when the registry lists the node type under
-        "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget".
-    */
-    void connectIfRuntimeTarget();
-
-    /** The node id part of the node's factory path. */
-    juce::Identifier getTypeId() const;
 
     /** Set when the external data of the object lives elsewhere than the object itself. */
     void* externalObjectPtr = nullptr;

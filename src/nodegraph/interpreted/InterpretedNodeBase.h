@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/NodeFactory.h"
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 #include "nodegraph/dll/FactoryBase.h"
 #include "nodegraph/interpreted/NodeWithFactoryConnection.h"
@@ -64,6 +65,51 @@ public:
         }
     }
 
+    /** Joins the runtime targets when the node property registry lists the node's type (the
+        id of its "FactoryPath") under "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget".
+    */
+    void connectIfRuntimeTarget (NodeBase& node)
+    {
+        const auto id = NodeFactory::splitPath (node.getValueTree().getProperty ("FactoryPath").toString()).second;
+
+        if (id.isEmpty())
+            return;
+
+        if (NodePropertyRegistry::hasProperty (id, "IsDynamicRuntimeTarget")
+            || NodePropertyRegistry::hasProperty (id, "IsFixRuntimeTarget"))
+            connectAndStoreRuntimeTargets (node);
+    }
+
+    /** Joins or leaves the module's runtime targets on the network's request; leaving forgets
+        the module, so the destructor has nothing left to leave.
+    */
+    void connectWrappedToRuntimeTargets (NodeBase& node, bool shouldAdd)
+    {
+        if (auto* network = node.getRootNetwork())
+            if (auto* holder = network->getHolder())
+                holder->connectToRuntimeTargets (obj.getOpaqueNode(), shouldAdd);
+
+        if (! shouldAdd)
+            runtimeTargetProcessor = nullptr;
+    }
+
+    //==============================================================================
+    /** The object's processing calls, each skipped while the node is bypassed. */
+    void processWrapped (ProcessData& data)                 { if (! obj.bypassed) obj.obj.process (data); }
+
+    template <typename FrameType>
+    void processWrappedFrame (FrameType& frame)              { if (! obj.bypassed) obj.obj.processFrame (frame); }
+
+    void resetWrapped()                                     { if (! obj.bypassed) obj.obj.reset(); }
+
+    /** The node's bypass state, followed by the wrapper around the object. */
+    void setWrappedBypassed (NodeBase& node, bool shouldBeBypassed)
+    {
+        node.NodeBase::setBypassed (shouldBeBypassed);
+        obj.bypassed = shouldBeBypassed;
+    }
+
+    //==============================================================================
     /** Shows the editor of the node's complex data (with a modulation dragger when asked)
         as the node's extra component, through the creator the UI side installed.
     */

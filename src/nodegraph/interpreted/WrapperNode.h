@@ -29,6 +29,17 @@ public:
     /** The wrapped object's address. */
     virtual void* getObjectPtr() = 0;
 
+    /** Hands a frame of one or two channels to the mono or stereo frame call; other channel
+        counts leave the frame as it is (compiled objects have frame entries for those two).
+    */
+    void processFrame (float* frame, int numChannels) override
+    {
+        if (numChannels == 1)
+            processMonoFrame (*reinterpret_cast<span<1>*> (frame));
+        else if (numChannels == 2)
+            processStereoFrame (*reinterpret_cast<span<2>*> (frame));
+    }
+
     /** Makes the extra component (null when the type has none). */
     juce::Component* createExtraComponent (kobu::PooledUIUpdater* updater)
     {
