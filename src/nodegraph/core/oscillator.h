@@ -4,6 +4,7 @@
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/data/OscillatorDisplayProvider.h"
 #include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/dsp/SharedSineTable.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
@@ -60,9 +61,13 @@ struct OscillatorNoise
     reset reach every voice outside any voice, before prepare too.
 
     Parameters: "Mode", "Frequency", "Freq Ratio", "Gate", "Phase", "Gain".
+
+    The node is its own display: the provider's mode and phase are the node's mode and display
+    state, so a display read always draws the current wave, ratio, phase offset and gain.
 */
 template <int NV>
-class oscillator : public polyphonic_base
+class oscillator : public kobu::OscillatorDisplayProvider,
+                   public polyphonic_base
 {
 public:
     oscillator() : polyphonic_base ("oscillator", true)
@@ -77,8 +82,9 @@ public:
     static juce::StringArray getModeNames()         { return { "Sine", "Saw", "Triangle", "Square", "Noise" }; }
 
     //==============================================================================
-    void prepare (PrepareSpecs specs)
+    void prepare (PrepareSpecs specs) override
     {
+        OscillatorDisplayProvider::prepare (specs);
         sampleRate = specs.sampleRate;
 
         if constexpr (NV > 1)
@@ -88,18 +94,18 @@ public:
 
             allVoices = true;
             setFrequency (frequency);
-            forSelectedStates ([r = displayState.ratio] (OscillatorState& s) { s.ratio = r; });
+            forSelectedStates ([r = phase.ratio] (OscillatorState& s) { s.ratio = r; });
             allVoices = false;
         }
         else
         {
             if (sampleRate > 0.0)
             {
-                displayState.increment = frequency / sampleRate * OscillatorState::cycleLength;
-                states[0].increment = displayState.increment;
+                phase.increment = frequency / sampleRate * OscillatorState::cycleLength;
+                states[0].increment = phase.increment;
             }
 
-            states[0].ratio = displayState.ratio;
+            states[0].ratio = phase.ratio;
         }
     }
 
@@ -117,8 +123,8 @@ public:
         if (s.gate == 0 || d.numChannels <= 0)
             return;
 
-        const auto m = mode;
-        const auto* table = sineTable.get();
+        const auto m = (int) mode;
+        const auto* table = getSineTable();
         auto noise = [] { return OscillatorNoise::next(); };
 
         if (d.numChannels == 2)
@@ -151,7 +157,7 @@ public:
         if (s.gate == 0 || frame.size() == 0)
             return;
 
-        const auto v = s.tick (mode, sineTable.get(), [] { return OscillatorNoise::next(); }) * s.gain * nyquistGate;
+        const auto v = s.tick ((int) mode, getSineTable(), [] { return OscillatorNoise::next(); }) * s.gain * nyquistGate;
 
         if (frame.size() == 2)
         {
@@ -181,14 +187,14 @@ public:
 
             if (sampleRate > 0.0)
             {
-                displayState.increment = f / sampleRate * OscillatorState::cycleLength;
-                states[0].increment = displayState.increment;
+                phase.increment = f / sampleRate * OscillatorState::cycleLength;
+                states[0].increment = phase.increment;
             }
         }
     }
 
     //==============================================================================
-    void setMode (double v) noexcept                { mode = (int) v; }
+    void setMode (double v) noexcept                { mode = (Mode) (int) v; }
 
     void setFrequency (double v) noexcept
     {
@@ -197,14 +203,14 @@ public:
         if (sampleRate > 0.0)
         {
             const auto inc = v / sampleRate * OscillatorState::cycleLength;
-            displayState.increment = inc;
+            phase.increment = inc;
             forSelectedStates ([inc] (OscillatorState& s) { s.increment = inc; });
         }
     }
 
     void setPitchMultiplier (double v) noexcept
     {
-        displayState.ratio = v;
+        phase.ratio = v;
         forSelectedStates ([v] (OscillatorState& s) { s.ratio = v; });
     }
 
@@ -224,14 +230,14 @@ public:
     void setPhase (double v) noexcept
     {
         const auto offset = v * OscillatorState::cycleLength;
-        displayState.phaseOffset = offset;
+        phase.phaseOffset = offset;
         forSelectedStates ([offset] (OscillatorState& s) { s.phaseOffset = offset; });
     }
 
     void setGain (double v) noexcept
     {
         const auto g = (float) v;
-        displayState.gain = g;
+        phase.gain = g;
         forSelectedStates ([g] (OscillatorState& s) { s.gain = g; });
     }
 
@@ -261,11 +267,10 @@ public:
     const OscillatorState& getState (int voice) noexcept    { return states[voice]; }
 
     /** The values the waveform display draws from (its phase stays 0). */
-    const OscillatorState& getDisplayState() const noexcept { return displayState; }
+    const OscillatorState& getDisplayState() const noexcept { return phase; }
 
-    int getMode() const noexcept                            { return mode; }
+    int getMode() const noexcept                            { return (int) mode; }
     double getFrequency() const noexcept                    { return frequency; }
-    const float* getSineTable() const noexcept              { return sineTable.get(); }
 
 private:
     static float getNyquistGate (const OscillatorState& s) noexcept
@@ -301,9 +306,6 @@ private:
         }
     }
 
-    kobu::SharedSineTable::Reference sineTable;
-    int mode = 0;
-    OscillatorState displayState;
 
     double sampleRate = 44100.0;
     const int* voiceIndex = nullptr;

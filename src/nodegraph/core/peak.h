@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
+#include "nodegraph/data/DisplayBufferBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,12 +20,26 @@ namespace vantra::core
     positive and a negative extreme goes to the positive one.
 
     handleModulation() reports the value after every block and frame, changed or not.
+
+    Every block or frame also appends the value to the node's display buffer, once per sample
+    it stands for (a block's length, or 1 for a frame), so the plot advances in time with the
+    audio. In a polyphonic network only the first voice writes; all voices keep their value.
+    Preparing leaves the display buffer's own size alone.
 */
 template <bool Signed>
-class peak_base
+class peak_base : public data::display_buffer_base<true>
 {
 public:
-    void prepare (PrepareSpecs specs) noexcept      { voiceIndex = specs.voiceIndex; }
+    void prepare (PrepareSpecs specs) noexcept override     { voiceIndex = specs.voiceIndex; }
+
+    /** Connects the display buffer and switches it to the modulation-plot properties. */
+    void setExternalData (const brel::ExternalData& newData, int slotIndex) override
+    {
+        display_buffer_base::setExternalData (newData, slotIndex);
+
+        if (ringBuffer != nullptr)
+            ringBuffer->refreshPropertyObject();
+    }
     void reset() noexcept                           { currentPeak = 0.0; }
 
     template <typename PD>
@@ -49,6 +64,7 @@ public:
         }
 
         currentPeak = (double) combine (positive, negative);
+        writeDisplay (d.numSamples);
     }
 
     template <typename FD>
@@ -70,6 +86,7 @@ public:
         }
 
         currentPeak = (double) combine (positive, negative);
+        writeDisplay (1);
     }
 
     bool handleModulation (double& value) noexcept
@@ -84,6 +101,12 @@ public:
     bool isDisplayedVoice() const noexcept          { return voiceIndex == nullptr || *voiceIndex == 0; }
 
 private:
+    void writeDisplay (int numSamples) noexcept
+    {
+        if (isDisplayedVoice())
+            updateBuffer (currentPeak, numSamples);
+    }
+
     static float combine (float positive, float negative) noexcept
     {
         if constexpr (Signed)

@@ -56,6 +56,9 @@ public:
     */
     void fillDisplay (juce::AudioSampleBuffer& b);
 
+    /** The process-wide sine table this provider holds a reference to. */
+    const float* getSineTable() const noexcept          { return sineTable.get(); }
+
     Mode mode = Mode::Sine;
 
     /** The node's phase in table units: phase, phaseOffset and ratio are what the display reads

@@ -1,6 +1,8 @@
 #include "nodegraph/network/DspNetwork.h"
 
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/core/Factory.h"
+#include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 
 namespace vantra
@@ -18,6 +20,9 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 {
     if (! getRootTree().isValid())
         networkTree.appendChild (juce::ValueTree ("Node"), nullptr);
+
+    addFactory (new core::Factory (this));
+    addFactory (new math::Factory (this));
 
     modulationProperties = std::make_unique<DynamicParameterModulationProperties> (*this);
     modulationProperties->init();

@@ -26,7 +26,8 @@ class OpaqueNode;
     its root parameters take modulation from the module that hosts it.
 
     The network tree holds the root "Node" (with its "Parameters"); every node tree names its
-    type by "FactoryPath".
+    type by "FactoryPath". A new network knows the "core" and "math" families; further
+    families are added with addFactory().
 
     Threads: built, edited and prepared on the message thread; the hosting module processes
     it under the read side of the holder's network lock, edits that change what processing

@@ -36,7 +36,6 @@ TEST (CoreFactory, NetworksGetTheFormOfTheirVoiceCount)
         SCOPED_TRACE (testing::Message() << c.path << (c.polyNetwork ? " in a polyphonic network" : ""));
 
         DspNetwork network (juce::ValueTree ("Network"), nullptr, c.polyNetwork);
-        network.addFactory (new core::Factory (&network));
 
         auto* node = network.createFromValueTree (true, coreNodeTree (c.path));
         ASSERT_NE (node, nullptr) << network.getLastCreationError();
@@ -49,7 +48,6 @@ TEST (CoreFactory, PeakFollowersScaleTheirOutputOrSendItAsItIs)
 {
     NodePropertyRegistry::ScopedReference registry;
     DspNetwork network (juce::ValueTree ("Network"), nullptr);
-    network.addFactory (new core::Factory (&network));
 
     auto* peak = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (false, coreNodeTree ("core.peak")));
     auto* unscaled = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (false, coreNodeTree ("core.peak_unscaled")));
@@ -64,11 +62,24 @@ TEST (CoreFactory, PeakFollowersScaleTheirOutputOrSendItAsItIs)
     EXPECT_FALSE (network.createFromValueTree (false, coreNodeTree ("core.smoother"))->isProcessingKobuEvent());
 }
 
+TEST (CoreFactory, ANewNetworkKnowsTheCoreAndMathFamilies)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network"), nullptr);
+
+    for (auto* path : { "core.gain", "math.mul" })
+    {
+        auto* node = network.createFromValueTree (false, coreNodeTree (path));
+        EXPECT_NE (node, nullptr) << path << ": " << network.getLastCreationError();
+    }
+
+    EXPECT_EQ (network.getNumNodes(), 2);
+}
+
 TEST (CoreFactory, UnknownIdsCreateNothing)
 {
     NodePropertyRegistry::ScopedReference registry;
     DspNetwork network (juce::ValueTree ("Network"), nullptr);
-    network.addFactory (new core::Factory (&network));
 
     EXPECT_EQ (network.createFromValueTree (false, coreNodeTree ("core.nothing")), nullptr);
     EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `core.nothing`");

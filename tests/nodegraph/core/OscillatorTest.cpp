@@ -1,5 +1,5 @@
 // The tone oscillator: its waveforms, note frequencies, the Nyquist mute, the gate, the channels
-// it writes and which voices a change reaches.
+// it writes, which voices a change reaches, and the wave its display shows.
 
 #include "core/events/KobuEvent.h"
 #include "nodegraph/core/OpaqueNode.h"
@@ -365,6 +365,50 @@ TEST (OscillatorNode, OpaqueNodeGetsItsParametersAndEventFlag)
     auto e = noteOn (69);
     node.handleKobuEvent (e);
     EXPECT_NEAR (static_cast<oscillator<1>*> (node.getObjectPtr())->getFrequency(), 440.0, 1.0e-9);
+}
+
+template <int NV>
+void expectDisplayFollowsTheParameters()
+{
+    oscillator<NV> osc;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    osc.setExternalData (brel::ExternalData (ring.get()), 0);
+    osc.prepare ({ 44100.0, 64, 2 });
+
+    EXPECT_EQ (ring->getNumChannels(), 1);
+    EXPECT_EQ (ring->getRingBufferSize(), kobu::OscillatorDisplayProvider::displayLength);
+
+    // One cycle in 256 display samples; values at points away from the saw's and square's jumps.
+    const struct { const char* name; int mode; double phase, ratio; std::vector<std::pair<int, float>> points; } cases[] = {
+        { "sine from zero", 0, 0.0, 1.0, { { 0, 0.0f }, { 64, 1.0f }, { 192, -1.0f } } },
+        { "sine a quarter on", 0, 0.25, 1.0, { { 0, 1.0f }, { 128, -1.0f } } },
+        { "sine at twice the rate", 0, 0.0, 2.0, { { 32, 1.0f }, { 96, -1.0f }, { 160, 1.0f } } },
+        { "saw", 1, 0.0, 1.0, { { 64, -0.5f }, { 128, 0.0f }, { 192, 0.5f } } },
+        { "square a quarter on", 3, 0.25, 1.0, { { 32, 1.0f }, { 160, -1.0f } } },
+        { "triangle", 2, 0.0, 1.0, { { 0, 0.0f }, { 32, 0.5f }, { 96, 0.5f }, { 160, -0.5f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        osc.setMode ((double) c.mode);
+        osc.setPhase (c.phase);
+        osc.setPitchMultiplier (c.ratio);
+
+        juce::AudioSampleBuffer b;
+        ring->read (b);
+        ASSERT_GE (b.getNumSamples(), kobu::OscillatorDisplayProvider::displayLength);
+
+        for (const auto& [index, value] : c.points)
+            EXPECT_NEAR (b.getSample (0, index), value, 1.0e-3f) << "at " << index;
+    }
+}
+
+TEST (OscillatorNode, TheDisplayShowsTheCurrentWavePhaseAndRatio)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    expectDisplayFollowsTheParameters<1>();
+    expectDisplayFollowsTheParameters<256>();
 }
 
 } // namespace vantra::node_tests

@@ -1,5 +1,5 @@
-// The peak followers: the value each reports for a block or frame, and that the audio passes
-// unchanged.
+// The peak followers: the value each reports for a block or frame, that the audio passes
+// unchanged, and what they write into their display buffer.
 
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/peak.h"
@@ -144,6 +144,108 @@ TEST (PeakNode, OnlyTheFirstVoiceWritesTheDisplay)
 
     voice = 0;
     EXPECT_TRUE (p.isDisplayedVoice());
+}
+
+/** A peak follower connected to a fresh display ring. */
+template <typename Node>
+struct DisplayedPeak
+{
+    DisplayedPeak()     { node.setExternalData (brel::ExternalData (ring.get()), 0); }
+
+    /** How far the ring's write index moved since `before`. */
+    int advanceSince (int before) const
+    {
+        return (ring->getWriteIndex() - before + ring->getRingBufferSize()) % ring->getRingBufferSize();
+    }
+
+    /** The sample just before the write index. */
+    float lastWritten() const
+    {
+        const auto size = ring->getRingBufferSize();
+        return ring->getReadBuffer().getSample (0, (ring->getWriteIndex() - 1 + size) % size);
+    }
+
+    kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
+    Node node;
+};
+
+TEST (PeakNode, BlocksAndFramesAppendTheirValueToTheDisplay)
+{
+    DisplayedPeak<peak> p;
+    DisplayedPeak<peak_unscaled> u;
+
+    ASSERT_NE (p.ring->getPropertyObject(), nullptr) << "connecting installs the display's properties";
+    EXPECT_EQ (p.ring->getPropertyObject()->getClassIndex(), 1000);
+    EXPECT_EQ (p.ring->getCurrentWriter(), static_cast<kobu::SimpleRingBuffer::WriterBase*> (&p.node));
+
+    // Preparing keeps the ring's own shape.
+    const auto ringChannels = p.ring->getNumChannels();
+    const auto ringSize = p.ring->getRingBufferSize();
+    p.node.prepare ({ 48000.0, 512, 2 });
+    u.node.prepare ({ 48000.0, 512, 2 });
+    EXPECT_EQ (p.ring->getNumChannels(), ringChannels);
+    EXPECT_EQ (p.ring->getRingBufferSize(), ringSize);
+
+    const struct { const char* name; int numChannels, numSamples; float level; float magnitude, signedExtreme; } cases[] = {
+        { "a block writes its length", 2, 512, -0.6f, 0.6f, -0.6f },
+        { "a short block", 1, 3, 0.25f, 0.25f, 0.25f },
+        { "no channels still write zeros", 0, 64, 0.0f, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NodeTestBuffer pb (c.numChannels, c.numSamples, c.level), ub (c.numChannels, c.numSamples, c.level);
+
+        const auto pBefore = p.ring->getWriteIndex(), uBefore = u.ring->getWriteIndex();
+
+        // Leave a mark so that writing zeros shows.
+        p.node.updateBuffer (9.0, 1);
+        u.node.updateBuffer (9.0, 1);
+        auto pd = pb.data(), ud = ub.data();
+        pd.numSamples = ud.numSamples = c.numSamples;
+        p.node.process (pd);
+        u.node.process (ud);
+
+        EXPECT_EQ (p.advanceSince (pBefore), c.numSamples + 1);
+        EXPECT_EQ (u.advanceSince (uBefore), c.numSamples + 1);
+        EXPECT_EQ (p.lastWritten(), c.magnitude);
+        EXPECT_EQ (u.lastWritten(), c.signedExtreme);
+        EXPECT_EQ (p.ring->getReadBuffer().getSample (0, (pBefore + 1) % ringSize), c.magnitude) << "one constant run";
+    }
+
+    // A frame stands for one sample.
+    const auto before = u.ring->getWriteIndex();
+    span<2> frame { 0.1f, -0.4f };
+    u.node.processFrame (frame);
+    EXPECT_EQ (u.advanceSince (before), 1);
+    EXPECT_EQ (u.lastWritten(), -0.4f);
+}
+
+TEST (PeakNode, OnlyTheFirstVoiceOfAPolyphonicNetworkWrites)
+{
+    DisplayedPeak<peak> p;
+    int voice = 3;
+    p.node.prepare ({ 44100.0, 16, 1, &voice });
+
+    NodeTestBuffer b (1, 16, 0.5f);
+    const auto before = p.ring->getWriteIndex();
+    b.processWith (p.node);
+
+    double v = 0.0;
+    p.node.handleModulation (v);
+    EXPECT_EQ (v, 0.5) << "every voice keeps its value";
+    EXPECT_EQ (p.advanceSince (before), 0) << "voice 3 writes nothing";
+
+    voice = 0;
+    b.processWith (p.node);
+    EXPECT_EQ (p.advanceSince (before), 16);
+    EXPECT_EQ (p.lastWritten(), 0.5f);
+
+    // Outside any voice nothing is written either.
+    voice = -1;
+    b.processWith (p.node);
+    EXPECT_EQ (p.advanceSince (before), 16);
 }
 
 TEST (PeakNode, OpaqueNodeReportsModulation)

@@ -51,7 +51,6 @@ TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)
         SCOPED_TRACE (testing::Message() << c.path << (c.polyNetwork ? " in a polyphonic network" : ""));
 
         DspNetwork network (juce::ValueTree ("Network"), nullptr, c.polyNetwork);
-        network.addFactory (new math::Factory (&network));
 
         auto* node = network.createFromValueTree (true, juce::ValueTree ("Node", { { "ID", "op" }, { "FactoryPath", c.path } }));
         ASSERT_NE (node, nullptr) << network.getLastCreationError();
@@ -60,7 +59,6 @@ TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)
     }
 
     DspNetwork network (juce::ValueTree ("Network"), nullptr);
-    network.addFactory (new math::Factory (&network));
     EXPECT_EQ (network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "op" }, { "FactoryPath", "math.neural" } })), nullptr);
     EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `math.neural`");
 }

@@ -107,20 +107,20 @@ TEST (DspNetworkCreation, NodesAreKeptAndAnUnknownPathIsReported)
 {
     juce::ValueTree networkTree ("Network");
     DspNetwork network (networkTree, nullptr, true);
-    auto* family = new TestFamily (&network, "core");
+    auto* family = new TestFamily (&network, "test");
     family->registerNode ("gain", makeCreator ("mono gain"), makeCreator ("poly gain"));
     network.addFactory (family);
 
-    auto* poly = dynamic_cast<TaggedNode*> (network.createFromValueTree (true, nodeTree ("core.gain")));
-    auto* mono = dynamic_cast<TaggedNode*> (network.createFromValueTree (false, nodeTree ("core.gain", "node2")));
+    auto* poly = dynamic_cast<TaggedNode*> (network.createFromValueTree (true, nodeTree ("test.gain")));
+    auto* mono = dynamic_cast<TaggedNode*> (network.createFromValueTree (false, nodeTree ("test.gain", "node2")));
     ASSERT_NE (poly, nullptr);
     ASSERT_NE (mono, nullptr);
     EXPECT_EQ (poly->tag, "poly gain");
     EXPECT_EQ (mono->tag, "mono gain");
     EXPECT_EQ (network.getNumNodes(), 2);
 
-    EXPECT_EQ (network.createFromValueTree (true, nodeTree ("core.nothing")), nullptr);
-    EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `core.nothing`");
+    EXPECT_EQ (network.createFromValueTree (true, nodeTree ("test.nothing")), nullptr);
+    EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `test.nothing`");
     EXPECT_EQ (network.getNumNodes(), 2);
 }
 
