@@ -114,7 +114,21 @@ void BM_ScriptContainerStores (benchmark::State& state)
     compareWithJuce (state, "var o = {}; var l = []; for (var i = 0; i < 100000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, i]; }");
 }
 
+// 3 * 10^5 calls of a small script function.
+void BM_ScriptFunctionCalls (benchmark::State& state)
+{
+    compareWithJuce (state, "function add(a, b) { return a + b; } var s = 0; for (var i = 0; i < 300000; i++) { s = add(s, i); }");
+}
+
+// Recursion: fib(22) makes 57,313 calls.
+void BM_ScriptRecursiveFibonacci (benchmark::State& state)
+{
+    compareWithJuce (state, "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(22);");
+}
+
 BENCHMARK (BM_ScriptIntegerLoopWithModulo)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptFunctionCalls)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptRecursiveFibonacci)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptFloatMultiplyAdd)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptPropertyUpdates)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptStringAppend)->Unit (benchmark::kMillisecond);

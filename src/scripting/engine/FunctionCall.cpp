@@ -1,5 +1,7 @@
 #include "scripting/engine/FunctionCall.h"
 
+#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/ApiCall.h"
 #include "scripting/engine/DotOperator.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/Scope.h"
@@ -16,6 +18,9 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
         if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
         {
             auto thisObject = dot->parent->evaluate (s);
+
+            if (auto* api = dynamic_cast<ConstScriptingObject*> (thisObject.getObject()))
+                return callApiMethod (s, *api, dot->child);
 
             if (auto* o = thisObject.getDynamicObject())
             {
@@ -42,6 +47,34 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
     {
         location.raiseError (message);
     }
+}
+
+void RootObject::FunctionCall::evaluateFixedArguments (const Scope& s, juce::var (&values)[ApiClass::maxArguments]) const
+{
+    const auto numArgs = (int) arguments.size();
+
+    if (numArgs > ApiClass::maxArguments)
+        location.raiseError ("Too many arguments: " + juce::String (numArgs) + " (at most "
+                             + juce::String (ApiClass::maxArguments) + " can be passed here)");
+
+    for (int i = 0; i < numArgs; ++i)
+        values[i] = arguments[(size_t) i]->evaluate (s);
+}
+
+juce::var RootObject::FunctionCall::callApiMethod (const Scope& s, ApiClass& api, const juce::Identifier& member) const
+{
+    const auto slot = api.findMethod (member);
+
+    if (! slot.exists())
+        location.raiseError ("function not found");
+
+    if ((int) arguments.size() != slot.numArguments)
+        location.raiseError ("argument amount mismatch: " + juce::String ((int) arguments.size())
+                             + ", Expected: " + juce::String (slot.numArguments));
+
+    juce::var values[ApiClass::maxArguments];
+    evaluateFixedArguments (s, values);
+    return ApiCall::callApiFunction (&api, slot.index, values, slot.numArguments);
 }
 
 juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/api/ApiClass.h"
 
 namespace kobu
 {
@@ -8,9 +9,12 @@ namespace kobu
 /** A call of whatever the callee yields: a script function object or a native method.
 
     `object.member (...)` calls the member found on the object or along its "prototype" chain,
-    with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps); any other callee is called with the current scope object as
-    this-value. At most sixteen arguments are evaluated and passed. Text that native code
-    throws becomes a script error at the call.
+    with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps);
+    a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
+    native methods, called with exactly as many arguments as it takes. Any other callee is
+    called with the current scope object as this-value. At most sixteen arguments are
+    evaluated and passed to a script or native function. Text that native code throws becomes
+    a script error at the call.
 */
 struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
 {
@@ -45,10 +49,18 @@ struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
         return false;
     }
 
+    /** Evaluates the arguments into the fixed slots of a call of an API method or an inline
+        function. Such a call takes at most ApiClass::maxArguments values: a call written with
+        more raises a script error before anything is evaluated.
+    */
+    void evaluateFixedArguments (const Scope&, juce::var (&values)[ApiClass::maxArguments]) const;
+
     Expression::Ptr object;
     std::vector<Expression::Ptr> arguments;
 
 private:
+    juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
+
     juce::var invokeFunction (const Scope&, const juce::var& function, const juce::var& thisObject) const;
 };
 

@@ -4,6 +4,7 @@
 #include "scripting/engine/AdditionOp.h"
 #include "scripting/engine/AnonymousFunctionWithCapture.h"
 #include "scripting/engine/ArrayDeclaration.h"
+#include "scripting/engine/ApiCall.h"
 #include "scripting/engine/ArraySubscript.h"
 #include "scripting/engine/Assignment.h"
 #include "scripting/engine/BitwiseAndOp.h"
@@ -15,6 +16,7 @@
 #include "scripting/engine/ContinueStatement.h"
 #include "scripting/engine/DivideOp.h"
 #include "scripting/engine/DotOperator.h"
+#include "scripting/engine/Error.h"
 #include "scripting/engine/EqualsOp.h"
 #include "scripting/engine/ExpressionList.h"
 #include "scripting/engine/FunctionCall.h"
@@ -958,6 +960,9 @@ RootObject::Expression::Ptr Parser::readPrimary()
             break;
         }
 
+        if (root != nullptr && root->getApiObject (name) != nullptr)
+            return readPostfix (readApiExpression());
+
         readIdentifier();
         return readPostfix (std::make_unique<UnqualifiedName> (loc, name));
     }
@@ -1073,6 +1078,73 @@ RootObject::Expression::Ptr Parser::readPrimary()
     }
 
     location.raiseError ("Found " + describeToken (currentType) + " when expecting an expression");
+}
+
+RootObject::Expression::Ptr Parser::readApiExpression()
+{
+    const auto start = location;
+    apiCallStart = location.position;
+    const auto clearStart = [this] { apiCallStart = juce::String::CharPointerType (nullptr); };
+
+    try
+    {
+        const auto objectName = readIdentifier();
+        ApiClass::Ptr apiClass (root->getApiObject (objectName));
+
+        expect (T::dot);
+        const auto member = readIdentifier();
+        const auto fullName = objectName.toString() + "." + member.toString();
+
+        // A constant is copied now: later changes of it are not seen by this code.
+        const auto constantIndex = apiClass->findConstant (member);
+
+        if (constantIndex >= 0)
+        {
+            clearStart();
+            return std::make_unique<ApiConstant> (start, apiClass->getConstantValue (constantIndex));
+        }
+
+        const auto slot = apiClass->findMethod (member);
+
+        if (! slot.exists())
+            start.raiseError ("Function / constant not found: " + fullName);
+
+        if (! accept (T::openParen))
+        {
+            // Named without a call: a method value that checks its arguments when called.
+            ApiCall::DynamicCall call { start, apiClass, slot.index, slot.numArguments };
+            clearStart();
+            return std::make_unique<LiteralValue> (start, juce::var (juce::var::NativeFunction (std::move (call))));
+        }
+
+        auto call = std::make_unique<ApiCall> (start, apiClass, slot.index, slot.numArguments, member.toString());
+        int numRead = 0;
+
+        while (currentType != T::closeParen)
+        {
+            if (numRead >= slot.numArguments)
+                start.raiseError ("Too many arguments in API call " + fullName + "(). Expected: " + juce::String (slot.numArguments));
+
+            call->arguments[numRead++] = readExpression();
+
+            if (currentType != T::closeParen)
+                expect (T::comma);
+        }
+
+        if (numRead != slot.numArguments)
+            start.raiseError ("Call to " + fullName + "(): argument number mismatch : " + juce::String (numRead)
+                              + " (Expected : " + juce::String (slot.numArguments) + ")");
+
+        expect (T::closeParen);
+        clearStart();
+        return call;
+    }
+    catch (const Error& e)
+    {
+        // Every error of an API expression is located at the object's name.
+        clearStart();
+        throw Error::fromLocation (start, e.message);
+    }
 }
 
 RootObject::Expression::Ptr Parser::readPostfix (Expression::Ptr e)

@@ -104,6 +104,7 @@ private:
     Expression::Ptr readMultiplicative();
     Expression::Ptr readUnary();
     Expression::Ptr readPrimary();
+    Expression::Ptr readApiExpression();
     Expression::Ptr readPostfix (Expression::Ptr);
     Expression::Ptr readArrowFunction (Expression::Ptr parameters);
     Expression::Ptr readIncrement (bool isDecrement, Expression::Ptr target, bool isPost);
@@ -126,6 +127,9 @@ private:
     int depth = 0;
 
     FunctionObject* currentFunction = nullptr;
+
+    /** Where the name of the API object whose member is being read starts (null otherwise). */
+    juce::String::CharPointerType apiCallStart { nullptr };
     std::vector<std::pair<const LoopStatement*, juce::Identifier>> pendingIteratorNames;
 
     JUCE_DECLARE_NON_COPYABLE (Parser)

@@ -1,5 +1,6 @@
 #include "scripting/engine/RootObject.h"
 
+#include "scripting/api/ApiClass.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/Error.h"
@@ -31,6 +32,7 @@ RootObject::~RootObject()
 void RootObject::runScriptText (const juce::String& code, juce::var* returnValue)
 {
     Parser parser (code, {});
+    parser.root = this;
     auto block = parser.readProgram();
 
     startTimeLimit();
@@ -40,6 +42,7 @@ void RootObject::runScriptText (const juce::String& code, juce::var* returnValue
 juce::var RootObject::evaluateText (const juce::String& code)
 {
     Parser parser (code, {});
+    parser.root = this;
     auto expression = parser.readExpression();
 
     startTimeLimit();
@@ -70,6 +73,41 @@ void RootObject::checkTimeOut (const ScriptLocation& location) const
 juce::String RootObject::getTimeOutMessage()
 {
     return "Execution timed out";
+}
+
+void RootObject::checkCallDepth (const Scope& caller, const ScriptLocation& callLocation)
+{
+    if (caller.callDepth >= maxCallDepth || caller.isStackExhausted())
+        callLocation.raiseError (getCallDepthMessage());
+}
+
+juce::String RootObject::getCallDepthMessage()
+{
+    return "Script function calls nested deeper than " + juce::String (maxCallDepth)
+         + " levels or than the stack allows";
+}
+
+void RootObject::addApiObject (const juce::Identifier& name, ApiClass* object)
+{
+    if (name.isNull() || object == nullptr)
+        return;
+
+    const auto index = apiIds.indexOf (name);
+
+    if (index >= 0)
+    {
+        apiClasses.set (index, object);
+        return;
+    }
+
+    apiIds.add (name);
+    apiClasses.add (object);
+}
+
+ApiClass* RootObject::getApiObject (const juce::Identifier& name) const noexcept
+{
+    const auto index = apiIds.indexOf (name);
+    return index >= 0 ? apiClasses.getObjectPointerUnchecked (index) : nullptr;
 }
 
 void RootObject::checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value)

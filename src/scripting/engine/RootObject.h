@@ -8,6 +8,7 @@
 namespace kobu
 {
 
+class ApiClass;
 class GlobalScriptCompileBroadcaster;
 
 /** The interpreter root: the object that holds a script's top-level variables, parses script
@@ -72,6 +73,12 @@ public:
     struct ExpressionList;
     struct DotOperator;
     struct FunctionCall;
+    struct ApiCall;
+    struct ApiConstant;
+    struct RegisterName;
+    struct CallbackParameterReference;
+    struct CallbackLocalReference;
+    struct GlobalReference;
 
     struct BlockStatement;
     struct ScopedBlockStatement;
@@ -124,6 +131,29 @@ public:
 
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
+
+    /** Raises the call-depth error at the location of a call when the scope it is made from
+        is maxCallDepth calls deep or its run has used the stack it may use (see
+        Scope::stackLimit). Every call that runs a script body checks it first.
+    */
+    static void checkCallDepth (const Scope& caller, const ScriptLocation& callLocation);
+
+    /** The text of the call-depth error. */
+    static juce::String getCallDepthMessage();
+
+    //==============================================================================
+    /** Makes an API object known to scripts by name, before any script is parsed: the
+        parser binds `Name.member` to its constants and methods. A second object under the
+        same name replaces the first for scripts parsed afterwards.
+    */
+    void addApiObject (const juce::Identifier& name, ApiClass* object);
+
+    /** The API object of that name, or null. */
+    ApiClass* getApiObject (const juce::Identifier& name) const noexcept;
+
+    /** The names of the API objects and, at the same positions, the objects. */
+    juce::Array<juce::Identifier> apiIds;
+    juce::ReferenceCountedArray<ApiClass> apiClasses;
 
     //==============================================================================
     /** Checks a value before a script stores it into a container: an object property, an
