@@ -50,15 +50,17 @@ namespace
 
     std::vector<RunawayCase> runawayRecursions()
     {
-        const auto deepBody = "function f(n) { return " + juce::String::repeatedString ("(", 100) + "f(n + 1)"
-                            + juce::String::repeatedString (")", 100) + "; }\nf(0);";
+        // Each call level evaluates 60 nested additions before it calls again, so it uses
+        // much more stack than a plain call: the stack bound ends it, not the depth bound.
+        const auto deepBody = "function f(n) { return " + juce::String::repeatedString ("n + (", 60) + "f(n + 1)"
+                            + juce::String::repeatedString (")", 60) + "; }\nf(0);";
 
         return {
             { "function f(n) { return f(n + 1); }\nf(0);", 1, 25 },
             { "function a(n) { return b(n); }\nfunction b(n) { return a(n); }\na(0);", 2, 25 },
             { "var o = { f: function(n) { return this.f(n + 1); } };\no.f(0);", 1, 41 },
             { "var g = function(n) { var r = 0; for (var i = 0; i < 2; i++) r += g(n + 1); return r; };\ng(0);", 1, 68 },
-            { deepBody, 1, 125 },
+            { deepBody, 1, 325 },
         };
     }
 }
