@@ -15,12 +15,9 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
 {
     try
     {
-        if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+        if (auto* dot = dotCallee)
         {
             auto thisObject = dot->parent->evaluate (s);
-
-            if (auto* api = dynamic_cast<ConstScriptingObject*> (thisObject.getObject()))
-                return callApiMethod (s, *api, dot->child);
 
             if (auto* o = thisObject.getDynamicObject())
             {
@@ -35,6 +32,10 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
 
                 if (o->hasMethod (dot->child))
                     return invokeFunction (s, {}, thisObject);
+            }
+            else if (auto* api = dynamic_cast<ConstScriptingObject*> (thisObject.getObject()))
+            {
+                return callApiMethod (s, *api, dot->child);
             }
 
             location.raiseError ("Unknown function '" + dot->child.toString() + "'");
@@ -77,15 +78,48 @@ juce::var RootObject::FunctionCall::callApiMethod (const Scope& s, ApiClass& api
     return ApiCall::callApiFunction (&api, slot.index, values, slot.numArguments);
 }
 
+namespace
+{
+    /** The argument values of one call, made in local storage: only as many as are passed,
+        since making and ending unused values costs more than a small call itself.
+    */
+    class ArgumentValues
+    {
+    public:
+        ArgumentValues() = default;
+
+        ~ArgumentValues()
+        {
+            for (int i = num; --i >= 0;)
+                get()[i].~var();
+        }
+
+        void add (juce::var&& v)        { new (get() + num) juce::var (std::move (v)); ++num; }
+        juce::var* get() noexcept       { return reinterpret_cast<juce::var*> (storage); }
+        int size() const noexcept       { return num; }
+
+    private:
+        alignas (juce::var) unsigned char storage[sizeof (juce::var) * RootObject::FunctionCall::maxArguments];
+        int num = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ArgumentValues)
+    };
+}
+
+void RootObject::FunctionCall::updateDotCallee()
+{
+    dotCallee = dynamic_cast<DotOperator*> (object.get());
+}
+
 juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const
 {
-    juce::var values[maxArguments];
+    ArgumentValues values;
     const auto numArgs = juce::jmin ((int) arguments.size(), maxArguments);
 
     for (int i = 0; i < numArgs; ++i)
-        values[i] = arguments[(size_t) i]->evaluate (s);
+        values.add (arguments[(size_t) i]->evaluate (s));
 
-    juce::var::NativeFunctionArgs args (thisObject, values, numArgs);
+    juce::var::NativeFunctionArgs args (thisObject, values.get(), values.size());
 
     if (function.isMethod())
         return function.getNativeFunction() (args);
@@ -93,7 +127,7 @@ juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::
     if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
         return fo->invokeWithThis (s, args, location);
 
-    if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+    if (auto* dot = dotCallee)
         if (auto* o = thisObject.getDynamicObject())
             if (o->hasMethod (dot->child))
                 return o->invokeMethod (dot->child, args);

@@ -20,7 +20,10 @@ struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
 {
     static constexpr int maxArguments = 16;
 
-    FunctionCall (const ScriptLocation& l, Expression::Ptr f) : Expression (l), object (std::move (f)) {}
+    FunctionCall (const ScriptLocation& l, Expression::Ptr f) : Expression (l), object (std::move (f))
+    {
+        updateDotCallee();
+    }
 
     juce::var evaluate (const Scope&) const override;
 
@@ -40,7 +43,11 @@ struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
     {
         if (old == object.get())
-            return takeExpression (object, newChild);
+        {
+            const auto taken = takeExpression (object, newChild);
+            updateDotCallee();
+            return taken;
+        }
 
         for (auto& a : arguments)
             if (a.get() == old)
@@ -59,6 +66,10 @@ struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
     std::vector<Expression::Ptr> arguments;
 
 private:
+    /** The callee as a member access, or null: found once, not on every call. */
+    void updateDotCallee();
+    DotOperator* dotCallee = nullptr;
+
     juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
 
     juce::var invokeFunction (const Scope&, const juce::var& function, const juce::var& thisObject) const;

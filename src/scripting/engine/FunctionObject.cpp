@@ -16,7 +16,12 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
                                                       const ScriptLocation& callLocation) const
 {
     checkCallDepth (caller, callLocation);
-    caller.root->checkTimeOut (callLocation);
+    // Reading the clock costs as much as a small call: it is read on every 32nd call of a
+    // thread, and on the first of a run.
+    thread_local unsigned int callsSinceTimeCheck = 0;
+
+    if ((callsSinceTimeCheck++ & 31) == 0 || caller.callDepth == 0)
+        caller.root->checkTimeOut (callLocation);
 
     static const juce::Identifier thisId ("this");
 
@@ -34,7 +39,7 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
     juce::var result;
 
     if (body != nullptr)
-        body->perform (Scope (&caller, caller.root.get(), functionRoot.get()), &result);
+        body->perform (Scope (&caller, caller.root, functionRoot.get()), &result);
 
     functionRoot->removeProperty (thisId);
     return result;

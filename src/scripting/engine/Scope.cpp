@@ -66,7 +66,9 @@ namespace
 }
 
 RootObject::Scope::Scope (const Scope* parentScope, RootObject* rootObject, juce::DynamicObject* scopeObject) noexcept
-    : parent (parentScope), root (rootObject), scope (scopeObject),
+    : parent (parentScope), root (rootObject),
+      rootHolder (parentScope != nullptr ? nullptr : rootObject),
+      scope (scopeObject),
       callDepth (parentScope != nullptr ? parentScope->callDepth + 1 : 0),
       stackBase (parentScope != nullptr ? parentScope->stackBase : reinterpret_cast<std::uintptr_t> (this)),
       stackLimit (parentScope != nullptr ? parentScope->stackLimit : getStackLimit (stackBase))

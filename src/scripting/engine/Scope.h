@@ -33,7 +33,12 @@ struct KobuJavascriptEngine::RootObject::Scope
     ForInRun* findLoopRun (const LoopStatement* loop) const noexcept;
 
     const Scope* parent = nullptr;
-    RootObject::Ptr root;
+
+    /** The root. The outermost scope of a run keeps it alive (rootHolder); the scopes of
+        calls, which live inside that run, only point at it.
+    */
+    RootObject* root = nullptr;
+    RootObject::Ptr rootHolder;
     juce::DynamicObject::Ptr scope;
 
     /** The innermost for-in run of this scope; null when a scope is made. */
