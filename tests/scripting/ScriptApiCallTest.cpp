@@ -6,6 +6,8 @@
 
 #include "../support/AllocationCounter.h"
 #include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/FunctionCall.h"
+#include "scripting/engine/LiteralValue.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
@@ -178,6 +180,41 @@ TEST_F (ScriptApiTest, AnApiCallAllocatesNothingAfterItsFirstCall)
 
     EXPECT_EQ (heapCalls, 0);
     EXPECT_EQ ((int) result, 5 + 42 + 12345);
+}
+
+// The five fixed argument slots of calls that reach an API method or an inline function
+// through a value: a call written with more arguments is refused before anything runs.
+TEST_F (ScriptApiTest, FixedArgumentSlotsRefuseMoreThanFiveArguments)
+{
+    const RootObject::ScriptLocation location ("f(...)", {});
+    const RootObject::Scope scope (nullptr, root(), root());
+
+    for (int numArgs = 0; numArgs <= 7; ++numArgs)
+    {
+        RootObject::FunctionCall call (location, std::make_unique<RootObject::LiteralValue> (location, juce::var()));
+
+        for (int i = 0; i < numArgs; ++i)
+            call.arguments.push_back (std::make_unique<RootObject::LiteralValue> (location, i + 1));
+
+        juce::var values[ApiClass::maxArguments];
+
+        try
+        {
+            call.evaluateFixedArguments (scope, values);
+            EXPECT_LE (numArgs, ApiClass::maxArguments);
+
+            for (int i = 0; i < ApiClass::maxArguments; ++i)
+                EXPECT_EQ ((int) values[i], i < numArgs ? i + 1 : 0) << numArgs << " arguments, slot " << i;
+        }
+        catch (const RootObject::Error& e)
+        {
+            EXPECT_GT (numArgs, ApiClass::maxArguments);
+            EXPECT_EQ (e.message, "Too many arguments: " + juce::String (numArgs) + " (at most 5 can be passed here)");
+
+            for (auto& v : values)
+                EXPECT_TRUE (v.isVoid()) << "nothing is evaluated for a refused call";
+        }
+    }
 }
 
 } // namespace kobu::test

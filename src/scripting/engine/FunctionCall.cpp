@@ -38,6 +38,11 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
                 return callApiMethod (s, *api, dot->child);
             }
 
+            juce::var builtInMethod;
+
+            if (findBuiltInMethod (s, thisObject, dot->child, builtInMethod))
+                return invokeFunction (s, builtInMethod, thisObject);
+
             location.raiseError ("Unknown function '" + dot->child.toString() + "'");
         }
 
@@ -104,6 +109,26 @@ namespace
 
         JUCE_DECLARE_NON_COPYABLE (ArgumentValues)
     };
+}
+
+bool RootObject::FunctionCall::findBuiltInMethod (const Scope& s, const juce::var& thisObject,
+                                                 const juce::Identifier& member, juce::var& method)
+{
+    static const juce::Identifier stringClassId ("String"), arrayClassId ("Array"), objectClassId ("Object");
+
+    const auto lookIn = [&] (const juce::Identifier& classId)
+    {
+        if (auto* classObject = s.root->getProperties().getVarPointer (classId))
+            if (auto* o = classObject->getDynamicObject())
+                if (auto* m = o->getProperties().getVarPointer (member))
+                    method = *m;
+
+        return ! method.isVoid();
+    };
+
+    return (thisObject.isString() && lookIn (stringClassId))
+        || (thisObject.isArray() && lookIn (arrayClassId))
+        || lookIn (objectClassId);
 }
 
 void RootObject::FunctionCall::updateDotCallee()

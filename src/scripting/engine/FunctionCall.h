@@ -11,7 +11,9 @@ namespace kobu
     `object.member (...)` calls the member found on the object or along its "prototype" chain,
     with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps);
     a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
-    native methods, called with exactly as many arguments as it takes. Any other callee is
+    native methods, called with exactly as many arguments as it takes. A member that a value
+    does not have itself is looked up in the root's built-in class objects ("String", "Array",
+    "Object"), with the value as this-value. Any other callee is
     called with the current scope object as this-value. At most sixteen arguments are
     evaluated and passed to a script or native function. Text that native code throws becomes
     a script error at the call.
@@ -69,6 +71,12 @@ private:
     /** The callee as a member access, or null: found once, not on every call. */
     void updateDotCallee();
     DotOperator* dotCallee = nullptr;
+
+    /** The method of a built-in class for a value that has none of its own: a text's in the
+        root's "String" class object, an array's in its "Array" class object, then any value's
+        in its "Object" class object. False when none has it.
+    */
+    static bool findBuiltInMethod (const Scope&, const juce::var& thisObject, const juce::Identifier& member, juce::var& method);
 
     juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
 

@@ -15,7 +15,9 @@ namespace kobu
 
     - the parser and the tree it builds are nested at most maxNestingDepth levels deep;
     - script function calls are nested at most maxCallDepth levels deep and use at most
-      maxCallStackBytes of stack;
+      maxCallStackBytes of stack, and never more than the calling thread's stack allows
+      (a thread with a small stack keeps a reserve free); a call past either bound is a
+      script error at the call;
     - every loop pass and every script function call checks the maximum execution time.
 
     Values that scripts store are nested at most maxNestingDepth levels deep, however the
@@ -37,7 +39,8 @@ public:
     static constexpr int maxNestingDepth = 256;
 
     /** How deep script functions may call each other, and how much stack a run's calls may
-        use (whichever ends first).
+        use (whichever ends first; on a thread whose stack is smaller, what it leaves above
+        a reserve, see RootObject::Scope).
     */
     static constexpr int maxCallDepth = 256;
     static constexpr int maxCallStackBytes = 1024 * 1024;
