@@ -15,16 +15,7 @@ RootObject::FunctionObject::~FunctionObject() = default;
 juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
                                                       const ScriptLocation& callLocation) const
 {
-    // The depth of calls is bounded, and so is the stack they use: a call whose body nests
-    // deeply uses more stack per level than a plain one.
-    const char marker = 0;
-    const auto position = reinterpret_cast<std::uintptr_t> (&marker);
-    const auto stackUsed = caller.stackBase > position ? caller.stackBase - position : position - caller.stackBase;
-
-    if (caller.callDepth >= maxCallDepth || stackUsed > (std::uintptr_t) maxCallStackBytes)
-        callLocation.raiseError ("Script function calls nested deeper than " + juce::String (maxCallDepth)
-                                 + " levels or " + juce::String (maxCallStackBytes / 1024) + " KB of stack");
-
+    caller.checkCallDepth (callLocation);
     caller.root->checkTimeOut (callLocation);
 
     static const juce::Identifier thisId ("this");

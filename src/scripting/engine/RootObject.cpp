@@ -5,6 +5,7 @@
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/IncludedFile.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
@@ -15,8 +16,11 @@ namespace kobu
 using RootObject = KobuJavascriptEngine::RootObject;
 
 RootObject::RootObject()
-    : containerDepths (std::make_unique<ContainerDepths>())
+    : specialData (std::make_unique<KobuSpecialData> (this)),
+      containerDepths (std::make_unique<ContainerDepths>())
 {
+    setProperty ("Globals", juce::var (specialData->globals.get()));
+
     setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
     {
         return getTypeName (a.numArguments > 0 ? a.arguments[0] : juce::var());
@@ -31,6 +35,11 @@ RootObject::~RootObject()
 void RootObject::runScriptText (const juce::String& code, juce::var* returnValue)
 {
     Parser parser (code, {});
+    parser.setRoot (this);
+
+    if (code.isNotEmpty())
+        parser.preparse (code, {});
+
     auto block = parser.readProgram();
 
     startTimeLimit();
@@ -40,10 +49,21 @@ void RootObject::runScriptText (const juce::String& code, juce::var* returnValue
 juce::var RootObject::evaluateText (const juce::String& code)
 {
     Parser parser (code, {});
+    parser.setRoot (this);
+
+    if (code.isNotEmpty())
+        parser.preparse (code, {});
+
     auto expression = parser.readExpression();
 
     startTimeLimit();
     return expression->evaluate (Scope (nullptr, this, this));
+}
+
+void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)
+{
+    specialData->globals = newGlobals;
+    setProperty ("Globals", juce::var (newGlobals));
 }
 
 juce::var RootObject::getCurrentThisObject() const

@@ -29,6 +29,12 @@ struct KobuJavascriptEngine::RootObject::Scope
 
     Scope (const Scope* parentScope, RootObject* rootObject, juce::DynamicObject* scopeObject) noexcept;
 
+    /** Raises a script error at the call's location when a call from this scope would nest
+        deeper than maxCallDepth or use more than maxCallStackBytes of stack since the outermost
+        scope.
+    */
+    void checkCallDepth (const ScriptLocation& callLocation) const;
+
     /** The innermost run of the loop in this scope or a calling one, or null. */
     ForInRun* findLoopRun (const LoopStatement* loop) const noexcept;
 
