@@ -118,6 +118,7 @@ namespace resolutionTable
         { "InlineWithoutCallIsAValue",      "inline function f() { return 1; } var r = typeof(f);", "r", "object" },
         { "ParameterShadowsConstant",       "const var a = 100; inline function f(a) { return a; } var r = f(3);", "r", 3 },
         { "ParameterShadowsRegister",       "reg a = 100; inline function f(a) { return a; } var r = f(4);", "r", 4 },
+        { "LoopVariableInInlineIsLocal",    "inline function f(n) { local s = 0; for (i = 0; i < n; i++) s += i; return s; } var r = f(5); var leaked = isDefined(i);", "r + leaked", 10 },
         { "LocalVariable",                  "inline function f(a) { local t = a * 2; return t + 1; } var r = f(4);", "r", 9 },
         { "CapturedParameterInLiteral",     "inline function f(a) { local g = function [a] () { return a; }; return g(); } var r = f(7);", "r", 7 },
         { "ConstCommaDeclaresVar",          "const var a = 1, b = 2; var r = a + b;", "r", 3 },

@@ -565,9 +565,17 @@ RootObject::Statement::Ptr Parser::readFor()
         {
             name->isDefinition = true;
 
-            // Inside a function the loop variable is a variable of the function.
+            // Inside a function the loop variable is a variable of the function, inside an
+            // inline function one of its locals.
             if (currentFunction != nullptr)
+            {
                 initialiser = std::make_unique<VarStatement> (a->location, name->name, std::move (a->newValue));
+            }
+            else if (currentInlineFunction != nullptr)
+            {
+                currentInlineFunction->localProperties.get().set (name->name, juce::var());
+                initialiser = std::make_unique<LocalVarStatement> (a->location, currentInlineFunction, name->name, std::move (a->newValue));
+            }
         }
     }
 
