@@ -158,7 +158,7 @@ TEST_F (ScriptApiTest, AnApiCallAllocatesNothingAfterItsFirstCall)
         GTEST_SKIP() << "this build cannot count heap calls";
 
     RootObject::Parser parser ("T.add(x, 2) + T.Answer + T.five(1, 2, 3, 4, 5)", {});
-    parser.root = root();
+    parser.setRoot (root());
     auto call = parser.readExpression();
 
     run ("var x = 3;");

@@ -6,8 +6,8 @@ namespace kobu
 {
 
 /** A `local` variable of a script callback: a named value in the callback's set of locals,
-    which every thread that runs the callback shares. Writing an equal value of the same type
-    leaves the set untouched.
+    which every thread that runs the callback shares. A name the set lacks reads as void;
+    writing an equal value of the same type leaves the set untouched.
 */
 struct KobuJavascriptEngine::RootObject::CallbackLocalReference : public Expression
 {
@@ -26,6 +26,7 @@ struct KobuJavascriptEngine::RootObject::CallbackLocalReference : public Express
 
     void assign (const Scope&, const juce::var& newValue) const override   { locals->set (name, newValue); }
     juce::Identifier getVariableName() const override               { return name; }
+    juce::String getDescription() const override                    { return name.toString(); }
 
     juce::NamedValueSet* locals;
     juce::Identifier name;

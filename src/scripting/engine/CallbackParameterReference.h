@@ -11,7 +11,7 @@ namespace kobu
 */
 struct KobuJavascriptEngine::RootObject::CallbackParameterReference : public Expression
 {
-    CallbackParameterReference (const ScriptLocation& l, juce::var* parameterValue)
+    CallbackParameterReference (const ScriptLocation& l, const juce::var* parameterValue)
         : Expression (l), value (parameterValue)
     {
     }
@@ -19,7 +19,7 @@ struct KobuJavascriptEngine::RootObject::CallbackParameterReference : public Exp
     juce::var evaluate (const Scope&) const override                { return *value; }
     const juce::var* peek (const Scope&) const override             { return value; }
 
-    juce::var* value;
+    const juce::var* value;
 };
 
 } // namespace kobu

@@ -4,6 +4,7 @@
 #include "scripting/engine/ApiCall.h"
 #include "scripting/engine/DotOperator.h"
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/InlineFunctionCall.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu
@@ -83,6 +84,21 @@ juce::var RootObject::FunctionCall::callApiMethod (const Scope& s, ApiClass& api
     return ApiCall::callApiFunction (&api, slot.index, values, slot.numArguments);
 }
 
+juce::var RootObject::FunctionCall::callInlineFunction (const Scope& s, InlineFunction::Object& function) const
+{
+    const auto numArgs = (int) arguments.size();
+
+    if (numArgs != function.getNumParameters())
+        location.raiseError ("Inline function call " + function.name.toString() + ": parameter amount mismatch: "
+                             + juce::String (numArgs) + " (Expected: " + juce::String (function.getNumParameters()) + ")");
+
+    juce::var values[ApiClass::maxArguments];
+    evaluateFixedArguments (s, values);
+
+    // The function's own call record checks the call depth and the time limit.
+    return function.dynamicFunctionCall->callWithValues (s, values);
+}
+
 namespace
 {
     /** The argument values of one call, made in local storage: only as many as are passed,
@@ -138,6 +154,12 @@ void RootObject::FunctionCall::updateDotCallee()
 
 juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const
 {
+    auto* scriptFunction = function.isMethod() ? nullptr : dynamic_cast<FunctionObject*> (function.getObject());
+
+    if (scriptFunction == nullptr && ! function.isMethod())
+        if (auto* inlineFunction = dynamic_cast<InlineFunction::Object*> (function.getObject()))
+            return callInlineFunction (s, *inlineFunction);
+
     ArgumentValues values;
     const auto numArgs = juce::jmin ((int) arguments.size(), maxArguments);
 
@@ -149,8 +171,8 @@ juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::
     if (function.isMethod())
         return function.getNativeFunction() (args);
 
-    if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
-        return fo->invokeWithThis (s, args, location);
+    if (scriptFunction != nullptr)
+        return scriptFunction->invokeWithThis (s, args, location);
 
     if (auto* dot = dotCallee)
         if (auto* o = thisObject.getDynamicObject())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/InlineFunction.h"
 #include "scripting/api/ApiClass.h"
 
 namespace kobu
@@ -11,7 +12,8 @@ namespace kobu
     `object.member (...)` calls the member found on the object or along its "prototype" chain,
     with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps);
     a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
-    native methods, called with exactly as many arguments as it takes. A member that a value
+    native methods, called with exactly as many arguments as it takes; an inline function
+    reached through a value is called the same way, with one argument per parameter. A member that a value
     does not have itself is looked up in the root's built-in class objects ("String", "Array",
     "Object"), with the value as this-value. Any other callee is
     called with the current scope object as this-value. At most sixteen arguments are
@@ -81,6 +83,11 @@ private:
     juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
 
     juce::var invokeFunction (const Scope&, const juce::var& function, const juce::var& thisObject) const;
+
+    /** Runs an inline function reached through a value: the call must pass as many
+        arguments as it has parameters, and they go through the fixed argument slots.
+    */
+    juce::var callInlineFunction (const Scope&, InlineFunction::Object& function) const;
 };
 
 } // namespace kobu

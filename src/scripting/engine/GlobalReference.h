@@ -5,8 +5,9 @@
 namespace kobu
 {
 
-/** A `global` variable: a property of the globals object that every script of the instance
-    shares, found by name when it runs. The node keeps the object alive.
+/** A `global` variable: a property of the globals object that every script of one program
+    shares, the object the root had when the script was parsed. The node keeps the object
+    alive; an absent property reads as void.
 */
 struct KobuJavascriptEngine::RootObject::GlobalReference : public Expression
 {
@@ -24,6 +25,8 @@ struct KobuJavascriptEngine::RootObject::GlobalReference : public Expression
     }
 
     void assign (const Scope&, const juce::var& newValue) const override   { globals->setProperty (name, newValue); }
+    juce::Identifier getVariableName() const override               { return name; }
+    juce::String getDescription() const override                    { return name.toString(); }
 
     juce::DynamicObject::Ptr globals;
     juce::Identifier name;

@@ -54,6 +54,14 @@ public:
     /** Evaluates one expression; a failure is reported through the result pointer. */
     juce::var evaluate (const juce::String& expression, juce::Result* result = nullptr);
 
+    /** Runs the callback at that index of the root's callbacks with the values as its
+        parameters (those past its number of parameters are ignored). A callback that the
+        script did not define, or an index outside the list, does nothing. Afterwards, also
+        after a failure, the callback's locals and parameters are void. A failure carries the
+        callback's name and the error text with its location.
+    */
+    juce::Result runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments);
+
     /** The longest time a call of execute() or evaluate() may run before its loops and calls
         raise a time-out error (15 seconds unless set otherwise).
     */

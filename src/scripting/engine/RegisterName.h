@@ -24,6 +24,7 @@ struct KobuJavascriptEngine::RootObject::RegisterName : public Expression
     void assign (const Scope&, const juce::var& newValue) const override { *slot = newValue; }
     const juce::var* peek (const Scope&) const override             { return slot; }
     juce::Identifier getVariableName() const override               { return name; }
+    juce::String getDescription() const override                    { return name.toString(); }
 
     VarRegister* storage;
     int index;

@@ -6,6 +6,7 @@
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/IncludedFile.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
@@ -16,8 +17,11 @@ namespace kobu
 using RootObject = KobuJavascriptEngine::RootObject;
 
 RootObject::RootObject()
-    : containerDepths (std::make_unique<ContainerDepths>())
+    : specialData (std::make_unique<KobuSpecialData> (this)),
+      containerDepths (std::make_unique<ContainerDepths>())
 {
+    setProperty ("Globals", juce::var (specialData->globals.get()));
+
     setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
     {
         return getTypeName (a.numArguments > 0 ? a.arguments[0] : juce::var());
@@ -32,7 +36,11 @@ RootObject::~RootObject()
 void RootObject::runScriptText (const juce::String& code, juce::var* returnValue)
 {
     Parser parser (code, {});
-    parser.root = this;
+    parser.setRoot (this);
+
+    if (code.isNotEmpty())
+        parser.preparse (code, {});
+
     auto block = parser.readProgram();
 
     startTimeLimit();
@@ -42,11 +50,21 @@ void RootObject::runScriptText (const juce::String& code, juce::var* returnValue
 juce::var RootObject::evaluateText (const juce::String& code)
 {
     Parser parser (code, {});
-    parser.root = this;
+    parser.setRoot (this);
+
+    if (code.isNotEmpty())
+        parser.preparse (code, {});
+
     auto expression = parser.readExpression();
 
     startTimeLimit();
     return expression->evaluate (Scope (nullptr, this, this));
+}
+
+void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)
+{
+    specialData->globals = newGlobals;
+    setProperty ("Globals", juce::var (newGlobals));
 }
 
 juce::var RootObject::getCurrentThisObject() const
@@ -89,25 +107,13 @@ juce::String RootObject::getCallDepthMessage()
 
 void RootObject::addApiObject (const juce::Identifier& name, ApiClass* object)
 {
-    if (name.isNull() || object == nullptr)
-        return;
-
-    const auto index = apiIds.indexOf (name);
-
-    if (index >= 0)
-    {
-        apiClasses.set (index, object);
-        return;
-    }
-
-    apiIds.add (name);
-    apiClasses.add (object);
+    specialData->registerApiObject (name, object);
 }
 
 ApiClass* RootObject::getApiObject (const juce::Identifier& name) const noexcept
 {
-    const auto index = apiIds.indexOf (name);
-    return index >= 0 ? apiClasses.getObjectPointerUnchecked (index) : nullptr;
+    const auto index = specialData->getApiIndex (name);
+    return index >= 0 ? dynamic_cast<ApiClass*> (specialData->apiClasses.getObjectPointerUnchecked (index)) : nullptr;
 }
 
 void RootObject::checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value)
