@@ -7,6 +7,7 @@
 #include "../support/AllocationCounter.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/FunctionCall.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/LiteralValue.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
@@ -96,6 +97,32 @@ TEST_F (ScriptApiTest, AnApiObjectWinsOverAVariableOfTheSameName)
     // Top-level variables stand in for globals here: the name resolves to the API object.
     run ("var T = 5; var r = T.add(1, 2);");
     EXPECT_EQ ((int) get ("r"), 3);
+}
+
+TEST_F (ScriptApiTest, TheRootDataKeepsOneObjectPerName)
+{
+    juce::ReferenceCountedObjectPtr<TestApi> second (new TestApi());
+    root()->addApiObject ("T", second.get());
+    root()->addApiObject ("T", nullptr);
+    root()->addApiObject ({}, second.get());
+
+    const auto& data = root()->getSpecialData();
+    EXPECT_EQ (data.apiIds, juce::Array<juce::Identifier> { "T" }) << "a later object replaces the first in place";
+    EXPECT_EQ (root()->getApiObject ("T"), second.get());
+
+    run ("var r = T.count();");
+    EXPECT_EQ ((int) get ("r"), 1);
+    EXPECT_EQ (second->numCounts, 1);
+    EXPECT_EQ (api->numCounts, 0) << "scripts parsed afterwards use the new object";
+
+    // An object of another kind is a value whose members are found when the script runs.
+    juce::DynamicObject::Ptr plain (new juce::DynamicObject());
+    plain->setProperty ("x", 9);
+    root()->getSpecialData().registerApiObject ("P", plain.get());
+    EXPECT_EQ (root()->getApiObject ("P"), nullptr);
+
+    run ("var p = P.x;");
+    EXPECT_EQ ((int) get ("p"), 9);
 }
 
 TEST_F (ScriptApiTest, ApiCallsAreNeverFolded)
