@@ -30,8 +30,11 @@ protected:
         return e;
     }
 
-    /** Runs the callback on the audio thread; the heap calls of the run. */
-    int runOnAudioThread (KobuJavascriptEngine& e, int a, int b)
+    /** Runs the callback on the audio thread; the heap calls of the run. The first run of a
+        thread may allocate (its per-thread values are made then), so it runs outside the
+        real-time context.
+    */
+    int runOnAudioThread (KobuJavascriptEngine& e, int a, int b, bool asRealtime = true)
     {
         int numHeapCalls = -1;
         juce::Result result = juce::Result::ok();
@@ -42,8 +45,13 @@ protected:
 
             ScopedAllocationCounter heapCalls;
 
+            if (asRealtime)
             {
                 ScopedRealtimeContext realtime;
+                result = e.runRootCallback (0, values, 2);
+            }
+            else
+            {
                 result = e.runRootCallback (0, values, 2);
             }
 
@@ -79,7 +87,7 @@ TEST_F (ScriptInlineRealtime, InlineCallsAndRegistersTouchNoHeapAfterTheFirstRun
         SCOPED_TRACE (c.name);
 
         auto e = compile (c.code);
-        runOnAudioThread (*e, 3, 2);
+        runOnAudioThread (*e, 3, 2, false);
         const auto numHeapCalls = runOnAudioThread (*e, 3, 2);
 
         if (ScopedAllocationCounter::canCount())

@@ -1,5 +1,7 @@
 #include "scripting/engine/Scope.h"
 
+#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <pthread.h>
 #elif JUCE_WINDOWS
@@ -26,6 +28,10 @@ namespace
             return stackEnd;
 
         known = true;
+
+        // Asked once per thread, also when the first script run of a thread is on the audio
+        // thread: glibc reallocates a small buffer while it reads the thread's attributes.
+        const ScopedBlockingByDesign blocking ("script stack bounds, once per thread");
 
        #if JUCE_LINUX || JUCE_BSD
         pthread_attr_t attributes;
