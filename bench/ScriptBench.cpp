@@ -1,6 +1,7 @@
 // The script interpreter against JUCE's own JavascriptEngine on the same scripts, parsing
 // included: every iteration runs the script once in each (fresh engines), and the "ratio"
-// counter is our time divided by JUCE's (below 1 means ours is faster). Beside them: buffer
+// counter is our time divided by JUCE's (below 1 means ours is faster). Beside them: calls
+// written with registers, inline functions and locals against the plain script, buffer
 // arithmetic in a script against FloatVectorOperations, and parsing a 10,000-line script.
 
 #include "scripting/engine/BlockStatement.h"
@@ -114,7 +115,79 @@ void BM_ScriptContainerStores (benchmark::State& state)
     compareWithJuce (state, "var o = {}; var l = []; for (var i = 0; i < 100000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, i]; }");
 }
 
+// 3 * 10^5 calls of a small script function.
+void BM_ScriptFunctionCalls (benchmark::State& state)
+{
+    compareWithJuce (state, "function add(a, b) { return a + b; } var s = 0; for (var i = 0; i < 300000; i++) { s = add(s, i); }");
+}
+
+// Recursion: fib(22) makes 57,313 calls.
+void BM_ScriptRecursiveFibonacci (benchmark::State& state)
+{
+    compareWithJuce (state, "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(22);");
+}
+
+/** Runs the same work written two ways in our engine, in turns; the "ratio" counter is the
+    time of the second form divided by the time of the first (below 1 means it is faster).
+*/
+void compareForms (benchmark::State& state, const char* plainScript, const char* otherScript)
+{
+    double plain = 0.0, other = 0.0;
+    int iteration = 0;
+
+    for (auto _ : state)
+    {
+        const auto runScript = [&] (const char* script, double& total)
+        {
+            const auto start = Clock::now();
+            kobu::KobuJavascriptEngine engine;
+            auto result = engine.execute (script);
+
+            if (result.failed())
+                state.SkipWithError (result.getErrorMessage().toRawUTF8());
+
+            total += secondsSince (start);
+        };
+
+        if ((iteration++ & 1) == 0)
+        {
+            runScript (plainScript, plain);
+            runScript (otherScript, other);
+        }
+        else
+        {
+            runScript (otherScript, other);
+            runScript (plainScript, plain);
+        }
+    }
+
+    state.counters["plain_ms"] = benchmark::Counter (plain * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["other_ms"] = benchmark::Counter (other * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = plain > 0.0 ? other / plain : 0.0;
+}
+
+// The 3 * 10^5 calls written with registers, an inline function and a local, against the
+// plain script function.
+void BM_ScriptInlineFunctionCalls (benchmark::State& state)
+{
+    compareForms (state,
+                  "function add(a, b) { return a + b; } var s = 0; for (var i = 0; i < 300000; i++) { s = add(s, i); }",
+                  "inline function add(a, b) { local t = a + b; return t; } reg s = 0; reg i = 0; for (i = 0; i < 300000; i++) { s = add(s, i); }");
+}
+
+// fib(22) as an inline function with a register for the result, against the script function.
+void BM_ScriptInlineFibonacci (benchmark::State& state)
+{
+    compareForms (state,
+                  "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(22);",
+                  "inline function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } reg r = 0; r = fib(22);");
+}
+
 BENCHMARK (BM_ScriptIntegerLoopWithModulo)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptFunctionCalls)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptRecursiveFibonacci)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptInlineFunctionCalls)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptInlineFibonacci)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptFloatMultiplyAdd)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptPropertyUpdates)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptStringAppend)->Unit (benchmark::kMillisecond);

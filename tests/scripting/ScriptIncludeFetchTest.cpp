@@ -5,6 +5,7 @@
 
 #include "frontend/controller/GlobalScriptCompileBroadcaster.h"
 #include "scripting/engine/IncludedFile.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/Parser.h"
 #include "support/TemporaryFolder.h"
 
@@ -32,7 +33,7 @@ protected:
         }
 
         embedded.setExternalScriptData (scripts);
-        root->setEmbeddedScriptSource (&embedded);
+        root->getSpecialData().setEmbeddedScriptSource (&embedded);
         parser.root = root.get();
     }
 
@@ -90,12 +91,12 @@ TEST_F (ScriptIncludeFetchTest, EmbeddedScriptsAreFoundByTheReferenceAsWritten)
 
 TEST_F (ScriptIncludeFetchTest, IncludedScriptsAreNotFetchedTwiceUnlessDuplicatesAreAllowed)
 {
-    root->setAbsoluteIncludesAllowed (true);
+    root->getSpecialData().setAbsoluteIncludesAllowed (true);
     const auto file = folder.getChildFile ("abs.js");
     ASSERT_TRUE (file.replaceWithText ("var fromDisk = 1;"));
 
-    root->includedFiles.add (new RootObject::IncludedFile ({}, "lib.js"));
-    root->includedFiles.add (new RootObject::IncludedFile (file, {}));
+    root->getSpecialData().includedFiles.add (new RootObject::IncludedFile ({}, "lib.js"));
+    root->getSpecialData().includedFiles.add (new RootObject::IncludedFile (file, {}));
 
     const auto quotedPath = "\"" + file.getFullPathName() + "\"";
 
@@ -125,7 +126,7 @@ TEST_F (ScriptIncludeFetchTest, AbsoluteReferencesAreRefusedUnlessAllowed)
         }
     }
 
-    root->setAbsoluteIncludesAllowed (true);
+    root->getSpecialData().setAbsoluteIncludesAllowed (true);
     EXPECT_EQ (fetch (file.getFullPathName()), "var fromDisk = 1;");
     EXPECT_EQ (fetch (folder.getChildFile ("missing.js").getFullPathName()), "");
 }

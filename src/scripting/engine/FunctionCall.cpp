@@ -1,7 +1,10 @@
 #include "scripting/engine/FunctionCall.h"
 
+#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/ApiCall.h"
 #include "scripting/engine/DotOperator.h"
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/InlineFunctionCall.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu
@@ -13,7 +16,7 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
 {
     try
     {
-        if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+        if (auto* dot = dotCallee)
         {
             auto thisObject = dot->parent->evaluate (s);
 
@@ -31,6 +34,15 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
                 if (o->hasMethod (dot->child))
                     return invokeFunction (s, {}, thisObject);
             }
+            else if (auto* api = dynamic_cast<ConstScriptingObject*> (thisObject.getObject()))
+            {
+                return callApiMethod (s, *api, dot->child);
+            }
+
+            juce::var builtInMethod;
+
+            if (findBuiltInMethod (s, thisObject, dot->child, builtInMethod))
+                return invokeFunction (s, builtInMethod, thisObject);
 
             location.raiseError ("Unknown function '" + dot->child.toString() + "'");
         }
@@ -44,23 +56,125 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
     }
 }
 
-juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const
+void RootObject::FunctionCall::evaluateFixedArguments (const Scope& s, juce::var (&values)[ApiClass::maxArguments]) const
 {
-    juce::var values[maxArguments];
-    const auto numArgs = juce::jmin ((int) arguments.size(), maxArguments);
+    const auto numArgs = (int) arguments.size();
+
+    if (numArgs > ApiClass::maxArguments)
+        location.raiseError ("Too many arguments: " + juce::String (numArgs) + " (at most "
+                             + juce::String (ApiClass::maxArguments) + " can be passed here)");
 
     for (int i = 0; i < numArgs; ++i)
         values[i] = arguments[(size_t) i]->evaluate (s);
+}
 
-    juce::var::NativeFunctionArgs args (thisObject, values, numArgs);
+juce::var RootObject::FunctionCall::callApiMethod (const Scope& s, ApiClass& api, const juce::Identifier& member) const
+{
+    const auto slot = api.findMethod (member);
+
+    if (! slot.exists())
+        location.raiseError ("function not found");
+
+    if ((int) arguments.size() != slot.numArguments)
+        location.raiseError ("argument amount mismatch: " + juce::String ((int) arguments.size())
+                             + ", Expected: " + juce::String (slot.numArguments));
+
+    juce::var values[ApiClass::maxArguments];
+    evaluateFixedArguments (s, values);
+    return ApiCall::callApiFunction (&api, slot.index, values, slot.numArguments);
+}
+
+juce::var RootObject::FunctionCall::callInlineFunction (const Scope& s, InlineFunction::Object& function) const
+{
+    const auto numArgs = (int) arguments.size();
+
+    if (numArgs != function.getNumParameters())
+        location.raiseError ("Inline function call " + function.name.toString() + ": parameter amount mismatch: "
+                             + juce::String (numArgs) + " (Expected: " + juce::String (function.getNumParameters()) + ")");
+
+    juce::var values[ApiClass::maxArguments];
+    evaluateFixedArguments (s, values);
+
+    // The function's own call record checks the call depth and the time limit.
+    return function.dynamicFunctionCall->callWithValues (s, values);
+}
+
+namespace
+{
+    /** The argument values of one call, made in local storage: only as many as are passed,
+        since making and ending unused values costs more than a small call itself.
+    */
+    class ArgumentValues
+    {
+    public:
+        ArgumentValues() = default;
+
+        ~ArgumentValues()
+        {
+            for (int i = num; --i >= 0;)
+                get()[i].~var();
+        }
+
+        void add (juce::var&& v)        { new (get() + num) juce::var (std::move (v)); ++num; }
+        juce::var* get() noexcept       { return reinterpret_cast<juce::var*> (storage); }
+        int size() const noexcept       { return num; }
+
+    private:
+        alignas (juce::var) unsigned char storage[sizeof (juce::var) * RootObject::FunctionCall::maxArguments];
+        int num = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ArgumentValues)
+    };
+}
+
+bool RootObject::FunctionCall::findBuiltInMethod (const Scope& s, const juce::var& thisObject,
+                                                 const juce::Identifier& member, juce::var& method)
+{
+    static const juce::Identifier stringClassId ("String"), arrayClassId ("Array"), objectClassId ("Object");
+
+    const auto lookIn = [&] (const juce::Identifier& classId)
+    {
+        if (auto* classObject = s.root->getProperties().getVarPointer (classId))
+            if (auto* o = classObject->getDynamicObject())
+                if (auto* m = o->getProperties().getVarPointer (member))
+                    method = *m;
+
+        return ! method.isVoid();
+    };
+
+    return (thisObject.isString() && lookIn (stringClassId))
+        || (thisObject.isArray() && lookIn (arrayClassId))
+        || lookIn (objectClassId);
+}
+
+void RootObject::FunctionCall::updateDotCallee()
+{
+    dotCallee = dynamic_cast<DotOperator*> (object.get());
+}
+
+juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const
+{
+    auto* scriptFunction = function.isMethod() ? nullptr : dynamic_cast<FunctionObject*> (function.getObject());
+
+    if (scriptFunction == nullptr && ! function.isMethod())
+        if (auto* inlineFunction = dynamic_cast<InlineFunction::Object*> (function.getObject()))
+            return callInlineFunction (s, *inlineFunction);
+
+    ArgumentValues values;
+    const auto numArgs = juce::jmin ((int) arguments.size(), maxArguments);
+
+    for (int i = 0; i < numArgs; ++i)
+        values.add (arguments[(size_t) i]->evaluate (s));
+
+    juce::var::NativeFunctionArgs args (thisObject, values.get(), values.size());
 
     if (function.isMethod())
         return function.getNativeFunction() (args);
 
-    if (auto* fo = dynamic_cast<FunctionObject*> (function.getObject()))
-        return fo->invokeWithThis (s, args, location);
+    if (scriptFunction != nullptr)
+        return scriptFunction->invokeWithThis (s, args, location);
 
-    if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+    if (auto* dot = dotCallee)
         if (auto* o = thisObject.getDynamicObject())
             if (o->hasMethod (dot->child))
                 return o->invokeMethod (dot->child, args);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/InlineFunction.h"
+#include "scripting/api/ApiClass.h"
 
 namespace kobu
 {
@@ -8,15 +10,24 @@ namespace kobu
 /** A call of whatever the callee yields: a script function object or a native method.
 
     `object.member (...)` calls the member found on the object or along its "prototype" chain,
-    with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps); any other callee is called with the current scope object as
-    this-value. At most sixteen arguments are evaluated and passed. Text that native code
-    throws becomes a script error at the call.
+    with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps);
+    a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
+    native methods, called with exactly as many arguments as it takes; an inline function
+    reached through a value is called the same way, with one argument per parameter. A member that a value
+    does not have itself is looked up in the root's built-in class objects ("String", "Array",
+    "Object"), with the value as this-value. Any other callee is
+    called with the current scope object as this-value. At most sixteen arguments are
+    evaluated and passed to a script or native function. Text that native code throws becomes
+    a script error at the call.
 */
 struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
 {
     static constexpr int maxArguments = 16;
 
-    FunctionCall (const ScriptLocation& l, Expression::Ptr f) : Expression (l), object (std::move (f)) {}
+    FunctionCall (const ScriptLocation& l, Expression::Ptr f) : Expression (l), object (std::move (f))
+    {
+        updateDotCallee();
+    }
 
     juce::var evaluate (const Scope&) const override;
 
@@ -36,7 +47,11 @@ struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
     {
         if (old == object.get())
-            return takeExpression (object, newChild);
+        {
+            const auto taken = takeExpression (object, newChild);
+            updateDotCallee();
+            return taken;
+        }
 
         for (auto& a : arguments)
             if (a.get() == old)
@@ -45,11 +60,34 @@ struct KobuJavascriptEngine::RootObject::FunctionCall : public Expression
         return false;
     }
 
+    /** Evaluates the arguments into the fixed slots of a call of an API method or an inline
+        function. Such a call takes at most ApiClass::maxArguments values: a call written with
+        more raises a script error before anything is evaluated.
+    */
+    void evaluateFixedArguments (const Scope&, juce::var (&values)[ApiClass::maxArguments]) const;
+
     Expression::Ptr object;
     std::vector<Expression::Ptr> arguments;
 
 private:
+    /** The callee as a member access, or null: found once, not on every call. */
+    void updateDotCallee();
+    DotOperator* dotCallee = nullptr;
+
+    /** The method of a built-in class for a value that has none of its own: a text's in the
+        root's "String" class object, an array's in its "Array" class object, then any value's
+        in its "Object" class object. False when none has it.
+    */
+    static bool findBuiltInMethod (const Scope&, const juce::var& thisObject, const juce::Identifier& member, juce::var& method);
+
+    juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
+
     juce::var invokeFunction (const Scope&, const juce::var& function, const juce::var& thisObject) const;
+
+    /** Runs an inline function reached through a value: the call must pass as many
+        arguments as it has parameters, and they go through the fixed argument slots.
+    */
+    juce::var callInlineFunction (const Scope&, InlineFunction::Object& function) const;
 };
 
 } // namespace kobu

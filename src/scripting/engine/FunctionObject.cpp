@@ -15,17 +15,13 @@ RootObject::FunctionObject::~FunctionObject() = default;
 juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
                                                       const ScriptLocation& callLocation) const
 {
-    // The depth of calls is bounded, and so is the stack they use: a call whose body nests
-    // deeply uses more stack per level than a plain one.
-    const char marker = 0;
-    const auto position = reinterpret_cast<std::uintptr_t> (&marker);
-    const auto stackUsed = caller.stackBase > position ? caller.stackBase - position : position - caller.stackBase;
+    checkCallDepth (caller, callLocation);
+    // Reading the clock costs as much as a small call: it is read on every 32nd call of a
+    // thread, and on the first of a run.
+    thread_local unsigned int callsSinceTimeCheck = 0;
 
-    if (caller.callDepth >= maxCallDepth || stackUsed > (std::uintptr_t) maxCallStackBytes)
-        callLocation.raiseError ("Script function calls nested deeper than " + juce::String (maxCallDepth)
-                                 + " levels or " + juce::String (maxCallStackBytes / 1024) + " KB of stack");
-
-    caller.root->checkTimeOut (callLocation);
+    if ((callsSinceTimeCheck++ & 31) == 0 || caller.callDepth == 0)
+        caller.root->checkTimeOut (callLocation);
 
     static const juce::Identifier thisId ("this");
 
@@ -43,7 +39,7 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
     juce::var result;
 
     if (body != nullptr)
-        body->perform (Scope (&caller, caller.root.get(), functionRoot.get()), &result);
+        body->perform (Scope (&caller, caller.root, functionRoot.get()), &result);
 
     functionRoot->removeProperty (thisId);
     return result;

@@ -1,6 +1,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 
 #include "scripting/engine/Error.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/RootObject.h"
 
 namespace kobu
@@ -16,6 +17,7 @@ KobuJavascriptEngine::~KobuJavascriptEngine()
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
     root->breakReferenceCycles();
+    root->getSpecialData().releaseParsedCode();
     root->clear();
     root = nullptr;
 }
@@ -60,6 +62,32 @@ juce::var KobuJavascriptEngine::evaluate (const juce::String& expression, juce::
     }
 
     return juce::var::undefined();
+}
+
+juce::Result KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments)
+{
+    auto* callback = root->getSpecialData().callbacks[callbackIndex].get();
+
+    if (callback == nullptr || ! callback->isDefined())
+        return juce::Result::ok();
+
+    for (int i = 0; i < juce::jmin (numArguments, callback->getNumArgs()); ++i)
+        *callback->getParameterSlot (i) = arguments[i];
+
+    try
+    {
+        root->startTimeLimit();
+        callback->perform (root.get());
+        return juce::Result::ok();
+    }
+    catch (const RootObject::Error& e)
+    {
+        return juce::Result::fail (callback->getName().toString() + ": " + e.toString());
+    }
+    catch (const juce::String& message)
+    {
+        return juce::Result::fail (message);
+    }
 }
 
 void KobuJavascriptEngine::setMaximumExecutionTime (juce::RelativeTime newTime)

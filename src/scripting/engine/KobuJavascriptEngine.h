@@ -15,7 +15,9 @@ namespace kobu
 
     - the parser and the tree it builds are nested at most maxNestingDepth levels deep;
     - script function calls are nested at most maxCallDepth levels deep and use at most
-      maxCallStackBytes of stack;
+      maxCallStackBytes of stack, and never more than the calling thread's stack allows
+      (a thread with a small stack keeps a reserve free); a call past either bound is a
+      script error at the call;
     - every loop pass and every script function call checks the maximum execution time.
 
     Values that scripts store are nested at most maxNestingDepth levels deep, however the
@@ -37,7 +39,8 @@ public:
     static constexpr int maxNestingDepth = 256;
 
     /** How deep script functions may call each other, and how much stack a run's calls may
-        use (whichever ends first).
+        use (whichever ends first; on a thread whose stack is smaller, what it leaves above
+        a reserve, see RootObject::Scope).
     */
     static constexpr int maxCallDepth = 256;
     static constexpr int maxCallStackBytes = 1024 * 1024;
@@ -50,6 +53,14 @@ public:
 
     /** Evaluates one expression; a failure is reported through the result pointer. */
     juce::var evaluate (const juce::String& expression, juce::Result* result = nullptr);
+
+    /** Runs the callback at that index of the root's callbacks with the values as its
+        parameters (those past its number of parameters are ignored). A callback that the
+        script did not define, or an index outside the list, does nothing. Afterwards, also
+        after a failure, the callback's locals and parameters are void. A failure carries the
+        callback's name and the error text with its location.
+    */
+    juce::Result runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments);
 
     /** The longest time a call of execute() or evaluate() may run before its loops and calls
         raise a time-out error (15 seconds unless set otherwise).

@@ -4,6 +4,7 @@
 #include "scripting/engine/AdditionOp.h"
 #include "scripting/engine/AnonymousFunctionWithCapture.h"
 #include "scripting/engine/ArrayDeclaration.h"
+#include "scripting/engine/ApiCall.h"
 #include "scripting/engine/ArraySubscript.h"
 #include "scripting/engine/Assignment.h"
 #include "scripting/engine/BitwiseAndOp.h"
@@ -11,24 +12,37 @@
 #include "scripting/engine/BitwiseXorOp.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/BreakStatement.h"
+#include "scripting/engine/CallbackLocalReference.h"
+#include "scripting/engine/CallbackLocalStatement.h"
+#include "scripting/engine/CallbackParameterReference.h"
+#include "scripting/engine/ConstReference.h"
+#include "scripting/engine/ConstVarStatement.h"
 #include "scripting/engine/ConditionalOp.h"
 #include "scripting/engine/ContinueStatement.h"
 #include "scripting/engine/DivideOp.h"
 #include "scripting/engine/DotOperator.h"
+#include "scripting/engine/Error.h"
 #include "scripting/engine/EqualsOp.h"
 #include "scripting/engine/ExpressionList.h"
 #include "scripting/engine/FunctionCall.h"
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/GlobalReference.h"
+#include "scripting/engine/GlobalVarStatement.h"
 #include "scripting/engine/GreaterThanOp.h"
 #include "scripting/engine/GreaterThanOrEqualOp.h"
 #include "scripting/engine/IfStatement.h"
 #include "scripting/engine/IncludedFile.h"
+#include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/InlineParameterReference.h"
 #include "scripting/engine/IsDefinedTest.h"
 #include "scripting/engine/IteratorName.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/LeftShiftOp.h"
 #include "scripting/engine/LessThanOp.h"
 #include "scripting/engine/LessThanOrEqualOp.h"
 #include "scripting/engine/LiteralValue.h"
+#include "scripting/engine/LocalReference.h"
+#include "scripting/engine/LocalVarStatement.h"
 #include "scripting/engine/LogicalAndOp.h"
 #include "scripting/engine/LogicalOrOp.h"
 #include "scripting/engine/LoopStatement.h"
@@ -37,6 +51,8 @@
 #include "scripting/engine/NotEqualsOp.h"
 #include "scripting/engine/ObjectDeclaration.h"
 #include "scripting/engine/PostAssignment.h"
+#include "scripting/engine/RegisterName.h"
+#include "scripting/engine/RegisterVarStatement.h"
 #include "scripting/engine/ReturnStatement.h"
 #include "scripting/engine/RightShiftOp.h"
 #include "scripting/engine/RightShiftUnsignedOp.h"
@@ -419,6 +435,13 @@ RootObject::Statement::Ptr Parser::readStatement()
     }
 
     if (accept (T::var))           return readVar();
+    if (accept (T::const_))        return readConst();
+    if (accept (T::reg))           return readRegisterVar();
+    if (accept (T::global))        return readGlobalVar();
+    if (accept (T::local))         return readLocalVar();
+    if (accept (T::inline_))       return readInlineFunction();
+    if (accept (T::namespace_))    return readNamespace();
+    if (currentType == T::include) return readInclude();
     if (accept (T::if_))           return readIf();
     if (accept (T::while_))        return readWhile (false);
     if (accept (T::do_))           return readWhile (true);
@@ -466,7 +489,12 @@ RootObject::Statement::Ptr Parser::readStatement()
 
 RootObject::Statement::Ptr Parser::readVar()
 {
+    if (currentInlineFunction != nullptr)
+        location.raiseError ("Can't declare var statement in inline function");
+
     const auto name = readIdentifier();
+    checkStorageConflict (StorageKind::variable, name);
+
     auto loc = location;
     Expression::Ptr initialiser;
 
@@ -538,9 +566,17 @@ RootObject::Statement::Ptr Parser::readFor()
         {
             name->isDefinition = true;
 
-            // Inside a function the loop variable is a variable of the function.
+            // Inside a function the loop variable is a variable of the function, inside an
+            // inline function one of its locals.
             if (currentFunction != nullptr)
+            {
                 initialiser = std::make_unique<VarStatement> (a->location, name->name, std::move (a->newValue));
+            }
+            else if (currentInlineFunction != nullptr)
+            {
+                currentInlineFunction->localProperties.get().set (name->name, juce::var());
+                initialiser = std::make_unique<LocalVarStatement> (a->location, currentInlineFunction, name->name, std::move (a->newValue));
+            }
         }
     }
 
@@ -676,6 +712,10 @@ RootObject::Statement::Ptr Parser::readSwitch()
 
 RootObject::Statement::Ptr Parser::readFunctionStatement()
 {
+    if (rootNamespace != nullptr && currentType == T::identifier)
+        if (auto* callback = rootNamespace->findCallback (currentValue.toString()))
+            return readCallbackDefinition (*callback);
+
     auto loc = location;
     juce::Identifier name;
     auto function = readFunctionLiteral (name);
@@ -935,32 +975,13 @@ void Parser::readCallArguments (std::vector<Expression::Ptr>& arguments)
     expect (T::closeParen);
 }
 
-RootObject::Expression::Ptr Parser::readPrimary()
+RootObject::Expression::Ptr Parser::readPrimary (JavascriptNamespace* prefixNamespace)
 {
     NestingGuard guard (*this);
     auto loc = location;
 
-    if (currentType == T::identifier)
-    {
-        const juce::Identifier name (currentValue.toString());
-
-        for (auto& entry : pendingIteratorNames)
-        {
-            if (entry.second != name)
-                continue;
-
-            if (entry.first != nullptr)
-            {
-                readIdentifier();
-                return readPostfix (std::make_unique<LoopStatement::IteratorName> (loc, name, entry.first));
-            }
-
-            break;
-        }
-
-        readIdentifier();
-        return readPostfix (std::make_unique<UnqualifiedName> (loc, name));
-    }
+    if (currentType == T::identifier || prefixNamespace != nullptr)
+        return resolveName (prefixNamespace);
 
     if (accept (T::openParen))
     {
@@ -1075,6 +1096,65 @@ RootObject::Expression::Ptr Parser::readPrimary()
     location.raiseError ("Found " + describeToken (currentType) + " when expecting an expression");
 }
 
+RootObject::Expression::Ptr Parser::readApiExpression()
+{
+    const auto start = location;
+
+    try
+    {
+        const auto objectName = readIdentifier();
+        ApiClass::Ptr apiClass (root->getApiObject (objectName));
+
+        expect (T::dot);
+        const auto member = readIdentifier();
+        const auto fullName = objectName.toString() + "." + member.toString();
+
+        // A constant is copied now: later changes of it are not seen by this code.
+        const auto constantIndex = apiClass->findConstant (member);
+
+        if (constantIndex >= 0)
+            return std::make_unique<ApiConstant> (start, apiClass->getConstantValue (constantIndex));
+
+        const auto slot = apiClass->findMethod (member);
+
+        if (! slot.exists())
+            start.raiseError ("Function / constant not found: " + fullName);
+
+        if (! accept (T::openParen))
+        {
+            // Named without a call: a method value that checks its arguments when called.
+            ApiCall::DynamicCall call { start, apiClass, slot.index, slot.numArguments };
+            return std::make_unique<LiteralValue> (start, juce::var (juce::var::NativeFunction (std::move (call))));
+        }
+
+        auto call = std::make_unique<ApiCall> (start, apiClass, slot.index, slot.numArguments, member.toString());
+        int numRead = 0;
+
+        while (currentType != T::closeParen)
+        {
+            if (numRead >= slot.numArguments)
+                start.raiseError ("Too many arguments in API call " + fullName + "(). Expected: " + juce::String (slot.numArguments));
+
+            call->arguments[numRead++] = readExpression();
+
+            if (currentType != T::closeParen)
+                expect (T::comma);
+        }
+
+        if (numRead != slot.numArguments)
+            start.raiseError ("Call to " + fullName + "(): argument number mismatch : " + juce::String (numRead)
+                              + " (Expected : " + juce::String (slot.numArguments) + ")");
+
+        expect (T::closeParen);
+        return call;
+    }
+    catch (const Error& e)
+    {
+        // Every error of an API expression is located at the object's name.
+        throw Error::fromLocation (start, e.message);
+    }
+}
+
 RootObject::Expression::Ptr Parser::readPostfix (Expression::Ptr e)
 {
     NestingGuard guard (*this, 0);
@@ -1130,6 +1210,12 @@ RootObject::Expression::Ptr Parser::readArrowFunction (Expression::Ptr parameter
     {
         f->parameters.add (n->name);
     }
+
+    // Inside a function body the inline function around it is the enclosing one: its
+    // parameters and locals are not reachable from there.
+    const juce::ScopedValueSetter<InlineFunction::Object*> enclosing (enclosingInlineFunction,
+                                                                      currentInlineFunction != nullptr ? currentInlineFunction : enclosingInlineFunction);
+    const juce::ScopedValueSetter<InlineFunction::Object*> noInline (currentInlineFunction, nullptr);
 
     auto* previousFunction = std::exchange (currentFunction, f.get());
     const auto restore = [this, previousFunction] { currentFunction = previousFunction; };
@@ -1231,6 +1317,12 @@ void Parser::readFunctionSignatureAndBody (FunctionObject& f, bool skipName)
 
     expect (T::closeParen);
 
+    // Inside a function body the inline function around it is the enclosing one: its
+    // parameters and locals are not reachable from there.
+    const juce::ScopedValueSetter<InlineFunction::Object*> enclosing (enclosingInlineFunction,
+                                                                      currentInlineFunction != nullptr ? currentInlineFunction : enclosingInlineFunction);
+    const juce::ScopedValueSetter<InlineFunction::Object*> noInline (currentInlineFunction, nullptr);
+
     auto* previousFunction = std::exchange (currentFunction, &f);
 
     try
@@ -1248,23 +1340,26 @@ void Parser::readFunctionSignatureAndBody (FunctionObject& f, bool skipName)
     currentFunction = previousFunction;
 }
 
+juce::String Parser::resolveIncludeReference (const juce::String& reference)
+{
+    return reference.removeCharacters ("\"'").replace ("{DEVICE}", "Desktop");
+}
+
 juce::String Parser::fetchIncludedFile (const juce::String& reference, juce::String& resolvedReference, bool allowDuplicates)
 {
-    resolvedReference = reference.removeCharacters ("\"'");
-
-    resolvedReference = resolvedReference.replace ("{DEVICE}", "Desktop");
+    resolvedReference = resolveIncludeReference (reference);
 
     const auto first = resolvedReference[0];
 
     if (first == '~' || first == '/')
     {
-        if (root == nullptr || ! root->areAbsoluteIncludesAllowed())
+        if (root == nullptr || ! root->getSpecialData().areAbsoluteIncludesAllowed())
             location.raiseError ("Including a file by its absolute path is not allowed: " + resolvedReference);
 
         const juce::File file (resolvedReference);
 
         if (! allowDuplicates)
-            for (auto* record : root->includedFiles)
+            for (auto* record : root->getSpecialData().includedFiles)
                 if (record->file.getFullPathName() == file.getFullPathName())
                     return {};
 
@@ -1274,12 +1369,14 @@ juce::String Parser::fetchIncludedFile (const juce::String& reference, juce::Str
     if (root == nullptr)
         return {};
 
+    auto& data = root->getSpecialData();
+
     if (! allowDuplicates)
-        for (auto* record : root->includedFiles)
+        for (auto* record : data.includedFiles)
             if (record->scriptName == resolvedReference)
                 return {};
 
-    if (auto* scripts = root->getEmbeddedScriptSource())
+    if (auto* scripts = data.getEmbeddedScriptSource())
         return scripts->getEmbeddedScriptContent (reference);
 
     return {};
@@ -1296,6 +1393,760 @@ juce::String Parser::getLocationName() const
         return "onInit";
 
     return location.externalFile.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+}
+
+//==============================================================================
+namespace
+{
+    /** The identifier of a token's value; empty for a value that names nothing. */
+    juce::Identifier identifierOf (const juce::var& value)
+    {
+        const auto text = value.toString();
+        return text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier();
+    }
+
+    /** The character offset of the location's position in its program text. */
+    int getCharacterOffset (const RootObject::ScriptLocation& l)
+    {
+        const auto start = l.program.getCharPointer();
+
+        if (l.position.getAddress() == nullptr)
+            return 0;
+
+        return (int) start.lengthUpTo (l.position);
+    }
+}
+
+void Parser::setRoot (RootObject* newRoot)
+{
+    root = newRoot;
+    rootNamespace = newRoot != nullptr ? &newRoot->getSpecialData() : nullptr;
+    currentNamespace = rootNamespace;
+}
+
+//==============================================================================
+RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixNamespace)
+{
+    auto loc = location;
+    auto name = identifierOf (currentValue);
+
+    if (currentType != T::identifier)
+        name = {};
+
+    // The namespace whose storage is searched before the root's.
+    auto* lookup = prefixNamespace;
+
+    if (prefixNamespace == nullptr && currentNamespace != nullptr && currentNamespace != rootNamespace)
+    {
+        lookup = currentNamespace;
+
+        // A namespace may name itself as a prefix.
+        if (name == currentNamespace->id)
+        {
+            readIdentifier();
+            expect (T::dot);
+            loc = location;
+            name = currentType == T::identifier ? identifierOf (currentValue) : juce::Identifier();
+        }
+    }
+
+    if (prefixNamespace == nullptr)
+    {
+        for (auto& entry : pendingIteratorNames)
+        {
+            if (entry.second != name)
+                continue;
+
+            if (entry.first != nullptr)
+            {
+                readIdentifier();
+                return readPostfix (std::make_unique<LoopStatement::IteratorName> (loc, name, entry.first));
+            }
+
+            break;
+        }
+
+        const auto isCaptured = [this, &name]
+        {
+            if (currentFunction != nullptr)
+                for (auto& captured : currentFunction->captureList)
+                    if (captured->getVariableName() == name)
+                        return true;
+
+            return false;
+        };
+
+        if (enclosingInlineFunction != nullptr)
+        {
+            if (! isCaptured())
+            {
+                if (enclosingInlineFunction->parameterNames.contains (name))
+                    location.raiseError ("Can't reference inline function parameters in nested function body");
+
+                if (enclosingInlineFunction->localProperties.get().contains (name))
+                    location.raiseError ("Can't reference local variables in nested function body");
+            }
+        }
+        else if (currentInlineFunction != nullptr)
+        {
+            const auto index = currentInlineFunction->parameterNames.indexOf (name);
+
+            if (index >= 0)
+            {
+                readIdentifier();
+                return readPostfix (std::make_unique<InlineFunction::ParameterReference> (loc, currentInlineFunction, index));
+            }
+
+            if (currentInlineFunction->localProperties.get().contains (name))
+            {
+                readIdentifier();
+                return readPostfix (std::make_unique<LocalReference> (loc, currentInlineFunction, name));
+            }
+        }
+
+        if (rootNamespace != nullptr)
+        {
+            if (auto* ns = rootNamespace->findNamespace (name))
+            {
+                readIdentifier();
+                expect (T::dot);
+                return readPrimary (ns);
+            }
+        }
+
+        if (isCaptured())
+        {
+            readIdentifier();
+            return readPostfix (std::make_unique<UnqualifiedName> (loc, name));
+        }
+    }
+
+    if (rootNamespace != nullptr && ! name.isNull())
+    {
+        // Inline functions, constants and registers: the namespace first, then the root.
+        auto* f = lookup != nullptr ? lookup->findInlineFunction (name) : nullptr;
+
+        if (f == nullptr)
+            f = rootNamespace->findInlineFunction (name);
+
+        if (f != nullptr)
+        {
+            readIdentifier();
+
+            if (currentType != T::openParen)
+                return readPostfix (std::make_unique<LiteralValue> (loc, juce::var (f)));
+
+            auto call = std::make_unique<InlineFunction::FunctionCall> (loc, InlineFunction::Object::Ptr (f));
+            expect (T::openParen);
+
+            while (currentType != T::closeParen)
+            {
+                call->arguments.push_back (readExpression());
+
+                if (currentType != T::closeParen)
+                    expect (T::comma);
+            }
+
+            if ((int) call->arguments.size() != f->getNumParameters())
+                location.raiseError ("Inline function call " + name.toString() + ": parameter amount mismatch: "
+                                     + juce::String ((int) call->arguments.size()) + " (Expected: "
+                                     + juce::String (f->getNumParameters()) + ")");
+
+            expect (T::closeParen);
+            return readPostfix (std::move (call));
+        }
+
+        for (auto* ns : { lookup, static_cast<JavascriptNamespace*> (rootNamespace) })
+        {
+            if (ns == nullptr)
+                continue;
+
+            const auto index = ns->getConstIndex (name);
+
+            if (index >= 0)
+            {
+                readIdentifier();
+                return readPostfix (std::make_unique<ConstReference> (loc, ns, index));
+            }
+        }
+
+        for (auto* ns : { lookup, static_cast<JavascriptNamespace*> (rootNamespace) })
+        {
+            if (ns == nullptr)
+                continue;
+
+            const auto index = ns->registers.getRegisterIndex (name);
+
+            if (index >= 0)
+            {
+                readIdentifier();
+                return readPostfix (std::make_unique<RegisterName> (loc, &ns->registers, index, ns->registers.getVarPointer (index), name));
+            }
+        }
+
+        // An API object wins over a global of the same name.
+        const auto apiIndex = rootNamespace->getApiIndex (name);
+
+        if (apiIndex >= 0)
+            return parseApiReference (apiIndex);
+
+        if (auto* globals = rootNamespace->globals.get(); globals != nullptr && globals->hasProperty (name))
+        {
+            readIdentifier();
+            return readPostfix (std::make_unique<GlobalReference> (loc, globals, name));
+        }
+
+        if (! currentCallbackName.isNull())
+        {
+            if (auto* callback = rootNamespace->findCallback (currentCallbackName))
+            {
+                const auto index = callback->getParameterIndex (name);
+
+                if (index >= 0)
+                {
+                    readIdentifier();
+                    return readPostfix (std::make_unique<CallbackParameterReference> (loc, callback->getParameterSlot (index)));
+                }
+
+                if (callback->localProperties.contains (name))
+                {
+                    readIdentifier();
+                    return readPostfix (std::make_unique<CallbackLocalReference> (loc, &callback->localProperties, name));
+                }
+            }
+        }
+    }
+
+    readIdentifier();
+    return readPostfix (std::make_unique<UnqualifiedName> (loc, name));
+}
+
+RootObject::Expression::Ptr Parser::parseApiReference (int apiIndex)
+{
+    if (dynamic_cast<ApiClass*> (rootNamespace->apiClasses[apiIndex].get()) != nullptr)
+        return readPostfix (readApiExpression());
+
+    // Any other object as a value: its members are found when the expression runs.
+    auto loc = location;
+    readIdentifier();
+    return readPostfix (std::make_unique<LiteralValue> (loc, juce::var (rootNamespace->apiClasses[apiIndex].get())));
+}
+
+//==============================================================================
+void Parser::checkStorageConflict (StorageKind declared, const juce::Identifier& name)
+{
+    if (rootNamespace == nullptr || name.isNull())
+        return;
+
+    auto existing = StorageKind::undeclared;
+
+    if (rootNamespace->constObjects.contains (name))
+        existing = StorageKind::constVariable;
+    else if (rootNamespace->registers.getRegisterIndex (name) >= 0)
+        existing = StorageKind::registerVariable;
+    else if (rootNamespace->globals != nullptr && rootNamespace->globals->hasProperty (name))
+        existing = StorageKind::globalVariable;
+    else if (root != nullptr && root->hasProperty (name))
+        existing = StorageKind::variable;
+
+    if (existing == StorageKind::undeclared || existing == declared)
+        return;
+
+    const char* kindText = existing == StorageKind::variable         ? "variable"
+                         : existing == StorageKind::registerVariable ? "register variable"
+                         : existing == StorageKind::constVariable    ? "const variable"
+                                                                     : "global variable";
+
+    location.raiseError ("Identifier " + name.toString() + " is already defined as " + kindText);
+}
+
+RootObject::Statement::Ptr Parser::readCommaRest (Statement::Ptr first)
+{
+    if (accept (T::comma))
+    {
+        auto block = std::make_unique<BlockStatement> (location);
+        block->statements.push_back (std::move (first));
+        block->statements.push_back (readVar());
+        return block;
+    }
+
+    expect (T::semicolon);
+    return first;
+}
+
+RootObject::Statement::Ptr Parser::readConst()
+{
+    accept (T::var);
+
+    if (currentFunction != nullptr || currentInlineFunction != nullptr || enclosingInlineFunction != nullptr)
+        location.raiseError ("Can't declare const var statement inside function body");
+
+    if (currentNamespace == nullptr)
+        location.raiseError ("Constants need a script root");
+
+    auto loc = location;
+    const auto name = readIdentifier();
+    checkStorageConflict (StorageKind::constVariable, name);
+
+    auto initialiser = accept (T::assign) ? readExpression() : std::make_unique<Expression> (location);
+
+    currentNamespace->constObjects.set (name, "uninitialised");
+
+    if (lastComment.isNotEmpty())
+        currentNamespace->comments.set (name, std::exchange (lastComment, {}));
+
+    Statement::Ptr s = std::make_unique<ConstVarStatement> (loc, currentNamespace, name, std::move (initialiser));
+
+    if (accept (T::comma))
+    {
+        auto block = std::make_unique<BlockStatement> (location);
+        block->statements.push_back (std::move (s));
+        block->statements.push_back (readVar());
+        return block;
+    }
+
+    return s;
+}
+
+RootObject::Statement::Ptr Parser::readRegisterVar()
+{
+    if (currentNamespace == nullptr)
+        location.raiseError ("Registers need a script root");
+
+    if (accept (T::colon))
+        readIdentifier();
+
+    auto loc = location;
+    const auto name = readIdentifier();
+    checkStorageConflict (StorageKind::registerVariable, name);
+
+    auto initialiser = accept (T::assign) ? readExpression() : std::make_unique<Expression> (location);
+    return readCommaRest (std::make_unique<RegisterVarStatement> (loc, &currentNamespace->registers, name, std::move (initialiser)));
+}
+
+RootObject::Statement::Ptr Parser::readGlobalVar()
+{
+    auto loc = location;
+    const auto name = readIdentifier();
+
+    // Created at once, so that the rest of the script resolves the name to the global.
+    if (rootNamespace != nullptr && rootNamespace->globals != nullptr && ! rootNamespace->globals->hasProperty (name))
+        rootNamespace->globals->setProperty (name, juce::var::undefined());
+
+    auto initialiser = accept (T::assign) ? readExpression() : std::make_unique<Expression> (location);
+    return readCommaRest (std::make_unique<GlobalVarStatement> (loc, name, std::move (initialiser)));
+}
+
+RootObject::Statement::Ptr Parser::readLocalVar()
+{
+    auto loc = location;
+
+    if (currentInlineFunction != nullptr)
+    {
+        const auto name = readIdentifier();
+        currentInlineFunction->localProperties.get().set (name, juce::var());
+
+        auto initialiser = accept (T::assign) ? readExpression() : std::make_unique<Expression> (location);
+        return readCommaRest (std::make_unique<LocalVarStatement> (loc, currentInlineFunction, name, std::move (initialiser)));
+    }
+
+    auto* callback = (rootNamespace != nullptr && ! currentCallbackName.isNull()) ? rootNamespace->findCallback (currentCallbackName)
+                                                                                   : nullptr;
+
+    if (callback == nullptr)
+        location.raiseError ("Cannot define local variables outside of inline functions or callbacks.");
+
+    const auto name = readIdentifier();
+    callback->localProperties.set (name, juce::var());
+
+    auto initialiser = accept (T::assign) ? readExpression() : std::make_unique<Expression> (location);
+    return readCommaRest (std::make_unique<CallbackLocalStatement> (loc, callback, name, std::move (initialiser)));
+}
+
+RootObject::Statement::Ptr Parser::readInlineFunction()
+{
+    auto loc = location;
+
+    if (currentInlineFunction != nullptr)
+        location.raiseError ("No nested inline functions allowed.");
+
+    expect (T::function);
+
+    if (accept (T::colon))
+        readIdentifier();
+
+    const auto name = readIdentifier();
+    expect (T::openParen);
+
+    // The parameters were recorded by the declaration pre-pass.
+    while (currentType != T::closeParen && currentType != T::eof)
+        skip();
+
+    expect (T::closeParen);
+
+    auto* f = currentNamespace != nullptr ? currentNamespace->findInlineFunction (name) : nullptr;
+
+    if (f == nullptr)
+        location.raiseError ("Error at inline function parsing");
+
+    f->comment = std::exchange (lastComment, {});
+
+    {
+        const juce::ScopedValueSetter<InlineFunction::Object*> inFunction (currentInlineFunction, f);
+        expect (T::openBrace);
+        f->body = readBlock();
+        expect (T::closeBrace);
+    }
+
+    accept (T::semicolon);
+    return std::make_unique<Statement> (loc);
+}
+
+RootObject::Statement::Ptr Parser::readNamespace()
+{
+    const auto name = readIdentifier();
+
+    static const juce::StringArray reservedNames { "Settings", "Engine", "Message", "Server",
+                                                   "FileSystem", "Synth", "Sampler", "Console" };
+
+    if (reservedNames.contains (name.toString()))
+        location.raiseError ("Illegal namespace ID");
+
+    auto* ns = rootNamespace != nullptr ? rootNamespace->findNamespace (name) : nullptr;
+
+    if (ns == nullptr)
+        location.raiseError ("Error at parsing namespace");
+
+    const juce::ScopedValueSetter<JavascriptNamespace*> inNamespace (currentNamespace, ns);
+
+    expect (T::openBrace);
+    auto block = readBlock();
+    expect (T::closeBrace);
+    return block;
+}
+
+RootObject::Statement::Ptr Parser::readCallbackDefinition (Callback& callback)
+{
+    auto loc = location;
+    readIdentifier();
+    expect (T::openParen);
+
+    for (int i = 0; i < callback.getNumArgs(); ++i)
+    {
+        callback.parameters[i] = readIdentifier();
+
+        if (i < callback.getNumArgs() - 1)
+            expect (T::comma);
+    }
+
+    expect (T::closeParen);
+
+    std::unique_ptr<BlockStatement> body;
+
+    {
+        const juce::ScopedValueSetter<juce::Identifier> inCallback (currentCallbackName, callback.getName());
+        expect (T::openBrace);
+        body = readBlock();
+        expect (T::closeBrace);
+    }
+
+    callback.setDefinition (callback.parameters, callback.getNumArgs(), std::move (body));
+    return std::make_unique<Statement> (loc);
+}
+
+//==============================================================================
+void Parser::checkIncludeEntry (const juce::String& resolvedReference) const
+{
+    if (rootNamespace == nullptr)
+        return;
+
+    if (rootNamespace->includeStack.contains (resolvedReference))
+        location.raiseError ("The included file " + resolvedReference + " includes itself");
+
+    if (rootNamespace->includeStack.size() >= KobuSpecialData::maxIncludeDepth)
+        location.raiseError ("Includes nested deeper than " + juce::String (KobuSpecialData::maxIncludeDepth) + " levels");
+}
+
+RootObject::Statement::Ptr Parser::readInclude()
+{
+    auto loc = location;
+
+    if (currentNamespace != rootNamespace)
+        location.raiseError ("Including files inside namespaces is not supported");
+
+    expect (T::include);
+    expect (T::openParen);
+
+    const auto reference = currentValue.toString();
+    const auto resolved = resolveIncludeReference (reference);
+
+    // A file that is being read must not be read again from inside itself: it would never end.
+    checkIncludeEntry (resolved);
+
+    juce::String resolvedReference;
+    auto content = fetchIncludedFile (reference, resolvedReference, false);
+    Statement::Ptr result;
+
+    if (content.isNotEmpty() && rootNamespace != nullptr)
+    {
+        const auto isAbsolute = resolved.startsWithChar ('~') || resolved.startsWithChar ('/');
+        const auto file = isAbsolute ? juce::File (resolved) : juce::File();
+
+        // The reference names the record, so that a second include of it is found.
+        auto* record = rootNamespace->includedFiles.add (new IncludedFile (file, isAbsolute ? file.getFullPathName() : resolved));
+
+        content = fetchIncludedFile (reference, resolvedReference, true);
+
+        Parser fileParser (content, resolved);
+        fileParser.setRoot (root);
+        rootNamespace->includeStack.add (resolved);
+
+        try
+        {
+            result = fileParser.readProgram();
+        }
+        catch (const Error& e)
+        {
+            record->setParseError (e.toString());
+            rootNamespace->includeStack.removeString (resolved);
+            throw;
+        }
+
+        rootNamespace->includeStack.removeString (resolved);
+    }
+
+    expect (T::literal);
+    expect (T::closeParen);
+    expect (T::semicolon);
+
+    if (result == nullptr)
+        result = std::make_unique<Statement> (loc);
+
+    return result;
+}
+
+//==============================================================================
+void Parser::preparse (const juce::String& text, const juce::String& externalFile)
+{
+    if (text.isEmpty() || rootNamespace == nullptr)
+        return;
+
+    static const juce::var placeholder ("undeclared");
+
+    Parser reader (text, externalFile);
+    reader.setRoot (root);
+
+    JavascriptNamespace* ns = rootNamespace;
+    int braceDepth = 0;
+
+    while (reader.currentType != T::eof)
+    {
+        const auto t = reader.currentType;
+
+        if (t == T::namespace_)
+        {
+            if (ns != rootNamespace)
+                reader.location.raiseError ("Nesting of namespaces is not allowed");
+
+            reader.expect (T::namespace_);
+
+            if (reader.currentType != T::identifier)
+                continue;
+
+            const auto name = identifierOf (reader.currentValue);
+
+            // `namespace root { ... }` reads its block at the root.
+            if (name == rootNamespace->id)
+                continue;
+
+            for (auto* existing : rootNamespace->namespaces)
+                if (existing->id == name)
+                    reader.location.raiseError ("Duplicate namespace " + name.toString());
+
+            JavascriptNamespace::Ptr newNamespace (new JavascriptNamespace (name));
+            newNamespace->declarationLocation = { text, reader.location.getByteOffset() };
+            rootNamespace->namespaces.add (newNamespace);
+            ns = newNamespace.get();
+        }
+        else if (t == T::extern_)
+        {
+            // The block after extern is passed over whole; its braces change nothing.
+            int externDepth = 0;
+
+            do
+            {
+                if (reader.currentType == T::openBrace)
+                    ++externDepth;
+                else if (reader.currentType == T::closeBrace)
+                    --externDepth;
+
+                const auto wasClose = reader.currentType == T::closeBrace;
+                reader.skip();
+
+                if (wasClose && externDepth == 0)
+                    break;
+            }
+            while (reader.currentType != T::eof);
+        }
+        else if (t == T::include)
+        {
+            preparseInclude (reader);
+        }
+        else if (t == T::openBrace)
+        {
+            reader.skip();
+            ++braceDepth;
+        }
+        else if (t == T::closeBrace)
+        {
+            reader.skip();
+
+            if (--braceDepth <= 0)
+            {
+                braceDepth = 0;
+                ns = rootNamespace;
+            }
+        }
+        else if (t == T::inline_)
+        {
+            reader.skip();
+            preparseInlineFunction (reader, *ns);
+        }
+        else if (t == T::reg)
+        {
+            reader.skip();
+            preparseRegister (reader, *ns);
+        }
+        else if (t == T::const_)
+        {
+            reader.expect (T::const_);
+
+            if (reader.currentType == T::var)
+                reader.skip();
+
+            const auto name = reader.currentType == T::identifier ? identifierOf (reader.currentValue) : juce::Identifier();
+
+            if (ns == rootNamespace && braceDepth != 0)
+                reader.location.raiseError ("const var declaration must be on global level");
+
+            if (name.isNull())
+                reader.location.raiseError ("Expected identifier for const var declaration");
+
+            if (ns->constObjects.contains (name))
+                reader.location.raiseError ("Duplicate const var declaration.");
+
+            ns->constObjects.set (name, placeholder);
+            ns->constLocations.add ({ text, reader.location.getByteOffset() });
+        }
+        else
+        {
+            reader.skip();
+        }
+    }
+
+    if (ns != rootNamespace)
+        reader.location.raiseError ("Parsing error (open namespace)");
+}
+
+void Parser::preparseInlineFunction (Parser& reader, JavascriptNamespace& ns)
+{
+    const auto file = reader.location.externalFile;
+    const auto offset = getCharacterOffset (reader.location);
+
+    reader.expect (T::function);
+
+    if (reader.accept (T::colon))
+        reader.readIdentifier();
+
+    const auto name = reader.readIdentifier();
+    reader.expect (T::openParen);
+
+    juce::Array<juce::Identifier> parameters;
+
+    while (reader.currentType != T::closeParen)
+    {
+        parameters.add (reader.readIdentifier());
+
+        if (reader.accept (T::colon))
+            reader.readIdentifier();
+
+        if (reader.currentType != T::closeParen)
+            reader.expect (T::comma);
+    }
+
+    reader.expect (T::closeParen);
+
+    InlineFunction::Object::Ptr f (new InlineFunction::Object (name, parameters));
+    f->locationFile = file;
+    f->locationOffset = offset;
+    ns.inlineFunctions.add (f);
+
+    reader.accept (T::semicolon);
+}
+
+void Parser::preparseRegister (Parser& reader, JavascriptNamespace& ns)
+{
+    if (reader.accept (T::colon))
+        reader.readIdentifier();
+
+    if (reader.currentType != T::identifier)
+        return;
+
+    const auto name = identifierOf (reader.currentValue);
+
+    ns.registers.addRegister (name, juce::var::undefined());
+    ns.registerLocations.add ({ reader.location.externalFile, getCharacterOffset (reader.location) });
+
+    if (reader.lastComment.isNotEmpty())
+        ns.comments.set (name, std::exchange (reader.lastComment, {}));
+
+    // A second register of one name, or a 33rd name, finds no slot of its own.
+    if (ns.registerLocations.size() != ns.registers.getNumUsedRegisters())
+        reader.location.raiseError ((ns.id.isNull() ? juce::String() : ns.id.toString() + ".")
+                                    + name.toString() + ": error at definition");
+}
+
+void Parser::preparseInclude (Parser& reader)
+{
+    reader.expect (T::include);
+    reader.expect (T::openParen);
+
+    const auto reference = reader.currentValue.toString();
+    const auto resolved = resolveIncludeReference (reference);
+
+    reader.checkIncludeEntry (resolved);
+
+    if (preparsedIncludes.contains (resolved))
+        return;
+
+    juce::String resolvedReference;
+    const auto content = reader.fetchIncludedFile (reference, resolvedReference, true);
+
+    if (content.isEmpty())
+        return;
+
+    preparsedIncludes.add (resolved);
+    rootNamespace->includeStack.add (resolved);
+
+    try
+    {
+        preparse (content, resolved);
+    }
+    catch (const Error& e)
+    {
+        rootNamespace->includeStack.removeString (resolved);
+
+        // An error of the file itself is kept on its record.
+        if (e.file == resolved)
+        {
+            auto* record = rootNamespace->includedFiles.add (new IncludedFile ({}, resolved));
+            record->setParseError (e.toString());
+        }
+
+        throw;
+    }
+
+    rootNamespace->includeStack.removeString (resolved);
 }
 
 } // namespace kobu

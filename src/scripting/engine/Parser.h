@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/InlineFunction.h"
 #include "scripting/engine/ScriptTokens.h"
 
 #include <vector>
@@ -61,12 +62,43 @@ public:
     */
     juce::String fetchIncludedFile (const juce::String& reference, juce::String& resolvedReference, bool allowDuplicates);
 
+    /** An include reference without quote characters and with "{DEVICE}" turned into
+        "Desktop".
+    */
+    static juce::String resolveIncludeReference (const juce::String& reference);
+
     /** The text naming the code being read: "onInit" for the main script. */
     juce::String getLocationName() const;
 
     //==============================================================================
+    /** The declaration pre-pass: registers the namespaces, constants, inline functions and
+        registers that a text declares (and those of the files it includes) in the root's data,
+        so that the parse that follows resolves names used before their declaration. Builds no
+        nodes. Raises a script error for a nested, repeated or unclosed namespace, a repeated
+        or misplaced constant and a register table that is full.
+    */
+    void preparse (const juce::String& text, const juce::String& externalFile);
+
+    /** Parses against this root's data: names resolve to its namespaces, constants,
+        registers, inline functions, API objects, globals and callbacks.
+    */
+    void setRoot (RootObject* newRoot);
+
     /** The root whose include records and embedded scripts includes use; may be null. */
     RootObject* root = nullptr;
+
+    /** The root's data and the namespace whose block is being read; null without a root. */
+    KobuSpecialData* rootNamespace = nullptr;
+    JavascriptNamespace* currentNamespace = nullptr;
+
+    /** The inline function whose body is being read; while a function literal inside such a
+        body is read, that function is the enclosing one instead.
+    */
+    InlineFunction::Object* currentInlineFunction = nullptr;
+    InlineFunction::Object* enclosingInlineFunction = nullptr;
+
+    /** The callback whose body is being read, or empty. */
+    juce::Identifier currentCallbackName;
 
     ScriptLocation location;
     TokenType currentType = ScriptTokens::eof;
@@ -103,7 +135,17 @@ private:
     Expression::Ptr readShiftAndAdditive();
     Expression::Ptr readMultiplicative();
     Expression::Ptr readUnary();
-    Expression::Ptr readPrimary();
+    Expression::Ptr readPrimary (JavascriptNamespace* prefixNamespace = nullptr);
+    Expression::Ptr resolveName (JavascriptNamespace* prefixNamespace);
+
+    /** A name of a registered API object: `Name.member` of an API class bound to its constant
+        or method now; any other registered object as a value whose members are found when
+        the expression runs.
+    */
+    Expression::Ptr parseApiReference (int apiIndex);
+
+    /** `Name.member` or `Name.member (...)` of an API class, bound to the member now. */
+    Expression::Ptr readApiExpression();
     Expression::Ptr readPostfix (Expression::Ptr);
     Expression::Ptr readArrowFunction (Expression::Ptr parameters);
     Expression::Ptr readIncrement (bool isDecrement, Expression::Ptr target, bool isPost);
@@ -119,6 +161,27 @@ private:
     Statement::Ptr readReturn();
     Statement::Ptr readSwitch();
     Statement::Ptr readFunctionStatement();
+    Statement::Ptr readCallbackDefinition (Callback&);
+    Statement::Ptr readConst();
+    Statement::Ptr readRegisterVar();
+    Statement::Ptr readGlobalVar();
+    Statement::Ptr readLocalVar();
+    Statement::Ptr readInlineFunction();
+    Statement::Ptr readNamespace();
+    Statement::Ptr readInclude();
+    Statement::Ptr readCommaRest (Statement::Ptr first);
+
+    enum class StorageKind { variable, registerVariable, constVariable, globalVariable, undeclared };
+    void checkStorageConflict (StorageKind declared, const juce::Identifier& name);
+
+    void preparseInlineFunction (Parser& reader, JavascriptNamespace& ns);
+    void preparseRegister (Parser& reader, JavascriptNamespace& ns);
+    void preparseInclude (Parser& reader);
+
+    /** Checks that an include of the resolved reference may start here: it is not being read
+        already and the includes are not nested too deep.
+    */
+    void checkIncludeEntry (const juce::String& resolvedReference) const;
     Statement::Ptr expectEndOfStatement (Statement::Ptr);
 
     const char* readPosition = nullptr;
@@ -126,6 +189,9 @@ private:
     int depth = 0;
 
     FunctionObject* currentFunction = nullptr;
+
+    /** The included files that the declaration pre-pass has read in this compile. */
+    juce::StringArray preparsedIncludes;
     std::vector<std::pair<const LoopStatement*, juce::Identifier>> pendingIteratorNames;
 
     JUCE_DECLARE_NON_COPYABLE (Parser)

@@ -1,10 +1,12 @@
 #include "scripting/engine/RootObject.h"
 
+#include "scripting/api/ApiClass.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/IncludedFile.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
@@ -15,8 +17,11 @@ namespace kobu
 using RootObject = KobuJavascriptEngine::RootObject;
 
 RootObject::RootObject()
-    : containerDepths (std::make_unique<ContainerDepths>())
+    : specialData (std::make_unique<KobuSpecialData> (this)),
+      containerDepths (std::make_unique<ContainerDepths>())
 {
+    setProperty ("Globals", juce::var (specialData->globals.get()));
+
     setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
     {
         return getTypeName (a.numArguments > 0 ? a.arguments[0] : juce::var());
@@ -31,6 +36,11 @@ RootObject::~RootObject()
 void RootObject::runScriptText (const juce::String& code, juce::var* returnValue)
 {
     Parser parser (code, {});
+    parser.setRoot (this);
+
+    if (code.isNotEmpty())
+        parser.preparse (code, {});
+
     auto block = parser.readProgram();
 
     startTimeLimit();
@@ -40,10 +50,21 @@ void RootObject::runScriptText (const juce::String& code, juce::var* returnValue
 juce::var RootObject::evaluateText (const juce::String& code)
 {
     Parser parser (code, {});
+    parser.setRoot (this);
+
+    if (code.isNotEmpty())
+        parser.preparse (code, {});
+
     auto expression = parser.readExpression();
 
     startTimeLimit();
     return expression->evaluate (Scope (nullptr, this, this));
+}
+
+void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)
+{
+    specialData->globals = newGlobals;
+    setProperty ("Globals", juce::var (newGlobals));
 }
 
 juce::var RootObject::getCurrentThisObject() const
@@ -70,6 +91,29 @@ void RootObject::checkTimeOut (const ScriptLocation& location) const
 juce::String RootObject::getTimeOutMessage()
 {
     return "Execution timed out";
+}
+
+void RootObject::checkCallDepth (const Scope& caller, const ScriptLocation& callLocation)
+{
+    if (caller.callDepth >= maxCallDepth || caller.isStackExhausted())
+        callLocation.raiseError (getCallDepthMessage());
+}
+
+juce::String RootObject::getCallDepthMessage()
+{
+    return "Script function calls nested deeper than " + juce::String (maxCallDepth)
+         + " levels or than the stack allows";
+}
+
+void RootObject::addApiObject (const juce::Identifier& name, ApiClass* object)
+{
+    specialData->registerApiObject (name, object);
+}
+
+ApiClass* RootObject::getApiObject (const juce::Identifier& name) const noexcept
+{
+    const auto index = specialData->getApiIndex (name);
+    return index >= 0 ? dynamic_cast<ApiClass*> (specialData->apiClasses.getObjectPointerUnchecked (index)) : nullptr;
 }
 
 void RootObject::checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value)

@@ -8,7 +8,7 @@
 namespace kobu
 {
 
-class GlobalScriptCompileBroadcaster;
+class ApiClass;
 
 /** The interpreter root: the object that holds a script's top-level variables, parses script
     texts and performs them.
@@ -72,6 +72,12 @@ public:
     struct ExpressionList;
     struct DotOperator;
     struct FunctionCall;
+    struct ApiCall;
+    struct ApiConstant;
+    struct RegisterName;
+    struct CallbackParameterReference;
+    struct CallbackLocalReference;
+    struct GlobalReference;
 
     struct BlockStatement;
     struct ScopedBlockStatement;
@@ -90,10 +96,25 @@ public:
     struct ContainerDepths;
     struct IncludedFile;
 
+    class LocalScopeCreator;
+    class JavascriptNamespace;
+    class KobuSpecialData;
+    class Callback;
+    struct InlineFunction;
+    struct LocalReference;
+    struct LocalVarStatement;
+    struct ConstReference;
+    struct CallbackLocalStatement;
+    struct ConstVarStatement;
+    struct RegisterVarStatement;
+    struct GlobalVarStatement;
+
     RootObject();
     ~RootObject() override;
 
-    /** Parses a text and performs it in a scope whose scope object is this root. The time
+    /** Parses a text and performs it in a scope whose scope object is this root. The
+        declaration pre-pass runs first, so namespaces, constants, registers and inline
+        functions are known wherever the text declares them. The time
         limit starts again from now. A top-level `return` ends the text; its value goes to
         the return slot when one is given.
 
@@ -125,6 +146,26 @@ public:
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
+    /** Raises the call-depth error at the location of a call when the scope it is made from
+        is maxCallDepth calls deep or its run has used the stack it may use (see
+        Scope::stackLimit). Every call that runs a script body checks it first.
+    */
+    static void checkCallDepth (const Scope& caller, const ScriptLocation& callLocation);
+
+    /** The text of the call-depth error. */
+    static juce::String getCallDepthMessage();
+
+    //==============================================================================
+    /** Makes an API object known to scripts by name, before any script is parsed: the
+        parser binds `Name.member` to its constants and methods. A second object under the
+        same name replaces the first for scripts parsed afterwards. The root data keeps it
+        (KobuSpecialData::registerApiObject).
+    */
+    void addApiObject (const juce::Identifier& name, ApiClass* object);
+
+    /** The API class of that name, or null (also for a registered object of another kind). */
+    ApiClass* getApiObject (const juce::Identifier& name) const noexcept;
+
     //==============================================================================
     /** Checks a value before a script stores it into a container: an object property, an
         array element, a captured value of a function object, or an element or property of a
@@ -152,20 +193,16 @@ public:
     void breakReferenceCycles();
 
     //==============================================================================
-    /** The scripts that the product embeds, where a relative include reference finds its
-        text. The source is not owned and must outlive the root; null means none.
+    /** The namespaces, constants, registers, inline functions, API objects, globals,
+        callbacks and included files of the script.
     */
-    void setEmbeddedScriptSource (const GlobalScriptCompileBroadcaster* source) noexcept  { embeddedScripts = source; }
-    const GlobalScriptCompileBroadcaster* getEmbeddedScriptSource() const noexcept         { return embeddedScripts; }
+    KobuSpecialData& getSpecialData() noexcept               { return *specialData; }
+    const KobuSpecialData& getSpecialData() const noexcept   { return *specialData; }
 
-    /** Whether an include may read a file by its absolute path (`~` or `/`). Only development
-        builds allow it; by default such an include is a script error.
+    /** Shares a globals object (the one of the program) instead of the root's own; it is also
+        the root property "Globals".
     */
-    void setAbsoluteIncludesAllowed (bool shouldBeAllowed) noexcept   { absoluteIncludesAllowed = shouldBeAllowed; }
-    bool areAbsoluteIncludesAllowed() const noexcept                   { return absoluteIncludesAllowed; }
-
-    /** One record per include, in the order they were read. */
-    juce::OwnedArray<IncludedFile> includedFiles;
+    void setGlobalsObject (juce::DynamicObject* newGlobals);
 
     /** The built-in `typeof`: the type name of a value ("void", "string", "number",
         "function", "object" or "undefined").
@@ -177,8 +214,7 @@ private:
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 timeLimitMs = 0;
 
-    const GlobalScriptCompileBroadcaster* embeddedScripts = nullptr;
-    bool absoluteIncludesAllowed = false;
+    std::unique_ptr<KobuSpecialData> specialData;
 
     /** The containers of reference cycles, by identity (their object or array). */
     std::unordered_map<const void*, juce::var> cycleContainers;

@@ -33,7 +33,12 @@ struct KobuJavascriptEngine::RootObject::Scope
     ForInRun* findLoopRun (const LoopStatement* loop) const noexcept;
 
     const Scope* parent = nullptr;
-    RootObject::Ptr root;
+
+    /** The root. The outermost scope of a run keeps it alive (rootHolder); the scopes of
+        calls, which live inside that run, only point at it.
+    */
+    RootObject* root = nullptr;
+    RootObject::Ptr rootHolder;
     juce::DynamicObject::Ptr scope;
 
     /** The innermost for-in run of this scope; null when a scope is made. */
@@ -42,10 +47,23 @@ struct KobuJavascriptEngine::RootObject::Scope
     /** How many script function calls lead to this scope. */
     int callDepth = 0;
 
-    /** The stack address where the outermost scope of this run lives. Calls compare it with
-        their own stack position to bound the stack that a run uses.
-    */
+    /** The stack address where the outermost scope of this run lives. */
     std::uintptr_t stackBase = 0;
+
+    /** The lowest stack address that calls of this run may reach: maxCallStackBytes below
+        the outermost scope, but never closer than minimumStackReserve to the end of the
+        calling thread's stack, so that a thread with a small stack gets a script error
+        instead of an overflow. Calls compare it with their own stack position.
+    */
+    std::uintptr_t stackLimit = 0;
+
+    /** The stack that is kept free below the deepest call, for the native code that a call
+        runs and for raising the error.
+    */
+    static constexpr std::uintptr_t minimumStackReserve = 128 * 1024;
+
+    /** True when the stack position of the caller lies below the limit of this run. */
+    bool isStackExhausted() const noexcept;
 };
 
 } // namespace kobu

@@ -7,10 +7,26 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
+namespace
+{
+    /** The value of the name in the scope object, or null. A name is looked up in every
+        scope of the call chain until one holds it, so the search is written out here, where
+        the compiler can inline it, rather than called once per scope.
+    */
+    inline juce::var* findInScope (juce::DynamicObject& scopeObject, const juce::Identifier& name) noexcept
+    {
+        for (auto& property : scopeObject.getProperties())
+            if (property.name == name)
+                return const_cast<juce::var*> (&property.value);
+
+        return nullptr;
+    }
+}
+
 const juce::var* RootObject::UnqualifiedName::peek (const Scope& s) const
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
-        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+        if (auto* value = findInScope (*scope->scope, name))
             return value;
 
     return nullptr;
@@ -19,7 +35,7 @@ const juce::var* RootObject::UnqualifiedName::peek (const Scope& s) const
 juce::var RootObject::UnqualifiedName::evaluate (const Scope& s) const
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
-        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+        if (auto* value = findInScope (*scope->scope, name))
             return *value;
 
     static const juce::Identifier thisId ("this");
@@ -34,7 +50,7 @@ void RootObject::UnqualifiedName::assign (const Scope& s, const juce::var& newVa
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
     {
-        if (auto* value = scope->scope->getProperties().getVarPointer (name))
+        if (auto* value = findInScope (*scope->scope, name))
         {
             *value = newValue;
             return;

@@ -46,7 +46,10 @@ ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc
     juce::ignoreUnused (contentController);
 }
 
-ProcessorWithScriptingContent::~ProcessorWithScriptingContent() = default;
+ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
+{
+    masterReference.clear();
+}
 
 void ProcessorWithScriptingContent::createContent()
 {

@@ -117,6 +117,7 @@ private:
     MainController* contentController;
     std::unique_ptr<Content> content;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
 };
 

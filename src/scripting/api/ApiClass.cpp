@@ -1,0 +1,150 @@
+#include "scripting/api/ApiClass.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kobu
+{
+
+ApiClass::ApiClass (int numConstantsToUse)
+    : numConstants (juce::jmax (0, numConstantsToUse))
+{
+    if (numConstants <= numInlineConstants)
+    {
+        constants = inlineConstants;
+    }
+    else
+    {
+        heapConstants.ensureStorageAllocated (((numConstants + numConstants / 2) & ~7) + 8);
+        heapConstants.resize (numConstants);
+        constants = heapConstants.getRawDataPointer();
+    }
+}
+
+ApiClass::~ApiClass()
+{
+    for (auto& table : functions)
+        table.fill (nullptr);
+
+    for (int i = 0; i < numConstants; ++i)
+        constants[i] = {};
+
+    constants = nullptr;
+    heapConstants.clear();
+}
+
+void ApiClass::registerFunction (int numArgs, const juce::Identifier& id, GenericFunction f)
+{
+    auto& table = functions[(size_t) numArgs];
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        if (table[i] == nullptr)
+        {
+            table[i] = f;
+            methodNames[(size_t) numArgs][i] = id;
+            return;
+        }
+    }
+}
+
+void ApiClass::addConstant (const juce::Identifier& id, const juce::var& value)
+{
+    for (int i = 0; i < numConstants; ++i)
+    {
+        if (constants[i].id.isNull())
+        {
+            constants[i] = { id, value };
+            return;
+        }
+    }
+}
+
+ApiClass::MethodSlot ApiClass::findMethod (const juce::Identifier& id) const noexcept
+{
+    if (id.isNull())
+        return {};
+
+    for (int i = 0; i < maxMethodsPerTable; ++i)
+        for (int k = 0; k <= maxArguments; ++k)
+            if (methodNames[(size_t) k][(size_t) i] == id)
+                return { i, k };
+
+    return {};
+}
+
+int ApiClass::findConstant (const juce::Identifier& id) const noexcept
+{
+    if (id.isNull())
+        return -1;
+
+    for (int i = 0; i < numConstants; ++i)
+        if (constants[i].id == id)
+            return i;
+
+    return -1;
+}
+
+juce::var ApiClass::getConstantValue (int index) const
+{
+    return juce::isPositiveAndBelow (index, numConstants) ? constants[index].value : juce::var();
+}
+
+juce::var ApiClass::callFunction (int index, const juce::var* a, int numArgs)
+{
+    if (! juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) || ! juce::isPositiveAndBelow (index, maxMethodsPerTable))
+        return {};
+
+    auto f = functions[(size_t) numArgs][(size_t) index];
+
+    if (f == nullptr)
+        return {};
+
+    switch (numArgs)
+    {
+        case 0:  return reinterpret_cast<Function0> (f) (this);
+        case 1:  return reinterpret_cast<Function1> (f) (this, a[0]);
+        case 2:  return reinterpret_cast<Function2> (f) (this, a[0], a[1]);
+        case 3:  return reinterpret_cast<Function3> (f) (this, a[0], a[1], a[2]);
+        case 4:  return reinterpret_cast<Function4> (f) (this, a[0], a[1], a[2], a[3]);
+        default: return reinterpret_cast<Function5> (f) (this, a[0], a[1], a[2], a[3], a[4]);
+    }
+}
+
+void ApiClass::addCallbackObject (const juce::var& callbackValue)
+{
+    auto* d = dynamic_cast<DebugableObjectBase*> (callbackValue.getObject());
+
+    if (d == nullptr)
+        return;
+
+    for (auto& existing : callbackObjects)
+        if (existing.get() == d)
+            return;
+
+    callbackObjects.add (d);
+}
+
+void ApiClass::addMethodNames (juce::Array<juce::Identifier>& names) const
+{
+    names.ensureStorageAllocated (names.size() + maxMethodsPerTable * (maxArguments + 1));
+
+    for (int i = 0; i < maxMethodsPerTable; ++i)
+        for (int k = 0; k <= maxArguments; ++k)
+            if (! methodNames[(size_t) k][(size_t) i].isNull())
+                names.add (methodNames[(size_t) k][(size_t) i]);
+
+    std::sort (names.begin(), names.end(), [] (const juce::Identifier& a, const juce::Identifier& b)
+    {
+        return std::strcmp (a.getCharPointer().getAddress(), b.getCharPointer().getAddress()) < 0;
+    });
+}
+
+void ApiClass::addConstantNames (juce::Array<juce::Identifier>& names) const
+{
+    for (int i = 0; i < numConstants; ++i)
+        if (! constants[i].id.isNull())
+            names.add (constants[i].id);
+}
+
+} // namespace kobu

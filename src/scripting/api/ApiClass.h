@@ -1,0 +1,145 @@
+#pragma once
+
+#include "scripting/api/DebugableObjectBase.h"
+
+#include <array>
+
+namespace kobu
+{
+
+/** The constants and native methods of an object that scripts can call.
+
+    A derived class declares its exact number of constants to the constructor, then adds each
+    constant and registers each method in its own constructor; afterwards the tables are only
+    read. The parser binds `Object.name` once, at parse time: a constant becomes its value, a
+    method becomes a call node holding the class, the slot index and the number of arguments,
+    so a call at run time is one indirect call with its arguments in local storage, without a
+    lookup or an allocation.
+
+    Methods are kept in one table per number of arguments (0 to 5), each of maxMethodsPerTable
+    slots. A method function takes the object and its arguments and returns the result (a
+    method without one returns undefined); it is usually a lambda without captures that casts
+    the object to its class:
+
+    @code
+    registerMethod2 (addId, [] (ApiClass* o, const juce::var& a, const juce::var& b)
+    {
+        return static_cast<MyApi*> (o)->add (a, b);
+    });
+    @endcode
+
+    A full table drops a further method and a constant beyond the declared count is dropped,
+    silently: scripts that use them get the parser's "not found" error.
+*/
+class ApiClass : public juce::ReferenceCountedObject,
+                 public DebugableObjectBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ApiClass>;
+
+    static constexpr int maxArguments = 5;
+    static constexpr int maxMethodsPerTable = 64;
+
+    using Function0 = juce::var (*) (ApiClass*);
+    using Function1 = juce::var (*) (ApiClass*, const juce::var&);
+    using Function2 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&);
+    using Function3 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&);
+    using Function4 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&);
+    using Function5 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&, const juce::var&);
+
+    /** A named constant; the name is empty while the record is free. */
+    struct Constant
+    {
+        juce::Identifier id;
+        juce::var value;
+    };
+
+    /** Where a method sits: its slot in the table of its number of arguments. */
+    struct MethodSlot
+    {
+        int index = -1;
+        int numArguments = -1;
+
+        bool exists() const noexcept   { return index >= 0; }
+    };
+
+    explicit ApiClass (int numConstants);
+    ~ApiClass() override;
+
+    //==============================================================================
+    /** Registers a method in the first free slot of its table; a full table drops it. */
+    void registerMethod0 (const juce::Identifier& id, Function0 f)  { registerFunction (0, id, reinterpret_cast<GenericFunction> (f)); }
+    void registerMethod1 (const juce::Identifier& id, Function1 f)  { registerFunction (1, id, reinterpret_cast<GenericFunction> (f)); }
+    void registerMethod2 (const juce::Identifier& id, Function2 f)  { registerFunction (2, id, reinterpret_cast<GenericFunction> (f)); }
+    void registerMethod3 (const juce::Identifier& id, Function3 f)  { registerFunction (3, id, reinterpret_cast<GenericFunction> (f)); }
+    void registerMethod4 (const juce::Identifier& id, Function4 f)  { registerFunction (4, id, reinterpret_cast<GenericFunction> (f)); }
+    void registerMethod5 (const juce::Identifier& id, Function5 f)  { registerFunction (5, id, reinterpret_cast<GenericFunction> (f)); }
+
+    /** Stores a constant in the first free record; beyond the declared count it is dropped. */
+    void addConstant (const juce::Identifier& id, const juce::var& value);
+
+    //==============================================================================
+    /** The slot of the method of this name. The lowest slot index wins, and at the same index
+        the smallest number of arguments; a name that matches nothing gives -1 and -1.
+    */
+    MethodSlot findMethod (const juce::Identifier& id) const noexcept;
+
+    /** The record index of the constant of this name, or -1. */
+    int findConstant (const juce::Identifier& id) const noexcept;
+
+    /** The value of a constant record; void outside the declared count. */
+    juce::var getConstantValue (int index) const override;
+
+    /** The declared number of constants. */
+    int getNumConstants() const noexcept                            { return numConstants; }
+
+    /** Calls the method in a slot with the first numArgs values: the result, or void when the
+        number of arguments or the slot is out of range or holds no method.
+    */
+    juce::var callFunction (int index, const juce::var* args, int numArgs);
+
+    /** Remembers an object that a callback made with this object as its parent holds (once). */
+    void addCallbackObject (const juce::var& callbackValue);
+
+    int getNumCallbackObjects() const noexcept                      { return callbackObjects.size(); }
+
+    /** Whether the object accepts calls it does not know (only the console does). */
+    virtual bool isPermissive() const                               { return false; }
+
+    //==============================================================================
+    juce::String getDisplayName() const override                    { return getObjectName().toString(); }
+    juce::String getValueText() const override                      { return {}; }
+    bool isWatchEntry() const override                              { return false; }
+    bool isCompletionEntry() const override                         { return true; }
+    int getNumChildElements() const override                        { return numConstants; }
+
+    /** Every method name, sorted by code points. */
+    void addMethodNames (juce::Array<juce::Identifier>& names) const override;
+
+    /** The name of every used constant record, in record order. */
+    void addConstantNames (juce::Array<juce::Identifier>& names) const override;
+
+    /** Guards data that a derived class shares between threads; no operation here takes it. */
+    juce::ReadWriteLock apiClassLock;
+
+private:
+    using GenericFunction = void (*)();
+
+    void registerFunction (int numArgs, const juce::Identifier& id, GenericFunction f);
+
+    std::array<std::array<juce::Identifier, maxMethodsPerTable>, maxArguments + 1> methodNames;
+    std::array<std::array<GenericFunction, maxMethodsPerTable>, maxArguments + 1> functions {};
+
+    static constexpr int numInlineConstants = 8;
+
+    const int numConstants;
+    Constant inlineConstants[numInlineConstants];
+    juce::Array<Constant> heapConstants;
+    Constant* constants = nullptr;
+
+    juce::Array<juce::WeakReference<DebugableObjectBase>> callbackObjects;
+
+    JUCE_DECLARE_NON_COPYABLE (ApiClass)
+};
+
+} // namespace kobu

@@ -1,0 +1,11 @@
+#include "scripting/api/DebugableObjectBase.h"
+
+namespace kobu
+{
+
+DebugableObjectBase::~DebugableObjectBase()
+{
+    masterReference.clear();
+}
+
+} // namespace kobu

@@ -1,0 +1,87 @@
+#include "scripting/engine/Callback.h"
+
+#include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/Scope.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+RootObject::Callback::Callback (const juce::Identifier& callbackName, int numArguments, double bufferTimeMs)
+    : bufferTime (bufferTimeMs), name (callbackName), numArgs (juce::jlimit (0, maxParameters, numArguments))
+{
+}
+
+RootObject::Callback::~Callback() = default;
+
+void RootObject::Callback::setDefinition (const juce::Identifier* parameterNames, int numNames, std::unique_ptr<BlockStatement> newBody)
+{
+    for (int i = 0; i < numArgs; ++i)
+    {
+        parameters[i] = i < numNames ? parameterNames[i] : juce::Identifier();
+        parameterValues[i] = juce::var::undefined();
+    }
+
+    body = std::move (newBody);
+    defined = body != nullptr && ! body->statements.empty();
+}
+
+void RootObject::Callback::perform (RootObject* root)
+{
+    if (! defined || body == nullptr)
+        return;
+
+    try
+    {
+        body->perform (Scope (nullptr, root, root), nullptr);
+    }
+    catch (...)
+    {
+        cleanLocalProperties();
+        throw;
+    }
+
+    cleanLocalProperties();
+}
+
+void RootObject::Callback::cleanLocalProperties()
+{
+    for (int i = 0; i < localProperties.size(); ++i)
+        *localProperties.getVarPointerAt (i) = juce::var();
+
+    for (int i = 0; i < numArgs; ++i)
+        parameterValues[i] = juce::var();
+}
+
+juce::DynamicObject::Ptr RootObject::Callback::createScope()
+{
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+
+    for (int i = 0; i < numArgs; ++i)
+        scope->setProperty (parameters[i], parameterValues[i]);
+
+    for (const auto& local : localProperties)
+        scope->setProperty (local.name, local.value);
+
+    return scope;
+}
+
+juce::var* RootObject::Callback::getParameterSlot (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, maxParameters) ? parameterValues + index : nullptr;
+}
+
+int RootObject::Callback::getParameterIndex (const juce::Identifier& parameterName) const noexcept
+{
+    if (parameterName.isNull())
+        return -1;
+
+    for (int i = 0; i < numArgs; ++i)
+        if (parameters[i] == parameterName)
+            return i;
+
+    return -1;
+}
+
+} // namespace kobu

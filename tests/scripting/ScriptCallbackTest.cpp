@@ -1,0 +1,122 @@
+// Script callbacks: definitions read by the parser, runs through the engine, parameters and
+// locals that are void after every run, callbacks the script leaves out or leaves empty.
+
+#include "ScriptTestHelpers.h"
+
+#include "scripting/engine/Callback.h"
+#include "scripting/engine/KobuSpecialData.h"
+
+namespace kobu::test
+{
+
+/** An engine whose processor has the callbacks "onNoteOn" (two values) and "onTimer" (none). */
+class ScriptCallbackTest : public ScriptTest
+{
+protected:
+    ScriptCallbackTest()
+    {
+        auto& data = root()->getSpecialData();
+        data.callbacks.add (noteOnCallback);
+        data.callbacks.add (timerCallback);
+    }
+
+    RootObject::Callback& noteOn()     { return *noteOnCallback; }
+
+    const RootObject::Callback::Ptr noteOnCallback { new RootObject::Callback ("onNoteOn", 2, 512.0 / 44100.0 * 1000.0) };
+    const RootObject::Callback::Ptr timerCallback { new RootObject::Callback ("onTimer", 0, 512.0 / 44100.0 * 1000.0) };
+
+    juce::Result runNoteOn (int a, int b)
+    {
+        const juce::var values[] = { a, b };
+        return engine.runRootCallback (0, values, 2);
+    }
+};
+
+TEST_F (ScriptCallbackTest, ARunSeesItsValuesAndLeavesParametersAndLocalsVoid)
+{
+    run ("var r = 0;"
+         "function onNoteOn(note, velocity) { local sum = note + velocity; local twice = sum * 2; r = twice; }");
+
+    ASSERT_TRUE (noteOn().isDefined());
+    const auto result = runNoteOn (2, 3);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ ((int) get ("r"), 10);
+
+    EXPECT_TRUE (noteOn().parameterValues[0].isVoid());
+    EXPECT_TRUE (noteOn().parameterValues[1].isVoid());
+    EXPECT_EQ (noteOn().parameters[1].toString(), "velocity");
+
+    ASSERT_EQ (noteOn().localProperties.size(), 2) << "the names stay";
+    EXPECT_TRUE (noteOn().localProperties["sum"].isVoid());
+    EXPECT_TRUE (noteOn().localProperties["twice"].isVoid());
+
+    ASSERT_TRUE (runNoteOn (10, 1).wasOk());
+    EXPECT_EQ ((int) get ("r"), 22);
+    EXPECT_EQ (noteOn().localProperties.size(), 2);
+}
+
+TEST_F (ScriptCallbackTest, AFailedRunReportsTheErrorAndStillLeavesTheValuesVoid)
+{
+    run ("function onNoteOn(a, b) { local l = a; noSuchFunction(l); }");
+
+    const auto result = runNoteOn (4, 5);
+    ASSERT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().startsWith ("onNoteOn: ")) << result.getErrorMessage();
+    EXPECT_TRUE (result.getErrorMessage().contains ("Line 1")) << result.getErrorMessage();
+    EXPECT_TRUE (noteOn().localProperties["l"].isVoid());
+    EXPECT_TRUE (noteOn().parameterValues[0].isVoid());
+}
+
+TEST_F (ScriptCallbackTest, CallbacksLeftOutOrLeftEmptyAreNotRun)
+{
+    run ("var r = 1; function onNoteOn(a, b) {}");
+
+    EXPECT_FALSE (noteOn().isDefined());
+    EXPECT_FALSE (timerCallback->isDefined());
+
+    EXPECT_TRUE (runNoteOn (1, 2).wasOk());
+    EXPECT_TRUE (engine.runRootCallback (1, nullptr, 0).wasOk());
+    EXPECT_TRUE (engine.runRootCallback (7, nullptr, 0).wasOk());
+    EXPECT_EQ ((int) get ("r"), 1);
+}
+
+TEST_F (ScriptCallbackTest, ParameterNamesResolveInsideFunctionLiteralsOfTheBody)
+{
+    run ("var r = 0;"
+         "function onNoteOn(a, b) { local l = 100; var f = function() { return a * 10 + b + l; }; r = f(); }");
+
+    ASSERT_TRUE (runNoteOn (3, 4).wasOk());
+    EXPECT_EQ ((int) get ("r"), 134);
+}
+
+TEST_F (ScriptCallbackTest, ADefinitionWithTheWrongNumberOfParametersIsRefused)
+{
+    struct Case { const char* code; const char* message; };
+
+    const Case cases[] = {
+        { "function onNoteOn(a) { }",       "Found ')' when expecting ','" },
+        { "function onNoteOn(a, b, c) { }", "Found ',' when expecting ')'" },
+    };
+
+    for (const auto& c : cases)
+    {
+        KobuJavascriptEngine other;
+        other.getRootObject()->getSpecialData().callbacks.add (new RootObject::Callback ("onNoteOn", 2, 10.0));
+        const auto result = other.execute (c.code);
+        EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << c.code << ": " << result.getErrorMessage();
+    }
+}
+
+TEST_F (ScriptCallbackTest, TheScopeOfACallbackListsParametersThenLocals)
+{
+    run ("function onNoteOn(a, b) { local x = 1; }");
+
+    const auto scope = noteOn().createScope();
+    const auto& props = scope->getProperties();
+    ASSERT_EQ (props.size(), 3);
+    EXPECT_EQ (props.getName (0).toString(), "a");
+    EXPECT_EQ (props.getName (1).toString(), "b");
+    EXPECT_EQ (props.getName (2).toString(), "x");
+}
+
+} // namespace kobu::test
