@@ -57,12 +57,13 @@ juce::MidiBuffer makeHostMidi (int block)
     return midi;
 }
 
-/** Times processBlock() of the processor, host MIDI refilled outside the timing. */
-void runCallback (benchmark::State& state, juce::AudioProcessor& processor)
+/** Times one host block through `callback` (buffer, MIDI) per iteration, the host MIDI of eight
+    blocks refilled outside the timing, and reports the allocations and the share of a block's
+    real time. The first block runs untimed: it registers the thread and settles what is set up once.
+*/
+template <typename Callback>
+void timeHostBlocks (benchmark::State& state, Callback&& callback)
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
     std::vector<juce::MidiBuffer> hostMidi;
 
     for (int b = 0; b < 8; ++b)
@@ -72,9 +73,8 @@ void runCallback (benchmark::State& state, juce::AudioProcessor& processor)
     midi.ensureSize (16384);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    // The first block registers the thread and settles what is set up once.
     midi.addEvents (hostMidi[0], 0, -1, 0);
-    processor.processBlock (buffer, midi);
+    callback (buffer, midi);
 
     size_t index = 1;
     int allocations = 0;
@@ -89,7 +89,7 @@ void runCallback (benchmark::State& state, juce::AudioProcessor& processor)
         state.ResumeTiming();
 
         test::ScopedAllocationCounter counter;
-        processor.processBlock (buffer, midi);
+        callback (buffer, midi);
         allocations += counter.getCount();
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -98,13 +98,22 @@ void runCallback (benchmark::State& state, juce::AudioProcessor& processor)
     state.counters["allocations"] = allocations;
     state.counters["block_share"] = benchmark::Counter (blockSeconds * (double) state.iterations(),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    processor.releaseResources();
 }
 
 void BM_ProductAudioCallback (benchmark::State& state)
 {
     std::unique_ptr<juce::AudioProcessor> instance (createPluginFromEmbeddedData());
-    runCallback (state, *instance);
+    auto& processor = *instance;
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    timeHostBlocks (state, [&processor] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        processor.processBlock (buffer, midi);
+    });
+
+    processor.releaseResources();
 }
 
 void BM_EmptyChainAudioCallback (benchmark::State& state)
@@ -114,38 +123,11 @@ void BM_EmptyChainAudioCallback (benchmark::State& state)
     mc.setMainSynthChain (&root);
     mc.prepareToPlay (sampleRate, blockSize);
 
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
-
-    std::vector<juce::MidiBuffer> hostMidi;
-
-    for (int b = 0; b < 8; ++b)
-        hostMidi.push_back (makeHostMidi (b));
-
-    midi.ensureSize (16384);
-    size_t index = 0;
-    int allocations = 0;
-
-    for (auto _ : state)
+    timeHostBlocks (state, [&mc] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
-        state.PauseTiming();
-        midi.clear();
-        midi.addEvents (hostMidi[index], 0, -1, 0);
-        buffer.clear();
-        index = (index + 1) % hostMidi.size();
-        state.ResumeTiming();
-
-        test::ScopedAllocationCounter counter;
         mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
-        allocations += counter.getCount();
+    });
 
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    state.counters["allocations"] = allocations;
-    state.counters["block_share"] = benchmark::Counter (blockSeconds * (double) state.iterations(),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     mc.setMainSynthChain (nullptr);
 }
 
