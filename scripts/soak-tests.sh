@@ -24,7 +24,7 @@ fi
 # The editor tests open real windows: they run on a virtual display, as in test.sh.
 display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-  display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 fi
 
 stress-ng --cpu "$cores" --cpu-load 100 --quiet &

@@ -15,10 +15,12 @@ jobs="${KOBU_JOBS:-$(nproc)}"
 "$root/scripts/build.sh"
 
 # The editor tests open real windows: they run on a virtual display (and are skipped, saying so,
-# where there is none).
+# where there is none). Every test process is an X client; by default the server resets when its
+# last client leaves and drops a client that connects during the reset, which kills that test
+# process with SIGPIPE. -noreset keeps one server state for the whole run.
 display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-  display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 fi
 
 (cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 900)
