@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/VoiceStartModulators.h"
+#include "nodegraph/data/AhdsrRingBufferProperties.h"
 #include "ui/complexdata/ValueToTextConverter.h"
 
 namespace kobu
@@ -23,7 +24,7 @@ AhdsrEnvelope::AhdsrEnvelope (MainController* mc, const juce::String& id, int nu
 
     displayBuffer = new SimpleRingBuffer();
     displayBuffer->setGlobalUIUpdater (mc->getGlobalUIUpdater());
-    displayBuffer->updatePropertyObject (displayPropertyKind);
+    displayBuffer->setPropertyObject (new vantra::envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties (displayBuffer.get(), &settings));
     updateDisplayValues();
 
     createVoiceStates();
@@ -87,7 +88,7 @@ void AhdsrEnvelope::updateHoldLength()
 void AhdsrEnvelope::updateDisplayValues()
 {
     for (int i = (int) numEnvelopeAttributes; i < (int) numParameters; ++i)
-        displayValues[i - (int) numEnvelopeAttributes] = getAttribute (i);
+        settings.displayValues[i - (int) numEnvelopeAttributes] = getAttribute (i);
 
     if (displayBuffer != nullptr)
         displayBuffer->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);

@@ -31,7 +31,7 @@ public:
     };
 
     /** The property-object kind of the AHDSR display buffer. */
-    static constexpr int displayPropertyKind = 2002;
+    static constexpr int displayPropertyKind = vantra::envelope::pimpl::ahdsr_base::displayPropertyType;
 
     AhdsrEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
     ~AhdsrEnvelope() override;
@@ -52,8 +52,10 @@ public:
     const vantra::envelope::pimpl::ahdsr_base& getSettings() const noexcept { return settings; }
     SimpleRingBuffer* getDisplayBuffer() const noexcept     { return displayBuffer.get(); }
 
-    /** The display values (indexes 2 onward, as read), copied when an attribute changes. */
-    const float* getDisplayValues() const noexcept          { return displayValues; }
+    /** The display values (indexes 2 onward, as read), copied into the engine when an
+        attribute changes; the display buffer's property object shows them.
+    */
+    const float* getDisplayValues() const noexcept          { return settings.displayValues; }
 
 private:
     void updateDisplayValues();
@@ -61,8 +63,10 @@ private:
 
     vantra::envelope::pimpl::ahdsr_base settings;
     SimpleRingBuffer::Ptr displayBuffer;
-    float displayValues[(int) numParameters - (int) numEnvelopeAttributes] {};
     ModulatorChainList chains;
+
+    static_assert ((int) numParameters - (int) numEnvelopeAttributes == vantra::envelope::pimpl::ahdsr_base::numDisplayValues,
+                   "one display value per attribute from Attack on");
 };
 
 //==============================================================================

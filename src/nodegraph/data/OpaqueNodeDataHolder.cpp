@@ -1,6 +1,7 @@
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 
 #include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/data/DynamicSliderPack.h"
 #include "nodegraph/data/DynamicT.h"
@@ -60,7 +61,7 @@ std::unique_ptr<data::pimpl::dynamic_base> OpaqueNodeDataHolder::createDataObjec
     {
         case DataType::Table:              return std::make_unique<data::pimpl::dynamicT<kobu::SampleLookupTable>> (*this, i);
         case DataType::SliderPack:         return std::make_unique<data::dynamic::sliderpack> (*this, i);
-        case DataType::AudioFile:          return std::make_unique<data::pimpl::dynamicT<kobu::MultiChannelAudioBuffer>> (*this, i);
+        case DataType::AudioFile:          return std::make_unique<data::dynamic::audiofile> (*this, i);
         case DataType::FilterCoefficients: return std::make_unique<data::pimpl::dynamicT<kobu::FilterDataObject>> (*this, i);
         case DataType::DisplayBuffer:      return std::make_unique<data::dynamic::displaybuffer> (*this, i);
         case DataType::numDataTypes:       break;

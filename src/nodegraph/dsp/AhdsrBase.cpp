@@ -21,6 +21,11 @@ ahdsr_base::ahdsr_base()
     setCurvedStageTime (0.0f);
 }
 
+ahdsr_base::~ahdsr_base()
+{
+    masterReference.clear();
+}
+
 float ahdsr_base::sanitise (float x) noexcept
 {
     uint32_t bits;

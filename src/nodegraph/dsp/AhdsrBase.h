@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 namespace vantra::envelope::pimpl
@@ -16,10 +18,21 @@ namespace vantra::envelope::pimpl
     times. Every computed value is sanitised (denormals, infinities and NaN become 0).
 
     The engine is plain data: no allocation, no locks; advance() is meant for the audio thread.
+
+    Its display values (attack ms, attack level dB, hold ms, decay ms, sustain level dB,
+    release ms, attack curve and two values of the owner's) are what an AHDSR display shows:
+    the owner writes them when its parameters change, and the display ring buffer's property
+    object (AhdsrRingBufferProperties, of the node-graph data side) copies them into every read.
 */
 class ahdsr_base
 {
 public:
+    /** The ring-buffer property object of the AHDSR display. */
+    class AhdsrRingBufferProperties;
+
+    /** The property-object kind that an AHDSR display buffer carries. */
+    static constexpr int displayPropertyType = 2002;
+
     enum class Stage : int32_t
     {
         Attack = 0,
@@ -34,6 +47,7 @@ public:
     static constexpr int numDisplayValues = 9;
 
     ahdsr_base();
+    ~ahdsr_base();
 
     /** Zero, denormals, infinities and NaN become 0. */
     static float sanitise (float x) noexcept;
@@ -120,6 +134,10 @@ public:
     float releaseCoefficient = 0.0f, releaseOffset = 0.0f;
     float displayValues[numDisplayValues] {};
     bool retrigger = false;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ahdsr_base)
+    JUCE_DECLARE_NON_COPYABLE (ahdsr_base)
 };
 
 } // namespace vantra::envelope::pimpl

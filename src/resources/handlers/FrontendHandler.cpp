@@ -6,6 +6,7 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/dll/FactoryBase.h"
 #include "resources/pools/PoolCollection.h"
+#include "resources/pools/PooledAudioFileDataProvider.h"
 #include "ui/widgets/PresetHandler.h"
 
 #include <kobu_product_settings.h>
@@ -42,6 +43,11 @@ FrontendHandler::FrontendHandler (MainController* mc)
     : FileHandlerBase (mc)
 {
     poolCollection = std::make_unique<PoolCollection> (mc, this);
+
+    // The audio-file data objects that nodes of this instance own load through its pools.
+    if (mc != nullptr)
+        if (auto* registry = mc->getMultiSampleRegistry())
+            registry->setFileProviderFunction ([mc] { return new PooledAudioFileDataProvider (mc); });
 }
 
 FrontendHandler::~FrontendHandler()

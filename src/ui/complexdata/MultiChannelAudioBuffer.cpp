@@ -71,13 +71,33 @@ int MultiChannelAudioBuffer::MultiSampleRegistry::getNumProviders() const
     return (int) entries.size();
 }
 
+void MultiChannelAudioBuffer::MultiSampleRegistry::setFileProviderFunction (const FileProviderFunction& f)
+{
+    const juce::ScopedLock sl (lock);
+    createFile = f;
+}
+
+MultiChannelAudioBuffer::DataProvider::Ptr MultiChannelAudioBuffer::MultiSampleRegistry::createFileProvider() const
+{
+    FileProviderFunction create;
+
+    {
+        const juce::ScopedLock sl (lock);
+        create = createFile;
+    }
+
+    return create != nullptr ? DataProvider::Ptr (create()) : DataProvider::Ptr();
+}
+
 void MultiChannelAudioBuffer::MultiSampleRegistry::clear()
 {
     std::vector<Entry> gone;
+    FileProviderFunction goneFile;
 
     {
         const juce::ScopedLock sl (lock);
         gone.swap (entries);
+        std::swap (goneFile, createFile);
     }
 }
 

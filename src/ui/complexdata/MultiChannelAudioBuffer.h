@@ -153,6 +153,17 @@ public:
 
         int getNumProviders() const;
 
+        //==============================================================================
+        using FileProviderFunction = std::function<DataProvider*()>;
+
+        /** Sets how the controller's buffers load single files: its pool side registers a
+            function that makes a provider over the controller's own pools.
+        */
+        void setFileProviderFunction (const FileProviderFunction& f);
+
+        /** A new single-file provider, or null when none is registered. */
+        DataProvider::Ptr createFileProvider() const;
+
         /** Forgets every creation function (the owner is going). */
         void clear();
 
@@ -165,6 +176,7 @@ public:
 
         mutable juce::CriticalSection lock;
         std::vector<Entry> entries;
+        FileProviderFunction createFile;
     };
 
     /** The id that names the single-file mode rather than a provider. */

@@ -142,6 +142,32 @@ TEST_F (ModulationTest, AhdsrLevelsAreGainsReadInDecibels)
     EXPECT_EQ (ahdsr->getDisplayBuffer()->getPropertyObject()->getClassIndex(), AhdsrEnvelope::displayPropertyKind);
 }
 
+TEST_F (ModulationTest, AhdsrDisplayBufferShowsTheAttributesFromAttackOn)
+{
+    Builder b (mc);
+    auto ahdsr = b.build<AhdsrEnvelope> ("AHDSR");
+
+    ahdsr->setAttribute (AhdsrEnvelope::Attack, 35.0f, dispatch::dontDispatch);
+    ahdsr->setAttribute (AhdsrEnvelope::Sustain, -6.0f, dispatch::dontDispatch);
+    ahdsr->setAttribute (AhdsrEnvelope::Release, 450.0f, dispatch::dontDispatch);
+
+    auto* ring = ahdsr->getDisplayBuffer();
+    ASSERT_NE (ring, nullptr);
+    EXPECT_EQ (ring->getNumChannels(), 1);
+    EXPECT_EQ (ring->getRingBufferSize(), 9);
+
+    juce::AudioSampleBuffer copy;
+    ring->read (copy);
+    ASSERT_EQ (copy.getNumSamples(), 9);
+
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR (copy.getSample (0, i), ahdsr->getAttribute (AhdsrEnvelope::Attack + i), 1.0e-4f) << "value " << i;
+
+    EXPECT_EQ (copy.getSample (0, 0), 35.0f);
+    EXPECT_NEAR (copy.getSample (0, 4), -6.0f, 1.0e-4f);
+    EXPECT_EQ (copy.getSample (0, 5), 450.0f);
+}
+
 TEST_F (ModulationTest, TableTextsOfTheTableModulators)
 {
     Builder b (mc);
