@@ -7,6 +7,8 @@
 #include "scripting/engine/DynamicObjectDebugInformation.h"
 #include "scripting/engine/InlineFunctionObject.h"
 #include "scripting/engine/ManualDebugObject.h"
+#include "scripting/engine/ManualEventObject.h"
+#include "scripting/engine/ManualGraphicsObject.h"
 
 namespace kobu
 {

@@ -7,9 +7,8 @@
 namespace kobu
 {
 
-/** Documentation objects of the watch table: they describe, for the editor, the values that
-    the system passes to script paint routines (the graphics object "g") and to mouse
-    callbacks ("event"). They are no watch entries of their own.
+/** The watch-table side of documentation objects (ManualGraphicsObject, ManualEventObject),
+    which describe, for the editor, values that the system passes to scripts.
 */
 struct ManualDebugObject
 {
@@ -26,25 +25,6 @@ struct ManualDebugObject
     private:
         std::unique_ptr<DebugableObjectBase> owned;
     };
-};
-
-/** The graphics object of paint routines. */
-class ManualGraphicsObject : public DebugableObjectBase
-{
-public:
-    juce::Identifier getObjectName() const override     { return "Graphics"; }
-    juce::Identifier getInstanceName() const override   { return "g"; }
-    bool isWatchEntry() const override                  { return false; }
-};
-
-/** The event object of mouse callbacks. */
-class ManualEventObject : public DebugableObjectBase
-{
-public:
-    juce::Identifier getObjectName() const override     { return "event"; }
-    juce::Identifier getInstanceName() const override   { return "event"; }
-    int getTypeNumber() const override                  { return 2; }
-    bool isWatchEntry() const override                  { return false; }
 };
 
 } // namespace kobu
