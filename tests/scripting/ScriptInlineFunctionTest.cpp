@@ -103,7 +103,7 @@ TEST_P (ScriptInlineValueCallErrorTest, IsRefusedWithAScriptError)
 
     auto* f = root()->getSpecialData().findInlineFunction ("f");
     ASSERT_NE (f, nullptr);
-    EXPECT_EQ (f->currentCall.get(), nullptr) << "a refused call leaves no current call behind";
+    EXPECT_EQ (f->getCurrentCall(), nullptr) << "a refused call leaves no current call behind";
 }
 
 INSTANTIATE_TEST_SUITE_P (ThroughAValue, ScriptInlineValueCallErrorTest, ::testing::ValuesIn (inlineValueTable::errorCases),
@@ -118,7 +118,7 @@ TEST_F (ScriptTest, AParameterOutsideACallIsAnErrorAndACallThatFailsEndsCleanly)
 
     auto* f = root()->getSpecialData().findInlineFunction ("f");
     ASSERT_NE (f, nullptr);
-    EXPECT_EQ (f->currentCall.get(), nullptr) << "a failed call stays current";
+    EXPECT_EQ (f->getCurrentCall(), nullptr) << "a failed call stays current";
 
     run ("var r = f(1);");
     EXPECT_EQ ((int) get ("r"), 1);
@@ -134,8 +134,8 @@ TEST_F (ScriptTest, LocalsAreVoidAtTheStartOfTheNextCall)
 
     auto* f = root()->getSpecialData().findInlineFunction ("f");
     ASSERT_NE (f, nullptr);
-    EXPECT_TRUE (f->localProperties.get().contains ("x")) << "the name stays";
-    EXPECT_TRUE (f->localProperties.get()["x"].isVoid());
+    EXPECT_TRUE (f->getLocalProperties().contains ("x")) << "the name stays";
+    EXPECT_TRUE (f->getLocalProperties()["x"].isVoid());
 }
 
 TEST_F (ScriptTest, LocalsAndReturnValuesBelongToTheCallingThread)
@@ -156,10 +156,10 @@ TEST_F (ScriptTest, LocalsAndReturnValuesBelongToTheCallingThread)
 
     std::thread other ([&]
     {
-        otherHadNoLocalsBefore = f->localProperties.get().isEmpty();
+        otherHadNoLocalsBefore = f->getLocalProperties().isEmpty();
         const juce::var value (9);
         result = engine.runRootCallback (0, &value, 1);
-        otherReturn = f->lastReturnValue.get();
+        otherReturn = f->getLastReturnValue();
     });
 
     other.join();
@@ -167,7 +167,7 @@ TEST_F (ScriptTest, LocalsAndReturnValuesBelongToTheCallingThread)
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_TRUE (otherHadNoLocalsBefore);
     EXPECT_EQ ((int) otherReturn, 9);
-    EXPECT_EQ ((int) f->lastReturnValue.get(), 3);
+    EXPECT_EQ ((int) f->getLastReturnValue(), 3);
     EXPECT_EQ ((int) get ("r"), 3);
 }
 

@@ -103,6 +103,9 @@ public:
 
     int getNumCallbackObjects() const noexcept                      { return callbackObjects.size(); }
 
+    /** The callback object at that index while it lives, else null. */
+    DebugableObjectBase* getCallbackObject (int index) const        { return callbackObjects[index].get(); }
+
     /** Whether the object accepts calls it does not know (only the console does). */
     virtual bool isPermissive() const                               { return false; }
 

@@ -5,6 +5,8 @@
 namespace kobu
 {
 
+class DebugInformationBase;
+
 /** The interface through which the script debugger lists, names and describes any object a
     script can hold.
 
@@ -46,6 +48,9 @@ public:
 
     /** The number of child entries, or -1 for none. */
     virtual int getNumChildElements() const                        { return -1; }
+
+    /** The child entry at that index, or null. */
+    virtual juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index);
 
     virtual juce::Identifier getInstanceName() const               { return getObjectName(); }
 

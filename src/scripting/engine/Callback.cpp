@@ -1,5 +1,7 @@
 #include "scripting/engine/Callback.h"
 
+#include "scripting/api/LambdaValueInformation.h"
+
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Scope.h"
 
@@ -82,6 +84,41 @@ int RootObject::Callback::getParameterIndex (const juce::Identifier& parameterNa
             return i;
 
     return -1;
+}
+
+juce::String RootObject::Callback::getValueText() const
+{
+    const auto share = bufferTime > 0.0 ? lastRunTime / bufferTime * 100.0 : 0.0;
+    return juce::String (share, 2) + "%";
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> RootObject::Callback::getChildElement (int index)
+{
+    if (index < 0)
+        return nullptr;
+
+    juce::WeakReference<DebugableObjectBase> weakThis (this);
+
+    if (index < numArgs)
+    {
+        return new LambdaValueInformation ([weakThis, index]
+                                           {
+                                               auto* c = dynamic_cast<Callback*> (weakThis.get());
+                                               return c != nullptr ? c->parameterValues[index] : juce::var();
+                                           },
+                                           juce::Identifier ("%PARENT%." + parameters[index].toString()), {},
+                                           DebugInformation::Callback, {});
+    }
+
+    const auto localName = localProperties.getName (index - numArgs);
+
+    return new LambdaValueInformation ([weakThis, localName]
+                                       {
+                                           auto* c = dynamic_cast<Callback*> (weakThis.get());
+                                           return c != nullptr ? c->localProperties[localName] : juce::var();
+                                       },
+                                       juce::Identifier ("%PARENT%." + localName.toString()), {},
+                                       DebugInformation::Callback, {});
 }
 
 } // namespace kobu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/DebugableObjectBase.h"
 #include "scripting/engine/LocalScopeCreator.h"
 
 namespace kobu
@@ -17,6 +18,7 @@ namespace kobu
     nothing for them once the locals have been declared.
 */
 class KobuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
+                                                   public DebugableObjectBase,
                                                    public LocalScopeCreator
 {
 public:
@@ -42,6 +44,20 @@ public:
     void cleanLocalProperties();
 
     juce::DynamicObject::Ptr createScope() override;
+
+    //==============================================================================
+    juce::Identifier getObjectName() const override     { return name; }
+    juce::String getDisplayName() const override        { return name.toString() + "()"; }
+    juce::String getCategory() const override           { return "Callback"; }
+
+    /** The last run's share of one audio block: "12.50%". */
+    juce::String getValueText() const override;
+
+    /** The parameters, then the locals. */
+    int getNumChildElements() const override            { return numArgs + localProperties.size(); }
+
+    /** A live entry for a parameter or a local, named "%PARENT%." and its name. */
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
     int getNumArgs() const noexcept                     { return numArgs; }
     bool isDefined() const noexcept                     { return defined; }

@@ -86,6 +86,9 @@ juce::var RootObject::FunctionCall::callApiMethod (const Scope& s, ApiClass& api
 
 juce::var RootObject::FunctionCall::callInlineFunction (const Scope& s, InlineFunction::Object& function) const
 {
+    if (function.hasOutlivedItsScript())
+        location.raiseError (FunctionObject::getEndedScriptMessage (function.name.toString()));
+
     const auto numArgs = (int) arguments.size();
 
     if (numArgs != function.getNumParameters())

@@ -1,6 +1,7 @@
 #include "scripting/engine/FunctionObject.h"
 
 #include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/JavascriptNamespace.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
@@ -15,6 +16,9 @@ RootObject::FunctionObject::~FunctionObject() = default;
 juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
                                                       const ScriptLocation& callLocation) const
 {
+    if (hasOutlivedItsScript())
+        callLocation.raiseError (getEndedScriptMessage (name));
+
     checkCallDepth (caller, callLocation);
     // Reading the clock costs as much as a small call: it is read on every 32nd call of a
     // thread, and on the first of a run.
@@ -60,10 +64,29 @@ void RootObject::FunctionObject::storeCapturedLocals (juce::NamedValueSet& value
         capturedValues.set (v.name, v.value);
 }
 
+void RootObject::FunctionObject::setDefiningScript (JavascriptNamespace* rootData)
+{
+    definingScript = rootData;
+    hasDefiningScript = rootData != nullptr;
+}
+
+bool RootObject::FunctionObject::hasOutlivedItsScript() const noexcept
+{
+    return hasDefiningScript && definingScript.get() == nullptr;
+}
+
+juce::String RootObject::FunctionObject::getEndedScriptMessage (const juce::String& functionName)
+{
+    return "Cannot call " + (functionName.isNotEmpty() ? functionName : juce::String ("a function"))
+         + ": the script that defined it has ended";
+}
+
 juce::DynamicObject::Ptr RootObject::FunctionObject::clone()
 {
     Ptr copy (new FunctionObject());
     copy->functionCode = functionCode;
+    copy->definingScript = definingScript;
+    copy->hasDefiningScript = hasDefiningScript;
 
     Parser parser (functionCode, {});
     parser.readFunctionSignatureAndBody (*copy, true);

@@ -17,6 +17,11 @@ namespace kobu
     time limit of the run, so that runaway recursion ends in a script error instead of a stack
     overflow or a hang. Written as JSON, a function object is "function " and its text,
     unquoted.
+
+    A function read against a root's data may point into that data (its registers, its
+    callbacks' parameters, its inline functions). Such a value can outlive its engine, for
+    instance in the globals object that all scripts of a program share; once the engine has
+    ended, a call of it is a script error at the call instead of a run over freed tables.
 */
 class KobuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
                                                           public juce::ObjectWithJSONConverter
@@ -38,6 +43,17 @@ public:
     */
     void storeCapturedLocals (juce::NamedValueSet& values, bool swap);
 
+    /** Ties the function to the root data it was read against (null for none): once that
+        script's engine has ended, calls are refused.
+    */
+    void setDefiningScript (JavascriptNamespace* rootData);
+
+    /** True when the function was read against a root data whose engine has ended. */
+    bool hasOutlivedItsScript() const noexcept;
+
+    /** The text of the error that a call of a function whose script has ended raises. */
+    static juce::String getEndedScriptMessage (const juce::String& functionName);
+
     /** A new function object read afresh from the source text. */
     juce::DynamicObject::Ptr clone() override;
 
@@ -54,6 +70,10 @@ public:
     std::unique_ptr<BlockStatement> body;
     juce::String comment;
     juce::String displayName;
+
+private:
+    juce::WeakReference<JavascriptNamespace> definingScript;
+    bool hasDefiningScript = false;
 
     JUCE_DECLARE_NON_COPYABLE (FunctionObject)
 };

@@ -4,8 +4,6 @@
 #include "scripting/engine/Scope.h"
 #include "scripting/engine/ScriptLocation.h"
 
-#include <array>
-
 namespace kobu
 {
 
@@ -13,36 +11,87 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 namespace
 {
-    /** Values of a call kept on the stack while the call runs; only calls with more values
-        than fit there use the heap.
+    /** The innermost inline call running on this thread. */
+    thread_local const RootObject::InlineFunction::FunctionCall::RunningCall* innermostCall = nullptr;
+
+    /** Values kept on the stack: only as many as are used are made, since making and ending
+        unused values costs more than a small call itself; more than fit there use the heap.
     */
-    struct ValueStore
+    class ValueStore
     {
-        explicit ValueStore (int size)
+    public:
+        explicit ValueStore (int size) : num (juce::jmax (0, size))
         {
-            if (size > RootObject::InlineFunction::FunctionCall::numArgumentsOnStack)
+            if (num > RootObject::InlineFunction::FunctionCall::numArgumentsOnStack)
             {
-                heap.resize ((size_t) size);
+                heap.resize ((size_t) num);
                 data = heap.data();
+                return;
             }
+
+            data = reinterpret_cast<juce::var*> (storage);
+
+            for (int i = 0; i < num; ++i)
+                new (data + i) juce::var();
         }
 
-        std::array<juce::var, RootObject::InlineFunction::FunctionCall::numArgumentsOnStack> stack;
+        ~ValueStore()
+        {
+            if (heap.empty())
+                for (int i = num; --i >= 0;)
+                    data[i].~var();
+        }
+
+        juce::var* data = nullptr;
+
+    private:
+        alignas (juce::var) unsigned char storage[sizeof (juce::var) * RootObject::InlineFunction::FunctionCall::numArgumentsOnStack];
         std::vector<juce::var> heap;
-        juce::var* data = stack.data();
+        int num = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ValueStore)
     };
+
+    /** Links a call into the thread's chain for as long as it lives. */
+    struct ScopedRunningCall
+    {
+        explicit ScopedRunningCall (RootObject::InlineFunction::FunctionCall::RunningCall& c) noexcept
+        {
+            c.previous = innermostCall;
+            innermostCall = &c;
+            ++c.record->numRunningCalls;
+        }
+
+        ~ScopedRunningCall()
+        {
+            --call().record->numRunningCalls;
+            innermostCall = innermostCall->previous;
+        }
+
+        static const RootObject::InlineFunction::FunctionCall::RunningCall& call() noexcept   { return *innermostCall; }
+    };
+}
+
+const RootObject::InlineFunction::FunctionCall::RunningCall*
+RootObject::InlineFunction::FunctionCall::findRunningCall (const Object& f) noexcept
+{
+    // Inside a body the innermost call is nearly always its own: arguments of inner calls are
+    // evaluated before those calls start.
+    for (auto* c = innermostCall; c != nullptr; c = c->previous)
+        if (c->function == &f)
+            return c;
+
+    return nullptr;
 }
 
 RootObject::InlineFunction::FunctionCall::FunctionCall (const ScriptLocation& l, Object::Ptr f)
     : Expression (l), function (f.get()), functionHolder (std::move (f))
 {
-    parameterValues.resize (function->getNumParameters());
 }
 
 RootObject::InlineFunction::FunctionCall::FunctionCall (const ScriptLocation& l, Object& f)
     : Expression (l), function (&f)
 {
-    parameterValues.resize (function->getNumParameters());
 }
 
 juce::String RootObject::InlineFunction::FunctionCall::getDescription() const
@@ -52,7 +101,7 @@ juce::String RootObject::InlineFunction::FunctionCall::getDescription() const
 
 juce::var RootObject::InlineFunction::FunctionCall::evaluate (const Scope& s) const
 {
-    const auto numParameters = parameterValues.size();
+    const auto numParameters = function->getNumParameters();
     ValueStore values (numParameters);
 
     // The arguments may read the parameters of a call of this function that is running now.
@@ -65,41 +114,33 @@ juce::var RootObject::InlineFunction::FunctionCall::evaluate (const Scope& s) co
 juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope& s, juce::var* values) const
 {
     RootObject::checkCallDepth (s, location);
-    s.root->checkTimeOut (location);
 
-    const Scope callScope (&s, s.root, s.scope.get());
+    // Reading the clock costs as much as a small call: it is read on every 32nd call of a
+    // thread, and on the first of a run.
+    thread_local unsigned int callsSinceTimeCheck = 0;
 
-    auto& current = function->currentCall.get();
-    auto& locals = function->localProperties.get();
-    const auto* previousCall = current;
-    const auto isNested = previousCall != nullptr;
+    if ((callsSinceTimeCheck++ & 31) == 0 || s.callDepth == 0)
+        s.root->checkTimeOut (location);
+
+    auto& record = function->prepareThreadRecord();
+    auto& locals = record.localProperties;
 
     // A call from inside a running call of the same function keeps the outer call's locals
     // aside and starts with void ones.
+    const auto isNested = record.numRunningCalls > 0;
     const auto numOuterLocals = isNested ? locals.size() : 0;
     ValueStore outerLocals (numOuterLocals);
 
     for (int i = 0; i < numOuterLocals; ++i)
         std::swap (outerLocals.data[i], *locals.getVarPointerAt (i));
 
-    // The node's values (those of an outer call through this node) go aside the same way.
-    const auto numParameters = parameterValues.size();
-
-    for (int i = 0; i < numParameters; ++i)
-        std::swap (values[i], parameterValues.getReference (i));
-
-    current = this;
-
-    const auto restore = [&]
+    const auto restoreLocals = [&]
     {
-        current = previousCall;
-
-        for (int i = 0; i < numParameters; ++i)
-            std::swap (values[i], parameterValues.getReference (i));
-
         if (! isNested)
         {
-            function->cleanLocalProperties();
+            for (int i = 0; i < locals.size(); ++i)
+                *locals.getVarPointerAt (i) = juce::var();
+
             return;
         }
 
@@ -107,21 +148,30 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
             *locals.getVarPointerAt (i) = i < numOuterLocals ? std::move (outerLocals.data[i]) : juce::var();
     };
 
+    RunningCall call;
+    call.function = function;
+    call.node = this;
+    call.parameters = values;
+    call.record = &record;
+
     juce::var result;
 
     try
     {
+        const ScopedRunningCall running (call);
+        const Scope callScope (&s, s.root, s.scope.get());
+
         if (function->body != nullptr)
             function->body->perform (callScope, &result);
     }
     catch (...)
     {
-        restore();
+        restoreLocals();
         throw;
     }
 
-    restore();
-    function->lastReturnValue.get() = result;
+    restoreLocals();
+    record.lastReturnValue = result;
     return result;
 }
 

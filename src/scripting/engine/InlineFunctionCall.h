@@ -6,16 +6,18 @@
 namespace kobu
 {
 
-/** A call of an inline function bound at parse time; it holds the values of the parameters of
-    the call that runs through it.
+/** A call of an inline function bound at parse time.
 
     A call evaluates its arguments first (they may read the parameters of a running call of the
-    same function), then puts them in place of the values the node held, makes itself the
-    function's current call on this thread and runs the body in the caller's scope. When the
-    call ends, also by an error, the node gets back the values it held and the function its
-    previous current call, so a call of the function from its own body leaves the outer call's
-    parameters and locals as they were. The locals of an outermost call are set to void when it
-    ends.
+    same function), then runs the body in the caller's scope with those values as its
+    parameters. The values stay on the calling thread's stack, in a RunningCall that is linked
+    into that thread's chain of running inline calls while the body runs; parameter and local
+    references find their call there. The node itself keeps no run state, so any number of
+    threads may run it at once.
+
+    A call of the function from inside its own body starts with void locals and gives the outer
+    call's locals back when it ends, also by an error. The locals of an outermost call are set
+    to void when it ends.
 
     Calls count towards the script call depth and its stack bound like script function calls.
 */
@@ -23,6 +25,21 @@ struct KobuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
 {
     /** Arguments up to this number are held on the stack while a call starts. */
     static constexpr int numArgumentsOnStack = 8;
+
+    /** One call running on a thread: it lives on that thread's stack for as long as the body
+        runs. The calls running on a thread form a chain, innermost first.
+    */
+    struct RunningCall
+    {
+        const Object* function = nullptr;
+        const FunctionCall* node = nullptr;
+        juce::var* parameters = nullptr;
+        Object::ThreadRecord* record = nullptr;
+        const RunningCall* previous = nullptr;
+    };
+
+    /** The innermost call of the function running on the calling thread, or null. */
+    static const RunningCall* findRunningCall (const Object& function) noexcept;
 
     /** A node that keeps its function alive. */
     FunctionCall (const ScriptLocation& l, Object::Ptr function);
@@ -47,17 +64,14 @@ struct KobuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
         return false;
     }
 
-    /** Runs the function with the values (one per parameter) in place of the node's parameter
-        values; afterwards the values hold what the node held before.
+    /** Runs the function with the values (one per parameter) as its parameters. The values
+        must stay in place until the call returns; the body cannot change them.
     */
     juce::var callWithValues (const Scope&, juce::var* values) const;
 
     Object* function = nullptr;
     Object::Ptr functionHolder;
     std::vector<Expression::Ptr> arguments;
-
-    /** The parameter values of the call running through this node. */
-    mutable juce::Array<juce::var> parameterValues;
 };
 
 } // namespace kobu

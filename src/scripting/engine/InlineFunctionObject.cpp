@@ -2,6 +2,7 @@
 
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/JavascriptNamespace.h"
 
 namespace kobu
 {
@@ -32,34 +33,109 @@ juce::Identifier RootObject::InlineFunction::Object::getParameterName (int index
     return juce::isPositiveAndBelow (index, parameterNames.size()) ? parameterNames.getReference (index) : juce::Identifier();
 }
 
+int RootObject::InlineFunction::Object::addLocalName (const juce::Identifier& localName)
+{
+    const auto index = localNames.indexOf (localName);
+
+    if (index >= 0)
+        return index;
+
+    localNames.add (localName);
+    return localNames.size() - 1;
+}
+
+RootObject::InlineFunction::Object::ThreadRecord& RootObject::InlineFunction::Object::getThreadRecord() const
+{
+    return threadRecords.get();
+}
+
+RootObject::InlineFunction::Object::ThreadRecord& RootObject::InlineFunction::Object::prepareThreadRecord() const
+{
+    auto& record = threadRecords.get();
+    auto& locals = record.localProperties;
+
+    // The names go in registration order, so a local's index is the same on every thread.
+    if (locals.size() != localNames.size())
+    {
+        juce::NamedValueSet ordered;
+
+        for (auto& n : localNames)
+            ordered.set (n, locals[n]);
+
+        locals = std::move (ordered);
+    }
+
+    return record;
+}
+
+juce::var* RootObject::InlineFunction::Object::getLocalSlot (int index) const
+{
+    if (auto* call = FunctionCall::findRunningCall (*this))
+        return call->record->localProperties.getVarPointerAt (index);
+
+    return prepareThreadRecord().localProperties.getVarPointerAt (index);
+}
+
+const RootObject::InlineFunction::FunctionCall* RootObject::InlineFunction::Object::getCurrentCall() const noexcept
+{
+    if (auto* call = FunctionCall::findRunningCall (*this))
+        return call->node;
+
+    return nullptr;
+}
+
 juce::DynamicObject::Ptr RootObject::InlineFunction::Object::createScope()
 {
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
 
-    for (const auto& local : localProperties.get())
+    for (const auto& local : prepareThreadRecord().localProperties)
         scope->setProperty (local.name, local.value);
 
-    const auto* call = currentCall.get();
-
-    if (call == nullptr)
-        call = dynamicFunctionCall.get();
-
-    if (call == nullptr)
-        return scope;
+    const auto* call = FunctionCall::findRunningCall (*this);
 
     for (int i = 0; i < parameterNames.size(); ++i)
-        scope->setProperty (parameterNames.getReference (i), call->parameterValues[i]);
+        scope->setProperty (parameterNames.getReference (i), call != nullptr ? call->parameters[i] : juce::var());
 
     return scope;
 }
 
 void RootObject::InlineFunction::Object::cleanLocalProperties()
 {
-    auto& locals = localProperties.get();
+    auto& locals = getThreadRecord().localProperties;
 
     for (int i = 0; i < locals.size(); ++i)
         if (auto* v = locals.getVarPointerAt (i))
             *v = juce::var();
+}
+
+bool RootObject::InlineFunction::Object::collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path)
+{
+    auto result = true;
+    const auto locals = getThreadRecord().localProperties;
+
+    for (const auto& local : locals)
+    {
+        if (! checkValueForCycles (data, local.value, path.toString() + "." + local.name.toString()) || data.stopRequested())
+        {
+            result = false;
+            break;
+        }
+    }
+
+    cycleCheckRunning = false;
+    cleanLocalProperties();
+    return result;
+}
+
+void RootObject::InlineFunction::Object::setDefiningScript (JavascriptNamespace* rootData)
+{
+    definingScript = rootData;
+    hasDefiningScript = rootData != nullptr;
+}
+
+bool RootObject::InlineFunction::Object::hasOutlivedItsScript() const noexcept
+{
+    return hasDefiningScript && definingScript.get() == nullptr;
 }
 
 } // namespace kobu

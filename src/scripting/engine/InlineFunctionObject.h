@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripting/api/DebugableObjectBase.h"
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/InlineFunction.h"
 #include "scripting/engine/LocalScopeCreator.h"
 
@@ -11,17 +13,38 @@ namespace kobu
 /** An `inline function` of a script: a function with fixed parameters whose calls the parser
     binds to it directly.
 
-    Its parameters live in the call node that runs it and its `local` variables in a set per
-    thread whose names the parser registers, so once a thread has called it, calls allocate
-    nothing for parameters or locals. Each thread has its own current call, locals and return
-    slot; a call of the function from inside its own body keeps the outer call's parameters and
-    locals and gives them back when it returns.
+    Everything a call changes belongs to the thread that makes it: the parameter values live
+    in the call on that thread's stack (see FunctionCall::RunningCall), and the `local`
+    variables, the return value of the last call and the count of running calls in a record
+    per thread (ThreadRecord). Two threads may therefore call one function, also through the
+    same call node, at the same time. A thread's record is made with every local name the
+    parser registered at its first call, so later calls on that thread allocate nothing for
+    parameters or locals. A call of the function from inside its own body keeps the outer
+    call's parameters and locals and gives them back when it returns.
+
+    A function read against a root's data belongs to that script: called through a value
+    after the script's engine has ended, it raises a script error instead of running.
 */
 class KobuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
+                                                                 public DebugableObjectBase,
+                                                                 public KobuJavascriptEngine::CyclicReferenceCheckBase,
                                                                  public LocalScopeCreator
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
+
+    /** What one thread keeps of the function. */
+    struct ThreadRecord
+    {
+        /** The locals, in the order of localNames once the thread has called the function. */
+        juce::NamedValueSet localProperties;
+
+        /** What the last call on this thread returned. */
+        juce::var lastReturnValue;
+
+        /** Calls of the function running on this thread (more than one when it recurses). */
+        int numRunningCalls = 0;
+    };
 
     Object (const juce::Identifier& functionName, const juce::Array<juce::Identifier>& parameters);
     ~Object() override;
@@ -29,16 +52,77 @@ public:
     int getNumParameters() const noexcept       { return parameterNames.size(); }
     juce::Identifier getParameterName (int index) const noexcept;
 
-    /** The calling thread's locals and parameters (the current call's, or the values of the
-        function's own call record outside a call).
+    /** Registers a `local` name (the parser does, while it reads the body) and gives its index
+        among the locals; a name already registered keeps its index.
+    */
+    int addLocalName (const juce::Identifier& localName);
+
+    /** The index of a registered local name, or -1. */
+    int getLocalIndex (const juce::Identifier& localName) const noexcept   { return localNames.indexOf (localName); }
+
+    /** The calling thread's record, as it is (empty before the thread's first call). */
+    ThreadRecord& getThreadRecord() const;
+
+    /** The calling thread's record with a slot for every registered local: it allocates only
+        the first time a thread calls the function, or after new locals were registered.
+    */
+    ThreadRecord& prepareThreadRecord() const;
+
+    /** The calling thread's value of the local at that index (see getLocalIndex): in the record
+        of its running call, or outside a call in the thread's record; null for an index that
+        is not registered.
+    */
+    juce::var* getLocalSlot (int index) const;
+
+    /** The calling thread's locals (empty before its first call); names stay between calls. */
+    juce::NamedValueSet& getLocalProperties() const    { return getThreadRecord().localProperties; }
+
+    /** What the last call on the calling thread returned. */
+    juce::var getLastReturnValue() const               { return getThreadRecord().lastReturnValue; }
+
+    /** The innermost call of this function running on the calling thread, or null. */
+    const FunctionCall* getCurrentCall() const noexcept;
+
+    /** The calling thread's locals and parameters (those of its running call, void outside a
+        call).
     */
     juce::DynamicObject::Ptr createScope() override;
 
     /** Sets every local of the calling thread to void; the names stay. */
     void cleanLocalProperties();
 
+    //==============================================================================
+    juce::Identifier getObjectName() const override     { return "InlineFunction"; }
+
+    /** What the last call on the calling thread returned, as text. */
+    juce::String getValueText() const override          { return getLastReturnValue().toString(); }
+
+    juce::String getDisplayName() const override        { return displayName; }
+    juce::String getCategory() const override           { return "function"; }
+    int getNumChildElements() const override            { return 0; }
+    Location getLocation() const override               { return { locationFile, locationOffset }; }
+
+    //==============================================================================
+    void prepareCyclicCheck() override                  { cycleCheckRunning = true; }
+
+    /** Walks the calling thread's locals under the path, a point and their names; afterwards
+        they are void (the names stay).
+    */
+    bool collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path) override;
+
+    /** Set while a reference-cycle check walks the function. */
+    bool cycleCheckRunning = false;
+
+    //==============================================================================
+    /** Ties the function to the root data it was declared in (null for none). */
+    void setDefiningScript (JavascriptNamespace* rootData);
+
+    /** True when the function was declared in a root data whose engine has ended. */
+    bool hasOutlivedItsScript() const noexcept;
+
     juce::Identifier name;
     juce::Array<juce::Identifier> parameterNames;
+    juce::Array<juce::Identifier> localNames;
     std::unique_ptr<BlockStatement> body;
     juce::String displayName;
     juce::String comment;
@@ -47,12 +131,14 @@ public:
     juce::String locationFile;
     int locationOffset = 0;
 
-    juce::ThreadLocalValue<juce::var> lastReturnValue;
-    juce::ThreadLocalValue<const FunctionCall*> currentCall;
-    juce::ThreadLocalValue<juce::NamedValueSet> localProperties;
-
     /** The call record for calls with a ready list of values; it holds the function weakly. */
     std::unique_ptr<FunctionCall> dynamicFunctionCall;
+
+private:
+    mutable juce::ThreadLocalValue<ThreadRecord> threadRecords;
+
+    juce::WeakReference<JavascriptNamespace> definingScript;
+    bool hasDefiningScript = false;
 
     JUCE_DECLARE_NON_COPYABLE (Object)
 };

@@ -10,12 +10,12 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 juce::var RootObject::InlineFunction::ParameterReference::evaluate (const Scope&) const
 {
-    const auto* call = owner->currentCall.get();
+    const auto* call = InlineFunction::FunctionCall::findRunningCall (*owner);
 
     if (call == nullptr)
         location.raiseError ("Accessing parameter reference outside the function call");
 
-    return call->parameterValues[index];
+    return call->parameters[index];
 }
 
 juce::Identifier RootObject::InlineFunction::ParameterReference::getVariableName() const

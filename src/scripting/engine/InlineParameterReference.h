@@ -7,7 +7,7 @@ namespace kobu
 {
 
 /** A parameter of an inline function, read inside its body: the value that the function's
-    current call on this thread holds. Read outside a call it is a script error; it cannot be
+    innermost running call on this thread holds. Read outside a call it is a script error; it cannot be
     assigned.
 */
 struct KobuJavascriptEngine::RootObject::InlineFunction::ParameterReference : public Expression

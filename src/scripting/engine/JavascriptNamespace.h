@@ -1,6 +1,9 @@
 #pragma once
 
+#include "scripting/api/DebugableObjectBase.h"
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/InlineFunction.h"
+#include "scripting/engine/OptimizationPass.h"
 #include "scripting/engine/VarRegister.h"
 
 namespace kobu
@@ -13,18 +16,17 @@ namespace kobu
     "root" that holds the declarations outside any block. The declaration pre-pass creates
     them and registers their names, so a name can be used before its declaration; the nodes that
     read a constant or a register point straight into the tables here.
+
+    In the watch table a namespace lists its registers, its inline functions and its constants,
+    in that order; the entries read the values live and hold the namespace weakly.
 */
-class KobuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject
+class KobuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
+                                                               public DebugableObjectBase,
+                                                               public KobuJavascriptEngine::CyclicReferenceCheckBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<JavascriptNamespace>;
-
-    /** Where a declaration is: the file (or the program text) and an offset into it. */
-    struct Location
-    {
-        juce::String fileName;
-        int charNumber = 0;
-    };
+    using Location = DebugableObjectBase::Location;
 
     explicit JavascriptNamespace (const juce::Identifier& namespaceId);
     ~JavascriptNamespace() override;
@@ -39,6 +41,37 @@ public:
         so functions that call each other would never be freed.
     */
     void releaseInlineFunctionBodies();
+
+    //==============================================================================
+    juce::Identifier getObjectName() const override     { return "Namespace"; }
+    juce::String getValueText() const override          { return id.toString(); }
+    juce::String getDisplayName() const override        { return id.toString(); }
+    juce::String getCategory() const override           { return "Namespace"; }
+    juce::Identifier getInstanceName() const override   { return id; }
+
+    /** Registers in use + inline functions + constants. */
+    int getNumChildElements() const override;
+
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
+    /** The child entry at that index: a register (below the number in use), then an inline
+        function, then a constant; null past the last.
+    */
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> createDebugInformation (int index);
+
+    //==============================================================================
+    /** Applies the pass to the bodies of the inline functions and of the functions that API
+        objects held in constants keep; the count of replacements under the pass's name.
+    */
+    OptimizationPass::OptimisationResult runOptimisation (OptimizationPass* pass);
+
+    /** Prepares the register values, constants and inline functions that take part. */
+    void prepareCyclicCheck() override;
+
+    /** Walks the constants, the registers in use and the inline functions, each under the
+        namespace id, a point and its name.
+    */
+    bool collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path) override;
 
     juce::Identifier id;
     juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;

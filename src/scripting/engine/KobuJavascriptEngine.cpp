@@ -7,17 +7,20 @@
 namespace kobu
 {
 
-KobuJavascriptEngine::KobuJavascriptEngine()
-    : root (new RootObject())
+KobuJavascriptEngine::KobuJavascriptEngine (JavascriptProcessor* owningProcessor)
+    : root (new RootObject (owningProcessor))
 {
 }
 
 KobuJavascriptEngine::~KobuJavascriptEngine()
 {
+    // Function values of this script that others still hold stop here: their nodes point
+    // into the root data, which goes with the root.
+    root->getSpecialData().endScript();
+
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
     root->breakReferenceCycles();
-    root->getSpecialData().releaseParsedCode();
     root->clear();
     root = nullptr;
 }

@@ -5,6 +5,8 @@
 namespace kobu
 {
 
+class JavascriptProcessor;
+
 /** The interpreter of the script language.
 
     The engine owns its root object (KobuJavascriptEngine::RootObject), which parses a script
@@ -29,11 +31,16 @@ namespace kobu
     holds.
 
     An engine runs on one thread at a time.
+
+    Function values that a script made keep working wherever they are stored (in the globals
+    object that every script of the program shares, say) while the engine lives; once it has
+    ended, calling them is a script error in the calling script.
 */
 class KobuJavascriptEngine
 {
 public:
     class RootObject;
+    class CyclicReferenceCheckBase;
 
     /** How deep brackets, blocks, operators and prefixes may nest in a script. */
     static constexpr int maxNestingDepth = 256;
@@ -45,7 +52,8 @@ public:
     static constexpr int maxCallDepth = 256;
     static constexpr int maxCallStackBytes = 1024 * 1024;
 
-    KobuJavascriptEngine();
+    /** An engine of that script processor (may be null), which its root data names. */
+    explicit KobuJavascriptEngine (JavascriptProcessor* owningProcessor = nullptr);
     ~KobuJavascriptEngine();
 
     /** Runs a script text. A failure carries the error text with its location. */

@@ -7,9 +7,14 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
+RootObject::LocalReference::LocalReference (const ScriptLocation& l, InlineFunction::Object* f, const juce::Identifier& localName)
+    : Expression (l), owner (f), name (localName), index (f->addLocalName (localName))
+{
+}
+
 juce::var RootObject::LocalReference::evaluate (const Scope&) const
 {
-    if (const auto* v = owner->localProperties.get().getVarPointer (name))
+    if (const auto* v = owner->getLocalSlot (index))
         return *v;
 
     return {};
@@ -17,7 +22,8 @@ juce::var RootObject::LocalReference::evaluate (const Scope&) const
 
 void RootObject::LocalReference::assign (const Scope&, const juce::var& value) const
 {
-    owner->localProperties.get().set (name, value);
+    if (auto* v = owner->getLocalSlot (index))
+        *v = value;
 }
 
 } // namespace kobu

@@ -6,13 +6,12 @@
 namespace kobu
 {
 
-/** A `local` variable of an inline function, in the function's set of the calling thread; a
-    name that the set does not hold reads as void.
+/** A `local` variable of an inline function, by its index among the function's locals, in
+    the record of the calling thread's running call.
 */
 struct KobuJavascriptEngine::RootObject::LocalReference : public Expression
 {
-    LocalReference (const ScriptLocation& l, InlineFunction::Object* f, const juce::Identifier& localName)
-        : Expression (l), owner (f), name (localName) {}
+    LocalReference (const ScriptLocation& l, InlineFunction::Object* f, const juce::Identifier& localName);
 
     juce::var evaluate (const Scope&) const override;
     void assign (const Scope&, const juce::var&) const override;
@@ -21,6 +20,7 @@ struct KobuJavascriptEngine::RootObject::LocalReference : public Expression
 
     InlineFunction::Object* owner;
     juce::Identifier name;
+    int index;
 };
 
 } // namespace kobu

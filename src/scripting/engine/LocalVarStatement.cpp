@@ -7,9 +7,19 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
+RootObject::LocalVarStatement::LocalVarStatement (const ScriptLocation& l, InlineFunction::Object* f,
+                                                  const juce::Identifier& localName, Expression::Ptr init)
+    : Expression (l), owner (f), name (localName), index (f->addLocalName (localName)), initialiser (std::move (init))
+{
+}
+
 RootObject::Statement::PerformResult RootObject::LocalVarStatement::perform (const Scope& s, juce::var*) const
 {
-    owner->localProperties.get().set (name, initialiser->evaluate (s));
+    auto value = initialiser->evaluate (s);
+
+    if (auto* slot = owner->getLocalSlot (index))
+        *slot = std::move (value);
+
     return ok;
 }
 

@@ -9,8 +9,7 @@ namespace kobu
 /** `local name = value;` in an inline function body: sets the local of the calling thread. */
 struct KobuJavascriptEngine::RootObject::LocalVarStatement : public Expression
 {
-    LocalVarStatement (const ScriptLocation& l, InlineFunction::Object* f, const juce::Identifier& localName, Expression::Ptr init)
-        : Expression (l), owner (f), name (localName), initialiser (std::move (init)) {}
+    LocalVarStatement (const ScriptLocation& l, InlineFunction::Object* f, const juce::Identifier& localName, Expression::Ptr init);
 
     PerformResult perform (const Scope&, juce::var*) const override;
     juce::var evaluate (const Scope& s) const override  { perform (s, nullptr); return juce::var::undefined(); }
@@ -25,6 +24,7 @@ struct KobuJavascriptEngine::RootObject::LocalVarStatement : public Expression
 
     InlineFunction::Object* owner;
     juce::Identifier name;
+    int index;
     Expression::Ptr initialiser;
 };
 

@@ -574,7 +574,7 @@ RootObject::Statement::Ptr Parser::readFor()
             }
             else if (currentInlineFunction != nullptr)
             {
-                currentInlineFunction->localProperties.get().set (name->name, juce::var());
+                currentInlineFunction->addLocalName (name->name);
                 initialiser = std::make_unique<LocalVarStatement> (a->location, currentInlineFunction, name->name, std::move (a->newValue));
             }
         }
@@ -1197,6 +1197,7 @@ RootObject::Expression::Ptr Parser::readPostfix (Expression::Ptr e)
 RootObject::Expression::Ptr Parser::readArrowFunction (Expression::Ptr parameters)
 {
     FunctionObject::Ptr f (new FunctionObject());
+    f->setDefiningScript (rootNamespace);
     f->locationFile = getLocationName();
     f->locationOffset = location.getByteOffset();
 
@@ -1256,6 +1257,7 @@ RootObject::Expression::Ptr Parser::readFunctionLiteral (juce::Identifier& name)
     const auto* start = location.position.getAddress();
 
     FunctionObject::Ptr f (new FunctionObject());
+    f->setDefiningScript (rootNamespace);
 
     if (currentType == T::identifier)
         name = readIdentifier();
@@ -1483,7 +1485,7 @@ RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixName
                 if (enclosingInlineFunction->parameterNames.contains (name))
                     location.raiseError ("Can't reference inline function parameters in nested function body");
 
-                if (enclosingInlineFunction->localProperties.get().contains (name))
+                if (enclosingInlineFunction->getLocalIndex (name) >= 0)
                     location.raiseError ("Can't reference local variables in nested function body");
             }
         }
@@ -1497,7 +1499,7 @@ RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixName
                 return readPostfix (std::make_unique<InlineFunction::ParameterReference> (loc, currentInlineFunction, index));
             }
 
-            if (currentInlineFunction->localProperties.get().contains (name))
+            if (currentInlineFunction->getLocalIndex (name) >= 0)
             {
                 readIdentifier();
                 return readPostfix (std::make_unique<LocalReference> (loc, currentInlineFunction, name));
@@ -1744,7 +1746,7 @@ RootObject::Statement::Ptr Parser::readLocalVar()
     if (currentInlineFunction != nullptr)
     {
         const auto name = readIdentifier();
-        currentInlineFunction->localProperties.get().set (name, juce::var());
+        currentInlineFunction->addLocalName (name);
 
         auto initialiser = accept (T::assign) ? readExpression() : std::make_unique<Expression> (location);
         return readCommaRest (std::make_unique<LocalVarStatement> (loc, currentInlineFunction, name, std::move (initialiser)));
@@ -2077,6 +2079,7 @@ void Parser::preparseInlineFunction (Parser& reader, JavascriptNamespace& ns)
     reader.expect (T::closeParen);
 
     InlineFunction::Object::Ptr f (new InlineFunction::Object (name, parameters));
+    f->setDefiningScript (rootNamespace);
     f->locationFile = file;
     f->locationOffset = offset;
     ns.inlineFunctions.add (f);

@@ -8,6 +8,7 @@
 #include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/NestingProbe.h"
+#include "scripting/engine/OptimizationPass.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
@@ -16,8 +17,8 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
-RootObject::RootObject()
-    : specialData (std::make_unique<KobuSpecialData> (this)),
+RootObject::RootObject (JavascriptProcessor* owningProcessor)
+    : specialData (std::make_unique<KobuSpecialData> (this, owningProcessor)),
       containerDepths (std::make_unique<ContainerDepths>())
 {
     setProperty ("Globals", juce::var (specialData->globals.get()));
@@ -42,6 +43,7 @@ void RootObject::runScriptText (const juce::String& code, juce::var* returnValue
         parser.preparse (code, {});
 
     auto block = parser.readProgram();
+    runOptimisationPasses (block.get());
 
     startTimeLimit();
     block->perform (Scope (nullptr, this, this), returnValue);
@@ -59,6 +61,32 @@ juce::var RootObject::evaluateText (const juce::String& code)
 
     startTimeLimit();
     return expression->evaluate (Scope (nullptr, this, this));
+}
+
+int RootObject::runOptimisationPasses (Statement* block)
+{
+    int numReplaced = 0;
+
+    for (auto* pass : specialData->optimizationPasses)
+    {
+        numReplaced += specialData->runOptimisation (pass).numOptimizedStatements;
+        numReplaced += pass->executePass (block).numOptimizedStatements;
+    }
+
+    return numReplaced;
+}
+
+bool RootObject::collectCyclicReferences (CycleCheckState& data, const juce::Identifier&)
+{
+    data.setStatus ("Checking root variables");
+
+    const auto properties = getProperties();
+
+    for (const auto& p : properties)
+        if (! checkValueForCycles (data, p.value, p.name) || data.stopRequested())
+            return false;
+
+    return specialData->collectCyclicReferences (data, "rootNamespace");
 }
 
 void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 
 #include <memory>
@@ -9,6 +10,7 @@ namespace kobu
 {
 
 class ApiClass;
+class JavascriptProcessor;
 
 /** The interpreter root: the object that holds a script's top-level variables, parses script
     texts and performs them.
@@ -21,7 +23,8 @@ class ApiClass;
     The root also keeps, per thread, the this-value that a `this` reads when no scope holds
     one, and the time limit that loops and calls check.
 */
-class KobuJavascriptEngine::RootObject : public juce::DynamicObject
+class KobuJavascriptEngine::RootObject : public juce::DynamicObject,
+                                         public KobuJavascriptEngine::CyclicReferenceCheckBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<RootObject>;
@@ -97,6 +100,7 @@ public:
     struct IncludedFile;
 
     class LocalScopeCreator;
+    class OptimizationPass;
     class JavascriptNamespace;
     class KobuSpecialData;
     class Callback;
@@ -109,7 +113,8 @@ public:
     struct RegisterVarStatement;
     struct GlobalVarStatement;
 
-    RootObject();
+    /** A root whose data names the script processor that owns the engine (may be null). */
+    explicit RootObject (JavascriptProcessor* owningProcessor = nullptr);
     ~RootObject() override;
 
     /** Parses a text and performs it in a scope whose scope object is this root. The
@@ -203,6 +208,18 @@ public:
         the root property "Globals".
     */
     void setGlobalsObject (juce::DynamicObject* newGlobals);
+
+    //==============================================================================
+    /** Nothing: the root keeps nothing for a check. */
+    void prepareCyclicCheck() override {}
+
+    /** Walks every root property under its name, then the root data under "rootNamespace". */
+    bool collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path) override;
+
+    /** Applies each of the root data's optimisation passes to every tree of the script and to
+        the block; the number of statements replaced.
+    */
+    int runOptimisationPasses (Statement* block);
 
     /** The built-in `typeof`: the type name of a value ("void", "string", "number",
         "function", "object" or "undefined").

@@ -1,0 +1,91 @@
+#include "scripting/api/DebugInformationBase.h"
+
+namespace kobu
+{
+
+DebugInformationBase::~DebugInformationBase()
+{
+    masterReference.clear();
+}
+
+int DebugInformationBase::getType() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getTypeNumber();
+
+    return 0;
+}
+
+int DebugInformationBase::getNumChildElements() const
+{
+    if (auto* o = getReadOnlyObject())
+        return juce::jmax (0, o->getNumChildElements());
+
+    return 0;
+}
+
+DebugInformationBase::Ptr DebugInformationBase::getChildElement (int index)
+{
+    if (auto* o = getObject())
+        return o->getChildElement (index);
+
+    return nullptr;
+}
+
+juce::String DebugInformationBase::getNameText() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getDisplayName();
+
+    return "undefined";
+}
+
+juce::String DebugInformationBase::getExtraText() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getExtraText();
+
+    return {};
+}
+
+DebugableObjectBase::Location DebugInformationBase::getLocation() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getLocation();
+
+    return {};
+}
+
+juce::String DebugInformationBase::getTypeText() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getCategory();
+
+    return "undefined";
+}
+
+juce::String DebugInformationBase::getValueText() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getValueText();
+
+    return "empty";
+}
+
+bool DebugInformationBase::isWatchEntry() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->isWatchEntry();
+
+    return true;
+}
+
+bool DebugInformationBase::isCompletionEntry() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->isCompletionEntry();
+
+    return true;
+}
+
+} // namespace kobu

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "scripting/api/DebugInformation.h"
+
+namespace kobu
+{
+
+/** A watch-table entry for a debuggable object, held weakly: once the object is gone the
+    entry answers empty texts, no children and no object. Inside a namespace its name is the
+    namespace id, a point and the object's display name.
+*/
+class DebugableObjectInformation : public DebugInformation
+{
+public:
+    DebugableObjectInformation (DebugableObjectBase* object, const juce::Identifier& id, int kind,
+                                const juce::Identifier& namespaceId = {});
+
+    DebugableObjectBase* getObject() override                     { return object.get(); }
+    const DebugableObjectBase* getReadOnlyObject() const override  { return object.get(); }
+
+    juce::String getNameText() const override;
+    juce::String getTypeText() const override;
+    juce::String getValueText() const override;
+    bool isWatchEntry() const override;
+
+    juce::WeakReference<DebugableObjectBase> object;
+    const juce::Identifier id;
+    const juce::Identifier namespaceId;
+};
+
+} // namespace kobu

@@ -1,0 +1,41 @@
+#include "scripting/engine/DynamicObjectDebugInformation.h"
+
+namespace kobu
+{
+
+juce::String DynamicObjectDebugInformation::getTypeText() const
+{
+    if (object == nullptr)
+        return "dangling";
+
+    return getVarType (getValueCopy());
+}
+
+juce::String DynamicObjectDebugInformation::getValueText() const
+{
+    if (object == nullptr)
+        return {};
+
+    return getTextForValue (getValueCopy());
+}
+
+bool DynamicObjectDebugInformation::isWatchEntry() const
+{
+    static const juce::Identifier hidden[] = { "Array", "String", "Buffer", "Libraries" };
+
+    for (auto& h : hidden)
+        if (propertyName == h)
+            return false;
+
+    return true;
+}
+
+juce::var DynamicObjectDebugInformation::getValueCopy() const
+{
+    if (object == nullptr)
+        return {};
+
+    return object->getProperty (propertyName);
+}
+
+} // namespace kobu

@@ -1,0 +1,89 @@
+// Two threads calling one inline function at once: each call's parameters, locals and result
+// belong to the thread that makes it, also where both threads run through the same call node.
+
+#include "ScriptTestHelpers.h"
+
+#include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/KobuSpecialData.h"
+#include "scripting/engine/Scope.h"
+
+#include <atomic>
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** Calls the function through its own call record (as native code does) with the values
+        base + i and i for i in 0..numCalls, and counts the results that are not its own.
+    */
+    int countForeignResults (KobuJavascriptEngine::RootObject& root, KobuJavascriptEngine::RootObject::InlineFunction::Object& f,
+                             juce::int64 base, int numCalls, std::atomic<int>& started, juce::String& error)
+    {
+        using RootObject = KobuJavascriptEngine::RootObject;
+
+        // Both threads start calling together, so their calls overlap.
+        ++started;
+
+        while (started.load() < 2)
+            std::this_thread::yield();
+
+        int foreign = 0;
+        const RootObject::Scope scope (nullptr, &root, &root);
+
+        for (int i = 0; i < numCalls; ++i)
+        {
+            juce::var values[] = { juce::var (base + i), juce::var ((juce::int64) i) };
+
+            try
+            {
+                const auto result = f.dynamicFunctionCall->callWithValues (scope, values);
+
+                // f(a, b) = (a * 10 + b) + (a * 10 + b) * 2 through two locals and an inner call.
+                const auto expected = (base + i) * 30 + i * 3;
+
+                if (! result.isInt64() || (juce::int64) result != expected)
+                    ++foreign;
+            }
+            catch (const RootObject::Error& e)
+            {
+                error = e.toString();
+                return numCalls;
+            }
+        }
+
+        return foreign;
+    }
+}
+
+TEST_F (ScriptTest, InlineStressTwoThreadsCallingOneFunctionEachGetTheirOwnResults)
+{
+    // The inner call g(...) is one node that both threads run through at once.
+    run ("inline function g(x) { local y = x * 2; return y + x; }"
+         "inline function f(a, b) { local t = a * 10; local u = t + b; return g(u); }"
+         "var warm = f(1, 1);");
+
+    auto* f = root()->getSpecialData().findInlineFunction ("f");
+    ASSERT_NE (f, nullptr);
+
+    root()->startTimeLimit();
+
+    constexpr int numCalls = 20000;
+    std::atomic<int> started { 0 };
+    juce::String errorA, errorB;
+    int foreignA = 0, foreignB = 0;
+
+    std::thread a ([&] { foreignA = countForeignResults (*root(), *f, 1000000, numCalls, started, errorA); });
+    std::thread b ([&] { foreignB = countForeignResults (*root(), *f, 5000000, numCalls, started, errorB); });
+    a.join();
+    b.join();
+
+    EXPECT_TRUE (errorA.isEmpty()) << errorA.toStdString();
+    EXPECT_TRUE (errorB.isEmpty()) << errorB.toStdString();
+    EXPECT_EQ (foreignA, 0) << "calls on the first thread saw the other thread's values";
+    EXPECT_EQ (foreignB, 0) << "calls on the second thread saw the other thread's values";
+    EXPECT_EQ (f->getCurrentCall(), nullptr);
+}
+
+} // namespace kobu::test
