@@ -19,6 +19,31 @@ public:
     virtual juce::var getAssignedValue (int index) const = 0;
     virtual int getCachedIndex (const juce::var& indexExpression) const = 0;
 
+    /** Reads one element of an object while the object exists, and void once it is gone. The
+        debug entries of an object's elements hold one each (as a `juce::var()` function), so a
+        watch-table row never keeps its object alive.
+    */
+    class IndexedValue
+    {
+    public:
+        IndexedValue (AssignableObject& objectToRead, int indexToRead)
+            : object (&objectToRead), index (indexToRead)
+        {
+        }
+
+        juce::var operator()() const
+        {
+            if (auto* o = object.get())
+                return o->getAssignedValue (index);
+
+            return {};
+        }
+
+    private:
+        juce::WeakReference<AssignableObject> object;
+        int index;
+    };
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (AssignableObject)
 };
