@@ -3,6 +3,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/diagnostics/DebugLoggerComponent.h"
+#include "networks/hosts/FrontendHostFactory.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
@@ -54,6 +55,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The first editor resumes the interface timers.
     p.editorWasCreated();
+
+    // The editors that compiled-network nodes show (installed by the first editor only).
+    FrontendHostFactory::installEditorCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -6,6 +6,8 @@
 
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/FrontendHostFactory.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,54 @@ TEST_F (ProjectFamily, APolyphonicNetworkGetsTheMonoItemBuiltPolyphonic)
         ASSERT_NE (node, nullptr);
         EXPECT_EQ (node->isPolyphonic(), polyphonic);
         EXPECT_TRUE (node->getOpaqueNode().hasPolyphonicVersion);
+    }
+}
+
+TEST_F (ProjectFamily, OnceTheEditorsAreInstalledDataEntriesShowTheDataEditor)
+{
+    FrontendHostFactory::installEditorCreators();
+    FrontendHostFactory::installEditorCreators();   // a second editor changes nothing
+
+    auto network = makeNetwork (false);
+    PooledUIUpdater updater;
+
+    struct Case { const char* id; bool dataEditor; bool dragger; bool handleOnly; };
+    const Case cases[] = {
+        { "Plain",      false, false, false },
+        { "Mod",        false, false, true },
+        { "Display",    true,  false, false },
+        { "ModDisplay", true,  true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* wrapper = dynamic_cast<vantra::WrapperNode*> (create (*network, c.id));
+        ASSERT_NE (wrapper, nullptr);
+
+        std::unique_ptr<juce::Component> component (wrapper->createExtraComponent (&updater));
+        auto* dataEditor = dynamic_cast<vantra::OpaqueNodeDataHolder::Editor*> (component.get());
+        auto* handle = dynamic_cast<vantra::ModulationSourceBaseComponent*> (component.get());
+
+        EXPECT_EQ (dataEditor != nullptr, c.dataEditor);
+        EXPECT_EQ (handle != nullptr, c.handleOnly);
+
+        if (dataEditor != nullptr)
+        {
+            // One display buffer: its editor, and the handle below for a modulation output.
+            EXPECT_EQ (dataEditor->getNumDataEditors(), 1);
+            EXPECT_EQ (dataEditor->getDragger() != nullptr, c.dragger);
+        }
+
+        if (handle != nullptr)
+        {
+            EXPECT_EQ (handle->getBounds(), juce::Rectangle<int> (0, 0, 256, 32));
+        }
+
+        if (! c.dataEditor && ! c.handleOnly)
+        {
+            EXPECT_EQ (component, nullptr);
+        }
     }
 }
 

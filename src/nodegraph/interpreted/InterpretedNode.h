@@ -3,6 +3,7 @@
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/bypass/simple.h"
 #include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/InterpretedNodeBase.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 
@@ -32,7 +33,8 @@ public:
     //==============================================================================
     /** Makes a node for the template T: the object in the opaque node, its description,
         parameters and initialisation against the node; types that the node property registry
-        lists as runtime targets join the module's runtime targets.
+        lists as runtime targets join the module's runtime targets; the editor is the one the
+        shared editor map lists for the node's path (none when it lists none).
     */
     template <typename T, typename WrapperType = InterpretedNode>
     static NodeBase* createNode (DspNetwork* network, juce::ValueTree nodeTree)
@@ -44,6 +46,13 @@ public:
         opaque.initialise (static_cast<ObjectWithValueTree*> (node.get()));
         node->postInit();
         node->connectIfRuntimeTarget (*node);
+
+        // The editor that the interface side lists for the node's path, if any.
+        {
+            juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+            node->extraComponentFunction = editors->getCreator (nodeTree);
+        }
+
         return node.release();
     }
 

@@ -223,6 +223,8 @@ void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster
 }
 
 //==============================================================================
+ComplexDataUIBase::EditorBase::~EditorBase() = default;
+
 ComplexDataUIBase::SourceListener::~SourceListener()
 {
     masterReference.clear();

@@ -168,6 +168,21 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (SourceListener)
     };
 
+    /** The interface of every editor component of complex data (table editor, slider pack,
+        audio-file display, filter graph, ring-buffer displays). The components live in the
+        interface side; owners hand them their object through this interface.
+    */
+    class EditorBase
+    {
+    public:
+        virtual ~EditorBase();
+
+        /** Shows the object (null: nothing). The editor keeps only a weak reference and
+            follows the object's events while it is shown.
+        */
+        virtual void setComplexDataUIBase (ComplexDataUIBase* newData) = 0;
+    };
+
     /** Held by an owner whose data object can be exchanged at run time; its editors register
         here and hear of every exchange. Takes no lock: the owner serialises the calls.
     */

@@ -1,6 +1,7 @@
 // The math family: its lists in natural order, and which form a network gets for each id.
 
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DspNetwork.h"
 

@@ -1,0 +1,40 @@
+// The interface side of the "project" family: the editors its nodes show, installed once by
+// the product's editor.
+
+#include "networks/hosts/FrontendHostFactory.h"
+
+#include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
+
+#include <mutex>
+
+namespace kobu
+{
+
+void FrontendHostFactory::installEditorCreators()
+{
+    static std::once_flag installed;
+
+    std::call_once (installed, []
+    {
+        vantra::WrapperNode::EditorCreators creators;
+
+        creators.dataEditor = [] (vantra::OpaqueNodeDataHolder& holder, PooledUIUpdater* updater, bool addDragger) -> juce::Component*
+        {
+            return new vantra::OpaqueNodeDataHolder::Editor (holder, updater, addDragger);
+        };
+
+        // A modulation output without complex data shows the bare handle.
+        creators.modulationDragger = [] (vantra::WrapperNode&, PooledUIUpdater* updater) -> juce::Component*
+        {
+            auto* handle = new vantra::ModulationSourceBaseComponent (updater);
+            handle->setSize (256, 32);
+            return handle;
+        };
+
+        vantra::WrapperNode::setEditorCreators (std::move (creators));
+    });
+}
+
+} // namespace kobu

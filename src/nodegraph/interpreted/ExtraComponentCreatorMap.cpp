@@ -1,0 +1,50 @@
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
+
+namespace vantra
+{
+
+namespace
+{
+    struct InstalledCreators
+    {
+        juce::SpinLock lock;
+        ExtraComponentCreatorMap::CreatorList list;
+    };
+
+    InstalledCreators& getInstalledCreators()
+    {
+        static InstalledCreators installed;
+        return installed;
+    }
+
+    ExtraComponentCreatorMap::CreatorList copyInstalledCreators()
+    {
+        auto& installed = getInstalledCreators();
+        const juce::SpinLock::ScopedLockType sl (installed.lock);
+        return installed.list;
+    }
+} // namespace
+
+ExtraComponentCreatorMap::ExtraComponentCreatorMap() : creators (copyInstalledCreators()) {}
+
+ExtraComponentCreatorMap::~ExtraComponentCreatorMap() = default;
+
+ExtraComponentCreatorMap::CreatorFunction ExtraComponentCreatorMap::getCreator (const juce::ValueTree& nodeTree) const
+{
+    const auto path = nodeTree.getProperty ("FactoryPath").toString();
+
+    if (path.isEmpty())
+        return {};
+
+    const auto it = creators.find (path);
+    return it != creators.end() ? it->second : CreatorFunction();
+}
+
+void ExtraComponentCreatorMap::setCreators (CreatorList newCreators)
+{
+    auto& installed = getInstalledCreators();
+    const juce::SpinLock::ScopedLockType sl (installed.lock);
+    std::swap (installed.list, newCreators);
+}
+
+} // namespace vantra

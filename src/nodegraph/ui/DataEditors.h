@@ -1,0 +1,39 @@
+#pragma once
+
+// The editors of the five kinds of node data, each the slot editor over the kind's holder
+// with the kind's widget; the audio file's editor carries the modulation drag handle.
+
+#include "nodegraph/data/DynamicDisplayBuffer.h"
+#include "nodegraph/data/DynamicSliderPack.h"
+#include "nodegraph/data/DynamicT.h"
+#include "nodegraph/ui/DataEditorT.h"
+#include "ui/complexdata/FilterDataObject.h"
+#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "ui/complexdata/SimpleRingBuffer.h"
+#include "ui/complexdata/SliderPackData.h"
+#include "ui/complexdata/Table.h"
+#include "ui/complexdata/ui/FilterGraph.h"
+#include "ui/complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/ui/RingBufferDisplay.h"
+#include "ui/complexdata/ui/SliderPack.h"
+#include "ui/complexdata/ui/TableEditor.h"
+
+namespace vantra::data::ui
+{
+
+using table_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::SampleLookupTable>,
+                                    kobu::Table, kobu::TableEditor, false>;
+
+using sliderpack_editor = pimpl::editorT<vantra::data::dynamic::sliderpack,
+                                         kobu::SliderPackData, kobu::SliderPack, false>;
+
+using audiofile_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::MultiChannelAudioBuffer>,
+                                        kobu::MultiChannelAudioBuffer, kobu::MultiChannelAudioBufferDisplay, true>;
+
+using filter_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::FilterDataObject>,
+                                     kobu::FilterDataObject, kobu::FilterGraph, false>;
+
+using displaybuffer_editor = pimpl::editorT<vantra::data::dynamic::displaybuffer,
+                                            kobu::SimpleRingBuffer, kobu::RingBufferDisplay, false>;
+
+} // namespace vantra::data::ui
