@@ -299,10 +299,35 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
     auto& h = c->getModulatorChainHandler();
     const int i0 = startSample / 8;
     const int k = numSamples / 8;
+    const bool bypassed = c->isBypassed();
+
+    // A chain with nothing to compute for the voice (bypassed, or no modulator in use, and not
+    // computed anyway) gives its initial value as the constant. This runs for every voice of
+    // every span, so it leaves out everything the full path below would only find empty.
+    if (! alwaysCompute
+        && (bypassed || ! (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()
+                           || h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())))
+    {
+        const float init = c->getInitialValue();
+
+        valuePointer = nullptr;
+        voiceStartDisplayValue = init;
+        voiceStartValues[voiceIndex] = init;
+        constantValue = init;
+
+        if (c->getRuntimeTargetSource().getNumConnections() > 0)
+            publishVoiceValues (i0, k);
+
+        if (voiceIndex == c->getLastStartedVoice())
+            c->setDisplayValue (1, c->getMode() == Pan ? init * 0.5f + 0.5f : init);
+
+        c->setCurrentVoice (-1);
+        return;
+    }
+
     const auto mode = c->getMode();
     const bool combined = mode == Combined;
     const bool add = mode == Pan;
-    const bool bypassed = c->isBypassed();
 
     c->setCurrentVoice (voiceIndex);
 
