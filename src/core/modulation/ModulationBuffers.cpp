@@ -15,21 +15,42 @@ namespace modulationBufferHelpers
         return reinterpret_cast<float*> ((address + 15u) & ~(uintptr_t) 15u);
     }
 
+    /** Runs of a few values (a voice's span between two events is often one value long) are
+        too short for a vector call to pay: they take a plain loop, with the same result.
+    */
+    constexpr int shortRun = 8;
+
     inline void applyOp (float* target, const float* source, int numValues, bool add) noexcept
     {
         if (numValues <= 0)
             return;
 
-        if (add)
+        if (numValues <= shortRun)
+        {
+            for (int i = 0; i < numValues; ++i)
+                target[i] = add ? target[i] + source[i] : target[i] * source[i];
+        }
+        else if (add)
+        {
             juce::FloatVectorOperations::add (target, source, numValues);
+        }
         else
+        {
             juce::FloatVectorOperations::multiply (target, source, numValues);
+        }
     }
 
     inline void fill (float* target, float value, int numValues) noexcept
     {
-        if (numValues > 0)
+        if (numValues <= shortRun)
+        {
+            for (int i = 0; i < numValues; ++i)
+                target[i] = value;
+        }
+        else
+        {
             juce::FloatVectorOperations::fill (target, value, numValues);
+        }
     }
 
     /** A ramp from the old value that adds (new - old) / k after each of its k values. */
@@ -347,7 +368,8 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
 
     if (! bypassed && (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()))
     {
-        float s = c->getVoiceStartValue (voiceIndex);
+        // Without voice-start modulators the start value is the initial value.
+        float s = h.anyVoiceStartInUse.load() ? c->getVoiceStartValue (voiceIndex) : c->getInitialValue();
 
         if (clipToUnitRange)
             s = juce::jlimit (0.0f, 1.0f, s);
