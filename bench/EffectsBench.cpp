@@ -173,7 +173,8 @@ struct JuceGainWidthBalance
         gain.prepare (spec);
     }
 
-    void process (const juce::dsp::ProcessContextReplacing<float>& context)
+    // Kept out of line, so that instruction counts find it as the counterpart of our effect.
+    [[gnu::noinline]] void process (const juce::dsp::ProcessContextReplacing<float>& context)
     {
         gain.process (context);
 
