@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace kobu::effectsBench
 {
@@ -140,28 +142,202 @@ void BM_Effect_Dynamics_JuceGateCompressorLimiter (benchmark::State& state)
     runJuce (state, chain);
 }
 
-void BM_Effect_Gain (benchmark::State& state)
+/** The settings of our gain effect in the two gain benchmarks: gain alone, or gain, width and
+    balance.
+*/
+struct GainSettings
 {
+    float decibels = -3.0f;
+    float widthPercent = 100.0f;
+    float balance = 0.0f;
+};
+
+constexpr GainSettings gainOnly {};
+constexpr GainSettings gainWidthAndBalance { -3.0f, 150.0f, 20.0f };
+
+void setUp (GainEffect& gain, const GainSettings& settings)
+{
+    gain.setAttribute (GainEffect::Gain, settings.decibels, dispatch::dontDispatch);
+    gain.setAttribute (GainEffect::Width, settings.widthPercent, dispatch::dontDispatch);
+    gain.setAttribute (GainEffect::Balance, settings.balance, dispatch::dontDispatch);
+}
+
+/** The JUCE way of our gain effect's settled work: juce::dsp::Gain with its smoothed gain,
+    then the width by mid/side and the balance as two channel gains, in plain loops, each only
+    when it changes the signal (as our effect skips them).
+*/
+struct JuceGainWidthBalance
+{
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        gain.prepare (spec);
+    }
+
+    // Kept out of line, so that instruction counts find it as the counterpart of our effect.
+    [[gnu::noinline]] void process (const juce::dsp::ProcessContextReplacing<float>& context)
+    {
+        gain.process (context);
+
+        auto& block = context.getOutputBlock();
+        float* left = block.getChannelPointer (0);
+        float* right = block.getChannelPointer (1);
+        const int numSamples = (int) block.getNumSamples();
+
+        if (useWidth)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float mid = (left[i] + right[i]) * 0.5f;
+                const float side = (right[i] - left[i]) * sideScale;
+                left[i] = mid - side;
+                right[i] = mid + side;
+            }
+        }
+
+        if (leftBalance != rightBalance)
+        {
+            juce::FloatVectorOperations::multiply (left, leftBalance, numSamples);
+            juce::FloatVectorOperations::multiply (right, rightBalance, numSamples);
+        }
+    }
+
+    juce::dsp::Gain<float> gain;
+    bool useWidth = false;
+    float sideScale = 0.5f, leftBalance = 1.0f, rightBalance = 1.0f;
+};
+
+/** The JUCE processor for our gain effect with these settings. */
+JuceGainWidthBalance makeJuceGain (const GainSettings& settings, float balance)
+{
+    JuceGainWidthBalance j;
+    j.gain.setGainDecibels (settings.decibels);
+    j.gain.setRampDurationSeconds (0.05);
+    j.useWidth = settings.widthPercent != 100.0f;
+    j.sideScale = settings.widthPercent / 100.0f * 0.5f;
+
+    if (balance != 0.0f)
+    {
+        const float angle = (juce::jlimit (-1.0f, 1.0f, balance / 100.0f) + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+        j.leftBalance = juce::MathConstants<float>::sqrt2 * std::cos (angle);
+        j.rightBalance = juce::MathConstants<float>::sqrt2 * std::sin (angle);
+    }
+
+    return j;
+}
+
+/** Our gain effect's balance once its smoothing has settled: it steps once per block, one
+    second long, so ten thousand blocks reach the value it then keeps.
+*/
+constexpr int numSettlingBlocks = 10000;
+
+/** Plays the signal through our effect until its balance has settled, then compares the next
+    blocks sample for sample with the JUCE side; an empty string when they agree. Gain alone
+    must give the same samples. With a balance, the effect's smoothed balance ends within a
+    rounding step of its target, so the samples may differ by a few steps of the last bit:
+    they must agree within 1e-6 (a signal of 0.9 at most), which a missed step (no width, no
+    balance, a gain applied twice) exceeds by orders of magnitude.
+*/
+std::string compareGainWithJuce (const GainSettings& settings)
+{
+    MainController mc;
+    std::string difference;
+    const float tolerance = settings.balance != 0.0f ? 1.0e-6f : 0.0f;
+
+    {
+        GainEffect ours (&mc, "Master Gain");
+        setUp (ours, settings);
+        ours.prepareToPlay (sampleRate, blockSize);
+
+        const auto signal = makeSignal();
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        int indexA = 0, indexB = 0;
+
+        for (int i = 0; i < numSettlingBlocks; ++i)
+        {
+            nextBlock (signal, a, indexA);
+            ours.renderNextBlock (a, 0, blockSize);
+            ours.renderWholeBuffer (a);
+        }
+
+        auto theirs = makeJuceGain (settings, settings.balance);
+        theirs.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        indexB = indexA;
+
+        for (int block = 0; block < numSignalBlocks && difference.empty(); ++block)
+        {
+            nextBlock (signal, a, indexA);
+            ours.renderNextBlock (a, 0, blockSize);
+            ours.renderWholeBuffer (a);
+
+            nextBlock (signal, b, indexB);
+            juce::dsp::AudioBlock<float> audioBlock (b);
+            theirs.process (juce::dsp::ProcessContextReplacing<float> (audioBlock));
+
+            for (int c = 0; c < 2 && difference.empty(); ++c)
+                for (int i = 0; i < blockSize && difference.empty(); ++i)
+                    if (std::abs (a.getSample (c, i) - b.getSample (c, i)) > tolerance)
+                    {
+                        char text[256];
+                        const float in = signal.getSample (c, ((indexB + numSignalBlocks - 1) % numSignalBlocks) * blockSize + i);
+                        std::snprintf (text, sizeof (text), "channel %d sample %d: %a against JUCE's %a (input %a, product %a, gains %a %a)", c, i,
+                                       (double) a.getSample (c, i), (double) b.getSample (c, i), (double) in, (double) (in * ours.getGainFactor()),
+                                       (double) ours.getGainFactor(), (double) theirs.gain.getGainLinear());
+                        difference = text;
+                    }
+        }
+    }
+
+    mc.setMainSynthChain (nullptr);
+    return difference;
+}
+
+void runGain (benchmark::State& state, const GainSettings& settings)
+{
+    if (const auto difference = compareGainWithJuce (settings); ! difference.empty())
+    {
+        state.SkipWithError (("not the same samples as JUCE's gain: " + difference).c_str());
+        return;
+    }
+
     MainController mc;
 
     {
         GainEffect gain (&mc, "Master Gain");
-        gain.setAttribute (GainEffect::Gain, -3.0f, dispatch::dontDispatch);
-        gain.setAttribute (GainEffect::Width, 150.0f, dispatch::dontDispatch);
-        gain.setAttribute (GainEffect::Balance, 20.0f, dispatch::dontDispatch);
+        setUp (gain, settings);
         runEffect (state, gain);
     }
 
     mc.setMainSynthChain (nullptr);
 }
 
-void BM_Effect_Gain_Juce (benchmark::State& state)
+void runJuceGain (benchmark::State& state, const GainSettings& settings)
 {
-    juce::dsp::Gain<float> gain;
-    gain.setGainDecibels (-3.0f);
-    gain.setRampDurationSeconds (0.05);
+    if (const auto difference = compareGainWithJuce (settings); ! difference.empty())
+    {
+        state.SkipWithError (("not the same samples as JUCE's gain: " + difference).c_str());
+        return;
+    }
+
+    if (settings.widthPercent == 100.0f && settings.balance == 0.0f)
+    {
+        juce::dsp::Gain<float> gain;
+        gain.setGainDecibels (settings.decibels);
+        gain.setRampDurationSeconds (0.05);
+        runJuce (state, gain);
+        return;
+    }
+
+    auto gain = makeJuceGain (settings, settings.balance);
     runJuce (state, gain);
 }
+
+/** Gain, width and balance: our effect against JUCE's gain with the same width and balance. */
+void BM_Effect_Gain (benchmark::State& state)         { runGain (state, gainWidthAndBalance); }
+void BM_Effect_Gain_Juce (benchmark::State& state)    { runJuceGain (state, gainWidthAndBalance); }
+
+/** Gain alone: our effect against juce::dsp::Gain with its smoothed gain. */
+void BM_Effect_GainOnly (benchmark::State& state)         { runGain (state, gainOnly); }
+void BM_Effect_GainOnly_Juce (benchmark::State& state)    { runJuceGain (state, gainOnly); }
 
 } // namespace kobu::effectsBench
 
@@ -170,3 +346,11 @@ BENCHMARK (kobu::effectsBench::BM_Effect_Dynamics_JuceCompressor);
 BENCHMARK (kobu::effectsBench::BM_Effect_Dynamics_JuceGateCompressorLimiter);
 BENCHMARK (kobu::effectsBench::BM_Effect_Gain);
 BENCHMARK (kobu::effectsBench::BM_Effect_Gain_Juce);
+BENCHMARK (kobu::effectsBench::BM_Effect_GainOnly);
+BENCHMARK (kobu::effectsBench::BM_Effect_GainOnly_Juce);
+
+// Fixed numbers of blocks, for instruction counts that repeat (see SoundGeneratorBench.cpp).
+BENCHMARK (kobu::effectsBench::BM_Effect_Gain)->Iterations (4096);
+BENCHMARK (kobu::effectsBench::BM_Effect_Gain_Juce)->Iterations (4096);
+BENCHMARK (kobu::effectsBench::BM_Effect_GainOnly)->Iterations (4096);
+BENCHMARK (kobu::effectsBench::BM_Effect_GainOnly_Juce)->Iterations (4096);

@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace kobu::soundGeneratorBench
@@ -27,10 +29,17 @@ constexpr double sampleRate = 48000.0;
 constexpr int numNotesPerBlock = 32;
 constexpr int numPreparedBlocks = 64;
 
-/** The note of event i of block b. */
+/** How far the RMS of our phrase may lie from that of JUCE's synthesisers. */
+constexpr double levelTolerance = 0.02;
+
+/** The note of event i of block b. The blocks take turns at four sets of 32 notes, so that
+    the notes of three blocks in a row (the ones that sound at once) are all different: a
+    note-off then ends the one voice it was meant for, here (by event id) as in JUCE's
+    synthesiser (by note number).
+*/
 inline int noteFor (int block, int i)
 {
-    return 36 + (block * 11 + i * 5) % 60;
+    return (block % 4) * 32 + (block * 11 + i * 5) % 32;
 }
 
 /** Blocks of note-ons and note-offs (of the notes two blocks earlier), made once. */
@@ -60,57 +69,9 @@ std::vector<KobuEventBuffer> makeEventBlocks()
 }
 
 //==============================================================================
-void BM_SynthChainFourSineGenerators (benchmark::State& state)
-{
-    MainController mc;
-
-    {
-        ModulatorSynthChain root (&mc, "Root", numVoicesPerGenerator);
-        mc.setMainSynthChain (&root);
-        root.prepareToPlay (sampleRate, blockSize);
-
-        for (int g = 0; g < numGenerators; ++g)
-            root.getHandler()->add (new SineSynth (&mc, "Sine" + juce::String (g), numVoicesPerGenerator), nullptr);
-
-        auto blocks = makeEventBlocks();
-        juce::AudioBuffer<float> output (2, blockSize);
-
-        // The first block may size what it needs; every later one must not allocate.
-        output.clear();
-        root.renderWithModulators (output, blocks[0]);
-
-        size_t blockIndex = 1;
-        int allocations = 0;
-        int maxActiveVoices = 0;
-
-        for (auto _ : state)
-        {
-            test::ScopedAllocationCounter counter;
-
-            output.clear();
-            root.renderWithModulators (output, blocks[blockIndex]);
-            mc.advanceUptime ((double) blockSize / sampleRate);
-
-            allocations += counter.getCount();
-            blockIndex = (blockIndex + 1) % blocks.size();
-            maxActiveVoices = juce::jmax (maxActiveVoices, root.getNumActiveVoices());
-            benchmark::DoNotOptimize (output.getReadPointer (0)[blockSize - 1]);
-        }
-
-        state.counters["allocations"] = allocations;
-        state.counters["voices"] = maxActiveVoices;
-        state.counters["realtime_ratio"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
-                                                               benchmark::Counter::kIsRate);
-        state.SetItemsProcessed ((int64_t) state.iterations());
-
-        mc.setMainSynthChain (nullptr);
-    }
-}
-
-BENCHMARK (BM_SynthChainFourSineGenerators)->Unit (benchmark::kMicrosecond);
-
-//==============================================================================
-/** A sine voice of JUCE's own synthesiser, with a 10 ms linear release. */
+/** A sine voice of JUCE's own synthesiser with the gain envelope of our generators' default
+    envelope: a 5 ms linear attack and a 10 ms linear release.
+*/
 class JuceSineVoice : public juce::SynthesiserVoice
 {
 public:
@@ -120,7 +81,7 @@ public:
     {
         phase = 0.0;
         delta = juce::MidiMessage::getMidiNoteInHertz (note) * juce::MathConstants<double>::twoPi / getSampleRate();
-        level = 1.0f;
+        level = 0.0f;
         releasing = false;
     }
 
@@ -140,6 +101,7 @@ public:
         if (! isVoiceActive())
             return;
 
+        const float attackStep = (float) (1.0 / (0.005 * getSampleRate()));
         const float releaseStep = (float) (1.0 / (0.01 * getSampleRate()));
 
         for (int i = start; i < start + numSamples; ++i)
@@ -150,10 +112,17 @@ public:
             output.addSample (0, i, x);
             output.addSample (1, i, x);
 
-            if (releasing && (level -= releaseStep) <= 0.0f)
+            if (releasing)
             {
-                clearCurrentNote();
-                return;
+                if ((level -= releaseStep) <= 0.0f)
+                {
+                    clearCurrentNote();
+                    return;
+                }
+            }
+            else if (level < 1.0f)
+            {
+                level = juce::jmin (1.0f, level + attackStep);
             }
         }
     }
@@ -162,7 +131,7 @@ public:
 
 private:
     double phase = 0.0, delta = 0.0;
-    float level = 1.0f;
+    float level = 0.0f;
     bool releasing = false;
 };
 
@@ -172,19 +141,77 @@ struct JuceSineSound : public juce::SynthesiserSound
     bool appliesToChannel (int) override    { return true; }
 };
 
-void BM_JuceSynthesiserFourTimes64Voices (benchmark::State& state)
+
+//==============================================================================
+/** The root chain with the four generators, as the benchmark plays them. */
+struct OurSynths
 {
-    juce::Synthesiser synths[numGenerators];
-
-    for (auto& s : synths)
+    OurSynths()
+        : root (&mc, "Root", numVoicesPerGenerator)
     {
-        for (int v = 0; v < numVoicesPerGenerator; ++v)
-            s.addVoice (new JuceSineVoice());
+        mc.setMainSynthChain (&root);
+        root.prepareToPlay (sampleRate, blockSize);
 
-        s.addSound (new JuceSineSound());
-        s.setCurrentPlaybackSampleRate (sampleRate);
+        for (int g = 0; g < numGenerators; ++g)
+            root.getHandler()->add (new SineSynth (&mc, "Sine" + juce::String (g), numVoicesPerGenerator), nullptr);
     }
 
+    ~OurSynths()
+    {
+        mc.setMainSynthChain (nullptr);
+    }
+
+    void render (juce::AudioBuffer<float>& output, KobuEventBuffer& events)
+    {
+        output.clear();
+        root.renderWithModulators (output, events);
+        mc.advanceUptime ((double) blockSize / sampleRate);
+    }
+
+    MainController mc;
+    ModulatorSynthChain root;
+};
+
+/** JUCE's four synthesisers of 64 sine voices each. */
+struct JuceSynths
+{
+    JuceSynths()
+    {
+        for (auto& s : synths)
+        {
+            for (int v = 0; v < numVoicesPerGenerator; ++v)
+                s.addVoice (new JuceSineVoice());
+
+            s.addSound (new JuceSineSound());
+            s.setCurrentPlaybackSampleRate (sampleRate);
+        }
+    }
+
+    void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& events)
+    {
+        output.clear();
+
+        for (auto& s : synths)
+            s.renderNextBlock (output, events, 0, blockSize);
+    }
+
+    int getNumActiveVoices() const
+    {
+        int n = 0;
+
+        for (auto& s : synths)
+            for (int v = 0; v < s.getNumVoices(); ++v)
+                n += s.getVoice (v)->isVoiceActive() ? 1 : 0;
+
+        return n;
+    }
+
+    juce::Synthesiser synths[numGenerators];
+};
+
+/** The MIDI form of the event blocks, for JUCE's synthesiser. */
+std::vector<juce::MidiBuffer> makeMidiBlocks()
+{
     std::vector<juce::MidiBuffer> blocks ((size_t) numPreparedBlocks);
 
     for (int b = 0; b < numPreparedBlocks; ++b)
@@ -197,15 +224,125 @@ void BM_JuceSynthesiserFourTimes64Voices (benchmark::State& state)
         }
     }
 
+    return blocks;
+}
+
+/** Plays every prepared block through fresh copies of both sides and compares what they do:
+    the same number of sounding voices after each block, and the same level. The two differ
+    in their details (a table against std::sin, a 5 ms attack, a kill fade where JUCE stops a
+    stolen voice at once), so the level is compared as the RMS of the whole phrase, which a
+    voice that stays silent, plays twice or is left out moves well beyond the tolerance.
+*/
+struct Comparison
+{
+    std::string difference;     // empty when the two agree
+    double levelRatio = 0.0;    // our RMS over JUCE's
+};
+
+Comparison compareWithJuce()
+{
+    auto events = makeEventBlocks();
+    auto midi = makeMidiBlocks();
+
+    auto ours = std::make_unique<OurSynths>();
+    JuceSynths theirs;
+
+    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+    double sumOurs = 0.0, sumTheirs = 0.0;
+
+    for (int block = 0; block < numPreparedBlocks; ++block)
+    {
+        ours->render (a, events[(size_t) block]);
+        theirs.render (b, midi[(size_t) block]);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                sumOurs += (double) a.getSample (c, i) * (double) a.getSample (c, i);
+                sumTheirs += (double) b.getSample (c, i) * (double) b.getSample (c, i);
+            }
+        }
+
+        const int voicesOurs = ours->root.getNumActiveVoices();
+        const int voicesTheirs = theirs.getNumActiveVoices();
+
+        if (voicesOurs != voicesTheirs)
+            return { "after block " + std::to_string (block) + " " + std::to_string (voicesOurs)
+                     + " voices sound, JUCE's synthesisers " + std::to_string (voicesTheirs), 0.0 };
+    }
+
+    const double ratio = std::sqrt (sumOurs / juce::jmax (sumTheirs, 1.0e-30));
+
+    if (! (std::abs (ratio - 1.0) <= levelTolerance))
+        return { "the phrase's RMS is " + std::to_string (ratio) + " times JUCE's", ratio };
+
+    return { {}, ratio };
+}
+
+/** Fails the benchmark when the two sides do not do the same work (checked once per process). */
+bool checkSameWork (benchmark::State& state)
+{
+    static const Comparison comparison = compareWithJuce();
+
+    if (comparison.difference.empty())
+    {
+        state.counters["rms_vs_juce"] = comparison.levelRatio;
+        return true;
+    }
+
+    state.SkipWithError (("not the same work as JUCE's synthesiser: " + comparison.difference).c_str());
+    return false;
+}
+
+//==============================================================================
+void BM_SynthChainFourSineGenerators (benchmark::State& state)
+{
+    if (! checkSameWork (state))
+        return;
+
+    OurSynths synths;
+    auto blocks = makeEventBlocks();
+    juce::AudioBuffer<float> output (2, blockSize);
+
+    // The first block may size what it needs; every later one must not allocate.
+    synths.render (output, blocks[0]);
+
+    size_t blockIndex = 1;
+    int allocations = 0;
+    int maxActiveVoices = 0;
+
+    for (auto _ : state)
+    {
+        test::ScopedAllocationCounter counter;
+        synths.render (output, blocks[blockIndex]);
+        allocations += counter.getCount();
+
+        blockIndex = (blockIndex + 1) % blocks.size();
+        maxActiveVoices = juce::jmax (maxActiveVoices, synths.root.getNumActiveVoices());
+        benchmark::DoNotOptimize (output.getReadPointer (0)[blockSize - 1]);
+    }
+
+    state.counters["allocations"] = allocations;
+    state.counters["voices"] = maxActiveVoices;
+    state.counters["realtime_ratio"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
+                                                           benchmark::Counter::kIsRate);
+    state.SetItemsProcessed ((int64_t) state.iterations());
+}
+
+void BM_JuceSynthesiserFourTimes64Voices (benchmark::State& state)
+{
+    if (! checkSameWork (state))
+        return;
+
+    JuceSynths synths;
+    auto blocks = makeMidiBlocks();
     juce::AudioBuffer<float> output (2, blockSize);
     size_t blockIndex = 0;
 
     for (auto _ : state)
     {
-        output.clear();
-
-        for (auto& s : synths)
-            s.renderNextBlock (output, blocks[blockIndex], 0, blockSize);
+        synths.render (output, blocks[blockIndex]);
 
         blockIndex = (blockIndex + 1) % blocks.size();
         benchmark::DoNotOptimize (output.getReadPointer (0)[blockSize - 1]);
@@ -214,6 +351,12 @@ void BM_JuceSynthesiserFourTimes64Voices (benchmark::State& state)
     state.SetItemsProcessed ((int64_t) state.iterations());
 }
 
+// Beside the timed runs, one of a fixed number of blocks (every prepared block once), for
+// instruction counts that repeat exactly:
+//   valgrind --tool=callgrind build/bench/kobu_benchmarks --benchmark_filter='iterations'
+BENCHMARK (BM_SynthChainFourSineGenerators)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SynthChainFourSineGenerators)->Unit (benchmark::kMicrosecond)->Iterations (numPreparedBlocks);
 BENCHMARK (BM_JuceSynthesiserFourTimes64Voices)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_JuceSynthesiserFourTimes64Voices)->Unit (benchmark::kMicrosecond)->Iterations (numPreparedBlocks);
 
 } // namespace kobu::soundGeneratorBench

@@ -15,21 +15,42 @@ namespace modulationBufferHelpers
         return reinterpret_cast<float*> ((address + 15u) & ~(uintptr_t) 15u);
     }
 
+    /** Runs of a few values (a voice's span between two events is often one value long) are
+        too short for a vector call to pay: they take a plain loop, with the same result.
+    */
+    constexpr int shortRun = 8;
+
     inline void applyOp (float* target, const float* source, int numValues, bool add) noexcept
     {
         if (numValues <= 0)
             return;
 
-        if (add)
+        if (numValues <= shortRun)
+        {
+            for (int i = 0; i < numValues; ++i)
+                target[i] = add ? target[i] + source[i] : target[i] * source[i];
+        }
+        else if (add)
+        {
             juce::FloatVectorOperations::add (target, source, numValues);
+        }
         else
+        {
             juce::FloatVectorOperations::multiply (target, source, numValues);
+        }
     }
 
     inline void fill (float* target, float value, int numValues) noexcept
     {
-        if (numValues > 0)
+        if (numValues <= shortRun)
+        {
+            for (int i = 0; i < numValues; ++i)
+                target[i] = value;
+        }
+        else
+        {
             juce::FloatVectorOperations::fill (target, value, numValues);
+        }
     }
 
     /** A ramp from the old value that adds (new - old) / k after each of its k values. */
@@ -299,10 +320,35 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
     auto& h = c->getModulatorChainHandler();
     const int i0 = startSample / 8;
     const int k = numSamples / 8;
+    const bool bypassed = c->isBypassed();
+
+    // A chain with nothing to compute for the voice (bypassed, or no modulator in use, and not
+    // computed anyway) gives its initial value as the constant. This runs for every voice of
+    // every span, so it leaves out everything the full path below would only find empty.
+    if (! alwaysCompute
+        && (bypassed || ! (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()
+                           || h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())))
+    {
+        const float init = c->getInitialValue();
+
+        valuePointer = nullptr;
+        voiceStartDisplayValue = init;
+        voiceStartValues[voiceIndex] = init;
+        constantValue = init;
+
+        if (c->getRuntimeTargetSource().getNumConnections() > 0)
+            publishVoiceValues (i0, k);
+
+        if (voiceIndex == c->getLastStartedVoice())
+            c->setDisplayValue (1, c->getMode() == Pan ? init * 0.5f + 0.5f : init);
+
+        c->setCurrentVoice (-1);
+        return;
+    }
+
     const auto mode = c->getMode();
     const bool combined = mode == Combined;
     const bool add = mode == Pan;
-    const bool bypassed = c->isBypassed();
 
     c->setCurrentVoice (voiceIndex);
 
@@ -322,7 +368,8 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
 
     if (! bypassed && (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()))
     {
-        float s = c->getVoiceStartValue (voiceIndex);
+        // Without voice-start modulators the start value is the initial value.
+        float s = h.anyVoiceStartInUse.load() ? c->getVoiceStartValue (voiceIndex) : c->getInitialValue();
 
         if (clipToUnitRange)
             s = juce::jlimit (0.0f, 1.0f, s);

@@ -127,8 +127,27 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
 
     const int numChannels = juce::jmin (outputBuffer.getNumChannels(), voiceBuffer.getNumChannels());
 
-    for (int c = 0; c < numChannels; ++c)
-        outputBuffer.addFrom (c, startSample, voiceBuffer.getReadPointer (monoSpan ? 0 : c, startSample), numSamples);
+    // The usual case, a stereo span into a buffer that holds sound already, adds both channels
+    // in one plain loop: the spans between events are often a few samples long, too short for
+    // a vector call per channel to pay. A cleared buffer takes addFrom(), which copies.
+    if (numChannels == 2 && ! outputBuffer.hasBeenCleared())
+    {
+        const float* sourceLeft = voiceBuffer.getReadPointer (0, startSample);
+        const float* sourceRight = voiceBuffer.getReadPointer (monoSpan ? 0 : 1, startSample);
+        float* left = outputBuffer.getWritePointer (0, startSample);
+        float* right = outputBuffer.getWritePointer (1, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] += sourceLeft[i];
+            right[i] += sourceRight[i];
+        }
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
+            outputBuffer.addFrom (c, startSample, voiceBuffer.getReadPointer (monoSpan ? 0 : c, startSample), numSamples);
+    }
 
     checkRelease();
 }
@@ -232,6 +251,24 @@ void ModulatorSynthVoice::applyKillFade (int startSample, int numSamples) noexce
         return;
     }
 
+    // The fade value is kept in a local: as a member it could alias the samples, and would be
+    // stored and read again for every sample.
+    float value = killFadeValue;
+
+    if (numChannels == 1)
+    {
+        float* data = voiceBuffer.getWritePointer (0, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            value *= factor;
+            data[i] *= value;
+        }
+
+        killFadeValue = value;
+        return;
+    }
+
     float* channels[RoutableProcessor::maxNumChannels] {};
 
     for (int c = 0; c < numChannels; ++c)
@@ -239,11 +276,13 @@ void ModulatorSynthVoice::applyKillFade (int startSample, int numSamples) noexce
 
     for (int i = 0; i < numSamples; ++i)
     {
-        killFadeValue *= factor;
+        value *= factor;
 
         for (int c = 0; c < numChannels; ++c)
-            channels[c][i] *= killFadeValue;
+            channels[c][i] *= value;
     }
+
+    killFadeValue = value;
 }
 
 //==============================================================================
@@ -254,8 +293,15 @@ void ModulatorSynthVoice::applyGainModulation (int startSample, int numSamples, 
 
     if (const float* values = owner->getGainValuesForVoice())
     {
+        // A plain loop: spans are often too short for a vector call to pay.
         for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), values + startSample, numSamples);
+        {
+            float* data = voiceBuffer.getWritePointer (c, startSample);
+            const float* gains = values + startSample;
+
+            for (int i = 0; i < numSamples; ++i)
+                data[i] *= gains[i];
+        }
 
         return;
     }

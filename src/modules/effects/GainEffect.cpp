@@ -417,13 +417,20 @@ void GainEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample,
 
     if (stereo && b != 0.0f)
     {
-        const float x = b / 100.0f;
-        const float angle = x < -1.0f ? 0.0f
-                          : x > 1.0f ? juce::MathConstants<float>::halfPi
-                                     : (x + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+        if (b != lastBalance)
+        {
+            const float x = b / 100.0f;
+            const float angle = x < -1.0f ? 0.0f
+                              : x > 1.0f ? juce::MathConstants<float>::halfPi
+                                         : (x + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
 
-        leftGain = juce::MathConstants<float>::sqrt2 * std::cos (angle);
-        rightGain = juce::MathConstants<float>::sqrt2 * std::sin (angle);
+            lastBalance = b;
+            lastLeftBalanceGain = juce::MathConstants<float>::sqrt2 * std::cos (angle);
+            lastRightBalanceGain = juce::MathConstants<float>::sqrt2 * std::sin (angle);
+        }
+
+        leftGain = lastLeftBalanceGain;
+        rightGain = lastRightBalanceGain;
     }
 
     const bool useBalance = leftGain != rightGain;

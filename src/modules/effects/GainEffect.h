@@ -128,6 +128,11 @@ private:
     juce::SmoothedValue<float> leftRamp { 1.0f }, rightRamp { 1.0f };
     BalanceSmoother balanceSmoother;
 
+    // The channel gains of the last balance (audio thread): a settled balance needs no cosine
+    // and sine per block.
+    float lastBalance = 0.0f;
+    float lastLeftBalanceGain = 1.0f, lastRightBalanceGain = 1.0f;
+
     ModulatorChain* gainChain = nullptr;
     ModulatorChain* delayChain = nullptr;
     ModulatorChain* widthChain = nullptr;

@@ -62,18 +62,35 @@ void SineSynthVoice::calculateBlock (int startSample, int numSamples)
     double phase = voiceUptime;
     const double delta = uptimeDelta;
 
-    for (int n = 0; n < numSamples; ++n)
+    // The phase is never wrapped; only the table index is. A 64-bit index keeps long notes in
+    // range.
+    const auto read = [table = sineTable] (double p) noexcept
     {
-        // The phase is never wrapped; only the table index is. A 64-bit index keeps long notes
-        // in range.
-        const auto index = (int64_t) phase;
-        const auto fraction = (float) (phase - (double) index);
+        const auto index = (int64_t) p;
+        const auto fraction = (float) (p - (double) index);
 
-        const float a = sineTable[index & tableMask];
-        const float b = sineTable[(index + 1) & tableMask];
-        out[n] = (1.0f - fraction) * a + fraction * b;
+        const float a = table[index & tableMask];
+        const float b = table[(index + 1) & tableMask];
+        return (1.0f - fraction) * a + fraction * b;
+    };
 
-        phase += pitchValues != nullptr ? delta * (double) pitchValues[startSample + n] : delta;
+    if (pitchValues != nullptr)
+    {
+        const float* pitch = pitchValues + startSample;
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            out[n] = read (phase);
+            phase += delta * (double) pitch[n];
+        }
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            out[n] = read (phase);
+            phase += delta;
+        }
     }
 
     voiceUptime = phase;

@@ -56,6 +56,67 @@ TEST_F (ModulationTest, UnmodulatedChainsLeaveTheConstantValue)
     EXPECT_EQ (pan.chain().getDisplayValue (1), 0.5f);
 }
 
+TEST_F (ModulationTest, ChainsWithNothingToComputeGiveTheirInitialValueEverywhere)
+{
+    // A chain that is empty, or whose modulators are bypassed with it, takes a short path for
+    // every voice of every span: it must leave what the full path leaves, the initial value as
+    // the constant, the voice's start value, the display and the published values.
+    struct Case
+    {
+        const char* name;
+        Modulation::Mode mode;
+        float initialValue;         // set explicitly when not the neutral value
+        bool bypassedEnvelope;      // an envelope in the chain, the chain bypassed
+        float expectedConstant;
+        float expectedDisplay;
+    };
+
+    const Case cases[] = {
+        { "empty gain chain", Modulation::Gain, 1.0f, false, 1.0f, 1.0f },
+        { "empty gain chain with an initial value", Modulation::Gain, 0.5f, false, 0.5f, 0.5f },
+        { "empty pan chain", Modulation::Pan, 0.0f, false, 0.0f, 0.5f },
+        { "empty pitch chain an octave up", Modulation::Pitch, 12.0f, false, 2.0f, 2.0f },
+        { "bypassed gain chain with an envelope", Modulation::Gain, 1.0f, true, 1.0f, 1.0f },
+        { "bypassed gain chain with an envelope and an initial value", Modulation::Gain, 0.25f, true, 0.25f, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        BufferFixture f (mc, c.mode);
+
+        if (c.initialValue != Modulation::getNeutralValue (c.mode))
+            f.chain().setInitialValue (c.initialValue);
+
+        if (c.bypassedEnvelope)
+        {
+            auto* e = f.owner.add (0, new TestEnvelope (&mc, "E", 8));
+            e->values[2] = 0.3f;
+            f.chain().setBypassed (true, dispatch::dontDispatch);
+        }
+
+        auto& source = f.chain().getRuntimeTargetSource();
+        source.connect();
+
+        f.record().startVoice (2);
+        f.record().voiceStartValues[2] = -7.0f;     // whatever an earlier state left
+        f.record().calculateMonophonicBlock (0, 64);
+        f.record().calculateVoiceBlock (2, 8, 32);
+
+        EXPECT_EQ (f.record().getValues(), nullptr);
+        EXPECT_FLOAT_EQ (f.record().constantValue, c.expectedConstant);
+        EXPECT_FLOAT_EQ (f.record().voiceStartValues[2], c.expectedConstant);
+        EXPECT_FLOAT_EQ (f.chain().getDisplayValue (1), c.expectedDisplay);
+        EXPECT_EQ (f.chain().getCurrentVoice(), -1);
+
+        ASSERT_NE (source.getPublishedValues(), nullptr);
+        EXPECT_EQ (valuesOf (source.getPublishedValues(), 1, 4), std::vector<float> (4, f.record().constantValue));
+
+        source.disconnect();
+    }
+}
+
 TEST_F (ModulationTest, MonophonicValuesAreHandedOutOrCopied)
 {
     for (const bool copy : { false, true })
