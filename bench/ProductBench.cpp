@@ -12,11 +12,15 @@
 // heap that the instance holds. The first instance of the process is measured apart from the
 // later ones ("first_..." counters), since what the instances share is made by the first: run
 // it alone (--benchmark_filter=ProductInstanceCreation) for the first instance of a process.
+// The last two steps are the interface: the embedded typefaces (made once per process, so only
+// the first instance pays) and the editor, created and painted once into an image as a host
+// window's first paint would. They need a display (run it under xvfb-run without one).
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/zstd/ZCompressor.h"
 
@@ -145,7 +149,8 @@ double heapInUse()
 /** The times of the steps of one creation, in milliseconds, and the heap the instance holds. */
 struct CreationSteps
 {
-    double moduleTreeData = 0, pools = 0, externalFiles = 0, processor = 0, settings = 0, total = 0;
+    double moduleTreeData = 0, pools = 0, externalFiles = 0, processor = 0, settings = 0;
+    double fonts = 0, editor = 0, firstPaint = 0, total = 0;
     double heapBytes = 0;
 };
 
@@ -197,9 +202,21 @@ CreationSteps createAndDestroy()
     source.restoreSettings (processor.get(), true);
     lap (steps.settings);
 
+    for (int face = 0; face < (int) StaticTypefaces::Face::numFaces; ++face)
+        benchmark::DoNotOptimize (StaticTypefaces::get ((StaticTypefaces::Face) face));
+    lap (steps.fonts);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    lap (steps.editor);
+
+    if (editor != nullptr)
+        benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds()));
+    lap (steps.firstPaint);
+
     steps.total = std::chrono::duration<double, std::milli> (last - first).count();
     steps.heapBytes = heapInUse() - heapBefore;
 
+    editor.reset();
     processor.reset();
     return steps;
 }
@@ -220,6 +237,9 @@ void BM_ProductInstanceCreation (benchmark::State& state)
         sum.externalFiles += s.externalFiles;
         sum.processor += s.processor;
         sum.settings += s.settings;
+        sum.fonts += s.fonts;
+        sum.editor += s.editor;
+        sum.firstPaint += s.firstPaint;
         sum.total += s.total;
         sum.heapBytes += s.heapBytes;
         ++n;
@@ -232,6 +252,9 @@ void BM_ProductInstanceCreation (benchmark::State& state)
     state.counters["first_external_files_ms"] = firstSteps.externalFiles;
     state.counters["first_module_tree_ms"] = firstSteps.processor;
     state.counters["first_settings_ms"] = firstSteps.settings;
+    state.counters["first_fonts_ms"] = firstSteps.fonts;
+    state.counters["first_editor_ms"] = firstSteps.editor;
+    state.counters["first_paint_ms"] = firstSteps.firstPaint;
     state.counters["first_total_ms"] = firstSteps.total;
     state.counters["first_heap_MB"] = firstSteps.heapBytes / 1.0e6;
     state.counters["tree_data_ms"] = average (sum.moduleTreeData);
@@ -239,6 +262,9 @@ void BM_ProductInstanceCreation (benchmark::State& state)
     state.counters["external_files_ms"] = average (sum.externalFiles);
     state.counters["module_tree_ms"] = average (sum.processor);
     state.counters["settings_ms"] = average (sum.settings);
+    state.counters["fonts_ms"] = average (sum.fonts);
+    state.counters["editor_ms"] = average (sum.editor);
+    state.counters["paint_ms"] = average (sum.firstPaint);
     state.counters["total_ms"] = average (sum.total);
     state.counters["heap_MB"] = average (sum.heapBytes) / 1.0e6;
 }
