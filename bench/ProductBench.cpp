@@ -12,9 +12,9 @@
 // heap that the instance holds. The first instance of the process is measured apart from the
 // later ones ("first_..." counters), since what the instances share is made by the first: run
 // it alone (--benchmark_filter=ProductInstanceCreation) for the first instance of a process.
-// The last two steps are the interface: the embedded typefaces (made once per process, so only
-// the first instance pays) and the editor, created and painted once into an image as a host
-// window's first paint would. They need a display (run it under xvfb-run without one).
+// The interface's steps: the embedded typefaces (made once per process, so only the first
+// instance pays) and the editor, created and painted once into an image as a host window's
+// first paint would. They need a display (run it under xvfb-run without one).
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
@@ -195,16 +195,17 @@ CreationSteps createAndDestroy()
     }
     lap (steps.externalFiles);
 
+    // Before the processor, which asks for them too: the first instance pays for making them here.
+    for (int face = 0; face < (int) StaticTypefaces::Face::numFaces; ++face)
+        benchmark::DoNotOptimize (StaticTypefaces::get ((StaticTypefaces::Face) face));
+    lap (steps.fonts);
+
     auto processor = std::make_unique<FrontendProcessor> (presetTree, imagePool.release(), audioFilePool.release(),
                                                           sampleMapPool.release(), midiFilePool.release(), &externalFiles);
     lap (steps.processor);
 
     source.restoreSettings (processor.get(), true);
     lap (steps.settings);
-
-    for (int face = 0; face < (int) StaticTypefaces::Face::numFaces; ++face)
-        benchmark::DoNotOptimize (StaticTypefaces::get ((StaticTypefaces::Face) face));
-    lap (steps.fonts);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
     lap (steps.editor);
