@@ -27,16 +27,19 @@ juce::Identifier rubber_band_stretcher::getEngineId() const
 
 void rubber_band_stretcher::createLibrary (int numChannels, double sampleRate, int blockSamples)
 {
-    // The finer engine with its short window: about half the cost of its standard window, and
-    // the pitch and level of the tones the players make hold. (The faster engine loses level
-    // at slow speeds and allocates windows in real-time mode when the speed changes.) Channels
-    // apart keep the stereo image.
+    // Where the time goes (callgrind, one stereo voice at ratio 1): Debian's library computes
+    // its transforms with its own built-in double-precision FFT, almost half of all
+    // instructions with the standard window, then phase (atan2), peak and median work. The
+    // short window takes a quarter of the instructions (2.9 M instead of 11.7 M per 512-sample
+    // block) and keeps the pitch and level of the tones the players make. The faster engine
+    // loses level at slow speeds and allocates windows in real-time mode when the speed
+    // changes. Channels apart keep the stereo image.
     juce::ignoreUnused (blockSamples);
     const auto options = RubberBandCore::OptionProcessRealTime
                        | RubberBandCore::OptionThreadingNever
                        | RubberBandCore::OptionEngineFiner
                        | RubberBandCore::OptionPitchHighQuality
-                       | RubberBandCore::OptionWindowStandard;
+                       | RubberBandCore::OptionWindowShort;
 
     library = std::make_unique<RubberBandCore> ((size_t) juce::roundToInt (sampleRate), (size_t) numChannels,
                                                 options, 1.0, 1.0);

@@ -13,7 +13,7 @@ namespace kobu
 {
 
 /** A time-stretch engine, id "rubberband", over the Rubber Band library in its real-time mode:
-    phase-vocoder quality (its faster engine, standard window, channels apart) at several times
+    phase-vocoder quality (its finer engine with the short window, channels apart) at several times
     the cost of the default engine. The stretcher's factory does not make it; it is kept beside
     the default engine, which it shares its contract with, for comparison and tests.
 

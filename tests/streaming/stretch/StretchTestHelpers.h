@@ -82,7 +82,9 @@ struct EngineKind
     std::function<std::unique_ptr<StretchEngineAdapter>()> make;
 
     /** How far (in input samples) the start of a sound may move from where the latency puts
-        it: a time-domain library places its sequences (960 samples) where they match best.
+        it: a time-domain library places its sequences (960 samples) where they match best; a
+        phase vocoder spreads an onset over its window, ahead of it at faster speeds (about
+        600 samples at twice the speed).
     */
     double onsetTolerance;
 };
@@ -90,7 +92,7 @@ struct EngineKind
 inline std::vector<EngineKind> allEngines()
 {
     return { { "signalsmith", [] { return std::unique_ptr<StretchEngineAdapter> (new signal_smith_stretcher()); }, 960.0 },
-             { "rubberband",  [] { return std::unique_ptr<StretchEngineAdapter> (new rubber_band_stretcher()); }, 256.0 } };
+             { "rubberband",  [] { return std::unique_ptr<StretchEngineAdapter> (new rubber_band_stretcher()); }, 640.0 } };
 }
 
 inline signal_smith_stretcher& defaultEngine (TimeStretcher& stretcher)
