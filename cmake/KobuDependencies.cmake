@@ -3,7 +3,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOBU_ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
-# The time-stretch core of the default stretch engine (real-time mode).
+# The time-stretch libraries: SoundTouch behind the default stretch engine, Rubber Band
+# (real-time mode) behind the second one.
+pkg_check_modules(KOBU_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(KOBU_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 
 find_package(nlohmann_json 3 CONFIG REQUIRED)

@@ -878,18 +878,19 @@ void StreamingSamplerSound::fillInternal (mavo::MavoSampleBuffer& b, int n, int 
     // sample is wanted: that comes from the file.
     const bool preloadHoldsLoop = loopEnabled && ! isReleaseStartActive();
 
-    if (p + n >= internalPreloadSize || (mode == streamingSoundHelpers::plainSampleMode && preloadHoldsLoop))
+    // The preload counts from the sample start (from the sample end when reversed). A read
+    // that ends exactly with it (a loop that ends with the sample) is still inside: a sound
+    // wholly in memory never reads its file, which the audio thread may not do.
+    const int q = fileReader.reversed ? p : p - sampleStart;
+    const bool insidePreload = q >= 0 && q + n <= juce::jmin (internalPreloadSize, preloadBuffer->getNumSamples());
+
+    if (! insidePreload || (mode == streamingSoundHelpers::plainSampleMode && preloadHoldsLoop))
     {
         fileReader.readFromDisk (b, dstOffset, n, p, true);
         return;
     }
 
-    const int q = fileReader.reversed ? p : p - sampleStart;
-
-    if (q >= 0 && q + n < preloadBuffer->getNumSamples())
-        b.copyFrom (*preloadBuffer, dstOffset, q, n);
-    else
-        b.clear();
+    b.copyFrom (*preloadBuffer, dstOffset, q, n);
 }
 
 } // namespace kobu

@@ -199,4 +199,48 @@ TEST_F (StreamingSamplerVoiceTest, AReleaseAfterLoopingInMemoryGoesOnFromTheRele
     }
 }
 
+TEST_F (StreamingSamplerVoiceTest, ALoopEndingWithTheSampleIsPlayedFromMemoryAlone)
+{
+    // A sound wholly in memory, looping up to its last sample, with a release start (so that
+    // the voice reads it through the sound, which applies the loop). Its file is closed and
+    // deleted once loaded: a read that still went to the file would play silence there.
+    struct Case { int sampleStart, loopStart, block; };
+
+    const Case cases[] = { { 0, 20000, 500 }, { 0, 20000, 512 }, { 0, 29000, 333 }, { 3000, 20000, 512 }, { 3000, 29500, 500 } };
+    constexpr int length = 30000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "sample start " << c.sampleStart << ", loop start " << c.loopStart << ", blocks of " << c.block);
+
+        const auto file = writeVoiceWav (folder, "loop-to-end.wav", length);
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (file, &soundPool));
+        sound->setSampleRange (c.sampleStart, length);
+        sound->setLoop (true, c.loopStart, length);
+        sound->setReleaseStart (c.loopStart - 1000);
+        sound->setPreloadSize (-1);
+        sound->applyLoopChanges();
+        ASSERT_TRUE (sound->isEntireSampleLoaded());
+        ASSERT_EQ (sound->getLoopEnd(), sound->getSampleEnd());
+
+        sound->getFileReader().closeFileHandles (false);
+        ASSERT_TRUE (file.deleteFile());
+
+        const auto looped = [&] (int p) { return p < length ? p : c.loopStart + (p - c.loopStart) % (length - c.loopStart); };
+
+        VoiceRig rig (&pool, c.block);
+        rig.start (sound.get(), 1.0);
+
+        while (rig.voice.getVoiceUptime() < 3 * length)
+        {
+            const int position = (int) rig.voice.getVoiceUptime();
+            rig.render (c.block);
+            ASSERT_TRUE (rig.voice.isActive());
+
+            for (int i = 0; i < c.block; ++i)
+                ASSERT_NEAR (rig.output.getSample (0, i), voiceValue (looped (c.sampleStart + position + i)), 1.0e-6f) << "at " << position + i;
+        }
+    }
+}
+
 } // namespace kobu::test

@@ -1,5 +1,7 @@
-// The default stretch engine's contract: exact sample counts at every supported ratio, the
-// output gain and switch, latency, transposition, and what sines sound like after a pre-roll.
+// The stretch engines' common contract, checked for every engine: exact sample counts at every
+// supported ratio, the output gain and switch, latency and where the output starts,
+// transposition, and what sines sound like; the default engine's factory and its pre-roll
+// through the stretcher.
 
 #include "StretchTestHelpers.h"
 
@@ -32,10 +34,12 @@ TEST (SignalSmithStretcher, ProcessTakesAndWritesExactlyTheAskedCounts)
     constexpr float marker = 7.0f;
     const auto input = makeSine (12 * 8192 + 16, 440.0, 0.5f);
 
+    for (const auto& kind : allEngines())
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.numChannels << " channels, ratio " << c.ratio << ", " << c.numOutput << " out");
-        signal_smith_stretcher engine;
+        SCOPED_TRACE (testing::Message() << kind.name << ", " << c.numChannels << " channels, ratio " << c.ratio << ", " << c.numOutput << " out");
+        auto enginePtr = kind.make();
+        auto& engine = *enginePtr;
         engine.configure (c.numChannels, testSampleRate);
         engine.reset();
 
@@ -67,46 +71,56 @@ TEST (SignalSmithStretcher, ProcessTakesAndWritesExactlyTheAskedCounts)
 
 TEST (SignalSmithStretcher, OutputIsHalfOfTheSignalAndTheSwitchKeepsEarlierContents)
 {
-    signal_smith_stretcher engine;
-    engine.configure (2, testSampleRate);
-    engine.reset();
+    for (const auto& kind : allEngines())
+    {
+        SCOPED_TRACE (kind.name);
+        auto enginePtr = kind.make();
+        auto& engine = *enginePtr;
+        engine.configure (2, testSampleRate);
+        engine.reset();
 
-    const auto input = makeSine (16384, 440.0, 0.5f);
-    const float* in[2] = { input.getReadPointer (0), input.getReadPointer (1) };
+        const auto input = makeSine (16384, 440.0, 0.5f);
+        const float* in[2] = { input.getReadPointer (0), input.getReadPointer (1) };
 
-    engine.setEnableOutput (false);
-    auto output = makeFilled (2, 512, 0.75f);
-    engine.process (in, 512, output.getArrayOfWritePointers(), 512);
+        engine.setEnableOutput (false);
+        auto output = makeFilled (2, 512, 0.75f);
+        engine.process (in, 512, output.getArrayOfWritePointers(), 512);
 
-    EXPECT_FALSE (engine.isOutputEnabled());
-    EXPECT_EQ (engine.getInputPosition(), 512);
+        EXPECT_FALSE (engine.isOutputEnabled());
+        EXPECT_EQ (engine.getInputPosition(), 512);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (output.getSample (c, i), 0.375f) << "channel " << c << ", sample " << i;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (output.getSample (c, i), 0.375f) << "channel " << c << ", sample " << i;
 
-    // No output asked for: the input still goes in, nothing is written or scaled.
-    engine.process (in, 256, output.getArrayOfWritePointers(), 0);
-    EXPECT_EQ (engine.getInputPosition(), 768);
-    EXPECT_EQ (output.getSample (0, 0), 0.375f);
+        // No output asked for: the input still goes in, nothing is written or scaled.
+        engine.process (in, 256, output.getArrayOfWritePointers(), 0);
+        EXPECT_EQ (engine.getInputPosition(), 768);
+        EXPECT_EQ (output.getSample (0, 0), 0.375f);
+    }
 }
 
 TEST (SignalSmithStretcher, LatencyFollowsTheWindow)
 {
-    signal_smith_stretcher engine;
-    engine.configure (2, testSampleRate);
+    for (const auto& kind : allEngines())
+    {
+        SCOPED_TRACE (kind.name);
+        auto enginePtr = kind.make();
+        auto& engine = *enginePtr;
+        engine.configure (2, testSampleRate);
 
-    struct Case { double ratio, latency; };
+        struct Case { double ratio, latency; };
 
-    for (const auto& c : { Case { 1.0, 4096.0 }, Case { 0.5, 3072.0 }, Case { 2.0, 6144.0 }, Case { 0.0625, 2176.0 } })
-        EXPECT_EQ (engine.getLatency (c.ratio), c.latency) << "ratio " << c.ratio;
+        for (const auto& c : { Case { 1.0, 4096.0 }, Case { 0.5, 3072.0 }, Case { 2.0, 6144.0 }, Case { 0.0625, 2176.0 } })
+            EXPECT_EQ (engine.getLatency (c.ratio), c.latency) << "ratio " << c.ratio;
 
-    engine.setBlockSizes (2048, 256);
-    EXPECT_EQ (engine.getBlockSamples(), 2048);
-    EXPECT_EQ (engine.getIntervalSamples(), 256);
-    EXPECT_TRUE (engine.isConfigured());
-    EXPECT_EQ (engine.getNumChannels(), 2);
-    EXPECT_EQ (engine.getLatency (1.0), 2048.0);
+        engine.setBlockSizes (2048, 256);
+        EXPECT_EQ (engine.getBlockSamples(), 2048);
+        EXPECT_EQ (engine.getIntervalSamples(), 256);
+        EXPECT_TRUE (engine.isConfigured());
+        EXPECT_EQ (engine.getNumChannels(), 2);
+        EXPECT_EQ (engine.getLatency (1.0), 2048.0);
+    }
 }
 
 TEST (SignalSmithStretcher, TranspositionStoresFactorAndTonalityLimit)
@@ -122,9 +136,12 @@ TEST (SignalSmithStretcher, TranspositionStoresFactorAndTonalityLimit)
         { false, 0.75, -1.0, 0.75f, 1.0f },
     };
 
+    for (const auto& kind : allEngines())
     for (const auto& c : cases)
     {
-        signal_smith_stretcher engine;
+        SCOPED_TRACE (kind.name);
+        auto enginePtr = kind.make();
+        auto& engine = *enginePtr;
         engine.configure (2, testSampleRate);
         EXPECT_EQ (engine.getTonalityLimit(), 0.5f);
 
@@ -221,6 +238,140 @@ TEST (SignalSmithStretcher, SinesKeepPitchAndLevelAfterThePreRoll)
         const auto expectedFrequency = frequency * std::pow (2.0, c.semitones / 12.0);
         EXPECT_NEAR (estimateFrequency (output.getReadPointer (0), output.getNumSamples()), expectedFrequency, expectedFrequency * 0.01);
         EXPECT_NEAR (estimateFrequency (output.getReadPointer (1), output.getNumSamples()), expectedFrequency, expectedFrequency * 0.01);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** Runs blocks of blockSize outputs through an engine from its reset on, each taking the
+        input samples of its share of the time ratio, and returns the output.
+    */
+    juce::AudioBuffer<float> runBlocks (StretchEngineAdapter& engine, const juce::AudioBuffer<float>& source,
+                                        double ratio, int blockSize, int numBlocks,
+                                        const std::function<void (int)>& beforeBlock = {})
+    {
+        juce::AudioBuffer<float> output (2, blockSize * numBlocks);
+        output.clear();
+        double read = 0.0;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            if (beforeBlock)
+                beforeBlock (block);
+
+            const auto start = (int) read;
+            const auto numInput = (int) (read + blockSize * ratio) - start;
+
+            if (start + numInput > source.getNumSamples())
+                throw std::logic_error ("the source is too short");
+
+            const float* in[2] = { source.getReadPointer (0, start), source.getReadPointer (1, start) };
+            float* out[2] = { output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize) };
+            engine.process (in, numInput, out, blockSize);
+            read += blockSize * ratio;
+        }
+
+        return output;
+    }
+}
+
+TEST (StretchEngines, SinesKeepPitchAndLevelAtEveryRatio)
+{
+    struct Case { double ratio, semitones, laterSemitones; };
+
+    // The last cases change the transposition half-way, as a voice whose pitch moves does.
+    const Case cases[] = { { 0.5, 0.0, 0.0 }, { 1.0, 0.0, 0.0 }, { 2.0, 0.0, 0.0 }, { 1.0, 12.0, 12.0 },
+                           { 0.5, -12.0, -12.0 }, { 2.0, 7.0, 7.0 }, { 1.0, 0.0, 5.0 }, { 0.5, 3.0, -4.0 } };
+
+    constexpr double frequency = 440.0;
+    constexpr float amplitude = 0.5f;
+    constexpr int blockSize = 512, numBlocks = 64;
+    const auto expectedLevel = amplitude * StretchEngineAdapter::outputGain / std::sqrt (2.0f);
+
+    for (const auto& kind : allEngines())
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << kind.name << ", ratio " << c.ratio << ", " << c.semitones << " then " << c.laterSemitones << " semitones");
+        auto engine = kind.make();
+        engine->configure (2, testSampleRate);
+        engine->setTransposeSemitones (c.semitones, 0.0);
+        engine->reset();
+
+        const auto source = makeSine (juce::roundToInt (blockSize * numBlocks * c.ratio) + blockSize, frequency, amplitude);
+        const auto output = runBlocks (*engine, source, c.ratio, blockSize, numBlocks, [&] (int block) {
+            if (block == numBlocks / 2)
+                engine->setTransposeSemitones (c.laterSemitones, 0.0);
+        });
+
+        // The output starts after the latency, with the tone's onset spread by the library's
+        // window: the level is checked from the next block on.
+        const auto firstBlock = (int) std::ceil (engine->getLatency (c.ratio) / c.ratio / blockSize) + 1;
+        ASSERT_LT (firstBlock, numBlocks / 2 - 2);
+
+        // While a change of transposition passes through a phase vocoder, the two pitches
+        // overlap for a few blocks and the level may dip (by up to 40 % in the Rubber Band
+        // engine): there the level must only stay clear of silence.
+        const auto changes = c.semitones != c.laterSemitones;
+        const auto inTransition = [&] (int block) { return changes && block >= numBlocks / 2 && block < numBlocks / 2 + firstBlock; };
+
+        for (int block = firstBlock; block < numBlocks; ++block)
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_NEAR (rms (output.getReadPointer (ch, block * blockSize), blockSize), expectedLevel,
+                             expectedLevel * (inTransition (block) ? 0.5f : 0.2f))
+                    << "block " << block << ", channel " << ch;
+
+        // The pitch of each half. The change is heard up to the latency later: what the
+        // library had taken in before it comes out at the earlier pitch.
+        const struct { int from, to; double semitones; } halves[] = { { firstBlock, numBlocks / 2 - 1, c.semitones },
+                                                                      { numBlocks / 2 + firstBlock, numBlocks, c.laterSemitones } };
+
+        for (const auto& half : halves)
+        {
+            const auto expectedFrequency = frequency * std::pow (2.0, half.semitones / 12.0);
+
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_NEAR (estimateFrequency (output.getReadPointer (ch, half.from * blockSize), (half.to - half.from) * blockSize),
+                             expectedFrequency, expectedFrequency * 0.01)
+                    << "blocks " << half.from << " to " << half.to << ", channel " << ch;
+        }
+    }
+}
+
+TEST (StretchEngines, TheOutputLagsTheInputByTheLatency)
+{
+    // Silence, then a tone from input sample onsetAt on: the tone must come out where the
+    // latency puts it, which is what lets a pre-roll of that many samples start a note with
+    // its first sample.
+    constexpr int onsetAt = 6000, blockSize = 512;
+
+    auto source = makeSine (60000, 440.0, 0.5f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::clear (source.getWritePointer (ch), onsetAt);
+
+    for (const auto& kind : allEngines())
+    for (const double ratio : { 0.5, 1.0, 2.0 })
+    {
+        SCOPED_TRACE (testing::Message() << kind.name << ", ratio " << ratio);
+        auto engine = kind.make();
+        engine->configure (2, testSampleRate);
+        engine->reset();
+
+        const auto numBlocks = (int) ((onsetAt + engine->getLatency (ratio)) / ratio / blockSize) + 8;
+        const auto output = runBlocks (*engine, source, ratio, blockSize, numBlocks);
+
+        int heard = -1;
+
+        for (int i = 0; i < output.getNumSamples() && heard < 0; ++i)
+            if (std::abs (output.getSample (0, i)) > 0.05f)
+                heard = i;
+
+        ASSERT_GE (heard, 0) << "the tone never came out";
+
+        // Output sample k plays input sample k * ratio - latency.
+        const auto inputHeard = heard * ratio - engine->getLatency (ratio);
+        EXPECT_NEAR (inputHeard, onsetAt, kind.onsetTolerance);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "streaming/stretch/TimeStretcher.h"
+#include "streaming/stretch/rubber_band_stretcher.h"
 #include "streaming/stretch/signal_smith_stretcher.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -70,6 +73,26 @@ inline double estimateFrequency (const float* samples, int numSamples)
     }
 
     return crossings > 0 ? crossings * testSampleRate / (last - first) : 0.0;
+}
+
+/** Every stretch engine there is, for the tests of their common contract. */
+struct EngineKind
+{
+    const char* name;
+    std::function<std::unique_ptr<StretchEngineAdapter>()> make;
+
+    /** How far (in input samples) the start of a sound may move from where the latency puts
+        it: a time-domain library places its sequences (960 samples) where they match best; a
+        phase vocoder spreads an onset over its window, ahead of it at faster speeds (about
+        600 samples at twice the speed).
+    */
+    double onsetTolerance;
+};
+
+inline std::vector<EngineKind> allEngines()
+{
+    return { { "signalsmith", [] { return std::unique_ptr<StretchEngineAdapter> (new signal_smith_stretcher()); }, 960.0 },
+             { "rubberband",  [] { return std::unique_ptr<StretchEngineAdapter> (new rubber_band_stretcher()); }, 640.0 } };
 }
 
 inline signal_smith_stretcher& defaultEngine (TimeStretcher& stretcher)
