@@ -1,0 +1,96 @@
+#include "modules/sampler/MonolithInfoLoader.h"
+
+#include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/controller/MainController.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "streaming/loader/StreamingSamplerSound.h"
+
+namespace kobu
+{
+
+juce::String MonolithInfoLoader::getIdForFile (const juce::File& channelFile)
+{
+    return channelFile.getFileNameWithoutExtension().replaceCharacter ('_', '/');
+}
+
+MavoMonolithInfo::Ptr MonolithInfoLoader::createFromSampleMap (ModulatorSamplerSoundPool& pool,
+                                                               const juce::ValueTree& sampleMap,
+                                                               const juce::Array<juce::File>& monolithFiles)
+{
+    static const juce::Identifier monolithLength ("MonolithLength"), monolithOffset ("MonolithOffset"),
+                                  monolithSplitIndex ("MonolithSplitIndex"), sampleRate ("SampleRate"),
+                                  fileName ("FileName");
+
+    pool.removeUnreferencedMonoliths();
+
+    MavoMonolithInfo::Ptr info (new MavoMonolithInfo());
+    info->setId (monolithFiles.isEmpty() ? juce::String() : getIdForFile (monolithFiles.getFirst()));
+
+    for (const auto& f : monolithFiles)
+        info->addChannelFile (f);
+
+    pool.addMonolith (info);
+
+    try
+    {
+        info->setNumSplitParts (juce::jmax (0, (int) sampleMap.getProperty ("MonolithSplitAmount", 0)));
+
+        for (const auto& child : sampleMap)
+        {
+            if (! child.hasType ("sample"))
+                continue;
+
+            const auto length = (juce::int64) child.getProperty (monolithLength, -1);
+            const auto offset = (juce::int64) child.getProperty (monolithOffset, -1);
+            const int splitIndex = (int) child.getProperty (monolithSplitIndex, 0);
+
+            // A record that points before the start of its file (or at a part before the first)
+            // is as unusable as a missing one.
+            if (! child.hasProperty (monolithLength) || ! child.hasProperty (monolithOffset)
+                 || length < 0 || offset < 0 || splitIndex < 0)
+            {
+                throw StreamingSamplerSound::LoadingError { child.getProperty (fileName).toString(),
+                                                            "\nhas no monolith metadata (probably an export error)" };
+            }
+
+            MavoMonolithInfo::SampleInfo record;
+            record.sampleRate = (double) child.getProperty (sampleRate, 44100.0);
+            record.length = length;
+            record.offset = offset;
+            record.fileIndex = splitIndex;
+            info->addSample (record);
+        }
+
+        for (const auto& f : monolithFiles)
+        {
+            if (f.getFullPathName().isEmpty() || ! f.existsAsFile() || f.getSize() == 0)
+                throw StreamingSamplerSound::LoadingError { f.getFullPathName(), "File is corrupt" };
+        }
+
+        const auto opened = info->openReaders();
+
+        if (opened.failed())
+            throw StreamingSamplerSound::LoadingError { opened.getErrorMessage().upToLastOccurrenceOf (": ", false, false),
+                                                        "Error at memory mapping" };
+    }
+    catch (const StreamingSamplerSound::LoadingError& e)
+    {
+        const auto message = "Error at loading sample " + e.fileName + ": " + e.errorDescription;
+
+        if (auto* mc = pool.getMainController())
+        {
+            mc->getDebugLogger().logMessage (message);
+
+            if (auto* overlay = dynamic_cast<OverlayMessageBroadcaster*> (mc))
+                overlay->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, message);
+        }
+
+        pool.removeMonolith (info.get());
+        return nullptr;
+    }
+
+    pool.sendAsynchronousChangeMessage();
+    return info;
+}
+
+} // namespace kobu
