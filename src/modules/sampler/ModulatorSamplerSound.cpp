@@ -127,7 +127,15 @@ ModulatorSamplerSound::ModulatorSamplerSound (MainController* mc, const juce::Va
 ModulatorSamplerSound::~ModulatorSamplerSound()
 {
     if (auto* p = pool.get())
+    {
+        // The streaming sounds may die here: not while the pool reads their weak references.
+        {
+            const juce::ScopedLock sl (p->getEntryLock());
+            soundArray.clear();
+        }
+
         p->requestCleanup();
+    }
 
     soundArray.clear();
     masterReference.clear();

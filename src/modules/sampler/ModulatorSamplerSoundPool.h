@@ -81,6 +81,12 @@ public:
     /** Registers a streaming sound under the reference and key. */
     void addEntry (const PoolHelpers::Reference& r, const SoundKey& key, StreamingSamplerSound* sound);
 
+    /** The lock of the entry and monolith lists. Whoever may drop the last reference to a
+        registered streaming sound does it under this lock, so that no look-up or clean-up
+        reads its weak reference while it dies.
+    */
+    juce::CriticalSection& getEntryLock() noexcept          { return entryLock; }
+
     /** Asks the cleaner to drop dead entries at its next tick. Any thread. */
     void requestCleanup() noexcept                          { cleaner.cleanupPending.store (true); }
 

@@ -5,6 +5,8 @@
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "streaming/loader/StreamingSamplerSound.h"
 
+#include <cmath>
+
 namespace kobu
 {
 
@@ -33,7 +35,9 @@ MavoMonolithInfo::Ptr MonolithInfoLoader::createFromSampleMap (ModulatorSamplerS
 
     try
     {
-        info->setNumSplitParts (juce::jmax (0, (int) sampleMap.getProperty ("MonolithSplitAmount", 0)));
+        // A map cannot be split into more parts than it has files.
+        const int numSplitParts = juce::jlimit (0, monolithFiles.size(), (int) sampleMap.getProperty ("MonolithSplitAmount", 0));
+        info->setNumSplitParts (numSplitParts);
 
         for (const auto& child : sampleMap)
         {
@@ -42,19 +46,23 @@ MavoMonolithInfo::Ptr MonolithInfoLoader::createFromSampleMap (ModulatorSamplerS
 
             const auto length = (juce::int64) child.getProperty (monolithLength, -1);
             const auto offset = (juce::int64) child.getProperty (monolithOffset, -1);
-            const int splitIndex = (int) child.getProperty (monolithSplitIndex, 0);
+            const int splitIndex = numSplitParts > 0 ? (int) child.getProperty (monolithSplitIndex, 0) : 0;
 
-            // A record that points before the start of its file (or at a part before the first)
-            // is as unusable as a missing one.
+            // A record that points before the start of its file, or at a part the map does not
+            // have, is as unusable as a missing one.
+            const bool partExists = numSplitParts == 0 || juce::isPositiveAndBelow (splitIndex, numSplitParts);
+
             if (! child.hasProperty (monolithLength) || ! child.hasProperty (monolithOffset)
-                 || length < 0 || offset < 0 || splitIndex < 0)
+                 || length < 0 || offset < 0 || ! partExists)
             {
                 throw StreamingSamplerSound::LoadingError { child.getProperty (fileName).toString(),
                                                             "\nhas no monolith metadata (probably an export error)" };
             }
 
             MavoMonolithInfo::SampleInfo record;
-            record.sampleRate = (double) child.getProperty (sampleRate, 44100.0);
+            // Voices divide by the rate: a missing or unusable one reads as 44.1 kHz.
+            const auto rate = (double) child.getProperty (sampleRate, 44100.0);
+            record.sampleRate = std::isfinite (rate) && rate > 0.0 ? rate : 44100.0;
             record.length = length;
             record.offset = offset;
             record.fileIndex = splitIndex;

@@ -114,6 +114,9 @@ TEST_F (MonolithInfoLoaderTest, DamagedMapsAndFilesMakeTheMonolithUnusable)
           "Error at loading sample C3.wav: \nhas no monolith metadata (probably an export error)" },
         { "negative offset", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", -100, nullptr); }, false,
           "Error at loading sample C3.wav: \nhas no monolith metadata (probably an export error)" },
+        { "part beyond the split", [] (juce::ValueTree& m) { m.setProperty ("MonolithSplitAmount", 1, nullptr);
+                                                               m.getChild (1).setProperty ("MonolithSplitIndex", 1, nullptr); }, false,
+          "Error at loading sample D3.wav: \nhas no monolith metadata (probably an export error)" },
         { "empty file", [] (juce::ValueTree&) {}, true, "File is corrupt" },
     };
 
