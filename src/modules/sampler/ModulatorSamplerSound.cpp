@@ -275,6 +275,9 @@ void ModulatorSamplerSound::recheckMissingFiles()
     {
         auto* mic = soundArray.getObjectPointerUnchecked (i);
 
+        if (mic == nullptr)
+            continue;
+
         if (! mic->getFileReader().isMonolith() && mic->isMissing())
         {
             const auto f = micFiles[i];
@@ -545,6 +548,9 @@ void ModulatorSamplerSound::computeNormalizationGain()
     for (int i = 0; i < soundArray.size(); ++i)
     {
         auto* mic = soundArray.getObjectPointerUnchecked (i);
+
+        if (mic == nullptr)
+            continue;
         std::unique_ptr<juce::AudioFormatReader> reader;
 
         if (auto* info = mic->getFileReader().isMonolith() ? monolith.get() : nullptr)

@@ -243,9 +243,11 @@ void ModulatorSamplerSoundPool::removeUnreferencedMonoliths()
 
         for (int i = loadedMonoliths.size(); --i >= 0;)
         {
-            if (loadedMonoliths.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
+            auto* info = loadedMonoliths.getObjectPointerUnchecked (i);
+
+            if (info != nullptr && info->getReferenceCount() == 1)
             {
-                dropped.add (loadedMonoliths.getObjectPointerUnchecked (i));
+                dropped.add (info);
                 loadedMonoliths.remove (i);
             }
         }

@@ -68,7 +68,10 @@ juce::var ModulatorSamplerSound::getSampleProperty (const juce::Identifier& id) 
     if (data.hasProperty (id))
         value = data.getProperty (id);
     else if (id == SampleEnd || id == LoopEnd)
-        value = soundArray.isEmpty() ? 0 : soundArray.getFirst()->getSampleEnd();
+    {
+        auto* first = soundArray.getFirst().get();
+        value = first != nullptr ? first->getSampleEnd() : 0;
+    }
     else
         value = samplerPropertyHelpers::getDefault (id);
 
