@@ -23,6 +23,7 @@ PoolCollection::PoolCollection (MainController* mc, FileHandlerBase* handler)
             case FileHandlerBase::Images:       dataPools[(size_t) i] = new ImagePool (mc, handler); break;
             case FileHandlerBase::SampleMaps:   dataPools[(size_t) i] = new SampleMapPool (mc, handler); break;
             case FileHandlerBase::MidiFiles:    dataPools[(size_t) i] = new MidiFilePool (mc, handler); break;
+            case FileHandlerBase::Samples:      dataPools[(size_t) i] = SamplerSoundPoolCreation::createSoundPool (mc, handler); break;
 
             case FileHandlerBase::AdditionalSourceCode:
                 if (expansionsEnabled)

@@ -11,7 +11,7 @@ namespace kobu
     The pools of one file handler (the project's or an expansion's), one per resource kind
     that has a pool, indexed by directory type: audio files (0), images (1, sharing decoded
     images across the process), sample maps (2), MIDI files (3) and, when expansions are
-    enabled, texts (10). The sampler's sound pool (5) joins once the sampler exists.
+    enabled, texts (10), and the sampler's sound pool of sample files (5).
 
     The collection is built and deleted with its handler; its pools never change in between.
 */
@@ -48,5 +48,16 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (PoolCollection)
     JUCE_DECLARE_NON_COPYABLE (PoolCollection)
 };
+
+//==============================================================================
+/** The creation of the sampler's sound pool. It is defined beside the sampler
+    (modules/sampler/ModulatorSamplerSoundPool.cpp), so that the collection fills its samples
+    slot without including the sampler.
+*/
+namespace SamplerSoundPoolCreation
+{
+    /** A new sound pool for the file handler; the caller owns it. */
+    PoolBase* createSoundPool (MainController* mc, FileHandlerBase* handler);
+}
 
 } // namespace kobu

@@ -157,6 +157,7 @@ public:
     void setReleaseStartOptions (ReleaseStartOptions::Ptr options);
     void setReversed (bool shouldBeReversed) noexcept           { fileReader.reversed = shouldBeReversed; }
     void setPurged (bool shouldBePurged) noexcept               { purged = shouldBePurged; }
+    void setMissing (bool isMissing) noexcept                   { fileReader.missing = isMissing; }
     void setPreloadDeferred (bool shouldDefer) noexcept         { preloadDeferred = shouldDefer; }
     void setLengthOverride (juce::int64 length) noexcept        { fileReader.lengthOverride = juce::jmax ((juce::int64) 0, length); }
     void setFileNameText (const juce::String& text)             { fileReader.fileNameText = text; }
@@ -218,6 +219,7 @@ public:
     bool isReversed() const noexcept                            { return fileReader.reversed; }
     bool isStereo() const noexcept                              { return fileReader.stereo; }
     bool isMissing() const noexcept                             { return fileReader.missing; }
+    bool isPurged() const noexcept                              { return purged; }
 
     const mavo::MavoSampleBuffer& getPreloadBuffer() const noexcept     { return *preloadBuffer; }
     const mavo::MavoSampleBuffer* getLoopBuffer() const noexcept        { return loopBuffer.get(); }
@@ -264,6 +266,7 @@ private:
     ReleaseStartOptions::Ptr releaseStartOptions;
     std::unique_ptr<ReleaseStartData> releaseStartData;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (StreamingSamplerSound)
     JUCE_DECLARE_NON_COPYABLE (StreamingSamplerSound)
 };
 

@@ -1,0 +1,293 @@
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+
+#include "resources/pools/PoolCollection.h"
+
+namespace kobu
+{
+
+PoolBase* SamplerSoundPoolCreation::createSoundPool (MainController* mc, FileHandlerBase* handler)
+{
+    return new ModulatorSamplerSoundPool (mc, handler);
+}
+
+//==============================================================================
+bool ModulatorSamplerSoundPool::SoundKey::operator== (const SoundKey& other) const noexcept
+{
+    if (inMonolith != other.inMonolith)
+        return false;
+
+    if (! inMonolith)
+        return true;
+
+    return micIndex == other.micIndex
+            && monolithId.replaceCharacter ('/', '_') == other.monolithId.replaceCharacter ('/', '_');
+}
+
+//==============================================================================
+ModulatorSamplerSoundPool::AsyncCleaner::AsyncCleaner (ModulatorSamplerSoundPool& p)
+    : pool (p)
+{
+    startTimer (300);
+}
+
+ModulatorSamplerSoundPool::AsyncCleaner::~AsyncCleaner()
+{
+    stopTimer();
+}
+
+void ModulatorSamplerSoundPool::AsyncCleaner::timerCallback()
+{
+    if (cleanupPending.load())
+        pool.removeDeadEntries();
+}
+
+//==============================================================================
+ModulatorSamplerSoundPool::ModulatorSamplerSoundPool (MainController* mc, FileHandlerBase* handler)
+    : SafeChangeBroadcaster ("Sample Pool"),
+      PoolBase (mc, handler)
+{
+}
+
+ModulatorSamplerSoundPool::~ModulatorSamplerSoundPool()
+{
+    cancelPendingNotifications();
+
+    const juce::ScopedLock sl (entryLock);
+    entries.clear();
+    loadedMonoliths.clear();
+}
+
+ModulatorSamplerSoundPool* ModulatorSamplerSoundPool::getFrom (const PoolCollection* collection)
+{
+    if (collection == nullptr)
+        return nullptr;
+
+    return dynamic_cast<ModulatorSamplerSoundPool*> (collection->getPoolBase (FileHandlerBase::Samples));
+}
+
+juce::Identifier ModulatorSamplerSoundPool::getPoolTypeId()
+{
+    static const juce::Identifier id ("Samples");
+    return id;
+}
+
+juce::Identifier ModulatorSamplerSoundPool::getFileTypeName() const
+{
+    return juce::Identifier (FileHandlerBase::getSubDirectoryName (FileHandlerBase::Samples));
+}
+
+//==============================================================================
+void ModulatorSamplerSoundPool::increaseNumOpenFileHandles() noexcept
+{
+    StreamingSamplerSoundPool::increaseNumOpenFileHandles();
+    sendAsynchronousChangeMessage();
+}
+
+void ModulatorSamplerSoundPool::decreaseNumOpenFileHandles() noexcept
+{
+    StreamingSamplerSoundPool::decreaseNumOpenFileHandles();
+    sendAsynchronousChangeMessage();
+}
+
+//==============================================================================
+ModulatorSamplerSoundPool::Lookup ModulatorSamplerSoundPool::findSharedSound (const PoolHelpers::Reference& r,
+                                                                              const SoundKey& key) const
+{
+    Lookup result;
+
+    if (! allowDuplicateSamples.load())
+        return result;
+
+    const auto hash = r.getHashCode();
+    const juce::ScopedLock sl (entryLock);
+
+    for (const auto& e : entries)
+    {
+        if (e.reference.getHashCode() != hash)
+            continue;
+
+        if (e.key == key)
+        {
+            if (result.sound == nullptr)
+                result.sound = e.sound.get();
+        }
+        else if (e.key.inMonolith != key.inMonolith && e.sound != nullptr)
+        {
+            result.otherKindFound = true;
+        }
+    }
+
+    return result;
+}
+
+void ModulatorSamplerSoundPool::removeEntry (const PoolHelpers::Reference& r, bool monolithEntry)
+{
+    const auto hash = r.getHashCode();
+    const juce::ScopedLock sl (entryLock);
+
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        const auto& e = entries.getReference (i);
+
+        if (e.reference.getHashCode() == hash && e.key.inMonolith == monolithEntry)
+        {
+            entries.remove (i);
+            return;
+        }
+    }
+}
+
+void ModulatorSamplerSoundPool::addEntry (const PoolHelpers::Reference& r, const SoundKey& key, StreamingSamplerSound* sound)
+{
+    const juce::ScopedLock sl (entryLock);
+    entries.add ({ r, key, sound });
+}
+
+void ModulatorSamplerSoundPool::removeDeadEntries()
+{
+    juce::Array<SoundPoolEntry> old;
+
+    {
+        const juce::ScopedLock sl (entryLock);
+        const int n = entries.size();
+
+        juce::Array<SoundPoolEntry> kept;
+
+        if (n > 0)
+            kept.ensureStorageAllocated (((n + n / 2) & ~7) + 8);
+
+        for (const auto& e : entries)
+            if (e.sound != nullptr)
+                kept.add (e);
+
+        entries.swapWith (kept);
+        old.swapWith (kept);
+    }
+
+    sendAsynchronousChangeMessage();
+    old.clear();
+    cleaner.cleanupPending.store (false);
+}
+
+void ModulatorSamplerSoundPool::setAllowDuplicateSamples (bool shouldAllow)
+{
+    allowDuplicateSamples.store (shouldAllow);
+}
+
+juce::int64 ModulatorSamplerSoundPool::getTotalMemoryUsage() const
+{
+    juce::int64 bytes = 0;
+    const juce::ScopedLock sl (entryLock);
+
+    for (const auto& e : entries)
+    {
+        auto* s = e.sound.get();
+
+        if (s == nullptr || s->isPurged() || s->isMissing())
+            continue;
+
+        const juce::int64 bytesPerSample = s->getFileReader().isMonolith() ? 2 : 4;
+        const auto& preload = s->getPreloadBuffer();
+        juce::int64 numSamples = (juce::int64) preload.getNumSamples() * preload.getNumChannels();
+
+        if (auto* xfade = s->getCrossfadeBuffer())
+            numSamples += (juce::int64) xfade->getNumSamples() * xfade->getNumChannels();
+
+        bytes += numSamples * bytesPerSample;
+    }
+
+    return bytes;
+}
+
+//==============================================================================
+MavoMonolithInfo::Ptr ModulatorSamplerSoundPool::getMonolith (const juce::String& id) const
+{
+    const auto wanted = id.replaceCharacter ('/', '_');
+    const juce::ScopedLock sl (entryLock);
+
+    for (auto* m : loadedMonoliths)
+        if (m->getId().replaceCharacter ('/', '_') == wanted)
+            return m;
+
+    return nullptr;
+}
+
+void ModulatorSamplerSoundPool::addMonolith (MavoMonolithInfo::Ptr info)
+{
+    if (info == nullptr)
+        return;
+
+    const juce::ScopedLock sl (entryLock);
+    loadedMonoliths.addIfNotAlreadyThere (info.get());
+}
+
+void ModulatorSamplerSoundPool::removeMonolith (MavoMonolithInfo* info)
+{
+    MavoMonolithInfo::Ptr keepUntilUnlocked (info);
+    const juce::ScopedLock sl (entryLock);
+    loadedMonoliths.removeObject (info);
+}
+
+int ModulatorSamplerSoundPool::getNumLoadedMonoliths() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return loadedMonoliths.size();
+}
+
+void ModulatorSamplerSoundPool::removeUnreferencedMonoliths()
+{
+    juce::ReferenceCountedArray<MavoMonolithInfo> dropped;
+
+    {
+        const juce::ScopedLock sl (entryLock);
+
+        for (int i = loadedMonoliths.size(); --i >= 0;)
+        {
+            auto* info = loadedMonoliths.getObjectPointerUnchecked (i);
+
+            if (info != nullptr && info->getReferenceCount() == 1)
+            {
+                dropped.add (info);
+                loadedMonoliths.remove (i);
+            }
+        }
+    }
+
+    // The dropped infos close their mapped files here, outside the lock.
+    dropped.clear();
+    sendAsynchronousChangeMessage();
+}
+
+//==============================================================================
+int ModulatorSamplerSoundPool::getNumLoadedFiles() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return entries.size();
+}
+
+PoolHelpers::Reference ModulatorSamplerSoundPool::getReference (int index) const
+{
+    const juce::ScopedLock sl (entryLock);
+
+    if ((unsigned int) index < (unsigned int) entries.size())
+        return entries.getReference (index).reference;
+
+    return {};
+}
+
+void ModulatorSamplerSoundPool::clearData()
+{
+    juce::Array<SoundPoolEntry> old;
+
+    {
+        const juce::ScopedLock sl (entryLock);
+        old.swapWith (entries);
+    }
+}
+
+juce::StringArray ModulatorSamplerSoundPool::getTextDataForId (int index) const
+{
+    return { getReference (index).getReferenceString() };
+}
+
+} // namespace kobu

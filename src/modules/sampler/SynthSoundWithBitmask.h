@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/synth/ModulatorSynthSound.h"
+
+#include <cstdint>
+
+namespace kobu
+{
+
+/** A sound that belongs to groups: its 64-bit bitmask holds one bit field per group layer (or,
+    without layers, the plain round-robin group number), and it can be purged, so that it
+    answers no note while its data is unloaded.
+*/
+class SynthSoundWithBitmask : public ModulatorSynthSound
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<SynthSoundWithBitmask>;
+
+    ~SynthSoundWithBitmask() override = default;
+
+    /** Stores the group bitmask; sounds that keep it elsewhere as well write it there. */
+    virtual void setBitmask (std::uint64_t newMask, bool /*useUndo*/)    { bitmask = newMask; }
+    std::uint64_t getBitmask() const noexcept                           { return bitmask; }
+
+    /** The half-open key range of the sound. */
+    virtual juce::Range<int> getNoteRange() const = 0;
+
+    virtual void setPurged (bool shouldBePurged)                        { purged = shouldBePurged; }
+    bool isPurged() const noexcept                                      { return purged; }
+
+protected:
+    std::uint64_t bitmask = 0;
+    bool purged = false;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SynthSoundWithBitmask)
+};
+
+} // namespace kobu

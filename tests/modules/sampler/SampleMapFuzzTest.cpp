@@ -1,0 +1,155 @@
+// The sample-map fuzz target run over a corpus of damaged sample maps and monolith metadata:
+// missing, negative and huge offsets and lengths, parts that do not exist, unusable rates,
+// layer trees, odd microphone trees, broken XML and random mutations. Each must be handled
+// without a crash (and, in the sanitizer builds, without a memory error).
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace kobu::fuzz
+{
+int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile);
+bool writeFuzzMonolithFile (const juce::File& file);
+}
+
+namespace kobu::test
+{
+
+class SampleMapFuzzTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        monolithFile = folder.getChildFile ("Fuzz.ch1");
+        ASSERT_TRUE (fuzz::writeFuzzMonolithFile (monolithFile));
+    }
+
+    void run (const juce::String& text) const
+    {
+        const auto utf8 = text.toStdString();
+        fuzz::runSampleMapInput (reinterpret_cast<const std::uint8_t*> (utf8.data()), utf8.size(), monolithFile);
+    }
+
+    void run (const juce::MemoryBlock& bytes) const
+    {
+        fuzz::runSampleMapInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), monolithFile);
+    }
+
+    /** A monolith map of two samples, the second one with two microphones. */
+    static juce::ValueTree validMap()
+    {
+        auto map = juce::ValueTree::fromXml (R"(
+            <samplemap ID="Fuzz" SaveMode="2" RRGroupAmount="2" MicPositions="A;B;" CrossfadeGamma="1.5">
+              <sample FileName="C3.wav" Root="60" LoKey="55" HiKey="64" LoVel="0" HiVel="127" RRGroup="1"
+                      MonolithOffset="0" MonolithLength="4000" SampleRate="44100" LoopEnabled="1"
+                      LoopStart="100" LoopEnd="3000" LoopXFade="500" SampleStart="10" SampleEnd="3900"
+                      ReleaseStart="2000" Normalized="1" Volume="-6" Pan="30" Pitch="12"/>
+              <sample Root="72" LoKey="65" HiKey="80" MonolithOffset="4000" MonolithLength="4192" SampleRate="48000">
+                <file FileName="C4_a.wav"/>
+                <file FileName="C4_b.wav"/>
+              </sample>
+            </samplemap>)");
+        EXPECT_TRUE (map.isValid());
+        return map;
+    }
+
+    TemporaryFolder folder;
+    juce::File monolithFile;
+};
+
+TEST_F (SampleMapFuzzTest, DamagedSampleMapsAreHandled)
+{
+    struct Damage { const char* name; std::function<void (juce::ValueTree&)> apply; };
+
+    const Damage damages[] = {
+        { "valid", [] (juce::ValueTree&) {} },
+        { "no offset", [] (juce::ValueTree& m) { m.getChild (0).removeProperty ("MonolithOffset", nullptr); } },
+        { "negative offset", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", -5000, nullptr); } },
+        { "negative length", [] (juce::ValueTree& m) { m.getChild (1).setProperty ("MonolithLength", -1, nullptr); } },
+        { "offset beyond the file", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", (juce::int64) 1 << 40, nullptr); } },
+        { "huge length", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithLength", std::numeric_limits<juce::int64>::max(), nullptr); } },
+        { "split part beyond the files", [] (juce::ValueTree& m) { m.setProperty ("MonolithSplitAmount", 1, nullptr);
+                                                                    m.getChild (0).setProperty ("MonolithSplitIndex", 2147483647, nullptr); } },
+        { "huge split amount", [] (juce::ValueTree& m) { m.setProperty ("MonolithSplitAmount", 2147483647, nullptr); } },
+        { "unusable rates", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("SampleRate", std::nan (""), nullptr);
+                                                       m.getChild (1).setProperty ("SampleRate", -48000.0, nullptr); } },
+        { "layers first", [] (juce::ValueTree& m) { m.addChild (juce::ValueTree ("Layers"), 0, nullptr); } },
+        { "not a sample", [] (juce::ValueTree& m) { m.appendChild (juce::ValueTree ("garbage"), nullptr); } },
+        { "absurd ranges", [] (juce::ValueTree& m)
+            {
+                auto s = m.getChild (0);
+                for (auto id : { "SampleStart", "SampleEnd", "LoopStart", "LoopEnd", "LoopXFade", "ReleaseStart", "SampleStartMod" })
+                    s.setProperty (id, -2147483647 - 1, nullptr);
+                s.setProperty ("HiKey", 100000, nullptr);
+                s.setProperty ("LoVel", -100000, nullptr);
+                s.setProperty ("Volume", 2147483647, nullptr);
+                s.setProperty ("RRGroup", "not a number", nullptr);
+            } },
+        { "loop beyond the end", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("LoopEnd", 2147483647, nullptr);
+                                                            m.getChild (0).setProperty ("LoopXFade", 2147483647, nullptr); } },
+        { "nested microphones", [] (juce::ValueTree& m) { m.getChild (1).getChild (0).appendChild (juce::ValueTree ("file"), nullptr); } },
+        { "many microphones", [] (juce::ValueTree& m) { for (int i = 0; i < 40; ++i) m.getChild (1).appendChild (juce::ValueTree ("file"), nullptr); } },
+        { "absolute file names", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("FileName", "/dev/zero", nullptr);
+                                                            m.setProperty ("SaveMode", 0, nullptr); } },
+        { "single files", [] (juce::ValueTree& m) { m.setProperty ("SaveMode", 1, nullptr); } },
+        { "no samples", [] (juce::ValueTree& m) { m.removeAllChildren (nullptr); } },
+    };
+
+    for (const auto& d : damages)
+    {
+        SCOPED_TRACE (d.name);
+        auto map = validMap();
+        d.apply (map);
+
+        run (map.toXmlString());
+
+        juce::MemoryOutputStream binary;
+        map.writeToStream (binary);
+        run (binary.getMemoryBlock());
+    }
+}
+
+TEST_F (SampleMapFuzzTest, BrokenTextAndMutatedBytesAreHandled)
+{
+    const auto text = validMap().toXmlString();
+
+    for (int cut : { 0, 1, 10, text.length() / 2, text.length() - 3 })
+        run (text.substring (0, cut));
+
+    run (juce::String ("<samplemap><sample MonolithOffset=\"1\" MonolithLength=\"1\"><sample/></sample></samplemap>"));
+
+    juce::MemoryOutputStream binary;
+    validMap().writeToStream (binary);
+    const auto original = binary.getMemoryBlock();
+
+    juce::Random random (4711);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        for (const auto* source : { &original, (const juce::MemoryBlock*) nullptr })
+        {
+            juce::MemoryBlock bytes;
+
+            if (source != nullptr)
+                bytes = *source;
+            else
+                bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+            for (int i = 0; i < 1 + random.nextInt (8); ++i)
+                bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+
+            run (bytes);
+        }
+    }
+
+    SUCCEED();
+}
+
+} // namespace kobu::test
