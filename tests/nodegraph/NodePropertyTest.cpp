@@ -8,7 +8,7 @@
 namespace vantra
 {
 
-namespace
+namespace node_property_test
 {
 
 struct PropertyOwner : public ObjectWithValueTree
@@ -31,7 +31,9 @@ struct ChangeCounter : public juce::ValueTree::Listener
     int count = 0;
 };
 
-} // namespace
+} // namespace node_property_test
+
+using namespace node_property_test;
 
 TEST (NodeProperty, BindingCreatesTheEntryWithItsDefaultUndoably)
 {

@@ -20,7 +20,7 @@ namespace vantra
 
 using namespace controltest;
 
-namespace
+namespace cable_node_test
 {
 
 /** Counts what reaches it; its prepare throws when asked to. */
@@ -93,7 +93,9 @@ struct CableNodes : public ::testing::Test
     DspNetwork network { juce::ValueTree ("Network"), nullptr };
 };
 
-} // namespace
+} // namespace cable_node_test
+
+using namespace cable_node_test;
 
 TEST_F (CableNodes, CreationFillsFlagsParametersAndOutput)
 {

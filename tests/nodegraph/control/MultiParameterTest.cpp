@@ -21,7 +21,7 @@ namespace vantra::control
 using namespace controltest;
 using H = parameter::dynamic_base_holder;
 
-namespace
+namespace multi_parameter_test
 {
 
 /** Sets the parameters in order on a one-voice node and gives the last value sent. */
@@ -56,7 +56,9 @@ struct Registry : public ::testing::Test
     NodePropertyRegistry::ScopedReference registry;
 };
 
-} // namespace
+} // namespace multi_parameter_test
+
+using namespace multi_parameter_test;
 
 //==============================================================================
 using MinMaxLogic = Registry;
@@ -146,7 +148,7 @@ TEST_F (BipolarLogic, CentresOnAHalf)
 
 TEST_F (BipolarLogic, NetworkNodeIsNormalised)
 {
-    ControlNetwork net;
+    ControlNetwork net (true);
 
     for (const bool poly : { false, true })
     {
@@ -163,7 +165,7 @@ TEST_F (BipolarLogic, NetworkNodeIsNormalised)
     EXPECT_FALSE (NodePropertyRegistry::hasProperty ("bipolar", "UseUnnormalisedModulation"));
 }
 
-namespace
+namespace multi_parameter_test
 {
 struct ModTarget
 {
@@ -172,7 +174,9 @@ struct ModTarget
 
     std::vector<double> values;
 };
-} // namespace
+} // namespace multi_parameter_test
+
+using namespace multi_parameter_test;
 
 TEST_F (BipolarLogic, CompiledFormSendsOnlyOnceConnected)
 {
@@ -257,7 +261,8 @@ TEST_F (MultiParameterFrame, ChangeForAllVoicesGoesOutPerVoiceAtItsNextProcessin
     Recorder recorder;
     recorder.connect (n.getParameter());
 
-    n.setParameter<1> (1.0);
+    n.setParameter<1> (-1.0);
+    n.setParameter<0> (0.75);
     EXPECT_EQ (recorder.numValues, 0);
 
     ProcessData d;
@@ -267,7 +272,7 @@ TEST_F (MultiParameterFrame, ChangeForAllVoicesGoesOutPerVoiceAtItsNextProcessin
     voice = 3;
     n.process (d);
     n.process (d);                                  // sent once
-    EXPECT_EQ (recorder.get(), (std::vector<double> { 1.0 }));
+    EXPECT_EQ (recorder.get(), (std::vector<double> { 0.25 }));
 
     voice = 4;
     n.processFrame (d);

@@ -69,7 +69,7 @@ TEST (ResetterNode, CreationSetsItsFlagsAndRegistrations)
     EXPECT_NE (net.create ("resetter", true), nullptr);
 }
 
-namespace
+namespace resetter_test
 {
 struct GateTarget
 {
@@ -78,7 +78,9 @@ struct GateTarget
 
     std::vector<double> values;
 };
-} // namespace
+} // namespace resetter_test
+
+using namespace resetter_test;
 
 TEST (ResetterNode, CompiledFormPulsesItsFixedTarget)
 {

@@ -18,7 +18,7 @@ namespace vantra::control
 
 using namespace controltest;
 
-namespace
+namespace smoothed_parameter_test
 {
 
 struct SmoothedParameterNetwork : public ::testing::Test
@@ -81,7 +81,9 @@ void setMode (NodeBase& n, const juce::String& mode)
     n.getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", mode, nullptr);
 }
 
-} // namespace
+} // namespace smoothed_parameter_test
+
+using namespace smoothed_parameter_test;
 
 TEST_F (SmoothedParameterNetwork, LinearRampSendsOneValuePerBlockFromTheSecondBlockOn)
 {
@@ -209,7 +211,7 @@ TEST (SmoothedParameterNode, VoicesShareTheOutputThatFollowsTheLastProcessedVoic
 TEST (SmoothedParameterNode, KindsDifferOnlyInTheirRegistrationsAndOutputFlag)
 {
     NodePropertyRegistry::ScopedReference registry;
-    ControlNetwork net;
+    ControlNetwork net (true);
     auto* scaled = static_cast<InterpretedModNode*> (net.create ("smoothed_parameter"));
     auto* unscaled = static_cast<InterpretedModNode*> (net.create ("smoothed_parameter_unscaled"));
     auto* poly = static_cast<InterpretedModNode*> (net.create ("smoothed_parameter", true));
@@ -241,7 +243,7 @@ TEST (SmoothedParameterNode, KindsDifferOnlyInTheirRegistrationsAndOutputFlag)
     EXPECT_EQ (mode["Value"].toString(), "Linear Ramp");
 }
 
-namespace
+namespace smoothed_parameter_test
 {
 struct FilterTarget
 {
@@ -250,7 +252,9 @@ struct FilterTarget
 
     std::vector<double> values;
 };
-} // namespace
+} // namespace smoothed_parameter_test
+
+using namespace smoothed_parameter_test;
 
 TEST (SmoothedParameterNode, CompiledLowPassFormSendsThroughItsFixedOutputUntilSettled)
 {

@@ -11,7 +11,7 @@
 namespace vantra::smoothers
 {
 
-namespace
+namespace smoothers_test
 {
 
 /** Control rate 100 Hz: 44100 Hz in blocks of 441. */
@@ -49,7 +49,9 @@ struct ModeOwner : public ObjectWithValueTree
     juce::ValueTree tree { "Node" };
 };
 
-} // namespace
+} // namespace smoothers_test
+
+using namespace smoothers_test;
 
 TEST (LinearRampSmoother, RampsInFiveStepsAtAHundredHertzAndFiftyMilliseconds)
 {
