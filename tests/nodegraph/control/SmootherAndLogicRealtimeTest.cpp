@@ -19,7 +19,7 @@ namespace vantra::control
 
 using namespace controltest;
 
-TEST (ControlNodeRealtime, PreparedNodesSendWithoutTheHeap)
+TEST (SmootherAndLogicNodeRealtime, PreparedNodesSendWithoutTheHeap)
 {
     NodePropertyRegistry::ScopedReference registry;
 
