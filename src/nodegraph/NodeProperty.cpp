@@ -3,126 +3,65 @@
 namespace vantra
 {
 
-namespace NodePropertyIds
-{
-    static const juce::Identifier properties ("Properties");
-    static const juce::Identifier property ("Property");
-    static const juce::Identifier id ("ID");
-    static const juce::Identifier value ("Value");
-}
-
 NodeProperty::NodeProperty (const juce::Identifier& propertyId, const juce::var& defaultValueToUse)
-    : id (propertyId), defaultValue (defaultValueToUse)
+    : id (propertyId),
+      defaultValue (defaultValueToUse)
 {
 }
 
-NodeProperty::~NodeProperty() = default;
+NodeProperty::~NodeProperty()
+{
+    if (propertyTree.isValid())
+        propertyTree.removeListener (&valueListener);
+}
 
 void NodeProperty::initialise (ObjectWithValueTree* node)
 {
-    namespace ids = NodePropertyIds;
+    if (propertyTree.isValid())
+        propertyTree.removeListener (&valueListener);
 
-    juce::ValueTree tree;
-
-    if (node != nullptr)
-    {
-        tree = node->getValueTree();
-        undoManager = node->getUndoManager();
-    }
-    else
-    {
-        undoManager = nullptr;
-    }
-
+    auto tree = node != nullptr ? node->getValueTree() : juce::ValueTree();
     idText = id.toString();
+    undoManager = node != nullptr ? node->getUndoManager() : nullptr;
 
-    auto properties = tree.getChildWithName (ids::properties);
+    juce::ValueTree properties;
 
-    if (tree.isValid() && ! properties.isValid())
+    if (tree.isValid())
     {
-        properties = juce::ValueTree (ids::properties);
-        tree.appendChild (properties, undoManager);
+        properties = tree.getChildWithName ("Properties");
+
+        if (! properties.isValid())
+        {
+            properties = juce::ValueTree ("Properties");
+            tree.appendChild (properties, undoManager);
+        }
     }
 
-    propertyTree = properties.getChildWithProperty (ids::id, idText);
+    propertyTree = properties.getChildWithProperty ("ID", idText);
 
     if (! propertyTree.isValid())
     {
-        propertyTree = juce::ValueTree (ids::property);
-        propertyTree.setProperty (ids::id, idText, nullptr);
-        propertyTree.setProperty (ids::value, defaultValue, nullptr);
+        propertyTree = juce::ValueTree ("Property");
+        propertyTree.setProperty ("ID", idText, nullptr);
+        propertyTree.setProperty ("Value", defaultValue, nullptr);
 
         if (properties.isValid())
             properties.appendChild (propertyTree, undoManager);
     }
 
+    propertyTree.addListener (&valueListener);
     postInit();
 }
 
-//==============================================================================
-template <typename T>
-NodePropertyT<T>::NodePropertyT (const juce::Identifier& propertyId, const T& defaultValueToUse)
-    : NodeProperty (propertyId, toVar (defaultValueToUse)), value (defaultValueToUse)
+void NodeProperty::writeValueSilently (const juce::var& v, juce::UndoManager* um)
 {
+    propertyTree.setPropertyExcludingListener (&valueListener, "Value", v, um);
 }
 
-template <typename T>
-NodePropertyT<T>::~NodePropertyT()
+void NodeProperty::ValueListener::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& property)
 {
-    listenedTree.removeListener (&listener);
+    if (t == owner.propertyTree && property == juce::Identifier ("Value"))
+        owner.valueChanged (t.getProperty (property));
 }
-
-template <typename T>
-void NodePropertyT<T>::setCallback (const Callback& newCallback, bool sendNow)
-{
-    callback = newCallback;
-
-    if (sendNow && callback)
-        callback (NodePropertyIds::value, toVar (value));
-}
-
-template <typename T>
-void NodePropertyT<T>::storeValue (const T& newValue, juce::UndoManager* um)
-{
-    if (propertyTree.isValid())
-        propertyTree.setPropertyExcludingListener (&listener, NodePropertyIds::value, toVar (newValue), um);
-
-    value = newValue;
-}
-
-template <typename T>
-void NodePropertyT<T>::postInit()
-{
-    listenedTree.removeListener (&listener);
-    listenedTree = propertyTree;
-    listenedTree.addListener (&listener);
-
-    value = fromVar (propertyTree.getProperty (NodePropertyIds::value, getDefaultValue()));
-}
-
-template <typename T>
-void NodePropertyT<T>::takeValue (const juce::var& v)
-{
-    value = fromVar (v);
-
-    if (callback)
-        callback (NodePropertyIds::value, v);
-}
-
-template <typename T>
-void NodePropertyT<T>::EntryListener::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (property == NodePropertyIds::value && tree == owner.listenedTree)
-        owner.takeValue (tree.getProperty (property));
-}
-
-template <>
-juce::String NodePropertyT<juce::String>::fromVar (const juce::var& v)  { return v.toString(); }
-
-template <>
-int NodePropertyT<int>::fromVar (const juce::var& v)                    { return (int) v; }
-
-template class NodePropertyT<juce::String>;
-template class NodePropertyT<int>;
 
 } // namespace vantra

@@ -12,10 +12,10 @@ namespace vantra::controltest
 /** A parameter target that records what reaches it, up to a fixed number of values (so that
     it does not allocate on the audio path).
 */
-struct Recorder
+struct ValueRecorder
 {
-    Recorder()
-        : target (new parameter::dynamic_base (this, [] (void* o, double v) { static_cast<Recorder*> (o)->add (v); }))
+    ValueRecorder()
+        : target (new parameter::dynamic_base (this, [] (void* o, double v) { static_cast<ValueRecorder*> (o)->add (v); }))
     {}
 
     /** Connects the output to this recorder and forgets the value the connection sends. */

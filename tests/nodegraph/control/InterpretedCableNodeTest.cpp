@@ -111,7 +111,7 @@ TEST_F (CableNodes, CreationFillsFlagsParametersAndOutput)
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("probe", "IsControlNode"));
 
     // The parameter's value reaches the object, which sends through its output.
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (*n->getParameterHolder());
     n->getParameterTree (0).setProperty ("Value", 0.5, nullptr);
     EXPECT_EQ (recorder.get(), (std::vector<double> { 1.0 }));
@@ -131,7 +131,7 @@ TEST_F (CableNodes, ObjectWithoutParametersGivesAnEmptyList)
 TEST_F (CableNodes, PrepareRunsTheObjectThenAppliesTheParameters)
 {
     auto n = create<Probe>();
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (*n->getParameterHolder());
 
     n->prepare ({ 44100.0, 512, 2, nullptr });
@@ -148,7 +148,7 @@ TEST_F (CableNodes, PrepareRunsTheObjectThenAppliesTheParameters)
 TEST_F (CableNodes, PrepareErrorStaysOnTheNodeAndSkipsTheRest)
 {
     auto n = create<Probe>();
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (*n->getParameterHolder());
     Probe::shouldThrow = true;
 

@@ -2,7 +2,7 @@
 // when the frame sends (at once with one voice; per voice with 256), the compiled form with a
 // fixed output, and the cable nodes the network makes of them.
 
-#include "ControlFamily.h"
+#include "LogicNodeNetwork.h"
 #include "ControlTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -100,7 +100,7 @@ TEST_F (MinMaxLogic, SkewIsLimited)
 
 TEST_F (MinMaxLogic, EveryChangeSendsAndTheOutputIsRaw)
 {
-    ControlNetwork net;
+    LogicNodeNetwork net;
     auto* n = static_cast<InterpretedCableNode*> (net.create ("minmax"));
     ASSERT_NE (n, nullptr);
     EXPECT_FALSE (n->isNormalisedModulation());
@@ -108,7 +108,7 @@ TEST_F (MinMaxLogic, EveryChangeSendsAndTheOutputIsRaw)
     EXPECT_EQ (n->getNodeDescription(), "Scales the input value to a modifyable range");
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("minmax", "UseUnnormalisedModulation"));
 
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (*n->getParameterHolder());
 
     // Preparing applies the six parameters again: six sends of the same value.
@@ -148,7 +148,7 @@ TEST_F (BipolarLogic, CentresOnAHalf)
 
 TEST_F (BipolarLogic, NetworkNodeIsNormalised)
 {
-    ControlNetwork net (true);
+    LogicNodeNetwork net (true);
 
     for (const bool poly : { false, true })
     {
@@ -212,7 +212,7 @@ TEST_F (BlendLogic, CrossfadesAndExtrapolates)
     for (const auto& c : cases)
         EXPECT_NEAR (compute<multilogic::blend> ({ { 1, c.value1 }, { 2, c.value2 }, { 0, c.alpha } }), c.expected, 1.0e-12);
 
-    ControlNetwork net;
+    LogicNodeNetwork net;
     auto* n = static_cast<InterpretedCableNode*> (net.create ("blend"));
     EXPECT_FALSE (n->isNormalisedModulation());
     EXPECT_FALSE (NodePropertyRegistry::hasProperty ("blend", "UseUnnormalisedModulation"));
@@ -224,7 +224,7 @@ using MultiParameterFrame = Registry;
 TEST_F (MultiParameterFrame, OneVoiceSendsEveryChangeAtOnceEvenUnchanged)
 {
     multi_parameter<1, H, multilogic::blend> n;
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (n.getParameter());
 
     n.setParameter<1> (0.4);                        // before prepare too
@@ -240,7 +240,7 @@ TEST_F (MultiParameterFrame, OneVoiceSendsEveryChangeAtOnceEvenUnchanged)
 TEST_F (MultiParameterFrame, BeforePrepareChangesReachAllVoicesAndSendNothing)
 {
     multi_parameter<256, H, multilogic::bipolar> n;
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (n.getParameter());
 
     n.setParameter<1> (1.0);
@@ -258,7 +258,7 @@ TEST_F (MultiParameterFrame, ChangeForAllVoicesGoesOutPerVoiceAtItsNextProcessin
     int voice = -1;
     multi_parameter<256, H, multilogic::bipolar> n;
     n.prepare ({ 44100.0, 512, 2, &voice });
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (n.getParameter());
 
     n.setParameter<1> (-1.0);
@@ -286,7 +286,7 @@ TEST_F (MultiParameterFrame, ChangeWithinAVoiceReachesOnlyItsSlotAndSendsAtOnce)
     n.prepare ({ 44100.0, 512, 2, &voice });
     n.setParameter<1> (1.0);
 
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (n.getParameter());
 
     voice = 7;

@@ -1,7 +1,7 @@
 // The resetter: every call of its "Value" sends 0 and then 1 at once, in the network's cable
 // node and in the compiled form with a fixed output.
 
-#include "ControlFamily.h"
+#include "LogicNodeNetwork.h"
 #include "ControlTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -19,11 +19,11 @@ using namespace controltest;
 TEST (ResetterNode, EveryValueSendsZeroThenOne)
 {
     NodePropertyRegistry::ScopedReference registry;
-    ControlNetwork net;
+    LogicNodeNetwork net;
     auto* n = static_cast<InterpretedCableNode*> (net.create ("resetter"));
     ASSERT_NE (n, nullptr);
 
-    Recorder recorder;
+    ValueRecorder recorder;
     recorder.connect (*n->getParameterHolder());
 
     auto& object = *static_cast<resetter<parameter::dynamic_base_holder>*> (n->getObjectPtr());
@@ -53,7 +53,7 @@ TEST (ResetterNode, WithoutTargetTheOutputKeepsOne)
 TEST (ResetterNode, CreationSetsItsFlagsAndRegistrations)
 {
     NodePropertyRegistry::ScopedReference registry;
-    ControlNetwork net;
+    LogicNodeNetwork net;
     auto* n = static_cast<InterpretedCableNode*> (net.create ("resetter"));
 
     EXPECT_EQ (n->getNodeDescription(), "Sends an inverted impulse (0,1) to reset gate-like parameters");

@@ -2,7 +2,7 @@
 // (ramp, low pass, enable switch, resets, modes), the scaled and unscaled kinds, the shared
 // output of the 256-voice form and the compiled form with a fixed low-pass smoother.
 
-#include "ControlFamily.h"
+#include "LogicNodeNetwork.h"
 #include "ControlTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -27,7 +27,7 @@ struct SmoothedParameterNetwork : public ::testing::Test
     InterpretedModNode& makeNode (const juce::String& id = "smoothed_parameter", double ms = 50.0)
     {
         auto* n = static_cast<InterpretedModNode*> (net.create (id));
-        ControlNetwork::setParameter (*n, 1, ms);
+        LogicNodeNetwork::setParameter (*n, 1, ms);
         net.network.prepareToPlay (44100.0, 441);
         recorder.connect (*n->getParameterHolder());
         processBlocks (*n, 1);
@@ -72,8 +72,8 @@ struct SmoothedParameterNetwork : public ::testing::Test
     static constexpr double nothing = std::numeric_limits<double>::quiet_NaN();
 
     NodePropertyRegistry::ScopedReference registry;
-    ControlNetwork net;
-    Recorder recorder;
+    LogicNodeNetwork net;
+    ValueRecorder recorder;
 };
 
 void setMode (NodeBase& n, const juce::String& mode)
@@ -91,7 +91,7 @@ TEST_F (SmoothedParameterNetwork, LinearRampSendsOneValuePerBlockFromTheSecondBl
     {
         SCOPED_TRACE (id);
         auto& n = makeNode (id);
-        ControlNetwork::setParameter (n, 0, 1.0);
+        LogicNodeNetwork::setParameter (n, 0, 1.0);
         expectSent (processBlocks (n, 7), { nothing, 0.2, 0.4, 0.6, 0.8, 1.0, nothing });
     }
 }
@@ -100,7 +100,7 @@ TEST_F (SmoothedParameterNetwork, LowPassSendsFromTheFirstBlockAndStopsOnTheTarg
 {
     auto& n = makeNode ("smoothed_parameter", 100.0);
     setMode (n, "Low Pass");
-    ControlNetwork::setParameter (n, 0, 1.0);
+    LogicNodeNetwork::setParameter (n, 0, 1.0);
 
     const auto sent = processBlocks (n, 40);
     EXPECT_NEAR (sent[0], 0.46651, 1.0e-5);
@@ -118,22 +118,22 @@ TEST_F (SmoothedParameterNetwork, LowPassSendsFromTheFirstBlockAndStopsOnTheTarg
 TEST_F (SmoothedParameterNetwork, EnabledOffHoldsAndOnJumpsToTheLatestTarget)
 {
     auto& n = makeNode();
-    ControlNetwork::setParameter (n, 0, 1.0);
+    LogicNodeNetwork::setParameter (n, 0, 1.0);
     processBlocks (n, 3);                           // 0.2 and 0.4 sent
 
-    ControlNetwork::setParameter (n, 2, 0.0);
-    ControlNetwork::setParameter (n, 0, 0.0);
+    LogicNodeNetwork::setParameter (n, 2, 0.0);
+    LogicNodeNetwork::setParameter (n, 0, 0.0);
     expectSent (processBlocks (n, 3), { nothing, nothing, nothing });
 
-    ControlNetwork::setParameter (n, 0, 0.7);
-    ControlNetwork::setParameter (n, 2, 1.0);
+    LogicNodeNetwork::setParameter (n, 0, 0.7);
+    LogicNodeNetwork::setParameter (n, 2, 1.0);
     expectSent (processBlocks (n, 2), { 0.7, nothing });
 }
 
 TEST_F (SmoothedParameterNetwork, SwitchingToLowPassMidRampSendsTheTargetOnce)
 {
     auto& n = makeNode();
-    ControlNetwork::setParameter (n, 0, 1.0);
+    LogicNodeNetwork::setParameter (n, 0, 1.0);
     processBlocks (n, 3);
 
     setMode (n, "Low Pass");
@@ -211,7 +211,7 @@ TEST (SmoothedParameterNode, VoicesShareTheOutputThatFollowsTheLastProcessedVoic
 TEST (SmoothedParameterNode, KindsDifferOnlyInTheirRegistrationsAndOutputFlag)
 {
     NodePropertyRegistry::ScopedReference registry;
-    ControlNetwork net (true);
+    LogicNodeNetwork net (true);
     auto* scaled = static_cast<InterpretedModNode*> (net.create ("smoothed_parameter"));
     auto* unscaled = static_cast<InterpretedModNode*> (net.create ("smoothed_parameter_unscaled"));
     auto* poly = static_cast<InterpretedModNode*> (net.create ("smoothed_parameter", true));

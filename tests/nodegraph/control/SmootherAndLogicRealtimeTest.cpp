@@ -3,7 +3,7 @@
 // heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its build), in the
 // one-voice and the 256-voice forms, within a voice and outside one.
 
-#include "ControlFamily.h"
+#include "LogicNodeNetwork.h"
 #include "ControlTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -25,7 +25,7 @@ TEST (SmootherAndLogicNodeRealtime, PreparedNodesSendWithoutTheHeap)
 
     for (const bool poly : { false, true })
     {
-        ControlNetwork net (poly);
+        LogicNodeNetwork net (poly);
 
         for (const auto* id : { "smoothed_parameter", "smoothed_parameter_unscaled", "resetter", "minmax", "blend", "bipolar" })
         {
@@ -43,7 +43,7 @@ TEST (SmootherAndLogicNodeRealtime, PreparedNodesSendWithoutTheHeap)
             int voice = -1;
             node->prepare ({ 48000.0, 512, 2, &voice });
 
-            Recorder recorder;
+            ValueRecorder recorder;
             recorder.connect (*source->getParameterHolder());
 
             auto* opaque = [&]() -> OpaqueNode*

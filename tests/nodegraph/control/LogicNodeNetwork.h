@@ -1,27 +1,17 @@
 #pragma once
 
 #include "nodegraph/NodeBase.h"
-#include "nodegraph/NodeFactory.h"
-#include "nodegraph/control/SmootherAndLogicNodes.h"
 #include "nodegraph/network/DspNetwork.h"
 
 namespace vantra::controltest
 {
 
-/** A "control" family with the smoothing, reset and logic nodes registered. */
-struct ControlFamily : public NodeFactory
+/** A network (which knows the "control" family) with a helper to make control nodes by id. */
+struct LogicNodeNetwork
 {
-    explicit ControlFamily (DspNetwork* n) : NodeFactory (n)    { control::registerSmootherAndLogicNodes (*this); }
-    juce::Identifier getId() const override                     { return "control"; }
-};
-
-/** A network that knows the control family, with a helper to make nodes by id. */
-struct ControlNetwork
-{
-    explicit ControlNetwork (bool polyphonic = false)
+    explicit LogicNodeNetwork (bool polyphonic = false)
         : network (juce::ValueTree ("Network"), nullptr, polyphonic)
     {
-        network.addFactory (new ControlFamily (&network));
         network.setNumChannels (2);
     }
 
