@@ -149,8 +149,14 @@ void dynamic_list::numParametersChanged (juce::Identifier, juce::var)
     if (c == n || ! switchTargets.isValid())
         return;
 
-    const juce::ScopedValueSetter<bool> svs (updating, true);
     auto* um = parentNode != nullptr ? parentNode->getUndoManager() : nullptr;
+
+    // An undo or redo brings the children back (or takes them away) itself; the list only
+    // follows them through its child listener.
+    if (um != nullptr && um->isPerformingUndoRedo())
+        return;
+
+    const juce::ScopedValueSetter<bool> svs (updating, true);
 
     for (int i = c; i > n; --i)
         switchTargets.removeChild (switchTargets.getNumChildren() - 1, um);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace vantra::control_tests
@@ -72,7 +73,12 @@ struct ControlNetwork
 
     static RunTimeXfader& object (NodeBase* xfaderNode)
     {
-        return *static_cast<RunTimeXfader*> (static_cast<InterpretedNode*> (xfaderNode)->getObjectPtr());
+        auto* node = dynamic_cast<InterpretedNode*> (xfaderNode);
+
+        if (node == nullptr)
+            throw std::runtime_error ("not a crossfader node");
+
+        return *static_cast<RunTimeXfader*> (node->getObjectPtr());
     }
 
     static std::vector<double> lastValues (NodeBase* xfaderNode)

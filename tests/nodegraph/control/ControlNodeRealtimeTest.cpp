@@ -112,9 +112,8 @@ TEST (ControlNodeRealtime, ARestoredNetworkSendsWithoutTheHeap)
 }
 
 template <typename T>
-void exercise (T& node, int* voice)
+void exercise (T& node, int* voice, std::vector<float>& samples)
 {
-    std::vector<float> samples (1024, 0.5f);
     float* channels[] = { samples.data() };
     double v = 0.0;
 
@@ -160,17 +159,18 @@ TEST (ControlNodeRealtime, TimingNodesProcessWithoutTheHeap)
     timer256.prepare (specs);
     toggle.prepare (specs);
 
+    std::vector<float> samples (1024, 0.5f);
     kobu::test::ScopedAllocationCounter allocations;
 
     {
         kobu::ScopedRealtimeContext realtime;
 
         syncer.tempoChanged (133.0);
-        exercise (tempo1, &voice);
-        exercise (tempo256, &voice);
-        exercise (timer1, &voice);
-        exercise (timer256, &voice);
-        exercise (toggle, &voice);
+        exercise (tempo1, &voice, samples);
+        exercise (tempo256, &voice, samples);
+        exercise (timer1, &voice, samples);
+        exercise (timer256, &voice, samples);
+        exercise (toggle, &voice, samples);
     }
 
     if (kobu::test::ScopedAllocationCounter::canCount())

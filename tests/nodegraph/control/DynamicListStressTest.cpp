@@ -59,7 +59,8 @@ TEST (DynamicListStress, OutputsAreRebuiltWhileAnotherThreadSends)
     auto connectAll = [&]
     {
         for (int i = 0; i < list.getNumOutputs(); ++i)
-            list.getOutputHolder (i)->setParameter (target.get());
+            if (auto* holder = list.getOutputHolder (i))
+                holder->setParameter (target.get());
     };
 
     numParameters().setProperty ("Value", 8, nullptr);

@@ -182,8 +182,8 @@ TEST (Timer, ModesChooseTheTickValue)
 {
     {
         TimerWithMode t ("Toggle");
-        t.timer.setActive (1.0);
         t.timer.setInterval (0.0);
+        t.timer.setActive (1.0);
 
         std::vector<double> values { t.poll() };
         Block block (64);
@@ -275,6 +275,7 @@ TEST (Timer, TheCompiledToggleStoresItsResetValueWithoutPublishingIt)
     NodePropertyRegistry::ScopedReference registry;
     control::timer<1, timer_logic::toggle<1>> timer;
     timer.prepare ({ 44100.0, 512, 2 });
+    timer.setInterval (0.0);
     timer.setActive (1.0);
 
     double v = 0.0;
@@ -286,7 +287,6 @@ TEST (Timer, TheCompiledToggleStoresItsResetValueWithoutPublishingIt)
     EXPECT_EQ (timer.getState (0).pending.value, 1.0f);
     EXPECT_EQ (timer.getLogic().states[0], 1.0);
 
-    timer.setInterval (0.0);
     std::array<float, 2> frame {};
     timer.processFrame (frame);
     ASSERT_TRUE (timer.handleModulation (v));

@@ -87,11 +87,12 @@ TEST (Xfader, OnlyTheFirstNineOutputsReceiveValues)
     ControlNetwork::setProperty (xf, "NumParameters", 10);
     ASSERT_EQ (ControlNetwork::object (xf).getParameter().getNumOutputs(), 10);
 
-    ControlNetwork::object (xf).setValue (1.0);
+    ControlNetwork::object (xf).setValue (8.0 / 9.0);
 
     const auto values = ControlNetwork::lastValues (xf);
     ASSERT_EQ (values.size(), 9u) << "output 9 receives nothing";
-    EXPECT_EQ (values[8], 1.0) << "output 8 is the last one the value fades to";
+    EXPECT_DOUBLE_EQ (values[8], 1.0) << "output 8 has its peak at 8 / 9";
+    EXPECT_DOUBLE_EQ (values[7], 0.0);
 }
 
 TEST (Xfader, NumParametersAddsAndRemovesOutputsUndoably)
@@ -134,19 +135,49 @@ TEST (Xfader, ARebuildSendsEveryOutputItsLastValueAgain)
     auto& list = ControlNetwork::object (xf).getParameter();
 
     list.callAt (1, 0.6);
-    EXPECT_EQ (ControlNetwork::lastValues (xf), (std::vector<double> { 0.0, 0.6 }));
+    EXPECT_EQ (ControlNetwork::lastValues (xf), (std::vector<double> { 1.0, 0.6 })) << "value 0 sent (1, 0) at creation";
 
-    // Both multipliers get a stale value, then a rebuild re-sends 0 and 0.6.
+    // Both multipliers get a stale value, then a rebuild re-sends 1 and 0.6.
     a->getParameterTree (0).setProperty ("Value", 0.9, nullptr);
     b->getParameterTree (0).setProperty ("Value", 0.9, nullptr);
     ASSERT_TRUE (list.rebuildOutputs());
 
-    EXPECT_FLOAT_EQ (ControlNetwork::mulValue (a), 0.0f);
+    EXPECT_FLOAT_EQ (ControlNetwork::mulValue (a), 1.0f);
     EXPECT_FLOAT_EQ (ControlNetwork::mulValue (b), 0.6f);
 
     list.callAt (2, 1.0);
     list.callAt (-1, 1.0);
     EXPECT_EQ (list.getNumLastValues(), 2) << "indices beyond the outputs send and record nothing";
+}
+
+TEST (Xfader, AnOutputThatNeverSentGetsZeroAfterARebuild)
+{
+    struct Owner : public ObjectWithValueTree
+    {
+        juce::ValueTree getValueTree() const override       { return tree; }
+        juce::UndoManager* getUndoManager() const override  { return nullptr; }
+        juce::ValueTree tree { "Node" };
+    } owner;
+
+    NodePropertyRegistry::ScopedReference registry;
+    parameter::dynamic_list list;
+    list.initialise (&owner);
+    owner.tree.getChildWithName ("Properties").getChildWithProperty ("ID", "NumParameters").setProperty ("Value", 2, nullptr);
+    ASSERT_EQ (list.getNumOutputs(), 2);
+
+    list.call<1> (0.6);
+    EXPECT_EQ (list.getNumLastValues(), 2);
+    EXPECT_EQ (list.getLastValue (0), 0.0);
+
+    ASSERT_NE (list.getOutputHolder (0), nullptr);
+    list.getOutputHolder (0)->call (0.3);   // straight to the holder: not recorded
+    ASSERT_TRUE (list.rebuildOutputs());
+
+    auto* out0 = list.getOutputHolder (0);
+    auto* out1 = list.getOutputHolder (1);
+    ASSERT_TRUE (out0 != nullptr && out1 != nullptr);
+    EXPECT_EQ (out0->getDisplayValue(), 0.0);
+    EXPECT_EQ (out1->getDisplayValue(), 0.6);
 }
 
 TEST (Xfader, AStoredCrossfaderKeepsItsOutputs)
@@ -177,19 +208,19 @@ TEST (Xfader, ConnectionsToNodesCreatedLaterResolveWhenTheNetworkIsPrepared)
     tree.appendChild (switchTargets ({ "late", "" }), nullptr);
     auto* xf = c.add (tree);
     auto& list = ControlNetwork::object (xf).getParameter();
-    auto* firstOutput = list.getOutputHolder (0);
-    ASSERT_NE (firstOutput, nullptr);
 
-    EXPECT_EQ (firstOutput->getTarget(), nullptr);
+    auto* holder = list.getOutputHolder (0);
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (holder->getTarget(), nullptr);
     EXPECT_EQ (c.network.getNumPendingCallbacks(), 1);
 
     auto* late = c.add (nodeTree ("late", "math.mul"));
     c.network.prepareToPlay (44100.0, 512);
 
     EXPECT_EQ (c.network.getNumPendingCallbacks(), 0);
-    auto* preparedOutput = list.getOutputHolder (0);
-    ASSERT_NE (preparedOutput, nullptr);
-    ASSERT_NE (preparedOutput->getTarget(), nullptr);
+    holder = list.getOutputHolder (0);
+    ASSERT_NE (holder, nullptr);
+    ASSERT_NE (holder->getTarget(), nullptr);
 
     xf->getParameterTree (0).setProperty ("Value", 0.2, nullptr);
     EXPECT_FLOAT_EQ (ControlNetwork::mulValue (late), 0.8f);
