@@ -100,6 +100,20 @@ juce::ValueTree NodeBase::getParameterTree (int index) const
     return juce::isPositiveAndBelow (index, parameters.size()) ? parameters.getReference (index).tree : juce::ValueTree();
 }
 
+const parameter::Definition* NodeBase::getParameterDefinition (int index) const
+{
+    return juce::isPositiveAndBelow (index, parameters.size()) ? &parameters.getReference (index).definition : nullptr;
+}
+
+int NodeBase::getParameterIndex (const juce::String& parameterId) const
+{
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters.getReference (i).tree.getProperty ("ID").toString() == parameterId)
+            return i;
+
+    return -1;
+}
+
 juce::UndoManager* NodeBase::getUndoManager() const
 {
     if (auto* n = network.get())

@@ -93,6 +93,12 @@ public:
     /** The tree of a parameter (invalid for an index without one). */
     juce::ValueTree getParameterTree (int index) const;
 
+    /** The description and setter of a parameter; null for an index without one. */
+    const parameter::Definition* getParameterDefinition (int index) const;
+
+    /** The index of the parameter with the "ID", or -1. */
+    int getParameterIndex (const juce::String& parameterId) const;
+
     //==============================================================================
     juce::ValueTree getValueTree() const override           { return nodeTree; }
 

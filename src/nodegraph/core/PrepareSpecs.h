@@ -1,11 +1,14 @@
 #pragma once
 
+namespace brel::Types { class DllBoundaryTempoSyncer; }
+
 namespace vantra
 {
 
 /** What a node is prepared with: the sample rate, the largest block it will be given, its
-    channel count and, in a polyphonic network, where the index of the voice being rendered is
-    kept (null in a single-voice network).
+    channel count, in a polyphonic network where the index of the voice being rendered is
+    kept (null in a single-voice network), and the tempo source of the network (null outside
+    a network).
 */
 struct PrepareSpecs
 {
@@ -13,6 +16,7 @@ struct PrepareSpecs
     int blockSize = 0;
     int numChannels = 0;
     const int* voiceIndex = nullptr;
+    brel::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;
 
     PrepareSpecs withBlockSize (int newBlockSize) const noexcept    { auto s = *this; s.blockSize = newBlockSize; return s; }
     PrepareSpecs withNumChannels (int newNumChannels) const noexcept { auto s = *this; s.numChannels = newNumChannels; return s; }

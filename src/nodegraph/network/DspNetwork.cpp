@@ -1,6 +1,8 @@
 #include "nodegraph/network/DspNetwork.h"
 
+#include "frontend/controller/MainController.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
@@ -23,6 +25,13 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 
     addFactory (new core::Factory (this));
     addFactory (new math::Factory (this));
+    addFactory (new control::Factory (this));
+
+    currentSpecs.tempoSyncer = &tempoSyncer;
+
+    if (auto* h = holder.get())
+        if (auto* mc = h->getMainController())
+            mc->addTempoListener (&tempoSyncer);
 
     modulationProperties = std::make_unique<DynamicParameterModulationProperties> (*this);
     modulationProperties->init();
@@ -30,6 +39,10 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 
 DspNetwork::~DspNetwork()
 {
+    if (auto* h = holder.get())
+        if (auto* mc = h->getMainController())
+            mc->removeTempoListener (&tempoSyncer);
+
     modulationProperties = nullptr;
 
     // Nodes go before the factories: a node may tell its factory that it dies.
@@ -83,6 +96,8 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
     prepared = currentSpecs.numChannels > 0 && sampleRate > 0.0 && blockSize > 0;
     ++numPrepareCalls;
 
+    runPendingCallbacks();
+
     if (! prepared)
         return;
 
@@ -96,6 +111,23 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
         {
             addError (n, e);
         }
+    }
+}
+
+void DspNetwork::runPendingCallbacks()
+{
+    // A callback may append further ones: only those present now run in this pass.
+    const int numToRun = pendingCallbacks.size();
+    int index = 0;
+
+    for (int i = 0; i < numToRun; ++i)
+    {
+        auto callback = pendingCallbacks[index];
+
+        if (callback && ! callback())
+            ++index;
+        else
+            pendingCallbacks.remove (index);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/modulation/ParameterInitData.h"
 #include "nodegraph/modulation/ParameterProperties.h"
 
@@ -26,8 +27,11 @@ class OpaqueNode;
     its root parameters take modulation from the module that hosts it.
 
     The network tree holds the root "Node" (with its "Parameters"); every node tree names its
-    type by "FactoryPath". A new network knows the "core" and "math" families; further
-    families are added with addFactory().
+    type by "FactoryPath". A new network knows the "core", "math" and "control" families;
+    further families are added with addFactory().
+
+    The network owns the tempo source of its timing nodes (registered with the main controller
+    of its holder, when there is one) and hands it to every node in the prepare specs.
 
     Threads: built, edited and prepared on the message thread; the hosting module processes
     it under the read side of the holder's network lock, edits that change what processing
@@ -146,11 +150,28 @@ public:
 
     DynamicParameterModulationProperties& getModulationProperties() noexcept { return *modulationProperties; }
 
+    //==============================================================================
+    /** Appends a callback that runPendingCallbacks() calls until it returns true (work that
+        must wait for other nodes, such as connections to nodes that are not created yet).
+    */
+    void addPendingCallback (std::function<bool()> callback)   { pendingCallbacks.add (std::move (callback)); }
+
+    /** Calls the pending callbacks in order and drops each one that returns true. Runs when
+        the network is prepared.
+    */
+    void runPendingCallbacks();
+
+    int getNumPendingCallbacks() const noexcept                 { return pendingCallbacks.size(); }
+
+    /** The tempo source that the network's timing nodes register with. */
+    brel::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
+
 private:
     juce::ValueTree networkTree;
     juce::UndoManager undoManager;
     juce::WeakReference<Holder> holder;
     const bool polyphonic;
+    brel::Types::DllBoundaryTempoSyncer tempoSyncer;
 
     juce::OwnedArray<NodeFactory> factories;
     juce::OwnedArray<NodeBase> nodes;
@@ -160,6 +181,7 @@ private:
     bool prepared = false;
     int numPrepareCalls = 0;
     juce::Array<NodeError> errors;
+    juce::Array<std::function<bool()>> pendingCallbacks;
 
     std::unique_ptr<DynamicParameterModulationProperties> modulationProperties;
 

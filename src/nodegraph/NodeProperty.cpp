@@ -1,0 +1,67 @@
+#include "nodegraph/NodeProperty.h"
+
+namespace vantra
+{
+
+NodeProperty::NodeProperty (const juce::Identifier& propertyId, const juce::var& defaultValueToUse)
+    : id (propertyId),
+      defaultValue (defaultValueToUse)
+{
+}
+
+NodeProperty::~NodeProperty()
+{
+    if (propertyTree.isValid())
+        propertyTree.removeListener (&valueListener);
+}
+
+void NodeProperty::initialise (ObjectWithValueTree* node)
+{
+    if (propertyTree.isValid())
+        propertyTree.removeListener (&valueListener);
+
+    auto tree = node != nullptr ? node->getValueTree() : juce::ValueTree();
+    idText = id.toString();
+    undoManager = node != nullptr ? node->getUndoManager() : nullptr;
+
+    juce::ValueTree properties;
+
+    if (tree.isValid())
+    {
+        properties = tree.getChildWithName ("Properties");
+
+        if (! properties.isValid())
+        {
+            properties = juce::ValueTree ("Properties");
+            tree.appendChild (properties, undoManager);
+        }
+    }
+
+    propertyTree = properties.getChildWithProperty ("ID", idText);
+
+    if (! propertyTree.isValid())
+    {
+        propertyTree = juce::ValueTree ("Property");
+        propertyTree.setProperty ("ID", idText, nullptr);
+        propertyTree.setProperty ("Value", defaultValue, nullptr);
+
+        if (properties.isValid())
+            properties.appendChild (propertyTree, undoManager);
+    }
+
+    propertyTree.addListener (&valueListener);
+    postInit();
+}
+
+void NodeProperty::writeValueSilently (const juce::var& v, juce::UndoManager* um)
+{
+    propertyTree.setPropertyExcludingListener (&valueListener, "Value", v, um);
+}
+
+void NodeProperty::ValueListener::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& property)
+{
+    if (t == owner.propertyTree && property == juce::Identifier ("Value"))
+        owner.valueChanged (t.getProperty (property));
+}
+
+} // namespace vantra

@@ -1,0 +1,51 @@
+#include "nodegraph/control/SmootherAndLogicNodes.h"
+
+#include "nodegraph/NodeFactory.h"
+#include "nodegraph/control/multi_parameter.h"
+#include "nodegraph/control/multilogic/bipolar.h"
+#include "nodegraph/control/multilogic/blend.h"
+#include "nodegraph/control/multilogic/minmax.h"
+#include "nodegraph/control/resetter.h"
+#include "nodegraph/control/smoothed_parameter.h"
+#include "nodegraph/interpreted/InterpretedCableNode.h"
+#include "nodegraph/interpreted/InterpretedModNode.h"
+
+namespace vantra::control
+{
+
+struct SmootherAndLogicCreators
+{
+    template <int NV, bool IsScaled>
+    static NodeBase* createSmoothedParameter (DspNetwork* network, juce::ValueTree nodeTree)
+    {
+        using T = smoothed_parameter_pimpl<NV, smoothers::dynamic<NV>, IsScaled>;
+        auto* node = InterpretedModNode::createNode<T> (network, nodeTree);
+        static_cast<InterpretedModNode*> (node)->getOpaqueNode().isNormalised = IsScaled;
+        return node;
+    }
+
+    template <typename Logic>
+    static void registerLogic (NodeFactory& factory)
+    {
+        using H = parameter::dynamic_base_holder;
+
+        factory.registerNode (Logic::getStaticId(),
+                              InterpretedCableNode::createNode<multi_parameter<1, H, Logic>>,
+                              InterpretedCableNode::createNode<multi_parameter<256, H, Logic>>);
+    }
+};
+
+void registerSmootherAndLogicNodes (NodeFactory& factory)
+{
+    using C = SmootherAndLogicCreators;
+
+    factory.registerNode ("smoothed_parameter", C::createSmoothedParameter<1, true>, C::createSmoothedParameter<256, true>);
+    factory.registerNode ("smoothed_parameter_unscaled", C::createSmoothedParameter<1, false>, C::createSmoothedParameter<256, false>);
+    factory.registerNode ("resetter", InterpretedCableNode::createNode<resetter<parameter::dynamic_base_holder>>);
+
+    C::registerLogic<multilogic::minmax> (factory);
+    C::registerLogic<multilogic::blend> (factory);
+    C::registerLogic<multilogic::bipolar> (factory);
+}
+
+} // namespace vantra::control

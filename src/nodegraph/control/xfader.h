@@ -1,0 +1,120 @@
+#pragma once
+
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/ObjectWithValueTree.h"
+#include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/parameter/DefinitionBuilder.h"
+
+#include <utility>
+
+namespace vantra::control
+{
+
+/** "control.xfader": turns one input ("Value", normally 0 ... 1) into one gain per output, so
+    that sweeping the input fades from the first output to the last.
+
+    ParameterType is the output: the run-time list of outputs (parameter::dynamic_list, whose
+    number follows the node's tree) or a fixed list of connections of a compiled network
+    (parameter::list<...>). FaderType is the fade law: faders::dynamic, chosen by the node's
+    "Mode", or a fixed law (faders::linear, faders::overlap, faders::rms ...).
+
+    Every value is sent to each of the first nine outputs, in order, 0 included; the number
+    of outputs is read again before each one, since a send may change the outputs. Outputs
+    from the tenth on receive nothing. The node processes no audio and keeps no per-voice
+    state.
+*/
+template <typename ParameterType, typename FaderType>
+class xfader
+{
+public:
+    static constexpr int maxOutputs = 9;
+
+    xfader()
+    {
+        NodePropertyRegistry::addNodeWithProperty ("xfader", "IsControlNode");
+        NodePropertyRegistry::addNodeWithProperty ("xfader", "HasModeTemplateArgument");
+        NodePropertyRegistry::setModeNamespace ("xfader", "faders");
+        NodePropertyRegistry::addNodeWithProperty ("xfader", "OutsideSignalPath");
+    }
+
+    static juce::String getDescription()            { return "Apply a crossfade to multiple outputs"; }
+
+    //==============================================================================
+    /** Binds the run-time output list and fade law to the node (an ObjectWithValueTree). */
+    void initialise (void* node)
+    {
+        auto* n = static_cast<ObjectWithValueTree*> (node);
+
+        if constexpr (requires (ParameterType& o, ObjectWithValueTree* t) { o.initialise (t); })
+            p.initialise (n);
+
+        if constexpr (requires (FaderType& f, ObjectWithValueTree* t) { f.initialise (t); })
+            fader.initialise (n);
+    }
+
+    void prepare (PrepareSpecs) noexcept            {}
+    void reset() noexcept                           {}
+    template <typename PD> void process (PD&) noexcept {}
+    template <typename FD> void processFrame (FD&) noexcept {}
+
+    //==============================================================================
+    void setValue (double x) noexcept
+    {
+        if ((float) x != value)
+        {
+            value = (float) x;
+            changed = true;
+        }
+
+        sendOutputs (x, std::make_integer_sequence<int, maxOutputs>());
+    }
+
+    template <int P>
+    void setParameter (double v) noexcept
+    {
+        if constexpr (P == 0)
+            setValue (v);
+    }
+
+    void createParameters (juce::Array<parameter::Definition>& list)
+    {
+        parameter::DefinitionBuilder<xfader> b (*this, list);
+        b.template add<0> ("Value", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+    }
+
+    //==============================================================================
+    int getNumOutputs() const noexcept
+    {
+        if constexpr (requires { ParameterType::size; })
+            return ParameterType::size;
+        else
+            return p.getNumOutputs();
+    }
+
+    ParameterType& getParameter() noexcept          { return p; }
+    FaderType& getFader() noexcept                  { return fader; }
+    float getValue() const noexcept                 { return value; }
+
+private:
+    template <int... I>
+    void sendOutputs (double x, std::integer_sequence<int, I...>) noexcept
+    {
+        (sendOutput<I> (x), ...);
+    }
+
+    template <int I>
+    void sendOutput (double x) noexcept
+    {
+        const int n = getNumOutputs();
+
+        if (I < n)
+            p.template call<I> (fader.template getGain<I> (n, x));
+    }
+
+    ParameterType p;
+    FaderType fader;
+    float value = 0.0f;
+    bool changed = false;
+};
+
+} // namespace vantra::control

@@ -1,0 +1,97 @@
+#include "nodegraph/network/DllBoundaryTempoSyncer.h"
+
+namespace brel::Types
+{
+
+void DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    {
+        kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        prune();
+
+        bool found = false;
+
+        for (int i = 0; i < numListeners; ++i)
+            found = found || listeners[(size_t) i].get() == listener;
+
+        if (! found && numListeners < maxListeners)
+            listeners[(size_t) numListeners++] = listener;
+    }
+
+    listener->tempoChanged (bpm);
+    listener->onTransportChange (playing, position);
+}
+
+void DllBoundaryTempoSyncer::removeTempoListener (kobu::TempoListener* listener)
+{
+    kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+
+    for (int i = 0; i < numListeners; ++i)
+    {
+        if (listeners[(size_t) i].get() == listener)
+        {
+            listeners[(size_t) i] = listeners[(size_t) (numListeners - 1)];
+            listeners[(size_t) --numListeners] = nullptr;
+            break;
+        }
+    }
+
+    prune();
+}
+
+void DllBoundaryTempoSyncer::prune() noexcept
+{
+    for (int i = numListeners; --i >= 0;)
+    {
+        if (listeners[(size_t) i].get() == nullptr)
+        {
+            listeners[(size_t) i] = listeners[(size_t) (numListeners - 1)];
+            listeners[(size_t) --numListeners] = nullptr;
+        }
+    }
+}
+
+void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
+{
+    if (newTempo == bpm)
+        return;
+
+    bpm = newTempo;
+
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    for (int i = 0; i < numListeners; ++i)
+        if (auto* l = listeners[(size_t) i].get())
+            l->tempoChanged (bpm);
+}
+
+void DllBoundaryTempoSyncer::onTransportChange (bool isPlaying, double ppqPosition)
+{
+    if (isPlaying == playing && ppqPosition == position)
+        return;
+
+    playing = isPlaying;
+    position = ppqPosition;
+
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    for (int i = 0; i < numListeners; ++i)
+        if (auto* l = listeners[(size_t) i].get())
+            l->onTransportChange (playing, position);
+}
+
+void DllBoundaryTempoSyncer::onResync (double ppqPosition)
+{
+    position = ppqPosition;
+
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    for (int i = 0; i < numListeners; ++i)
+        if (auto* l = listeners[(size_t) i].get())
+            l->onResync (position);
+}
+
+} // namespace brel::Types

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "frontend/controller/TempoListener.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+
+#include <array>
+
+namespace brel::Types
+{
+
+/** The tempo source of one network: registered with the main controller as a tempo listener,
+    it passes tempo and transport changes on to the nodes of its network that registered with
+    it (the timing nodes, at their first prepare).
+
+    It starts at 120 bpm, stopped, at position 0. The list of listeners is fixed (256 weak
+    references, no allocation): adding and removing take the write side of its spin lock, the
+    forwarding of a change (on the audio thread) the read side, so a node is never called
+    while it is being added or removed. A listener added is told the current tempo and
+    transport at once, on the adding thread.
+*/
+class DllBoundaryTempoSyncer : public kobu::TempoListener
+{
+public:
+    static constexpr int maxListeners = 256;
+
+    DllBoundaryTempoSyncer() = default;
+    ~DllBoundaryTempoSyncer() override = default;
+
+    /** Registers the listener once (dead references are pruned first), then tells it the tempo
+        and transport. Beyond maxListeners live listeners, further ones are told the current
+        state but not registered.
+    */
+    void addTempoListener (kobu::TempoListener* listener);
+
+    /** Removes the listener (the last entry moves into its place) and prunes dead ones. */
+    void removeTempoListener (kobu::TempoListener* listener);
+
+    int getNumListeners() const noexcept                    { return numListeners; }
+    double getBpm() const noexcept                          { return bpm; }
+    bool isPlaying() const noexcept                         { return playing; }
+
+    //==============================================================================
+    void tempoChanged (double newTempo) override;
+    void onTransportChange (bool isPlaying, double ppqPosition) override;
+    void onResync (double ppqPosition) override;
+
+private:
+    void prune() noexcept;
+
+    kobu::ReadWriteSpinLock lock;
+    std::array<juce::WeakReference<kobu::TempoListener>, maxListeners> listeners;
+    int numListeners = 0;
+
+    double bpm = 120.0;
+    bool playing = false;
+    double position = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (DllBoundaryTempoSyncer)
+};
+
+} // namespace brel::Types

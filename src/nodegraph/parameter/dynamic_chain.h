@@ -1,0 +1,96 @@
+#pragma once
+
+#include "nodegraph/parameter/dynamic_base.h"
+
+#include <array>
+#include <cmath>
+
+namespace vantra::parameter
+{
+
+/** The target of an output connected to several parameters (or to one whose range differs
+    from the output's): passes every value on to each target in order.
+
+    Scaled true: the value is taken as a position in 0 ... 1 of the chain's own range and sent
+    to each target scaled into that target's range, except to targets marked unscaled, which
+    get it unchanged. Scaled false: every target gets the value unchanged.
+
+    Scaling into a target's range: inverted ranges take 1 - p; a skew other than 1 gives
+    start + (end - start) exp (ln (p) / skew); skew 1 gives start + p (end - start), less its
+    remainder by the interval when there is one.
+
+    A chain holds at most maxTargets targets, with each target's range as it was when the
+    target was added; call() neither allocates nor locks.
+*/
+template <bool Scaled>
+class dynamic_chain : public dynamic_base
+{
+public:
+    static constexpr int maxTargets = 32;
+
+    dynamic_chain() = default;
+
+    /** Appends a target; false (and nothing added) once the chain is full. */
+    bool addTarget (dynamic_base::Ptr target, bool unscaled)
+    {
+        if (numTargets >= maxTargets || target == nullptr)
+            return false;
+
+        ranges[(size_t) numTargets] = target->getRange();
+        targets[(size_t) numTargets] = std::move (target);
+        unscaledFlags[(size_t) numTargets] = unscaled;
+        ++numTargets;
+        return true;
+    }
+
+    int getNumTargets() const noexcept                      { return numTargets; }
+
+    void call (double v) noexcept override
+    {
+        lastValue.store (v, std::memory_order_relaxed);
+
+        if constexpr (Scaled)
+        {
+            const auto p = ParameterRange::convertTo0to1 (range, true, v);
+
+            for (int i = 0; i < numTargets; ++i)
+            {
+                const auto index = (size_t) i;
+                targets[index]->call (unscaledFlags[index] ? v : scaleInto (ranges[index], p));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numTargets; ++i)
+                targets[(size_t) i]->call (v);
+        }
+    }
+
+    /** The position p (0 ... 1) scaled into the range. */
+    static double scaleInto (const ParameterRange& r, double p) noexcept
+    {
+        if (r.inverted)
+            p = 1.0 - p;
+
+        const auto start = r.range.start;
+        const auto end = r.range.end;
+
+        if (r.range.skew != 1.0)
+            return start + (end - start) * std::exp (std::log (p) / r.range.skew);
+
+        auto v = start + p * (end - start);
+
+        if (r.range.interval != 0.0)
+            v -= std::fmod (v, r.range.interval);
+
+        return v;
+    }
+
+private:
+    std::array<dynamic_base::Ptr, maxTargets> targets;
+    std::array<ParameterRange, maxTargets> ranges;
+    std::array<bool, maxTargets> unscaledFlags {};
+    int numTargets = 0;
+};
+
+} // namespace vantra::parameter

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "nodegraph/parameter/dynamic_base.h"
+#include "nodegraph/parameter/dynamic_base_holder.h"
+
+#include <array>
+#include <vector>
+
+namespace vantra::controltest
+{
+
+/** A parameter target that records what reaches it, up to a fixed number of values (so that
+    it does not allocate on the audio path).
+*/
+struct ValueRecorder
+{
+    ValueRecorder()
+        : target (new parameter::dynamic_base (this, [] (void* o, double v) { static_cast<ValueRecorder*> (o)->add (v); }))
+    {}
+
+    /** Connects the output to this recorder and forgets the value the connection sends. */
+    void connect (parameter::dynamic_base_holder& output)
+    {
+        output.setParameter (target.get());
+        clear();
+    }
+
+    void add (double v) noexcept
+    {
+        if (numValues < (int) values.size())
+            values[(size_t) numValues] = v;
+
+        ++numValues;
+    }
+
+    void clear() noexcept                           { numValues = 0; }
+
+    std::vector<double> get() const
+    {
+        return std::vector<double> (values.begin(), values.begin() + std::min (numValues, (int) values.size()));
+    }
+
+    int numValues = 0;
+    std::array<double, 1024> values {};
+    parameter::dynamic_base::Ptr target;
+};
+
+} // namespace vantra::controltest
