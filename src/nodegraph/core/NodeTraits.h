@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+namespace brel { struct ExternalData; }
+
 namespace vantra
 {
 
@@ -12,7 +14,8 @@ namespace vantra
 
     - NumChannels: a fixed channel count (fix sets it; containers take their first child's);
     - handleKobuEvent (kobu::KobuEvent&), handleModulation (double&) -> bool,
-      initialise (void* ownerNode), setExternalData (const void*, int);
+      initialise (void* ownerNode), setExternalData (const void*, int) or the typed
+      setExternalData (const brel::ExternalData&, int) of the data bases;
     - isPolyphonic(), isProcessingKobuEvent(), hasTail(): static constexpr flags.
 */
 struct NodeTraits
@@ -44,6 +47,10 @@ struct NodeTraits
 
     template <typename T>
     static constexpr bool hasExternalData = requires (T& t, const void* d, int i) { t.setExternalData (d, i); };
+
+    /** A data base (display buffer, filter, ...) takes the holder's block itself. */
+    template <typename T>
+    static constexpr bool hasTypedExternalData = requires (T& t, const brel::ExternalData& d, int i) { t.setExternalData (d, i); };
 
     template <typename T>
     static constexpr bool isPolyphonic()
@@ -80,12 +87,20 @@ struct NodeTraits
             t.handleKobuEvent (e);
     }
 
-    /** Calls setExternalData when the node has it. */
+    /** Calls setExternalData when the node has it. The untyped data always points to a
+        `brel::ExternalData` block: a node with the typed form gets the block itself (and
+        nothing for a null pointer).
+    */
     template <typename T>
     static void forwardExternalData (T& t, const void* data, int index)
     {
         if constexpr (hasExternalData<T>)
             t.setExternalData (data, index);
+        else if constexpr (hasTypedExternalData<T>)
+        {
+            if (data != nullptr)
+                t.setExternalData (*static_cast<const brel::ExternalData*> (data), index);
+        }
     }
 
     /** Calls initialise when the node has it. */

@@ -1,8 +1,11 @@
 // The peak followers: the value each reports for a block or frame, that the audio passes
 // unchanged, and what they write into their display buffer.
 
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/container/chain.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/peak.h"
+#include "nodegraph/parameter/empty.h"
 #include "NodeTestBuffer.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +269,38 @@ TEST (PeakNode, OpaqueNodeReportsModulation)
     EXPECT_FLOAT_EQ ((float) v, -0.3f);
 }
 
+// A compiled node gets its data through the opaque node, as an untyped pointer to the holder's
+// block: a peak follower (alone, or inside a compiled chain) must end up writing its display.
+TEST (PeakNode, TheHoldersBlockReachesTheDisplayThroughTheOpaqueNode)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    OpaqueNode alone, inChain;
+    alone.create<peak>();
+    inChain.create<container::chain<parameter::empty, peak>>();
+
+    for (auto* node : { &alone, &inChain })
+    {
+        kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
+        const brel::ExternalData block (ring.get());
+
+        node->setExternalData (nullptr, 0);
+        EXPECT_EQ (ring->getCurrentWriter(), nullptr) << "a null block connects nothing";
+
+        node->setExternalData (&block, 0);
+        EXPECT_NE (ring->getCurrentWriter(), nullptr) << "the node became the ring's writer";
+
+        node->prepare ({ 48000.0, 64, 1 });
+        NodeTestBuffer buffer (1, 64, -0.5f);
+        const auto before = ring->getWriteIndex();
+        auto data = buffer.data();
+        node->process (data);
+
+        const auto size = ring->getRingBufferSize();
+        EXPECT_EQ ((ring->getWriteIndex() - before + size) % size, 64);
+        EXPECT_EQ (ring->getReadBuffer().getSample (0, (ring->getWriteIndex() - 1 + size) % size), 0.5f);
+    }
+}
+
 } // namespace vantra::node_tests
+
