@@ -13,27 +13,13 @@
 namespace vantra::control
 {
 
-struct ControlFactoryCreators
-{
-    /** A modulation source whose value connected parameters read as a position in 0 ... 1
-        (normalised) or take as it is.
-    */
-    template <typename T, bool Normalised>
-    static NodeBase* createModulationSource (DspNetwork* network, juce::ValueTree nodeTree)
-    {
-        auto* node = InterpretedModNode::createNode<T> (network, nodeTree);
-        static_cast<InterpretedModNode*> (node)->getOpaqueNode().isNormalised = Normalised;
-        return node;
-    }
-};
-
 Factory::Factory (DspNetwork* network)
     : NodeFactory (network)
 {
-    using C = ControlFactoryCreators;
+    using M = InterpretedModNode;
 
-    registerNode ("tempo_sync", C::createModulationSource<tempo_sync<1>, false>, C::createModulationSource<tempo_sync<256>, false>);
-    registerNode ("timer", C::createModulationSource<timer<1, brel_timer>, true>, C::createModulationSource<timer<256, brel_timer>, true>);
+    registerNode ("tempo_sync", M::createModulationSource<tempo_sync<1>, false>, M::createModulationSource<tempo_sync<256>, false>);
+    registerNode ("timer", M::createModulationSource<timer<1, brel_timer>, true>, M::createModulationSource<timer<256, brel_timer>, true>);
     registerNode ("xfader", InterpretedNode::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
 
     registerSmootherAndLogicNodes (*this);

@@ -19,9 +19,7 @@ struct SmootherAndLogicCreators
     static NodeBase* createSmoothedParameter (DspNetwork* network, juce::ValueTree nodeTree)
     {
         using T = smoothed_parameter_pimpl<NV, smoothers::dynamic<NV>, IsScaled>;
-        auto* node = InterpretedModNode::createNode<T> (network, nodeTree);
-        static_cast<InterpretedModNode*> (node)->getOpaqueNode().isNormalised = IsScaled;
-        return node;
+        return InterpretedModNode::createModulationSource<T, IsScaled> (network, nodeTree);
     }
 
     template <typename Logic>

@@ -11,30 +11,16 @@
 namespace vantra::core
 {
 
-struct CoreFactoryCreators
-{
-    /** A modulation source whose value connected parameters read as a position in 0 ... 1
-        (normalised) or take as it is.
-    */
-    template <typename T, bool Normalised>
-    static NodeBase* createModulationSource (DspNetwork* network, juce::ValueTree nodeTree)
-    {
-        auto* node = InterpretedModNode::createNode<T> (network, nodeTree);
-        static_cast<InterpretedModNode*> (node)->getOpaqueNode().isNormalised = Normalised;
-        return node;
-    }
-};
-
 Factory::Factory (DspNetwork* network)
     : NodeFactory (network)
 {
-    using C = CoreFactoryCreators;
+    using M = InterpretedModNode;
 
     registerNode ("fix_delay", InterpretedNode::createNode<fix_delay>);
     registerNode ("gain", InterpretedNode::createNode<gain<1>>, InterpretedNode::createNode<gain<256>>);
     registerNode ("smoother", InterpretedNode::createNode<smoother<1>>, InterpretedNode::createNode<smoother<256>>);
-    registerNode ("peak", C::createModulationSource<peak, true>);
-    registerNode ("peak_unscaled", C::createModulationSource<peak_unscaled, false>);
+    registerNode ("peak", M::createModulationSource<peak, true>);
+    registerNode ("peak_unscaled", M::createModulationSource<peak_unscaled, false>);
     registerNode ("oscillator", InterpretedNode::createNode<oscillator<1>>, InterpretedNode::createNode<oscillator<256>>);
 }
 

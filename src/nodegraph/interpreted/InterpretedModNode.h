@@ -24,6 +24,17 @@ public:
         return InterpretedNode::createNode<T, InterpretedModNode> (network, nodeTree);
     }
 
+    /** A modulation source whose value connected parameters read as a position in 0 ... 1
+        (normalised) or take as it is.
+    */
+    template <typename T, bool Normalised>
+    static NodeBase* createModulationSource (DspNetwork* network, juce::ValueTree nodeTree)
+    {
+        auto* node = createNode<T> (network, nodeTree);
+        static_cast<InterpretedModNode*> (node)->getOpaqueNode().isNormalised = Normalised;
+        return node;
+    }
+
     //==============================================================================
     void process (ProcessData& data) override;
     void prepare (PrepareSpecs specs) override;
