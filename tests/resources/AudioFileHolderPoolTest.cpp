@@ -1,9 +1,10 @@
-// The audio-file holder of a node loads through the pools of its own instance: the file
-// provider that the instance's project handler registers, and the instance's multi-sample
-// registry.
+// The audio-file holder of a node, and a module's own audio file, load through the pools of
+// their own instance: the file provider that the instance's project handler registers, and the
+// instance's multi-sample registry.
 
 #include "PoolTestHelpers.h"
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "nodegraph/data/DynamicAudioFile.h"
 #include "resources/pools/PooledAudioFileDataProvider.h"
 
@@ -92,6 +93,25 @@ TEST_F (AudioFileHolderPoolTest, EachInstanceGivesItsOwnProviderAndForgetsItWhen
     // The controller's registry forgets the function when the controller goes.
     first.reset();
     EXPECT_EQ (registry->createFileProvider(), nullptr);
+}
+
+TEST_F (AudioFileHolderPoolTest, AModulesAudioFileLoadsThroughItsInstancesPools)
+{
+    PoolTestController mc;
+    ProcessorWithDynamicExternalData owner (&mc);
+    auto* buffer = owner.getAudioFile (0);
+    ASSERT_NE (buffer, nullptr);
+
+    auto* provider = dynamic_cast<PooledAudioFileDataProvider*> (buffer->getProvider());
+    ASSERT_NE (provider, nullptr);
+    EXPECT_EQ (provider->getMainController(), &mc);
+
+    auto file = temp.getChildFile ("pad.wav");
+    writeWavFile (file, 1, 700, 44100.0, {});
+
+    ASSERT_TRUE (buffer->fromBase64String (file.getFullPathName()));
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 700);
+    EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 700));
 }
 
 } // namespace holderpooltest

@@ -41,7 +41,16 @@ ComplexDataUIBase* ProcessorWithExternalData::createInitialisedDataObject (DataT
         object->setUndoManager (dataMainController->getControlUndoManager());
 
         if (auto* audioFile = dynamic_cast<MultiChannelAudioBuffer*> (object))
-            audioFile->setMultiSampleRegistry (dataMainController->getMultiSampleRegistry());
+        {
+            // A module's audio files load through their own instance's pools, as a node's do.
+            if (auto* registry = dataMainController->getMultiSampleRegistry())
+            {
+                audioFile->setMultiSampleRegistry (registry);
+
+                if (auto provider = registry->createFileProvider())
+                    audioFile->setProvider (provider.get());
+            }
+        }
     }
 
     return object;
