@@ -111,6 +111,14 @@ int ModulatorSamplerSound::getPropertyValueWithDefault (const juce::Identifier& 
     return 0;
 }
 
+namespace
+{
+    int toIntRange (juce::int64 x)
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), x);
+    }
+}
+
 juce::Range<int> ModulatorSamplerSound::getPropertyRange (const juce::Identifier& id) const
 {
     using namespace SamplePropertyIds;
@@ -118,27 +126,30 @@ juce::Range<int> ModulatorSamplerSound::getPropertyRange (const juce::Identifier
     if (soundArray.isEmpty())
         return {};
 
-    int lo = 0, hi = 0;
+    // Stored values come from outside (maps, presets, scripts): the sums and differences are
+    // taken in 64 bits, so extreme values give a clamped range, never an overflow.
+    juce::int64 lo = 0, hi = 0;
+    const juce::int64 zero = 0;
 
-    const auto value = [this] (const juce::Identifier& p) { return getPropertyValueWithDefault (p); };
-    const auto midi = [this] (const juce::Identifier& p) { return getIntProperty (p); };
+    const auto value = [this] (const juce::Identifier& p) { return (juce::int64) getPropertyValueWithDefault (p); };
+    const auto midi = [this] (const juce::Identifier& p) { return (juce::int64) getIntProperty (p); };
 
     if (id == ID)                       { hi = std::numeric_limits<int>::max(); }
     else if (id == Root)                { hi = 127; }
     else if (id == HiKey)               { lo = midi (LoKey); hi = 127; }
     else if (id == LoKey)               { hi = midi (HiKey); }
-    else if (id == LoVel)               { hi = juce::jmax (0, midi (HiVel) - midi (LowerVelocityXFade) - midi (UpperVelocityXFade)); }
+    else if (id == LoVel)               { hi = juce::jmax (zero, midi (HiVel) - midi (LowerVelocityXFade) - midi (UpperVelocityXFade)); }
     else if (id == HiVel)
     {
         lo = midi (LoVel) + midi (LowerVelocityXFade) + midi (UpperVelocityXFade);
-        hi = juce::jmax (127, lo);
+        hi = juce::jmax ((juce::int64) 127, lo);
     }
     else if (id == RRGroup)             { lo = 1; hi = 255; }
     else if (id == Volume)              { lo = -100; hi = 18; }
     else if (id == Pan || id == Pitch)  { lo = -100; hi = 100; }
     else if (id == Normalized || id == LoopEnabled) { hi = 1; }
     else if (id == SampleStart)         { hi = value (SampleEnd); }
-    else if (id == SampleEnd)           { lo = value (SampleStart); hi = getFirstMicLength(); }
+    else if (id == SampleEnd)           { lo = value (SampleStart); hi = (juce::int64) getFirstMicLength(); }
     else if (id == SampleStartMod)      { hi = value (SampleEnd) - value (SampleStart); }
     else if (id == LoopStart)
     {
@@ -155,12 +166,12 @@ juce::Range<int> ModulatorSamplerSound::getPropertyRange (const juce::Identifier
         hi = juce::jmin (value (LoopStart) - value (SampleStart), value (LoopEnd) - value (LoopStart));
     }
     else if (id == ReleaseStart)        { lo = value (SampleStart); hi = value (SampleEnd); }
-    else if (id == LowerVelocityXFade)  { hi = juce::jmax (0, midi (HiVel) - midi (LoVel) - upperVelocityXFade); }
-    else if (id == UpperVelocityXFade)  { hi = juce::jmax (0, midi (HiVel) - midi (LoVel) - lowerVelocityXFade); }
+    else if (id == LowerVelocityXFade)  { hi = juce::jmax (zero, midi (HiVel) - midi (LoVel) - upperVelocityXFade); }
+    else if (id == UpperVelocityXFade)  { hi = juce::jmax (zero, midi (HiVel) - midi (LoVel) - lowerVelocityXFade); }
     else if (id == SampleState)         { hi = 2; }
     else if (id == NumQuarters)         { hi = 128; }
 
-    return { lo, juce::jmax (lo, hi) };
+    return { toIntRange (lo), toIntRange (juce::jmax (lo, hi)) };
 }
 
 void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const juce::var& newValue, bool useUndo)
@@ -190,34 +201,38 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
 
     if (id == SampleStart || id == SampleEnd)
     {
-        const int loopStart = getPropertyValueWithDefault (LoopStart);
-        const int startMod = getPropertyValueWithDefault (SampleStartMod);
-        const int sampleEnd = getPropertyValueWithDefault (SampleEnd);
-        const int loopEnd = getPropertyValueWithDefault (LoopEnd);
-        const int loopXFade = getPropertyValueWithDefault (LoopXFade);
-        const int releaseStart = getPropertyValueWithDefault (ReleaseStart);
+        // In 64 bits, as the ranges are: stored values may be extreme.
+        using I = juce::int64;
+        const I zero = 0, v64 = v;
+        const I loopStart = getPropertyValueWithDefault (LoopStart);
+        const I startMod = getPropertyValueWithDefault (SampleStartMod);
+        const I sampleEnd = getPropertyValueWithDefault (SampleEnd);
+        const I loopEnd = getPropertyValueWithDefault (LoopEnd);
+        const I loopXFade = getPropertyValueWithDefault (LoopXFade);
+        const I releaseStart = getPropertyValueWithDefault (ReleaseStart);
+        const auto set = [this, useUndo] (const juce::Identifier& p, I x) { setSampleProperty (p, toIntRange (x), useUndo); };
 
         if (id == SampleStart)
         {
-            if (loopStart - loopXFade < v)      setSampleProperty (LoopXFade, juce::jmax (0, loopStart - v), useUndo);
-            if (loopStart < v)                  setSampleProperty (LoopStart, v, useUndo);
-            if (sampleEnd - v < startMod)       setSampleProperty (SampleStartMod, sampleEnd - v, useUndo);
-            if (loopEnd - loopXFade < v)        setSampleProperty (LoopXFade, juce::jmax (0, loopEnd - v), useUndo);
-            if (loopEnd < v)                    setSampleProperty (LoopEnd, v, useUndo);
-            if (releaseStart != 0 && releaseStart < v) setSampleProperty (ReleaseStart, v, useUndo);
+            if (loopStart - loopXFade < v64)    set (LoopXFade, juce::jmax (zero, loopStart - v64));
+            if (loopStart < v64)                set (LoopStart, v64);
+            if (sampleEnd - v64 < startMod)     set (SampleStartMod, sampleEnd - v64);
+            if (loopEnd - loopXFade < v64)      set (LoopXFade, juce::jmax (zero, loopEnd - v64));
+            if (loopEnd < v64)                  set (LoopEnd, v64);
+            if (releaseStart != 0 && releaseStart < v64) set (ReleaseStart, v64);
         }
-        else if (v < loopEnd)
+        else if (v64 < loopEnd)
         {
             // The loop moves in front of the new end first, its cross-fade shrinking to fit,
             // and only then its end: the loop end's range starts at the loop start plus the
             // cross-fade, so the old order would leave the loop end beyond the sample end.
-            const int newLoopStart = juce::jmin (loopStart, v);
-            const int sampleStart = getPropertyValueWithDefault (SampleStart);
-            const int fittingXFade = juce::jmax (0, juce::jmin (loopXFade, newLoopStart - sampleStart, v - newLoopStart));
+            const I newLoopStart = juce::jmin (loopStart, v64);
+            const I sampleStart = getPropertyValueWithDefault (SampleStart);
+            const I fittingXFade = juce::jmax (zero, juce::jmin (loopXFade, newLoopStart - sampleStart, v64 - newLoopStart));
 
-            if (fittingXFade != loopXFade)      setSampleProperty (LoopXFade, fittingXFade, useUndo);
-            if (v < loopStart)                  setSampleProperty (LoopStart, v, useUndo);
-            setSampleProperty (LoopEnd, v, useUndo);
+            if (fittingXFade != loopXFade)      set (LoopXFade, fittingXFade);
+            if (v64 < loopStart)                set (LoopStart, v64);
+            set (LoopEnd, v64);
         }
 
         if (id == SampleEnd && v < releaseStart)
