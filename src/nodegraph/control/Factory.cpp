@@ -7,6 +7,7 @@
 #include "nodegraph/control/tempo_sync.h"
 #include "nodegraph/control/timer.h"
 #include "nodegraph/control/xfader.h"
+#include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 
@@ -20,7 +21,7 @@ Factory::Factory (DspNetwork* network)
 
     registerNode ("tempo_sync", M::createModulationSource<tempo_sync<1>, false>, M::createModulationSource<tempo_sync<256>, false>);
     registerNode ("timer", M::createModulationSource<timer<1, brel_timer>, true>, M::createModulationSource<timer<256, brel_timer>, true>);
-    registerNode ("xfader", InterpretedNode::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
+    registerNode ("xfader", InterpretedCableNode::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
 
     registerSmootherAndLogicNodes (*this);
 }

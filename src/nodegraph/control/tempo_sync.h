@@ -3,8 +3,10 @@
 #include "frontend/controller/MasterClock.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "frontend/controller/TempoListener.h"
+#include "nodegraph/control/pimpl/no_mod_normalisation.h"
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/mothernode.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -49,7 +51,8 @@ struct tempo_sync_state
 /** The base of the timing nodes: a tempo listener that registers with the tempo source of
     its network at its first prepare and leaves it when destroyed.
 */
-class clock_base : public kobu::TempoListener
+class clock_base : public mothernode,
+                   public kobu::TempoListener
 {
 public:
     explicit clock_base (const juce::Identifier& nodeId)
@@ -120,15 +123,21 @@ private:
 */
 template <int NV>
 class tempo_sync : public tempo_sync_base,
-                   public polyphonic_base
+                   public polyphonic_base,
+                   public pimpl::no_mod_normalisation
 {
 public:
-    tempo_sync()
-        : tempo_sync_base ("tempo_sync"),
-          polyphonic_base ("tempo_sync", true)
+    static const juce::Identifier& getStaticId()
     {
-        NodePropertyRegistry::addNodeWithProperty ("tempo_sync", "UseUnnormalisedModulation");
+        static const juce::Identifier id ("tempo_sync");
+        return id;
     }
+
+    tempo_sync()
+        : tempo_sync_base (getStaticId()),
+          polyphonic_base (getStaticId(), true),
+          no_mod_normalisation (getStaticId(), {})
+    {}
 
     static constexpr bool isPolyphonic()            { return NV > 1; }
     static juce::String getDescription()            { return "Sends the tempo duration as modulation signal"; }

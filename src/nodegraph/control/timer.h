@@ -2,8 +2,10 @@
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/PendingValue.h"
+#include "nodegraph/control/pimpl/templated_mode.h"
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/mothernode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <cmath>
@@ -42,13 +44,21 @@ struct TimerState
     it is set, at the sample rate known then (44.1 kHz before the first prepare).
 */
 template <int NV, typename Logic>
-class timer : public polyphonic_base
+class timer : public mothernode,
+              public polyphonic_base,
+              public pimpl::templated_mode
 {
 public:
-    timer() : polyphonic_base ("timer")
+    static const juce::Identifier& getStaticId()
     {
-        NodePropertyRegistry::addNodeWithProperty ("timer", "HasModeTemplateArgument");
-        NodePropertyRegistry::setModeNamespace ("timer", "timer_logic");
+        static const juce::Identifier id ("timer");
+        return id;
+    }
+
+    timer()
+        : polyphonic_base (getStaticId()),
+          templated_mode (getStaticId(), "timer_logic")
+    {
         NodePropertyRegistry::addNodeWithProperty ("timer", "TemplateArgumentIsPolyphonic");
         NodePropertyRegistry::addNodeWithProperty ("timer", "IsOptionalBrelNode");
     }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/ObjectWithValueTree.h"
+#include "nodegraph/control/pimpl/no_processing.h"
+#include "nodegraph/control/pimpl/parameter_node_base.h"
+#include "nodegraph/control/pimpl/templated_mode.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -24,38 +26,39 @@ namespace vantra::control
     state.
 */
 template <typename ParameterType, typename FaderType>
-class xfader
+class xfader : public pimpl::parameter_node_base<ParameterType>,
+               public pimpl::templated_mode,
+               public pimpl::no_processing
 {
 public:
     static constexpr int maxOutputs = 9;
 
-    xfader()
+    static const juce::Identifier& getStaticId()
     {
-        NodePropertyRegistry::addNodeWithProperty ("xfader", "IsControlNode");
-        NodePropertyRegistry::addNodeWithProperty ("xfader", "HasModeTemplateArgument");
-        NodePropertyRegistry::setModeNamespace ("xfader", "faders");
-        NodePropertyRegistry::addNodeWithProperty ("xfader", "OutsideSignalPath");
+        static const juce::Identifier id ("xfader");
+        return id;
     }
+
+    xfader()
+        : pimpl::parameter_node_base<ParameterType> (getStaticId()),
+          templated_mode (getStaticId(), "faders"),
+          no_processing (getStaticId())
+    {}
 
     static juce::String getDescription()            { return "Apply a crossfade to multiple outputs"; }
 
     //==============================================================================
     /** Binds the run-time output list and fade law to the node (an ObjectWithValueTree). */
-    void initialise (void* node)
+    void initialise (void* node) override
     {
         auto* n = static_cast<ObjectWithValueTree*> (node);
 
         if constexpr (requires (ParameterType& o, ObjectWithValueTree* t) { o.initialise (t); })
-            p.initialise (n);
+            this->p.initialise (n);
 
         if constexpr (requires (FaderType& f, ObjectWithValueTree* t) { f.initialise (t); })
             fader.initialise (n);
     }
-
-    void prepare (PrepareSpecs) noexcept            {}
-    void reset() noexcept                           {}
-    template <typename PD> void process (PD&) noexcept {}
-    template <typename FD> void processFrame (FD&) noexcept {}
 
     //==============================================================================
     void setValue (double x) noexcept
@@ -88,10 +91,9 @@ public:
         if constexpr (requires { ParameterType::size; })
             return ParameterType::size;
         else
-            return p.getNumOutputs();
+            return this->p.getNumOutputs();
     }
 
-    ParameterType& getParameter() noexcept          { return p; }
     FaderType& getFader() noexcept                  { return fader; }
     float getValue() const noexcept                 { return value; }
 
@@ -108,10 +110,9 @@ private:
         const int n = getNumOutputs();
 
         if (I < n)
-            p.template call<I> (fader.template getGain<I> (n, x));
+            this->p.template call<I> (fader.template getGain<I> (n, x));
     }
 
-    ParameterType p;
     FaderType fader;
     float value = 0.0f;
     bool changed = false;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "nodegraph/control/pimpl/no_mod_normalisation.h"
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace vantra
 {
@@ -46,16 +48,21 @@ public:
             return ! std::is_base_of_v<control::pimpl::no_mod_normalisation, T>;
     }
 
-    /** Makes a node for the template T (which has getParameter() returning its output
-        holder): the object, its flags and parameters, its initialisation against the node;
-        types that the node property registry lists as runtime targets join the module's
-        runtime targets.
+    /** Makes a node for the template T (which has getParameter() returning its output): the
+        object, its flags and parameters, its initialisation against the node; types that the
+        node property registry lists as runtime targets join the module's runtime targets.
+
+        An output that is a single holder connects to the node's modulation targets when the
+        node is prepared. Any other output (a list of outputs, such as the crossfader's) binds
+        its own connections when the object is initialised, and the node leaves it alone.
     */
     template <typename T>
     static NodeBase* createNode (DspNetwork* network, juce::ValueTree nodeTree)
     {
         auto node = std::make_unique<InterpretedCableNode> (network, nodeTree);
-        node->getParameterFunction = [] (void* o) -> parameter::dynamic_base_holder* { return &static_cast<T*> (o)->getParameter(); };
+
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype (std::declval<T&>().getParameter())>, parameter::dynamic_base_holder>)
+            node->getParameterFunction = [] (void* o) -> parameter::dynamic_base_holder* { return &static_cast<T*> (o)->getParameter(); };
 
         auto& opaque = node->getOpaqueNode();
         opaque.template create<T>();
@@ -64,6 +71,13 @@ public:
         opaque.initialise (static_cast<ObjectWithValueTree*> (node.get()));
         node->postInit();
         node->connectIfRuntimeTarget (*node);
+
+        // The editor that the interface side lists for the node's path, if any.
+        {
+            juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+            node->extraComponentFunction = editors->getCreator (nodeTree);
+        }
+
         return node.release();
     }
 

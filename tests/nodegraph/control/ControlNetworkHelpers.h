@@ -9,7 +9,7 @@
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/control/faders/dynamic.h"
 #include "nodegraph/control/xfader.h"
-#include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/network/DspNetwork.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ struct ControlNetwork
 
     static RunTimeXfader& object (NodeBase* xfaderNode)
     {
-        auto* node = dynamic_cast<InterpretedNode*> (xfaderNode);
+        auto* node = dynamic_cast<InterpretedCableNode*> (xfaderNode);
 
         if (node == nullptr)
             throw std::runtime_error ("not a crossfader node");

@@ -10,7 +10,7 @@
 #include "nodegraph/control/tempo_sync.h"
 #include "nodegraph/control/timer.h"
 #include "nodegraph/core/OpaqueNode.h"
-#include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "support/AllocationCounter.h"
 
@@ -66,7 +66,7 @@ TEST (ControlNodeRealtime, ARestoredNetworkSendsWithoutTheHeap)
     network.prepareToPlay (48000.0, 512);
     ASSERT_EQ (network.getNumPendingCallbacks(), 0) << "the stored connections resolved";
 
-    auto& xf = dynamic_cast<InterpretedNode*> (nodes[0])->getOpaqueNode();
+    auto& xf = dynamic_cast<InterpretedCableNode*> (nodes[0])->getOpaqueNode();
     auto* dry = nodes[1];
     auto* tempo = nodes[3];
     auto* timer = nodes[4];

@@ -181,8 +181,10 @@ TEST (TempoSync, TheInterpretedNodeSendsUnscaledDurationsAtTheNetworkTempo)
     ASSERT_NE (node, nullptr) << network.getLastCreationError();
     EXPECT_FALSE (node->isNormalisedModulation());
     EXPECT_EQ (node->getNodeDescription(), "Sends the tempo duration as modulation signal");
-    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("tempo_sync", "UseUnnormalisedModulation"));
-    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("tempo_sync", "OutsideSignalPath"));
+    for (auto* property : { "OutsideSignalPath", "IsPolyphonic", "IsProcessingKobuEvent", "UseUnnormalisedModulation" })
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty ("tempo_sync", property)) << property;
+
+    EXPECT_FALSE (NodePropertyRegistry::hasProperty ("tempo_sync", "IsControlNode"));
 
     network.prepareToPlay (44100.0, 512);
     EXPECT_EQ (network.getTempoSyncer().getNumListeners(), 1);

@@ -307,6 +307,13 @@ TEST (Timer, TheInterpretedNodeIsANormalisedSourceWithItsDefaults)
     EXPECT_TRUE (node->isPolyphonic());
     EXPECT_EQ (node->getNodeDescription(), "Create a periodic modulation signal if active");
     EXPECT_EQ (NodePropertyRegistry::getModeNamespace ("timer"), "timer_logic");
+
+    for (auto* property : { "IsPolyphonic", "HasModeTemplateArgument", "TemplateArgumentIsPolyphonic", "IsOptionalBrelNode" })
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty ("timer", property)) << property;
+
+    for (auto* property : { "OutsideSignalPath", "IsControlNode", "UseUnnormalisedModulation" })
+        EXPECT_FALSE (NodePropertyRegistry::hasProperty ("timer", property)) << property;
+
     EXPECT_EQ (nodeTree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode")["Value"].toString(), "Ping");
 
     network.prepareToPlay (44100.0, 512);

@@ -24,7 +24,19 @@ TEST (Xfader, ANewCrossfaderHasTwoOutputsAndFadesLinearly)
     EXPECT_EQ (ControlNetwork::object (xf).getParameter().getNumOutputs(), 2);
     EXPECT_EQ (xf->getValueTree().getChildWithName ("SwitchTargets").getNumChildren(), 2);
     EXPECT_EQ (NodePropertyRegistry::getModeNamespace ("xfader"), "faders");
-    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("xfader", "IsControlNode"));
+
+    for (auto* property : { "IsControlNode", "HasModeTemplateArgument", "OutsideSignalPath" })
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty ("xfader", property)) << property;
+
+    for (auto* property : { "IsPolyphonic", "UseUnnormalisedModulation" })
+        EXPECT_FALSE (NodePropertyRegistry::hasProperty ("xfader", property)) << property;
+
+    // A cable node whose outputs are its own list: it has no single modulation output.
+    auto* cable = dynamic_cast<InterpretedCableNode*> (xf);
+    ASSERT_NE (cable, nullptr);
+    EXPECT_TRUE (cable->isNormalisedModulation());
+    EXPECT_FALSE (cable->isPolyphonic());
+    EXPECT_EQ (cable->getParameterHolder(), nullptr);
 
     xf->getParameterTree (0).setProperty ("Value", 0.25, nullptr);
     EXPECT_EQ (ControlNetwork::lastValues (xf), (std::vector<double> { 0.75, 0.25 }));
