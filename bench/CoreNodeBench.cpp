@@ -12,6 +12,7 @@
 #include "nodegraph/core/oscillator.h"
 #include "nodegraph/core/smoother.h"
 #include "nodegraph/math/OpNode.h"
+#include "BesideCounters.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -93,13 +94,7 @@ void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
         benchmark::ClobberMemory();
     }
 
-    const auto n = (double) state.iterations();
-    auto ns = [n] (Clock::duration x) { return (double) std::chrono::duration_cast<std::chrono::nanoseconds> (x).count() / n; };
-
-    state.counters["oursNs"] = ns (oursTime);
-    state.counters["besideNs"] = ns (theirsTime);
-    state.counters["ratio"] = theirsTime.count() > 0 ? (double) oursTime.count() / (double) theirsTime.count() : 0.0;
-    state.counters["allocations"] = (double) allocations;
+    kobu::bench::reportBeside (state, oursTime, theirsTime, allocations);
 }
 
 juce::dsp::ProcessSpec juceSpec()  { return { sampleRate, (juce::uint32) blockSize, 2 }; }

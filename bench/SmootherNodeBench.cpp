@@ -9,6 +9,7 @@
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/smoothed_parameter.h"
+#include "BesideCounters.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -70,13 +71,7 @@ void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
         benchmark::DoNotOptimize (theirsSum);
     }
 
-    const auto n = (double) state.iterations();
-    auto ns = [n] (Clock::duration x) { return (double) std::chrono::duration_cast<std::chrono::nanoseconds> (x).count() / n; };
-
-    state.counters["oursNs"] = ns (oursTime);
-    state.counters["besideNs"] = ns (theirsTime);
-    state.counters["ratio"] = theirsTime.count() > 0 ? (double) oursTime.count() / (double) theirsTime.count() : 0.0;
-    state.counters["allocations"] = (double) allocations;
+    kobu::bench::reportBeside (state, oursTime, theirsTime, allocations);
 }
 
 using Node = control::smoothed_parameter_pimpl<1, smoothers::dynamic<1>, true>;

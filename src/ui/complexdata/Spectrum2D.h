@@ -143,7 +143,7 @@ public:
         */
         virtual float getGainPosition (float gain) const;
 
-        /** The frequency warp of a normalised bin position x (0 to 1): 1 - x^0.2. */
+        /** The frequency warp of a normalised bin position x (0 to 1): one minus the fifth root of x. */
         virtual float getFrequencyPosition (float x) const;
 
     private:

@@ -557,7 +557,7 @@ TEST (Spectrum2DImage, AlphaStandardizingAndFrequencyGamma)
         EXPECT_EQ (image.getPixelAt (1, 0).getAlpha(), 0xff);
     }
 
-    // Frequency gamma 200 squares the bin axis: column 4 of 8 reads bin 2 (position 0.25 x 8).
+    // Frequency gamma 200 squares the bin axis: column 4 of 8 reads bin 2 (a quarter of the way up).
     {
         juce::AudioSampleBuffer ramp (1, 8);
         for (int j = 0; j < 8; ++j)
