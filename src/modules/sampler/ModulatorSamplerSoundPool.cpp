@@ -27,7 +27,6 @@ bool ModulatorSamplerSoundPool::SoundKey::operator== (const SoundKey& other) con
 ModulatorSamplerSoundPool::AsyncCleaner::AsyncCleaner (ModulatorSamplerSoundPool& p)
     : pool (p)
 {
-    startTimer (300);
 }
 
 ModulatorSamplerSoundPool::AsyncCleaner::~AsyncCleaner()
@@ -35,8 +34,21 @@ ModulatorSamplerSoundPool::AsyncCleaner::~AsyncCleaner()
     stopTimer();
 }
 
+void ModulatorSamplerSoundPool::AsyncCleaner::request()
+{
+    cleanupPending.store (true);
+
+    // The timer runs only while a cleanup waits: a pool without dead sounds (every instance
+    // that plays no samples) never has a timer that the host's thread could destroy while
+    // the message thread calls it.
+    if (! isTimerRunning())
+        startTimer (300);
+}
+
 void ModulatorSamplerSoundPool::AsyncCleaner::timerCallback()
 {
+    stopTimer();
+
     if (cleanupPending.load())
         pool.removeDeadEntries();
 }

@@ -88,7 +88,7 @@ public:
     juce::CriticalSection& getEntryLock() noexcept          { return entryLock; }
 
     /** Asks the cleaner to drop dead entries at its next tick. Any thread. */
-    void requestCleanup() noexcept                          { cleaner.cleanupPending.store (true); }
+    void requestCleanup()                                   { cleaner.request(); }
 
     /** Drops the entries whose sounds are gone (the cleaner's work) and sends a change message. */
     void removeDeadEntries();
@@ -137,11 +137,13 @@ private:
         juce::WeakReference<StreamingSamplerSound> sound;
     };
 
-    /** Drops dead entries every 300 ms once a cleanup was requested. Message thread. */
+    /** Drops dead entries 300 ms after a cleanup was requested, on the message thread. */
     struct AsyncCleaner : private juce::Timer
     {
         explicit AsyncCleaner (ModulatorSamplerSoundPool& p);
         ~AsyncCleaner() override;
+
+        void request();
 
         void timerCallback() override;
 
