@@ -50,11 +50,13 @@ public:
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            auto& ch = channels[(size_t) c];
+            auto ch = channels[(size_t) c];   // a local copy, kept in registers while d is written
             auto* d = data[c] + startSample;
 
             for (int i = 0; i < numSamples; ++i)
                 d[i] = ch.processSample (d[i]);
+
+            channels[(size_t) c] = ch;
         }
     }
 

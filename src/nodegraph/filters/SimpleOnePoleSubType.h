@@ -42,7 +42,7 @@ public:
         for (int c = 0; c < numChannels; ++c)
         {
             auto* d = channels[c] + startSample;
-            auto& zc = z[(size_t) c];
+            auto zc = z[(size_t) c];   // a local copy: the compiler cannot keep it in a register across stores to d
 
             if (mode == 0)
             {
@@ -57,6 +57,8 @@ public:
                     d[i] -= zc;
                 }
             }
+
+            z[(size_t) c] = zc;
         }
     }
 

@@ -50,11 +50,13 @@ public:
 
         for (int c = 0; c < numChannels; ++c)
         {
-            auto& s = state[(size_t) c];
+            auto s = state[(size_t) c];   // a local copy, kept in registers while d is written
             auto* d = channels[c] + startSample;
 
             for (int i = 0; i < numSamples; ++i)
                 d[i] = processSample (s, d[i]);
+
+            state[(size_t) c] = s;
         }
     }
 
