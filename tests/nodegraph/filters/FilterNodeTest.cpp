@@ -4,8 +4,10 @@
 
 #include "nodegraph/filters/FilterNodes.h"
 
-#include "nodegraph/core/OpaqueNode.h"
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/data/ExternalDataHolderWithForcedUpdate.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,93 @@ TEST (FilterNode, SampleRateReachesTheDataObject)
 
     a.node.setExternalData (brel::ExternalData (a.object.get()), 0);
     EXPECT_EQ (other->getNumFilters(), 0);
+}
+
+//==============================================================================
+namespace slottest
+{
+    /** The data of the module that hosts the network: filter data objects by slot. */
+    struct NetworkData : public brel::ExternalDataHolderWithForcedUpdate
+    {
+        int getNumDataObjects (DataType t) const override
+        {
+            return t == DataType::FilterCoefficients ? filters.size() : 0;
+        }
+
+        kobu::Table* getTable (int) override                        { return nullptr; }
+        kobu::SliderPackData* getSliderPack (int) override          { return nullptr; }
+        kobu::MultiChannelAudioBuffer* getAudioFile (int) override  { return nullptr; }
+        kobu::FilterDataObject* getFilterData (int i) override      { return filters[i].get(); }
+        kobu::SimpleRingBuffer* getDisplayBuffer (int) override     { return nullptr; }
+        bool isDataHolderActive() const override                    { return true; }
+
+        juce::ReferenceCountedArray<kobu::FilterDataObject> filters;
+    };
+
+    struct Shell : public NodeBase
+    {
+        void process (ProcessData&) override                        {}
+        void processFrame (float*, int) override                    {}
+        void reset() override                                       {}
+        juce::ValueTree getValueTree() const override               { return tree; }
+        juce::UndoManager* getUndoManager() const override          { return nullptr; }
+        brel::ExternalDataHolder* getExternalDataHolder() const override { return network; }
+        kobu::MainController* getMainController() const override    { return nullptr; }
+
+        juce::ValueTree tree { "Node" };
+        brel::ExternalDataHolder* network = nullptr;
+    };
+} // namespace slottest
+
+TEST (FilterNode, SlotIndexChoosesTheObjectTheNodeIsASourceOf)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    slottest::NetworkData network;
+    network.filters.add (new FilterDataObject());
+    network.filters.add (new FilterDataObject());
+
+    // A stored slot naming the module's second filter object.
+    slottest::Shell shell;
+    shell.network = &network;
+    juce::ValueTree slot ("Filter", { { "Index", 1 }, { "EmbeddedData", -1 } });
+    juce::ValueTree complexData ("ComplexData"), filterList ("Filters");
+    filterList.appendChild (slot, nullptr);
+    complexData.appendChild (filterList, nullptr);
+    shell.tree.appendChild (complexData, nullptr);
+
+    auto wrapper = std::make_unique<FilterNode<kobu::StateVariableFilterSubType, 1>> ();
+    auto* own = wrapper->getDataHolder().getInternalData();
+    ASSERT_EQ (own->getNumFilters(), 1) << "a new node is a source of its own object";
+
+    wrapper->initialise (static_cast<ObjectWithValueTree*> (&shell));
+    EXPECT_EQ (network.filters[1]->getNumFilters(), 1);
+    EXPECT_EQ (own->getNumFilters(), 0);
+    EXPECT_EQ (network.filters[0]->getNumFilters(), 0);
+
+    // A second node on the same slot shares the object.
+    slottest::Shell secondShell;
+    secondShell.network = &network;
+    secondShell.tree = shell.tree.createCopy();
+    FilterNode<kobu::LadderSubType, 1> second;
+    second.initialise (static_cast<ObjectWithValueTree*> (&secondShell));
+    EXPECT_EQ (network.filters[1]->getNumFilters(), 2);
+
+    // Back to the own object.
+    slot.setProperty ("Index", -1, nullptr);
+    EXPECT_EQ (network.filters[1]->getNumFilters(), 1);
+    EXPECT_EQ (own->getNumFilters(), 1);
+
+    // Without the module's data the own object serves whatever the index says.
+    slottest::Shell alone;
+    alone.tree = shell.tree.createCopy();
+    alone.tree.getChildWithName ("ComplexData").getChildWithName ("Filters").getChild (0).setProperty ("Index", 1, nullptr);
+    FilterNode<kobu::MoogFilterSubType, 256> third;
+    third.initialise (static_cast<ObjectWithValueTree*> (&alone));
+    EXPECT_EQ (third.getDataHolder().getCurrentData(), third.getDataHolder().getInternalData());
+    EXPECT_EQ (third.getDataHolder().getInternalData()->getNumFilters(), 1);
+
+    wrapper = nullptr;
+    EXPECT_EQ (network.filters[1]->getNumFilters(), 1) << "the other node stays a source";
 }
 
 } // namespace vantra::filters

@@ -237,6 +237,38 @@ TEST (MultiChannelFilter, LinkwitzRileySumIsFlatAndUnknownModeSilent)
     EXPECT_EQ (b.getMagnitude (0, 16), 0.0f);
 }
 
+TEST (MultiChannelFilter, ModesOutsideTheListPassKeepOrSilence)
+{
+    // One pole and state variable pass the signal through.
+    for (const auto& kind : { allFilterKinds()[0], allFilterKinds()[1] })
+    {
+        SCOPED_TRACE (kind.id);
+        auto f = kind.create();
+        f->setType (9);
+        f->prepare (44100.0, 64, 1);
+        EXPECT_NEAR (measureGainAt (*f, 44100.0, 5000.0), 0.0, 1e-6);
+    }
+
+    // The biquad keeps the low pass it had.
+    FilterOf<StaticBiquadSubType> biquad;
+    biquad.setType (0);
+    biquad.prepare (44100.0, 512, 1);
+    measureGainAt (biquad, 44100.0, 1000.0);
+    biquad.setType (9);
+    EXPECT_NEAR (measureGainAt (biquad, 44100.0, 1000.0), -3.01, 0.01);
+
+    // The state-variable EQ keeps its peak mix (over a resonance recomputed with k = 1 / Q):
+    // still a boost at the centre and flat far from it.
+    FilterOf<StateVariableEqSubType> eq;
+    eq.setType (4);
+    eq.setGain (12.0);
+    eq.prepare (44100.0, 512, 1);
+    measureGainAt (eq, 44100.0, 1000.0);
+    eq.setType (9);
+    EXPECT_GT (measureGainAt (eq, 44100.0, 1000.0), 6.0);
+    EXPECT_NEAR (measureGainAt (eq, 44100.0, 12000.0), 0.0, 0.5);
+}
+
 TEST (MultiChannelFilter, RingModulatorMixFollowsQ)
 {
     struct Case { double q; double expectedMix; };
