@@ -36,7 +36,7 @@ public:
 
     /** Installs the editors that the family's nodes show (WrapperNode::setEditorCreators):
         the editor of a compiled network's complex data and the drag handle of a network
-        with a modulation output. Defined on the interface side (networks/hosts/ui), which
+        with a modulation output; and the filter graph of the interpreted filter nodes. Defined on the interface side (networks/hosts/ui), which
         the engine does not include; the product's editor calls it at start-up. Only the
         first call installs; later calls do nothing. Message thread.
     */

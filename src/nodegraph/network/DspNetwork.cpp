@@ -4,6 +4,7 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
+#include "nodegraph/filters/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 
@@ -26,6 +27,7 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     addFactory (new core::Factory (this));
     addFactory (new math::Factory (this));
     addFactory (new control::Factory (this));
+    addFactory (new filters::Factory (this));
 
     currentSpecs.tempoSyncer = &tempoSyncer;
 

@@ -3,6 +3,7 @@
 
 #include "networks/hosts/FrontendHostFactory.h"
 
+#include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
@@ -34,6 +35,9 @@ void FrontendHostFactory::installEditorCreators()
         };
 
         vantra::WrapperNode::setEditorCreators (std::move (creators));
+
+        // The filter graph of the interpreted filter nodes.
+        vantra::filters::Factory::installGraphEditor();
     });
 }
 

@@ -1,0 +1,76 @@
+#include "nodegraph/filters/Factory.h"
+
+#include "nodegraph/filters/FilterNodes.h"
+#include "nodegraph/interpreted/InterpretedNode.h"
+
+#include <mutex>
+
+namespace vantra::filters
+{
+
+namespace
+{
+std::mutex editorCreatorLock;
+WrapperNode::ExtraComponentFunction graphEditorCreator;
+
+template <class SubType, int NumVoices>
+NodeBase* createFilterNode (DspNetwork* network, juce::ValueTree tree)
+{
+    using NodeType = FilterNode<SubType, NumVoices>;
+
+    auto* node = static_cast<InterpretedNode*> (InterpretedNode::createNode<NodeType> (network, tree));
+
+    if (node != nullptr && ! node->extraComponentFunction)
+    {
+        auto* object = static_cast<NodeType*> (node->getObjectPtr());
+        node->extraComponentObjectOffset = object->getDataHolderOffset();
+        // Looked up when the editor is made, so that nodes made before the interface installed
+        // the graph get it too.
+        node->extraComponentFunction = [] (void* holder, kobu::PooledUIUpdater* updater) -> juce::Component*
+        {
+            if (auto creator = Factory::getGraphEditorCreator())
+                return creator (holder, updater);
+
+            return nullptr;
+        };
+    }
+
+    return node;
+}
+} // namespace
+
+Factory::Factory (DspNetwork* network)
+    : NodeFactory (network)
+{
+    using namespace kobu;
+
+    registerNode (SimpleOnePoleSubType::getStaticId(), createFilterNode<SimpleOnePoleSubType, 1>, createFilterNode<SimpleOnePoleSubType, 256>);
+    registerNode (StateVariableFilterSubType::getStaticId(), createFilterNode<StateVariableFilterSubType, 1>, createFilterNode<StateVariableFilterSubType, 256>);
+    registerNode (StateVariableEqSubType::getStaticId(), createFilterNode<StateVariableEqSubType, 1>, createFilterNode<StateVariableEqSubType, 256>);
+    registerNode (StaticBiquadSubType::getStaticId(), createFilterNode<StaticBiquadSubType, 1>, createFilterNode<StaticBiquadSubType, 256>);
+    registerNode (LadderSubType::getStaticId(), createFilterNode<LadderSubType, 1>, createFilterNode<LadderSubType, 256>);
+    registerNode (RingmodFilterSubType::getStaticId(), createFilterNode<RingmodFilterSubType, 1>, createFilterNode<RingmodFilterSubType, 256>);
+    registerNode (MoogFilterSubType::getStaticId(), createFilterNode<MoogFilterSubType, 1>, createFilterNode<MoogFilterSubType, 256>);
+    registerNode (PhaseAllpassSubType::getStaticId(), createFilterNode<PhaseAllpassSubType, 1>, createFilterNode<PhaseAllpassSubType, 256>);
+    registerNode (LinkwitzRiley::getStaticId(), createFilterNode<LinkwitzRiley, 1>, createFilterNode<LinkwitzRiley, 256>);
+}
+
+juce::Identifier Factory::getId() const
+{
+    static const juce::Identifier id ("filters");
+    return id;
+}
+
+void Factory::setGraphEditorCreator (WrapperNode::ExtraComponentFunction creator)
+{
+    const std::lock_guard<std::mutex> sl (editorCreatorLock);
+    graphEditorCreator = std::move (creator);
+}
+
+WrapperNode::ExtraComponentFunction Factory::getGraphEditorCreator()
+{
+    const std::lock_guard<std::mutex> sl (editorCreatorLock);
+    return graphEditorCreator;
+}
+
+} // namespace vantra::filters

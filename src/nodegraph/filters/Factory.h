@@ -1,0 +1,39 @@
+#pragma once
+
+#include "nodegraph/NodeFactory.h"
+#include "nodegraph/interpreted/WrapperNode.h"
+
+namespace vantra::filters
+{
+
+/** The "filters" node family: the nine filter types "one_pole", "svf", "svf_eq", "biquad",
+    "ladder", "ring_mod", "moog", "allpass" and "linkwitzriley", each in a 256-voice and a
+    one-voice form under the same id.
+
+    A filter node shows the filter graph of its data slot, unless the shared editor map lists
+    an editor for its path. The engine makes no components: the interface side installs the
+    graph's creator once (installGraphEditor); until it does, filter nodes have no editor.
+
+    Its lists are filled by the constructor and do not change afterwards.
+*/
+class Factory : public NodeFactory
+{
+public:
+    explicit Factory (DspNetwork* network);
+
+    juce::Identifier getId() const override;
+
+    /** The editor of a filter node's data slot, called with the slot's holder
+        (a data::pimpl::dynamicT<kobu::FilterDataObject>) and the UI updater. Any thread.
+    */
+    static void setGraphEditorCreator (WrapperNode::ExtraComponentFunction creator);
+    static WrapperNode::ExtraComponentFunction getGraphEditorCreator();
+
+    /** Installs the filter graph as that editor. Defined on the interface side
+        (nodegraph/filters/ui), which the engine does not include; the product's editor calls
+        it at start-up. Only the first call installs. Message thread.
+    */
+    static void installGraphEditor();
+};
+
+} // namespace vantra::filters

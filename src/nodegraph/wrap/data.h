@@ -1,0 +1,80 @@
+#pragma once
+
+#include "nodegraph/ObjectWithValueTree.h"
+#include "nodegraph/core/NodeTraits.h"
+#include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/parameter/Definition.h"
+#include "ui/complexdata/ExternalDataHolder.h"
+
+namespace vantra::wrap
+{
+
+/** A node object N paired with the holder D of its data slot (a data::pimpl::dynamicT).
+
+    The holder is made right after the node with the node as its receiver, so the node is
+    connected to the holder's own data object from the start; initialise() lets the holder
+    follow the slot in the node's tree and switch to the object the slot names. Every other
+    operation is the node's.
+
+    @code
+    using node = wrap::data<filters::FilterNodeBase<kobu::MultiChannelFilter<kobu::LadderSubType>, 1>,
+                            data::pimpl::dynamicT<kobu::FilterDataObject>>;
+    @endcode
+*/
+template <class N, class D>
+class data
+{
+public:
+    data() : holder (node, 0) {}
+
+    static constexpr bool isPolyphonic()            { return NodeTraits::isPolyphonic<N>(); }
+    static constexpr bool isProcessingKobuEvent()   { return NodeTraits::isProcessingKobuEvent<N>(); }
+    static constexpr bool hasTail()                 { return NodeTraits::hasTail<N>(); }
+
+    static juce::String getDescription()
+    {
+        if constexpr (requires { N::getDescription(); })
+            return N::getDescription();
+        else
+            return {};
+    }
+
+    //==============================================================================
+    void prepare (PrepareSpecs specs)                           { node.prepare (specs); }
+    void reset() noexcept                                       { node.reset(); }
+
+    template <typename PD>
+    void process (PD& d) noexcept                               { node.process (d); }
+
+    template <typename FD>
+    void processFrame (FD& frame) noexcept                      { node.processFrame (frame); }
+
+    void initialise (void* ownerNode)                           { holder.initialise (static_cast<ObjectWithValueTree*> (ownerNode)); }
+
+    void setExternalData (const brel::ExternalData& d, int index) { node.setExternalData (d, index); }
+
+    void createParameters (juce::Array<parameter::Definition>& list)
+    {
+        if constexpr (requires { node.createParameters (list); })
+            node.createParameters (list);
+    }
+
+    //==============================================================================
+    N& getWrappedObject() noexcept                              { return node; }
+    const N& getWrappedObject() const noexcept                  { return node; }
+    D& getDataHolder() noexcept                                 { return holder; }
+
+    /** Where the holder lies inside the object, in bytes (the node's editor is made for it). */
+    int64_t getDataHolderOffset() const noexcept
+    {
+        return reinterpret_cast<const char*> (&holder) - reinterpret_cast<const char*> (this);
+    }
+
+private:
+    N node;
+    D holder;
+
+    JUCE_DECLARE_NON_COPYABLE (data)
+};
+
+} // namespace vantra::wrap

@@ -1,0 +1,547 @@
+// The filter engine: parameter limits and ramps, the update points of block and frame
+// processing, the channel count, the responses of the subtypes measured from rendered sines,
+// finite output at every rate, block size and cutoff, and the display curves.
+
+#include "nodegraph/filters/FilterSubTypes.h"
+
+#include "FilterTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kobu::filter_tests
+{
+
+using SvfFilter = MultiChannelFilter<StateVariableFilterSubType>;
+
+/** Runs one block of silence through the filter, so that later changes ramp. */
+template <class F>
+void processSilence (F& f, int numChannels = 2, int numSamples = 64)
+{
+    juce::AudioBuffer<float> b (numChannels, numSamples);
+    b.clear();
+    FilterRenderData r (b, 0, numSamples);
+    f.process (r);
+}
+
+//==============================================================================
+TEST (MultiChannelFilter, SettersClampTheirValues)
+{
+    struct Case { const char* name; void (SvfFilter::*set) (double); double value; double (SvfFilter::*get)() const; double expected; };
+
+    const Case cases[] = {
+        { "frequency below 20 Hz", &SvfFilter::setFrequency, 10.0, &SvfFilter::getTargetFrequency, 20.0 },
+        { "frequency above 20 kHz", &SvfFilter::setFrequency, 30000.0, &SvfFilter::getTargetFrequency, 20000.0 },
+        { "Q below 0.3", &SvfFilter::setQ, 0.1, &SvfFilter::getTargetQ, 0.3 },
+        { "Q above 9.999", &SvfFilter::setQ, 12.0, &SvfFilter::getTargetQ, 9.999 },
+        { "-120 dB", &SvfFilter::setGain, -120.0, &SvfFilter::getTargetGain, 0.0 },
+        { "-100 dB", &SvfFilter::setGain, -100.0, &SvfFilter::getTargetGain, 0.0 },
+        { "0 dB", &SvfFilter::setGain, 0.0, &SvfFilter::getTargetGain, 1.0 },
+        { "+30 dB stops at the factor 18", &SvfFilter::setGain, 30.0, &SvfFilter::getTargetGain, 18.0 },
+        { "a frequency that is not a number", &SvfFilter::setFrequency, std::nan (""), &SvfFilter::getTargetFrequency, 1000.0 },
+        { "a Q that is not a number", &SvfFilter::setQ, std::nan (""), &SvfFilter::getTargetQ, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SvfFilter f;
+        (f.*c.set) (c.value);
+        EXPECT_DOUBLE_EQ ((f.*c.get)(), c.expected);
+    }
+}
+
+TEST (MultiChannelFilter, ChangesJumpUntilTheFirstBlockAndRampAfterIt)
+{
+    SvfFilter f;
+    f.setType (0);
+    f.prepare (44100.0, 512, 2);
+    EXPECT_EQ (f.getRampLength(), 20);     // floor (44100 / 64 * 0.03)
+
+    f.setFrequency (500.0);
+    processSilence (f);
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 500.0) << "a change before the first block takes effect in it";
+
+    f.setFrequency (2500.0);
+    processSilence (f);
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 600.0) << "one of 20 steps from 500 to 2500";
+
+    f.setFrequency (2500.0);   // the same target again does not restart the ramp
+    processSilence (f);
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 700.0);
+
+    for (int i = 0; i < 18; ++i)
+        processSilence (f);
+
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 2500.0);
+
+    f.setSmoothing (0.0);
+    processSilence (f);
+    f.setFrequency (8000.0);
+    processSilence (f);
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 8000.0) << "no smoothing time: changes jump";
+
+    f.reset();
+    EXPECT_FALSE (f.hasProcessed());
+}
+
+TEST (MultiChannelFilter, FrameProcessingUpdatesEvery64Frames)
+{
+    SvfFilter f;
+    f.setType (0);
+    f.prepare (44100.0, 512, 1);
+    f.setFrequency (1000.0);
+
+    float frame[1] = { 0.0f };
+    f.processFrame (frame, 1);
+    f.setFrequency (3000.0);
+
+    for (int i = 1; i < 64; ++i)
+    {
+        f.processFrame (frame, 1);
+        ASSERT_DOUBLE_EQ (f.getCurrentFrequency(), 1000.0) << "frame " << i;
+    }
+
+    f.processFrame (frame, 1);
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 1100.0) << "the 65th frame is the next update point";
+}
+
+TEST (MultiChannelFilter, BlockModulationWorksOnTheNormalisedFrequency)
+{
+    struct Case { double factor, offset, expected; };
+    const Case cases[] = { { 0.0, 0.0, 20.0 }, { 1.0, 1.0, 20000.0 }, { 0.5, 0.0, 20.0 + (1000.0 - 20.0) * 0.5 },
+                           { 1.0, 0.0, 1000.0 }, { 4.0, 1.0, 20000.0 }, { 1.0, -2.0, 20.0 }, { std::nan (""), 0.0, 1000.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.factor) + " x, offset " + juce::String (c.offset));
+        SvfFilter f;
+        f.setType (0);
+        f.prepare (44100.0, 64, 1);
+        f.setFrequency (1000.0);
+
+        juce::AudioBuffer<float> b (1, 64);
+        b.clear();
+        FilterRenderData r (b, 0, 64);
+        r.frequencyFactor = c.factor;
+        r.frequencyOffset = c.offset;
+        f.process (r);
+        EXPECT_NEAR (f.getCurrentFrequency(), c.expected, 1e-9);
+    }
+}
+
+TEST (MultiChannelFilter, ChannelCountChangeClearsStateAndRecomputes)
+{
+    SvfFilter f;
+    f.setType (0);
+    f.prepare (44100.0, 64, 1);
+    processSilence (f, 1);
+
+    f.setFrequency (4000.0);   // ramps from here on
+    processSilence (f, 3);
+    EXPECT_EQ (f.getNumChannels(), 3);
+    EXPECT_TRUE (f.isDirty()) << "the next block recomputes from the targets";
+    EXPECT_NEAR (f.getCurrentFrequency(), 1150.0, 1e-9) << "this block still used the ramp step";
+
+    processSilence (f, 3);
+    EXPECT_FALSE (f.isDirty());
+    EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 4000.0);
+
+    // More than 16 channels: only the first 16 are filtered.
+    juce::AudioBuffer<float> wide (20, 32);
+    wide.clear();
+    wide.setSample (17, 0, 1.0f);
+    wide.setSample (3, 0, 1.0f);
+    FilterRenderData r (wide, 0, 32);
+    f.process (r);
+    EXPECT_EQ (f.getNumChannels(), 16);
+    EXPECT_EQ (wide.getSample (17, 0), 1.0f);
+    EXPECT_EQ (wide.getSample (17, 1), 0.0f);
+    EXPECT_NE (wide.getSample (3, 0), 1.0f);
+}
+
+TEST (MultiChannelFilter, BlockBoundsOutsideTheBufferAreLimited)
+{
+    SvfFilter f;
+    f.setType (0);
+    f.prepare (44100.0, 64, 1);
+
+    juce::AudioBuffer<float> b (1, 32);
+    b.clear();
+
+    const std::pair<int, int> ranges[] = { { 0, 1000 }, { 30, 10 }, { 40, 8 }, { -5, 10 }, { 0, -3 } };
+
+    for (auto [start, length] : ranges)
+    {
+        FilterRenderData r (b, start, length);
+        f.process (r);
+    }
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        EXPECT_TRUE (std::isfinite (b.getSample (0, i)));
+}
+
+//==============================================================================
+TEST (MultiChannelFilter, ResponsesAtTheCutoff)
+{
+    constexpr double sampleRate = 44100.0, cutoff = 1000.0;
+
+    struct Case { const char* name; FilterCreator create; int mode; double gainDb; double expectedDb; double farDb; bool farBelow; };
+
+    // farDb: the level an octave and a half away (below for a low pass, above for a high pass),
+    // as a bound that shows the filter's side.
+    const Case cases[] = {
+        { "biquad low pass", creatorOf<StaticBiquadSubType>(), 0, 0.0, -3.01, -15.0, false },
+        { "Linkwitz-Riley low pass", creatorOf<LinkwitzRiley>(), 0, 0.0, -6.02, -30.0, false },
+        { "Linkwitz-Riley high pass", creatorOf<LinkwitzRiley>(), 1, 0.0, -6.02, -30.0, true },
+        { "one-pole low pass", creatorOf<SimpleOnePoleSubType>(), 0, 0.0, -3.00, -8.0, false },
+        { "svf_eq peak", creatorOf<StateVariableEqSubType>(), 4, 12.0, 12.00, 3.0, false },
+        { "biquad peak", creatorOf<StaticBiquadSubType>(), 4, 12.0, 12.00, 3.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto f = c.create();
+        f->setType (c.mode);
+        f->prepare (sampleRate, 512, 1);
+        f->setFrequency (cutoff);
+        f->setQ (1.0);
+        f->setGain (c.gainDb);
+
+        EXPECT_NEAR (measureGainAt (*f, sampleRate, cutoff), c.expectedDb, 0.01);
+
+        f->reset();
+        const double far = c.farBelow ? cutoff / 2.83 : cutoff * 2.83;
+        EXPECT_LT (measureGainAt (*f, sampleRate, far), c.farDb) << "an octave and a half away";
+    }
+}
+
+TEST (MultiChannelFilter, LinkwitzRileySumIsFlatAndUnknownModeSilent)
+{
+    FilterOf<LinkwitzRiley> wrapped;
+    wrapped.setType (2);
+    wrapped.prepare (44100.0, 512, 1);
+
+    for (const double hz : { 100.0, 1000.0, 5000.0 })
+        EXPECT_NEAR (measureGainAt (wrapped, 44100.0, hz), 0.0, 0.01) << hz << " Hz";
+
+    wrapped.setType (3);
+    juce::AudioBuffer<float> b (1, 16);
+    b.clear();
+    b.setSample (0, 0, 1.0f);
+    FilterRenderData r (b, 0, 16);
+    wrapped.process (r);
+    EXPECT_EQ (b.getMagnitude (0, 16), 0.0f);
+}
+
+TEST (MultiChannelFilter, ModesOutsideTheListPassKeepOrSilence)
+{
+    // One pole and state variable pass the signal through.
+    for (const auto& kind : { allFilterKinds()[0], allFilterKinds()[1] })
+    {
+        SCOPED_TRACE (kind.id);
+        auto f = kind.create();
+        f->setType (9);
+        f->prepare (44100.0, 64, 1);
+        EXPECT_NEAR (measureGainAt (*f, 44100.0, 5000.0), 0.0, 1e-6);
+    }
+
+    // The biquad keeps the low pass it had.
+    FilterOf<StaticBiquadSubType> biquad;
+    biquad.setType (0);
+    biquad.prepare (44100.0, 512, 1);
+    measureGainAt (biquad, 44100.0, 1000.0);
+    biquad.setType (9);
+    EXPECT_NEAR (measureGainAt (biquad, 44100.0, 1000.0), -3.01, 0.01);
+
+    // The state-variable EQ keeps its peak mix (over a resonance recomputed with k = 1 / Q):
+    // still a boost at the centre and flat far from it.
+    FilterOf<StateVariableEqSubType> eq;
+    eq.setType (4);
+    eq.setGain (12.0);
+    eq.prepare (44100.0, 512, 1);
+    measureGainAt (eq, 44100.0, 1000.0);
+    eq.setType (9);
+    EXPECT_GT (measureGainAt (eq, 44100.0, 1000.0), 6.0);
+    EXPECT_NEAR (measureGainAt (eq, 44100.0, 12000.0), 0.0, 0.5);
+}
+
+TEST (MultiChannelFilter, RingModulatorMixFollowsQ)
+{
+    struct Case { double q; double expectedMix; };
+
+    for (const auto c : { Case { 0.3, 0.0 }, Case { 9.9, 1.0 }, Case { 9.999, 1.0 } })
+    {
+        SCOPED_TRACE (c.q);
+        MultiChannelFilter<RingmodFilterSubType> f;
+        f.prepare (44100.0, 64, 1);
+        f.setFrequency (441.0);
+        f.setQ (c.q);
+
+        juce::AudioBuffer<float> b (1, 64);
+
+        for (int i = 0; i < 64; ++i)
+            b.setSample (0, i, 0.5f);
+
+        FilterRenderData r (b, 0, 64);
+        f.process (r);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const double s = std::sin (juce::MathConstants<double>::twoPi * 441.0 / 44100.0 * i);
+            ASSERT_NEAR (b.getSample (0, i), 0.5 * (1.0 - c.expectedMix) + 0.5 * c.expectedMix * s, 1e-5) << i;
+        }
+    }
+
+    // No channels: the phase moves on all the same (wrapped to one turn).
+    MultiChannelFilter<RingmodFilterSubType> f;
+    f.prepare (44100.0, 64, 0);
+    juce::AudioBuffer<float> none (0, 100);
+    FilterRenderData r (none, 0, 100);
+    f.process (r);
+    const double expected = 100.0 * juce::MathConstants<double>::twoPi * 1000.0 / 44100.0;
+    EXPECT_NEAR (f.getPhase(), std::fmod (expected, juce::MathConstants<double>::twoPi), 1e-9);
+}
+
+TEST (MultiChannelFilter, StateVariableDampingSpansTheQRange)
+{
+    MultiChannelFilter<StateVariableFilterSubType> f;
+    f.setType (0);
+    f.prepare (44100.0, 64, 1);
+
+    for (auto [q, k] : { std::pair { 0.3, 0.9703 }, std::pair { 9.999, 0.0101 } })
+    {
+        f.reset();   // so that the new Q jumps
+        f.setQ (q);
+        processSilence (f, 1);
+        EXPECT_NEAR (f.getDamping(), k, 1e-4) << "Q " << q;
+    }
+}
+
+TEST (MultiChannelFilter, SilenceStaysSilentInEveryMode)
+{
+    for (const auto& kind : allFilterKinds())
+    {
+        auto f = kind.create();
+
+        for (int mode = 0; mode < f->getModeNames().size(); ++mode)
+        {
+            SCOPED_TRACE (juce::String (kind.id) + " mode " + juce::String (mode));
+            f->setType (mode);
+            f->prepare (48000.0, 256, 2);
+            f->setQ (9.999);
+
+            juce::AudioBuffer<float> b (2, 256);
+            b.clear();
+            FilterRenderData r (b, 0, 256);
+            f->process (r);
+            EXPECT_EQ (b.getMagnitude (0, 256), 0.0f);
+        }
+    }
+}
+
+//==============================================================================
+/** Every type, mode and cutoff at every rate and block size: noise in, finite and bounded
+    output, also while the cutoff jumps across the range between blocks. (The bound leaves room
+    for the resonance of the phaser's 0.99 feedback; a filter that runs away passes it within
+    a few hundred samples.)
+*/
+TEST (MultiChannelFilter, OutputStaysFiniteAtEveryRateBlockSizeAndCutoff)
+{
+    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
+    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    const double cutoffs[] = { 20.0, 1000.0, 9000.0, 15000.0, 17000.0, 20000.0 };
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (const auto& kind : allFilterKinds())
+    {
+        const int numModes = kind.create()->getModeNames().size();
+
+        for (const double sampleRate : sampleRates)
+        {
+            for (const int blockSize : blockSizes)
+            {
+                for (int mode = 0; mode < numModes; ++mode)
+                {
+                    SCOPED_TRACE (juce::String (kind.id) + " mode " + juce::String (mode) + " at "
+                                  + juce::String (sampleRate) + " Hz, blocks of " + juce::String (blockSize));
+
+                    auto f = kind.create();
+                    f->setType (mode);
+                    f->prepare (sampleRate, blockSize, 2);
+                    f->setQ (9.999);
+                    f->setGain (18.0);
+                    f->setSmoothing (0.0);
+
+                    juce::AudioBuffer<float> b (2, blockSize);
+                    const int blocksPerCutoff = juce::jmax (2, 6000 / blockSize);
+                    float peak = 0.0f;
+                    bool finite = true;
+
+                    for (const double cutoff : cutoffs)
+                    {
+                        f->setFrequency (cutoff);
+
+                        for (int block = 0; block < blocksPerCutoff && finite; ++block)
+                        {
+                            for (int c = 0; c < 2; ++c)
+                                for (int i = 0; i < blockSize; ++i)
+                                    b.setSample (c, i, noise (random));
+
+                            FilterRenderData r (b, 0, blockSize);
+                            f->process (r);
+
+                            for (int c = 0; c < 2; ++c)
+                                for (int i = 0; i < blockSize; ++i)
+                                {
+                                    const auto y = b.getSample (c, i);
+                                    finite = finite && std::isfinite (y);
+                                    peak = juce::jmax (peak, std::abs (y));
+                                }
+                        }
+
+                        ASSERT_TRUE (finite) << "at " << cutoff << " Hz";
+                        ASSERT_LT (peak, 1.0e5f) << "at " << cutoff << " Hz";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST (MultiChannelFilter, FrameOutputStaysFiniteAtLowRates)
+{
+    for (const auto& kind : allFilterKinds())
+    {
+        const int numModes = kind.create()->getModeNames().size();
+
+        for (const double sampleRate : { 22050.0, 32000.0 })
+        {
+            for (int mode = 0; mode < numModes; ++mode)
+            {
+                SCOPED_TRACE (juce::String (kind.id) + " mode " + juce::String (mode) + " at " + juce::String (sampleRate));
+
+                auto f = kind.create();
+                f->setType (mode);
+                f->prepare (sampleRate, 1, 2);
+                f->setQ (9.999);
+                f->setFrequency (17000.0);
+
+                float peak = 0.0f;
+
+                for (int i = 0; i < 20000; ++i)
+                {
+                    float frame[2] = { (i % 7) < 3 ? 1.0f : -1.0f, (i % 5) < 2 ? 0.5f : -0.5f };
+                    f->processFrame (frame, 2);
+                    ASSERT_TRUE (std::isfinite (frame[0]) && std::isfinite (frame[1])) << "frame " << i;
+                    peak = juce::jmax (peak, std::abs (frame[0]), std::abs (frame[1]));
+                }
+
+                EXPECT_LT (peak, 1.0e5f);
+            }
+        }
+    }
+}
+
+//==============================================================================
+TEST (MultiChannelFilter, DisplayCurvesFollowTheModeMaps)
+{
+    using T = BiquadCoefficients::DisplayType;
+
+    struct Case { const char* id; FilterCreator create; std::vector<T> types; };
+
+    const Case cases[] = {
+        { "moog", creatorOf<MoogFilterSubType>(), { T::lowPassButterworth, T::lowPass, T::lowPassTwoStages } },
+        { "biquad", creatorOf<StaticBiquadSubType>(), { T::lowPassButterworth, T::highPass, T::lowShelf, T::highShelf, T::peak, T::lowPass } },
+        { "svf", creatorOf<StateVariableFilterSubType>(), { T::lowPass, T::highPass, T::bandPassButterworth, T::bandPassButterworth, T::allPass } },
+        { "svf_eq", creatorOf<StateVariableEqSubType>(), { T::lowPass, T::highPass, T::lowShelf, T::highShelf, T::peak } },
+        { "linkwitzriley", creatorOf<LinkwitzRiley>(), { T::lowPassButterworth, T::highPass, T::allPass } },
+        { "ring_mod", creatorOf<RingmodFilterSubType>(), { T::allPass, T::lowPassButterworth } },
+        { "allpass", creatorOf<PhaseAllpassSubType>(), { T::allPass, T::lowPassButterworth } },
+        { "ladder", creatorOf<LadderSubType>(), { T::lowPassTwoStages, T::lowPassButterworth } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto f = c.create();
+        f->prepare (48000.0, 64, 2);
+        f->setFrequency (2000.0);
+        f->setQ (2.0);
+        f->setGain (6.0);
+
+        for (int mode = 0; mode < (int) c.types.size(); ++mode)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " mode " + juce::String (mode));
+            f->setType (mode);
+
+            const auto expected = BiquadCoefficients::makeDisplay (c.types[(size_t) mode], 48000.0, 2000.0, 2.0,
+                                                                   MultiChannelFilter<LadderSubType>::decibelsToGainFactor (6.0));
+            const auto actual = f->getDisplayCoefficients();
+            EXPECT_EQ (actual.numStages, expected.numStages);
+
+            for (int i = 0; i < 5; ++i)
+                EXPECT_FLOAT_EQ (actual.coefficients.coefficients[i], expected.coefficients.coefficients[i]);
+        }
+    }
+
+    // A new filter's mode (-1) shows the Butterworth low pass.
+    MultiChannelFilter<StateVariableEqSubType> fresh;
+    EXPECT_EQ (fresh.getDisplayCoefficients().numStages, 1);
+}
+
+TEST (MultiChannelFilter, OnePoleDisplayIsAMagnitudeFunction)
+{
+    for (const int mode : { 0, 1 })
+    {
+        MultiChannelFilter<SimpleOnePoleSubType> f;
+        f.setType (mode);
+        f.prepare (40000.0, 64, 1);
+        f.setFrequency (1000.0);
+
+        const auto d = f.getDisplayCoefficients();
+        EXPECT_EQ (d.numStages, 0);
+        ASSERT_NE (d.customFunction, nullptr);
+
+        const double r = 1.0 / std::sqrt (2.0);   // at the cutoff, 0.025 of the rate
+        EXPECT_NEAR (d.getMagnitude (0.025), mode == 0 ? r : 1.0 - r, 1e-6);
+    }
+}
+
+TEST (MultiChannelFilter, DisplayStaysFiniteAboveHalfTheRate)
+{
+    for (const auto& kind : allFilterKinds())
+    {
+        auto f = kind.create();
+        f->prepare (22050.0, 64, 2);
+        f->setFrequency (15000.0);
+
+        for (int mode = 0; mode < f->getModeNames().size(); ++mode)
+        {
+            f->setType (mode);
+            const auto d = f->getDisplayCoefficients();
+
+            for (auto c : d.coefficients.coefficients)
+                EXPECT_TRUE (std::isfinite (c)) << kind.id << " mode " << mode;
+
+            EXPECT_TRUE (std::isfinite (d.getMagnitude (0.1))) << kind.id << " mode " << mode;
+        }
+    }
+}
+
+TEST (MultiChannelFilter, PeakAtSilenceGainStaysFinite)
+{
+    // A peak at the factor 0 would divide by zero: it becomes a notch.
+    FilterOf<StaticBiquadSubType> wrapped;
+    wrapped.setType (4);
+    wrapped.prepare (44100.0, 512, 1);
+    wrapped.setGain (-120.0);
+    EXPECT_LT (measureGainAt (wrapped, 44100.0, 1000.0), -40.0);
+    EXPECT_NEAR (measureGainAt (wrapped, 44100.0, 8000.0), 0.0, 1.0);
+}
+
+} // namespace kobu::filter_tests
