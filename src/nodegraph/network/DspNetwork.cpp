@@ -4,6 +4,8 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
+#include "nodegraph/fx/Factory.h"
+#include "nodegraph/jdsp/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 
@@ -26,6 +28,8 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     addFactory (new core::Factory (this));
     addFactory (new math::Factory (this));
     addFactory (new control::Factory (this));
+    addFactory (new jdsp::Factory (this));
+    addFactory (new fx::Factory (this));
 
     currentSpecs.tempoSyncer = &tempoSyncer;
 
