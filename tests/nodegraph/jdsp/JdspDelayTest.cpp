@@ -196,6 +196,21 @@ TEST (JdspDelay, ThePolyphonicFormKeepsALinePerVoice)
     EXPECT_EQ (node->getObject (0).getMaximumDelayInSamples(), 30);
 }
 
+TEST (JdspDelay, WithoutAVoiceIndexAChangeReachesEveryLine)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    auto node = std::make_unique<PolyDelay>();
+    node->prepare ({ rate, 64, 1 });
+    node->setDelayTime (7.0);
+
+    // Processing uses voice 0; a reset puts the change in force on every line.
+    EXPECT_EQ (impulseDelay (*node), 7);
+    node->reset();
+
+    for (const int v : { 1, 128, 255 })
+        EXPECT_EQ (node->getObject (v).getDelay(), 7.0f) << v;
+}
+
 TEST (JdspDelay, AStereoFrameIsABlockOfOneSample)
 {
     NodePropertyRegistry::ScopedReference registry;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vantra::jdsp_tests
 {
 
@@ -120,6 +122,37 @@ TEST (JdspFactory, MonoOnlyNodesFailAPolyphonicNetworksPrepareAndPassTheAudio)
     }
 
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("illegal_poly", "IsPolyphonic"));
+}
+
+TEST (JdspFactory, StoredDelayValuesAreConvertedAtTheNetworksRate)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    // Set before the network knows its rate; its prepare converts both, the limit first.
+    for (const auto& [rate, expected] : { std::pair { 1000.0, 6 }, std::pair { 4000.0, 24 } })
+    {
+        SCOPED_TRACE (rate);
+        DspNetwork network (juce::ValueTree ("Network"), nullptr);
+        auto* node = network.createFromValueTree (false, nodeTree ("jdsp.jdelay_thiran"));
+        ASSERT_NE (node, nullptr);
+
+        node->getParameterTree (0).setProperty ("Value", 6.0, nullptr);
+        node->getParameterTree (1).setProperty ("Value", 250.0, nullptr);
+
+        network.setNumChannels (1);
+        network.prepareToPlay (rate, 64);
+
+        float samples[64] = { 1.0f };
+        float* channels[] = { samples };
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 1;
+        d.numSamples = 64;
+        node->process (d);
+
+        const auto peak = std::max_element (std::begin (samples), std::end (samples)) - std::begin (samples);
+        EXPECT_EQ (peak, expected);
+    }
 }
 
 TEST (JdspFactory, PolyphonicDelaysAndPannersRegisterTheirIds)
