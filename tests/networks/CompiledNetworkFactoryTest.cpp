@@ -5,6 +5,7 @@
 #include "networks/compiled/Factory.h"
 #include "networks/compiled/FrameModulationNetwork.h"
 #include "nodegraph/wrap/illegal_poly.h"
+#include "nodegraph/wrap/node.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST_F (CompiledNetworkFactory, ThePlaceholdersParametersReachTheNetworkInside)
     ASSERT_TRUE (factory->initialiseNode (&poly, 8, true));
 
     poly.setParameter (0, 0.05);
-    using Placeholder = vantra::wrap::illegal_poly<placeholder::FrameModulationNetwork<1>::Instance>;
+    using Placeholder = vantra::wrap::illegal_poly<vantra::wrap::node<placeholder::FrameModulationNetwork<1>::Instance>>;
     auto& network = static_cast<Placeholder*> (poly.getObjectPtr())->getObject().getObject();
     auto& ramp = network.get<0>().getObject().getObject().get<0>().getObject().get<0>().getObject();
     EXPECT_EQ (ramp.increment, 0.05);

@@ -14,7 +14,7 @@ namespace
     template <typename Network>
     void registerWithPlaceholder (Factory& f, const juce::String& id)
     {
-        f.registerPolyNode<vantra::wrap::node<Network>, vantra::wrap::illegal_poly<Network>> (id);
+        f.registerPolyNode<vantra::wrap::node<Network>, vantra::wrap::illegal_poly<vantra::wrap::node<Network>>> (id);
     }
 } // namespace
 

@@ -13,7 +13,7 @@ namespace vantra::dll
 
     @code
     registerNode<wrap::node<Net>> ("Net");                                   // mono only
-    registerPolyNode<wrap::node<Net>, wrap::illegal_poly<Net>> ("Other");    // with a poly form
+    registerPolyNode<wrap::node<Net>, wrap::illegal_poly<wrap::node<Net>>> ("Other");    // with a poly form
     @endcode
 
     The table is filled only while the factory is built and never changes afterwards, so every

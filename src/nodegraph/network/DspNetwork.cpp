@@ -5,6 +5,8 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
 #include "nodegraph/filters/Factory.h"
+#include "nodegraph/fx/Factory.h"
+#include "nodegraph/jdsp/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 
@@ -28,6 +30,8 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     addFactory (new math::Factory (this));
     addFactory (new control::Factory (this));
     addFactory (new filters::Factory (this));
+    addFactory (new jdsp::Factory (this));
+    addFactory (new fx::Factory (this));
 
     currentSpecs.tempoSyncer = &tempoSyncer;
 

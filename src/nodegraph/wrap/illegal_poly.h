@@ -2,19 +2,26 @@
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/Error.h"
-#include "nodegraph/wrap/node.h"
+#include "nodegraph/core/NodeTraits.h"
+#include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/modulation/ParameterProperties.h"
+#include "nodegraph/parameter/Definition.h"
 
 namespace vantra::wrap
 {
 
-/** The stand-in for a network that has no polyphonic form, used when a polyphonic network
-    asks for it: preparing it raises Error::MonoOnlyNode, it processes nothing, and its
-    parameters still reach the network inside (so that a stored value is not lost). Its
-    description tells the user why.
+/** The stand-in for a node type that can only run once per network, used when a polyphonic
+    network asks for it: preparing it raises Error::MonoOnlyNode, it processes nothing (the
+    audio passes unchanged) and sends no modulation, and its parameters still reach the T
+    inside (so that a stored value is not lost). Its description tells the user why.
+
+    T is any node class: a compiled network in its wrap::node, a jdsp node, the reverb. The
+    stand-in shows T's parameters and modulation properties and passes initialisation and
+    external data on to it.
 
     Constructing one enters "illegal_poly" under "IsPolyphonic" in the node property registry.
 */
-template <typename N>
+template <typename T>
 struct illegal_poly
 {
     illegal_poly()
@@ -34,18 +41,27 @@ struct illegal_poly
     void processFrame (FD&) noexcept {}
 
     void handleKobuEvent (kobu::KobuEvent&) noexcept {}
-    void initialise (void* ownerNode)               { inner.initialise (ownerNode); }
-    void setExternalData (const void*, int) noexcept {}
+    void initialise (void* ownerNode)               { NodeTraits::forwardInitialise (inner, ownerNode); }
+    void setExternalData (const void* data, int index) { NodeTraits::forwardExternalData (inner, data, index); }
 
-    void createParameters (juce::Array<parameter::Definition>& list)   { node<N>::fillParameters (list, inner.obj); }
-    void readModulationProperties (modulation::ParameterProperties& p) { node<N>::readModulationStream (p); }
+    void createParameters (juce::Array<parameter::Definition>& list)
+    {
+        if constexpr (requires { inner.createParameters (list); })
+            inner.createParameters (list);
+    }
+
+    void readModulationProperties (modulation::ParameterProperties& p)
+    {
+        if constexpr (requires { inner.readModulationProperties (p); })
+            inner.readModulationProperties (p);
+    }
 
     template <int P>
     void setParameter (double v)                    { inner.template setParameter<P> (v); }
 
-    node<N>& getObject() noexcept                   { return inner; }
+    T& getObject() noexcept                         { return inner; }
 
-    node<N> inner;
+    T inner;
 };
 
 } // namespace vantra::wrap

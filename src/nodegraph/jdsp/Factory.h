@@ -1,0 +1,27 @@
+#pragma once
+
+#include "nodegraph/NodeFactory.h"
+
+namespace vantra::jdsp
+{
+
+/** The "jdsp" node family: nodes that each put one processor of JUCE's DSP module into a
+    network. In registration order:
+
+    - "jchorus": the chorus; a polyphonic network gets the stand-in wrap::illegal_poly, which
+      shows the chorus's parameters but fails the network's prepare;
+    - "jdelay", "jdelay_thiran", "jdelay_cubic": the delay lines with linear, Thiran and
+      third-order Lagrange interpolation, for one voice and for 256;
+    - "jpanner": the stereo panner, for one voice and for 256.
+
+    Its lists are filled by the constructor and do not change afterwards.
+*/
+class Factory : public NodeFactory
+{
+public:
+    explicit Factory (DspNetwork* network);
+
+    juce::Identifier getId() const override;
+};
+
+} // namespace vantra::jdsp
