@@ -5,6 +5,7 @@
 #include "ScriptTestHelpers.h"
 
 #include "scripting/engine/MathClass.h"
+#include "scripting/engine/Parser.h"
 
 #include <cmath>
 #include <limits>
@@ -184,6 +185,32 @@ TEST_F (ScriptMathTest, ScriptsReachTheMethodsAndConstants)
     math.addConstantNames (constants);
     EXPECT_EQ (constants, (juce::Array<juce::Identifier> { "PI", "E", "SQRT2", "SQRT1_2", "LN2", "LN10", "LOG2E", "LOG10E" }));
     EXPECT_EQ (math.getObjectName(), juce::Identifier ("Math"));
+}
+
+TEST_F (ScriptMathTest, CallsOfPureMethodsWithConstantArgumentsAreConstant)
+{
+    run ("var x = 1;");
+
+    const std::pair<const char*, bool> cases[] = {
+        { "Math.sin(1)",                    true },
+        { "Math.max(1, Math.abs(-2))",      true },
+        { "Math.range(1, 2, 3)",            true },
+        { "Math.sin(x)",                    false },
+        { "Math.max(1, Math.random())",     false },
+        { "Math.random()",                  false },
+        { "Math.randInt(1, 2)",             false },
+    };
+
+    for (const auto& [expression, isConstant] : cases)
+    {
+        RootObject::Parser parser (expression, {});
+        parser.setRoot (root());
+        EXPECT_EQ (parser.readExpression()->isConstant(), isConstant) << expression;
+    }
+
+    // A constant key is read once: a random one must not be.
+    run ("var seen = {}; for (var i = 0; i < 20; i++) { seen[Math.randInt(0, 1000)] = 1; }");
+    EXPECT_GT (get ("seen").getDynamicObject()->getProperties().size(), 1);
 }
 
 TEST (ScriptMathRandom, DrawsFollowTheSequenceOfASeed)

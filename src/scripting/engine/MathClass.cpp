@@ -189,6 +189,13 @@ RootObject::MathClass::MathClass()
     registerMethod1 ("isnan", [] (ApiClass*, V x) -> juce::var { return std::isnan (number (x)); });
     registerMethod1 ("sanitize", [] (ApiClass*, V x) -> juce::var { return sanitize (number (x)); });
 
+    // Every method but the two that draw random numbers is pure.
+    for (const auto* name : { "abs", "round", "min", "max", "range", "sign", "toDegrees", "toRadians",
+                              "sin", "asin", "sinh", "asinh", "cos", "acos", "cosh", "acosh", "tan", "atan",
+                              "tanh", "atanh", "log", "log10", "exp", "pow", "sqr", "sqrt", "ceil", "floor",
+                              "fmod", "smoothstep", "wrap", "from0To1", "to0To1", "skew", "isinf", "isnan", "sanitize" })
+        addConstantFoldableMethod (name);
+
     addConstant ("PI", 3.141592653589793);
     addConstant ("E", 2.718281828459045);
     addConstant ("SQRT2", 1.4142135623730951);

@@ -14,7 +14,8 @@ namespace kobu
     three key sets ("MinValue"/"MaxValue"/"StepSize"/"SkewFactor", "min"/"max"/"stepSize"/
     "middlePosition", "Start"/"End"/"StepSize"/"Skew", each with "Inverted").
 
-    Every function except random and randInt is pure, and only those two have state: one
+    Every function except random and randInt is pure (a call of it with constant arguments is
+    a constant expression), and only those two have state: one
     random generator shared by the whole program, whose 48-bit state each draw advances with
     one atomic update, so that draws on several threads at once each take their own step of
     the sequence. Nothing here allocates except the range readers, which read the range object
