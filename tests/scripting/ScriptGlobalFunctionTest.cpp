@@ -7,6 +7,7 @@
 #include "scripting/engine/BuiltInFunctions.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/ObjectClass.h"
+#include "scripting/graphics/ScriptRectangle.h"
 
 namespace kobu::test
 {
@@ -185,6 +186,39 @@ TEST_F (ScriptGlobalFunctionTest, ANewRootHoldsTheBuiltIns)
     // Math is an API class, not a root property.
     EXPECT_FALSE (root()->hasProperty ("Math"));
     EXPECT_NE (root()->getApiObject ("Math"), nullptr);
+}
+
+TEST_F (ScriptGlobalFunctionTest, RectanglesFromTheirArguments)
+{
+    struct Case { const char* expression; double x, y, width, height; };
+
+    const Case cases[] = {
+        { "Rectangle()",                      0, 0, 0, 0 },
+        { "Rectangle(10, 20)",                0, 0, 10, 20 },
+        { "Rectangle(1, 2, 3, 4)",            1, 2, 3, 4 },
+        { "Rectangle([1, 2, 3, 4])",          1, 2, 3, 4 },
+        { "Rectangle([0.1, 2, 3, 4])",        (double) 0.1f, 2, 3, 4 },
+        { "Rectangle(0.1, 2, 3, 4)",          0.1, 2, 3, 4 },
+        { "Rectangle(1, 2, 3)",               0, 0, 0, 0 },
+        { "Rectangle([1, 2, 3])",             0, 0, 0, 0 },
+        { "Rectangle(Rectangle(1, 2, 3, 4))", 0, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto value = evaluate (c.expression);
+        auto* r = dynamic_cast<ScriptingObjects::ScriptRectangle*> (value.getObject());
+        ASSERT_NE (r, nullptr) << c.expression;
+        EXPECT_EQ (r->x, c.x) << c.expression;
+        EXPECT_EQ (r->y, c.y) << c.expression;
+        EXPECT_EQ (r->width, c.width) << c.expression;
+        EXPECT_EQ (r->height, c.height) << c.expression;
+    }
+
+    // Scripts read and write the fields as properties.
+    run ("var r = Rectangle(1, 2, 3, 4); r.width = 7; var w = r.width + r.x;");
+    EXPECT_EQ ((double) get ("w"), 8.0);
+    EXPECT_EQ (dynamic_cast<RectangleDynamicObject*> (get ("r").getObject())->width, 7.0);
 }
 
 TEST (ScriptColourValue, ColoursFromIntegersAndTexts)

@@ -6,6 +6,7 @@
 #include "scripting/engine/Error.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
+#include "scripting/graphics/ScriptRectangle.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -171,9 +172,18 @@ juce::var RootObject::BuiltInFunctions::typeOf (const Args& a)
     return getTypeName (argument (a, 0));
 }
 
-juce::var RootObject::BuiltInFunctions::rectangle (const Args&)
+juce::var RootObject::BuiltInFunctions::rectangle (const Args& a)
 {
-    return juce::var::undefined();
+    juce::Rectangle<double> r;
+
+    if (a.numArguments == 1 && a.arguments[0].isArray() && a.arguments[0].size() == 4)
+        r = RectangleDynamicObject::readRectangle (a.arguments[0]).toDouble();
+    else if (a.numArguments == 4)
+        r = { (double) a.arguments[0], (double) a.arguments[1], (double) a.arguments[2], (double) a.arguments[3] };
+    else if (a.numArguments == 2)
+        r = { 0.0, 0.0, (double) a.arguments[0], (double) a.arguments[1] };
+
+    return juce::var (new ScriptingObjects::ScriptRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight()));
 }
 
 } // namespace kobu
