@@ -15,11 +15,11 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 namespace arraymethods
 {
-    using Args = juce::var::NativeFunctionArgs;
+    using ArrayArgs = juce::var::NativeFunctionArgs;
 
     thread_local RootObject* callingRoot = nullptr;
 
-    inline juce::var argument (const Args& a, int index)
+    inline juce::var arrayArgument (const ArrayArgs& a, int index)
     {
         return index < a.numArguments ? a.arguments[index] : juce::var();
     }
@@ -114,11 +114,11 @@ RootObject* RootObject::ArrayClass::CallingRoot::get() noexcept
 //==============================================================================
 RootObject::ArrayClass::ArrayClass()
 {
-    setMethod ("contains", [] (const Args& a) -> juce::var
+    setMethod ("contains", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
         {
-            const auto value = argument (a, 0);
+            const auto value = arrayArgument (a, 0);
 
             for (auto& element : *array)
                 if (value == element)
@@ -128,11 +128,11 @@ RootObject::ArrayClass::ArrayClass()
         return false;
     });
 
-    setMethod ("remove", [] (const Args& a) -> juce::var
+    setMethod ("remove", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
         {
-            const auto value = argument (a, 0);
+            const auto value = arrayArgument (a, 0);
 
             for (int i = array->size(); --i >= 0;)
                 if (value == array->getReference (i))
@@ -142,11 +142,11 @@ RootObject::ArrayClass::ArrayClass()
         return {};
     });
 
-    setMethod ("removeElement", [] (const Args& a) -> juce::var
+    setMethod ("removeElement", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
         {
-            const auto index = (int) argument (a, 0);
+            const auto index = (int) arrayArgument (a, 0);
 
             if (juce::isPositiveAndBelow (index, array->size()))
             {
@@ -157,14 +157,14 @@ RootObject::ArrayClass::ArrayClass()
         return {};
     });
 
-    setMethod ("join", [] (const Args& a) -> juce::var
+    setMethod ("join", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
         if (array == nullptr)
             return juce::String();
 
-        const auto separator = argument (a, 0).toString();
+        const auto separator = arrayArgument (a, 0).toString();
         juce::String result;
 
         for (int i = 0; i < array->size(); ++i)
@@ -178,7 +178,7 @@ RootObject::ArrayClass::ArrayClass()
         return result;
     });
 
-    setMethod ("push", [] (const Args& a) -> juce::var
+    setMethod ("push", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
@@ -194,7 +194,7 @@ RootObject::ArrayClass::ArrayClass()
         return array->size();
     });
 
-    setMethod ("pushIfNotAlreadyThere", [] (const Args& a) -> juce::var
+    setMethod ("pushIfNotAlreadyThere", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
@@ -215,7 +215,7 @@ RootObject::ArrayClass::ArrayClass()
         return array->size();
     });
 
-    setMethod ("pop", [] (const Args& a) -> juce::var
+    setMethod ("pop", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
@@ -227,7 +227,7 @@ RootObject::ArrayClass::ArrayClass()
         return last;
     });
 
-    setMethod ("shift", [] (const Args& a) -> juce::var
+    setMethod ("shift", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
@@ -239,7 +239,7 @@ RootObject::ArrayClass::ArrayClass()
         return first;
     });
 
-    setMethod ("sortNatural", [] (const Args& a) -> juce::var
+    setMethod ("sortNatural", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
         {
@@ -252,11 +252,11 @@ RootObject::ArrayClass::ArrayClass()
         return a.thisObject;
     });
 
-    setMethod ("insert", [] (const Args& a) -> juce::var
+    setMethod ("insert", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
         {
-            const auto index = (int) argument (a, 0);
+            const auto index = (int) arrayArgument (a, 0);
 
             for (int k = 1; k < a.numArguments; ++k)
             {
@@ -271,7 +271,7 @@ RootObject::ArrayClass::ArrayClass()
         return {};
     });
 
-    setMethod ("concat", [] (const Args& a) -> juce::var
+    setMethod ("concat", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
@@ -298,18 +298,18 @@ RootObject::ArrayClass::ArrayClass()
         return {};
     });
 
-    setMethod ("indexOf", [] (const Args& a) -> juce::var
+    setMethod ("indexOf", [] (const ArrayArgs& a) -> juce::var
     {
         auto* array = a.thisObject.getArray();
 
         if (array == nullptr)
             return -1;
 
-        const auto value = argument (a, 0);
-        const auto strict = (int) argument (a, 2) != 0;
+        const auto value = arrayArgument (a, 0);
+        const auto strict = (int) arrayArgument (a, 2) != 0;
 
         // A start before the first element starts at it.
-        for (int i = juce::jmax (0, (int) argument (a, 1)); i < array->size(); ++i)
+        for (int i = juce::jmax (0, (int) arrayArgument (a, 1)); i < array->size(); ++i)
         {
             const auto& element = array->getReference (i);
 
@@ -320,12 +320,12 @@ RootObject::ArrayClass::ArrayClass()
         return -1;
     });
 
-    setMethod ("isArray", [] (const Args& a) -> juce::var
+    setMethod ("isArray", [] (const ArrayArgs& a) -> juce::var
     {
-        return argument (a, 0).isArray();
+        return arrayArgument (a, 0).isArray();
     });
 
-    setMethod ("reverse", [] (const Args& a) -> juce::var
+    setMethod ("reverse", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
             std::reverse (array->begin(), array->end());
@@ -333,15 +333,15 @@ RootObject::ArrayClass::ArrayClass()
         return {};
     });
 
-    setMethod ("reserve", [] (const Args& a) -> juce::var
+    setMethod ("reserve", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
-            array->ensureStorageAllocated ((int) argument (a, 0));
+            array->ensureStorageAllocated ((int) arrayArgument (a, 0));
 
         return {};
     });
 
-    setMethod ("clear", [] (const Args& a) -> juce::var
+    setMethod ("clear", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
             array->clearQuick();
@@ -357,9 +357,9 @@ bool RootObject::ArrayClass::isScopeMethod (const juce::Identifier& name) noexce
     return std::find (std::begin (names), std::end (names), name) != std::end (names);
 }
 
-juce::var RootObject::ArrayClass::callScopeMethod (const juce::Identifier& name, const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::callScopeMethod (const juce::Identifier& name, const ArrayArgs& a, const Scope& s)
 {
-    using Method = juce::var (*) (const Args&, const Scope&);
+    using Method = juce::var (*) (const ArrayArgs&, const Scope&);
 
     static const std::pair<juce::Identifier, Method> methods[] = {
         { "find", find }, { "findIndex", findIndex }, { "some", some }, { "map", map },
@@ -373,12 +373,12 @@ juce::var RootObject::ArrayClass::callScopeMethod (const juce::Identifier& name,
     return {};
 }
 
-juce::var RootObject::ArrayClass::callForEach (const Args& a, const Scope& s, const StepFunction& step)
+juce::var RootObject::ArrayClass::callForEach (const ArrayArgs& a, const Scope& s, const StepFunction& step)
 {
     if (! a.thisObject.isArray())
         return {};
 
-    const auto callback = argument (a, 0);
+    const auto callback = arrayArgument (a, 0);
     auto* object = callback.isMethod() ? nullptr : callback.getObject();
     auto* scriptFunction = dynamic_cast<FunctionObject*> (object);
     auto* inlineFunction = dynamic_cast<InlineFunction::Object*> (object);
@@ -392,10 +392,10 @@ juce::var RootObject::ArrayClass::callForEach (const Args& a, const Scope& s, co
 
     static const juce::Identifier thisId ("this");
     juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
-    scopeObject->setProperty (thisId, argument (a, 1));
+    scopeObject->setProperty (thisId, arrayArgument (a, 1));
 
     juce::var arguments[3] = { {}, {}, a.thisObject };
-    const juce::var::NativeFunctionArgs callbackArgs (argument (a, 1), arguments, numCallbackArguments);
+    const juce::var::NativeFunctionArgs callbackArgs (arrayArgument (a, 1), arguments, numCallbackArguments);
     juce::var result;
 
     const auto size = a.thisObject.size();
@@ -428,13 +428,13 @@ juce::var RootObject::ArrayClass::callForEach (const Args& a, const Scope& s, co
     return result;
 }
 
-juce::var RootObject::ArrayClass::forEach (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::forEach (const ArrayArgs& a, const Scope& s)
 {
     callForEach (a, s, [] (int, const juce::var&, const juce::var&, juce::var*) { return false; });
     return {};
 }
 
-juce::var RootObject::ArrayClass::map (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::map (const ArrayArgs& a, const Scope& s)
 {
     auto* root = s.root;
 
@@ -449,7 +449,7 @@ juce::var RootObject::ArrayClass::map (const Args& a, const Scope& s)
     });
 }
 
-juce::var RootObject::ArrayClass::filter (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::filter (const ArrayArgs& a, const Scope& s)
 {
     auto* root = s.root;
 
@@ -468,7 +468,7 @@ juce::var RootObject::ArrayClass::filter (const Args& a, const Scope& s)
     });
 }
 
-juce::var RootObject::ArrayClass::find (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::find (const ArrayArgs& a, const Scope& s)
 {
     return callForEach (a, s, [] (int, const juce::var& callbackResult, const juce::var& element, juce::var* result)
     {
@@ -480,7 +480,7 @@ juce::var RootObject::ArrayClass::find (const Args& a, const Scope& s)
     });
 }
 
-juce::var RootObject::ArrayClass::findIndex (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::findIndex (const ArrayArgs& a, const Scope& s)
 {
     return callForEach (a, s, [] (int index, const juce::var& callbackResult, const juce::var&, juce::var* result)
     {
@@ -492,7 +492,7 @@ juce::var RootObject::ArrayClass::findIndex (const Args& a, const Scope& s)
     });
 }
 
-juce::var RootObject::ArrayClass::some (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::some (const ArrayArgs& a, const Scope& s)
 {
     return callForEach (a, s, [] (int, const juce::var& callbackResult, const juce::var&, juce::var* result)
     {
@@ -501,7 +501,7 @@ juce::var RootObject::ArrayClass::some (const Args& a, const Scope& s)
     });
 }
 
-juce::var RootObject::ArrayClass::every (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::every (const ArrayArgs& a, const Scope& s)
 {
     return callForEach (a, s, [] (int, const juce::var& callbackResult, const juce::var&, juce::var* result)
     {
@@ -510,14 +510,14 @@ juce::var RootObject::ArrayClass::every (const Args& a, const Scope& s)
     });
 }
 
-juce::var RootObject::ArrayClass::sort (const Args& a, const Scope& s)
+juce::var RootObject::ArrayClass::sort (const ArrayArgs& a, const Scope& s)
 {
     auto* array = a.thisObject.getArray();
 
     if (array == nullptr)
         return a.thisObject;
 
-    const auto comparison = argument (a, 0);
+    const auto comparison = arrayArgument (a, 0);
 
     if (comparison.isObject() || comparison.isArray())
     {

@@ -18,7 +18,7 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 namespace builtinfunctions
 {
-    inline juce::var argument (const RootObject::BuiltInFunctions::Args& a, int index)
+    inline juce::var builtInArgument (const RootObject::BuiltInFunctions::Args& a, int index)
     {
         return index < a.numArguments ? a.arguments[index] : juce::var();
     }
@@ -72,7 +72,7 @@ juce::var RootObject::BuiltInFunctions::exec (const Args& a)
     if (root == nullptr)
         return juce::var::undefined();
 
-    const auto code = argument (a, 0).toString();
+    const auto code = builtInArgument (a, 0).toString();
 
     return runNestedText (*root, [&] (const Scope& scope)
     {
@@ -92,7 +92,7 @@ juce::var RootObject::BuiltInFunctions::eval (const Args& a)
     if (root == nullptr)
         return juce::var::undefined();
 
-    const auto code = argument (a, 0).toString();
+    const auto code = builtInArgument (a, 0).toString();
 
     return runNestedText (*root, [&] (const Scope& scope)
     {
@@ -105,7 +105,7 @@ juce::var RootObject::BuiltInFunctions::eval (const Args& a)
 juce::var RootObject::BuiltInFunctions::trace (const Args& a)
 {
     auto result = juce::Result::ok();
-    auto text = JSONWriter::toString (argument (a, 0), false, 15, &result);
+    auto text = JSONWriter::toString (builtInArgument (a, 0), false, 15, &result);
 
     if (result.failed())
         throw result.getErrorMessage();
@@ -115,13 +115,13 @@ juce::var RootObject::BuiltInFunctions::trace (const Args& a)
 
 juce::var RootObject::BuiltInFunctions::charToInt (const Args& a)
 {
-    const auto text = argument (a, 0).toString();
+    const auto text = builtInArgument (a, 0).toString();
     return (int) text.getCharPointer()[0];
 }
 
 juce::var RootObject::BuiltInFunctions::parseInt (const Args& a)
 {
-    const auto value = argument (a, 0);
+    const auto value = builtInArgument (a, 0);
 
     if (value.isDouble())
     {
@@ -157,7 +157,7 @@ juce::var RootObject::BuiltInFunctions::parseInt (const Args& a)
 
 juce::var RootObject::BuiltInFunctions::parseFloat (const Args& a)
 {
-    const auto value = argument (a, 0);
+    const auto value = builtInArgument (a, 0);
 
     if (value.isDouble() || value.isInt() || value.isInt64())
         return (double) value;
@@ -169,7 +169,7 @@ juce::var RootObject::BuiltInFunctions::parseFloat (const Args& a)
 
 juce::var RootObject::BuiltInFunctions::typeOf (const Args& a)
 {
-    return getTypeName (argument (a, 0));
+    return getTypeName (builtInArgument (a, 0));
 }
 
 juce::var RootObject::BuiltInFunctions::rectangle (const Args& a)

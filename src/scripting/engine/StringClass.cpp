@@ -3,6 +3,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace kobu
 {
@@ -11,16 +12,16 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 namespace stringmethods
 {
-    using Args = juce::var::NativeFunctionArgs;
+    using StringArgs = juce::var::NativeFunctionArgs;
 
-    inline juce::var argument (const Args& a, int index)
+    inline juce::var stringArgument (const StringArgs& a, int index)
     {
         return index < a.numArguments ? a.arguments[index] : juce::var();
     }
 
-    inline juce::String text (const Args& a)                      { return a.thisObject.toString(); }
-    inline juce::String textOf (const Args& a, int index)         { return argument (a, index).toString(); }
-    inline int intOf (const Args& a, int index)                   { return (int) argument (a, index); }
+    inline juce::String thisText (const StringArgs& a)                      { return a.thisObject.toString(); }
+    inline juce::String textOf (const StringArgs& a, int index)         { return stringArgument (a, index).toString(); }
+    inline int intOf (const StringArgs& a, int index)                   { return (int) stringArgument (a, index); }
 
     /** The code point at a character index; 0 outside the text (also at its length). */
     juce::juce_wchar codePointAt (const juce::String& s, int index) noexcept
@@ -264,7 +265,7 @@ namespace stringmethods
         {
             const auto* found = std::strchr (alphabet, *c);
 
-            if (found == nullptr || *c == 0)
+            if (found == nullptr)
                 continue;
 
             const auto value = (unsigned) (found - alphabet);
@@ -282,84 +283,84 @@ using namespace stringmethods;
 
 RootObject::StringClass::StringClass()
 {
-    setMethod ("substring", [] (const Args& a) -> juce::var
+    setMethod ("substring", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).substring (juce::jmax (0, intOf (a, 0)), intOf (a, 1));
+        return thisText (a).substring (juce::jmax (0, intOf (a, 0)), intOf (a, 1));
     });
 
-    setMethod ("indexOf", [] (const Args& a) -> juce::var
+    setMethod ("indexOf", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).indexOf (textOf (a, 0));
+        return thisText (a).indexOf (textOf (a, 0));
     });
 
-    setMethod ("charAt", [] (const Args& a) -> juce::var
+    setMethod ("charAt", [] (const StringArgs& a) -> juce::var
     {
         const auto index = intOf (a, 0);
 
         if (index < 0 || index == std::numeric_limits<int>::max())
             return juce::String();
 
-        return text (a).substring (index, index + 1);
+        return thisText (a).substring (index, index + 1);
     });
 
-    setMethod ("charCodeAt", [] (const Args& a) -> juce::var
+    setMethod ("charCodeAt", [] (const StringArgs& a) -> juce::var
     {
-        return (int) codePointAt (text (a), intOf (a, 0));
+        return (int) codePointAt (thisText (a), intOf (a, 0));
     });
 
-    setMethod ("fromCharCode", [] (const Args& a) -> juce::var
+    setMethod ("fromCharCode", [] (const StringArgs& a) -> juce::var
     {
         return fromCodePoint (intOf (a, 0));
     });
 
-    setMethod ("replace", [] (const Args& a) -> juce::var
+    setMethod ("replace", [] (const StringArgs& a) -> juce::var
     {
-        return replaceAll (text (a), textOf (a, 0), textOf (a, 1));
+        return replaceAll (thisText (a), textOf (a, 0), textOf (a, 1));
     });
 
-    setMethod ("split", [] (const Args& a) -> juce::var
+    setMethod ("split", [] (const StringArgs& a) -> juce::var
     {
-        return split (text (a), textOf (a, 0));
+        return split (thisText (a), textOf (a, 0));
     });
 
-    setMethod ("splitCamelCase", [] (const Args& a) -> juce::var
+    setMethod ("splitCamelCase", [] (const StringArgs& a) -> juce::var
     {
-        return splitCamelCase (text (a));
+        return splitCamelCase (thisText (a));
     });
 
-    setMethod ("lastIndexOf", [] (const Args& a) -> juce::var
+    setMethod ("lastIndexOf", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).lastIndexOf (textOf (a, 0));
+        return thisText (a).lastIndexOf (textOf (a, 0));
     });
 
-    setMethod ("toLowerCase", [] (const Args& a) -> juce::var
+    setMethod ("toLowerCase", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).toLowerCase();
+        return thisText (a).toLowerCase();
     });
 
-    setMethod ("toUpperCase", [] (const Args& a) -> juce::var
+    setMethod ("toUpperCase", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).toUpperCase();
+        return thisText (a).toUpperCase();
     });
 
-    setMethod ("capitalize", [] (const Args& a) -> juce::var
+    setMethod ("capitalize", [] (const StringArgs& a) -> juce::var
     {
-        return capitalize (text (a));
+        return capitalize (thisText (a));
     });
 
-    setMethod ("parseAsJSON", [] (const Args& a) -> juce::var
+    setMethod ("parseAsJSON", [] (const StringArgs& a) -> juce::var
     {
-        return parseAsJSON (text (a));
+        return parseAsJSON (thisText (a));
     });
 
-    setMethod ("trim", [] (const Args& a) -> juce::var
+    setMethod ("trim", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).trim();
+        return thisText (a).trim();
     });
 
-    setMethod ("concat", [] (const Args& a) -> juce::var
+    setMethod ("concat", [] (const StringArgs& a) -> juce::var
     {
-        auto result = text (a);
+        auto result = thisText (a);
 
         for (int i = 0; i < a.numArguments; ++i)
             result += a.arguments[i].toString();
@@ -367,54 +368,54 @@ RootObject::StringClass::StringClass()
         return result;
     });
 
-    setMethod ("encrypt", [] (const Args& a) -> juce::var
+    setMethod ("encrypt", [] (const StringArgs& a) -> juce::var
     {
-        return encrypt (text (a), textOf (a, 0));
+        return encrypt (thisText (a), textOf (a, 0));
     });
 
-    setMethod ("decrypt", [] (const Args& a) -> juce::var
+    setMethod ("decrypt", [] (const StringArgs& a) -> juce::var
     {
-        return decrypt (text (a), textOf (a, 0));
+        return decrypt (thisText (a), textOf (a, 0));
     });
 
-    setMethod ("contains", [] (const Args& a) -> juce::var
+    setMethod ("contains", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).contains (textOf (a, 0));
+        return thisText (a).contains (textOf (a, 0));
     });
 
-    setMethod ("getTrailingIntValue", [] (const Args& a) -> juce::var
+    setMethod ("getTrailingIntValue", [] (const StringArgs& a) -> juce::var
     {
-        return trailingIntValue (text (a));
+        return trailingIntValue (thisText (a));
     });
 
-    setMethod ("getIntValue", [] (const Args& a) -> juce::var
+    setMethod ("getIntValue", [] (const StringArgs& a) -> juce::var
     {
-        return intValue (text (a));
+        return intValue (thisText (a));
     });
 
-    setMethod ("hash", [] (const Args& a) -> juce::var
+    setMethod ("hash", [] (const StringArgs& a) -> juce::var
     {
-        return hash (text (a));
+        return hash (thisText (a));
     });
 
-    setMethod ("fromFirstOccurrenceOf", [] (const Args& a) -> juce::var
+    setMethod ("fromFirstOccurrenceOf", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).fromFirstOccurrenceOf (textOf (a, 0), false, false);
+        return thisText (a).fromFirstOccurrenceOf (textOf (a, 0), false, false);
     });
 
-    setMethod ("fromLastOccurrenceOf", [] (const Args& a) -> juce::var
+    setMethod ("fromLastOccurrenceOf", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).fromLastOccurrenceOf (textOf (a, 0), false, false);
+        return thisText (a).fromLastOccurrenceOf (textOf (a, 0), false, false);
     });
 
-    setMethod ("upToFirstOccurrenceOf", [] (const Args& a) -> juce::var
+    setMethod ("upToFirstOccurrenceOf", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).upToFirstOccurrenceOf (textOf (a, 0), false, false);
+        return thisText (a).upToFirstOccurrenceOf (textOf (a, 0), false, false);
     });
 
-    setMethod ("upToLastOccurrenceOf", [] (const Args& a) -> juce::var
+    setMethod ("upToLastOccurrenceOf", [] (const StringArgs& a) -> juce::var
     {
-        return text (a).upToLastOccurrenceOf (textOf (a, 0), false, false);
+        return thisText (a).upToLastOccurrenceOf (textOf (a, 0), false, false);
     });
 }
 
