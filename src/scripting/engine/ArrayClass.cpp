@@ -79,11 +79,20 @@ namespace arraymethods
     template <typename Less>
     void sortInPlace (juce::Array<juce::var>& array, Less&& less)
     {
-        std::vector<juce::var> values (array.begin(), array.end());
+        std::vector<juce::var> values;
 
-        // A stable merge sort stays inside the range whatever the comparison answers, also
-        // when it is no strict ordering (texts equal to every number, NaN).
-        std::stable_sort (values.begin(), values.end(), std::forward<Less> (less));
+        try
+        {
+            values.assign (array.begin(), array.end());
+
+            // A stable merge sort stays inside the range whatever the comparison answers, also
+            // when it is no strict ordering (texts equal to every number, NaN).
+            std::stable_sort (values.begin(), values.end(), std::forward<Less> (less));
+        }
+        catch (const std::exception& e)
+        {
+            throw juce::String (e.what());
+        }
 
         array.clearQuick();
 
