@@ -166,6 +166,25 @@ TEST_F (ScriptArrayMethodTest, ReservedAndClearedStorageTakesPushesWithoutGrowin
     EXPECT_EQ (pushAll(), 0);
 }
 
+TEST_F (ScriptArrayMethodTest, ReservingMoreThanAnArrayCanHoldIsAnError)
+{
+    const char* scripts[] = {
+        "var r = [1]; r.reserve(2000000000);",
+        "var r = [1]; r.reserve(1e300);",
+        "var r = [1]; r.reserve(16777217);",
+    };
+
+    for (auto* script : scripts)
+    {
+        const auto e = errorOf (script);
+        EXPECT_EQ (e.message, "Cannot reserve more than 16777216 elements") << script;
+        EXPECT_EQ (get ("r").size(), 1) << script;
+    }
+
+    run ("var r = [1]; r.reserve(-5); r.reserve(0); r.push(2);");
+    EXPECT_EQ (get ("r").size(), 2);
+}
+
 TEST_F (ScriptArrayMethodTest, StoringAContainerFollowsTheNestingRules)
 {
     // Built by push, a chain deeper than the engine allows would recurse once per level when it

@@ -345,7 +345,17 @@ RootObject::ArrayClass::ArrayClass()
     setMethod ("reserve", [] (const ArrayArgs& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
-            array->ensureStorageAllocated ((int) arrayArgument (a, 0));
+        {
+            const auto count = (double) arrayArgument (a, 0);
+
+            // Room beyond this is refused: growing the capacity would overflow, or the
+            // allocation fail, and the array would be left without its storage.
+            if (count > maxReservedElements)
+                throw "Cannot reserve more than " + juce::String (maxReservedElements) + " elements";
+
+            if (count > 0.0)
+                array->ensureStorageAllocated ((int) count);
+        }
 
         return {};
     });

@@ -30,6 +30,9 @@ class KobuJavascriptEngine::RootObject::ArrayClass : public juce::DynamicObject
 public:
     ArrayClass();
 
+    /** The most elements that reserve() makes room for; a larger count is an error. */
+    static constexpr int maxReservedElements = 1 << 24;
+
     /** Names the root whose script makes the native calls on this thread while it lives. */
     struct CallingRoot
     {
