@@ -107,7 +107,7 @@ TEST_F (ScriptApiTest, TheRootDataKeepsOneObjectPerName)
     root()->addApiObject ({}, second.get());
 
     const auto& data = root()->getSpecialData();
-    EXPECT_EQ (data.apiIds, juce::Array<juce::Identifier> { "T" }) << "a later object replaces the first in place";
+    EXPECT_EQ (data.apiIds, (juce::Array<juce::Identifier> { "Math", "T" })) << "a later object replaces the first in place";
     EXPECT_EQ (root()->getApiObject ("T"), second.get());
 
     run ("var r = T.count();");

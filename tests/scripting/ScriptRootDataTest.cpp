@@ -104,9 +104,10 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
 
     const std::vector<std::string> expected {
         "2 c", "0 r",                               // constants, then registers of the root namespace
-        "6 W",                                      // API objects
+        "6 Math", "6 W",                            // API objects
         "4 g",                                      // globals
-        "1 nativeFunction", "7 v", "7 script",      // root properties: a native method 1, anything else 7
+        "7 Array", "7 String",                      // root properties: the built-in objects not hidden,
+        "1 nativeFunction", "7 v", "7 script",      // then a native method 1, anything else 7
         "8 N",                                      // namespaces
         "3 f1()", "3 f2()",                         // root inline functions
         "5 onNoteOn()",                             // defined callbacks only
@@ -116,7 +117,7 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
     EXPECT_EQ (watchList(), expected);
 
     // Every root inline function is listed under the one identifier "InlineFunction".
-    for (int i : { 8, 9 })
+    for (int i : { 11, 12 })
     {
         auto* entry = dynamic_cast<DebugableObjectInformation*> (data.debugInformation[i].get());
         ASSERT_NE (entry, nullptr);
@@ -127,12 +128,12 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
 TEST_F (ScriptWatchListTest, AnEmptyScriptStillEndsWithTheDocumentationEntries)
 {
     run ("");
-    const std::vector<std::string> expected { "0 g", "2 event" };
+    const std::vector<std::string> expected { "6 Math", "7 Array", "7 String", "0 g", "2 event" };
     EXPECT_EQ (watchList(), expected);
 
     const auto& entries = root()->getSpecialData().debugInformation;
-    EXPECT_FALSE (entries[0]->isWatchEntry());
-    EXPECT_FALSE (entries[1]->isWatchEntry());
+    EXPECT_FALSE (entries[3]->isWatchEntry());
+    EXPECT_FALSE (entries[4]->isWatchEntry());
 }
 
 TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)

@@ -60,6 +60,22 @@ void ApiClass::addConstant (const juce::Identifier& id, const juce::var& value)
     }
 }
 
+void ApiClass::addConstantFoldableMethod (const juce::Identifier& id)
+{
+    static_assert (maxMethodsPerTable <= 64, "one bit per slot");
+
+    const auto slot = findMethod (id);
+
+    if (slot.exists())
+        constantFoldableSlots[(size_t) slot.numArguments] |= (juce::uint64) 1 << slot.index;
+}
+
+bool ApiClass::isConstantFoldable (int index, int numArgs) const noexcept
+{
+    return juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) && juce::isPositiveAndBelow (index, maxMethodsPerTable)
+        && (constantFoldableSlots[(size_t) numArgs] >> index & 1u) != 0;
+}
+
 ApiClass::MethodSlot ApiClass::findMethod (const juce::Identifier& id) const noexcept
 {
     if (id.isNull())

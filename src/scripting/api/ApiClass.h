@@ -75,6 +75,15 @@ public:
     void registerMethod4 (const juce::Identifier& id, Function4 f)  { registerFunction (4, id, reinterpret_cast<GenericFunction> (f)); }
     void registerMethod5 (const juce::Identifier& id, Function5 f)  { registerFunction (5, id, reinterpret_cast<GenericFunction> (f)); }
 
+    /** Marks the registered method of this name as pure: its result depends on its arguments
+        alone, so a call whose arguments are all constant is a constant expression. A name that
+        no registered method has is ignored.
+    */
+    void addConstantFoldableMethod (const juce::Identifier& id);
+
+    /** True when the method in that slot was marked with addConstantFoldableMethod(). */
+    bool isConstantFoldable (int index, int numArgs) const noexcept;
+
     /** Stores a constant in the first free record; beyond the declared count it is dropped. */
     void addConstant (const juce::Identifier& id, const juce::var& value);
 
@@ -132,6 +141,7 @@ private:
 
     std::array<std::array<juce::Identifier, maxMethodsPerTable>, maxArguments + 1> methodNames;
     std::array<std::array<GenericFunction, maxMethodsPerTable>, maxArguments + 1> functions {};
+    std::array<juce::uint64, maxArguments + 1> constantFoldableSlots {};
 
     static constexpr int numInlineConstants = 8;
 

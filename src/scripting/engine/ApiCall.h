@@ -42,8 +42,20 @@ struct KobuJavascriptEngine::RootObject::ApiCall : public Expression
 
     juce::var evaluate (const Scope&) const override;
 
-    /** Never constant: a method may answer differently each time it is called. */
-    bool isConstant() const override                    { return false; }
+    /** Constant when the class marked the method as pure and every argument is constant;
+        any other method may answer differently each time it is called.
+    */
+    bool isConstant() const override
+    {
+        if (apiClass == nullptr || ! apiClass->isConstantFoldable (functionIndex, expectedNumArguments))
+            return false;
+
+        for (int i = 0; i < expectedNumArguments; ++i)
+            if (arguments[i] == nullptr || ! arguments[i]->isConstant())
+                return false;
+
+        return true;
+    }
 
     juce::String getDescription() const override;
 

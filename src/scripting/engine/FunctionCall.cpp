@@ -2,6 +2,7 @@
 
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/ApiCall.h"
+#include "scripting/engine/ArrayClass.h"
 #include "scripting/engine/DotOperator.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/InlineFunctionCall.h"
@@ -19,6 +20,9 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
         if (auto* dot = dotCallee)
         {
             auto thisObject = dot->parent->evaluate (s);
+
+            if (thisObject.isArray() && ArrayClass::isScopeMethod (dot->child))
+                return callArrayScopeMethod (s, thisObject, dot->child);
 
             if (auto* o = thisObject.getDynamicObject())
             {
@@ -39,10 +43,11 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
                 return callApiMethod (s, *api, dot->child);
             }
 
-            juce::var builtInMethod;
-
-            if (findBuiltInMethod (s, thisObject, dot->child, builtInMethod))
-                return invokeFunction (s, builtInMethod, thisObject);
+            if (auto* builtInMethod = findBuiltInMethod (s, thisObject, dot->child))
+            {
+                const ArrayClass::CallingRoot callingRoot (s.root);
+                return invokeFunction (s, *builtInMethod, thisObject);
+            }
 
             location.raiseError ("Unknown function '" + dot->child.toString() + "'");
         }
@@ -130,24 +135,42 @@ namespace
     };
 }
 
-bool RootObject::FunctionCall::findBuiltInMethod (const Scope& s, const juce::var& thisObject,
-                                                 const juce::Identifier& member, juce::var& method)
+const juce::var* RootObject::FunctionCall::findBuiltInMethod (const Scope& s, const juce::var& thisObject,
+                                                             const juce::Identifier& member)
 {
     static const juce::Identifier stringClassId ("String"), arrayClassId ("Array"), objectClassId ("Object");
 
-    const auto lookIn = [&] (const juce::Identifier& classId)
+    // The method is called where it is stored: copying a method value would allocate.
+    const auto lookIn = [&] (const juce::Identifier& classId) -> const juce::var*
     {
         if (auto* classObject = s.root->getProperties().getVarPointer (classId))
             if (auto* o = classObject->getDynamicObject())
-                if (auto* m = o->getProperties().getVarPointer (member))
-                    method = *m;
+                if (auto* m = o->getProperties().getVarPointer (member); m != nullptr && ! m->isVoid())
+                    return m;
 
-        return ! method.isVoid();
+        return nullptr;
     };
 
-    return (thisObject.isString() && lookIn (stringClassId))
-        || (thisObject.isArray() && lookIn (arrayClassId))
-        || lookIn (objectClassId);
+    const juce::var* method = nullptr;
+
+    if (thisObject.isString())
+        method = lookIn (stringClassId);
+    else if (thisObject.isArray())
+        method = lookIn (arrayClassId);
+
+    return method != nullptr ? method : lookIn (objectClassId);
+}
+
+juce::var RootObject::FunctionCall::callArrayScopeMethod (const Scope& s, const juce::var& thisArray,
+                                                         const juce::Identifier& member) const
+{
+    ArgumentValues values;
+    const auto numArgs = juce::jmin ((int) arguments.size(), maxArguments);
+
+    for (int i = 0; i < numArgs; ++i)
+        values.add (arguments[(size_t) i]->evaluate (s));
+
+    return ArrayClass::callScopeMethod (member, juce::var::NativeFunctionArgs (thisArray, values.get(), values.size()), s);
 }
 
 void RootObject::FunctionCall::updateDotCallee()

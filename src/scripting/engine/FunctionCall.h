@@ -76,9 +76,14 @@ private:
 
     /** The method of a built-in class for a value that has none of its own: a text's in the
         root's "String" class object, an array's in its "Array" class object, then any value's
-        in its "Object" class object. False when none has it.
+        in its "Object" class object. Null when none has it.
     */
-    static bool findBuiltInMethod (const Scope&, const juce::var& thisObject, const juce::Identifier& member, juce::var& method);
+    static const juce::var* findBuiltInMethod (const Scope&, const juce::var& thisObject, const juce::Identifier& member);
+
+    /** Calls one of the array methods that take a script function (ArrayClass::isScopeMethod)
+        with the calling scope; they come before any other member of an array.
+    */
+    juce::var callArrayScopeMethod (const Scope&, const juce::var& thisArray, const juce::Identifier& member) const;
 
     juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
 

@@ -1,6 +1,7 @@
 #include "scripting/engine/FunctionObject.h"
 
 #include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/Error.h"
 #include "scripting/engine/JavascriptNamespace.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
@@ -46,6 +47,46 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
         body->perform (Scope (&caller, caller.root, functionRoot.get()), &result);
 
     functionRoot->removeProperty (thisId);
+    return result;
+}
+
+juce::var RootObject::FunctionObject::invokeInScopeObject (const Scope& caller, const juce::var::NativeFunctionArgs& args,
+                                                           juce::DynamicObject& scopeObject) const
+{
+    if (hasOutlivedItsScript())
+        throw getEndedScriptMessage (name);
+
+    if (caller.callDepth >= maxCallDepth || caller.isStackExhausted())
+        throw getCallDepthMessage();
+
+    // The clock is read on every 32nd call of a thread, as for calls from script code.
+    thread_local unsigned int scopeCallsSinceTimeCheck = 0;
+
+    if ((scopeCallsSinceTimeCheck++ & 31) == 0)
+    {
+        try
+        {
+            caller.root->checkTimeOut ({});
+        }
+        catch (const Error& e)
+        {
+            throw e.message;
+        }
+    }
+
+    for (int i = 0; i < parameters.size(); ++i)
+        scopeObject.setProperty (parameters.getReference (i),
+                                 i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+
+    if (! captureList.empty())
+        for (const auto& captured : capturedValues)
+            scopeObject.setProperty (captured.name, captured.value);
+
+    juce::var result;
+
+    if (body != nullptr)
+        body->perform (Scope (&caller, caller.root, &scopeObject), &result);
+
     return result;
 }
 

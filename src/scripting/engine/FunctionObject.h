@@ -38,6 +38,14 @@ public:
     juce::var invokeWithThis (const Scope& caller, const juce::var::NativeFunctionArgs& args,
                               const ScriptLocation& callLocation) const;
 
+    /** Runs the function in a scope object that the caller made and keeps between calls: the
+        parameters (missing arguments undefined) and the captured values are written into it,
+        "this" is left as the caller set it. Call depth, time-out and an ended script are
+        thrown as texts, for the calling node to raise at its location.
+    */
+    juce::var invokeInScopeObject (const Scope& caller, const juce::var::NativeFunctionArgs& args,
+                                   juce::DynamicObject& scopeObject) const;
+
     /** Takes captured values: with the swap flag the two sets exchange their contents,
         otherwise each given value is set by name. Nothing happens without a capture list.
     */

@@ -212,6 +212,12 @@ bool RootObject::KobuSpecialData::collectCyclicReferences (CycleCheckState& data
 void RootObject::KobuSpecialData::endScript()
 {
     masterReference.clear();
+
+    // A watch entry may keep the root, and so these tables, alive after the engine: entries
+    // of the script's namespaces read as gone as well.
+    for (auto* n : namespaces)
+        n->masterReference.clear();
+
     releaseParsedCode();
 }
 

@@ -1,6 +1,13 @@
 #include "scripting/engine/RootObject.h"
 
 #include "scripting/api/ApiClass.h"
+#include "scripting/engine/ArrayClass.h"
+#include "scripting/engine/BuiltInFunctions.h"
+#include "scripting/engine/IntegerClass.h"
+#include "scripting/engine/JSONClass.h"
+#include "scripting/engine/MathClass.h"
+#include "scripting/engine/ObjectClass.h"
+#include "scripting/engine/StringClass.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/Error.h"
@@ -23,10 +30,14 @@ RootObject::RootObject (JavascriptProcessor* owningProcessor)
 {
     setProperty ("Globals", juce::var (specialData->globals.get()));
 
-    setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
-    {
-        return getTypeName (a.numArguments > 0 ? a.arguments[0] : juce::var());
-    }));
+    BuiltInFunctions::addTo (*this);
+
+    setProperty ("Object", juce::var (new ObjectClass()));
+    setProperty ("Array", juce::var (new ArrayClass()));
+    setProperty ("String", juce::var (new StringClass()));
+    addApiObject ("Math", new MathClass());
+    setProperty ("JSON", juce::var (new JSONClass()));
+    setProperty ("Integer", juce::var (new IntegerClass()));
 }
 
 RootObject::~RootObject()

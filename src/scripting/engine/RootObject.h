@@ -113,6 +113,14 @@ public:
     struct RegisterVarStatement;
     struct GlobalVarStatement;
 
+    struct BuiltInFunctions;
+    class ObjectClass;
+    class ArrayClass;
+    class StringClass;
+    class MathClass;
+    class JSONClass;
+    class IntegerClass;
+
     /** A root whose data names the script processor that owns the engine (may be null). */
     explicit RootObject (JavascriptProcessor* owningProcessor = nullptr);
     ~RootObject() override;

@@ -1,0 +1,63 @@
+#include "scripting/engine/ObjectClass.h"
+
+#include "scripting/engine/FunctionObject.h"
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+RootObject::ObjectClass::ObjectClass()
+{
+    setMethod ("dump", [] (const juce::var::NativeFunctionArgs&) -> juce::var
+    {
+        return juce::var::undefined();
+    });
+
+    setMethod ("clone", [] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        return cloneValue (a.thisObject);
+    });
+}
+
+juce::var RootObject::ObjectClass::cloneValue (const juce::var& value)
+{
+    return cloneValue (value, 0);
+}
+
+juce::var RootObject::ObjectClass::cloneValue (const juce::var& value, int depth)
+{
+    if (! value.isObject() && ! value.isArray())
+        return value;
+
+    if (depth >= KobuJavascriptEngine::maxNestingDepth)
+        throw juce::String ("Cannot clone a value nested deeper than " + juce::String (KobuJavascriptEngine::maxNestingDepth) + " levels");
+
+    if (auto* array = value.getArray())
+    {
+        juce::Array<juce::var> copy;
+        copy.ensureStorageAllocated (array->size());
+
+        for (auto& element : *array)
+            copy.add (cloneValue (element, depth + 1));
+
+        return copy;
+    }
+
+    if (auto* function = dynamic_cast<FunctionObject*> (value.getObject()))
+        return juce::var (function->clone().get());
+
+    if (auto* o = value.getDynamicObject())
+    {
+        juce::DynamicObject::Ptr copy (new juce::DynamicObject());
+
+        for (auto& p : o->getProperties())
+            copy->setProperty (p.name, cloneValue (p.value, depth + 1));
+
+        return juce::var (copy.get());
+    }
+
+    return value;
+}
+
+} // namespace kobu

@@ -1,0 +1,539 @@
+#include "scripting/engine/StringClass.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kobu
+{
+
+using RootObject = KobuJavascriptEngine::RootObject;
+
+namespace stringmethods
+{
+    using StringArgs = juce::var::NativeFunctionArgs;
+
+    inline juce::var stringArgument (const StringArgs& a, int index)
+    {
+        return index < a.numArguments ? a.arguments[index] : juce::var();
+    }
+
+    inline juce::String thisText (const StringArgs& a)                      { return a.thisObject.toString(); }
+    inline juce::String textOf (const StringArgs& a, int index)         { return stringArgument (a, index).toString(); }
+    inline int intOf (const StringArgs& a, int index)                   { return (int) stringArgument (a, index); }
+
+    /** The code point at a character index; 0 outside the text (also at its length). */
+    juce::juce_wchar codePointAt (const juce::String& s, int index) noexcept
+    {
+        if (index < 0)
+            return 0;
+
+        auto p = s.getCharPointer();
+
+        for (int i = 0; i < index; ++i)
+        {
+            if (p.isEmpty())
+                return 0;
+
+            ++p;
+        }
+
+        return *p;
+    }
+
+    /** A one-character text, or "" for 0 and for values that are no code point. */
+    juce::String fromCodePoint (int code)
+    {
+        if (code <= 0 || code > 0x10ffff)
+            return {};
+
+        char bytes[5] = {};
+        const auto c = (juce::uint32) code;
+
+        if (c < 0x80)
+        {
+            bytes[0] = (char) c;
+        }
+        else if (c < 0x800)
+        {
+            bytes[0] = (char) (0xc0 | (c >> 6));
+            bytes[1] = (char) (0x80 | (c & 0x3f));
+        }
+        else if (c < 0x10000)
+        {
+            bytes[0] = (char) (0xe0 | (c >> 12));
+            bytes[1] = (char) (0x80 | ((c >> 6) & 0x3f));
+            bytes[2] = (char) (0x80 | (c & 0x3f));
+        }
+        else
+        {
+            bytes[0] = (char) (0xf0 | (c >> 18));
+            bytes[1] = (char) (0x80 | ((c >> 12) & 0x3f));
+            bytes[2] = (char) (0x80 | ((c >> 6) & 0x3f));
+            bytes[3] = (char) (0x80 | (c & 0x3f));
+        }
+
+        return juce::String (juce::CharPointer_UTF8 (bytes));
+    }
+
+    juce::String replaceAll (const juce::String& s, const juce::String& from, const juce::String& to)
+    {
+        if (from.isEmpty())
+            return s;
+
+        const auto fromLength = from.length();
+        const auto toLength = to.length();
+        auto result = s;
+
+        // The search goes on behind the inserted text, which is never searched again.
+        for (int i = result.indexOf (from); i >= 0; i = result.indexOf (i + toLength, from))
+            result = result.replaceSection (i, fromLength, to);
+
+        return result;
+    }
+
+    juce::var split (const juce::String& s, const juce::String& separator)
+    {
+        juce::Array<juce::var> pieces;
+
+        if (separator.isEmpty())
+        {
+            for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+                pieces.add (juce::String::charToString (*p));
+        }
+        else if (s.isNotEmpty())
+        {
+            const auto c = separator[0];
+            auto start = s.getCharPointer();
+
+            for (auto p = start;; ++p)
+            {
+                if (p.isEmpty() || *p == c)
+                {
+                    pieces.add (juce::String (start, p));
+
+                    if (p.isEmpty())
+                        break;
+
+                    start = p + 1;
+                }
+            }
+        }
+
+        if (pieces.isEmpty())
+            return {};
+
+        return juce::var (std::move (pieces));
+    }
+
+    juce::String capitalize (const juce::String& s)
+    {
+        juce::String result;
+        result.preallocateBytes (s.getNumBytesAsUTF8());
+        bool atWordStart = true;
+
+        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            result += juce::String::charToString (atWordStart ? juce::CharacterFunctions::toUpperCase (c) : c);
+            atWordStart = c == ' ';
+        }
+
+        return result;
+    }
+
+    int trailingIntValue (const juce::String& s) noexcept
+    {
+        juce::uint32 value = 0, scale = 1;
+        auto end = s.getCharPointer().findTerminatingNull();
+        const auto start = s.getCharPointer();
+
+        while (end != start)
+        {
+            --end;
+            const auto c = *end;
+
+            if (c == '-')
+                return (int) (0u - value);
+
+            if (c < '0' || c > '9')
+                break;
+
+            value += scale * (juce::uint32) (c - '0');
+            scale *= 10u;
+        }
+
+        return (int) value;
+    }
+
+    juce::int64 intValue (const juce::String& s) noexcept
+    {
+        // As atoll reads it, but a number beyond 64 bits saturates instead of being undefined.
+        return (juce::int64) std::strtoll (s.toRawUTF8(), nullptr, 10);
+    }
+
+    /** The deepest nesting of brackets outside string literals. */
+    int getJSONNestingDepth (const juce::String& s) noexcept
+    {
+        int depth = 0, deepest = 0;
+        bool inString = false;
+
+        for (auto p = s.toRawUTF8(); *p != 0; ++p)
+        {
+            const auto c = *p;
+
+            if (inString)
+            {
+                if (c == '\\' && p[1] != 0)
+                    ++p;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                deepest = juce::jmax (deepest, ++depth);
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
+            }
+        }
+
+        return deepest;
+    }
+
+    /** The key bytes of a cipher: as many UTF-8 bytes as the key has characters, at most 72;
+        an empty key is one zero byte.
+    */
+    juce::BlowFish makeCipher (const juce::String& key)
+    {
+        static constexpr int maxKeyBytes = 72;
+        const auto numBytes = juce::jmin (key.length(), maxKeyBytes);
+
+        if (numBytes == 0)
+        {
+            const char zero = 0;
+            return juce::BlowFish (&zero, 1);
+        }
+
+        return juce::BlowFish (key.toRawUTF8(), numBytes);
+    }
+
+    inline juce::uint32 readWord (const juce::uint8* p) noexcept
+    {
+        return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
+    }
+
+    inline void writeWord (juce::uint8* p, juce::uint32 w) noexcept
+    {
+        p[0] = (juce::uint8) w;
+        p[1] = (juce::uint8) (w >> 8);
+        p[2] = (juce::uint8) (w >> 16);
+        p[3] = (juce::uint8) (w >> 24);
+    }
+
+    /** Decodes the text form of a memory block ("size." and base 64). A declared size beyond
+        what the characters carry is cut to that, so that no text can make it allocate more
+        than its own length; a negative or missing size gives no bytes.
+    */
+    juce::MemoryBlock fromBase64Text (const juce::String& s)
+    {
+        static const char alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+
+        juce::MemoryBlock block;
+        const auto dot = s.indexOfChar ('.');
+
+        if (dot < 0)
+            return block;
+
+        const auto declared = s.substring (0, dot).getLargeIntValue();
+        const auto digits = s.substring (dot + 1);
+        const auto* chars = digits.toRawUTF8();
+        const auto numChars = (juce::int64) std::strlen (chars);
+        const auto numBytes = (size_t) juce::jlimit ((juce::int64) 0, (numChars * 6 + 7) / 8, declared);
+
+        block.setSize (numBytes, true);
+        auto* bytes = static_cast<juce::uint8*> (block.getData());
+        size_t bit = 0;
+
+        for (auto* c = chars; *c != 0 && bit < numBytes * 8; ++c)
+        {
+            const auto* found = std::strchr (alphabet, *c);
+
+            if (found == nullptr)
+                continue;
+
+            const auto value = (unsigned) (found - alphabet);
+
+            for (unsigned b = 0; b < 6 && bit < numBytes * 8; ++b, ++bit)
+                if ((value >> b) & 1u)
+                    bytes[bit / 8] |= (juce::uint8) (1u << (bit % 8));
+        }
+
+        return block;
+    }
+}
+
+using namespace stringmethods;
+
+RootObject::StringClass::StringClass()
+{
+    setMethod ("substring", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).substring (juce::jmax (0, intOf (a, 0)), intOf (a, 1));
+    });
+
+    setMethod ("indexOf", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).indexOf (textOf (a, 0));
+    });
+
+    setMethod ("charAt", [] (const StringArgs& a) -> juce::var
+    {
+        const auto index = intOf (a, 0);
+
+        if (index < 0 || index == std::numeric_limits<int>::max())
+            return juce::String();
+
+        return thisText (a).substring (index, index + 1);
+    });
+
+    setMethod ("charCodeAt", [] (const StringArgs& a) -> juce::var
+    {
+        return (int) codePointAt (thisText (a), intOf (a, 0));
+    });
+
+    setMethod ("fromCharCode", [] (const StringArgs& a) -> juce::var
+    {
+        return fromCodePoint (intOf (a, 0));
+    });
+
+    setMethod ("replace", [] (const StringArgs& a) -> juce::var
+    {
+        return replaceAll (thisText (a), textOf (a, 0), textOf (a, 1));
+    });
+
+    setMethod ("split", [] (const StringArgs& a) -> juce::var
+    {
+        return split (thisText (a), textOf (a, 0));
+    });
+
+    setMethod ("splitCamelCase", [] (const StringArgs& a) -> juce::var
+    {
+        return splitCamelCase (thisText (a));
+    });
+
+    setMethod ("lastIndexOf", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).lastIndexOf (textOf (a, 0));
+    });
+
+    setMethod ("toLowerCase", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).toLowerCase();
+    });
+
+    setMethod ("toUpperCase", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).toUpperCase();
+    });
+
+    setMethod ("capitalize", [] (const StringArgs& a) -> juce::var
+    {
+        return capitalize (thisText (a));
+    });
+
+    setMethod ("parseAsJSON", [] (const StringArgs& a) -> juce::var
+    {
+        return parseAsJSON (thisText (a));
+    });
+
+    setMethod ("trim", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).trim();
+    });
+
+    setMethod ("concat", [] (const StringArgs& a) -> juce::var
+    {
+        auto result = thisText (a);
+
+        for (int i = 0; i < a.numArguments; ++i)
+            result += a.arguments[i].toString();
+
+        return result;
+    });
+
+    setMethod ("encrypt", [] (const StringArgs& a) -> juce::var
+    {
+        return encrypt (thisText (a), textOf (a, 0));
+    });
+
+    setMethod ("decrypt", [] (const StringArgs& a) -> juce::var
+    {
+        return decrypt (thisText (a), textOf (a, 0));
+    });
+
+    setMethod ("contains", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).contains (textOf (a, 0));
+    });
+
+    setMethod ("getTrailingIntValue", [] (const StringArgs& a) -> juce::var
+    {
+        return trailingIntValue (thisText (a));
+    });
+
+    setMethod ("getIntValue", [] (const StringArgs& a) -> juce::var
+    {
+        return intValue (thisText (a));
+    });
+
+    setMethod ("hash", [] (const StringArgs& a) -> juce::var
+    {
+        return hash (thisText (a));
+    });
+
+    setMethod ("fromFirstOccurrenceOf", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).fromFirstOccurrenceOf (textOf (a, 0), false, false);
+    });
+
+    setMethod ("fromLastOccurrenceOf", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).fromLastOccurrenceOf (textOf (a, 0), false, false);
+    });
+
+    setMethod ("upToFirstOccurrenceOf", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).upToFirstOccurrenceOf (textOf (a, 0), false, false);
+    });
+
+    setMethod ("upToLastOccurrenceOf", [] (const StringArgs& a) -> juce::var
+    {
+        return thisText (a).upToLastOccurrenceOf (textOf (a, 0), false, false);
+    });
+}
+
+juce::var RootObject::StringClass::splitCamelCase (const juce::String& s)
+{
+    const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+    const auto isCapital = [] (juce::juce_wchar c) { return c >= 'A' && c <= 'Z'; };
+
+    const auto compact = s.removeCharacters (" \t\n\r");
+    juce::Array<juce::var> words;
+    juce::String word;
+
+    for (auto p = compact.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+
+        if (isDigit (c) || isCapital (c))
+        {
+            const auto isSameRun = isDigit (c) ? +isDigit : +isCapital;
+
+            if (word.isNotEmpty())
+                words.add (std::exchange (word, {}));
+
+            const auto start = p;
+
+            while (! p.isEmpty() && isSameRun (*p))
+                ++p;
+
+            word += juce::String (start, p);
+            continue;
+        }
+
+        word += juce::String::charToString (c);
+        ++p;
+    }
+
+    if (word.isNotEmpty())
+        words.add (word);
+
+    return juce::var (std::move (words));
+}
+
+juce::var RootObject::StringClass::parseAsJSON (const juce::String& s)
+{
+    if (getJSONNestingDepth (s) > KobuJavascriptEngine::maxNestingDepth)
+        return {};
+
+    juce::var result;
+
+    if (juce::JSON::parse (s, result).failed())
+        return {};
+
+    return result;
+}
+
+juce::int64 RootObject::StringClass::hash (const juce::String& s) noexcept
+{
+    juce::uint64 h = 0;
+
+    for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+        h = h * 101u + (juce::uint64) *p;
+
+    return (juce::int64) h;
+}
+
+juce::String RootObject::StringClass::encrypt (const juce::String& s, const juce::String& key)
+{
+    const auto numTextBytes = s.getNumBytesAsUTF8() + 1;
+    const auto padding = 8 - (numTextBytes % 8);
+
+    juce::MemoryBlock block (numTextBytes + padding, true);
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+    std::memcpy (bytes, s.toRawUTF8(), numTextBytes);
+    std::memset (bytes + numTextBytes, (int) padding, padding);
+
+    const auto cipher = makeCipher (key);
+
+    for (size_t i = 0; i < block.getSize(); i += 8)
+    {
+        auto left = readWord (bytes + i), right = readWord (bytes + i + 4);
+        cipher.encrypt (left, right);
+        writeWord (bytes + i, left);
+        writeWord (bytes + i + 4, right);
+    }
+
+    return block.toBase64Encoding();
+}
+
+juce::String RootObject::StringClass::decrypt (const juce::String& s, const juce::String& key)
+{
+    auto block = fromBase64Text (s);
+    auto size = block.getSize();
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+
+    if (size % 8 == 0 && size > 0)
+    {
+        const auto cipher = makeCipher (key);
+
+        for (size_t i = 0; i < size; i += 8)
+        {
+            auto left = readWord (bytes + i), right = readWord (bytes + i + 4);
+            cipher.decrypt (left, right);
+            writeWord (bytes + i, left);
+            writeWord (bytes + i + 4, right);
+        }
+
+        const auto padding = (size_t) bytes[size - 1];
+
+        if (padding >= 1 && padding <= 8 && padding <= size)
+            size -= padding;
+    }
+
+    size_t length = 0;
+
+    while (length < size && bytes[length] != 0)
+        ++length;
+
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) length);
+}
+
+} // namespace kobu
