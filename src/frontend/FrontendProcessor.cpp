@@ -136,6 +136,12 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
 
 FrontendProcessor::~FrontendProcessor()
 {
+    // The LV2 wrapper deletes the processor on the host's thread while the message thread it
+    // started keeps delivering timers and pooled updates to the objects deleted here: that
+    // thread is held until the last base is gone.
+    if (wrapperType == wrapperType_LV2)
+        lockMessageThreadForTeardown();
+
     removeListener (&hostGestureForwarder);
 
     // No host parameter calls the host or the engine from now on.

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/settings/GlobalSettingManager.h"
+#include "frontend/MessageLockedTeardown.h"
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/PluginParameterAudioProcessor.h"
 #include "frontend/controller/MainController.h"
@@ -32,8 +33,13 @@ class ModulatorSynthChain;
     It is also the instance's global setting manager (through AudioProcessorDriver): the
     settings files are read while it is built and "GeneralSettings.xml" is written when it is
     destroyed.
+
+    Inside the LV2 wrapper, which deletes the processor on the host's thread while the message
+    thread it started keeps running, the whole destruction holds the message manager's lock
+    (see MessageLockedTeardown), as the VST3 wrapper's own deletion does.
 */
-class FrontendProcessor : public PluginParameterAudioProcessor,
+class FrontendProcessor : private MessageLockedTeardown,
+                          public PluginParameterAudioProcessor,
                           public MainController,
                           public OverlayMessageBroadcaster,
                           public AudioProcessorDriver

@@ -6,14 +6,22 @@ namespace kobu::dispatch
 //==============================================================================
 SourceManager::SourceManager (RootObject& root, const HashedId& managerId)
     : Suspendable (root, nullptr),
-      SimpleTimer (root.getUpdater(), true),
+      SimpleTimer (root.getUpdater(), false),
       id (managerId)
 {
     root.addChild (this);
+
+    // Started once the manager is complete: a manager built off the message thread could
+    // otherwise be ticked before its constructor has ended.
+    start();
 }
 
 SourceManager::~SourceManager()
 {
+    // On the message thread, or under its lock, this leaves the updater at once, so no tick
+    // reaches the manager while it comes apart.
+    stop();
+
     getRootObject().removeChild (this);
 
     const juce::ScopedWriteLock sl (sourceLock);
