@@ -106,7 +106,10 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
         "2 c", "0 r",                               // constants, then registers of the root namespace
         "6 W",                                      // API objects
         "4 g",                                      // globals
-        "1 nativeFunction", "7 v", "7 script",      // root properties: a native method 1, anything else 7
+        "7 AsyncNotification",                      // root properties: the engine's constants first,
+        "7 AsyncHiPriorityNotification",
+        "7 SyncNotification",
+        "1 nativeFunction", "7 v", "7 script",      // then a native method 1, anything else 7
         "8 N",                                      // namespaces
         "3 f1()", "3 f2()",                         // root inline functions
         "5 onNoteOn()",                             // defined callbacks only
@@ -116,7 +119,7 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
     EXPECT_EQ (watchList(), expected);
 
     // Every root inline function is listed under the one identifier "InlineFunction".
-    for (int i : { 8, 9 })
+    for (int i : { 11, 12 })
     {
         auto* entry = dynamic_cast<DebugableObjectInformation*> (data.debugInformation[i].get());
         ASSERT_NE (entry, nullptr);
@@ -127,12 +130,17 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
 TEST_F (ScriptWatchListTest, AnEmptyScriptStillEndsWithTheDocumentationEntries)
 {
     run ("");
-    const std::vector<std::string> expected { "0 g", "2 event" };
-    EXPECT_EQ (watchList(), expected);
+    const auto list = watchList();
+    ASSERT_GE (list.size(), 2u);
+    EXPECT_EQ (std::vector<std::string> (list.end() - 2, list.end()), (std::vector<std::string> { "0 g", "2 event" }));
+
+    // Before them only the root properties that every engine shows (its notification constants).
+    for (size_t i = 0; i + 2 < list.size(); ++i)
+        EXPECT_EQ (list[i].substr (0, 2), "7 ") << list[i];
 
     const auto& entries = root()->getSpecialData().debugInformation;
-    EXPECT_FALSE (entries[0]->isWatchEntry());
-    EXPECT_FALSE (entries[1]->isWatchEntry());
+    EXPECT_FALSE (entries[entries.size() - 2]->isWatchEntry());
+    EXPECT_FALSE (entries[entries.size() - 1]->isWatchEntry());
 }
 
 TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)

@@ -1,5 +1,6 @@
 #include "scripting/engine/RootObject.h"
 
+#include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ContainerDepths.h"
@@ -21,8 +22,9 @@ RootObject::RootObject (JavascriptProcessor* owningProcessor)
     : specialData (std::make_unique<KobuSpecialData> (this, owningProcessor)),
       containerDepths (std::make_unique<ContainerDepths>())
 {
-    setProperty ("Globals", juce::var (specialData->globals.get()));
-
+    // The globals object becomes the root property "Globals" when the processor attaches the
+    // shared one (setGlobalsObject); until then scripts reach the root data's own one by that
+    // name all the same (the parser's fallback).
     setProperty ("typeof", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a) -> juce::var
     {
         return getTypeName (a.numArguments > 0 ? a.arguments[0] : juce::var());
@@ -87,6 +89,41 @@ bool RootObject::collectCyclicReferences (CycleCheckState& data, const juce::Ide
             return false;
 
     return specialData->collectCyclicReferences (data, "rootNamespace");
+}
+
+juce::String RootObject::formatErrorWithCallstack (Error& e, const juce::Identifier& functionName) const
+{
+    if (callStackEnabled)
+    {
+        juce::String text;
+        text << e.message << " " << "\n"
+             << ":\t\t\t" << functionName.toString() << "() - " << e.getLocationText() << "\t" << "\n";
+        return text;
+    }
+
+    juce::String prefix;
+    static const juce::Identifier onInitId ("onInit");
+
+    if (auto* callback = specialData->findCallback (functionName))
+    {
+        if (e.file.isEmpty() && functionName != onInitId)
+        {
+            e.file = callback->getDisplayName();
+            prefix = e.file + " - ";
+        }
+    }
+
+    return prefix + e.getLocationText() + ": " + e.message + " ";
+}
+
+void RootObject::setPreprocessor (KobuJavascriptPreprocessor* p)
+{
+    preprocessor = p;
+}
+
+KobuJavascriptPreprocessor* RootObject::getPreprocessor() const noexcept
+{
+    return preprocessor.get();
 }
 
 void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)
