@@ -9,6 +9,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/WeakCallbackHolder.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
 
@@ -221,6 +222,30 @@ TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
     EXPECT_EQ (wrong.getErrorMessage(), "watcher - argument amount mismatch for connected callback. Expected: 2");
 }
 
+TEST_F (ScriptBroadcasterTest, AContextMenuFollowsADeliveryThroughItsStateFunction)
+{
+    processor.compile ("var state = function(property, index) {"
+                       "  if (property == 'text') return 'item ' + index;"
+                       "  if (property == 'active') return index == 1;"
+                       "  return index != 2; };");
+
+    WeakCallbackHolder stateFunction (&processor, nullptr, processor.evaluate ("state"), 2);
+    auto* menu = new ScriptBroadcaster::ContextMenuListener (std::move (stateFunction), 3);
+    broadcaster->addSource (menu);
+
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+
+    EXPECT_EQ (menu->active, (juce::Array<bool> { false, true, false }));
+    EXPECT_EQ (menu->enabled, (juce::Array<bool> { true, true, false }));
+    EXPECT_EQ (menu->text, (juce::StringArray { "item 0", "item 1", "item 2" }));
+
+    // A failing target stops the delivery before the sources follow it.
+    menu->text.clear();
+    broadcaster->addTarget (new RecordingTarget ("refused"));
+    broadcaster->sendMessageInternal (list ({ 3, 4 }), true);
+    EXPECT_TRUE (menu->text.isEmpty());
+}
+
 //==============================================================================
 /** A broadcaster of a processor with a main controller, whose sends queue tasks. */
 class ScriptBroadcasterAsyncTest : public ::testing::Test
@@ -283,6 +308,35 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsFromTheAudioThreadMergeIntoOneDeli
 
         EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
     }
+}
+
+TEST_F (ScriptBroadcasterAsyncTest, AResendDeliversAtOnceOrQueuesAsItsSelectorSays)
+{
+    auto* t = new RecordingTarget();
+    broadcaster->addTarget (t);
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+
+    broadcaster->resendLastMessage (KobuJavascriptEngine::SyncNotification);
+    EXPECT_EQ (t->get().size(), 2u) << "a synchronous resend delivers at once";
+
+    for (auto selector : { KobuJavascriptEngine::AsyncNotification, KobuJavascriptEngine::AsyncHiPriorityNotification })
+    {
+        held.reset();
+        release.reset();
+        holdScriptThread();
+
+        const auto before = t->get().size();
+        broadcaster->resendLastMessage (selector);
+        EXPECT_EQ (t->get().size(), before) << "queued while the script thread is held, " << (int) selector;
+
+        release.signal();
+        ASSERT_TRUE (waitUntil ("the queued resend", [&] { return t->get().size() == before + 1; }));
+    }
+
+    // A broadcaster that forces synchronous execution never queues.
+    broadcaster->setForceSynchronousExecution (true);
+    broadcaster->resendLastMessage (KobuJavascriptEngine::AsyncNotification);
+    EXPECT_EQ (t->get().size(), 5u);
 }
 
 } // namespace kobu::test
