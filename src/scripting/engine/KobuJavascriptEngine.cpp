@@ -237,14 +237,7 @@ juce::var KobuJavascriptEngine::invokeFunctionObject (const juce::var& function,
     if (root == nullptr)
         return {};
 
-    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
-    {
-        // A call from native code is a run of its own, with its own time limit.
-        root->startTimeLimit();
-        const RootObject::Scope scope (nullptr, root.get(), root.get());
-        return f->invokeWithThis (scope, args, RootObject::ScriptLocation());
-    }
-
+    // Inline functions first: they are what the audio thread calls, and a failed cast costs.
     if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
     {
         if (f->hasOutlivedItsScript())
@@ -273,9 +266,17 @@ juce::var KobuJavascriptEngine::invokeFunctionObject (const juce::var& function,
         for (int i = 0; i < juce::jmin (numParameters, args.numArguments); ++i)
             values.data[i] = args.arguments[i];
 
+        // A call from native code is a run of its own, with its own time limit.
         root->startTimeLimit();
         const RootObject::Scope scope (nullptr, root.get(), root.get());
         return f->dynamicFunctionCall->callWithValues (scope, values.data);
+    }
+
+    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+    {
+        root->startTimeLimit();
+        const RootObject::Scope scope (nullptr, root.get(), root.get());
+        return f->invokeWithThis (scope, args, RootObject::ScriptLocation());
     }
 
     return {};
