@@ -2,13 +2,19 @@
 // included: every iteration runs the script once in each (fresh engines), and the "ratio"
 // counter is our time divided by JUCE's (below 1 means ours is faster). Beside them: calls
 // written with registers, inline functions and locals against the plain script, buffer
-// arithmetic in a script against FloatVectorOperations, and parsing a 10,000-line script.
+// arithmetic in a script against FloatVectorOperations, parsing a 10,000-line script, and a
+// synchronous call of a script's inline function from native code (through a weakly held
+// callback) against JUCE's callFunction, with the heap calls of ours counted.
 
+#include "BesideCounters.h"
+
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/engine/Scope.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "support/AllocationCounter.h"
 
@@ -285,3 +291,69 @@ void BM_ScriptParseTenThousandLines (benchmark::State& state)
 BENCHMARK (BM_ScriptParseTenThousandLines)->Unit (benchmark::kMillisecond);
 
 } // namespace
+
+namespace
+{
+
+/** A script module without a module tree, for the call benchmark. */
+struct BenchScriptProcessor : public kobu::JavascriptProcessor,
+                              public kobu::ProcessorWithScriptingContent
+{
+    BenchScriptProcessor() : kobu::JavascriptProcessor (nullptr), kobu::ProcessorWithScriptingContent (nullptr) {}
+};
+
+void BM_ScriptCallSyncBesideJuceCallFunction (benchmark::State& state)
+{
+    BenchScriptProcessor processor;
+    auto& engine = processor.createScriptEngine();
+    engine.execute ("inline function add(a, b) { return a + b; }");
+
+    juce::Result result = juce::Result::ok();
+    kobu::WeakCallbackHolder holder (&processor, nullptr, engine.evaluate ("add", &result), 2);
+
+    juce::JavascriptEngine juceEngine;
+    juceEngine.execute ("function add(a, b) { return a + b; }");
+
+    const juce::Identifier addId ("add");
+    juce::var value;
+    double sum = 0.0;
+
+    // Warm-up: the first call of a thread makes its per-thread records.
+    {
+        const juce::var args[] = { 1, 2 };
+        holder.callSync (args, 2, &value);
+    }
+
+    std::chrono::steady_clock::duration ours {}, theirs {};
+    int64_t allocations = 0;
+
+    for (auto _ : state)
+    {
+        const juce::var args[] = { (int) (state.iterations() & 127), 2 };
+
+        {
+            const auto start = std::chrono::steady_clock::now();
+            kobu::test::ScopedAllocationCounter counter;
+            holder.callSync (args, 2, &value);
+            allocations += counter.getCount();
+            ours += std::chrono::steady_clock::now() - start;
+        }
+
+        sum += (double) value;
+
+        {
+            const auto start = std::chrono::steady_clock::now();
+            value = juceEngine.callFunction (addId, juce::var::NativeFunctionArgs ({}, args, 2), &result);
+            theirs += std::chrono::steady_clock::now() - start;
+        }
+
+        sum += (double) value;
+    }
+
+    benchmark::DoNotOptimize (sum);
+    kobu::bench::reportBeside (state, ours, theirs, allocations);
+}
+
+} // namespace
+
+BENCHMARK (BM_ScriptCallSyncBesideJuceCallFunction);

@@ -61,7 +61,7 @@ TEST_F (ScriptCallbackTest, AFailedRunReportsTheErrorAndStillLeavesTheValuesVoid
 
     const auto result = runNoteOn (4, 5);
     ASSERT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().startsWith ("onNoteOn: ")) << result.getErrorMessage();
+    EXPECT_TRUE (result.getErrorMessage().startsWith ("onNoteOn() - ")) << result.getErrorMessage();
     EXPECT_TRUE (result.getErrorMessage().contains ("Line 1")) << result.getErrorMessage();
     EXPECT_TRUE (noteOn().localProperties["l"].isVoid());
     EXPECT_TRUE (noteOn().parameterValues[0].isVoid());

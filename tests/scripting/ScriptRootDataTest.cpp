@@ -106,7 +106,10 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
         "2 c", "0 r",                               // constants, then registers of the root namespace
         "6 Math", "6 W",                            // API objects
         "4 g",                                      // globals
-        "7 Array", "7 String",                      // root properties: the built-in objects not hidden,
+        "7 AsyncNotification",                      // root properties: the engine's constants and
+        "7 AsyncHiPriorityNotification",            // the built-in objects not hidden,
+        "7 SyncNotification",
+        "7 Array", "7 String",
         "1 nativeFunction", "7 v", "7 script",      // then a native method 1, anything else 7
         "8 N",                                      // namespaces
         "3 f1()", "3 f2()",                         // root inline functions
@@ -128,12 +131,15 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
 TEST_F (ScriptWatchListTest, AnEmptyScriptStillEndsWithTheDocumentationEntries)
 {
     run ("");
-    const std::vector<std::string> expected { "6 Math", "7 Array", "7 String", "0 g", "2 event" };
+    const std::vector<std::string> expected { "6 Math",
+                                              "7 AsyncNotification", "7 AsyncHiPriorityNotification", "7 SyncNotification",
+                                              "7 Array", "7 String",
+                                              "0 g", "2 event" };
     EXPECT_EQ (watchList(), expected);
 
     const auto& entries = root()->getSpecialData().debugInformation;
-    EXPECT_FALSE (entries[3]->isWatchEntry());
-    EXPECT_FALSE (entries[4]->isWatchEntry());
+    EXPECT_FALSE (entries[entries.size() - 2]->isWatchEntry());
+    EXPECT_FALSE (entries[entries.size() - 1]->isWatchEntry());
 }
 
 TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)

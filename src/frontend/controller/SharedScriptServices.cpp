@@ -13,6 +13,11 @@ SharedScriptServices::~SharedScriptServices()
     multiSampleRegistry->clear();
 }
 
+void SharedScriptServices::setScriptPreprocessor (KobuJavascriptPreprocessor* p) noexcept
+{
+    scriptPreprocessor = p;
+}
+
 juce::ApplicationCommandManager* SharedScriptServices::getCommandManager()
 {
     // Made on first use: building it opens the window system, which an engine without an

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "ui/complexdata/MultiChannelAudioBuffer.h"
@@ -20,7 +21,7 @@ namespace kobu
 /** The objects that every script engine and interface of one instance shares: the script
     globals, the object with the host's transport values, the cache of samples of multi-sample
     providers and their registry, the undo manager of the instance, a broadcaster of float values, the
-    application command manager and the instance's reference to the node-property registry.
+    application command manager, the script preprocessor and the instance's reference to the node-property registry.
     A base of the main controller.
 */
 class SharedScriptServices
@@ -53,6 +54,12 @@ public:
     */
     juce::ApplicationCommandManager* getCommandManager();
 
+    /** The preprocessor that the script engines of the instance share: null until the first
+        engine stores the one it made.
+    */
+    KobuJavascriptPreprocessor* getScriptPreprocessor() const noexcept { return scriptPreprocessor.get(); }
+    void setScriptPreprocessor (KobuJavascriptPreprocessor* p) noexcept;
+
     /** A broadcaster of float values for the interface; it starts without listeners. */
     LambdaBroadcaster<float>& getFloatBroadcaster() noexcept        { return floatBroadcaster; }
 
@@ -69,6 +76,7 @@ private:
     juce::UndoManager undoManager { 30000, 30 };
     LambdaBroadcaster<float> floatBroadcaster;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> scriptPreprocessor;
 
     JUCE_DECLARE_NON_COPYABLE (SharedScriptServices)
 };

@@ -38,6 +38,16 @@ void RootObject::Callback::perform (RootObject* root)
     {
         body->perform (Scope (nullptr, root, root), nullptr);
     }
+    catch (KobuJavascriptEngine::Breakpoint& b)
+    {
+        // The watch table shows what the callback saw where it stopped, taken before the
+        // values are cleaned.
+        if (b.localScope == nullptr)
+            b.localScope = createScope();
+
+        cleanLocalProperties();
+        throw;
+    }
     catch (...)
     {
         cleanLocalProperties();

@@ -36,7 +36,8 @@ public:
     void setDefinition (const juce::Identifier* parameterNames, int numNames, std::unique_ptr<BlockStatement> newBody);
 
     /** Performs the body in a scope of the root, then sets the locals and parameters to void,
-        also when the body raises an error, which is passed on.
+        also when the body raises an error, which is passed on. A breakpoint that stops the
+        body without variables of its own takes the callback's parameters and locals along.
     */
     void perform (RootObject* root);
 

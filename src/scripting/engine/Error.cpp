@@ -37,6 +37,25 @@ RootObject::Error RootObject::Error::fromLocation (const ScriptLocation& locatio
     return e;
 }
 
+RootObject::Error RootObject::Error::makeBreakpointHitError (const Breakpoint& b)
+{
+    Error e;
+    e.offset = b.offset;
+    e.line = b.line;
+    e.column = b.column;
+    e.file = b.file;
+    e.message = "Breakpoint " + juce::String (b.index + 1) + " was hit";
+    return e;
+}
+
+juce::String RootObject::Error::getLocationText() const
+{
+    if (file.isEmpty() || file.contains ("()"))
+        return "Line " + juce::String (line) + ", column " + juce::String (column);
+
+    return file + " (" + juce::String (line) + ")";
+}
+
 juce::String RootObject::Error::toString() const
 {
     juce::String s;

@@ -16,8 +16,18 @@ struct KobuJavascriptEngine::RootObject::Error
 {
     static Error fromLocation (const ScriptLocation& location, const juce::String& message);
 
+    /** The record that reports a hit breakpoint: its location and "Breakpoint n was hit",
+        where n counts from 1.
+    */
+    static Error makeBreakpointHitError (const Breakpoint& b);
+
     /** "file: " (when there is one), "Line l, column c: " and the message. */
     juce::String toString() const;
+
+    /** Where the error is, as error texts give it: "Line l, column c" in the main script (or
+        when the file names a callback, "onNoteOn()"), "file (l)" in an included file.
+    */
+    juce::String getLocationText() const;
 
     int offset = -1;
     int line = -1;

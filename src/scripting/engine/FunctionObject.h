@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/Expression.h"
 
 #include <vector>
@@ -24,7 +25,8 @@ namespace kobu
     ended, a call of it is a script error at the call instead of a run over freed tables.
 */
 class KobuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
-                                                          public juce::ObjectWithJSONConverter
+                                                          public juce::ObjectWithJSONConverter,
+                                                          public WeakCallbackHolder::CallableObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
@@ -49,7 +51,12 @@ public:
     /** Takes captured values: with the swap flag the two sets exchange their contents,
         otherwise each given value is set by name. Nothing happens without a capture list.
     */
-    void storeCapturedLocals (juce::NamedValueSet& values, bool swap);
+    void storeCapturedLocals (juce::NamedValueSet& values, bool swap) override;
+
+    /** Native code may not run a script function on the audio thread: a call allocates. */
+    bool isRealtimeSafe() const override                 { return false; }
+    juce::String getCallableName() const override        { return name; }
+    juce::String getComment() const override             { return comment; }
 
     /** Ties the function to the root data it was read against (null for none): once that
         script's engine has ended, calls are refused.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/api/DebugableObjectBase.h"
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/InlineFunction.h"
 #include "scripting/engine/LocalScopeCreator.h"
@@ -28,7 +29,8 @@ namespace kobu
 class KobuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
                                                                  public DebugableObjectBase,
                                                                  public KobuJavascriptEngine::CyclicReferenceCheckBase,
-                                                                 public LocalScopeCreator
+                                                                 public LocalScopeCreator,
+                                                                 public WeakCallbackHolder::CallableObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
@@ -90,6 +92,14 @@ public:
 
     /** Sets every local of the calling thread to void; the names stay. */
     void cleanLocalProperties();
+
+    //==============================================================================
+    /** A warmed-up call from native code allocates nothing: inline functions may run on the
+        audio thread.
+    */
+    bool isRealtimeSafe() const override                { return true; }
+    juce::String getCallableName() const override       { return name.toString(); }
+    juce::String getComment() const override            { return comment; }
 
     //==============================================================================
     juce::Identifier getObjectName() const override     { return "InlineFunction"; }

@@ -1,30 +1,154 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 
+#include "frontend/controller/KobuJavascriptPreprocessor.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ApiClass.h"
+#include "scripting/api/DebugInformationBase.h"
+#include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Error.h"
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/InlineFunctionObject.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/RootObject.h"
+#include "scripting/engine/Scope.h"
+#include "scripting/engine/ScriptLocation.h"
+
+#include <vector>
 
 namespace kobu
 {
 
-KobuJavascriptEngine::KobuJavascriptEngine (JavascriptProcessor* owningProcessor)
+using RootObject = KobuJavascriptEngine::RootObject;
+
+namespace
+{
+    /** Empties a reference-counted array from its last element to its first. */
+    template <typename ArrayType>
+    void releaseLastToFirst (ArrayType& array)
+    {
+        while (! array.isEmpty())
+            array.removeLast();
+    }
+
+    /** The parameter values of an inline function called from native code: on the stack for
+        the usual counts, so that a warmed-up call allocates nothing.
+    */
+    class InlineParameterValues
+    {
+    public:
+        explicit InlineParameterValues (int numParameters)
+        {
+            if (numParameters > numOnStack)
+            {
+                heap.resize ((size_t) numParameters);
+                data = heap.data();
+            }
+        }
+
+        juce::var* data = onStack;
+
+    private:
+        static constexpr int numOnStack = 8;
+        juce::var onStack[numOnStack];
+        std::vector<juce::var> heap;
+
+        JUCE_DECLARE_NON_COPYABLE (InlineParameterValues)
+    };
+}
+
+//==============================================================================
+KobuJavascriptEngine::KobuJavascriptEngine (JavascriptProcessor* owningProcessor, MainController* mc)
     : root (new RootObject (owningProcessor))
 {
+    // Filled once per process, whichever thread builds the first engine.
+    getBuiltInRootNames();
+
+    // The root sets its own properties: the global functions, the notification constants and
+    // the built-in objects.
+
+    // All engines of a main controller read their texts with one preprocessor, which the
+    // first of them makes.
+    if (mc != nullptr)
+    {
+        if (mc->getScriptPreprocessor() == nullptr)
+            mc->setScriptPreprocessor (new KobuJavascriptPreprocessor());
+
+        preprocessor = mc->getScriptPreprocessor();
+    }
+    else
+    {
+        preprocessor = new KobuJavascriptPreprocessor();
+    }
+
+    root->setPreprocessor (preprocessor.get());
 }
 
 KobuJavascriptEngine::~KobuJavascriptEngine()
 {
+    // Whoever watches the engine hears of its end before anything goes.
+    shutdownBroadcaster.sendMessage (juce::sendNotificationSync, true);
+
+    // A script that still runs (a background task that waits, say) times out at its next check.
+    root->setTimeLimit (0);
+
+    auto& data = root->getSpecialData();
+
     // Function values of this script that others still hold stop here: their nodes point
     // into the root data, which goes with the root.
-    root->getSpecialData().endScript();
+    data.endScript();
+
+    {
+        const juce::ScopedLock sl (data.debugLock);
+        data.debugInformation.clear();
+    }
+
+    // API objects, inline functions, constants and callbacks may hold the root (an object that
+    // keeps its processor's engine, a function value): the tables are emptied while the root
+    // lives, so that letting go of it frees it.
+    releaseLastToFirst (data.apiClasses);
+    data.apiIds.clear();
+    releaseLastToFirst (data.inlineFunctions);
+
+    while (! data.constObjects.isEmpty())
+        data.constObjects.remove (data.constObjects.getName (data.constObjects.size() - 1));
+
+    releaseLastToFirst (data.callbacks);
+    data.globals = nullptr;
+    callbackSources.clear();
 
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
     root->breakReferenceCycles();
     root->clear();
     root = nullptr;
+
+    breakpointListeners.clear();
 }
 
+//==============================================================================
+const juce::Array<juce::Identifier>& KobuJavascriptEngine::getBuiltInRootNames()
+{
+    return RootObject::KobuSpecialData::getHiddenRootNames();
+}
+
+void KobuJavascriptEngine::registerApiObject (ApiClass* object)
+{
+    if (object != nullptr)
+        root->getSpecialData().registerApiObject (object->getObjectName(), object);
+}
+
+void KobuJavascriptEngine::registerNativeObject (const juce::Identifier& name, juce::DynamicObject* object)
+{
+    root->setProperty (name, juce::var (object));
+}
+
+KobuJavascriptPreprocessor* KobuJavascriptEngine::getPreprocessor() const noexcept
+{
+    return preprocessor.get();
+}
+
+//==============================================================================
 juce::Result KobuJavascriptEngine::execute (const juce::String& code)
 {
     try
@@ -83,16 +207,158 @@ juce::Result KobuJavascriptEngine::runRootCallback (int callbackIndex, const juc
         callback->perform (root.get());
         return juce::Result::ok();
     }
-    catch (const RootObject::Error& e)
-    {
-        return juce::Result::fail (callback->getName().toString() + ": " + e.toString());
-    }
     catch (const juce::String& message)
     {
         return juce::Result::fail (message);
     }
+    catch (RootObject::Error& e)
+    {
+        return juce::Result::fail (root->formatErrorWithCallstack (e, callback->getName()));
+    }
+    catch (Breakpoint& b)
+    {
+        if (b.localScope == nullptr)
+            b.localScope = callback->createScope();
+
+        Breakpoint::copyBreakpointLocals (b, root.get());
+        sendBreakpointMessage (b.index);
+
+        auto e = RootObject::Error::makeBreakpointHitError (b);
+        return juce::Result::fail (root->formatErrorWithCallstack (e, callback->getName()));
+    }
 }
 
+//==============================================================================
+juce::var KobuJavascriptEngine::invokeFunctionObject (const juce::var& function, const juce::var::NativeFunctionArgs& args)
+{
+    if (root == nullptr)
+        return {};
+
+    // Inline functions first: they are what the audio thread calls, and a failed cast costs.
+    if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
+    {
+        if (f->hasOutlivedItsScript())
+            RootObject::ScriptLocation().raiseError (RootObject::FunctionObject::getEndedScriptMessage (f->name.toString()));
+
+        const auto thisIsGiven = ! (args.thisObject.isVoid() || args.thisObject.isUndefined());
+        juce::var previousThis;
+
+        if (thisIsGiven)
+        {
+            previousThis = root->getCurrentThisObject();
+            root->setCurrentThisObject (args.thisObject);
+        }
+
+        // The previous this-value comes back only when there was one: a call made while none
+        // was current leaves its own current on this thread.
+        const juce::ScopeGuard restoreThis { [&]
+        {
+            if (thisIsGiven && ! (previousThis.isVoid() || previousThis.isUndefined()))
+                root->setCurrentThisObject (previousThis);
+        } };
+
+        const auto numParameters = f->getNumParameters();
+        InlineParameterValues values (numParameters);
+
+        for (int i = 0; i < juce::jmin (numParameters, args.numArguments); ++i)
+            values.data[i] = args.arguments[i];
+
+        // A call from native code is a run of its own, with its own time limit.
+        root->startTimeLimit();
+        const RootObject::Scope scope (nullptr, root.get(), root.get());
+        return f->dynamicFunctionCall->callWithValues (scope, values.data);
+    }
+
+    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+    {
+        root->startTimeLimit();
+        const RootObject::Scope scope (nullptr, root.get(), root.get());
+        return f->invokeWithThis (scope, args, RootObject::ScriptLocation());
+    }
+
+    return {};
+}
+
+juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                                                      juce::String* errorText)
+{
+    static const juce::Identifier functionId ("function");
+
+    if (errorText != nullptr)
+        *errorText = juce::String();
+
+    try
+    {
+        return invokeFunctionObject (function, args);
+    }
+    catch (const juce::String& message)
+    {
+        if (errorText != nullptr)
+            *errorText = message;
+    }
+    catch (RootObject::Error& e)
+    {
+        if (errorText != nullptr && root != nullptr)
+            *errorText = root->formatErrorWithCallstack (e, functionId);
+    }
+    catch (Breakpoint& b)
+    {
+        if (root != nullptr)
+            Breakpoint::copyBreakpointLocals (b, root.get());
+
+        sendBreakpointMessage (b.index);
+
+        if (errorText != nullptr && root != nullptr)
+        {
+            auto e = RootObject::Error::makeBreakpointHitError (b);
+            *errorText = root->formatErrorWithCallstack (e, functionId);
+        }
+    }
+
+    return {};
+}
+
+//==============================================================================
+void KobuJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)
+{
+    if (listener != nullptr)
+        breakpointListeners.add (listener);
+}
+
+void KobuJavascriptEngine::sendBreakpointMessage (int breakpointIndex)
+{
+    for (int i = 0; i < breakpointListeners.size(); ++i)
+        if (auto* l = breakpointListeners.getReference (i).get())
+            l->breakpointWasHit (breakpointIndex);
+}
+
+void KobuJavascriptEngine::Breakpoint::copyBreakpointLocals (Breakpoint& b, RootObject* root)
+{
+    if (root == nullptr)
+        return;
+
+    static const juce::Identifier thisId ("this");
+
+    if (b.localScope != nullptr)
+    {
+        for (const auto& p : b.localScope->getProperties())
+            if (p.name != thisId)
+                root->setProperty (p.name, p.value);
+
+        b.localScope = nullptr;
+    }
+
+    auto& data = root->getSpecialData();
+
+    {
+        const juce::ScopedLock sl (data.debugLock);
+        data.debugInformation.clear();
+    }
+
+    data.createDebugInformation (root);
+}
+
+//==============================================================================
 void KobuJavascriptEngine::setMaximumExecutionTime (juce::RelativeTime newTime)
 {
     root->setMaximumExecutionTime (newTime);

@@ -2,10 +2,19 @@
 
 #include <juce_core/juce_core.h>
 
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+
+#include <functional>
+
 namespace kobu
 {
 
+class ApiClass;
+class DebugableObjectBase;
+class DebugInformationBase;
 class JavascriptProcessor;
+class KobuJavascriptPreprocessor;
+class MainController;
 
 /** The interpreter of the script language.
 
@@ -35,12 +44,58 @@ class JavascriptProcessor;
     Function values that a script made keep working wherever they are stored (in the globals
     object that every script of the program shares, say) while the engine lives; once it has
     ended, calling them is a script error in the calling script.
+
+    A new engine's root holds the built-in functions, the three notification constants
+    ("AsyncNotification" 912, "AsyncHiPriorityNotification" 913, "SyncNotification" 911) and
+    the built-in objects; Math is an API class of the root data. Native code runs script
+    functions through invokeScriptFunction(), which turns every failure into an error text.
 */
 class KobuJavascriptEngine
 {
 public:
     class RootObject;
     class CyclicReferenceCheckBase;
+
+    /** A stop at a breakpoint: thrown while a script runs and caught where the run started,
+        which reports it as a failure ("Breakpoint 3 was hit") and tells the listeners.
+    */
+    struct Breakpoint
+    {
+        /** Told which breakpoint was hit; the engine holds its listeners weakly. */
+        class Listener
+        {
+        public:
+            virtual ~Listener() = default;
+
+            /** The index of the breakpoint in its processor's list, from 0. */
+            virtual void breakpointWasHit (int index) = 0;
+
+        private:
+            JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+        };
+
+        /** Copies the variables seen where the breakpoint was hit (all but "this") into the
+            root, lets go of them, and rebuilds the watch list so that they show there.
+        */
+        static void copyBreakpointLocals (Breakpoint& b, RootObject* root);
+
+        juce::Identifier snippetId;
+        int line = -1;
+        int column = -1;
+        int offset = -1;
+        int index = -1;
+        juce::String file;
+        bool hit = false;
+        juce::DynamicObject::Ptr localScope;
+    };
+
+    /** The values of the script constants that choose how a message is delivered. */
+    enum NotificationConstant
+    {
+        SyncNotification = 911,
+        AsyncNotification = 912,
+        AsyncHiPriorityNotification = 913
+    };
 
     /** How deep brackets, blocks, operators and prefixes may nest in a script. */
     static constexpr int maxNestingDepth = 256;
@@ -52,9 +107,72 @@ public:
     static constexpr int maxCallDepth = 256;
     static constexpr int maxCallStackBytes = 1024 * 1024;
 
-    /** An engine of that script processor (may be null), which its root data names. */
-    explicit KobuJavascriptEngine (JavascriptProcessor* owningProcessor = nullptr);
+    /** An engine of that script processor (may be null), which its root data names. The
+        engines of one main controller share its preprocessor; without a main controller the
+        engine has a preprocessor of its own.
+    */
+    explicit KobuJavascriptEngine (JavascriptProcessor* owningProcessor = nullptr, MainController* mc = nullptr);
+
+    /** Takes the script apart in a fixed order: the destruction broadcaster sends true first
+        (synchronously), running scripts time out, then the watch list, API classes, root
+        inline functions, root constants and callbacks are emptied (each last to first), the
+        globals are let go, and only then the root.
+    */
     ~KobuJavascriptEngine();
+
+    //==============================================================================
+    /** Appends an API class to the root data, under its object name. Two objects of the same
+        name are both kept, in call order; the parser binds a name to the one registered last.
+    */
+    void registerApiObject (ApiClass* object);
+
+    /** Sets the root property of that name to the object. */
+    void registerNativeObject (const juce::Identifier& name, juce::DynamicObject* object);
+
+    /** The names of the built-in root properties (and of the objects processors register),
+        which the watch list never shows; the same list for every engine of the process.
+    */
+    static const juce::Array<juce::Identifier>& getBuiltInRootNames();
+
+    /** Sends true, synchronously, when the engine ends, before anything is released. */
+    LambdaBroadcaster<bool>& getShutdownBroadcaster() noexcept      { return shutdownBroadcaster; }
+
+    /** The preprocessor that this engine's scripts are read with. */
+    KobuJavascriptPreprocessor* getPreprocessor() const noexcept;
+
+    //==============================================================================
+    /** Runs a function value (a script function or an inline function) at the top scope of
+        the root with the this-value and arguments of the record; void for any other value.
+        Errors pass.
+    */
+    juce::var invokeFunctionObject (const juce::var& function, const juce::var::NativeFunctionArgs& args);
+
+    /** invokeFunctionObject(), with every script failure caught: the result is void then, and
+        the error text (with the call stack, under the name "function") goes to errorText when
+        one is given; after a success errorText is empty.
+    */
+    juce::var invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                                    juce::String* errorText = nullptr);
+
+    //==============================================================================
+    /** Adds a listener of hit breakpoints (held weakly). */
+    void addBreakpointListener (Breakpoint::Listener* listener);
+
+    /** Tells every listener that is still alive, in the order they were added. */
+    void sendBreakpointMessage (int breakpointIndex);
+
+    //==============================================================================
+    /** A native object that keeps a script function as a callback, with what it does with
+        the object's debug entry.
+    */
+    struct CallbackSource
+    {
+        juce::WeakReference<DebugableObjectBase> owner;
+        std::function<void (juce::ReferenceCountedObjectPtr<DebugInformationBase>)> function;
+    };
+
+    void addCallbackSource (CallbackSource source)                  { callbackSources.add (std::move (source)); }
+    const juce::Array<CallbackSource>& getCallbackSources() const noexcept { return callbackSources; }
 
     /** Runs a script text. A failure carries the error text with its location. */
     juce::Result execute (const juce::String& code);
@@ -66,7 +184,9 @@ public:
         parameters (those past its number of parameters are ignored). A callback that the
         script did not define, or an index outside the list, does nothing. Afterwards, also
         after a failure, the callback's locals and parameters are void. A failure carries the
-        callback's name and the error text with its location.
+        error text that RootObject::formatErrorWithCallstack() makes under the callback's name
+        ("onNoteOn() - Line 3, column 5: message "); a hit breakpoint is reported to the
+        listeners and fails with "Breakpoint n was hit".
     */
     juce::Result runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments);
 
@@ -80,7 +200,11 @@ public:
     RootObject* getRootObject() const noexcept;
 
 private:
+    juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
+    LambdaBroadcaster<bool> shutdownBroadcaster;
     juce::ReferenceCountedObjectPtr<RootObject> root;
+    juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
+    juce::Array<CallbackSource> callbackSources;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE (KobuJavascriptEngine)

@@ -22,6 +22,12 @@ RootObject::KobuSpecialData::KobuSpecialData (RootObject* rootObject, Javascript
 
 RootObject::KobuSpecialData::~KobuSpecialData()
 {
+    {
+        const juce::ScopedLock sl (debugLock);
+        debugInformation.clear();
+    }
+
+    masterReference.clear();
     releaseParsedCode();
 }
 
@@ -113,7 +119,7 @@ void RootObject::KobuSpecialData::createDebugInformation (juce::DynamicObject* r
 
     if (rootObject != nullptr)
     {
-        if (auto* globalsObject = rootObject->getProperty ("Globals").getDynamicObject())
+        if (auto* globalsObject = globals.get())
             for (const auto& g : globalsObject->getProperties())
                 debugInformation.add (new DynamicObjectDebugInformation (globalsObject, g.name, DebugInformation::Globals));
 
@@ -161,6 +167,11 @@ RootObject::OptimizationPass::OptimisationResult RootObject::KobuSpecialData::ru
             for (int i = 0; i < api->getNumCallbackObjects(); ++i)
                 if (auto* o = dynamic_cast<juce::ReferenceCountedObject*> (api->getCallbackObject (i)))
                     functions.add (juce::var (o));
+
+            // Functions kept as constants of the object are trees of the script too.
+            for (int i = 0; i < api->getNumConstants(); ++i)
+                if (auto value = api->getConstantValue (i); value.isObject())
+                    functions.addIfNotAlreadyThere (value);
 
             for (auto& f : functions)
                 result.numOptimizedStatements += pass->applyToFunctionValue (f);
@@ -211,10 +222,9 @@ bool RootObject::KobuSpecialData::collectCyclicReferences (CycleCheckState& data
 
 void RootObject::KobuSpecialData::endScript()
 {
+    // Watch entries may keep the root (and so these tables) alive: they read void from now on.
     masterReference.clear();
 
-    // A watch entry may keep the root, and so these tables, alive after the engine: entries
-    // of the script's namespaces read as gone as well.
     for (auto* n : namespaces)
         n->masterReference.clear();
 

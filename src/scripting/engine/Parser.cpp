@@ -1617,6 +1617,15 @@ RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixName
                 }
             }
         }
+
+        // A root that no processor gave the shared globals yet reaches its own ones by name.
+        static const juce::Identifier globalsId ("Globals");
+
+        if (name == globalsId && rootNamespace->globals != nullptr && (root == nullptr || ! root->hasProperty (name)))
+        {
+            readIdentifier();
+            return readPostfix (std::make_unique<LiteralValue> (loc, juce::var (rootNamespace->globals.get())));
+        }
     }
 
     readIdentifier();

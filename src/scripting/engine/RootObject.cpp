@@ -1,9 +1,11 @@
 #include "scripting/engine/RootObject.h"
 
+#include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/engine/ArrayClass.h"
 #include "scripting/engine/BuiltInFunctions.h"
 #include "scripting/engine/IntegerClass.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/JSONClass.h"
 #include "scripting/engine/MathClass.h"
 #include "scripting/engine/ObjectClass.h"
@@ -28,9 +30,15 @@ RootObject::RootObject (JavascriptProcessor* owningProcessor)
     : specialData (std::make_unique<KobuSpecialData> (this, owningProcessor)),
       containerDepths (std::make_unique<ContainerDepths>())
 {
-    setProperty ("Globals", juce::var (specialData->globals.get()));
-
+    // The root's own properties, in this order: the global functions, the notification
+    // constants, then the built-in objects. The globals object becomes the root property
+    // "Globals" when the processor attaches the shared one (setGlobalsObject); until then scripts
+    // reach the root data's own one by that name all the same (the parser's fallback).
     BuiltInFunctions::addTo (*this);
+
+    setProperty ("AsyncNotification", (int) KobuJavascriptEngine::AsyncNotification);
+    setProperty ("AsyncHiPriorityNotification", (int) KobuJavascriptEngine::AsyncHiPriorityNotification);
+    setProperty ("SyncNotification", (int) KobuJavascriptEngine::SyncNotification);
 
     setProperty ("Object", juce::var (new ObjectClass()));
     setProperty ("Array", juce::var (new ArrayClass()));
@@ -98,6 +106,41 @@ bool RootObject::collectCyclicReferences (CycleCheckState& data, const juce::Ide
             return false;
 
     return specialData->collectCyclicReferences (data, "rootNamespace");
+}
+
+juce::String RootObject::formatErrorWithCallstack (Error& e, const juce::Identifier& functionName) const
+{
+    if (callStackEnabled)
+    {
+        juce::String text;
+        text << e.message << " " << "\n"
+             << ":\t\t\t" << functionName.toString() << "() - " << e.getLocationText() << "\t" << "\n";
+        return text;
+    }
+
+    juce::String prefix;
+    static const juce::Identifier onInitId ("onInit");
+
+    if (auto* callback = specialData->findCallback (functionName))
+    {
+        if (e.file.isEmpty() && functionName != onInitId)
+        {
+            e.file = callback->getDisplayName();
+            prefix = e.file + " - ";
+        }
+    }
+
+    return prefix + e.getLocationText() + ": " + e.message + " ";
+}
+
+void RootObject::setPreprocessor (KobuJavascriptPreprocessor* p)
+{
+    preprocessor = p;
+}
+
+KobuJavascriptPreprocessor* RootObject::getPreprocessor() const noexcept
+{
+    return preprocessor.get();
 }
 
 void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)

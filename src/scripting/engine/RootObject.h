@@ -11,6 +11,7 @@ namespace kobu
 
 class ApiClass;
 class JavascriptProcessor;
+class KobuJavascriptPreprocessor;
 
 /** The interpreter root: the object that holds a script's top-level variables, parses script
     texts and performs them.
@@ -159,6 +160,33 @@ public:
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
+    /** Sets the time limit (a time in milliseconds, as Time::currentTimeMillis() counts):
+        0 ends a running script at its next check.
+    */
+    void setTimeLimit (juce::int64 newLimitMs) noexcept   { timeLimitMs = newLimitMs; }
+    juce::int64 getTimeLimit() const noexcept              { return timeLimitMs; }
+
+    //==============================================================================
+    /** The text of a failed run of a callback or function of that name.
+
+        With the call-stack text on: the message and a blank, then a line with the name, its
+        location and a tab. Without it: the location and the message, followed by a blank;
+        an error in a callback other than "onInit" in the main script starts with the
+        callback's display name ("onNoteOn() - Line 3, column 5: message "), which also
+        becomes the error's file.
+    */
+    juce::String formatErrorWithCallstack (Error& e, const juce::Identifier& functionName) const;
+
+    /** Whether error texts carry the call stack (the processor copies its setting at
+        compile time); off by default.
+    */
+    void setCallStackEnabled (bool shouldBeEnabled) noexcept   { callStackEnabled = shouldBeEnabled; }
+    bool isCallStackEnabled() const noexcept                   { return callStackEnabled; }
+
+    /** The preprocessor that texts are read with (the engine's). */
+    void setPreprocessor (KobuJavascriptPreprocessor* p);
+    KobuJavascriptPreprocessor* getPreprocessor() const noexcept;
+
     /** Raises the call-depth error at the location of a call when the scope it is made from
         is maxCallDepth calls deep or its run has used the stack it may use (see
         Scope::stackLimit). Every call that runs a script body checks it first.
@@ -238,6 +266,8 @@ private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 timeLimitMs = 0;
+    bool callStackEnabled = false;
+    juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
 
     std::unique_ptr<KobuSpecialData> specialData;
 

@@ -1,5 +1,6 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
+#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/SnippetDocument.h"
 
 namespace kobu
@@ -12,6 +13,13 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
 }
 
 JavascriptProcessor::~JavascriptProcessor() = default;
+
+KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
+{
+    scriptEngine.reset();
+    scriptEngine = std::make_unique<KobuJavascriptEngine> (this, scriptController);
+    return *scriptEngine;
+}
 
 JavascriptProcessor::SnippetDocument* JavascriptProcessor::getSnippet (const juce::Identifier& callbackId) const
 {

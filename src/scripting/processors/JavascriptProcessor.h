@@ -10,6 +10,7 @@
 namespace kobu
 {
 
+class KobuJavascriptEngine;
 class MainController;
 
 /** The base of every module that hosts a script: it owns one code document per callback. */
@@ -32,6 +33,14 @@ public:
 
     /** How often the script was compiled. */
     int getNumCompilations() const noexcept                         { return numCompilations; }
+
+    /** The engine of the current script, or null before the first one was built. */
+    KobuJavascriptEngine* getScriptEngine() const noexcept          { return scriptEngine.get(); }
+
+    /** Builds a fresh engine for the script, dropping the previous one first (a compilation
+        starts so); objects that hold functions of the old script find its engine gone.
+    */
+    KobuJavascriptEngine& createScriptEngine();
     SnippetDocument* getSnippet (int index) const                   { return callbacks[index]; }
 
     /** The document of a callback, or null. */
@@ -44,6 +53,7 @@ protected:
 private:
     MainController* scriptController;
     juce::OwnedArray<SnippetDocument> callbacks;
+    std::unique_ptr<KobuJavascriptEngine> scriptEngine;
     int numCompilations = 0;
 
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)
@@ -109,6 +119,9 @@ public:
     void createContent();
 
     Content* getScriptingContent() const noexcept                   { return content.get(); }
+
+    /** The main controller of the module (where its script's tasks are queued). */
+    MainController* getMainControllerOfContent() const noexcept     { return contentController; }
 
     /** The number of script controls, which is the module's attribute count. */
     int getNumScriptParameters() const noexcept                     { return content != nullptr ? content->getNumComponents() : 0; }

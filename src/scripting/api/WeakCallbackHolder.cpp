@@ -1,0 +1,243 @@
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ApiClass.h"
+#include "scripting/api/DebugInformation.h"
+#include "scripting/api/DebugableObjectInformation.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptProcessor.h"
+
+namespace kobu
+{
+
+//==============================================================================
+WeakCallbackHolder::CallableObject::~CallableObject() = default;
+
+juce::ReferenceCountedObject* WeakCallbackHolder::CallableObject::getSelf()
+{
+    if (self == nullptr)
+        self = dynamic_cast<juce::ReferenceCountedObject*> (this);
+
+    return self;
+}
+
+juce::Result WeakCallbackHolder::CallableObject::callSync (KobuJavascriptEngine* e, const juce::var::NativeFunctionArgs& args,
+                                                          juce::var* returnValue)
+{
+    const juce::var function (getSelf());
+    auto result = e->invokeScriptFunction (function, args, &lastError);
+
+    if (returnValue != nullptr)
+        *returnValue = std::move (result);
+
+    return lastError.isEmpty() ? juce::Result::ok() : juce::Result::fail (lastError);
+}
+
+WeakCallbackHolder::CallableObjectManager::~CallableObjectManager() = default;
+
+//==============================================================================
+WeakCallbackHolder::WeakCallbackHolder (ProcessorWithScriptingContent* processor, ApiClass* parentObject,
+                                        const juce::var& callback, int numExpectedArguments)
+    : ScriptingObject (processor),
+      numExpectedArgs (numExpectedArguments)
+{
+    if (parentObject != nullptr)
+        parentObject->addCallbackObject (callback);
+
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (processor))
+        engine = jp->getScriptEngine();
+
+    if (auto* c = dynamic_cast<CallableObject*> (callback.getObject()))
+    {
+        callable = c;
+        c->storeCapturedLocals (capturedValues, true);
+
+        // A function that only the handed-over value holds (an anonymous one) would go with
+        // that value: the holder keeps it.
+        if (callback.getObject()->getReferenceCount() == 1 && c->allowsStrongReference())
+            strongReference = callback;
+    }
+}
+
+WeakCallbackHolder::WeakCallbackHolder (const WeakCallbackHolder& other)
+    : ScriptingObject (other.getScriptProcessor()),
+      highPriority (other.highPriority),
+      numExpectedArgs (other.numExpectedArgs),
+      strongReference (other.strongReference),
+      capturedValues (other.capturedValues),
+      callable (other.callable),
+      weakThisObject (other.weakThisObject),
+      thisValue (other.thisValue),
+      engine (other.engine)
+{
+    boundArguments.addArray (other.boundArguments);
+}
+
+WeakCallbackHolder::WeakCallbackHolder (WeakCallbackHolder&& other)
+    : ScriptingObject (other.getScriptProcessor()),
+      highPriority (other.highPriority),
+      numExpectedArgs (other.numExpectedArgs),
+      storedResultText (other.storedResultText),
+      boundArguments (std::move (other.boundArguments)),
+      strongReference (other.strongReference),
+      capturedValues (other.capturedValues),
+      callable (other.callable),
+      weakThisObject (other.weakThisObject),
+      thisValue (other.thisValue),
+      engine (other.engine)
+{
+}
+
+WeakCallbackHolder& WeakCallbackHolder::operator= (WeakCallbackHolder&& other)
+{
+    if (this == &other)
+        return *this;
+
+    storedResultText = other.storedResultText;
+    callable = other.callable;
+    numExpectedArgs = other.numExpectedArgs;
+    highPriority = other.highPriority;
+    strongReference = other.strongReference;
+    engine = other.engine;
+    thisValue = other.thisValue;
+    weakThisObject = other.weakThisObject;
+    capturedValues = other.capturedValues;
+    boundArguments.swapWith (other.boundArguments);
+    return *this;
+}
+
+WeakCallbackHolder::~WeakCallbackHolder()
+{
+    clear();
+}
+
+//==============================================================================
+void WeakCallbackHolder::clear()
+{
+    engine = nullptr;
+    callable = nullptr;
+    weakThisObject = nullptr;
+    boundArguments.clear();
+    strongReference = juce::var();
+}
+
+KobuJavascriptEngine* WeakCallbackHolder::getEngine() const noexcept
+{
+    return engine.get();
+}
+
+MainController* WeakCallbackHolder::getMainControllerOfProcessor() const
+{
+    auto* p = getScriptProcessor();
+    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+}
+
+void WeakCallbackHolder::call (const juce::var::NativeFunctionArgs& args)
+{
+    call (args.arguments, args.numArguments);
+}
+
+void WeakCallbackHolder::call (const juce::var* arguments, int numArguments)
+{
+    if (callable.get() == nullptr || getScriptProcessor() == nullptr)
+        return;
+
+    auto* mc = getMainControllerOfProcessor();
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+        return;
+
+    // The task carries its own copy: the owner may reassign or lose its holder meanwhile.
+    WeakCallbackHolder copy (*this);
+    copy.boundArguments.addArray (arguments, numArguments);
+
+    pool->addTask (highPriority ? JavascriptThreadPool::TaskType::HiPriorityCallbackExecution
+                                : JavascriptThreadPool::TaskType::LowPriorityCallbackExecution,
+                   getOwnerProcessor(), std::move (copy));
+}
+
+void WeakCallbackHolder::callWithOneArgument (const juce::var& value)
+{
+    call (&value, 1);
+}
+
+juce::Result WeakCallbackHolder::operator() (Processor*)
+{
+    return callSync (boundArguments.begin(), boundArguments.size(), nullptr);
+}
+
+juce::Result WeakCallbackHolder::callSync (const juce::var* arguments, int numArguments, juce::var* returnValue)
+{
+    juce::var thisObject;
+
+    if (thisValue.isObject())
+        thisObject = thisValue;
+    else if (auto* o = dynamic_cast<juce::ReferenceCountedObject*> (weakThisObject.get()))
+        thisObject = juce::var (o);
+
+    const juce::var::NativeFunctionArgs args (thisObject, arguments, numArguments);
+    return callSyncWithArgs (args, returnValue);
+}
+
+juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var::NativeFunctionArgs& args, juce::var* returnValue)
+{
+    auto* e = engine.get();
+
+    if (e != nullptr && e->getRootObject() != nullptr)
+    {
+        if (auto* c = callable.get())
+        {
+            if (! capturedValues.isEmpty())
+                c->storeCapturedLocals (capturedValues, false);
+
+            return c->callSync (e, args, returnValue);
+        }
+
+        return storedResultText.isEmpty() ? juce::Result::ok() : juce::Result::fail (storedResultText);
+    }
+
+    // The script was recompiled or ended: this function belongs to nobody any more.
+    clear();
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void WeakCallbackHolder::setThisObject (DebugableObjectBase* thisObject)
+{
+    weakThisObject = thisObject;
+}
+
+void WeakCallbackHolder::keepCallableAlive()
+{
+    if (auto* c = callable.get())
+        if (c->allowsStrongReference())
+            if (auto* o = dynamic_cast<juce::ReferenceCountedObject*> (c))
+                strongReference = juce::var (o);
+}
+
+void WeakCallbackHolder::registerAsCallbackSource (DebugableObjectBase* owner, const juce::Identifier& callbackName)
+{
+    auto* c = callable.get();
+
+    if (c == nullptr)
+        return;
+
+    name = callbackName.toString();
+
+    if (auto* e = engine.get())
+        e->addCallbackSource ({ owner, [] (juce::ReferenceCountedObjectPtr<DebugInformationBase>) {} });
+
+    c->addAsSource (owner, callbackName);
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> WeakCallbackHolder::createDebugObject (const juce::String& entryName) const
+{
+    if (auto* o = dynamic_cast<DebugableObjectBase*> (callable.get()))
+        return new DebugableObjectInformation (o, "%PARENT%." + entryName, DebugInformation::Callback);
+
+    return new DebugInformation (DebugInformation::Constant);
+}
+
+} // namespace kobu

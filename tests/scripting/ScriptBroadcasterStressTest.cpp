@@ -1,0 +1,69 @@
+// Two threads that send to one broadcaster at the same time take turns: no delivery and no
+// stored state mixes the values of two messages (and ThreadSanitizer sees no race).
+
+#include "ScriptTestProcessor.h"
+
+#include "scripting/api/ScriptBroadcaster.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kobu::test
+{
+
+using ScriptBroadcaster = ScriptingObjects::ScriptBroadcaster;
+
+namespace
+{
+    /** Keeps the pairs it gets; any thread. */
+    struct PairTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            pairs.push_back ({ (int) arguments[0], (int) arguments[1] });
+            return juce::Result::ok();
+        }
+
+        std::mutex lock;
+        std::vector<std::pair<int, int>> pairs;
+    };
+}
+
+TEST (ScriptBroadcasterStress, ConcurrentSendersNeverInterleaveTheirValues)
+{
+    for (auto realtime : { false, true })
+    {
+        ScriptTestProcessor processor;
+        juce::Array<juce::var> argumentNames { "a", "b" };
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, argumentNames));
+        auto* target = new PairTarget();
+        broadcaster->addTarget (target);
+        broadcaster->setRealtimeMode (realtime);
+        broadcaster->setForceSynchronousExecution (true);
+
+        // Each sender sends pairs (i, -i) with its own sign.
+        auto send = [&broadcaster] (int sign)
+        {
+            for (int i = 1; i <= 500; ++i)
+                broadcaster->sendMessageInternal (juce::var (juce::Array<juce::var> { sign * i, -sign * i }), true);
+        };
+
+        std::thread first ([&] { send (1); });
+        std::thread second ([&] { send (-1); });
+        first.join();
+        second.join();
+
+        for (const auto& [a, b] : target->pairs)
+            ASSERT_EQ (a, -b) << "a delivery mixed two messages, realtime " << (int) realtime;
+
+        EXPECT_GE (target->pairs.size(), 500u);
+
+        const auto last = broadcaster->getLastValues();
+        ASSERT_EQ (last.size(), 2);
+        EXPECT_EQ ((int) last[0], -(int) last[1]);
+    }
+}
+
+} // namespace kobu::test

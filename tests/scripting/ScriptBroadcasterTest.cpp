@@ -1,0 +1,342 @@
+// Broadcaster deliveries: unchanged messages skipped unless queued or resent, single values
+// for every argument, void values never delivered, bypass, the three kinds of delivery, a
+// failing target that stops the rest and is published, short argument lists refused, and
+// asynchronous sends from the audio thread merged into one delivery of the newest values.
+
+#include "ScriptTestHelpers.h"
+#include "ScriptTestProcessor.h"
+
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
+
+#include <mutex>
+#include <vector>
+
+namespace kobu::test
+{
+
+using ScriptBroadcaster = ScriptingObjects::ScriptBroadcaster;
+
+namespace broadcasterTest
+{
+    /** A target that records the messages it gets (from any thread) and may fail. */
+    struct RecordingTarget : public ScriptBroadcaster::TargetBase
+    {
+        explicit RecordingTarget (juce::String failure = {}) : failureText (std::move (failure)) {}
+
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            juce::StringArray texts;
+
+            for (auto& a : arguments)
+                texts.add (a.toString());
+
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                messages.push_back (texts.joinIntoString (","));
+            }
+
+            return failureText.isEmpty() ? juce::Result::ok() : juce::Result::fail (failureText);
+        }
+
+        std::vector<juce::String> get()
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            return messages;
+        }
+
+        juce::String failureText;
+        std::mutex lock;
+        std::vector<juce::String> messages;
+    };
+
+    juce::var list (std::initializer_list<juce::var> values)
+    {
+        return juce::var (juce::Array<juce::var> (values));
+    }
+
+    juce::var names (std::initializer_list<const char*> argumentNames)
+    {
+        juce::Array<juce::var> a;
+
+        for (auto* n : argumentNames)
+            a.add (n);
+
+        return a;
+    }
+
+    juce::var namedBroadcaster (const char* id, std::initializer_list<const char*> argumentNames)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("id", id);
+        o->setProperty ("args", names (argumentNames));
+        return juce::var (o);
+    }
+} // namespace broadcasterTest
+
+using namespace broadcasterTest;
+
+/** A broadcaster "watcher" with the arguments a and b and one recording target, without a
+    main controller (asynchronous sends queue nothing).
+*/
+class ScriptBroadcasterTest : public ::testing::Test
+{
+protected:
+    ScriptBroadcasterTest()
+    {
+        broadcaster->addTarget (target);
+    }
+
+    ScriptTestProcessor processor;
+    ScriptBroadcaster::Ptr broadcaster { new ScriptBroadcaster (&processor, namedBroadcaster ("watcher", { "a", "b" })) };
+    RecordingTarget* target = new RecordingTarget();
+};
+
+TEST_F (ScriptBroadcasterTest, SynchronousSendsDeliverChangedDefinedValues)
+{
+    const struct
+    {
+        const char* name;
+        bool queue;
+        std::vector<juce::var> sends;
+        std::vector<juce::String> delivered;
+    } cases[] = {
+        { "an unchanged message is skipped",         false, { list ({ 1, 2 }), list ({ 1, 2 }) },  { "1,2" } },
+        { "with the queue both are delivered",       true,  { list ({ 1, 2 }), list ({ 1, 2 }) },  { "1,2", "1,2" } },
+        { "a single value stands for every argument", false, { juce::var (7) },                    { "7,7" } },
+        { "an undefined value is not delivered",     false, { list ({ 1, juce::var::undefined() }) }, {} },
+        { "a text equal to a number is no change",   false, { list ({ 1, 2 }), list ({ "1", 2 }) }, { "1,2" } },
+        { "extra elements are ignored",              false, { list ({ 1, 2, 3 }) },                { "1,2" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setEnableQueue (c.queue);
+
+        for (auto& send : c.sends)
+            b->sendMessageInternal (send, true);
+
+        EXPECT_EQ (t->get(), c.delivered) << c.name;
+    }
+}
+
+TEST_F (ScriptBroadcasterTest, AShortArgumentListIsRefusedWithAScriptError)
+{
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+
+    for (auto realtime : { false, true })
+    {
+        broadcaster->setRealtimeMode (realtime);
+
+        try
+        {
+            broadcaster->sendMessageInternal (list ({ 5 }), true);
+            ADD_FAILURE() << "a short list was accepted, realtime " << (int) realtime;
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message, "argument amount mismatch. Expected: 2");
+        }
+
+        EXPECT_EQ (broadcaster->getLastValues(), (juce::Array<juce::var> { 1, 2 })) << "nothing was stored";
+    }
+
+    // From a script the refusal is a script error at the call.
+    auto& e = processor.compile ("");
+    e.registerApiObject (broadcaster.get());
+    const auto result = e.execute ("Broadcaster.sendMessage([3], true);");
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("argument amount mismatch. Expected: 2")) << result.getErrorMessage();
+    EXPECT_EQ (target->get(), std::vector<juce::String> { "1,2" });
+}
+
+TEST_F (ScriptBroadcasterTest, ABypassedBroadcasterStoresAndAResendDeliversLater)
+{
+    broadcaster->setBypassed (true);
+    broadcaster->sendMessageInternal (list ({ 3, 4 }), true);
+    EXPECT_TRUE (target->get().empty());
+    EXPECT_EQ (broadcaster->getLastValues(), (juce::Array<juce::var> { 3, 4 }));
+
+    broadcaster->setBypassed (false);
+    broadcaster->resendLastMessage (KobuJavascriptEngine::SyncNotification);
+    EXPECT_EQ (target->get(), std::vector<juce::String> { "3,4" });
+}
+
+TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
+{
+    struct ErrorView
+    {
+        std::vector<std::pair<ScriptBroadcaster::TargetBase*, juce::String>> errors;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ErrorView)
+    };
+
+    for (auto realtime : { false, true })
+    {
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, namedBroadcaster ("watcher", { "a" })));
+        auto* first = new RecordingTarget();
+        auto* failing = new RecordingTarget ("it broke");
+        auto* third = new RecordingTarget();
+
+        for (auto* t : { first, failing, third })
+            b->addTarget (t);
+
+        ErrorView view;
+        b->getErrorBroadcaster().addListener (view, [] (ErrorView& v, ScriptBroadcaster::TargetBase* t, juce::String text)
+        {
+            v.errors.push_back ({ t, text });
+        }, false);
+
+        b->setRealtimeMode (realtime);
+        b->sendMessageInternal (5, true);
+
+        const juce::String expectedText = realtime ? "it broke" : "watcher: it broke";
+
+        EXPECT_EQ (first->get().size(), 1u);
+        EXPECT_EQ (failing->get().size(), 1u);
+        EXPECT_TRUE (third->get().empty()) << "the target after the failing one gets nothing";
+        EXPECT_EQ (b->getLastResult().getErrorMessage(), "it broke");
+        EXPECT_EQ (b->getLastErrorTarget(), failing);
+        EXPECT_EQ (b->getLastErrorMessage(), expectedText);
+
+        EXPECT_TRUE (view.errors.empty()) << "errors are not published on the sending thread";
+        ASSERT_TRUE (runMessageLoopUntil ("the error to be published", [&] { return ! view.errors.empty(); }));
+        EXPECT_EQ (view.errors.front().first, failing);
+        EXPECT_EQ (view.errors.front().second, expectedText);
+    }
+}
+
+TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
+{
+    const juce::var args[] = { 8, 9 };
+    EXPECT_TRUE (broadcaster->callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr).wasOk());
+    EXPECT_EQ (target->get(), std::vector<juce::String> { "8,9" });
+
+    const auto wrong = broadcaster->callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 1), nullptr);
+    EXPECT_EQ (wrong.getErrorMessage(), "watcher - argument amount mismatch for connected callback. Expected: 2");
+}
+
+TEST_F (ScriptBroadcasterTest, AContextMenuFollowsADeliveryThroughItsStateFunction)
+{
+    processor.compile ("var state = function(property, index) {"
+                       "  if (property == 'text') return 'item ' + index;"
+                       "  if (property == 'active') return index == 1;"
+                       "  return index != 2; };");
+
+    WeakCallbackHolder stateFunction (&processor, nullptr, processor.evaluate ("state"), 2);
+    auto* menu = new ScriptBroadcaster::ContextMenuListener (std::move (stateFunction), 3);
+    broadcaster->addSource (menu);
+
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+
+    EXPECT_EQ (menu->active, (juce::Array<bool> { false, true, false }));
+    EXPECT_EQ (menu->enabled, (juce::Array<bool> { true, true, false }));
+    EXPECT_EQ (menu->text, (juce::StringArray { "item 0", "item 1", "item 2" }));
+
+    // A failing target stops the delivery before the sources follow it.
+    menu->text.clear();
+    broadcaster->addTarget (new RecordingTarget ("refused"));
+    broadcaster->sendMessageInternal (list ({ 3, 4 }), true);
+    EXPECT_TRUE (menu->text.isEmpty());
+}
+
+//==============================================================================
+/** A broadcaster of a processor with a main controller, whose sends queue tasks. */
+class ScriptBroadcasterAsyncTest : public ::testing::Test
+{
+protected:
+    /** Holds the script thread in a task of its own until release(). */
+    void holdScriptThread()
+    {
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                              [this] (Processor*)
+        {
+            held.signal();
+            release.wait (10000);
+            return juce::Result::ok();
+        });
+
+        ASSERT_TRUE (held.wait (10000)) << "the script thread never took the gate";
+    }
+
+    MainController mc;
+    ScriptTestProcessor processor { &mc };
+    ScriptBroadcaster::Ptr broadcaster { new ScriptBroadcaster (&processor, names ({ "a", "b" })) };
+    juce::WaitableEvent held, release;
+};
+
+TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsFromTheAudioThreadMergeIntoOneDeliveryOfTheNewestValues)
+{
+    for (auto queue : { false, true })
+    {
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setEnableQueue (queue);
+
+        held.reset();
+        release.reset();
+        holdScriptThread();
+
+        HostAudioThread audioThread;
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            for (int i = 1; i <= 3; ++i)
+                b->sendMessageInternal (list ({ i, i * 10 }), false);
+        }));
+
+        EXPECT_TRUE (t->get().empty()) << "nothing runs while the script thread is held";
+        release.signal();
+
+        const std::vector<juce::String> expected = queue ? std::vector<juce::String> { "1,10", "2,20", "3,30" }
+                                                         : std::vector<juce::String> { "3,30" };
+
+        ASSERT_TRUE (waitUntil ("the deliveries", [&] { return t->get().size() >= expected.size(); }));
+
+        // A task queued after the deliveries runs after them: a wrong extra delivery would
+        // show up before the comparison.
+        held.reset();
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                              [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+
+        EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
+    }
+}
+
+TEST_F (ScriptBroadcasterAsyncTest, AResendDeliversAtOnceOrQueuesAsItsSelectorSays)
+{
+    auto* t = new RecordingTarget();
+    broadcaster->addTarget (t);
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+
+    broadcaster->resendLastMessage (KobuJavascriptEngine::SyncNotification);
+    EXPECT_EQ (t->get().size(), 2u) << "a synchronous resend delivers at once";
+
+    for (auto selector : { KobuJavascriptEngine::AsyncNotification, KobuJavascriptEngine::AsyncHiPriorityNotification })
+    {
+        held.reset();
+        release.reset();
+        holdScriptThread();
+
+        const auto before = t->get().size();
+        broadcaster->resendLastMessage (selector);
+        EXPECT_EQ (t->get().size(), before) << "queued while the script thread is held, " << (int) selector;
+
+        release.signal();
+        ASSERT_TRUE (waitUntil ("the queued resend", [&] { return t->get().size() == before + 1; }));
+    }
+
+    // A broadcaster that forces synchronous execution never queues.
+    broadcaster->setForceSynchronousExecution (true);
+    broadcaster->resendLastMessage (KobuJavascriptEngine::AsyncNotification);
+    EXPECT_EQ (t->get().size(), 5u);
+}
+
+} // namespace kobu::test
