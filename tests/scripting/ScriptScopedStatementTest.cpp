@@ -12,6 +12,10 @@
 #include "scripting/engine/ScopedSetter.h"
 #include "scripting/engine/ScopedSuspender.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -418,6 +422,30 @@ TEST_F (ScriptScopedLockTest, TheMessageLockOnTheMessageThreadRunsTheBlock)
 
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ ((int) get ("ran"), 1);
+}
+
+TEST_F (ScriptScopedLockTest, TheMessageLockOnAnotherThreadHoldsTheMessageManagerForTheBlock)
+{
+    std::atomic<bool> finished { false };
+    auto result = juce::Result::ok();
+
+    std::thread scriptThread ([&]
+    {
+        result = run ("var inside = false; { .lock(0); inside = holds(0); } var after = holds(0);");
+        finished = true;
+    });
+
+    // The statement waits until the message thread lets go: it has to keep running.
+    const auto ended = runMessageLoopUntil ("the script to end", [&] { return finished.load(); });
+
+    while (! finished)
+        runMessageLoopFor (10);
+
+    scriptThread.join();
+    ASSERT_TRUE (ended);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_TRUE ((bool) get ("inside"));
+    EXPECT_FALSE ((bool) get ("after"));
 }
 
 TEST_F (ScriptScopedLockTest, DeferSuspendsTheSourcesOfThePathForTheBlock)
