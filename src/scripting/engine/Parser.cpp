@@ -933,11 +933,6 @@ RootObject::Expression::Ptr Parser::readUnary()
         return std::make_unique<EqualsOp> (location, std::move (zero), std::move (operand));
     }
 
-    // Only a block runs the exit of a scoped statement: as the body of an `if` or a loop, or
-    // in a `case` without braces, its entry would run alone (and a lock would stay held).
-    if (currentType == T::dot)
-        location.raiseError ("Scoped block statements must be written inside a block in braces.");
-
     if (currentType == T::plusplus || currentType == T::minusminus)
     {
         const auto isDecrement = currentType == T::minusminus;

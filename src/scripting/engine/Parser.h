@@ -162,10 +162,11 @@ private:
 
     Statement::Ptr readVar();
 
-    /** The lock kind of `.lock(kind)`: the expression's value as an integer, evaluated now
-        in an empty scope.
+    /** The lock kind of `.lock(kind)`: the expression's value, evaluated now in an empty
+        scope, as an integer; a value outside the lock kinds is a script error.
     */
     static int evaluateLockKind (const Expression& kindExpression);
+
     Statement::Ptr readIf();
     Statement::Ptr readWhile (bool isDoLoop);
     Statement::Ptr readFor();

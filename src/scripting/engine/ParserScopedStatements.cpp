@@ -161,12 +161,7 @@ std::unique_ptr<RootObject::ScopedBlockStatement> Parser::readScopedStatement()
     else if (keyword == lock)
     {
         expect (T::openParen);
-        const auto kindLocation = location;
         const auto kind = evaluateLockKind (*readExpression());
-
-        if (! juce::isPositiveAndBelow (kind, LockHelpers::numLockTypes))
-            kindLocation.raiseError ("unknown lock kind " + juce::String (kind));
-
         expect (T::closeParen);
         statement = std::make_unique<ScopedLocker> (statementLocation, kind);
     }
@@ -194,15 +189,25 @@ int Parser::evaluateLockKind (const Expression& kindExpression)
     // evaluated where no script variable exists, and a name reads as undefined (kind 0).
     const RootObject::Ptr emptyRoot (new RootObject());
     const Scope scope (nullptr, emptyRoot.get(), emptyRoot.get());
+    juce::var value;
 
     try
     {
-        return (int) kindExpression.evaluate (scope);
+        value = kindExpression.evaluate (scope);
     }
     catch (const juce::String& message)
     {
         kindExpression.location.raiseError (message);
     }
+
+    // Compared as a double, so that no value (a huge one, or not a number) is converted to an
+    // integer outside its range.
+    const auto number = (double) value;
+
+    if (! (number >= 0.0 && number < (double) LockHelpers::numLockTypes))
+        kindExpression.location.raiseError ("unknown lock kind " + value.toString());
+
+    return (int) number;
 }
 
 } // namespace kobu
