@@ -82,7 +82,9 @@ void RootObject::ScopedCall::callWithFreshArguments (const Scope& s) const
 
     if (auto* scriptFunction = dynamic_cast<FunctionObject*> (f.getObject()))
     {
-        const juce::var::NativeFunctionArgs args (juce::var(), argumentValues.getRawDataPointer(), argumentValues.size());
+        // The record keeps a reference to the this-value: it must outlive the call.
+        const juce::var noThis;
+        const juce::var::NativeFunctionArgs args (noThis, argumentValues.getRawDataPointer(), argumentValues.size());
         scriptFunction->invokeWithThis (s, args, location);
         return;
     }
