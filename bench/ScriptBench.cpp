@@ -1,6 +1,7 @@
 // The script interpreter against JUCE's own JavascriptEngine on the same scripts, parsing
-// included: every iteration runs the script once in each (fresh engines), and the "ratio"
-// counter is our time divided by JUCE's (below 1 means ours is faster). Beside them: calls
+// included: every iteration runs the script once in each (fresh engines), the two must leave
+// the same result, and the "ratio" counter is our time divided by JUCE's (below 1 means ours
+// is faster). Beside them: calls
 // written with registers, inline functions and locals against the plain script, buffer
 // arithmetic in a script against FloatVectorOperations, parsing a 10,000-line script, and a
 // synchronous call of a script's inline function from native code (through a weakly held
@@ -44,10 +45,31 @@ double secondsSince (double start)
     return Clock::now() - start;
 }
 
-void compareWithJuce (benchmark::State& state, const char* script)
+/** True when the two engines computed the same value: numbers by value (ours keeps integers
+    in 64 bits where JUCE's may use 32), anything else by kind and text.
+*/
+bool haveEqualResults (const juce::var& ours, const juce::var& theirs)
+{
+    const auto isNumber = [] (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); };
+
+    if (isNumber (ours) && isNumber (theirs))
+        return (ours.isDouble() || theirs.isDouble()) ? (double) ours == (double) theirs
+                                                      : (juce::int64) ours == (juce::int64) theirs;
+
+    return ours.isString() == theirs.isString() && ours.toString() == theirs.toString();
+}
+
+/** Runs a script in both engines, each iteration with fresh engines, parsing included, and
+    checks that both leave the same value in the result variable. A program that uses a
+    built-in method which our engine does not have yet (neededBuiltIn) is skipped with a
+    message that says so.
+*/
+void compareWithJuce (benchmark::State& state, const char* script, const char* resultName,
+                      const char* neededBuiltIn = nullptr)
 {
     double ours = 0.0, theirs = 0.0;
     int iteration = 0;
+    juce::var ourResult, theirResult;
 
     for (auto _ : state)
     {
@@ -58,11 +80,20 @@ void compareWithJuce (benchmark::State& state, const char* script)
             const auto start = Clock::now();
             kobu::KobuJavascriptEngine engine;
             auto result = engine.execute (script);
+            ours += secondsSince (start);
 
             if (result.failed())
-                state.SkipWithError (result.getErrorMessage().toRawUTF8());
+            {
+                const auto message = neededBuiltIn != nullptr
+                    ? juce::String ("skipped: this program needs ") + neededBuiltIn + ", which the engine reports missing (" + result.getErrorMessage() + ")"
+                    : result.getErrorMessage();
 
-            ours += secondsSince (start);
+                state.SkipWithError (message.toRawUTF8());
+                return false;
+            }
+
+            ourResult = engine.getRootObject()->getProperty (resultName);
+            return true;
         };
 
         const auto runTheirs = [&]
@@ -71,22 +102,30 @@ void compareWithJuce (benchmark::State& state, const char* script)
             juce::JavascriptEngine engine;
             engine.maximumExecutionTime = juce::RelativeTime::seconds (60);
             auto result = engine.execute (script);
+            theirs += secondsSince (start);
 
             if (result.failed())
-                state.SkipWithError (result.getErrorMessage().toRawUTF8());
+            {
+                state.SkipWithError (("JUCE: " + result.getErrorMessage()).toRawUTF8());
+                return false;
+            }
 
-            theirs += secondsSince (start);
+            theirResult = engine.getRootObjectProperties()[resultName];
+            return true;
         };
 
-        if ((iteration++ & 1) == 0)
+        const auto ranBoth = ((iteration++ & 1) == 0) ? (runOurs() && runTheirs())
+                                                      : (runTheirs() && runOurs());
+
+        if (! ranBoth)
+            return;
+
+        if (! haveEqualResults (ourResult, theirResult))
         {
-            runOurs();
-            runTheirs();
-        }
-        else
-        {
-            runTheirs();
-            runOurs();
+            const auto message = juce::String ("results differ: ") + resultName + " is " + ourResult.toString()
+                                 + " here and " + theirResult.toString() + " in JUCE's engine";
+            state.SkipWithError (message.toRawUTF8());
+            return;
         }
     }
 
@@ -95,42 +134,64 @@ void compareWithJuce (benchmark::State& state, const char* script)
     state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
 }
 
+// The language set: eight programs that each stress one part of the interpreter, run in both
+// engines with the same result.
+
+// 10^6 loop passes of integer arithmetic with `%`.
 void BM_ScriptIntegerLoopWithModulo (benchmark::State& state)
 {
-    compareWithJuce (state, "var s = 0; for (var i = 0; i < 1000000; i++) { s += i % 7; }");
+    compareWithJuce (state, "var s = 0; for (var i = 0; i < 1000000; i++) { s += i % 7; }", "s");
 }
 
+// 10^6 float multiply-adds.
 void BM_ScriptFloatMultiplyAdd (benchmark::State& state)
 {
-    compareWithJuce (state, "var a = 0.5; for (var i = 0; i < 1000000; i++) { a = a * 0.999 + 0.25; }");
-}
-
-void BM_ScriptPropertyUpdates (benchmark::State& state)
-{
-    compareWithJuce (state, "var o = { x: 0, y: 1 }; for (var i = 0; i < 300000; i++) { o.x = o.x + o.y; }");
-}
-
-void BM_ScriptStringAppend (benchmark::State& state)
-{
-    compareWithJuce (state, "var s = \"\"; for (var i = 0; i < 20000; i++) { s += \"ab\"; }");
-}
-
-// Containers stored into containers: each store measures the value and records its depth.
-void BM_ScriptContainerStores (benchmark::State& state)
-{
-    compareWithJuce (state, "var o = {}; var l = []; for (var i = 0; i < 100000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, i]; }");
+    compareWithJuce (state, "var a = 0.5; for (var i = 0; i < 1000000; i++) { a = a * 0.999 + 0.25; }", "a");
 }
 
 // 3 * 10^5 calls of a small script function.
 void BM_ScriptFunctionCalls (benchmark::State& state)
 {
-    compareWithJuce (state, "function add(a, b) { return a + b; } var s = 0; for (var i = 0; i < 300000; i++) { s = add(s, i); }");
+    compareWithJuce (state, "function add(a, b) { return a + b; } var s = 0; for (var i = 0; i < 300000; i++) { s = add(s, i); }", "s");
 }
 
 // Recursion: fib(22) makes 57,313 calls.
 void BM_ScriptRecursiveFibonacci (benchmark::State& state)
 {
-    compareWithJuce (state, "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(22);");
+    compareWithJuce (state, "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(22);", "r");
+}
+
+// 10^5 pushes, then a sum over the array.
+void BM_ScriptArrayPushAndSum (benchmark::State& state)
+{
+    compareWithJuce (state, "var l = []; for (var i = 0; i < 100000; i++) { l.push(i); }"
+                            " var s = 0; for (var j = 0; j < l.length; j++) { s += l[j]; }", "s", "Array.push");
+}
+
+// 3 * 10^5 property updates.
+void BM_ScriptPropertyUpdates (benchmark::State& state)
+{
+    compareWithJuce (state, "var o = { x: 0, y: 1 }; for (var i = 0; i < 300000; i++) { o.x = o.x + o.y; } var s = o.x;", "s");
+}
+
+// 2 * 10^4 appends to a string.
+void BM_ScriptStringAppend (benchmark::State& state)
+{
+    compareWithJuce (state, "var s = \"\"; for (var i = 0; i < 20000; i++) { s += \"ab\"; }", "s");
+}
+
+// 3 * 10^5 calls of Math.sin.
+void BM_ScriptMathSin (benchmark::State& state)
+{
+    compareWithJuce (state, "var s = 0.0; for (var i = 0; i < 300000; i++) { s += Math.sin(i * 0.001); }", "s", "Math.sin");
+}
+
+// Beside the set: containers stored into containers, where each store measures the value and
+// records its depth.
+void BM_ScriptContainerStores (benchmark::State& state)
+{
+    compareWithJuce (state, "var o = {}; var l = []; for (var i = 0; i < 100000; i++) { var n = { v: i }; o.child = n; l[i % 64] = [n, i]; }"
+                            " var s = l[5][1] + o.child.v;", "s");
 }
 
 /** Runs the same work written two ways in our engine, in turns; the "ratio" counter is the
@@ -189,14 +250,19 @@ void BM_ScriptInlineFibonacci (benchmark::State& state)
                   "inline function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } reg r = 0; r = fib(22);");
 }
 
-BENCHMARK (BM_ScriptIntegerLoopWithModulo)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ScriptFunctionCalls)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ScriptRecursiveFibonacci)->Unit (benchmark::kMillisecond);
+// The eight programs of the language set, in order; run them together with
+//   build/bench/kobu_benchmarks --benchmark_filter=BM_ScriptLanguageSet
+BENCHMARK (BM_ScriptIntegerLoopWithModulo)->Name ("BM_ScriptLanguageSet/1_IntegerLoopWithModulo")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptFloatMultiplyAdd)->Name ("BM_ScriptLanguageSet/2_FloatMultiplyAdd")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptFunctionCalls)->Name ("BM_ScriptLanguageSet/3_FunctionCalls")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptRecursiveFibonacci)->Name ("BM_ScriptLanguageSet/4_RecursiveFibonacci")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptArrayPushAndSum)->Name ("BM_ScriptLanguageSet/5_ArrayPushAndSum")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptPropertyUpdates)->Name ("BM_ScriptLanguageSet/6_PropertyUpdates")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptStringAppend)->Name ("BM_ScriptLanguageSet/7_StringAppend")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScriptMathSin)->Name ("BM_ScriptLanguageSet/8_MathSin")->Unit (benchmark::kMillisecond);
+
 BENCHMARK (BM_ScriptInlineFunctionCalls)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptInlineFibonacci)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ScriptFloatMultiplyAdd)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ScriptPropertyUpdates)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ScriptStringAppend)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ScriptContainerStores)->Unit (benchmark::kMillisecond);
 
 //==============================================================================

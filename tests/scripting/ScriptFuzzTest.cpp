@@ -42,6 +42,8 @@ namespace
         "var x = 0x1F + 017 + 1e3 + .5 + 12. - 1 << 2 >> 1 >>> 1 & 3 | 4 ^ 5; x %= 3; x = !x; x = -x;",
         "/** doc */ var s = 'a\\tb\\u0041' + \"c\"; var t = s.length; // comment\n/* block */",
         "var a = []; for (var i = 0; i < 10; ++i) { a[i] = i * i; } var b = a[3] === 9 ? 1 : 0;",
+        "var x = 1; function f(a) { x += a; } { .set(x, 5); .call(f, 2); .count(\"c\"); .dump(x, 1); .noop(1)); x = x * 2; }",
+        "var y = 0; { .if (y == 0): set(y, 2); .defer(\"*.a\"); .trace(\"t\"); .lock(1); .profile(\"p\"); y++; } { .bypass(1, y); }",
     };
 }
 
@@ -72,6 +74,9 @@ TEST (ScriptFuzzTest, HostileTextsEndInAValueOrAScriptError)
         "var x = 1.5 & 1; x = \"a\" - 1; x = [1] / 2;",
         "", " ", ";", "}", "{", ")", "]", ".", "=>", "a =>", "() =>", "(,) => 1",
         "for (x in", "for (;;", "switch (1) { case", "switch (1) { default", "function", "function f(", "var", "var x =",
+        ".", ". lock(", "{ .", "{ .if (", "{ .if (1)", "{ .set(", "{ .defer(\"*", "{ .noop(((", "{ .call(f,", "{ .dump(,,) }",
+        "{ .lock(1e300); }", "{ .lock(-2147483649); }", "{ .defer(\"" + juce::String::repeatedString ("a.", 1000) + "\"); }",
+        "function f() { { .set(x, f()); } } var x = 0; f();",
     };
 
     for (const auto& text : texts)

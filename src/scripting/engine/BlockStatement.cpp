@@ -21,9 +21,12 @@ RootObject::Statement::PerformResult RootObject::BlockStatement::perform (const 
     if (scopedStatements.empty())
         return performStatements (s, returnValue);
 
-    // The index of the last scoped statement whose entry was attempted in this run. It lives
-    // on the stack, so a block that a function re-enters keeps the state of each run apart.
+    // The index of the last scoped statement whose entry was attempted in this run, and which
+    // of them were enabled in this run. Both live on the stack, so a block that a function
+    // re-enters keeps the state of each run apart: an inner run whose condition differs cannot
+    // make the outer run skip an exit or run one without its entry.
     int lastEntered = -1;
+    RunFlags enabledInRun = 0;
 
     try
     {
@@ -34,26 +37,32 @@ RootObject::Statement::PerformResult RootObject::BlockStatement::perform (const 
             if (scoped->condition != nullptr)
                 scoped->enabled = (bool) scoped->condition->evaluate (s);
 
+            if (scoped->enabled && lastEntered < maxFlagsInRun)
+                enabledInRun |= (RunFlags) 1 << lastEntered;
+
             if (scoped->enabled)
                 scoped->perform (s, nullptr);
         }
 
         auto result = performStatements (s, returnValue);
-        runExitPass (s, lastEntered);
+        runExitPass (s, lastEntered, enabledInRun);
         return result;
     }
-    catch (const Error&)            { runExitPass (s, lastEntered); throw; }
-    catch (const juce::String&)     { runExitPass (s, lastEntered); throw; }
-    catch (const juce::Result&)     { runExitPass (s, lastEntered); throw; }
+    catch (const Error&)            { runExitPass (s, lastEntered, enabledInRun); throw; }
+    catch (const juce::String&)     { runExitPass (s, lastEntered, enabledInRun); throw; }
+    catch (const juce::Result&)     { runExitPass (s, lastEntered, enabledInRun); throw; }
 }
 
-void RootObject::BlockStatement::runExitPass (const Scope& s, int lastEntered) const
+void RootObject::BlockStatement::runExitPass (const Scope& s, int lastEntered, RunFlags enabledInRun) const
 {
     for (int i = lastEntered; i >= 0; --i)
     {
         auto& scoped = scopedStatements[(size_t) i];
 
-        if (! scoped->enabled)
+        const auto wasEnabled = i < maxFlagsInRun ? (enabledInRun & ((RunFlags) 1 << i)) != 0
+                                                  : scoped->enabled;
+
+        if (! wasEnabled)
             continue;
 
         try

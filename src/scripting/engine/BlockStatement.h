@@ -29,8 +29,14 @@ struct KobuJavascriptEngine::RootObject::BlockStatement : public Statement
     std::vector<ScopedBlockStatement::Ptr> scopedStatements;
 
 private:
+    /** Which scoped statements a run entered, one bit each for the first maxFlagsInRun; a
+        statement past them goes by its own `enabled` flag.
+    */
+    using RunFlags = juce::uint64;
+    static constexpr int maxFlagsInRun = 64;
+
     PerformResult performStatements (const Scope&, juce::var* returnValue) const;
-    void runExitPass (const Scope&, int lastEntered) const;
+    void runExitPass (const Scope&, int lastEntered, RunFlags enabledInRun) const;
 };
 
 } // namespace kobu

@@ -381,24 +381,26 @@ std::unique_ptr<RootObject::BlockStatement> Parser::readBlock()
 {
     auto block = std::make_unique<BlockStatement> (location);
 
+    // Empty statements do not count: the ";" after a scoped statement is one.
+    bool hasOrdinaryStatement = false;
+
     while (currentType != T::closeBrace && currentType != T::eof)
     {
-        auto s = readStatement();
-
-        if (auto* scoped = dynamic_cast<ScopedBlockStatement*> (s.get()))
+        if (currentType == T::dot)
         {
-            if (! block->statements.empty())
+            if (hasOrdinaryStatement)
                 location.raiseError ("Scoped block statements must be added at the scope start.");
 
-            s.release();
-            ScopedBlockStatement::Ptr owned (scoped);
+            auto scoped = readScopedStatement();
 
-            if (! owned->isDebugOnly())
-                block->scopedStatements.push_back (std::move (owned));
+            if (! scoped->isDebugOnly())
+                block->scopedStatements.push_back (std::move (scoped));
 
             continue;
         }
 
+        auto s = readStatement();
+        hasOrdinaryStatement = hasOrdinaryStatement || typeid (*s) != typeid (Statement);
         block->statements.push_back (std::move (s));
     }
 
@@ -470,6 +472,11 @@ RootObject::Statement::Ptr Parser::readStatement()
         skip();
         return s;
     }
+
+    // Only a block runs the exit of a scoped statement: as the body of an `if` or a loop, or
+    // in a `case` without braces, its entry would run alone (and a lock would stay held).
+    if (currentType == T::dot)
+        location.raiseError ("Scoped block statements must be written inside a block in braces.");
 
     if (currentType == T::plusplus || currentType == T::minusminus)
     {

@@ -48,6 +48,12 @@ public:
     Statement::Ptr readStatement();
     Expression::Ptr readExpression();
 
+    /** A scoped statement, from its leading point: `.lock(kind)`, `.set(target, value)` and
+        the others, optionally with an `if (condition):` prefix. Blocks read them at their
+        start; anywhere else readStatement() refuses them.
+    */
+    std::unique_ptr<ScopedBlockStatement> readScopedStatement();
+
     /** Reads the parameter list and the body of a function into it. */
     void readFunctionSignatureAndBody (FunctionObject&, bool skipName = false);
 
@@ -155,6 +161,12 @@ private:
     void readCallArguments (std::vector<Expression::Ptr>& arguments);
 
     Statement::Ptr readVar();
+
+    /** The lock kind of `.lock(kind)`: the expression's value, evaluated now in an empty
+        scope, as an integer; a value outside the lock kinds is a script error.
+    */
+    static int evaluateLockKind (const Expression& kindExpression);
+
     Statement::Ptr readIf();
     Statement::Ptr readWhile (bool isDoLoop);
     Statement::Ptr readFor();

@@ -85,6 +85,20 @@ public:
 
     struct BlockStatement;
     struct ScopedBlockStatement;
+    struct ScopedLocker;
+    struct ScopedCall;
+    struct ScopedSetter;
+    struct ScopedBypasser;
+    struct ScopedSuspender;
+    struct ScopedProfiler;
+    struct ScopedBefore;
+    struct ScopedAfter;
+    struct ScopedNoop;
+    struct ScopedPrinter;
+    struct ScopedTracer;
+    struct ScopedCounter;
+    struct ScopedSampling;
+    struct ScopedDumper;
     struct IfStatement;
     struct LoopStatement;
     struct BreakStatement;

@@ -5,6 +5,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** A statement written at the start of a block whose entry and exit actions bracket the rest
     of the block (a lock, a temporary value, a paused notification).
 
@@ -21,8 +23,15 @@ struct KobuJavascriptEngine::RootObject::ScopedBlockStatement : public Statement
     /** The exit action. */
     virtual void performExit (const Scope&) const = 0;
 
-    /** True for statements that exist only in debug builds; the parser drops them otherwise. */
+    /** True for the debugging aids (asserting, printing, counting, ...): the block reader
+        drops them, so they never run in a block.
+    */
     virtual bool isDebugOnly() const        { return false; }
+
+    /** The main controller of the script processor that owns the scope's engine, or null for
+        an engine without one.
+    */
+    static MainController* getMainController (const Scope&);
 
     Expression::Ptr condition;
     mutable bool enabled = true;

@@ -189,6 +189,59 @@ TEST (HashedPath, CopiesCarryTheirOwnText)
     EXPECT_EQ (copy.source.hash, HashedId::computeHash (longName, std::strlen (longName)));
 }
 
+TEST (HashedPath, ReadFromTextSegmentBySegment)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;      // "" when the text is a path
+        const char* printed;
+    };
+
+    const Case cases[] = {
+        { "modules.A.*.*",        "",                "modules.A.*.*" },
+        { "*.A",                  "",                "*.A.." },
+        { "modules",              "",                "modules..." },
+        { "a.b.c.d.e.f",          "",                "a.b.c.d" },
+        { "a.b.c.d.",             "",                "a.b.c.d" },
+        { "a*.b",                 "",                "a*.b.." },
+        { ".a",                   "expected token",  nullptr },
+        { "",                     "expected token",  nullptr },
+        { "a..b",                 "expected token",  nullptr },
+        { "a.",                   "expected token",  nullptr },
+        { "*a.b",                 "expected '.'",    nullptr },
+        { "a.*b",                 "expected '.'",    nullptr },
+        { "a.b*c",                "expected '.'",    nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const juce::String text (c.text);
+        auto path = HashedPath::all();
+        const auto r = HashedPath::fromText (text, path);
+
+        EXPECT_EQ (r.getErrorMessage(), c.error);
+
+        if (c.printed != nullptr)
+        {
+            EXPECT_EQ (path.toString(), c.printed);
+        }
+        else
+        {
+            EXPECT_TRUE (path.manager.isWildcard()) << "a failed read changed the path";
+        }
+    }
+
+    const juce::String text ("modules.Sine.*");
+    auto path = HashedPath::all();
+    ASSERT_TRUE (HashedPath::fromText (text, path).wasOk());
+    EXPECT_EQ (path.manager.hash, HashedId::fromLiteral ("modules").hash);
+    EXPECT_EQ (path.source.hash, HashedId::fromLiteral ("Sine").hash);
+    EXPECT_TRUE (path.slotSender.isWildcard());
+    EXPECT_TRUE (path.slot.isNone());
+}
+
 TEST (StringBuilder, GrowsFromInlineToHeapAndCopiesIndependently)
 {
     StringBuilder b;

@@ -112,4 +112,42 @@ HashedPath HashedPath::all()
     return p;
 }
 
+juce::Result HashedPath::fromText (const juce::String& pathText, HashedPath& path)
+{
+    const auto* text = pathText.toRawUTF8();
+    const auto numBytes = pathText.getNumBytesAsUTF8();
+
+    HashedId segments[4];
+    size_t start = 0;
+
+    for (int index = 0; index < 4; ++index)
+    {
+        auto end = start;
+
+        while (end < numBytes && text[end] != '.')
+        {
+            if (text[end] == '*' && end + 1 < numBytes && text[end + 1] != '.')
+                return juce::Result::fail ("expected '.'");
+
+            ++end;
+        }
+
+        if (end == start)
+            return juce::Result::fail ("expected token");
+
+        segments[index] = hashedIdHelpers::makeHashedId (text + start, end - start, HashedId::Kind::string);
+
+        if (end == numBytes || index == 3)
+            break;
+
+        start = end + 1;
+
+        if (start == numBytes)
+            return juce::Result::fail ("expected token");
+    }
+
+    path = HashedPath (segments[0], segments[1], segments[2], segments[3]);
+    return juce::Result::ok();
+}
+
 } // namespace kobu::dispatch

@@ -90,6 +90,15 @@ struct HashedPath
     /** The path of four wildcards (with an empty text): it addresses every queue. */
     static HashedPath all();
 
+    /** Reads a path written as text: up to four segments separated by points (text after a
+        fourth point is ignored), each a name or "*"; segments that the text leaves out name
+        nothing. A text that is empty, begins with a point or has an empty segment fails with
+        "expected token"; a "*" followed by anything but a point or the end fails with
+        "expected '.'". The ids point into the text, which must outlive the path and stay
+        unchanged; on a failure the path is left as it was.
+    */
+    static juce::Result fromText (const juce::String& text, HashedPath& path);
+
     /** The printed form, "manager.source.slotSender.slot". */
     juce::String toString() const                 { return text.toString(); }
 

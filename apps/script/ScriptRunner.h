@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kobu::tool
+{
+
+/** The command line of quillmere-script:
+
+        quillmere-script FILE.js [--timeout-ms N] [--print NAME]...
+
+    Runs the script file with the script engine, without a module or an interface (statements
+    that begin with `Console` are not run), then writes one line `NAME=<value as JSON>` for
+    each name asked for, in the order given. A name is looked up among the script's top-level
+    variables, then its constants and registers; one that the script did not declare is an
+    error. `--timeout-ms` sets the longest time the script may run (15 seconds by default).
+
+    A script error is written as "file:line:column: message" (the file as given on the command
+    line, or the included file where the error is). Exit codes: 0 on success, 1 for a script
+    error or an unknown name, 2 for a bad command line or a file that cannot be read.
+*/
+struct ScriptRunner
+{
+    /** Runs a command line (without the program name); writes results to out and errors to
+        err, and returns the exit code.
+    */
+    static int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
+};
+
+} // namespace kobu::tool

@@ -1,0 +1,132 @@
+// quillmere-script: runs script files outside the plug-in and prints the variables asked for;
+// the exit codes and messages of script errors, time-outs and bad command lines.
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace
+{
+    CommandResult script (const juce::StringArray& args)
+    {
+        juce::StringArray command { QUILLMERE_SCRIPT_TOOL };
+        command.addArray (args);
+        return runCommand (command);
+    }
+
+    /** Writes the text to a file of the folder and returns its path. */
+    juce::String writeScript (TemporaryFolder& folder, const juce::String& name, const juce::String& text)
+    {
+        const auto f = folder.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithText (text));
+        return f.getFullPathName();
+    }
+}
+
+TEST (ScriptRunnerToolTest, PrintsTheNamedVariablesAsJSONInTheOrderAsked)
+{
+    TemporaryFolder temp;
+    const auto file = writeScript (temp, "values.js",
+        "var n = 0; for (var i = 0; i < 10; i++) { n += i; }\n"
+        "var text = 'a\"b';\n"
+        "var list = [1, 2.5, 'x', [false]];\n"
+        "var o = { k: null };\n"
+        "const var c = 7;\n"
+        "reg r = 3;\n"
+        "var empty;\n"
+        "Console.print('not run');\n");
+
+    const auto r = script ({ file, "--print", "list", "--print", "n", "--print", "text", "--print", "o",
+                             "--print", "c", "--print", "r", "--print", "empty" });
+
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (r.output, "list=[1, 2.5, \"x\", [0]]\n"
+                         "n=45\n"
+                         "text=\"a\\\"b\"\n"
+                         "o={\"k\": null}\n"
+                         "c=7\n"
+                         "r=3\n"
+                         "empty=null\n");
+}
+
+TEST (ScriptRunnerToolTest, AScriptErrorNamesFileLineAndColumn)
+{
+    TemporaryFolder temp;
+
+    struct Case
+    {
+        const char* text;
+        const char* location;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "var a = 1;\nvar b = (a + ;\n",                  ":2:14: ",  "Found ';' when expecting an expression" },
+        { "var a = 1;\n  missingFunction();\n",            ":2:",      "" },
+        { "var a = 1;\n{\n  .call(5);\n}\n",               ":3:3: ",   "expression is not a callable object" },
+        { "var a = 1;\nif (a) .lock(1);\n",                ":2:8: ",   "Scoped block statements must be written inside a block in braces." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto file = writeScript (temp, "broken.js", c.text);
+        const auto r = script ({ file, "--print", "a" });
+
+        EXPECT_EQ (r.exitCode, 1);
+        EXPECT_TRUE (r.output.startsWith (file + c.location)) << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << r.output;
+        EXPECT_FALSE (r.output.contains ("a=")) << "nothing is printed after an error";
+    }
+}
+
+TEST (ScriptRunnerToolTest, TheTimeOutEndsARunawayScript)
+{
+    TemporaryFolder temp;
+    const auto file = writeScript (temp, "loop.js", "var i = 0;\nwhile (true) { i++; }\n");
+    const auto r = script ({ file, "--timeout-ms", "200" });
+
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+    EXPECT_TRUE (r.output.startsWith (file + ":2:")) << r.output;
+}
+
+TEST (ScriptRunnerToolTest, BadCommandLinesAndUnknownNames)
+{
+    TemporaryFolder temp;
+    const auto file = writeScript (temp, "ok.js", "var a = 1;");
+
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { {},                                                       2, "usage: quillmere-script" },
+        { { temp.getChildFile ("missing.js").getFullPathName() },   2, "cannot read" },
+        { { file, "--timeout-ms" },                                 2, "--timeout-ms needs a value" },
+        { { file, "--timeout-ms", "soon" },                         2, "--timeout-ms needs a number" },
+        { { file, "--timeout-ms", "0" },                            2, "--timeout-ms needs a number" },
+        { { file, "--print", "a b" },                               2, "not a variable name" },
+        { { file, "--verbose" },                                    2, "unexpected argument --verbose" },
+        { { file, file },                                           2, "unexpected argument" },
+        { { file, "--print", "a", "--print", "nothing" },           1, "declares no variable nothing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto r = script (c.args);
+        EXPECT_EQ (r.exitCode, c.exitCode) << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << r.output;
+    }
+
+    // The names that exist are still printed beside an unknown one.
+    EXPECT_TRUE (script ({ file, "--print", "a", "--print", "nothing" }).output.contains ("a=1\n"));
+}
+
+} // namespace kobu::test
