@@ -120,9 +120,13 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
     EXPECT_EQ (watchList(), expected);
 
     // Every root inline function is listed under the one identifier "InlineFunction".
-    for (int i : { 11, 12 })
+    const auto list = watchList();
+
+    for (auto name : { "3 f1()", "3 f2()" })
     {
-        auto* entry = dynamic_cast<DebugableObjectInformation*> (data.debugInformation[i].get());
+        const auto i = (size_t) std::distance (list.begin(), std::find (list.begin(), list.end(), name));
+        ASSERT_LT (i, list.size()) << name;
+        auto* entry = dynamic_cast<DebugableObjectInformation*> (data.debugInformation[(int) i].get());
         ASSERT_NE (entry, nullptr);
         EXPECT_EQ (entry->id.toString(), "InlineFunction");
     }

@@ -79,7 +79,7 @@ TEST (ScriptTeardown, TheListenerIsToldOnceBeforeAnyTableIsEmptied)
 
     EXPECT_EQ (watcher.numCalls, 1);
     EXPECT_TRUE (watcher.lastValue);
-    EXPECT_EQ (watcher.numApiClasses, 1);
+    EXPECT_EQ (watcher.numApiClasses, 2); // Math and the registered one
     EXPECT_EQ (watcher.numConstants, 1);
     EXPECT_EQ (watcher.numCallbacks, 1);
     EXPECT_EQ (watcher.numInlineFunctions, 1);
