@@ -169,6 +169,42 @@ TEST_F (ScriptBroadcasterTest, ABypassedBroadcasterStoresAndAResendDeliversLater
     EXPECT_EQ (target->get(), std::vector<juce::String> { "3,4" });
 }
 
+TEST_F (ScriptBroadcasterTest, AScopedBypassHoldsMessagesForTheBlockAndRestoresTheState)
+{
+    const struct
+    {
+        const char* name;
+        bool bypassedBefore;
+        const char* block;
+        bool fails;
+        std::vector<juce::String> delivered;
+    } cases[] = {
+        { "resent after the block",            false, "{ .bypass(bc, true); bc.sendMessage([5, 6], true); }",  false, { "5,6" } },
+        { "no resend asked",                   false, "{ .bypass(bc, false); bc.sendMessage([5, 6], true); }", false, {} },
+        { "resent also when the block fails",  false, "{ .bypass(bc, true); bc.sendMessage([5, 6], true); undefinedCall(); }", true, { "5,6" } },
+        { "bypassed before stays silent",      true,  "{ .bypass(bc, true); bc.sendMessage([5, 6], true); }",  false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptTestProcessor p;
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&p, namedBroadcaster ("watcher", { "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setForceSynchronousExecution (true); // no main controller here: the resend is delivered at once
+        b->setBypassed (c.bypassedBefore);
+
+        auto& e = p.compile ("");
+        e.getRootObject()->setProperty ("bc", juce::var (b.get()));
+        const auto result = e.execute (c.block);
+
+        EXPECT_EQ (result.failed(), c.fails) << c.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (t->get(), c.delivered) << c.name;
+        EXPECT_EQ (b->isBypassed(), c.bypassedBefore) << c.name;
+        EXPECT_EQ (b->getLastValues(), (juce::Array<juce::var> { 5, 6 })) << c.name;
+    }
+}
+
 TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
 {
     struct ErrorView

@@ -14,7 +14,17 @@ RootObject::ScopedBypasser::ScopedBypasser (const ScriptLocation& l, Expression:
 
 RootObject::Statement::PerformResult RootObject::ScopedBypasser::perform (const Scope& s, juce::var*) const
 {
-    broadcasterExpression->evaluate (s);
+    const auto value = broadcasterExpression->evaluate (s);
+
+    if (auto* b = dynamic_cast<ScriptingObjects::ScriptBroadcaster*> (value.getObject()))
+    {
+        broadcaster = b;
+        wasBypassed = b->isBypassed();
+        b->setBypassed (true);
+        return ok;
+    }
+
+    broadcaster = nullptr;
     wasBypassed = false;
     location.raiseError ("expression is not a broadcaster");
 }
@@ -22,7 +32,18 @@ RootObject::Statement::PerformResult RootObject::ScopedBypasser::perform (const 
 void RootObject::ScopedBypasser::performExit (const Scope& s) const
 {
     // Evaluated on every exit, whatever it finds to restore.
-    resendExpression->evaluate (s);
+    const auto shouldResend = (bool) resendExpression->evaluate (s);
+
+    auto* b = broadcaster.get();
+
+    if (b == nullptr || b->isBypassed() == wasBypassed)
+        return;
+
+    b->setBypassed (wasBypassed);
+
+    // A broadcaster that was bypassed before the block stays so and sends nothing.
+    if (! wasBypassed && shouldResend)
+        b->resendLastMessage (juce::var (false));
 }
 
 } // namespace kobu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/engine/ScopedBlockStatement.h"
 
 namespace kobu
@@ -10,8 +11,8 @@ namespace kobu
     is true, it sends its current values again.
 
     The first expression must yield a broadcaster, else the entry raises "expression is not a
-    broadcaster" and the exit only evaluates the resend expression. This build has no script
-    broadcasters yet, so every value is refused that way.
+    broadcaster" and the exit only evaluates the resend expression. The broadcaster is held
+    weakly: one that is gone by the end of the block is left alone.
 */
 struct KobuJavascriptEngine::RootObject::ScopedBypasser : public ScopedBlockStatement
 {
@@ -22,7 +23,8 @@ struct KobuJavascriptEngine::RootObject::ScopedBypasser : public ScopedBlockStat
 
     Expression::Ptr broadcasterExpression, resendExpression;
 
-    /** The bypass state that the broadcaster had when the current run started. */
+    /** The broadcaster of the current run, and the bypass state it had when the run started. */
+    mutable juce::WeakReference<ScriptingObjects::ScriptBroadcaster> broadcaster;
     mutable bool wasBypassed = false;
 };
 
