@@ -11,13 +11,28 @@ namespace
 {
     /** The value of the name in the scope object, or null. A name is looked up in every
         scope of the call chain until one holds it, so the search is written out here, where
-        the compiler can inline it, rather than called once per scope.
+        the compiler can inline it, rather than called once per scope. A name is held at most
+        once by a scope object, so a match at the hinted index is the one the walk would find.
     */
-    inline juce::var* findInScope (juce::DynamicObject& scopeObject, const juce::Identifier& name) noexcept
+    inline juce::var* findInScope (juce::DynamicObject& scopeObject, const juce::Identifier& name,
+                                   std::atomic<int>& hint) noexcept
     {
-        for (auto& property : scopeObject.getProperties())
-            if (property.name == name)
-                return const_cast<juce::var*> (&property.value);
+        auto& properties = scopeObject.getProperties();
+        const auto* first = properties.begin();
+        const auto size = (int) (properties.end() - first);
+        const auto hinted = hint.load (std::memory_order_relaxed);
+
+        if (hinted < size && first[hinted].name == name)
+            return const_cast<juce::var*> (&first[hinted].value);
+
+        for (int i = 0; i < size; ++i)
+        {
+            if (first[i].name == name)
+            {
+                hint.store (i, std::memory_order_relaxed);
+                return const_cast<juce::var*> (&first[i].value);
+            }
+        }
 
         return nullptr;
     }
@@ -26,7 +41,7 @@ namespace
 const juce::var* RootObject::UnqualifiedName::peek (const Scope& s) const
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
-        if (auto* value = findInScope (*scope->scope, name))
+        if (auto* value = findInScope (*scope->scope, name, lastIndex))
             return value;
 
     return nullptr;
@@ -35,7 +50,7 @@ const juce::var* RootObject::UnqualifiedName::peek (const Scope& s) const
 juce::var RootObject::UnqualifiedName::evaluate (const Scope& s) const
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
-        if (auto* value = findInScope (*scope->scope, name))
+        if (auto* value = findInScope (*scope->scope, name, lastIndex))
             return *value;
 
     static const juce::Identifier thisId ("this");
@@ -50,7 +65,7 @@ void RootObject::UnqualifiedName::assign (const Scope& s, const juce::var& newVa
 {
     for (auto* scope = &s; scope != nullptr; scope = scope->parent)
     {
-        if (auto* value = findInScope (*scope->scope, name))
+        if (auto* value = findInScope (*scope->scope, name, lastIndex))
         {
             *value = newValue;
             return;

@@ -2,6 +2,8 @@
 
 #include "scripting/engine/Expression.h"
 
+#include <atomic>
+
 namespace kobu
 {
 
@@ -25,6 +27,12 @@ struct KobuJavascriptEngine::RootObject::UnqualifiedName : public Expression
 
     bool isDefinition = false;
     juce::Identifier name;
+
+    /** Where the name was found last time in its scope object's property list: a loop that reads
+        a root variable finds it there at once instead of walking past the root's built-ins.
+        Only a hint, checked before use; any thread may update it.
+    */
+    mutable std::atomic<int> lastIndex { 0 };
 };
 
 } // namespace kobu
