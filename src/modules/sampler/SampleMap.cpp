@@ -512,13 +512,16 @@ void SampleMap::removeSound (const juce::ValueTree& sampleTree)
 //==============================================================================
 void SampleMap::sendSampleAddedMessage()
 {
-    sampler->getMainController()->getLockFreeDispatcher().callOnMessageThread (sampler, [] (Dispatchable* d)
+    // The pool is found here: the job must not read the map's pool while a load replaces it.
+    juce::WeakReference<ModulatorSamplerSoundPool> soundPool (getSoundPool());
+
+    sampler->getMainController()->getLockFreeDispatcher().callOnMessageThread (sampler, [soundPool] (Dispatchable* d)
     {
         if (auto* s = dynamic_cast<ModulatorSampler*> (d))
         {
             if (auto* map = s->getSampleMap())
             {
-                if (auto* pool = map->getSoundPool())
+                if (auto* pool = soundPool.get())
                     pool->sendAsynchronousChangeMessage();
 
                 s->sendSampleListChange();

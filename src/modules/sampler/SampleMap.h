@@ -162,6 +162,7 @@ public:
         juce::CriticalSection asyncLock;
         juce::Array<AsyncPropertyChange> asyncPendingChanges;
 
+        PoolHelpers::Reference pendingMapReference;
         bool lightWeightUpdatePending = false;
         bool mapWasChanged = false;
         bool sampleAmountWasChanged = false;

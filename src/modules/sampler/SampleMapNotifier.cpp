@@ -99,10 +99,15 @@ void SampleMap::Notifier::sendMapChangeMessage (juce::NotificationType type)
     if (type == juce::dontSendNotification)
         return;
 
+    // The reference is taken here, on the thread that loaded the map: the delivery on the
+    // message thread must not read the map's entry while the next load replaces it.
+    const auto reference = parent.getReference();
+
     {
         const juce::ScopedLock sl (pendingLock);
         mapWasChanged = true;
         sampleAmountWasChanged = false;
+        pendingMapReference = reference;
     }
 
     if (type == juce::sendNotificationAsync)
@@ -155,10 +160,12 @@ void SampleMap::Notifier::triggerLightWeightUpdate()
 void SampleMap::Notifier::handleLightWeightPropertyChanges()
 {
     bool mapChanged = false, amountChanged = false;
+    PoolHelpers::Reference ref;
 
     {
         const juce::ScopedLock sl (pendingLock);
         mapChanged = mapWasChanged;
+        ref = pendingMapReference;
         amountChanged = sampleAmountWasChanged;
 
         if (mapChanged)
@@ -169,7 +176,6 @@ void SampleMap::Notifier::handleLightWeightPropertyChanges()
 
     if (mapChanged)
     {
-        const auto ref = parent.getReference();
         parent.forEachListener ([&ref] (Listener& l) { l.sampleMapChanged (ref); });
     }
     else if (amountChanged)
