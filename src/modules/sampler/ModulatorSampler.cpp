@@ -2,6 +2,7 @@
 
 #include "core/modulation/ModulatorChain.h"
 #include "core/settings/GlobalSettingManager.h"
+#include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "identifiers/SharedIdentifiers.h"
@@ -10,6 +11,7 @@
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kobu
 {
@@ -134,8 +136,11 @@ ModulatorSampler::Documentation::Documentation()
 //==============================================================================
 ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices),
-      LookupTableProcessor (mc, numCrossfadeTables)
+      LookupTableProcessor (mc, numCrossfadeTables),
+      SampleManager::PreloadTarget (mc->getSampleManager())
 {
+    preloadScaleFactor.store (mc->getSampleManager().isUsingDiskMode() ? 2 : 1);
+
     requestedVoiceLimit.store (juce::jmax (2, numVoices));
     voiceAmount.store (juce::jlimit (1, stackCapacity, numVoices));
 
@@ -225,13 +230,7 @@ void ModulatorSampler::setInternalAttribute (int index, float newValue)
 
     switch (index)
     {
-        case PreloadSize:
-        {
-            // Preload buffers are resized with the voice layer's preload job; 0 keeps the size.
-            if (const int size = toInt (newValue); size != 0)
-                preloadSize.store (size);
-            break;
-        }
+        case PreloadSize:           setPreloadSizeAsync (toInt (newValue)); break;
 
         case BufferSize:            bufferSize.store (toInt (newValue)); break;
         case VoiceAmount:           setVoiceAmount (toInt (newValue)); break;
@@ -241,7 +240,35 @@ void ModulatorSampler::setInternalAttribute (int index, float newValue)
         case OneShot:               oneShotEnabled.store (newValue > 0.5f); break;
         case CrossfadeGroups:       crossfadeGroups.store (newValue > 0.5f); recomputeVoiceLimit(); break;
         case Purged:                setPurgedInternal (juce::roundToInt (std::isfinite (newValue) ? juce::jlimit (-10.0f, 10.0f, newValue) : 0.0f)); break;
-        case Reversed:              reversed.store (newValue > 0.5f); break;
+        case Reversed:
+        {
+            const bool shouldBeReversed = newValue > 0.5f;
+
+            if (shouldBeReversed != reversed.load())
+            {
+                callWithVoicesKilled ([shouldBeReversed] (Processor* p)
+                {
+                    if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                    {
+                        s->reversed.store (shouldBeReversed);
+
+                        // Reversing waits for a writer of the list instead of skipping sounds.
+                        ReadWriteSpinLock::ScopedReadLock sl (s->soundLock);
+
+                        for (int i = 0; i < s->getNumSounds(); ++i)
+                            if (auto* sound = s->getSamplerSound (i))
+                                sound->setReversed (shouldBeReversed);
+
+                        s->refreshMemoryUsage (false);
+                    }
+
+                    return SafeFunctionCall::succeeded;
+                }, true);
+            }
+
+            break;
+        }
+
         case UseStaticMatrix:       useStaticMatrix.store (newValue > 0.5f); break;
         case LowPassEnvelopeOrder:  lowPassOrder.store (juce::jmax (0, juce::roundToInt ((double) toInt (newValue) / 6.0))); break;
         default:                    break;
@@ -252,24 +279,195 @@ void ModulatorSampler::setPurgedInternal (int value)
 {
     if (value == 2)
     {
-        playFromPurge.store (true);
+        purgeAllSamples (false, false);
+
+        if (playFromPurge.exchange (true))
+            return;
+
+        // Each voice loads its sample when it starts: the sounds keep no preload.
+        callWithVoicesKilled ([] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            {
+                s->refreshPreloadSizesOrMarkPending();
+                s->refreshMemoryUsage (false);
+            }
+
+            return SafeFunctionCall::succeeded;
+        }, true);
+
         return;
     }
 
+    // Leaving play-from-purge: the opposite state first, so that the purge below always runs.
     if (playFromPurge.exchange (false))
         purged.store (value != 1);
 
-    const bool shouldBePurged = value == 1;
+    purgeAllSamples (value == 1, true);
+}
 
-    if (purged.exchange (shouldBePurged) == shouldBePurged)
+void ModulatorSampler::purgeAllSamples (bool shouldBePurged, bool asynchronous)
+{
+    if (shouldBePurged == purged.load())
         return;
 
-    // The purge of the streaming buffers comes with the voice layer's purge job; the sounds
-    // answer no note while purged.
+    getMainController()->getDebugLogger().logMessage ((shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId());
+
+    const auto apply = [shouldBePurged] (ModulatorSampler& s)
+    {
+        s.purged.store (shouldBePurged);
+        SoundIterator it (s);
+
+        while (auto* sound = it.getNextSound())
+            sound->setPurged (shouldBePurged);
+    };
+
+    if (! asynchronous)
+    {
+        apply (*this);
+        return;
+    }
+
+    callWithVoicesKilled ([apply] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+        {
+            apply (*s);
+            s->refreshPreloadSizesOrMarkPending();
+            s->refreshMemoryUsage (false);
+        }
+
+        return SafeFunctionCall::succeeded;
+    }, true);
+}
+
+//==============================================================================
+void ModulatorSampler::setPreloadSizeAsync (int newPreloadSize)
+{
+    callWithVoicesKilled ([newPreloadSize] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+        {
+            if (newPreloadSize != 0 && newPreloadSize != s->preloadSize.load())
+            {
+                s->preloadSize.store (newPreloadSize);
+                s->refreshPreloadSizesOrMarkPending();
+            }
+
+            s->refreshMemoryUsage (false);
+        }
+
+        return SafeFunctionCall::succeeded;
+    }, true);
+}
+
+void ModulatorSampler::refreshPreloadSizesOrMarkPending()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    if (getMainController()->getSampleManager().isPreloading())
+        preloadRefreshPending.store (true);
+    else
+        refreshPreloadSizes();
+}
+
+void ModulatorSampler::refreshPreloadSizes()
+{
+    callWithVoicesKilled ([] (Processor* p)
+    {
+        auto* s = dynamic_cast<ModulatorSampler*> (p);
+        return s != nullptr ? s->preloadAllSounds() : SafeFunctionCall::succeeded;
+    }, true);
+}
+
+SafeFunctionCall::Status ModulatorSampler::preloadAllSounds()
+{
+    const int stored = preloadSize.load();
+
+    // -1 loads whole samples, in any disk mode.
+    const int size = playFromPurge.load() ? 0 : (stored < 0 ? -1 : (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(),
+                                                                                    (juce::int64) stored * preloadScaleFactor.load()));
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getVoiceAt (i))
+            v->resetVoice();
+
+    preloading.store (true);
+
+    auto& manager = getMainController()->getSampleManager();
+    const double total = (double) juce::jmax (1, numChannels * getNumSounds());
+    int index = 0;
+
     SoundIterator it (*this);
 
-    while (auto* s = it.getNextSound())
-        s->setPurged (shouldBePurged);
+    while (auto* sound = it.getNextSound())
+    {
+        if (manager.getPreloadJob().shouldStop())
+            return SafeFunctionCall::aborted;
+
+        sound->recheckMissingFiles();
+
+        for (int j = 0; j < (numChannels == 1 ? juce::jmin (1, sound->getNumMultiMicSamples()) : sound->getNumMultiMicSamples()); ++j)
+        {
+            auto* mic = sound->getReferenceToSound (j);
+
+            if (mic == nullptr)
+                continue;
+
+            manager.getPreloadProgress() = (double) index++ / total;
+
+            if (numChannels > 1 && ! channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, j)].enabled)
+            {
+                mic->setPurged (true);
+                continue;
+            }
+
+            if (! preloadMic (*mic, size))
+                return SafeFunctionCall::aborted;
+        }
+
+        sound->setReversed (reversed.load());
+    }
+
+    refreshReleaseStartFlag();
+    refreshMemoryUsage (false);
+    preloading.store (false);
+    preloadRefreshPending.store (false);
+    sendSampleListChange();
+    return SafeFunctionCall::succeeded;
+}
+
+bool ModulatorSampler::preloadMic (StreamingSamplerSound& mic, int size)
+{
+    try
+    {
+        mic.setPreloadSize (mic.isMissing() || mic.isPurged() ? 0 : size, true);
+        return true;
+    }
+    catch (const StreamingSamplerSound::LoadingError& e)
+    {
+        const auto message = "Error at preloading sample " + e.fileName + ": " + e.errorDescription;
+        auto* mc = getMainController();
+        mc->getDebugLogger().logMessage (message);
+
+        if (auto* overlay = dynamic_cast<OverlayMessageBroadcaster*> (mc))
+            overlay->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, message);
+
+        return false;
+    }
+}
+
+void ModulatorSampler::diskModeChanged (bool useDiskMode)
+{
+    preloadScaleFactor.store (useDiskMode ? 2 : 1);
+    refreshPreloadSizesOrMarkPending();
+}
+
+void ModulatorSampler::preloadIfPending()
+{
+    if (preloadRefreshPending.load())
+        refreshPreloadSizes();
 }
 
 //==============================================================================

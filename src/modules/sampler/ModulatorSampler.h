@@ -4,6 +4,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "frontend/controller/SafeFunctionCall.h"
+#include "frontend/controller/SampleManager.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "resources/pools/PoolReference.h"
@@ -44,7 +45,8 @@ class SampleMap;
 */
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
-                         public NonRealtimeProcessor
+                         public NonRealtimeProcessor,
+                         private SampleManager::PreloadTarget
 {
 public:
     enum SpecialParameters
@@ -189,6 +191,24 @@ public:
     void loadEmbeddedValueTree (const juce::ValueTree& tree);
 
     //==============================================================================
+    // Preloading (jobs with the voices killed)
+
+    /** Stores a new preload size (0 keeps the size) and preloads every sound again. */
+    void setPreloadSizeAsync (int newPreloadSize);
+
+    /** Preloads every sound with the preload size times the scale factor (nothing in
+        play-from-purge mode); a disabled microphone is purged instead.
+    */
+    void refreshPreloadSizes();
+
+    /** Purges (or loads again) every sound, at once or as a job. */
+    void purgeAllSamples (bool shouldBePurged, bool asynchronous);
+
+    /** 2 in disk mode, else 1. */
+    int getPreloadScaleFactor() const noexcept                  { return preloadScaleFactor.load(); }
+    bool isPreloadRefreshPending() const noexcept               { return preloadRefreshPending.load(); }
+
+    //==============================================================================
     // Sounds
 
     /** Removes every sound (voices reset, each sound marked as removed). */
@@ -265,6 +285,20 @@ private:
     void recomputeVoiceLimit();
     void setPurgedInternal (int value);
 
+    /** The job of refreshPreloadSizes(). */
+    SafeFunctionCall::Status preloadAllSounds();
+
+    /** Preloads one microphone; false (with the failure shown) when it could not. */
+    bool preloadMic (StreamingSamplerSound& mic, int size);
+
+    /** Refreshes the preload sizes, or marks the refresh pending while the sample manager is
+        busy. Nothing without sounds.
+    */
+    void refreshPreloadSizesOrMarkPending();
+
+    void diskModeChanged (bool useDiskMode) override;
+    void preloadIfPending() override;
+
     std::unique_ptr<SampleMap> sampleMap;
     mutable ReadWriteSpinLock soundLock;
 
@@ -288,6 +322,9 @@ private:
     std::atomic<bool> anyReleaseStart { false };
     std::atomic<bool> useRoundRobin { true };
     std::atomic<bool> shuttingDown { false };
+    std::atomic<int> preloadScaleFactor { 1 };
+    std::atomic<bool> preloadRefreshPending { false };
+    std::atomic<bool> preloading { false };
     std::atomic<juce::int64> memoryUsage { 0 };
 
     juce::Array<float> groupGains { 1.0f };

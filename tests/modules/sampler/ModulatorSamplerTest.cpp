@@ -6,6 +6,7 @@
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 
 #include <cmath>
+#include <functional>
 
 namespace kobu::test
 {
@@ -124,6 +125,70 @@ TEST_F (ModulatorSamplerTest, PurgingSilencesTheSoundsAndPlayFromPurgeIsRemember
     sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch);
     EXPECT_EQ (sampler->getAttribute (ModulatorSampler::Purged), 0.0f);
     EXPECT_FALSE (sound->isPurged());
+}
+
+TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFromPurge)
+{
+    getMap().loadFromTree (makeMap ("Preload", { makeGroupSample ("a.wav", 1, 60, 72) }));
+    auto& mic = micOf (sampler->getSamplerSound (0));
+    auto& manager = mc.getSampleManager();
+
+    struct Step { const char* name; std::function<void()> apply; int expected; };
+
+    const Step steps[] = {
+        { "attribute", [&] { sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, dispatch::dontDispatch); }, 4096 },
+        { "disk mode doubles it", [&] { manager.setDiskMode (1); }, 8192 },
+        { "the same size again", [&] { sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, dispatch::dontDispatch); }, 8192 },
+        { "disk mode off", [&] { manager.setDiskMode (0); }, 4096 },
+        { "play from purge keeps nothing", [&] { sampler->setAttribute (ModulatorSampler::Purged, 2.0f, dispatch::dontDispatch); }, 0 },
+        { "and back", [&] { sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch); }, 4096 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.apply();
+        EXPECT_EQ (mic.getPreloadSize(), step.expected);
+    }
+
+    // While the sample manager is busy the refresh waits, and a due preload runs it.
+    manager.setCurrentlyLoading (true);
+    sampler->setAttribute (ModulatorSampler::PreloadSize, 6000.0f, dispatch::dontDispatch);
+    EXPECT_TRUE (sampler->isPreloadRefreshPending());
+    EXPECT_EQ (mic.getPreloadSize(), 4096);
+
+    manager.setCurrentlyLoading (false);
+    manager.setPreloadPending (true);
+    manager.preloadEverything();
+    EXPECT_FALSE (sampler->isPreloadRefreshPending());
+    EXPECT_EQ (mic.getPreloadSize(), 6000);
+}
+
+TEST_F (ModulatorSamplerTest, ARefreshPurgesTheMicrophonesOfDisabledChannels)
+{
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("LoKey", 0, nullptr);
+    sample.setProperty ("HiKey", 127, nullptr);
+    sample.setProperty ("Root", 60, nullptr);
+
+    for (auto* f : { "close.wav", "mid.wav", "room.wav" })
+    {
+        juce::ValueTree mic ("file");
+        mic.setProperty ("FileName", addSampleFile (f), nullptr);
+        sample.appendChild (mic, nullptr);
+    }
+
+    getMap().loadFromTree (makeMap ("Mics", { sample }));
+    ASSERT_EQ (sampler->getNumMicPositions(), 3);
+
+    sampler->getChannelData (1).enabled = false;
+    sampler->refreshPreloadSizes();
+
+    const auto sound = ModulatorSamplerSound::Ptr (sampler->getSamplerSound (0));
+    EXPECT_FALSE (micOf (sound, 0).isPurged());
+    EXPECT_TRUE (micOf (sound, 1).isPurged());
+    EXPECT_FALSE (micOf (sound, 2).isPurged());
+    EXPECT_GT (micOf (sound, 2).getPreloadBuffer().getNumSamples(), 0);
 }
 
 //==============================================================================
