@@ -68,7 +68,50 @@ void SampleManager::preloadEverything()
     if (! preloadPending.exchange (false))
         return;
 
-    // The sampler module adds the preloading of its samples here.
+    for (auto* t : getPreloadTargets())
+        t->preloadIfPending();
+}
+
+SampleManager::PreloadTarget::PreloadTarget (SampleManager& m)
+    : manager (&m)
+{
+    const juce::ScopedLock sl (m.targetLock);
+    m.preloadTargets.add (this);
+}
+
+SampleManager::PreloadTarget::~PreloadTarget()
+{
+    if (auto* m = manager.get())
+    {
+        const juce::ScopedLock sl (m->targetLock);
+
+        for (int i = m->preloadTargets.size(); --i >= 0;)
+        {
+            auto* t = m->preloadTargets.getReference (i).get();
+
+            if (t == nullptr || t == this)
+                m->preloadTargets.remove (i);
+        }
+    }
+
+    masterReference.clear();
+}
+
+juce::Array<SampleManager::PreloadTarget*> SampleManager::getPreloadTargets() const
+{
+    const juce::ScopedLock sl (targetLock);
+    juce::Array<PreloadTarget*> live;
+
+    for (const auto& t : preloadTargets)
+        if (auto* target = t.get())
+            live.add (target);
+
+    return live;
+}
+
+int SampleManager::getNumPreloadTargets() const
+{
+    return getPreloadTargets().size();
 }
 
 void SampleManager::setCurrentlyLoading (bool isLoading) noexcept
@@ -305,6 +348,9 @@ void SampleManager::setDiskMode (int mode)
 
     mc.requestAllNotesOff();
     diskMode.store (useDiskMode);
+
+    for (auto* t : getPreloadTargets())
+        t->diskModeChanged (useDiskMode);
 }
 
 } // namespace kobu

@@ -47,6 +47,31 @@ public:
         JUCE_DECLARE_NON_COPYABLE (PreloadListener)
     };
 
+    /** A module that keeps preload buffers (a sampler): it registers itself for its whole
+        lifetime and is told when the disk mode changes and when a pending preload is due.
+    */
+    class PreloadTarget
+    {
+    public:
+        /** Registers with the sample manager. */
+        explicit PreloadTarget (SampleManager& manager);
+
+        /** Unregisters when the sample manager still exists. */
+        virtual ~PreloadTarget();
+
+        /** The disk mode changed: preload buffers are twice as long in disk mode. */
+        virtual void diskModeChanged (bool useDiskMode) = 0;
+
+        /** Preloads now what had to wait while the sample manager was busy. */
+        virtual void preloadIfPending() = 0;
+
+    private:
+        juce::WeakReference<SampleManager> manager;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PreloadTarget)
+        JUCE_DECLARE_NON_COPYABLE (PreloadTarget)
+    };
+
     /** The job of the sample-loading thread that runs the deferred calls ("Internal
         Preloading"): it takes the calls one by one, waits until the voices are killed
         and runs each; the ticket of a call ends when the next one is taken.
@@ -86,18 +111,18 @@ public:
     void setPreloadPending (bool shouldBePending) noexcept  { preloadPending.store (shouldBePending); }
     bool isPreloadPending() const noexcept                  { return preloadPending.load(); }
 
-    /** Starts preloading the samples of every sampler that waits for it, when a preload is
-        pending, and clears the pending flag. (Samplers join the tree with the sampler
-        module; until then there is nothing to preload.)
+    /** When a preload is pending, clears the flag and lets every registered preload target
+        (every sampler) preload what waited.
     */
     void preloadEverything();
 
     /** The disk mode of the general settings: mode 1 streams with larger preload buffers
         (the flag is set), any other mode clears the flag. A change asks the next audio
-        block to end every note. (Samplers apply the preload sizes of the mode when they
-        join the tree with the sampler module.)
+        block to end every note and tells every registered preload target.
     */
     void setDiskMode (int mode);
+
+    int getNumPreloadTargets() const;
     bool isUsingDiskMode() const noexcept                   { return diskMode.load(); }
 
     //==============================================================================
@@ -183,6 +208,12 @@ private:
 
     std::atomic<bool> nonRealtimeRequest { false };
     std::atomic<bool> nonRealtimeApplied { false };
+
+    /** The live preload targets, copied under the lock. */
+    juce::Array<PreloadTarget*> getPreloadTargets() const;
+
+    juce::CriticalSection targetLock;
+    juce::Array<juce::WeakReference<PreloadTarget>> preloadTargets;
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;

@@ -5,6 +5,7 @@
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
+#include "modules/sampler/ModulatorSampler.h"
 
 namespace kobu
 {
@@ -16,6 +17,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
 
     switch (type)
     {
+        case Type::StreamingSampler: return new kobu::ModulatorSampler (mc, id, numVoices);
         case Type::SineSynth:       return new kobu::SineSynth (mc, id, numVoices);
         case Type::SynthChain:      return new ModulatorSynthChain (mc, id, numVoices);
         case Type::Noise:           return new NoiseSynth (mc, id, numVoices);

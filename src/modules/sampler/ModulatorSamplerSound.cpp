@@ -540,6 +540,22 @@ void ModulatorSamplerSound::applyToStreamingSounds (const juce::Identifier& id, 
     }
 }
 
+void ModulatorSamplerSound::setCrossfadeGamma (float newGamma)
+{
+    crossfadeGamma = newGamma;
+
+    for (auto* mic : soundArray)
+    {
+        if (mic->getCrossfadeGamma() == newGamma)
+            continue;
+
+        mic->setCrossfade (mic->getCrossfadeLength(), newGamma);
+
+        if (mic->getCrossfadeLength() > 0)
+            mic->applyLoopChanges();
+    }
+}
+
 //==============================================================================
 void ModulatorSamplerSound::computeNormalizationGain()
 {

@@ -123,6 +123,11 @@ public:
     */
     void applyToStreamingSounds (const juce::Identifier& id, int value);
 
+    /** Passes the map's cross-fade gamma on to every microphone; a microphone whose loop has a
+        cross-fade rebuilds it when the gamma changed.
+    */
+    void setCrossfadeGamma (float newGamma);
+
     /** True for the nine properties that rebuild the streaming sounds' buffers. */
     static bool isHeavyweightProperty (const juce::Identifier& id);
 

@@ -31,6 +31,7 @@ ModulatorSamplerSoundPool::AsyncCleaner::AsyncCleaner (ModulatorSamplerSoundPool
 
 ModulatorSamplerSoundPool::AsyncCleaner::~AsyncCleaner()
 {
+    cancelPendingUpdate();
     stopTimer();
 }
 
@@ -40,7 +41,15 @@ void ModulatorSamplerSoundPool::AsyncCleaner::request()
 
     // The timer runs only while a cleanup waits: a pool without dead sounds (every instance
     // that plays no samples) never has a timer that the host's thread could destroy while
-    // the message thread calls it.
+    // the message thread calls it. Its state is read and changed on the message thread only.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void ModulatorSamplerSoundPool::AsyncCleaner::handleAsyncUpdate()
+{
     if (! isTimerRunning())
         startTimer (300);
 }

@@ -137,8 +137,12 @@ private:
         juce::WeakReference<StreamingSamplerSound> sound;
     };
 
-    /** Drops dead entries 300 ms after a cleanup was requested, on the message thread. */
-    struct AsyncCleaner : private juce::Timer
+    /** Drops dead entries 300 ms after a cleanup was requested, on the message thread. The
+        timer is only touched there: a request from another thread (a sound that dies on the
+        loading thread) posts a message that starts it.
+    */
+    struct AsyncCleaner : private juce::Timer,
+                          private juce::AsyncUpdater
     {
         explicit AsyncCleaner (ModulatorSamplerSoundPool& p);
         ~AsyncCleaner() override;
@@ -146,6 +150,7 @@ private:
         void request();
 
         void timerCallback() override;
+        void handleAsyncUpdate() override;
 
         ModulatorSamplerSoundPool& pool;
         std::atomic<bool> cleanupPending { false };

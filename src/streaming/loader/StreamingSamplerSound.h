@@ -214,6 +214,8 @@ public:
     int getLoopStart() const noexcept                           { return loopStart; }
     int getLoopEnd() const noexcept                             { return loopEnd; }
     juce::Range<int> getCrossfadeArea() const noexcept          { return crossfadeArea; }
+    int getCrossfadeLength() const noexcept                     { return crossfadeLength; }
+    float getCrossfadeGamma() const noexcept                    { return crossfadeGamma; }
     int getReleaseStartPosition() const noexcept                { return releaseStart; }
     bool isReleaseStartActive() const noexcept                  { return releaseStart > 0 || releaseStartForced; }
     bool isReversed() const noexcept                            { return fileReader.reversed; }

@@ -1,8 +1,14 @@
 // The sample-map fuzz target run over a corpus of damaged sample maps and monolith metadata:
 // missing, negative and huge offsets and lengths, parts that do not exist, unusable rates,
-// layer trees, odd microphone trees, broken XML and random mutations. Each must be handled
-// without a crash (and, in the sanitizer builds, without a memory error).
+// layer trees, odd microphone trees, broken XML and random mutations. Each is read into sounds
+// and loaded into a sampler, and must be handled without a crash (and, in the sanitizer builds,
+// without a memory error). Every file lives in the test's temporary home.
 
+#include "frontend/controller/MainController.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleMap.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +21,9 @@
 
 namespace kobu::fuzz
 {
-int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile);
+int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile, MainController* mc);
 bool writeFuzzMonolithFile (const juce::File& file);
+juce::File getFuzzMonolithFileInSampleFolder (MainController& mc);
 }
 
 namespace kobu::test
@@ -29,17 +36,27 @@ protected:
     {
         monolithFile = folder.getChildFile ("Fuzz.ch1");
         ASSERT_TRUE (fuzz::writeFuzzMonolithFile (monolithFile));
+
+        // The sampler finds the maps' monolith in the sample folder, inside the test's home.
+        const auto sampleFolderCopy = fuzz::getFuzzMonolithFileInSampleFolder (mc);
+        ASSERT_TRUE (sampleFolderCopy.getFullPathName().startsWith (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
+        ASSERT_TRUE (fuzz::writeFuzzMonolithFile (sampleFolderCopy));
     }
 
-    void run (const juce::String& text) const
+    void TearDown() override
+    {
+        runMessageLoopFor (50);
+    }
+
+    void run (const juce::String& text)
     {
         const auto utf8 = text.toStdString();
-        fuzz::runSampleMapInput (reinterpret_cast<const std::uint8_t*> (utf8.data()), utf8.size(), monolithFile);
+        fuzz::runSampleMapInput (reinterpret_cast<const std::uint8_t*> (utf8.data()), utf8.size(), monolithFile, &mc);
     }
 
-    void run (const juce::MemoryBlock& bytes) const
+    void run (const juce::MemoryBlock& bytes)
     {
-        fuzz::runSampleMapInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), monolithFile);
+        fuzz::runSampleMapInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), monolithFile, &mc);
     }
 
     /** A monolith map of two samples, the second one with two microphones. */
@@ -60,9 +77,24 @@ protected:
         return map;
     }
 
+    MainController mc;
     TemporaryFolder folder;
     juce::File monolithFile;
 };
+
+// The corpus only means something when its undamaged map does load: from the monolith in the
+// sample folder, one sound per sample.
+TEST_F (SampleMapFuzzTest, TheUndamagedMapLoadsIntoASamplerFromItsMonolith)
+{
+    ModulatorSampler sampler (&mc, "Check", 4);
+    sampler.getSampleMap()->loadFromTree (validMap());
+
+    EXPECT_NE (sampler.getSampleMap()->getMonolith(), nullptr);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 2);
+    EXPECT_EQ (sampler.getSamplerSound (1)->getNumMultiMicSamples(), 2);
+    EXPECT_EQ (sampler.getNumMicPositions(), 2);
+    EXPECT_EQ (sampler.getRRGroupAmount(), 1);
+}
 
 TEST_F (SampleMapFuzzTest, DamagedSampleMapsAreHandled)
 {

@@ -3,13 +3,20 @@
 // runSampleMapInput() reads the bytes as a sample map (XML text, or a binary value tree when
 // that fails), reads its monolith metadata against a small monolith file, turns every sample
 // into a sampler sound (once from the monolith, once from single files), preloads the
-// monolith sounds and reads, writes and applies every sample property. The test run calls it
-// over a corpus of damaged maps (SampleMapFuzzTest.cpp); compiled with KOBU_SAMPLE_MAP_FUZZER,
-// this file also provides the entry point of a libFuzzer binary.
+// monolith sounds and reads, writes and applies every sample property. With a controller it
+// then loads the map into a sampler as module state does, edits the live map, stores and
+// restores the sampler and clears the map. The test run calls it over a corpus of damaged maps
+// (SampleMapFuzzTest.cpp); compiled with KOBU_SAMPLE_MAP_FUZZER, this file also provides the
+// entry point of a libFuzzer binary.
 
+#include "frontend/controller/MainController.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/MonolithInfoLoader.h"
+#include "modules/sampler/SampleMap.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/ValueTreeStreamValidator.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
@@ -85,12 +92,48 @@ namespace SampleMapFuzzing
         sound.appliesToVelocity (64);
         sound.recheckMissingFiles();
     }
+
+    /** Loads the map into a sampler, edits it through the live tree, stores and restores the
+        sampler and clears the map. Without audio every job runs at once on this thread.
+    */
+    void loadIntoSampler (MainController& mc, const juce::ValueTree& map)
+    {
+        ModulatorSampler sampler (&mc, "FuzzSampler", 4);
+        auto* sampleMap = sampler.getSampleMap();
+
+        sampleMap->loadFromTree (map.createCopy());
+        sampler.refreshRRMap();
+
+        auto live = sampleMap->getValueTree();
+
+        if (auto first = live.getChildWithName ("sample"); first.isValid())
+        {
+            for (const auto& id : ModulatorSamplerSound::getPropertyIdList())
+                first.setProperty (id, first.getProperty (id, 0), nullptr);
+
+            first.setProperty ("LoopStart", -1, nullptr);
+            first.setProperty ("Volume", 1000, nullptr);
+            live.appendChild (first.createCopy(), nullptr);
+            live.removeChild (first, nullptr);
+        }
+
+        sampleMap->getNotifier().handleHeavyweightPropertyChanges();
+        live.setProperty ("CrossfadeGamma", live["CrossfadeGamma"], nullptr);
+
+        const auto state = sampler.storeAsValueTree();
+
+        ModulatorSampler restored (&mc, "FuzzRestored", 4);
+        restored.restoreFromValueTree (state);
+
+        sampleMap->clear (juce::sendNotificationSync);
+    }
 } // namespace SampleMapFuzzing
 
 /** Writes the monolith file the maps are read against: 8192 samples of one channel. */
 bool writeFuzzMonolithFile (const juce::File& file)
 {
     file.deleteFile();
+    file.getParentDirectory().createDirectory();
     mavo::KobuLosslessAudioFormat format;
     std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
 
@@ -111,8 +154,20 @@ bool writeFuzzMonolithFile (const juce::File& file)
     return writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
 }
 
-/** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). */
-int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile)
+/** Where a sample map named "Fuzz" finds its monolith: "Fuzz.ch1" in the controller's sample
+    folder.
+*/
+juce::File getFuzzMonolithFileInSampleFolder (MainController& mc)
+{
+    auto* handler = mc.getSampleManager().getProjectHandler();
+    return handler->getSubDirectory (FileHandlerBase::Samples).getChildFile ("Fuzz.ch1");
+}
+
+/** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). With a
+    controller, the map is loaded into a sampler as well; its monolith is looked for in the
+    controller's sample folder.
+*/
+int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile, MainController* mc)
 {
     using namespace SampleMapFuzzing;
 
@@ -146,21 +201,55 @@ int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::F
     pool.getTotalMemoryUsage();
     pool.removeDeadEntries();
     pool.removeUnreferencedMonoliths();
+
+    if (mc != nullptr)
+        loadIntoSampler (*mc, map);
+
     return 0;
 }
 
 } // namespace kobu::fuzz
 
 #if defined (KOBU_SAMPLE_MAP_FUZZER)
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    /** A home of the fuzzer's own (mkdtemp): the controller's folders, its sample folder and
+        the monolith file live there, never in the user's home.
+    */
+    juce::File makeOwnHome()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("kobu-fuzz-home-XXXXXX").getFullPathName().toStdString();
+
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            std::perror ("mkdtemp");
+            std::abort();
+        }
+
+        setenv ("HOME", pattern.c_str(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+        unsetenv ("XDG_DATA_HOME");
+        return juce::File (juce::String (pattern));
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    static const auto home = makeOwnHome();
+    static kobu::MainController mc;
+
+    // The maps name their monolith "Fuzz": its channel file is looked for in the sample folder.
     static const juce::File monolithFile = []
     {
-        auto f = juce::File::createTempFile ("ch1");
+        auto f = kobu::fuzz::getFuzzMonolithFileInSampleFolder (mc);
         kobu::fuzz::writeFuzzMonolithFile (f);
         return f;
     }();
 
-    return kobu::fuzz::runSampleMapInput (data, size, monolithFile);
+    return kobu::fuzz::runSampleMapInput (data, size, monolithFile, &mc);
 }
 #endif

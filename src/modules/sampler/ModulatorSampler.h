@@ -1,0 +1,344 @@
+#pragma once
+
+#include "core/modulation/ExternalDataOwners.h"
+#include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/NonRealtimeProcessor.h"
+#include "frontend/controller/SafeFunctionCall.h"
+#include "frontend/controller/SampleManager.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "modules/sampler/ModulatorSamplerSound.h"
+#include "resources/pools/PoolReference.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace kobu
+{
+
+class SampleMap;
+
+/**
+    "StreamingSampler": the sound generator that plays the samples of one sample map from disk.
+
+    Its sounds are the "sample" children of its SampleMap, in the same order; each one is a
+    ModulatorSamplerSound whose streaming sounds the application-wide sound pool shares. Two
+    chains join the generator's four: "Sample Start" (child 4, the start offset of each voice)
+    and "Group Fade" (child 5, the gain per group when crossfade groups are on), and eight
+    crossfade tables, one per group.
+
+    Attributes 4 to 16 follow the generator's four: "PreloadSize", "BufferSize",
+    "VoiceAmount", "RRGroupAmount", "SamplerRepeatMode", "PitchTracking", "OneShot",
+    "CrossfadeGroups", "Purged", "Reversed", "UseStaticMatrix", "LowPassEnvelopeOrder" and
+    "Timestretching" (ignored).
+
+    Everything that replaces sounds or touches streaming buffers runs as a job through
+    callWithVoicesKilled(), never while a block renders: at once on the sample-loading thread,
+    otherwise handed to it with the voices killed. The sound list is guarded by the sound lock,
+    a read/write spin lock whose write side the holder may take again; sounds join and leave
+    under the engine's SampleLock as well. SoundIterator reads the list and gives up rather than
+    wait for a writer.
+
+    The voices come with the voice layer; until then the sampler holds its sounds, its state
+    and its map, and renders silence.
+*/
+class ModulatorSampler : public ModulatorSynth,
+                         public LookupTableProcessor,
+                         public NonRealtimeProcessor,
+                         private SampleManager::PreloadTarget
+{
+public:
+    enum SpecialParameters
+    {
+        PreloadSize = numModulatorSynthParameters,
+        BufferSize,
+        VoiceAmount,
+        RRGroupAmount,
+        SamplerRepeatMode,
+        PitchTracking,
+        OneShot,
+        CrossfadeGroups,
+        Purged,
+        Reversed,
+        UseStaticMatrix,
+        LowPassEnvelopeOrder,
+        Timestretching,
+        numModulatorSamplerParameters
+    };
+
+    enum InternalChains
+    {
+        SampleStartModulation = ModulatorSynth::numInternalChains,
+        CrossFadeModulation,
+        numSamplerInternalChains
+    };
+
+    /** What happens to a voice when its key is struck again. */
+    enum RepeatMode
+    {
+        KillVoice = 0,
+        ReleaseVoice,
+        KeepVoice,
+        KillOlderVoices,
+        numRepeatModes
+    };
+
+    static constexpr int numCrossfadeTables = 8;
+    static constexpr int maxNumChannels = 8;
+    static constexpr int defaultPreloadSize = 8192;
+    static constexpr int defaultBufferSize = 4096;
+
+    /** The active group choice: a mask of groups, or the single round-robin group. */
+    struct GroupSelection
+    {
+        uint16_t eventId = 0;
+        std::uint64_t groupMask = 0;
+        bool allGroups = true;
+        uint8_t groupCount = 0;
+        uint8_t currentGroup = 1;
+    };
+
+    /** One microphone position: whether it plays, its level and its name. */
+    class ChannelData : public RestorableObject
+    {
+    public:
+        ~ChannelData() override = default;
+
+        /** A "channelData" tree: "enabled", "level" (decibels, at least -100), "suffix". */
+        juce::ValueTree exportAsValueTree() const override;
+
+        /** Reads the tree; missing properties give a disabled, silent, unnamed channel. */
+        void restoreFromValueTree (const juce::ValueTree& v) override;
+
+        bool enabled = true;
+        float level = 1.0f;
+        juce::String suffix;
+    };
+
+    /** Visits the sounds under the read side of the sound lock; while another thread writes
+        the list, it visits nothing.
+    */
+    class SoundIterator
+    {
+    public:
+        explicit SoundIterator (const ModulatorSampler& s);
+        ~SoundIterator();
+
+        /** The next sound, or null at the end. */
+        ModulatorSamplerSound* getNextSound();
+
+        /** False when the list could not be read (a writer held it). */
+        bool canIterate() const noexcept            { return state != ReadWriteSpinLock::ReadState::failed; }
+
+        void reset() noexcept                       { index = 0; }
+
+    private:
+        const ModulatorSampler& sampler;
+        const ReadWriteSpinLock::ReadState state;
+        int index = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (SoundIterator)
+    };
+
+    /** The help text of the sampler. */
+    struct Documentation : public ModulatorSynth::Documentation
+    {
+        Documentation();
+    };
+
+    //==============================================================================
+    ModulatorSampler (MainController* mc, const juce::String& id, int numVoices);
+    ~ModulatorSampler() override;
+
+    juce::Identifier getType() const override                   { return "StreamingSampler"; }
+    juce::String getName() const override                       { return "Sampler"; }
+    juce::String getDescription() const override                { return "The main sampler class of KOBU."; }
+    juce::Colour getColour() const override                     { return ModulatorSynth::getColour(); }
+
+    ProcessorDocumentation* createDocumentation() const override;
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override                  { return numSamplerInternalChains; }
+    int getNumInternalChains() const override                   { return numSamplerInternalChains; }
+
+    /** 0 while purged; otherwise the sounding voices times the enabled channels. */
+    int getNumActiveVoices() const override;
+
+    void nonRealtimeModeChanged (bool isNonRealtime) override   { juce::ignoreUnused (isNonRealtime); }
+
+    //==============================================================================
+    // Jobs
+
+    /** Runs the job at once when the calling thread may (the sample-loading thread, or the
+        scripting thread when not restricted, holding the SampleLock or before the sampler is
+        attached to the live tree), otherwise hands it to the sample-loading thread with the
+        voices killed. Returns true when the job has run.
+    */
+    bool callWithVoicesKilled (const SafeFunctionCall::Function& job, bool restrictToLoadingThread);
+
+    /** Loads the sample map of a pool reference, unless it is the one loaded. */
+    void loadSampleMap (const PoolHelpers::Reference& reference);
+
+    /** Loads a tree kept in module state. */
+    void loadEmbeddedValueTree (const juce::ValueTree& tree);
+
+    //==============================================================================
+    // Preloading (jobs with the voices killed)
+
+    /** Stores a new preload size (0 keeps the size) and preloads every sound again. */
+    void setPreloadSizeAsync (int newPreloadSize);
+
+    /** Preloads every sound with the preload size times the scale factor (nothing in
+        play-from-purge mode); a disabled microphone is purged instead.
+    */
+    void refreshPreloadSizes();
+
+    /** Purges (or loads again) every sound, at once or as a job. */
+    void purgeAllSamples (bool shouldBePurged, bool asynchronous);
+
+    /** 2 in disk mode, else 1. */
+    int getPreloadScaleFactor() const noexcept                  { return preloadScaleFactor.load(); }
+    bool isPreloadRefreshPending() const noexcept               { return preloadRefreshPending.load(); }
+
+    //==============================================================================
+    // Sounds
+
+    /** Removes every sound (voices reset, each sound marked as removed). */
+    void deleteAllSounds();
+
+    /** Adds a sound to the list under the SampleLock and the sound lock. */
+    void addSamplerSound (ModulatorSamplerSound* sound);
+
+    /** Removes a sound from the list under the SampleLock and the sound lock. */
+    void removeSamplerSound (ModulatorSamplerSound* sound);
+
+    int getNumSamplerSounds() const                             { return getNumSounds(); }
+    ModulatorSamplerSound* getSamplerSound (int index) const;
+
+    /** The lock of the sound list. */
+    ReadWriteSpinLock& getSoundLock() const noexcept            { return soundLock; }
+
+    SampleMap* getSampleMap() const noexcept                    { return sampleMap.get(); }
+
+    /** Recounts the memory of the preload buffers and tells the editors. */
+    void refreshMemoryUsage (bool fastMode = false);
+    juce::int64 getMemoryUsage() const noexcept                 { return memoryUsage.load(); }
+
+    /** Whether any sound jumps to a release start. */
+    void refreshReleaseStartFlag();
+    bool isAnyReleaseStart() const noexcept                     { return anyReleaseStart.load(); }
+
+    /** Sends the change message of the sound list to the editors. */
+    void sendSampleListChange();
+
+    //==============================================================================
+    // Groups and channels
+
+    /** Sets the number of round-robin groups (at least 1) and recomputes the voice limit. */
+    void setRRGroupAmount (int newGroupAmount);
+    int getRRGroupAmount() const noexcept                       { return rrGroupAmount.load(); }
+
+    /** Stores the requested limit (at least 2) and gives the generator the requested limit
+        times the number of groups that play together.
+    */
+    void setVoiceLimit (int newLimit) override;
+    int getRequestedVoiceLimit() const noexcept                 { return requestedVoiceLimit.load(); }
+
+    /** Stores the voice amount (1 to 256). The voices come with the voice layer. */
+    void setVoiceAmount (int newVoiceAmount);
+
+    /** Sets the number of microphone positions (1 to 8), routes their channels and resets
+        the channel data.
+    */
+    void setNumChannels (int numChannels);
+    int getNumMicPositions() const noexcept                     { return numChannels; }
+
+    ChannelData& getChannelData (int index)                     { return channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, index)]; }
+    const ChannelData& getChannelData (int index) const         { return channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, index)]; }
+
+    /** Rebuilds the highest group per key and velocity, from the sounds that can play. */
+    void refreshRRMap();
+
+    /** The highest group of the sounds at the key and velocity; 0 where none plays. */
+    int getRRGroupsForMessage (int noteNumber, int velocity) const;
+
+    void setUseRoundRobinLogic (bool shouldUse) noexcept        { useRoundRobin.store (shouldUse); }
+    bool isRoundRobinEnabled() const noexcept                   { return useRoundRobin.load(); }
+
+    const GroupSelection& getGroupSelection() const noexcept    { return currentSelection; }
+
+    bool isPurged() const noexcept                              { return purged.load(); }
+    bool isPlayFromPurge() const noexcept                       { return playFromPurge.load(); }
+    bool isReversed() const noexcept                            { return reversed.load(); }
+
+    float getGroupGain (int groupIndex) const;
+
+private:
+    void recomputeVoiceLimit();
+    void setPurgedInternal (int value);
+
+    /** The job of refreshPreloadSizes(). */
+    SafeFunctionCall::Status preloadAllSounds();
+
+    /** Preloads one microphone; false (with the failure shown) when it could not. */
+    bool preloadMic (StreamingSamplerSound& mic, int size);
+
+    /** Refreshes the preload sizes, or marks the refresh pending while the sample manager is
+        busy. Nothing without sounds.
+    */
+    void refreshPreloadSizesOrMarkPending();
+
+    void diskModeChanged (bool useDiskMode) override;
+    void preloadIfPending() override;
+
+    std::unique_ptr<SampleMap> sampleMap;
+    mutable ReadWriteSpinLock soundLock;
+
+    ModulatorChain* sampleStartChain = nullptr;
+    ModulatorChain* crossFadeChain = nullptr;
+
+    std::atomic<int> requestedVoiceLimit { 2 };
+    std::atomic<int> preloadSize { defaultPreloadSize };
+    std::atomic<int> bufferSize { defaultBufferSize };
+    std::atomic<int> voiceAmount { 0 };
+    std::atomic<int> rrGroupAmount { 1 };
+    std::atomic<int> repeatMode { KillOlderVoices };
+    std::atomic<bool> pitchTrackingEnabled { true };
+    std::atomic<bool> oneShotEnabled { false };
+    std::atomic<bool> crossfadeGroups { false };
+    std::atomic<bool> purged { false };
+    std::atomic<bool> playFromPurge { false };
+    std::atomic<bool> reversed { false };
+    std::atomic<bool> useStaticMatrix { false };
+    std::atomic<int> lowPassOrder { 0 };
+    std::atomic<bool> anyReleaseStart { false };
+    std::atomic<bool> useRoundRobin { true };
+    std::atomic<bool> shuttingDown { false };
+    std::atomic<int> preloadScaleFactor { 1 };
+    std::atomic<bool> preloadRefreshPending { false };
+    std::atomic<bool> preloading { false };
+    std::atomic<juce::int64> memoryUsage { 0 };
+
+    juce::Array<float> groupGains { 1.0f };
+    bool groupGainsActive = false;
+
+    GroupSelection currentSelection;
+    uint8_t noteVelocities[128] {};
+
+    int numChannels = 1;
+    std::array<ChannelData, maxNumChannels> channelData;
+
+    std::array<std::array<uint8_t, 128>, 128> rrMap {};
+
+    JUCE_DECLARE_NON_COPYABLE (ModulatorSampler)
+};
+
+} // namespace kobu

@@ -1,0 +1,430 @@
+// The sampler module: its attributes, voice limit and group amount, microphone channels and
+// their routing, the round-robin map, removing its sounds, cross-fade gamma and its state.
+
+#include "SamplerModuleTestHelpers.h"
+
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+
+#include <cmath>
+#include <functional>
+
+namespace kobu::test
+{
+
+using namespace sampler;
+
+class ModulatorSamplerTest : public SamplerModuleFixture
+{
+protected:
+    /** The state of a fresh sampler with the given properties removed or replaced. */
+    juce::ValueTree stateWith (std::initializer_list<const char*> removedProperties)
+    {
+        auto state = sampler->storeAsValueTree();
+
+        for (auto* id : removedProperties)
+            state.removeProperty (id, nullptr);
+
+        return state;
+    }
+};
+
+//==============================================================================
+TEST_F (ModulatorSamplerTest, TheFactoryCreatesTheSampler)
+{
+    ModulatorSynthChainFactoryType factory (4, sampler.get());
+    std::unique_ptr<Processor> created (factory.createProcessor (ModulatorSynthChainFactoryType::StreamingSampler, "Made"));
+
+    ASSERT_NE (created, nullptr);
+    EXPECT_EQ (created->getType(), juce::Identifier ("StreamingSampler"));
+    EXPECT_EQ (created->getName(), "Sampler");
+    EXPECT_EQ (created->getNumChildProcessors(), 6);
+    EXPECT_EQ (created->getNumAttributes(), 17);
+    EXPECT_NE (created->getChildProcessor (4), nullptr);
+    EXPECT_NE (created->getChildProcessor (5), nullptr);
+    EXPECT_EQ (created->getChildProcessor (6), nullptr);
+}
+
+TEST_F (ModulatorSamplerTest, AttributesReadBackAsStored)
+{
+    struct Case { int index; float written; float expected; };
+
+    const Case cases[] = {
+        { ModulatorSampler::PreloadSize, 16384.0f, 16384.0f },
+        { ModulatorSampler::BufferSize, 2048.0f, 2048.0f },
+        { ModulatorSampler::SamplerRepeatMode, 1.0f, 1.0f },
+        { ModulatorSampler::PitchTracking, 0.2f, 0.0f },
+        { ModulatorSampler::OneShot, 0.8f, 1.0f },
+        { ModulatorSampler::CrossfadeGroups, 1.0f, 1.0f },
+        { ModulatorSampler::Reversed, 1.0f, 1.0f },
+        { ModulatorSampler::UseStaticMatrix, 1.0f, 1.0f },
+        { ModulatorSampler::LowPassEnvelopeOrder, 13.0f, 12.0f },
+        { ModulatorSampler::RRGroupAmount, 0.0f, 1.0f },
+        { ModulatorSampler::Timestretching, 5.0f, -1.0f },
+        { ModulatorSampler::SamplerRepeatMode, std::nanf (""), 0.0f },
+        { 17, 3.0f, -1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        sampler->setAttribute (c.index, c.written, dispatch::dontDispatch);
+        EXPECT_EQ (sampler->getAttribute (c.index), c.expected);
+    }
+
+    // A preload size of 0 keeps the size; the default value of every sampler attribute is 0.
+    sampler->setAttribute (ModulatorSampler::PreloadSize, 0.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::PreloadSize), 16384.0f);
+    EXPECT_EQ (sampler->getDefaultValue (ModulatorSampler::PreloadSize), 0.0f);
+}
+
+TEST_F (ModulatorSamplerTest, TheVoiceLimitCountsTheGroupsThatPlayTogether)
+{
+    struct Case { int requested; int groups; bool crossfade; int expectedRequested; int expectedLimit; };
+
+    const Case cases[] = {
+        { 1, 1, false, 2, 2 },
+        { 64, 8, false, 64, 64 },
+        { 64, 8, true, 64, 256 },
+        { 20, 3, true, 20, 60 },
+        { 2000000000, 8, true, 2000000000, 256 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        sampler->setAttribute (ModulatorSampler::CrossfadeGroups, c.crossfade ? 1.0f : 0.0f, dispatch::dontDispatch);
+        sampler->setRRGroupAmount (c.groups);
+        sampler->setVoiceLimit (c.requested);
+
+        EXPECT_EQ (sampler->getAttribute (ModulatorSynth::VoiceLimit), (float) c.expectedRequested);
+        EXPECT_EQ (sampler->getVoiceLimit(), c.expectedLimit);
+    }
+
+    // Switching crossfade groups off gives the plain request again.
+    sampler->setVoiceLimit (64);
+    sampler->setRRGroupAmount (8);
+    sampler->setAttribute (ModulatorSampler::CrossfadeGroups, 0.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getVoiceLimit(), 64);
+}
+
+TEST_F (ModulatorSamplerTest, PurgingSilencesTheSoundsAndPlayFromPurgeIsRemembered)
+{
+    getMap().loadFromTree (makeMap ("Purge", { makeGroupSample ("a.wav", 1) }));
+    auto* sound = sampler->getSamplerSound (0);
+    ASSERT_NE (sound, nullptr);
+
+    sampler->setAttribute (ModulatorSampler::Purged, 1.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::Purged), 1.0f);
+    EXPECT_TRUE (sound->isPurged());
+    EXPECT_EQ (sampler->getNumActiveVoices(), 0);
+
+    sampler->setAttribute (ModulatorSampler::Purged, 2.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::Purged), 2.0f);
+
+    // From play-from-purge back to 0: the sounds are loaded again.
+    sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::Purged), 0.0f);
+    EXPECT_FALSE (sound->isPurged());
+}
+
+TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFromPurge)
+{
+    getMap().loadFromTree (makeMap ("Preload", { makeGroupSample ("a.wav", 1, 60, 72) }));
+    auto& mic = micOf (sampler->getSamplerSound (0));
+    auto& manager = mc.getSampleManager();
+
+    struct Step { const char* name; std::function<void()> apply; int expected; };
+
+    const Step steps[] = {
+        { "attribute", [&] { sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, dispatch::dontDispatch); }, 4096 },
+        { "disk mode doubles it", [&] { manager.setDiskMode (1); }, 8192 },
+        { "the same size again", [&] { sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, dispatch::dontDispatch); }, 8192 },
+        { "disk mode off", [&] { manager.setDiskMode (0); }, 4096 },
+        { "play from purge keeps nothing", [&] { sampler->setAttribute (ModulatorSampler::Purged, 2.0f, dispatch::dontDispatch); }, 0 },
+        { "and back", [&] { sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch); }, 4096 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.apply();
+        EXPECT_EQ (mic.getPreloadSize(), step.expected);
+    }
+
+    // While the sample manager is busy the refresh waits, and a due preload runs it.
+    manager.setCurrentlyLoading (true);
+    sampler->setAttribute (ModulatorSampler::PreloadSize, 6000.0f, dispatch::dontDispatch);
+    EXPECT_TRUE (sampler->isPreloadRefreshPending());
+    EXPECT_EQ (mic.getPreloadSize(), 4096);
+
+    manager.setCurrentlyLoading (false);
+    manager.setPreloadPending (true);
+    manager.preloadEverything();
+    EXPECT_FALSE (sampler->isPreloadRefreshPending());
+    EXPECT_EQ (mic.getPreloadSize(), 6000);
+}
+
+TEST_F (ModulatorSamplerTest, ARefreshPurgesTheMicrophonesOfDisabledChannels)
+{
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("LoKey", 0, nullptr);
+    sample.setProperty ("HiKey", 127, nullptr);
+    sample.setProperty ("Root", 60, nullptr);
+
+    for (auto* f : { "close.wav", "mid.wav", "room.wav" })
+    {
+        juce::ValueTree mic ("file");
+        mic.setProperty ("FileName", addSampleFile (f), nullptr);
+        sample.appendChild (mic, nullptr);
+    }
+
+    getMap().loadFromTree (makeMap ("Mics", { sample }));
+    ASSERT_EQ (sampler->getNumMicPositions(), 3);
+
+    sampler->getChannelData (1).enabled = false;
+    sampler->refreshPreloadSizes();
+
+    const auto sound = ModulatorSamplerSound::Ptr (sampler->getSamplerSound (0));
+    EXPECT_FALSE (micOf (sound, 0).isPurged());
+    EXPECT_TRUE (micOf (sound, 1).isPurged());
+    EXPECT_FALSE (micOf (sound, 2).isPurged());
+    EXPECT_GT (micOf (sound, 2).getPreloadBuffer().getNumSamples(), 0);
+}
+
+//==============================================================================
+TEST_F (ModulatorSamplerTest, ChannelsAreRoutedAndTheirDataReset)
+{
+    auto& matrix = sampler->getMatrix();
+    ASSERT_EQ (matrix.getNumDestinationChannels(), 2);
+
+    sampler->setNumChannels (12);
+    EXPECT_EQ (sampler->getNumMicPositions(), 8);
+    EXPECT_EQ (matrix.getNumSourceChannels(), 16);
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (matrix.getConnectionForSourceChannel (i), i % 2) << i;
+
+    sampler->getChannelData (0).suffix = "Close";
+    sampler->getChannelData (1).enabled = false;
+    sampler->setNumChannels (2);
+
+    EXPECT_EQ (matrix.getNumSourceChannels(), 4);
+    EXPECT_EQ (sampler->getChannelData (0).suffix, "");
+    EXPECT_TRUE (sampler->getChannelData (0).enabled);
+    EXPECT_EQ (sampler->getChannelData (0).level, 1.0f);
+    EXPECT_FALSE (sampler->getChannelData (1).enabled);
+    EXPECT_EQ (sampler->getChannelData (1).level, 0.0f);
+
+    for (int i = 2; i < ModulatorSampler::maxNumChannels; ++i)
+    {
+        EXPECT_FALSE (sampler->getChannelData (i).enabled) << i;
+        EXPECT_EQ (sampler->getChannelData (i).level, 0.0f) << i;
+    }
+
+    sampler->setNumChannels (0);
+    EXPECT_EQ (sampler->getNumMicPositions(), 1);
+
+    // A static matrix is left alone.
+    sampler->setAttribute (ModulatorSampler::UseStaticMatrix, 1.0f, dispatch::dontDispatch);
+    sampler->setNumChannels (3);
+    EXPECT_EQ (matrix.getNumSourceChannels(), 2);
+}
+
+TEST_F (ModulatorSamplerTest, ChannelDataTreesKeepEnabledLevelAndSuffix)
+{
+    struct Case { const char* name; float level; double expectedDb; float restoredLevel; };
+
+    const Case cases[] = {
+        { "unity", 1.0f, 0.0, 1.0f },
+        { "silent", 0.0f, -100.0, 0.0f },
+        { "half", 0.5f, 20.0 * std::log10 (0.5), 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        ModulatorSampler::ChannelData data;
+        data.level = c.level;
+        data.suffix = "Room";
+
+        const auto tree = data.exportAsValueTree();
+        EXPECT_TRUE (tree.hasType ("channelData"));
+        EXPECT_NEAR ((double) tree["level"], c.expectedDb, 1.0e-4);
+
+        ModulatorSampler::ChannelData restored;
+        restored.enabled = false;
+        restored.restoreFromValueTree (tree);
+        EXPECT_TRUE (restored.enabled);
+        EXPECT_NEAR (restored.level, c.restoredLevel, 1.0e-4f);
+        EXPECT_EQ (restored.suffix, "Room");
+    }
+
+    // -6 dB restores as about 0.501; an invalid tree disables the channel at full level.
+    juce::ValueTree minusSix ("channelData");
+    minusSix.setProperty ("level", -6.0, nullptr);
+
+    ModulatorSampler::ChannelData data;
+    data.restoreFromValueTree (minusSix);
+    EXPECT_NEAR (data.level, 0.501f, 1.0e-3f);
+
+    data.suffix = "x";
+    data.restoreFromValueTree ({});
+    EXPECT_FALSE (data.enabled);
+    EXPECT_EQ (data.level, 1.0f);
+    EXPECT_EQ (data.suffix, "");
+}
+
+TEST_F (ModulatorSamplerTest, TheRoundRobinMapHoldsTheHighestGroupOfThePlayableSounds)
+{
+    auto a = makeGroupSample ("a.wav", 1, 60, 62);
+    auto b = makeGroupSample ("b.wav", 3, 61, 61);
+    auto purged = makeGroupSample ("c.wav", 5, 60, 60);
+    auto missing = makeSample ("{PROJECT_FOLDER}nothing.wav", 70, 70);
+    missing.setProperty ("RRGroup", 4, nullptr);
+    b.setProperty ("LoVel", 64, nullptr);
+
+    getMap().loadFromTree (makeMap ("RR", { a, b, purged, missing }));
+    sampler->getSamplerSound (2)->setPurged (true);
+    sampler->refreshRRMap();
+
+    struct Case { int key; int velocity; int expected; };
+
+    const Case cases[] = {
+        { 60, 10, 1 },      // the purged group 5 does not count
+        { 61, 10, 1 },      // below the second sound's velocities
+        { 61, 100, 3 },
+        { 62, 127, 1 },
+        { 63, 64, 0 },
+        { 70, 64, 0 },      // a missing file does not count
+        { -1, 64, 0 },
+        { 60, 128, 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (sampler->getRRGroupsForMessage (c.key, c.velocity), c.expected) << c.key << " " << c.velocity;
+}
+
+TEST_F (ModulatorSamplerTest, DeletingAllSoundsMarksThemRemovedAndDropsUnusedMonoliths)
+{
+    getMap().loadFromTree (makeMap ("Delete", { makeGroupSample ("a.wav", 1), makeGroupSample ("b.wav", 1) }));
+
+    ModulatorSamplerSound::Ptr kept (sampler->getSamplerSound (0));
+    ASSERT_NE (kept, nullptr);
+
+    getPool().addMonolith (new MavoMonolithInfo());
+    ASSERT_EQ (getPool().getNumLoadedMonoliths(), 1);
+
+    sampler->deleteAllSounds();
+
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 0);
+    EXPECT_TRUE (kept->isRemoved());
+    EXPECT_EQ (getPool().getNumLoadedMonoliths(), 0);
+    EXPECT_EQ (sampler->getMemoryUsage(), 0);
+}
+
+TEST_F (ModulatorSamplerTest, AGammaChangeReachesEveryStreamingSound)
+{
+    auto s = makeGroupSample ("a.wav", 1);
+    s.setProperty ("LoopEnabled", 1, nullptr);
+    s.setProperty ("LoopStart", 1000, nullptr);
+    s.setProperty ("LoopEnd", 8000, nullptr);
+    s.setProperty ("LoopXFade", 500, nullptr);
+
+    auto map = makeMap ("Gamma", { s, makeGroupSample ("b.wav", 1) });
+    getMap().loadFromTree (map);
+
+    map.setProperty ("CrossfadeGamma", 2.0, nullptr);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (micOf (sampler->getSamplerSound (i)).getCrossfadeGamma(), 2.0f) << i;
+
+    // Any other property of the map is not a gamma.
+    map.setProperty ("ID", "Renamed", nullptr);
+    EXPECT_EQ (micOf (sampler->getSamplerSound (0)).getCrossfadeGamma(), 2.0f);
+
+    // A sound created later takes the map's gamma.
+    map.appendChild (makeGroupSample ("c.wav", 1), nullptr);
+    EXPECT_EQ (micOf (sampler->getSamplerSound (2)).getCrossfadeGamma(), 2.0f);
+}
+
+//==============================================================================
+TEST_F (ModulatorSamplerTest, MissingStatePropertiesTakeTheirDefaults)
+{
+    sampler->setAttribute (ModulatorSampler::SamplerRepeatMode, 2.0f, dispatch::dontDispatch);
+    sampler->setAttribute (ModulatorSampler::BufferSize, 1024.0f, dispatch::dontDispatch);
+    sampler->setAttribute (ModulatorSampler::PreloadSize, 12000.0f, dispatch::dontDispatch);
+    sampler->setNumChannels (3);
+
+    sampler->restoreFromValueTree (stateWith ({ "SamplerRepeatMode", "BufferSize", "PreloadSize", "NumChannels", "RRGroupAmount" }));
+
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::SamplerRepeatMode), 0.0f);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::BufferSize), 4096.0f);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::PreloadSize), 12000.0f);
+    EXPECT_EQ (sampler->getNumMicPositions(), 1);
+    EXPECT_EQ (sampler->getRRGroupAmount(), 1);
+}
+
+TEST_F (ModulatorSamplerTest, TheStateKeepsAttributesChannelsAndTables)
+{
+    sampler->setAttribute (ModulatorSampler::SamplerRepeatMode, 1.0f, dispatch::dontDispatch);
+    sampler->setAttribute (ModulatorSampler::OneShot, 1.0f, dispatch::dontDispatch);
+    sampler->setNumChannels (2);
+    sampler->getChannelData (1).level = 0.5f;
+
+    const auto state = sampler->storeAsValueTree();
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (state.hasProperty ("Group" + juce::String (i) + "Table")) << i;
+
+    EXPECT_EQ ((int) state["NumChannels"], 2);
+    EXPECT_EQ (state.getChildWithName ("channels").getNumChildren(), 2);
+    EXPECT_EQ (state["SampleMapID"].toString(), "");
+    EXPECT_FALSE (state.getChildWithName ("samplemap").isValid());
+
+    ModulatorSampler restored (&mc, "Sampler", 8);
+    restored.restoreFromValueTree (state);
+
+    EXPECT_EQ (restored.getAttribute (ModulatorSampler::SamplerRepeatMode), 1.0f);
+    EXPECT_EQ (restored.getAttribute (ModulatorSampler::OneShot), 1.0f);
+    EXPECT_EQ (restored.getNumMicPositions(), 2);
+    EXPECT_NEAR (restored.getChannelData (1).level, 0.5f, 1.0e-4f);
+}
+
+TEST_F (ModulatorSamplerTest, AnEditedMapTravelsInTheStateAndAnUneditedPoolMapByItsId)
+{
+    auto pooled = makeMap ("Pooled", { makeGroupSample ("a.wav", 1), makeGroupSample ("b.wav", 2) });
+    const auto ref = writePoolMap ("Pooled", pooled);
+
+    sampler->loadSampleMap (ref);
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+
+    auto unedited = sampler->storeAsValueTree();
+    EXPECT_EQ (unedited["SampleMapID"].toString(), ref.getReferenceString());
+    EXPECT_FALSE (unedited.getChildWithName ("samplemap").isValid());
+
+    getMap().getValueTree().getChild (0).setProperty ("Volume", -3, nullptr);
+
+    auto edited = sampler->storeAsValueTree();
+    EXPECT_FALSE (edited.hasProperty ("SampleMapID"));
+    ASSERT_TRUE (edited.getChildWithName ("samplemap").isValid());
+    EXPECT_EQ ((int) edited.getChildWithName ("samplemap").getChild (0)["Volume"], -3);
+
+    // An embedded map wins over an id; it is read from a copy of the state.
+    auto both = edited.createCopy();
+    both.setProperty ("SampleMapID", ref.getReferenceString(), nullptr);
+    both.getChildWithName ("samplemap").removeChild (1, nullptr);
+
+    ModulatorSampler restored (&mc, "Restored", 8);
+    restored.restoreFromValueTree (both);
+
+    EXPECT_EQ (restored.getNumSamplerSounds(), 1);
+    EXPECT_FALSE (restored.getSampleMap()->hasPoolEntry());
+    EXPECT_EQ (both.getChildWithName ("samplemap").getChild (0).getNumChildren(), 0);
+
+    // A map without samples and without a reference writes an empty id.
+    getMap().clear (juce::dontSendNotification);
+    EXPECT_EQ (sampler->storeAsValueTree()["SampleMapID"].toString(), "");
+}
+
+} // namespace kobu::test
