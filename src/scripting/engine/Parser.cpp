@@ -400,7 +400,8 @@ std::unique_ptr<RootObject::BlockStatement> Parser::readBlock()
         }
 
         auto s = readStatement();
-        hasOrdinaryStatement = hasOrdinaryStatement || typeid (*s) != typeid (Statement);
+        const Statement& read = *s;
+        hasOrdinaryStatement = hasOrdinaryStatement || typeid (read) != typeid (Statement);
         block->statements.push_back (std::move (s));
     }
 
