@@ -2,39 +2,12 @@
 
 #include "ScriptRunner.h"
 
-#include <iostream>
-
-namespace
-{
-    /** Writes what it is given to a standard stream. */
-    struct StandardStream : juce::OutputStream
-    {
-        explicit StandardStream (std::ostream& s) : target (s) {}
-        void flush() override { target.flush(); }
-        bool setPosition (juce::int64) override { return false; }
-        juce::int64 getPosition() override { return position; }
-        bool write (const void* data, size_t n) override
-        {
-            target.write (static_cast<const char*> (data), (std::streamsize) n);
-            position += (juce::int64) n;
-            return (bool) target;
-        }
-
-        std::ostream& target;
-        juce::int64 position = 0;
-    };
-} // namespace
+#include "../common/StandardStreams.h"
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::CharPointer_UTF8 (argv[i]));
-
-    StandardStream out (std::cout), err (std::cerr);
-    const auto result = kobu::tool::ScriptRunner::run (args, out, err);
-    out.flush();
-    err.flush();
-    return result;
+    return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    {
+        return kobu::tool::ScriptRunner::run (args, out, err);
+    });
 }
