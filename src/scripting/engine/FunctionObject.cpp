@@ -46,7 +46,11 @@ juce::var RootObject::FunctionObject::invokeWithThis (const Scope& caller, const
     if (body != nullptr)
         body->perform (Scope (&caller, caller.root, functionRoot.get()), &result);
 
-    functionRoot->removeProperty (thisId);
+    // A scope that something kept (a closure made in the body) must not keep the this-value
+    // alive with it; one that ends here takes it along anyway.
+    if (functionRoot->getReferenceCount() > 1)
+        functionRoot->removeProperty (thisId);
+
     return result;
 }
 
