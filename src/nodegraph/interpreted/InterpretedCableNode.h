@@ -68,17 +68,7 @@ public:
         opaque.template create<T>();
         opaque.isNormalised = usesNormalisedOutput<T>();
         opaque.numChannels = -1;
-        opaque.initialise (static_cast<ObjectWithValueTree*> (node.get()));
-        node->postInit();
-        node->connectIfRuntimeTarget (*node);
-
-        // The editor that the interface side lists for the node's path, if any.
-        {
-            juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
-            node->extraComponentFunction = editors->getCreator (nodeTree);
-        }
-
-        return node.release();
+        return finishCreation (std::move (node), nodeTree);
     }
 
     //==============================================================================

@@ -40,20 +40,8 @@ public:
     static NodeBase* createNode (DspNetwork* network, juce::ValueTree nodeTree)
     {
         auto node = std::make_unique<WrapperType> (network, nodeTree);
-        auto& opaque = node->getOpaqueNode();
-
-        opaque.template create<T>();
-        opaque.initialise (static_cast<ObjectWithValueTree*> (node.get()));
-        node->postInit();
-        node->connectIfRuntimeTarget (*node);
-
-        // The editor that the interface side lists for the node's path, if any.
-        {
-            juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
-            node->extraComponentFunction = editors->getCreator (nodeTree);
-        }
-
-        return node.release();
+        node->getOpaqueNode().template create<T>();
+        return finishCreation (std::move (node), nodeTree);
     }
 
     //==============================================================================

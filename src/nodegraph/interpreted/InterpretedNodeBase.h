@@ -4,6 +4,7 @@
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 #include "nodegraph/dll/FactoryBase.h"
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/NodeWithFactoryConnection.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -40,6 +41,24 @@ public:
 
         opaqueDataHolder = nullptr;
         opaque.callDestructor();
+    }
+
+    /** Ends the creation of a node whose object is in its opaque node: initialises the object
+        against the node, creates the parameters, joins the module's runtime targets when the
+        node property registry lists the type as one, and takes the editor that the shared
+        editor map lists for the node's path (none when it lists none).
+    */
+    template <typename NodeType>
+    static NodeBase* finishCreation (std::unique_ptr<NodeType> node, const juce::ValueTree& nodeTree)
+    {
+        node->getOpaqueNode().initialise (static_cast<ObjectWithValueTree*> (node.get()));
+        node->postInit();
+        node->connectIfRuntimeTarget (*node);
+
+        juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+        node->extraComponentFunction = editors->getCreator (nodeTree);
+
+        return node.release();
     }
 
     /** Creates the node's parameters from the object's descriptions. */

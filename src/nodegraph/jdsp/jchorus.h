@@ -19,8 +19,8 @@ namespace vantra::jdsp
     The JUCE chorus keeps per-channel state for the channel count of its last prepare and a
     scratch buffer of the prepared block size. So the node processes a longer block in pieces
     of the prepared size, and refuses (leaves unchanged) a block or frame with more channels
-    than it was prepared for, and everything before its first prepare with a usable
-    specification.
+    than it was prepared for, and everything before its first prepare with a usable rate and
+    block size.
 */
 class jchorus : public base::jwrapper<juce::dsp::Chorus<float>, 1>
 {
