@@ -8,6 +8,23 @@ DebugInformationBase::~DebugInformationBase()
     masterReference.clear();
 }
 
+void DebugInformationBase::onDoubleClick (const juce::MouseEvent& event, juce::Component* component)
+{
+    if (auto* o = getObject())
+        o->onDoubleClick (event, component);
+}
+
+juce::Component* DebugInformationBase::createPopupComponent (const juce::MouseEvent& event, juce::Component* component)
+{
+    auto* o = getObject();
+
+    if (o == nullptr)
+        return nullptr;
+
+    o->currentPopupExpression = getInsertText();
+    return o->createPopupComponent (event, component);
+}
+
 int DebugInformationBase::getType() const
 {
     if (auto* o = getReadOnlyObject())
@@ -86,6 +103,14 @@ bool DebugInformationBase::isCompletionEntry() const
         return o->isCompletionEntry();
 
     return true;
+}
+
+juce::AttributedString DebugInformationBase::getDescription() const
+{
+    if (auto* o = getReadOnlyObject())
+        return o->getDescription();
+
+    return {};
 }
 
 } // namespace kobu

@@ -18,6 +18,14 @@ public:
 
     ~DebugInformationBase() override;
 
+    /** Passes a double click on the row to the object (nothing without an object). */
+    virtual void onDoubleClick (const juce::MouseEvent& event, juce::Component* component);
+
+    /** The object's popup, owned by the caller, after the object was told the row's insert
+        text (so that a viewer can find the value again); null without an object.
+    */
+    virtual juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component);
+
     /** The kind of the entry (the kinds of DebugInformation::Type); 0 without an object. */
     virtual int getType() const;
 
@@ -39,6 +47,9 @@ public:
     virtual juce::String getInsertText() const                  { return {}; }
 
     virtual juce::String getAuxiliaryText() const               { return {}; }
+
+    /** The help text of the row; the object's, or an empty text without an object. */
+    virtual juce::AttributedString getDescription() const;
 
     virtual DebugableObjectBase* getObject()                    { return nullptr; }
     virtual const DebugableObjectBase* getReadOnlyObject() const { return nullptr; }

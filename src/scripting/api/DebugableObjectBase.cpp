@@ -15,4 +15,9 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> DebugableObjectBase::getCh
     return nullptr;
 }
 
+juce::ReferenceCountedObjectPtr<DebugInformationBase> DebugableObjectBase::getMemberDescription (const juce::Identifier&) const
+{
+    return nullptr;
+}
+
 } // namespace kobu

@@ -1,6 +1,13 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+namespace juce
+{
+class Component;
+class MouseEvent;
+}
 
 namespace kobu
 {
@@ -37,6 +44,9 @@ public:
     /** The type text shown for the object. */
     virtual juce::String getCategory() const                       { return getDisplayName(); }
 
+    /** The help text of the object's debug entry. */
+    virtual juce::AttributedString getDescription() const          { return {}; }
+
     virtual juce::String getExtraText() const                      { return {}; }
     virtual void* getDebugPointer() const                          { return nullptr; }
 
@@ -54,9 +64,20 @@ public:
 
     virtual juce::Identifier getInstanceName() const               { return getObjectName(); }
 
+    /** An entry that documents one member of the object, or null. */
+    virtual juce::ReferenceCountedObjectPtr<DebugInformationBase> getMemberDescription (const juce::Identifier& memberName) const;
+
     virtual void addMethodNames (juce::Array<juce::Identifier>&) const   {}
     virtual void addConstantNames (juce::Array<juce::Identifier>&) const {}
     virtual juce::var getConstantValue (int) const                 { return {}; }
+
+    /** What a double click on the object's debug entry does (nothing here). The engine never
+        includes a GUI module: the event and component come from the viewer.
+    */
+    virtual void onDoubleClick (const juce::MouseEvent&, juce::Component*)  {}
+
+    /** A popup component for the object's debug entry, owned by the caller; null for none. */
+    virtual juce::Component* createPopupComponent (const juce::MouseEvent&, juce::Component*) { return nullptr; }
 
     virtual Location getLocation() const                           { return {}; }
 

@@ -4,8 +4,9 @@ namespace kobu
 {
 
 DebugableObjectInformation::DebugableObjectInformation (DebugableObjectBase* o, const juce::Identifier& entryId, int kind,
-                                                        const juce::Identifier& nsId)
-    : DebugInformation (kind), object (o), id (entryId), namespaceId (nsId)
+                                                        const juce::Identifier& nsId, const juce::String& descriptionText)
+    : DebugInformation (kind), object (o), id (entryId), namespaceId (nsId),
+      description (makeDescription (descriptionText))
 {
 }
 

@@ -12,8 +12,11 @@ namespace kobu
 class DebugableObjectInformation : public DebugInformation
 {
 public:
+    /** The description text, when one is given, is the row's help text (see
+        DebugInformation::makeDescription).
+    */
     DebugableObjectInformation (DebugableObjectBase* object, const juce::Identifier& id, int kind,
-                                const juce::Identifier& namespaceId = {});
+                                const juce::Identifier& namespaceId = {}, const juce::String& descriptionText = {});
 
     DebugableObjectBase* getObject() override                     { return object.get(); }
     const DebugableObjectBase* getReadOnlyObject() const override  { return object.get(); }
@@ -22,10 +25,12 @@ public:
     juce::String getTypeText() const override;
     juce::String getValueText() const override;
     bool isWatchEntry() const override;
+    juce::AttributedString getDescription() const override      { return description; }
 
     juce::WeakReference<DebugableObjectBase> object;
     const juce::Identifier id;
     const juce::Identifier namespaceId;
+    const juce::AttributedString description;
 };
 
 } // namespace kobu

@@ -1,11 +1,13 @@
 #include "scripting/api/LambdaValueInformation.h"
 
+#include "scripting/processors/VariantBuffer.h"
+
 namespace kobu
 {
 
 namespace
 {
-    DebugableObjectBase::Location locationOf (const juce::var& value, const DebugableObjectBase::Location& given)
+    DebugableObjectBase::Location ownLocationOr (const juce::var& value, const DebugableObjectBase::Location& given)
     {
         if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
         {
@@ -17,15 +19,26 @@ namespace
 
         return given;
     }
+
+    /** The current value of the parent entry, or void once the entry is gone. */
+    juce::var parentValue (const juce::WeakReference<DebugInformationBase>& parent)
+    {
+        if (auto* p = parent.get())
+            return p->getValueCopy();
+
+        return {};
+    }
 }
 
 LambdaValueInformation::LambdaValueInformation (const ValueFunction& f, const juce::Identifier& entryId,
                                                 const juce::Identifier& nsId, int kind,
                                                 const DebugableObjectBase::Location& l, const juce::String& c)
     : DebugInformation (kind), comment (c), id (entryId), namespaceId (nsId),
-      location (locationOf (f(), l)), valueFunction (f)
+      valueFunction (f),
+      cachedValue (valueFunction()),
+      location (ownLocationOr (cachedValue, l)),
+      description (makeDescription (c))
 {
-    cachedValue = valueFunction();
 }
 
 juce::String LambdaValueInformation::getNameText() const
@@ -47,9 +60,96 @@ juce::String LambdaValueInformation::getValueText() const
     return getTextForValue (cachedValue);
 }
 
+bool LambdaValueInformation::isCompletionEntry() const
+{
+    if (overrideCompletion)
+        return completionAnswer;
+
+    return getValueCopy().isObject();
+}
+
 DebugableObjectBase* LambdaValueInformation::getObject()
 {
     return dynamic_cast<DebugableObjectBase*> (getValueCopy().getObject());
+}
+
+int LambdaValueInformation::getNumChildElements() const
+{
+    const auto value = getValueCopy();
+
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+    {
+        const auto n = d->getNumChildElements();
+
+        if (n != -1)
+            return n;
+    }
+
+    if (auto* b = juce::VariantBuffer::fromVar (value))
+        return b->size() <= maxBufferChildren ? b->size() : 0;
+
+    if (auto* o = value.getDynamicObject())
+        return o->getProperties().size();
+
+    if (auto* a = value.getArray())
+        return juce::jmin (a->size(), maxArrayChildren);
+
+    return 0;
+}
+
+DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
+{
+    const auto value = getValueCopy();
+
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+        if (index >= 0 && index < d->getNumChildElements())
+            return d->getChildElement (index);
+
+    const juce::WeakReference<DebugInformationBase> parent (this);
+
+    const auto makeChild = [&] (const juce::String& name, ValueFunction f) -> Ptr
+    {
+        return new LambdaValueInformation (f, name, namespaceId, type, location);
+    };
+
+    if (juce::VariantBuffer::isBuffer (value))
+    {
+        return makeChild ("%PARENT%[" + juce::String (index) + "]", [parent, index]
+        {
+            if (auto* b = juce::VariantBuffer::fromVar (parentValue (parent)))
+                if (juce::isPositiveAndBelow (index, b->size()))
+                    return juce::var ((double) b->getReadPointer()[index]);
+
+            return juce::var (0.0);
+        });
+    }
+
+    if (auto* o = value.getDynamicObject())
+    {
+        if (! juce::isPositiveAndBelow (index, o->getProperties().size()))
+            return new DebugInformationBase();
+
+        const auto propertyName = o->getProperties().getName (index);
+
+        return makeChild (id.toString() + "." + propertyName.toString(), [parent, propertyName]
+        {
+            return parentValue (parent).getProperty (propertyName, {});
+        });
+    }
+
+    if (value.isArray())
+    {
+        return makeChild (id.toString() + "[" + juce::String (index) + "]", [parent, index]
+        {
+            if (auto* a = parentValue (parent).getArray())
+                if (juce::isPositiveAndBelow (index, a->size()))
+                    return a->getReference (index);
+
+            return juce::var();
+        });
+    }
+
+    return new DebugInformationBase();
 }
 
 } // namespace kobu

@@ -11,13 +11,26 @@ namespace kobu
     parameter. The function is asked when the entry is made, again whenever the kept value is
     undefined, and every time the value text is drawn, so the row shows the current value.
     Value functions hold their data weakly and give void once it is gone.
+
+    The value's members are the entry's children: those of a debuggable object, the samples
+    of a buffer (up to maxBufferChildren), the properties of an object and the elements of an
+    array (up to maxArrayChildren). A child reads its value through the parent entry, held
+    weakly, so a child that outlives its parent reads void.
 */
 class LambdaValueInformation : public DebugInformation
 {
 public:
     using ValueFunction = std::function<juce::var()>;
 
-    /** An empty function throws std::bad_function_call. */
+    /** A buffer with more samples than this shows no children. */
+    static constexpr int maxBufferChildren = 512;
+
+    /** An array shows at most this many elements as children. */
+    static constexpr int maxArrayChildren = 128;
+
+    /** An empty function throws std::bad_function_call. The comment, when given, is the
+        row's help text.
+    */
     LambdaValueInformation (const ValueFunction& valueFunction, const juce::Identifier& id,
                             const juce::Identifier& namespaceId, int kind,
                             const DebugableObjectBase::Location& location, const juce::String& comment = {});
@@ -27,22 +40,36 @@ public:
     juce::String getTypeText() const override       { return getVarType (getValueCopy()); }
     juce::String getValueText() const override;
     DebugableObjectBase::Location getLocation() const override    { return location; }
+    juce::AttributedString getDescription() const override        { return description; }
     bool isWatchEntry() const override              { return true; }
-    bool isCompletionEntry() const override         { return getValueCopy().isObject(); }
+    bool isCompletionEntry() const override;
     juce::var getValueCopy() const override;
 
+    int getNumChildElements() const override;
+    Ptr getChildElement (int index) override;
+
     DebugableObjectBase* getObject() override;
+
+    /** Makes isCompletionEntry() answer this instead of whether the value is an object. */
+    void setCompletionOverride (bool isCompletion)  { overrideCompletion = true; completionAnswer = isCompletion; }
 
     /** The comment written with the declaration (empty when there was none). */
     const juce::String comment;
 
     const juce::Identifier id;
     const juce::Identifier namespaceId;
-    const DebugableObjectBase::Location location;
 
 private:
     ValueFunction valueFunction;
     mutable juce::var cachedValue;
+
+public:
+    const DebugableObjectBase::Location location;
+    const juce::AttributedString description;
+
+private:
+    bool overrideCompletion = false;
+    bool completionAnswer = true;
 };
 
 } // namespace kobu

@@ -38,4 +38,15 @@ juce::var DynamicObjectDebugInformation::getValueCopy() const
     return object->getProperty (propertyName);
 }
 
+DebugableObjectBase* DynamicObjectDebugInformation::getObject()
+{
+    if (auto* o = getValueCopy().getDynamicObject())
+    {
+        cachedWrapper = std::make_unique<DynamicDebugableObjectWrapper> (o, propertyName, propertyName);
+        return cachedWrapper.get();
+    }
+
+    return nullptr;
+}
+
 } // namespace kobu

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "scripting/api/DebugInformation.h"
+#include "scripting/api/DynamicDebugableObjectWrapper.h"
+
+#include <memory>
 
 namespace kobu
 {
@@ -24,8 +27,14 @@ public:
 
     juce::var getValueCopy() const override;
 
+    /** For a value that is a plain object: a debuggable view of it named after the property,
+        made anew on every call and kept until the next; otherwise null.
+    */
+    DebugableObjectBase* getObject() override;
+
     juce::DynamicObject::Ptr object;
     const juce::Identifier propertyName;
+    std::unique_ptr<DynamicDebugableObjectWrapper> cachedWrapper;
 };
 
 } // namespace kobu

@@ -1,5 +1,7 @@
 #include "scripting/engine/InlineFunctionObject.h"
 
+#include "scripting/api/DebugInformation.h"
+
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/InlineFunctionCall.h"
 #include "scripting/engine/JavascriptNamespace.h"
@@ -106,6 +108,13 @@ void RootObject::InlineFunction::Object::cleanLocalProperties()
     for (int i = 0; i < locals.size(); ++i)
         if (auto* v = locals.getVarPointerAt (i))
             *v = juce::var();
+}
+
+juce::AttributedString RootObject::InlineFunction::Object::getDescription() const
+{
+    juce::AttributedString description;
+    DebugInformation::createFunctionDescription (description, comment, parameterNames);
+    return description;
 }
 
 bool RootObject::InlineFunction::Object::collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path)

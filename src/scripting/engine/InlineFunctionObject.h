@@ -112,6 +112,9 @@ public:
     int getNumChildElements() const override            { return 0; }
     Location getLocation() const override               { return { locationFile, locationOffset }; }
 
+    /** The comment and the parameter names (see DebugInformation::createFunctionDescription). */
+    juce::AttributedString getDescription() const override;
+
     //==============================================================================
     void prepareCyclicCheck() override                  { cycleCheckRunning = true; }
 

@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/api/DebugInformationBase.h"
+#include "scripting/api/DynamicDebugableObjectWrapper.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
@@ -116,6 +117,7 @@ KobuJavascriptEngine::~KobuJavascriptEngine()
     releaseLastToFirst (data.callbacks);
     data.globals = nullptr;
     callbackSources.clear();
+    lastFoundWrapper = nullptr;
 
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
@@ -372,6 +374,83 @@ juce::RelativeTime KobuJavascriptEngine::getMaximumExecutionTime() const noexcep
 KobuJavascriptEngine::RootObject* KobuJavascriptEngine::getRootObject() const noexcept
 {
     return root.get();
+}
+
+//==============================================================================
+int KobuJavascriptEngine::getDebugEntryCount() const
+{
+    auto& data = root->getSpecialData();
+    const juce::ScopedLock sl (data.debugLock);
+    return data.debugInformation.size();
+}
+
+DebugInformationBase::Ptr KobuJavascriptEngine::getDebugEntry (int index) const
+{
+    auto& data = root->getSpecialData();
+    const juce::ScopedLock sl (data.debugLock);
+    return data.debugInformation[index];
+}
+
+void KobuJavascriptEngine::getTypeColourAndLetter (int kind, juce::Colour& colour, char& letter) const
+{
+    static const juce::Colour baseColours[] = { juce::Colours::red, juce::Colours::cyan, juce::Colours::yellow,
+                                                juce::Colours::blue, juce::Colours::green, juce::Colours::purple,
+                                                juce::Colours::orange, juce::Colours::purple, juce::Colours::pink };
+    static const char letters[] = "RVCIGFAFN";
+
+    const auto known = juce::isPositiveAndBelow (kind, (int) std::size (baseColours));
+    const auto base = known ? baseColours[kind] : juce::Colours::cyan;
+
+    letter = known ? letters[kind] : 'V';
+    colour = base.withAlpha ((juce::uint8) 0x99).withBrightness (0.8f);
+}
+
+juce::String KobuJavascriptEngine::getHoverText (const juce::String& token)
+{
+    try
+    {
+        const auto text = root->evaluateText (token).toString();
+        return text != token ? token + ": " + text : juce::String();
+    }
+    catch (const RootObject::Error&) {}
+    catch (const juce::String&) {}
+    catch (const Breakpoint&) {}
+
+    return {};
+}
+
+DebugableObjectBase* KobuJavascriptEngine::findDebugObject (const juce::String& token)
+{
+    if (token.isEmpty())
+        return nullptr;
+
+    if (auto* named = findObjectByName (token))
+        return named;
+
+    try
+    {
+        const auto value = root->evaluateText (token);
+
+        if (value.isArray())
+            return findObjectByName ("Array");
+
+        if (value.isString())
+            return findObjectByName ("String");
+
+        if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+            return d;
+
+        if (auto* o = value.getDynamicObject())
+        {
+            lastFoundWrapper = std::make_unique<DynamicDebugableObjectWrapper> (o, token, token);
+            return lastFoundWrapper.get();
+        }
+    }
+    catch (const RootObject::Error&) {}
+    catch (const juce::String&) {}
+    catch (const Breakpoint&) {}
+
+    return nullptr;
 }
 
 } // namespace kobu

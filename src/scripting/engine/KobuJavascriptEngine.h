@@ -3,15 +3,16 @@
 #include <juce_core/juce_core.h>
 
 #include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "scripting/api/ApiProviderBase.h"
 
 #include <functional>
+#include <memory>
 
 namespace kobu
 {
 
 class ApiClass;
-class DebugableObjectBase;
-class DebugInformationBase;
+class DynamicDebugableObjectWrapper;
 class JavascriptProcessor;
 class KobuJavascriptPreprocessor;
 class MainController;
@@ -45,12 +46,16 @@ class MainController;
     object that every script of the program shares, say) while the engine lives; once it has
     ended, calling them is a script error in the calling script.
 
+    The engine answers the editor's script tools (ApiProviderBase) from its root data's watch
+    list; hover texts and token look-ups evaluate the token as an expression on the calling
+    thread, so an expression with side effects performs them.
+
     A new engine's root holds the built-in functions, the three notification constants
     ("AsyncNotification" 912, "AsyncHiPriorityNotification" 913, "SyncNotification" 911) and
     the built-in objects; Math is an API class of the root data. Native code runs script
     functions through invokeScriptFunction(), which turns every failure into an error text.
 */
-class KobuJavascriptEngine
+class KobuJavascriptEngine : public ApiProviderBase
 {
 public:
     class RootObject;
@@ -118,7 +123,7 @@ public:
         inline functions, root constants and callbacks are emptied (each last to first), the
         globals are let go, and only then the root.
     */
-    ~KobuJavascriptEngine();
+    ~KobuJavascriptEngine() override;
 
     //==============================================================================
     /** Appends an API class to the root data, under its object name. Two objects of the same
@@ -199,12 +204,36 @@ public:
     /** The root object, whose properties are the script's top-level variables. */
     RootObject* getRootObject() const noexcept;
 
+    //==============================================================================
+    /** The watch list of the root data, read under its debug lock. */
+    int getDebugEntryCount() const override;
+    DebugInformationBase::Ptr getDebugEntry (int index) const override;
+
+    /** The letter of kinds 0 to 8 is the character of "RVCIGFAFN" at the kind; any other kind
+        is shown as a variable. The colours are the kinds' base colours at alpha 0x99 and
+        brightness 0.8.
+    */
+    void getTypeColourAndLetter (int kind, juce::Colour& colour, char& letter) const override;
+
+    /** "token: value" when the token evaluates to a value whose text differs from the token;
+        empty for a literal and for a token that fails to parse or to evaluate.
+    */
+    juce::String getHoverText (const juce::String& token) override;
+
+    /** The object of the watch entry of that name; else, by evaluating the token, the
+        "Array" or "String" entry's object for an array or a string, a debuggable object
+        itself, or a view of a plain object named after the token. Such a view is kept by the
+        engine until the next call. Null for anything else and for errors.
+    */
+    DebugableObjectBase* findDebugObject (const juce::String& token) override;
+
 private:
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
     LambdaBroadcaster<bool> shutdownBroadcaster;
     juce::ReferenceCountedObjectPtr<RootObject> root;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
     juce::Array<CallbackSource> callbackSources;
+    std::unique_ptr<DynamicDebugableObjectWrapper> lastFoundWrapper;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE (KobuJavascriptEngine)

@@ -1,0 +1,285 @@
+#include "ScriptTestHelpers.h"
+
+#include "scripting/api/DynamicDebugableObjectWrapper.h"
+#include "scripting/engine/DynamicObjectDebugInformation.h"
+#include "scripting/engine/KobuSpecialData.h"
+#include "scripting/engine/ManualDebugObject.h"
+#include "scripting/engine/ManualEventObject.h"
+#include "scripting/engine/ManualGraphicsObject.h"
+
+#include <vector>
+
+namespace kobu::test
+{
+
+class ScriptDebugProviderTest : public ScriptTest
+{
+protected:
+    void rebuildWatchList()
+    {
+        auto& data = root()->getSpecialData();
+
+        {
+            const juce::ScopedLock sl (data.debugLock);
+            data.debugInformation.clear();
+        }
+
+        data.createDebugInformation (root());
+    }
+};
+
+//==============================================================================
+TEST_F (ScriptDebugProviderTest, HoverTextsShowTheValueOfWhatIsNotALiteral)
+{
+    run ("var x = 5; var s = \"abc\"; var list = [1, 2];");
+
+    const std::vector<std::pair<const char*, const char*>> cases {
+        { "x", "x: 5" },
+        { "5", "" },
+        { "\"abc\"", "\"abc\": abc" },
+        { "s", "s: abc" },
+        { "x + 1", "x + 1: 6" },
+        { "nothingDefinesThis", "nothingDefinesThis: undefined" },
+        { "x +* (", "" },
+        { "", "" } };
+
+    for (const auto& [token, expected] : cases)
+        EXPECT_EQ (engine.getHoverText (token), juce::String (expected)) << token;
+
+    EXPECT_EQ (engine.getHoverText ("list"), "list: " + get ("list").toString());
+}
+
+TEST_F (ScriptDebugProviderTest, EachKindHasItsLetterAndColour)
+{
+    const auto shade = [] (juce::Colour c) { return c.withAlpha ((juce::uint8) 0x99).withBrightness (0.8f); };
+
+    const std::vector<std::tuple<int, char, juce::Colour>> cases {
+        { 0, 'R', juce::Colours::red }, { 1, 'V', juce::Colours::cyan }, { 2, 'C', juce::Colours::yellow },
+        { 3, 'I', juce::Colours::blue }, { 4, 'G', juce::Colours::green }, { 5, 'F', juce::Colours::purple },
+        { 6, 'A', juce::Colours::orange }, { 7, 'F', juce::Colours::purple }, { 8, 'N', juce::Colours::pink },
+        { 9, 'V', juce::Colours::cyan }, { -1, 'V', juce::Colours::cyan } };
+
+    for (const auto& [kind, letter, base] : cases)
+    {
+        juce::Colour colour;
+        char shownLetter = 0;
+        engine.getTypeColourAndLetter (kind, colour, shownLetter);
+
+        EXPECT_EQ (shownLetter, letter) << kind;
+        EXPECT_EQ (colour, shade (base)) << kind;
+        EXPECT_EQ (colour.getAlpha(), 0x99) << kind;
+    }
+}
+
+TEST_F (ScriptDebugProviderTest, TheWatchListIsReadByIndex)
+{
+    run ("const var k = 1; var v = 2;");
+    rebuildWatchList();
+
+    const auto count = engine.getDebugEntryCount();
+    ASSERT_GT (count, 0);
+    EXPECT_NE (engine.getDebugEntry (0), nullptr);
+    EXPECT_NE (engine.getDebugEntry (count - 1), nullptr);
+    EXPECT_EQ (engine.getDebugEntry (count), nullptr);
+    EXPECT_EQ (engine.getDebugEntry (-1), nullptr);
+}
+
+TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
+{
+    run ("var plain = { a: 1, f: function() { return 2; } }; var n = 3; inline function twice(x) { return x * 2; }");
+    rebuildWatchList();
+
+    EXPECT_EQ (engine.findDebugObject (""), nullptr);
+    EXPECT_EQ (engine.findDebugObject ("n"), nullptr) << "a number has no object";
+    EXPECT_EQ (engine.findDebugObject ("1 +* ("), nullptr) << "a text that does not parse";
+
+    auto* wrapper = dynamic_cast<DynamicDebugableObjectWrapper*> (engine.findDebugObject ("plain"));
+    ASSERT_NE (wrapper, nullptr);
+    EXPECT_EQ (wrapper->getObjectName().toString(), "plain");
+    EXPECT_EQ (wrapper->getInstanceName().toString(), "plain");
+    EXPECT_EQ (wrapper->getValueText(), "plain");
+
+    juce::Array<juce::Identifier> constants, methods;
+    wrapper->addConstantNames (constants);
+    wrapper->addMethodNames (methods);
+    EXPECT_EQ (constants, juce::Array<juce::Identifier> ({ "a", "f" })) << "script functions are objects, not methods";
+    EXPECT_TRUE (methods.isEmpty());
+    EXPECT_EQ ((int) wrapper->getConstantValue (0), 1);
+    EXPECT_TRUE (wrapper->getConstantValue (2).isVoid());
+
+    auto* function = engine.findDebugObject ("twice");
+    ASSERT_NE (function, nullptr);
+    EXPECT_EQ (function->getCategory(), "function");
+
+    EXPECT_EQ (engine.findDebugObject ("event"), engine.findDebugObject ("event")) << "found by name in the watch list";
+    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.findDebugObject ("event")), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("Graphics")), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("g")), nullptr) << "by instance name";
+}
+
+TEST (DynamicDebugableObjectWrapper, SortsMethodsFromConstants)
+{
+    juce::DynamicObject::Ptr o (new juce::DynamicObject());
+    o->setProperty ("a", 1);
+    o->setProperty ("f", juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })));
+    o->setProperty ("b", "text");
+
+    DynamicDebugableObjectWrapper wrapper (o, "name", "id");
+    juce::Array<juce::Identifier> constants, methods;
+    wrapper.addConstantNames (constants);
+    wrapper.addMethodNames (methods);
+
+    EXPECT_EQ (methods, juce::Array<juce::Identifier> ({ "f" }));
+    EXPECT_EQ (constants, juce::Array<juce::Identifier> ({ "a", "b" }));
+    EXPECT_TRUE (wrapper.getConstantValue (1).isMethod());
+    EXPECT_TRUE (wrapper.getConstantValue (3).isVoid());
+    EXPECT_TRUE (wrapper.getConstantValue (-1).isVoid());
+}
+
+//==============================================================================
+TEST_F (ScriptDebugProviderTest, RootPropertyEntriesReadTheCurrentValue)
+{
+    run ("var list = [1, 2]; var obj = { x: 1 };");
+
+    DebugInformationBase::Ptr listEntry (new DynamicObjectDebugInformation (root(), "list", DebugInformation::Variables));
+    EXPECT_EQ (listEntry->getTypeText(), "Array");
+    EXPECT_TRUE (listEntry->isWatchEntry());
+    EXPECT_EQ (listEntry->getValueText(), "[1, 2]");
+    EXPECT_EQ (listEntry->getObject(), nullptr);
+    EXPECT_EQ (listEntry->getDescription().getText(), "");
+
+    run ("list = 7;");
+    EXPECT_EQ (listEntry->getTypeText(), "int");
+    EXPECT_EQ (listEntry->getValueText(), "7");
+
+    DebugInformationBase::Ptr objectEntry (new DynamicObjectDebugInformation (root(), "obj", DebugInformation::Variables));
+    auto* view = objectEntry->getObject();
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->getObjectName().toString(), "obj");
+    EXPECT_EQ (view->getInstanceName().toString(), "obj");
+
+    for (const auto* hidden : { "Array", "String", "Buffer", "Libraries" })
+        EXPECT_FALSE (DynamicObjectDebugInformation (root(), hidden, 0).isWatchEntry()) << hidden;
+
+    DynamicObjectDebugInformation dangling (nullptr, "gone", 0);
+    EXPECT_EQ (dangling.getTypeText(), "dangling");
+    EXPECT_EQ (dangling.getValueText(), "");
+    EXPECT_TRUE (dangling.getValueCopy().isVoid());
+    EXPECT_EQ (dangling.getObject(), nullptr);
+}
+
+//==============================================================================
+TEST (ManualDebugObjects, TheEventObjectDocumentsItsProperties)
+{
+    ManualEventObject event;
+
+    const char* expectedNames[] = { "mouseDownX", "mouseDownY", "x", "y", "clicked", "doubleClick", "rightClick",
+                                    "mouseUp", "drag", "isDragOnly", "dragX", "dragY", "insideDrag", "hover", "result",
+                                    "itemText", "shiftDown", "cmdDown", "altDown", "ctrlDown" };
+
+    ASSERT_EQ (event.getNumChildElements(), 20);
+
+    juce::Array<juce::Identifier> constants;
+    event.addConstantNames (constants);
+    ASSERT_EQ (constants.size(), 20);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ (constants[i].toString(), expectedNames[i]);
+        auto child = event.getChildElement (i);
+        ASSERT_NE (child, nullptr) << i;
+        EXPECT_EQ (child->getNameText(), "event." + juce::String (expectedNames[i]));
+    }
+
+    EXPECT_EQ (event.getChildElement (20), nullptr);
+    EXPECT_EQ (event.getChildElement (-1), nullptr);
+
+    auto member = event.getMemberDescription ("mouseDownX");
+    ASSERT_NE (member, nullptr);
+    EXPECT_EQ (member->getType(), 2);
+    EXPECT_EQ (member->getNameText(), "event.mouseDownX");
+    EXPECT_EQ (member->getInsertText(), "event.mouseDownX");
+    EXPECT_EQ (member->getTypeText(), "int");
+    EXPECT_EQ (member->getExtraText(), "Event Callback property");
+    EXPECT_EQ (member->getValueText(), "");
+    EXPECT_TRUE (member->isWatchEntry());
+    EXPECT_TRUE (member->isCompletionEntry());
+    EXPECT_EQ (member->getDescription().getText(), "\nThe x - position of the mouse click");
+    EXPECT_FLOAT_EQ (member->getDescription().getAttribute (0).font.getHeight(), 14.0f);
+
+    EXPECT_EQ (event.getMemberDescription ("itemText")->getTypeText(), "String");
+    EXPECT_EQ (event.getMemberDescription ("pressure"), nullptr);
+    EXPECT_EQ (event.getMemberDescription ("MouseDownX"), nullptr) << "names compare exactly";
+    EXPECT_FALSE (event.isWatchEntry());
+    EXPECT_EQ (event.getTypeNumber(), 2);
+}
+
+TEST (ManualDebugObjects, TheGraphicsObjectHasNoChildrenAndTheHolderTakesItsKind)
+{
+    ManualGraphicsObject graphics;
+    EXPECT_EQ (graphics.getNumChildElements(), -1);
+    EXPECT_EQ (graphics.getObjectName().toString(), "Graphics");
+    EXPECT_EQ (graphics.getInstanceName().toString(), "g");
+
+    DebugInformationBase::Ptr graphicsHolder (new ManualDebugObject::Holder (std::make_unique<ManualGraphicsObject>()));
+    DebugInformationBase::Ptr eventHolder (new ManualDebugObject::Holder (std::make_unique<ManualEventObject>()));
+
+    EXPECT_EQ (graphicsHolder->getNumChildElements(), 0);
+    EXPECT_EQ (graphicsHolder->getType(), 0);
+    EXPECT_FALSE (graphicsHolder->isWatchEntry());
+    EXPECT_EQ (eventHolder->getType(), 2);
+    EXPECT_EQ (eventHolder->getNumChildElements(), 20);
+    EXPECT_EQ (eventHolder->getInsertText(), "event");
+}
+
+//==============================================================================
+TEST (FunctionDescription, ListsTheCommentAndTheParametersInRuns)
+{
+    struct Case
+    {
+        juce::Array<juce::Identifier> parameters;
+        std::vector<std::string> runs;
+    };
+
+    const std::vector<Case> cases {
+        { { "a", "b" }, { "Description: ", "adds", "\nParameters: ", "a", ", ", "b" } },
+        { { "only" }, { "Description: ", "adds", "\nParameters: ", "only" } },
+        { {}, { "Description: ", "adds", "\nParameters: " } } };
+
+    for (const auto& c : cases)
+    {
+        juce::AttributedString text ("left over");
+        DebugInformation::createFunctionDescription (text, "adds", c.parameters);
+
+        std::vector<std::string> runs;
+
+        for (int i = 0; i < text.getNumAttributes(); ++i)
+        {
+            const auto& range = text.getAttribute (i).range;
+            runs.push_back (text.getText().substring (range.getStart(), range.getEnd()).toStdString());
+        }
+
+        EXPECT_EQ (runs, c.runs);
+    }
+
+    juce::AttributedString text;
+    DebugInformation::createFunctionDescription (text, "adds", { "a", "b" });
+    ASSERT_EQ (text.getNumAttributes(), 6);
+    EXPECT_FLOAT_EQ (text.getAttribute (0).font.getHeight(), 14.0f);
+    EXPECT_EQ (text.getAttribute (0).colour, juce::Colours::black);
+    EXPECT_FLOAT_EQ (text.getAttribute (1).font.getHeight(), 13.0f);
+    EXPECT_EQ (text.getAttribute (1).colour, juce::Colours::black.withBrightness (0.2f));
+    EXPECT_EQ (text.getAttribute (3).colour, juce::Colour (0, 0, 139));
+    EXPECT_FLOAT_EQ (text.getAttribute (3).font.getHeight(), 14.0f);
+}
+
+TEST_F (ScriptDebugProviderTest, AnInlineFunctionDescribesItsParameters)
+{
+    run ("inline function add(first, second) { return first + second; }");
+
+    auto* f = engine.findDebugObject ("add");
+    ASSERT_NE (f, nullptr);
+    EXPECT_TRUE (f->getDescription().getText().endsWith ("\nParameters: first, second")) << f->getDescription().getText();
+}
+
+} // namespace kobu::test
