@@ -286,6 +286,12 @@ TEST (LambdaValueChildren, AreNamedAfterTheParentAndReadItsValue)
     EXPECT_EQ (sample->getNameText(), "%PARENT%[3]");
     EXPECT_DOUBLE_EQ ((double) sample->getValueCopy(), 0.25);
 
+    DebugInformationBase::Ptr namespacedBuffer (new LambdaValueInformation ([buffer] { return buffer; }, "buf", "Ns", 0, {}));
+    EXPECT_EQ (namespacedBuffer->getChildElement (3)->getNameText(), "%PARENT%[3]") << "the parent expression holds the namespace";
+
+    DebugInformationBase::Ptr namespacedList (new LambdaValueInformation ([] { return makeList ({ 1 }); }, "l", "Ns", 0, {}));
+    EXPECT_EQ (namespacedList->getChildElement (0)->getNameText(), "Ns.l[0]");
+
     auto objectEntry = entryFor (makeObject ({ { "first", 1 }, { "second", "two" } }), "obj");
     auto second = objectEntry->getChildElement (1);
     EXPECT_EQ (second->getNameText(), "obj.second");

@@ -107,11 +107,13 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
 
     const juce::WeakReference<DebugInformationBase> parent (this);
 
-    const auto makeChild = [&] (const juce::String& name, ValueFunction f) -> Ptr
+    const auto makeChild = [&] (const juce::String& name, ValueFunction f, const juce::Identifier& childNamespace) -> Ptr
     {
-        return new LambdaValueInformation (f, name, namespaceId, type, location);
+        return new LambdaValueInformation (f, name, childNamespace, type, location);
     };
 
+    // A sample's name stands for the parent's expression, which the viewer puts in place of
+    // "%PARENT%" only at the start of a name: the namespace is in that expression already.
     if (juce::VariantBuffer::isBuffer (value))
     {
         return makeChild ("%PARENT%[" + juce::String (index) + "]", [parent, index]
@@ -121,7 +123,7 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
                     return juce::var ((double) b->getReadPointer()[index]);
 
             return juce::var (0.0);
-        });
+        }, {});
     }
 
     if (auto* o = value.getDynamicObject())
@@ -134,7 +136,7 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
         return makeChild (id.toString() + "." + propertyName.toString(), [parent, propertyName]
         {
             return parentValue (parent).getProperty (propertyName, {});
-        });
+        }, namespaceId);
     }
 
     if (value.isArray())
@@ -146,7 +148,7 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
                     return a->getReference (index);
 
             return juce::var();
-        });
+        }, namespaceId);
     }
 
     return new DebugInformationBase();
