@@ -129,7 +129,11 @@ TEST (DynamicsNode, SettledCompressorSendsItsGainReductionAsDucking)
 
 TEST (DynamicsNode, ABlockSendsTheDuckingOfItsLastFrameOnlyWhenItChanged)
 {
+    kobu::SimpleRingBuffer::Ptr rb (new kobu::SimpleRingBuffer());
+    auto advanceOf = [&rb] (int before) { return (rb->getWriteIndex() - before + rb->getRingBufferSize()) % rb->getRingBufferSize(); };
+
     Gate gate;
+    gate.setExternalData (brel::ExternalData (rb.get()), 0);
     gate.setThreshold (-20.0);
     gate.setAttack (0.0);
     gate.setRelease (0.0);
@@ -138,9 +142,11 @@ TEST (DynamicsNode, ABlockSendsTheDuckingOfItsLastFrameOnlyWhenItChanged)
 
     double value = -1.0;
 
-    // Silence keeps the gate closed: fully ducked.
+    // Silence keeps the gate closed: fully ducked, in the display for the block's length.
     Block quiet (2, 256);
+    int before = rb->getWriteIndex();
     gate.process (quiet.data);
+    EXPECT_EQ (advanceOf (before), 256);
     ASSERT_TRUE (gate.handleModulation (value));
     EXPECT_EQ (value, 1.0);
     EXPECT_FALSE (gate.handleModulation (value)) << "a value is sent once";
@@ -166,11 +172,16 @@ TEST (DynamicsNode, ABlockSendsTheDuckingOfItsLastFrameOnlyWhenItChanged)
     // A frame sends its own amount.
     span<1> frame { 0.0f };
 
+    before = rb->getWriteIndex();
+
     for (int i = 0; i < 100; ++i)
         gate.processFrame (frame);
 
+    EXPECT_EQ (advanceOf (before), 100);
     ASSERT_TRUE (gate.handleModulation (value));
     EXPECT_EQ (value, 1.0);
+
+    gate.setExternalData ({}, 0);
 }
 
 TEST (DynamicsNode, SidechainModesChooseTheProcessedChannelsAndTheKey)
@@ -396,6 +407,11 @@ TEST (DynamicsFactory, NetworksGetTheFormOfTheirVoiceCount)
         EXPECT_FALSE (node->isPolyphonic());
         EXPECT_EQ (node->getNodeDescription(), c.description);
         EXPECT_EQ (parameterNamesOf (*node).joinIntoString (" "), c.parameters);
+
+        if (juce::String (c.path).endsWith ("envelope_follower"))
+        {
+            EXPECT_TRUE (NodePropertyRegistry::hasProperty ("envelope_follower", "IsPolyphonic"));
+        }
 
         auto* source = dynamic_cast<ModulationSourceNode*> (node);
         ASSERT_NE (source, nullptr);
