@@ -4,6 +4,7 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
+#include "nodegraph/dynamics/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/fx/Factory.h"
 #include "nodegraph/jdsp/Factory.h"
@@ -32,6 +33,7 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     addFactory (new filters::Factory (this));
     addFactory (new jdsp::Factory (this));
     addFactory (new fx::Factory (this));
+    addFactory (new dynamics::Factory (this));
 
     currentSpecs.tempoSyncer = &tempoSyncer;
 

@@ -59,6 +59,12 @@ public:
             node.createParameters (list);
     }
 
+    /** The node's modulation output, when it has one. */
+    bool handleModulation (double& value) noexcept requires NodeTraits::hasModulation<N>
+    {
+        return node.handleModulation (value);
+    }
+
     //==============================================================================
     N& getWrappedObject() noexcept                              { return node; }
     const N& getWrappedObject() const noexcept                  { return node; }
