@@ -1,6 +1,7 @@
 // quillmere-embed: turns the product's readable content into the data the plug-in embeds.
 //
 //   quillmere-embed --product <folder> --output <folder> [--format incbin|array]
+//                   [--samplemap-pool <file>]
 //
 // Writes one file per embedded item (the names of kobu::EmbeddedData::getFileName) and the
 // source "EmbeddedData.cpp", which defines kobu::EmbeddedData::get over the items. Files whose
@@ -173,7 +174,7 @@ int run (const juce::StringArray& args)
     auto format = argument ("--format", "incbin");
 
     if (argument ("--product").isEmpty() || argument ("--output").isEmpty())
-        return fail ("usage: quillmere-embed --product <folder> --output <folder> [--format incbin|array]");
+        return fail ("usage: quillmere-embed --product <folder> --output <folder> [--format incbin|array] [--samplemap-pool <file>]");
 
     ProductContent content;
     auto r = ProductContent::load (productFolder, content);
@@ -223,6 +224,18 @@ int run (const juce::StringArray& args)
 
     for (auto pool : { Item::imagePool, Item::audioFilePool, Item::sampleMapPool, Item::midiFilePool })
         items[pool] = emptyPool;
+
+    // The sample maps come ready made as pool data (the demo set's tool writes them).
+    if (auto sampleMapPool = argument ("--samplemap-pool"); sampleMapPool.isNotEmpty())
+    {
+        auto file = juce::File::getCurrentWorkingDirectory().getChildFile (sampleMapPool);
+        juce::MemoryBlock data;
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() < 8)
+            return fail ("Can't read the sample-map pool " + file.getFullPathName());
+
+        items[Item::sampleMapPool] = data;
+    }
 
     if (! outputFolder.createDirectory())
         return fail ("Can't create " + outputFolder.getFullPathName());

@@ -1,4 +1,7 @@
+#include "DemoSet.h"
+
 #include "resources/embedded/EmbeddedData.h"
+#include "resources/pools/PoolReference.h"
 #include "resources/zstd/ZCompressor.h"
 #include "support/TemporaryFolder.h"
 
@@ -59,7 +62,7 @@ TEST (EmbeddedData, TreesExpandWithTheirDictionaries)
 
 TEST (EmbeddedData, EmptyPoolsHoldOnlyTheirIndex)
 {
-    for (auto item : { Item::imagePool, Item::audioFilePool, Item::sampleMapPool, Item::midiFilePool })
+    for (auto item : { Item::imagePool, Item::audioFilePool, Item::midiFilePool })
     {
         auto blob = kobu::EmbeddedData::get (item);
         ASSERT_EQ (blob.size, 28u);
@@ -75,6 +78,35 @@ TEST (EmbeddedData, EmptyPoolsHoldOnlyTheirIndex)
         EXPECT_EQ (tree.getType().toString(), "PoolData");
         EXPECT_EQ (tree.getNumChildren(), 0);
     }
+}
+
+TEST (EmbeddedData, TheSampleMapPoolHoldsTheDemoSetsMapAlone)
+{
+    // The pool data the demo set's tool wrote, byte for byte: its index names one entry whose
+    // hash is that of its reference text, and the entry spans the rest of the data.
+    juce::MemoryBlock expected;
+    ASSERT_TRUE (quillmere::demo::DemoSet::createSampleMapPool (expected).wasOk());
+    const auto blob = kobu::EmbeddedData::get (Item::sampleMapPool);
+    ASSERT_EQ (blob.toMemoryBlock(), expected);
+
+    juce::MemoryInputStream input (blob.data, blob.size, false);
+    const auto indexLength = input.readInt64();
+    ASSERT_GT (indexLength, 0);
+    ASSERT_LT (indexLength, (juce::int64) blob.size - 8);
+
+    juce::MemoryBlock compressedIndex;
+    input.readIntoMemoryBlock (compressedIndex, (ssize_t) indexLength);
+    juce::ValueTree index;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    ASSERT_TRUE (compressor.expand (compressedIndex, index).wasOk());
+
+    ASSERT_EQ (index.getType().toString(), "PoolData");
+    ASSERT_EQ (index.getNumChildren(), 1);
+    const auto item = index.getChild (0);
+    EXPECT_EQ (item["ID"].toString(), quillmere::demo::DemoSet::poolReference);
+    EXPECT_EQ ((juce::int64) item["HashCode"], kobu::PoolHelpers::Reference::getHashForText (quillmere::demo::DemoSet::poolReference));
+    EXPECT_EQ ((juce::int64) item["ChunkStart"], 0);
+    EXPECT_EQ ((juce::int64) item["ChunkEnd"], (juce::int64) blob.size - 8 - indexLength);
 }
 
 TEST (EmbeddedData, ZstdCommandLineToolDecodesEveryFrame)

@@ -2,6 +2,8 @@
 // the first run only, a preset folder that cannot be made, a damaged module tree and settings
 // that fail to load.
 
+#include "DemoSetInstall.h"
+
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
@@ -221,11 +223,58 @@ TEST_F (PluginCreationFromData, ATextThrownWhileLoadingTheSettingsIsShownAsCriti
 
 TEST_F (PluginCreationFromData, FoundSamplesLeaveTheAudioProcessingRunning)
 {
-    // The product has no sample maps, so every sample counts as found.
-    auto instance = create();
-    ASSERT_NE (instance, nullptr);
-    EXPECT_FALSE (instance->isSuspended());
-    EXPECT_NE (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+    // A first instance has no settings and checks nothing: its samples count as found.
+    {
+        auto instance = create();
+        ASSERT_NE (instance, nullptr);
+        EXPECT_FALSE (instance->isSuspended());
+        EXPECT_NE (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+    }
+
+    // Settings that say the samples were not found make an instance check them. The product's
+    // sample map plays from the demo set's monolith: missing until it is installed in the
+    // sample folder (processing suspended, the overlay naming what is missing), found then.
+    const auto folder = quillmere::test::getSampleFolderInHome (home.getFolder());
+    const auto monolith = folder.getChildFile (quillmere::demo::DemoSet::monolithFileName);
+
+    const struct { const char* name; bool makeFolder, install; juce::String missing; } cases[] = {
+        { "no sample folder",     false, false, "Sample Root folder does not exist" },
+        { "empty sample folder",  true,  false, monolith.getFullPathName() },
+        { "installed",            true,  true,  {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.makeFolder)
+        {
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+        }
+
+        if (c.install)
+        {
+            ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
+        }
+
+        ASSERT_TRUE (FrontendHandler::getAppDataDirectory().getChildFile ("GeneralSettings.xml")
+                         .replaceWithText ("<GLOBAL_SETTINGS DISK_MODE=\"0\" SCALE_FACTOR=\"1.0\" VOICE_AMOUNT_MULTIPLIER=\"2\" "
+                                           "MIDI_CHANNELS=\"1\" SAMPLES_FOUND=\"0\" OPEN_GL=\"0\"/>"));
+
+        auto instance = create();
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->isSuspended(), ! c.install);
+
+        if (c.install)
+        {
+            EXPECT_NE (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+        }
+        else
+        {
+            EXPECT_EQ (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+            EXPECT_TRUE (instance->getCurrentOverlayMessage().contains (c.missing)) << instance->getCurrentOverlayMessage();
+        }
+    }
 }
 
 } // namespace kobu::test

@@ -3,6 +3,7 @@
 // Runs the command-line host on the built plug-in binaries and reads what it wrote: its JSON
 // summaries, its WAV files and the formats' saved states.
 
+#include "DemoSetInstall.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -25,10 +26,20 @@ struct HostOutput
     juce::Array<juce::var> summaries;
 };
 
-/** Runs quillmere-host with the arguments; environment settings ("HOME=...") go first. */
+/** Runs quillmere-host with the arguments; environment settings ("HOME=...") go first. A home
+    of its own gets the demo sample set, as the test process's own home has it.
+*/
 inline HostOutput runHostWith (const juce::StringArray& environment, const juce::StringArray& arguments)
 {
     juce::StringArray command;
+
+    for (const auto& setting : environment)
+    {
+        if (setting.startsWith ("HOME="))
+        {
+            EXPECT_TRUE (installDemoSet (juce::File (setting.fromFirstOccurrenceOf ("=", false, false))));
+        }
+    }
 
     if (! environment.isEmpty())
     {

@@ -381,12 +381,18 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
         return;
     }
 
-    LockHelpers::ScopedLock audioLock (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+    // The audio thread stops seeing the children under the audio lock; they are deleted after
+    // it is released, last first: a child's teardown may take a lock that comes before the
+    // audio lock (a sampler takes the sample lock to let go of its sounds).
+    juce::OwnedArray<ModulatorSynth> removed;
 
-    for (int i = chain.children.size(); --i >= 0;)
-        chain.children.remove (i, true);
+    {
+        LockHelpers::ScopedLock audioLock (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+        removed.swapWith (chain.children);
+    }
 
-    chain.children.clear (true);
+    for (int i = removed.size(); --i >= 0;)
+        removed.remove (i, true);
 }
 
 } // namespace kobu

@@ -43,6 +43,11 @@ public:
     bool writePlainSubBlock (const Int16ChannelBuffer& buffer, juce::OutputStream& stream);
 
     void setSettings (const EncoderSettings& newSettings) noexcept   { settings = newSettings; }
+
+    /** Seeds the generator of the blocks' check values, for output that is the same on every
+        run (built content, reference files). Randomly seeded otherwise.
+    */
+    void setCheckValueSeed (juce::int64 seed) noexcept              { random.setSeed (seed); }
     const EncoderSettings& getSettings() const noexcept             { return settings; }
 
     std::uint32_t getBlockCount() const noexcept                    { return blockCount; }

@@ -37,6 +37,15 @@ public:
     /** Replaces the encoder's settings; takes effect with the next block. */
     void setEncoderSettings (const EncoderSettings& settings) noexcept     { encoder.setSettings (settings); }
 
+    /** Seeds the check values of the header and of every block, so that the same audio gives
+        the same bytes on every run. Call before the first write().
+    */
+    void setCheckValueSeed (juce::int64 seed) noexcept
+    {
+        random.setSeed (seed);
+        encoder.setCheckValueSeed (seed + 1);
+    }
+
     /** Sizes the buffer for the expected amount, or switches to a temporary file for very long
         material. Call before the first write().
     */

@@ -91,6 +91,7 @@ bool SampleLoader::requestNextPart() noexcept
     // holds is not the part that comes next.
     writeBuffer.load()->clear();
     cancelled.store (true);
+    numLateBuffers.fetch_add (1, std::memory_order_relaxed);
     return false;
 }
 

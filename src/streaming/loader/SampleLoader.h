@@ -40,6 +40,12 @@ public:
     */
     bool advanceReadIndex (double uptime) KOBU_NONBLOCKING;
 
+    /** How often, in this process, the data of a voice came too late (advanceReadIndex()
+        failed because the loading thread had not started on the part): each such failure ends
+        a note early. For diagnostics and benchmarks; any thread.
+    */
+    static juce::int64 getNumLateBuffers() noexcept     { return numLateBuffers.load (std::memory_order_relaxed); }
+
     /** Where the voice reads the next `numSamplesNeeded` samples: inside the read buffer, or
         assembled in `temp` when the block crosses its end (offset 0).
     */
@@ -118,6 +124,8 @@ private:
     juce::CriticalSection lock;
 
     std::atomic<int> readMode { 0 };
+    static inline std::atomic<juce::int64> numLateBuffers { 0 };
+
     std::atomic<bool> switchToReleaseStart { false };
     std::atomic<bool> nonRealtime { false };
     std::atomic<bool> isReadingFromDisk { false };

@@ -3,6 +3,7 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "core/synth/NoMidiInputConstrainer.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "modules/generators/SineSynth.h"
 #include "support/AllocationCounter.h"
 
@@ -137,6 +138,35 @@ TEST_F (SynthChainTest, HandlerTellsListenersAroundEveryChange)
     EXPECT_EQ (root->getNumChildSynths(), 0);
 
     root->getHandler()->removeListener (&listener);
+}
+
+TEST_F (SynthChainTest, ClearingTheRootDeletesChildrenOutsideTheAudioLock)
+{
+    // A child whose teardown takes the sample lock, as a sampler does for its sounds: the
+    // sample lock comes before the audio lock, so taking it while the audio lock is held
+    // throws, and a throw out of a destructor ends the process.
+    struct SampleLockingChild : public TestDcSynth
+    {
+        SampleLockingChild (MainController* mc, const juce::String& id, std::vector<juce::String>& d)
+            : TestDcSynth (mc, id, 2), deleted (d) {}
+
+        ~SampleLockingChild() override
+        {
+            LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::SampleLock);
+            deleted.push_back (getId());
+        }
+
+        std::vector<juce::String>& deleted;
+    };
+
+    std::vector<juce::String> deleted;
+    root->getHandler()->add (new SampleLockingChild (&mc, "Child0", deleted), nullptr);
+    root->getHandler()->add (new SampleLockingChild (&mc, "Child1", deleted), nullptr);
+    ASSERT_EQ (root->getNumChildSynths(), 2);
+
+    EXPECT_NO_THROW (root->getHandler()->clear());
+    EXPECT_EQ (root->getNumChildSynths(), 0);
+    EXPECT_EQ (deleted, (std::vector<juce::String> { "Child1", "Child0" }));
 }
 
 TEST_F (SynthChainTest, ChildrenRenderInOrderIntoTheChainsOutput)

@@ -210,4 +210,39 @@ TEST_F (LosslessAudioFormatTest, OneFormatServesOneWriterAfterAnother)
     EXPECT_EQ (readLE32 (second, 11), 0u);
 }
 
+TEST_F (LosslessAudioFormatTest, ASeededWriterWritesTheSameBytesEveryTime)
+{
+    // Two blocks of stereo noise, so that blocks and their check values come in pairs.
+    const auto signal = makeSignal ("noise", 2, 2 * 4096, 3);
+
+    const auto write = [&] (juce::int64 seed)
+    {
+        juce::MemoryBlock bytes;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, 16, {}, 0));
+        EXPECT_NE (writer, nullptr);
+
+        if (writer != nullptr)
+        {
+            dynamic_cast<KobuLosslessAudioFormatWriter&> (*writer).setCheckValueSeed (seed);
+            const float* pointers[3] = { signal[0].data(), signal[1].data(), nullptr };
+            EXPECT_TRUE (writer->write (reinterpret_cast<const int**> (pointers), (int) signal[0].size()));
+            EXPECT_TRUE (writer->flush());
+        }
+
+        return bytes;
+    };
+
+    const auto first = write (42), again = write (42), other = write (43);
+    EXPECT_EQ (first, again);
+
+    // Another seed changes the check values only: the audio reads back the same.
+    ASSERT_EQ (first.getSize(), other.getSize());
+    EXPECT_NE (first, other);
+
+    auto a = readerFor (first), b = readerFor (other);
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (readFloats (*a, 0, 2 * 4096, 2), readFloats (*b, 0, 2 * 4096, 2));
+}
+
 } // namespace mavo::test

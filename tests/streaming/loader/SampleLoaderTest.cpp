@@ -218,9 +218,11 @@ TEST_F (SampleLoaderTest, AThreadThatIsTooLateFailsTheReadAndClearsTheWriteBuffe
     ASSERT_TRUE (loader.advanceReadIndex (4096));
     EXPECT_GT (loader.getReadBuffer()->getFloatBuffer().getMagnitude (0, 0, 8192), 0.0f);
 
-    // The next swap would read the buffer that is still queued for filling.
+    // The next swap would read the buffer that is still queued for filling: counted as late.
+    const auto lateBefore = SampleLoader::getNumLateBuffers();
     EXPECT_FALSE (loader.advanceReadIndex (4096 + 8192));
     EXPECT_EQ (loader.getWriteBuffer()->getFloatBuffer().getMagnitude (0, 0, 8192), 0.0f);
+    EXPECT_EQ (SampleLoader::getNumLateBuffers(), lateBefore + 1);
 
     gate.opened.store (true);
     ASSERT_TRUE (waitForFill (loader));
