@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kobu::test
@@ -408,14 +409,14 @@ TEST_F (SfzImporterTest, AFileWithoutAnyHeaderRaisesAnError)
 TEST_F (SfzImporterTest, DeeplyNestedHeadersImportWithoutExhaustingTheStack)
 {
     // Each <control> hangs below the <global> before it, and each <global> below that control.
-    juce::String text;
+    std::string text;
 
     for (int i = 0; i < 200000; ++i)
-        text << "<control>\n<global>\n";
+        text += "<control>\n<global>\n";
 
-    text << "<group>\n<region> sample=deep.wav";
+    text += "<group>\n<region> sample=deep.wav";
 
-    const auto map = import (text);
+    const auto map = import (juce::String (text));
     ASSERT_EQ (map.getNumChildren(), 1);
     EXPECT_EQ (map.getChild (0)["FileName"].toString(), path ("deep.wav"));
 }
