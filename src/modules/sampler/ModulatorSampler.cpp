@@ -529,6 +529,38 @@ void ModulatorSampler::loadEmbeddedValueTree (const juce::ValueTree& tree)
     sampleMap->loadFromTree (tree);
 }
 
+void ModulatorSampler::reloadSampleMap()
+{
+    const auto reference = sampleMap != nullptr ? sampleMap->getReference() : PoolHelpers::Reference();
+
+    if (! reference.isValid())
+        return;
+
+    callWithVoicesKilled ([reference] (Processor* p)
+    {
+        auto* s = static_cast<ModulatorSampler*> (p);
+        const bool wasShuttingDown = s->shuttingDown.exchange (true);
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (s->soundLock);
+            s->deleteAllSounds();
+            s->sampleMap->clear (juce::dontSendNotification);
+        }
+
+        s->shuttingDown.store (wasShuttingDown);
+        s->loadSampleMap (reference);
+        return SafeFunctionCall::succeeded;
+    }, true);
+}
+
+void ModulatorSampler::callAfterPendingJobs (const SafeFunctionCall::Function& job)
+{
+    if (getMainController()->getSampleManager().hasPendingFunction (this))
+        callWithVoicesKilled (job, true);
+    else
+        job (this);
+}
+
 //==============================================================================
 ModulatorSamplerSound* ModulatorSampler::getSamplerSound (int index) const
 {

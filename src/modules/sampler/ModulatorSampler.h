@@ -190,6 +190,17 @@ public:
     /** Loads a tree kept in module state. */
     void loadEmbeddedValueTree (const juce::ValueTree& tree);
 
+    /** Loads the current map again from its pool reference, as a job with the voices killed
+        (when the sound pool's sharing of duplicates changed). A map without a valid reference
+        (loaded from a tree, or whose file is gone) is left as it is.
+    */
+    void reloadSampleMap();
+
+    /** Runs the job at once on this thread, or, while this sampler has jobs waiting on the
+        sample-loading thread, behind them, so that it never overtakes them.
+    */
+    void callAfterPendingJobs (const SafeFunctionCall::Function& job);
+
     //==============================================================================
     // Preloading (jobs with the voices killed)
 

@@ -1,0 +1,111 @@
+#include "modules/sampler/SampleSelection.h"
+
+#include "identifiers/SharedIdentifiers.h"
+#include "modules/sampler/ModulatorSampler.h"
+
+#include <regex>
+
+namespace kobu
+{
+
+namespace SampleSelectionHelpers
+{
+    /** Calls f for every sound of the sampler, under the read side of its sound lock. */
+    template <typename Function>
+    void forEachSound (ModulatorSampler& sampler, Function&& f)
+    {
+        ModulatorSampler::SoundIterator it (sampler);
+
+        while (auto* sound = it.getNextSound())
+            f (ModulatorSamplerSound::Ptr (sound));
+    }
+
+    /** Adds the sounds that every selection holds, in the order of the smallest one. */
+    void addIntersection (const juce::OwnedArray<SoundSelection>& parts, SoundSelection& selection)
+    {
+        const SoundSelection* smallest = nullptr;
+
+        for (auto* p : parts)
+        {
+            if (p->getNumSelected() == 0)
+                return;
+
+            if (smallest == nullptr || p->getNumSelected() < smallest->getNumSelected())
+                smallest = p;
+        }
+
+        if (smallest == nullptr)
+            return;
+
+        for (const auto& sound : *smallest)
+        {
+            bool inAll = true;
+
+            for (auto* p : parts)
+                inAll = inAll && p->isSelected (sound);
+
+            if (inAll)
+                selection.addToSelection (sound);
+        }
+    }
+}
+
+void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampler, SoundSelection& selection)
+{
+    using namespace SampleSelectionHelpers;
+
+    enum class Mode { replace, add, subtract };
+
+    auto mode = Mode::replace;
+    auto expression = pattern;
+
+    if (pattern.startsWith ("sub:"))
+    {
+        mode = Mode::subtract;
+        expression = pattern.fromFirstOccurrenceOf ("sub:", false, true);
+    }
+    else if (pattern.startsWith ("add:"))
+    {
+        mode = Mode::add;
+        expression = pattern.fromFirstOccurrenceOf ("add:", false, true);
+    }
+    else
+    {
+        selection.deselectAll();
+    }
+
+    if (expression.containsChar ('&'))
+    {
+        juce::OwnedArray<SoundSelection> parts;
+
+        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
+            selectSoundsByPattern (part, sampler, *parts.add (new SoundSelection()));
+
+        addIntersection (parts, selection);
+        return;
+    }
+
+    try
+    {
+        const std::regex regex (expression.toStdString(), std::regex::ECMAScript);
+
+        forEachSound (sampler, [&] (const ModulatorSamplerSound::Ptr& sound)
+        {
+            const auto name = sound->getPropertyAsText (SamplePropertyIds::FileName).toStdString();
+
+            if (! std::regex_search (name, regex))
+                return;
+
+            if (mode == Mode::subtract)
+                selection.deselect (sound);
+            else
+                selection.addToSelection (sound);
+        });
+    }
+    catch (const std::regex_error&)
+    {
+        // An invalid expression (or one too complex to match) selects nothing.
+    }
+}
+
+} // namespace kobu

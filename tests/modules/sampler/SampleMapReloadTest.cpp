@@ -1,0 +1,96 @@
+// Reloading a sampler's map from its pool reference, and jobs that run behind the sampler's
+// pending loading jobs.
+
+#include "SamplerModuleTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace kobu::test::sampler
+{
+
+class SampleMapReloadTest : public SamplerModuleFixture
+{
+};
+
+TEST_F (SampleMapReloadTest, APoolMapIsLoadedAgainWithNewSounds)
+{
+    const auto ref = writePoolMap ("Reload", makeMap ("Reload", { makeGroupSample ("a.wav", 1), makeGroupSample ("b.wav", 2) }, 2));
+
+    sampler->loadSampleMap (ref);
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+    ModulatorSamplerSound::Ptr before = sampler->getSamplerSound (0);
+
+    sampler->reloadSampleMap();
+
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+    EXPECT_NE (sampler->getSamplerSound (0), before.get());
+    EXPECT_TRUE (before->isRemoved());
+    EXPECT_EQ (getMap().getReference(), ref);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::RRGroupAmount), 2.0f);
+}
+
+TEST_F (SampleMapReloadTest, AMapWithoutAUsableReferenceIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> load;
+        int expectedSounds;
+    };
+
+    const Case cases[] =
+    {
+        { "a map loaded from a tree",
+          [this] { getMap().loadFromTree (makeMap ("Tree", { makeGroupSample ("a.wav", 1) })); }, 1 },
+        { "a map whose file was deleted",
+          [this]
+          {
+              const auto ref = writePoolMap ("Gone", makeMap ("Gone", { makeGroupSample ("a.wav", 1), makeGroupSample ("b.wav", 1) }));
+              sampler->loadSampleMap (ref);
+              ASSERT_TRUE (ref.getFile().deleteFile());
+          }, 2 },
+        { "no map at all", [] {}, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        getMap().clear (juce::dontSendNotification);
+        c.load();
+        ASSERT_EQ (sampler->getNumSamplerSounds(), c.expectedSounds);
+
+        ModulatorSamplerSound::Ptr before = c.expectedSounds > 0 ? sampler->getSamplerSound (0) : nullptr;
+        sampler->reloadSampleMap();
+
+        EXPECT_EQ (sampler->getNumSamplerSounds(), c.expectedSounds);
+
+        if (before != nullptr)
+        {
+            EXPECT_EQ (sampler->getSamplerSound (0), before.get());
+            EXPECT_FALSE (before->isRemoved());
+        }
+    }
+}
+
+TEST_F (SampleMapReloadTest, WithoutPendingJobsAJobRunsAtOnceOnTheCallingThread)
+{
+    ASSERT_FALSE (mc.getSampleManager().hasPendingFunction (sampler.get()));
+
+    std::thread::id ranOn;
+    Processor* ranWith = nullptr;
+
+    sampler->callAfterPendingJobs ([&] (Processor* p)
+    {
+        ranOn = std::this_thread::get_id();
+        ranWith = p;
+        return SafeFunctionCall::succeeded;
+    });
+
+    EXPECT_EQ (ranOn, std::this_thread::get_id());
+    EXPECT_EQ (ranWith, sampler.get());
+}
+
+} // namespace kobu::test::sampler
