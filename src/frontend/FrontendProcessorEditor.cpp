@@ -5,6 +5,7 @@
 #include "frontend/diagnostics/DebugLoggerComponent.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "scripting/objects/fixobj/Stack.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
 #include <kobu_product_settings.h>
@@ -58,6 +59,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The editors that compiled-network nodes show (installed by the first editor only).
     FrontendHostFactory::installEditorCreators();
+
+    // The live table that the script watch table shows for a record stack.
+    fixobj::Stack::installViewerCreator();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

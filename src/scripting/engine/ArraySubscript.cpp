@@ -1,5 +1,6 @@
 #include "scripting/engine/ArraySubscript.h"
 
+#include "scripting/api/AssignableObject.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -86,6 +87,9 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
         return key.isNull() ? juce::var() : o->getProperty (key);
     }
 
+    if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
+        return assignable->getAssignedValue (assignable->getCachedIndex (toSampleIndex (index->evaluate (s))));
+
     return juce::var::undefined();
 }
 
@@ -146,6 +150,12 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
         s.root->checkStore (location, v, newValue);
 
         o->setProperty (key, newValue);
+        return;
+    }
+
+    if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
+    {
+        assignable->assign (assignable->getCachedIndex (toSampleIndex (index->evaluate (s))), newValue);
         return;
     }
 

@@ -1,6 +1,8 @@
 #include "scripting/engine/DotOperator.h"
 
+#include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/Scope.h"
+#include "scripting/objects/fixobj/ObjectReference.h"
 #include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
@@ -44,6 +46,22 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
             return p.toString().length();
     }
 
+    if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
+    {
+        const auto constantIndex = api->findConstant (child);
+
+        if (constantIndex >= 0)
+            return api->getConstantValue (constantIndex);
+    }
+
+    if (auto* record = dynamic_cast<fixobj::ObjectReference*> (p.getObject()))
+    {
+        if (auto* member = record->getMember (child))
+            return member->getValue();
+
+        location.raiseError ("can't find property " + child.toString());
+    }
+
     return juce::var::undefined();
 }
 
@@ -56,6 +74,24 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
         s.root->checkStore (location, p, newValue);
         o->setProperty (child, newValue);
         return;
+    }
+
+    // A member reference (`obj.arr[1].x = v` reaches one) takes the value whatever the name.
+    if (auto* member = dynamic_cast<fixobj::ObjectReference::MemberReference*> (p.getObject()))
+    {
+        member->setValue (newValue);
+        return;
+    }
+
+    if (auto* record = dynamic_cast<fixobj::ObjectReference*> (p.getObject()))
+    {
+        if (auto* member = record->getMember (child))
+        {
+            member->setValue (newValue);
+            return;
+        }
+
+        location.raiseError ("Can't find property " + child.toString());
     }
 
     location.raiseError ("Cannot assign to this expression!");

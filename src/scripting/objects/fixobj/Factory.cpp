@@ -1,0 +1,170 @@
+#include "scripting/objects/fixobj/Factory.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kobu::fixobj
+{
+
+Factory::Factory (ProcessorWithScriptingContent* processor, const juce::var& prototype)
+    : ConstScriptingObject (processor, 1)
+{
+    allocator = new Allocator();
+    addConstant ("prototype", prototype);
+
+    registerMethod0 ("create", [] (ApiClass* o) -> juce::var
+    {
+        auto* f = dynamic_cast<Factory*> (o);
+        return f != nullptr ? f->create() : juce::var();
+    });
+
+    registerMethod1 ("createArray", [] (ApiClass* o, const juce::var& n) -> juce::var
+    {
+        auto* f = dynamic_cast<Factory*> (o);
+        return f != nullptr ? f->createArray (n, false) : juce::var();
+    });
+
+    registerMethod1 ("createStack", [] (ApiClass* o, const juce::var& n) -> juce::var
+    {
+        auto* f = dynamic_cast<Factory*> (o);
+        return f != nullptr ? f->createArray (n, true) : juce::var();
+    });
+
+    buildLayout (prototype);
+}
+
+Factory::~Factory()
+{
+    createdArrays.clear();
+    createdObjects.clear();
+}
+
+void Factory::buildLayout (const juce::var& prototype)
+{
+    auto* object = prototype.getDynamicObject();
+
+    if (object == nullptr || object->getProperties().isEmpty())
+    {
+        errorMessage = "No data";
+        return;
+    }
+
+    int offset = 0;
+
+    for (const auto& property : object->getProperties())
+    {
+        const auto& value = property.value;
+
+        // The type is that of the first innermost entry.
+        auto typeValue = value;
+
+        for (int depth = 0; typeValue.isArray() && depth < 256; ++depth)
+            typeValue = typeValue.getArray()->isEmpty() ? juce::var() : typeValue.getArray()->getReference (0);
+
+        int type = Illegal;
+
+        if (typeValue.isInt() || typeValue.isInt64())
+            type = Integer;
+        else if (typeValue.isBool())
+            type = Boolean;
+        else if (typeValue.isDouble())
+            type = Float;
+        else
+            errorMessage = "illegal data type: \"" + typeValue.toString() + "\"";
+
+        int numElements = 1;
+
+        if (auto* entries = value.getArray())
+            numElements = entries->size();
+        else if (value.isString() || value.isObject())
+            errorMessage = "illegal type";
+
+        // A record must stay addressable with int offsets.
+        if ((juce::int64) offset + 4 * (juce::int64) numElements > maxBlockBytes)
+        {
+            errorMessage = "illegal type";
+            type = Illegal;
+        }
+
+        items.add (new MemoryLayoutItem (allocator, property.name, type, offset, numElements, value));
+
+        if (type != Illegal)
+            offset += 4 * numElements;
+    }
+
+    layoutHash = computeLayoutHash (items);
+    compareFunction = &Factory::compare;
+}
+
+juce::var Factory::create()
+{
+    if (errorMessage.isNotEmpty())
+        return {};
+
+    auto* block = allocator->allocate ((int) getObjectSize());
+
+    ObjectReference::Ptr record (new ObjectReference());
+    record->init (this, block);
+    createdObjects.add (record);
+    return juce::var (record.get());
+}
+
+juce::var Factory::createArray (const juce::var& numElementsValue, bool asStack)
+{
+    if (errorMessage.isNotEmpty())
+        return {};
+
+    juce::int64 numElements = 0;
+
+    if (numElementsValue.isDouble())
+    {
+        const auto d = (double) numElementsValue;
+        numElements = std::isnan (d) ? -1 : (juce::int64) juce::jlimit (-1.0, 1.0e12, d);
+    }
+    else
+    {
+        numElements = (juce::int64) numElementsValue;
+    }
+
+    const auto recordSize = getObjectSize();
+    juce::int64 referencesPerRecord = 0;
+
+    for (auto* item : items)
+        referencesPerRecord += 1 + (item->numElements > 1 ? item->numElements : 0);
+
+    if (numElements < 0 || numElements > std::numeric_limits<int>::max()
+        || numElements * juce::jmax ((juce::int64) 1, recordSize) > maxBlockBytes
+        || numElements * referencesPerRecord > maxMemberReferences)
+        throw juce::String ("illegal number of elements: " + numElementsValue.toString());
+
+    Array::Ptr array (asStack ? new Stack (getScriptProcessor(), (int) numElements)
+                              : new Array (getScriptProcessor(), (int) numElements));
+
+    array->compareFunction = compareFunction;
+    array->init (this);
+    createdArrays.add (array);
+    return juce::var (array.get());
+}
+
+int Factory::compare (ObjectReference* a, ObjectReference* b)
+{
+    if (a == nullptr || b == nullptr || a->data == b->data)
+        return 0;
+
+    const auto sameLayout = a->layoutHash == b->layoutHash && a->size == b->size;
+
+    if (sameLayout && a->data != nullptr && b->data != nullptr
+        && std::memcmp (a->data, b->data, (size_t) a->size) == 0)
+        return 0;
+
+    return b < a ? 1 : -1;
+}
+
+juce::Identifier Factory::getObjectName() const
+{
+    static const juce::Identifier name ("FixObjectFactory");
+    return name;
+}
+
+} // namespace kobu::fixobj

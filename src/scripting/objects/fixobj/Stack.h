@@ -1,0 +1,66 @@
+#pragma once
+
+#include "scripting/objects/fixobj/Array.h"
+
+namespace juce { class Component; }
+
+namespace kobu { class PooledUIUpdater; }
+
+namespace kobu::fixobj
+{
+
+/** A fixed-layout array whose first `position` elements are in use, made by a factory's
+    "createStack".
+
+    "insert" copies a record into the first free element (false when the stack is full or an
+    equal record is in it already), "isEmpty", "clearQuick" (no element in use, the data
+    kept), "clear" (every element back to its defaults and none in use); "size", "indexOf" and
+    "contains" cover the elements in use. Its JSON text lists the elements in use; the watch
+    table lists every element. Inserting allocates nothing.
+*/
+class Stack : public Array
+{
+public:
+    Stack (ProcessorWithScriptingContent* processor, int numElements);
+    ~Stack() override;
+
+    /** Copies a record into the first free element; false when it is no record, an equal one
+        is in use already or every element is in use.
+    */
+    bool insert (const juce::var& value);
+
+    /** No element in use; the data stays. */
+    void clearQuick() noexcept                              { position = 0; }
+
+    void clear() override;
+    int size() const override                               { return position; }
+
+    juce::Identifier getObjectName() const override;
+
+    //==============================================================================
+    /** The live table of a stack's elements (a component of the interface side, ui/). */
+    class Viewer;
+
+    /** Makes a viewer of a stack, ticked by the updater. */
+    using ViewerCreator = juce::Component* (*) (Stack&, PooledUIUpdater*);
+
+    /** Installs the creator of the viewer. Defined on the interface side (ui/StackViewer.cpp),
+        which the engine does not include; the product's editor calls it at start-up. Message
+        thread.
+    */
+    static void installViewerCreator();
+
+    /** A new viewer of this stack (owned by the caller), or null while no creator is installed. */
+    juce::Component* createViewer (PooledUIUpdater* updater);
+
+    /** Sets the creator that createViewer() uses (null: none). */
+    static void setViewerCreator (ViewerCreator newCreator) noexcept;
+
+    /** The number of elements in use, counted from element 0. */
+    int position = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (Stack)
+};
+
+} // namespace kobu::fixobj
