@@ -109,8 +109,9 @@ void ModulatorSampler::TimestretchOptions::fromJSON (const juce::var& object)
 juce::ValueTree ModulatorSampler::TimestretchOptions::exportAsValueTree() const
 {
     juce::ValueTree v ("TimestretchOptions");
+    const auto json = toJSON();
 
-    if (auto* obj = toJSON().getDynamicObject())
+    if (auto* obj = json.getDynamicObject())
         for (const auto& p : obj->getProperties())
             v.setProperty (p.name, p.value, nullptr);
 

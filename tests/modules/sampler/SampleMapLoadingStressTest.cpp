@@ -191,7 +191,11 @@ TEST_F (SampleMapLoadingStressTest, MapsLoadedWhileVoicesPlayKillThemFirst)
         map.setProperty ("ID", id, nullptr);
 
         for (int i = 0; i < numSamples; ++i)
-            map.appendChild (makeSample (addSampleFile (id + juce::String (i) + ".wav", 30000), 40 + i, 40 + i), nullptr);
+        {
+            auto s = makeSample (addSampleFile (id + juce::String (i) + ".wav", 30000), 40 + i, 40 + i);
+            s.setProperty ("RRGroup", 1, nullptr);
+            map.appendChild (s, nullptr);
+        }
 
         return map;
     };

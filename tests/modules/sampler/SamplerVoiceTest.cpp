@@ -205,6 +205,7 @@ TEST_F (SamplerVoiceTest, ThreeMicrophonesRenderSixChannelsAndAPurgedOneStaysSil
 {
     auto sample = makeSample ({}, 0, 127, 60);
     sample.removeProperty ("FileName", nullptr);
+    sample.setProperty ("RRGroup", 1, nullptr);
 
     for (auto* f : { "close.wav", "mid.wav", "room.wav" })
     {
