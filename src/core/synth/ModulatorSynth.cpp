@@ -371,6 +371,18 @@ void ModulatorSynth::addModulatorSynthSound (ModulatorSynthSound* sound)
     addSound (sound);
 }
 
+void ModulatorSynth::deleteAllVoices()
+{
+    ScopedAudioLock sl (*this);
+
+    activeVoices.clear();
+    pendingRemoveVoices.clear();
+    lastStartedVoice = nullptr;
+    currentVoiceIndex = -1;
+    pendingVoiceStarts.clear();
+    clearVoices();
+}
+
 //==============================================================================
 void ModulatorSynth::numSourceChannelsChanged()
 {

@@ -52,9 +52,10 @@ class MidiProcessorChain;
     Threads: the block render and everything it calls run on the audio thread and never
     allocate or wait. Attributes may be set from any thread; preparation, resets and the
     destructor take the main controller's AudioLock while the generator is attached to the live
-    module tree. The voice array never changes after construction, so the audio thread reads
-    voice pointers without taking the synthesiser's lock; that lock is only ever taken by a
-    thread that keeps the audio thread out (under the AudioLock), so it never waits.
+    module tree. The voice array only changes under the AudioLock (a subclass that rebuilds its
+    voices calls deleteAllVoices() and adds new ones while the audio thread is kept out), so the
+    audio thread reads voice pointers without taking the synthesiser's lock; that lock is only
+    ever taken by a thread that keeps the audio thread out, so it never waits.
 */
 class ModulatorSynth : public juce::Synthesiser,
                        public Processor,
@@ -408,6 +409,11 @@ protected:
 
     /** Adds the sound. */
     void addModulatorSynthSound (ModulatorSynthSound* sound);
+
+    /** Empties the voice lists, forgets the last started voice and deletes every voice, under
+        the AudioLock. Only for a subclass that rebuilds its voices while none renders.
+    */
+    void deleteAllVoices();
 
     /** The modulation chains: subclasses declare theirs before finaliseModChains(). */
     ModulatorChainList modChains;

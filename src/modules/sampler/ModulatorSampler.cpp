@@ -6,7 +6,10 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "core/effects/EffectProcessorChain.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
 #include "ui/complexdata/Table.h"
 
@@ -66,6 +69,75 @@ void ModulatorSampler::ChannelData::restoreFromValueTree (const juce::ValueTree&
     level = std::isfinite (db) && db > -100.0 ? (float) std::pow (10.0, juce::jmin (db, 100.0) * 0.05) : 0.0f;
 
     suffix = v.getProperty (samplerIds::suffix, juce::String()).toString();
+}
+
+//==============================================================================
+juce::StringArray ModulatorSampler::TimestretchOptions::getModeNames()
+{
+    return { "Disabled", "VoiceStart", "TimeVariant", "TempoSynced" };
+}
+
+juce::var ModulatorSampler::TimestretchOptions::toJSON() const
+{
+    auto* obj = new juce::DynamicObject();
+    const auto names = getModeNames();
+
+    obj->setProperty ("Tonality", tonality);
+    obj->setProperty ("SkipLatency", skipLatency);
+    obj->setProperty ("Mode", juce::isPositiveAndBelow (mode, names.size()) ? names[mode] : juce::String());
+    obj->setProperty ("NumQuarters", numQuarters);
+    obj->setProperty ("PreferredEngine", preferredEngine);
+    return juce::var (obj);
+}
+
+void ModulatorSampler::TimestretchOptions::fromJSON (const juce::var& object)
+{
+    const auto number = [&object] (const char* key)
+    {
+        const auto v = object.getProperty (key, 0.0);
+        const double d = (double) v;
+        return std::isfinite (d) ? d : 0.0;
+    };
+
+    tonality = juce::jlimit (0.0, 1.0, number ("Tonality"));
+    skipLatency = (bool) object.getProperty ("SkipLatency", false);
+    mode = getModeNames().indexOf (object.getProperty ("Mode", "Disabled").toString());
+    numQuarters = number ("NumQuarters");
+    preferredEngine = object.getProperty ("PreferredEngine", juce::String()).toString();
+}
+
+juce::ValueTree ModulatorSampler::TimestretchOptions::exportAsValueTree() const
+{
+    juce::ValueTree v ("TimestretchOptions");
+    const auto json = toJSON();
+
+    if (auto* obj = json.getDynamicObject())
+        for (const auto& p : obj->getProperties())
+            v.setProperty (p.name, p.value, nullptr);
+
+    return v;
+}
+
+void ModulatorSampler::TimestretchOptions::restoreFromValueTree (const juce::ValueTree& v)
+{
+    if (! v.hasType ("TimestretchOptions"))
+    {
+        *this = TimestretchOptions();
+        return;
+    }
+
+    auto* obj = new juce::DynamicObject();
+
+    for (int i = 0; i < v.getNumProperties(); ++i)
+        obj->setProperty (v.getPropertyName (i), v.getProperty (v.getPropertyName (i)));
+
+    fromJSON (juce::var (obj));
+}
+
+bool ModulatorSampler::TimestretchOptions::operator== (const TimestretchOptions& other) const noexcept
+{
+    return mode == other.mode && tonality == other.tonality && skipLatency == other.skipLatency
+        && numQuarters == other.numQuarters && preferredEngine == other.preferredEngine;
 }
 
 //==============================================================================
@@ -142,7 +214,11 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     preloadScaleFactor.store (mc->getSampleManager().isUsingDiskMode() ? 2 : 1);
 
     requestedVoiceLimit.store (juce::jmax (2, numVoices));
-    voiceAmount.store (juce::jlimit (1, stackCapacity, numVoices));
+
+    // The voices point at the shared buffers from their creation on.
+    temporaryVoiceBuffer = std::make_unique<mavo::MavoSampleBuffer> (true, 2, 0);
+    temporaryStereoBuffer.setSize (2, 0);
+    temporaryStretchBuffer.setSize (2, 0);
 
     sampleMap = std::make_unique<SampleMap> (this);
 
@@ -180,6 +256,9 @@ ModulatorSampler::~ModulatorSampler()
     sampleMap.reset();
     shuttingDown.store (true);
     deleteAllSounds();
+
+    // The voices stream through the shared buffers: they go before them.
+    deleteAllVoices();
 }
 
 ProcessorDocumentation* ModulatorSampler::createDocumentation() const
@@ -232,7 +311,18 @@ void ModulatorSampler::setInternalAttribute (int index, float newValue)
     {
         case PreloadSize:           setPreloadSizeAsync (toInt (newValue)); break;
 
-        case BufferSize:            bufferSize.store (toInt (newValue)); break;
+        case BufferSize:
+            bufferSize.store (toInt (newValue));
+
+            callWithVoicesKilled ([] (Processor* p)
+            {
+                if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                    s->refreshVoiceBufferSizes();
+
+                return SafeFunctionCall::succeeded;
+            }, false);
+            break;
+
         case VoiceAmount:           setVoiceAmount (toInt (newValue)); break;
         case RRGroupAmount:         setRRGroupAmount (toInt (newValue)); break;
         case SamplerRepeatMode:     repeatMode.store (juce::jlimit (0, (int) numRepeatModes - 1, toInt (newValue))); break;
@@ -290,6 +380,7 @@ void ModulatorSampler::setPurgedInternal (int value)
             if (auto* s = dynamic_cast<ModulatorSampler*> (p))
             {
                 s->refreshPreloadSizesOrMarkPending();
+                s->refreshVoiceBufferSizes();
                 s->refreshMemoryUsage (false);
             }
 
@@ -334,6 +425,7 @@ void ModulatorSampler::purgeAllSamples (bool shouldBePurged, bool asynchronous)
         {
             apply (*s);
             s->refreshPreloadSizesOrMarkPending();
+            s->refreshVoiceBufferSizes();
             s->refreshMemoryUsage (false);
         }
 
@@ -639,25 +731,121 @@ void ModulatorSampler::deleteAllSounds()
 
 void ModulatorSampler::refreshMemoryUsage (bool fastMode)
 {
-    juce::ignoreUnused (fastMode);
+    if (sampleMap == nullptr || getLargestBlockSize() <= 0)
+        return;
 
+    if (! fastMode)
+        refreshSharedBuffers();
+
+    const bool monolith = sampleMap->isMonolith();
     juce::int64 bytes = 0;
-    SoundIterator it (*this);
 
-    while (auto* s = it.getNextSound())
     {
-        for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+        SoundIterator it (*this);
+
+        while (auto* s = it.getNextSound())
         {
-            if (auto* mic = s->getReferenceToSound (i))
+            for (int i = 0; i < juce::jmin (numChannels, s->getNumMultiMicSamples()); ++i)
             {
-                const auto& b = mic->getPreloadBuffer();
-                bytes += (juce::int64) b.getNumSamples() * b.getNumChannels() * (b.isFloatingPoint() ? 4 : 2);
+                auto* mic = s->getReferenceToSound (i);
+
+                if (mic == nullptr || mic->isMissing() || mic->isPurged())
+                    continue;
+
+                const auto& preload = mic->getPreloadBuffer();
+                juce::int64 samples = (juce::int64) mic->getInternalPreloadSize() * preload.getNumChannels();
+
+                if (auto* crossfade = mic->getCrossfadeBuffer())
+                    samples += (juce::int64) crossfade->getNumSamples() * crossfade->getNumChannels();
+
+                bytes += samples * (mic->getFileReader().isMonolith() ? 2 : 4);
             }
         }
     }
 
+    // Every voice streams each microphone through two buffers.
+    const juce::int64 bytesPerSample = monolith ? 2 : 4;
+    bytes += (juce::int64) getNumVoices() * bufferSize.load() * 2 * bytesPerSample * numChannels * 2;
+
     memoryUsage.store (bytes);
     sendSampleListChange();
+
+    if (auto* pool = sampleMap->getSoundPool())
+        pool->sendAsynchronousChangeMessage();
+}
+
+void ModulatorSampler::refreshSharedBuffers()
+{
+    const int blockSize = getLargestBlockSize();
+
+    if (blockSize <= 0)
+        return;
+
+    const bool needsFloat = sampleMap == nullptr || ! sampleMap->isMonolith();
+
+    // The highest pitch a voice plays a sound at: 8 for streamed samples, more for samples
+    // wholly in memory, times the ratio of the sample's rate to the playback rate.
+    double highestRatio = StreamingSamplerVoice::maxStreamingPitch;
+
+    {
+        SoundIterator it (*this);
+
+        while (auto* s = it.getNextSound())
+        {
+            double ratio = s->getReferenceToSound (0) != nullptr ? s->getHighestPitchRatio() : 1.0;
+
+            if (auto* first = s->getReferenceToSound (0); first != nullptr && first->getKnownSampleRate() > 0.0 && getSampleRate() > 0.0)
+                ratio *= juce::jmax (1.0, first->getKnownSampleRate() / getSampleRate());
+
+            if (std::isfinite (ratio))
+                highestRatio = juce::jmax (highestRatio, juce::jmin (ratio, 64.0));
+        }
+    }
+
+    // What a voice needs for one block at that pitch (the work buffer holds the block's
+    // advance, its fraction and the samples after it), with room for pitch modulation above
+    // the highest key.
+    int needed = StreamingSamplerVoice::getWorkBufferSize (blockSize);
+
+    if (highestRatio > StreamingSamplerVoice::maxStreamingPitch)
+        needed = juce::jmax (needed, juce::roundToInt ((double) blockSize * highestRatio * 1.2) + 4);
+
+    bool replaced = false;
+
+    if (temporaryVoiceBuffer == nullptr || temporaryVoiceBuffer->isFloatingPoint() != needsFloat
+        || temporaryVoiceBuffer->getNumSamples() == 0 || temporaryVoiceBuffer->getNumSamples() < needed)
+    {
+        temporaryVoiceBuffer = std::make_unique<mavo::MavoSampleBuffer> (needsFloat, 2, needed);
+        temporaryVoiceBuffer->clear();
+        replaced = true;
+    }
+
+    if (temporaryStereoBuffer.getNumChannels() != 2 || temporaryStereoBuffer.getNumSamples() < needed)
+    {
+        temporaryStereoBuffer.setSize (2, needed);
+        replaced = true;
+    }
+
+    if (const int stretchSize = StreamingSamplerVoice::getStretchBufferSize (blockSize);
+        temporaryStretchBuffer.getNumChannels() != 2 || temporaryStretchBuffer.getNumSamples() < stretchSize)
+    {
+        temporaryStretchBuffer.setSize (2, stretchSize);
+        replaced = true;
+    }
+
+    if (! replaced)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        if (auto* v = getSamplerVoice (i))
+        {
+            v->setStreamingBufferDataType (needsFloat);
+            v->connectToSharedBuffers();
+        }
+    }
 }
 
 void ModulatorSampler::refreshReleaseStartFlag()
@@ -720,12 +908,79 @@ void ModulatorSampler::recomputeVoiceLimit()
 
 void ModulatorSampler::setVoiceAmount (int newVoiceAmount)
 {
-    int amount = juce::jlimit (1, stackCapacity, newVoiceAmount);
+    int amount = newVoiceAmount;
 
     if (auto* group = getGroup())
-        amount = juce::jlimit (1, stackCapacity, group->getVoiceAmount());
+        amount = group->getVoiceAmount();
 
+    if (amount == voiceAmount.load())
+        return;
+
+    amount = juce::jlimit (0, stackCapacity, amount);
     voiceAmount.store (amount);
+
+    if (requestedVoiceLimit.load() > amount)
+        setAttribute (VoiceLimit, (float) amount, dispatch::dispatchAsync);
+
+    callWithVoicesKilled ([] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            s->createVoices();
+
+        return SafeFunctionCall::succeeded;
+    }, false);
+}
+
+void ModulatorSampler::createVoices()
+{
+    deleteAllVoices();
+
+    {
+        ScopedAudioLock sl (*this);
+
+        for (int i = 0; i < voiceAmount.load(); ++i)
+        {
+            auto* v = numChannels == 1 ? new ModulatorSamplerVoice (this)
+                                       : new MultiMicModulatorSamplerVoice (this, numChannels);
+            addModulatorSynthVoice (v);
+
+            v->connectToSharedBuffers();
+            v->setLoaderBufferSize (bufferSize.load());
+            v->setStreamingBufferDataType (temporaryVoiceBuffer->isFloatingPoint());
+
+            if (getSampleRate() > 0.0)
+                v->prepareToPlay (getSampleRate(), getLargestBlockSize());
+
+            v->setTimestretchOptions (timestretchOptions);
+            v->setNonRealtime (getMainController()->isNonRealtime());
+        }
+    }
+
+    // The kill fade: a whole number of milliseconds, reaching 0.001 after that time.
+    setAttribute (KillFadeTime, (float) (int) getAttribute (KillFadeTime), dispatch::dontDispatch);
+
+    refreshMemoryUsage (false);
+    refreshVoiceBufferSizes();
+}
+
+void ModulatorSampler::refreshVoiceBufferSizes()
+{
+    const int size = preloadScaleFactor.load() * bufferSize.load();
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        if (auto* v = getSamplerVoice (i))
+        {
+            v->resetVoice();
+            v->setLoaderBufferSize (size);
+            v->setPlayFromPurge (playFromPurge.load());
+        }
+    }
+}
+
+ModulatorSamplerVoice* ModulatorSampler::getSamplerVoice (int index) const
+{
+    return dynamic_cast<ModulatorSamplerVoice*> (getVoiceAt (index));
 }
 
 void ModulatorSampler::setNumChannels (int newNumChannels)
@@ -832,6 +1087,9 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
 
     v.appendChild (channelTree, nullptr);
 
+    if (! (timestretchOptions == TimestretchOptions()))
+        v.appendChild (timestretchOptions.exportAsValueTree(), nullptr);
+
     auto* self = const_cast<ModulatorSampler*> (this);
 
     for (int i = 0; i < numCrossfadeTables; ++i)
@@ -932,6 +1190,14 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         }
     }
 
+    {
+        TimestretchOptions restored;
+        restored.restoreFromValueTree (v.getChildWithName ("TimestretchOptions"));
+
+        if (! (restored == timestretchOptions))
+            setTimestretchOptions (restored);
+    }
+
     setInternalAttribute (CrossfadeGroups, read (CrossfadeGroups, false));
     setInternalAttribute (RRGroupAmount, read (RRGroupAmount, false));
 
@@ -940,6 +1206,291 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
             t->restoreData (v.getProperty ("Group" + juce::String (i) + "Table", juce::String()).toString());
 
     ModulatorSynth::restoreFromValueTree (v);
+}
+
+//==============================================================================
+void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSamplerVoice (i))
+            v->setNonRealtime (isNonRealtime);
+}
+
+void ModulatorSampler::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    ModulatorSynth::prepareToPlay (newSampleRate, samplesPerBlock);
+
+    if (newSampleRate != -1.0 && samplesPerBlock > 0 && samplesPerBlock != lastPreparedBlockSize)
+    {
+        lastPreparedBlockSize = samplesPerBlock;
+        ScopedAudioLock sl (*this);
+        refreshMemoryUsage (false);
+    }
+}
+
+void ModulatorSampler::renderWithModulators (juce::AudioBuffer<float>& outputAudio, KobuEventBuffer& inputEvents)
+{
+    if (purged.load())
+        return;
+
+    if (timestretchMode.load() == TimestretchOptions::TimeVariant)
+    {
+        const double ratio = timestretchRatio.load();
+
+        for (auto* v : activeVoices)
+            static_cast<ModulatorSamplerVoice*> (v)->setTimestretchRatio (ratio);
+    }
+
+    ModulatorSynth::renderWithModulators (outputAudio, inputEvents);
+
+    if (numGroupSnapshots > 0)
+    {
+        const auto& last = groupSnapshots[numGroupSnapshots - 1];
+        currentSelection.groupMask = last.groupMask;
+        currentSelection.allGroups = last.allGroups;
+        currentSelection.groupCount = last.groupCount;
+        currentSelection.currentGroup = last.currentGroup;
+        numGroupSnapshots = 0;
+    }
+}
+
+void ModulatorSampler::preKobuEventCallback (const KobuEvent& e)
+{
+    if (soundCollector != nullptr)
+        soundCollector->eventNotification (e);
+
+    if (e.isNoteOn() && soundCollector == nullptr)
+    {
+        if (useRoundRobin.load())
+        {
+            auto next = (uint8_t) (currentSelection.currentGroup + 1);
+
+            if ((int) next > rrGroupAmount.load())
+                next = 1;
+
+            currentSelection.currentGroup = next;
+        }
+        else
+        {
+            for (int i = 0; i < numGroupSnapshots; ++i)
+            {
+                const auto& snapshot = groupSnapshots[i];
+
+                if (snapshot.eventId == e.getEventId())
+                {
+                    currentSelection.groupMask = snapshot.groupMask;
+                    currentSelection.allGroups = snapshot.allGroups;
+                    currentSelection.groupCount = snapshot.groupCount;
+                    currentSelection.currentGroup = snapshot.currentGroup;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (e.isNoteOnOrOff())
+    {
+        // A key transposed out of the MIDI range has no entry.
+        const int key = e.getNoteNumber() + e.getTransposeAmount();
+
+        if (juce::isPositiveAndBelow (key, 128))
+            noteVelocities[key] = (uint8_t) (e.isNoteOn() ? juce::jlimit (0, 127, e.getVelocity()) : 0);
+
+        sendSampleListChange();
+
+        if (e.isNoteOff() && oneShotEnabled.load())
+            return;
+    }
+
+    ModulatorSynth::preKobuEventCallback (e);
+}
+
+int ModulatorSampler::getNoteVelocity (int noteNumber) const noexcept
+{
+    return juce::isPositiveAndBelow (noteNumber, 128) ? (int) noteVelocities[noteNumber] : 0;
+}
+
+void ModulatorSampler::clearNoteVelocity (int noteNumber) noexcept
+{
+    if (juce::isPositiveAndBelow (noteNumber, 128))
+        noteVelocities[noteNumber] = 0;
+}
+
+bool ModulatorSampler::soundCanBePlayed (ModulatorSynthSound* sound, int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (! ModulatorSynth::soundCanBePlayed (sound, midiChannel, midiNoteNumber, velocity))
+        return false;
+
+    auto* s = dynamic_cast<ModulatorSamplerSound*> (sound);
+
+    if (s == nullptr)
+        return false;
+
+    const auto group = s->getBitmask();
+
+    if (! currentSelection.allGroups)
+    {
+        if (group > 63 || (currentSelection.groupMask & ((std::uint64_t) 1 << group)) == 0)
+            return false;
+    }
+    else if (! crossfadeGroups.load() && group != (std::uint64_t) currentSelection.currentGroup)
+    {
+        return false;
+    }
+
+    if (playFromPurge.load())
+        return true;
+
+    for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+        if (auto* mic = s->getReferenceToSound (i); mic != nullptr && ! mic->isPurged() && mic->getPreloadBuffer().getNumSamples() > 0)
+            return true;
+
+    return false;
+}
+
+void ModulatorSampler::killRetriggeredVoice (ModulatorSynthVoice* voice)
+{
+    switch (repeatMode.load())
+    {
+        case KillVoice:     voice->killVoice(); break;
+        case ReleaseVoice:  voice->stopNote (1.0f, true); break;
+        case KeepVoice:     break;
+
+        case KillOlderVoices:
+        default:
+            for (auto* v : activeVoices)
+                if (v != voice && v->isActive() && v->getCurrentlyPlayingNote() == voice->getCurrentlyPlayingNote()
+                    && v->getStartTime() < voice->getStartTime())
+                    v->killVoice();
+            break;
+    }
+}
+
+void ModulatorSampler::prepareVoiceStart (int voiceIndex, const KobuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    auto* v = getSamplerVoice (voiceIndex);
+
+    if (v == nullptr)
+        return;
+
+    if (sampleStartChain != nullptr && ! sampleStartChain->isBypassed() && sampleStartChain->hasActiveModulators().load())
+        v->setSampleStartModValue (sampleStartChain->getVoiceStartValueOfLastStart (voiceIndex));
+    else
+        v->setSampleStartModValue (-(float) e.getStartOffset());
+
+    if (timestretchMode.load() != TimestretchOptions::Disabled)
+        v->setTimestretchRatio (timestretchRatio.load());
+}
+
+namespace samplerHooks
+{
+    /** Whether the voice's sound jumps to a release start when the note ends. */
+    inline bool usesReleaseStart (ModulatorSynthVoice* v) noexcept
+    {
+        auto* sv = dynamic_cast<ModulatorSamplerVoice*> (v);
+        auto* sound = sv != nullptr ? sv->getCurrentSamplerSound() : nullptr;
+        auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
+        return first != nullptr && first->isReleaseStartActive();
+    }
+} // namespace samplerHooks
+
+void ModulatorSampler::noteOff (const KobuEvent& e)
+{
+    if (oneShotEnabled.load())
+        return;
+
+    if (anyReleaseStart.load())
+    {
+        for (auto* v : activeVoices)
+        {
+            if (v->getCurrentEvent().getEventId() != e.getEventId() || v->isSustainPedalDown() || v->isSostenutoPedalDown())
+                continue;
+
+            if (samplerHooks::usesReleaseStart (v))
+                static_cast<ModulatorSamplerVoice*> (v)->triggerReleaseStart();
+        }
+    }
+
+    ModulatorSynth::noteOff (e);
+}
+
+void ModulatorSampler::handleSustainPedal (int midiChannel, bool isDown)
+{
+    ModulatorSynth::handleSustainPedal (midiChannel, isDown);
+
+    if (isDown || ! anyReleaseStart.load())
+        return;
+
+    for (auto* v : activeVoices)
+        if (v->isPlayingChannel (midiChannel) && ! v->isKeyDown() && ! v->isSostenutoPedalDown() && samplerHooks::usesReleaseStart (v))
+            static_cast<ModulatorSamplerVoice*> (v)->triggerReleaseStart();
+}
+
+void ModulatorSampler::setMultiGroupState (const int* values128, int numGroups, int eventId)
+{
+    if (eventId != -1)
+    {
+        const int n = numGroupSnapshots;
+        GroupSelection snapshot;
+        snapshot.eventId = (uint16_t) eventId;
+        groupSnapshots[juce::jlimit (0, maxGroupSnapshots - 1, n)] = snapshot;
+        numGroupSnapshots = juce::jmin (n, maxGroupSnapshots - 2) + 1;
+
+        const auto& taken = groupSnapshots[numGroupSnapshots - 1];
+        currentSelection.groupMask = taken.groupMask;
+        currentSelection.allGroups = taken.allGroups;
+        currentSelection.groupCount = taken.groupCount;
+        currentSelection.currentGroup = taken.currentGroup;
+    }
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const auto bit = (std::uint64_t) 1 << i;
+
+        if (values128[i] != -1)
+            currentSelection.groupMask |= bit;
+        else
+            currentSelection.groupMask &= ~bit;
+
+        currentSelection.allGroups = currentSelection.groupMask == 0;
+    }
+
+    currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, numGroups);
+}
+
+//==============================================================================
+void ModulatorSampler::setTimestretchOptions (const TimestretchOptions& newOptions)
+{
+    timestretchOptions.mode = newOptions.mode;
+    timestretchOptions.tonality = newOptions.tonality;
+    timestretchOptions.skipLatency = newOptions.skipLatency;
+    timestretchOptions.numQuarters = newOptions.numQuarters;
+    timestretchOptions.preferredEngine = newOptions.preferredEngine;
+
+    callWithVoicesKilled ([] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+        {
+            // Tempo sync joins with the tempo syncer; until then "TempoSynced" plays the fixed
+            // ratio.
+            s->timestretchMode.store (s->timestretchOptions.mode);
+
+            for (int i = 0; i < s->getNumVoices(); ++i)
+                if (auto* v = s->getSamplerVoice (i))
+                    v->setTimestretchOptions (s->timestretchOptions);
+        }
+
+        return SafeFunctionCall::succeeded;
+    }, true);
+}
+
+void ModulatorSampler::setTimestretchRatio (double newRatio) noexcept
+{
+    timestretchRatio.store (std::isfinite (newRatio) ? juce::jlimit (StreamingSamplerVoice::minStretchRatio,
+                                                                     StreamingSamplerVoice::maxStretchRatio, newRatio)
+                                                     : 1.0);
 }
 
 } // namespace kobu

@@ -8,6 +8,7 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "resources/pools/PoolReference.h"
+#include "streaming/codec/MavoSampleBuffer.h"
 
 #include <array>
 #include <atomic>
@@ -18,6 +19,7 @@ namespace kobu
 {
 
 class SampleMap;
+class ModulatorSamplerVoice;
 
 /**
     "StreamingSampler": the sound generator that plays the samples of one sample map from disk.
@@ -40,8 +42,15 @@ class SampleMap;
     under the engine's SampleLock as well. SoundIterator reads the list and gives up rather than
     wait for a writer.
 
-    The voices come with the voice layer; until then the sampler holds its sounds, its state
-    and its map, and renders silence.
+    Voices: one ModulatorSamplerVoice per voice with a single microphone position, one
+    MultiMicModulatorSamplerVoice otherwise; setVoiceAmount() rebuilds them in a job. They all
+    stream through three buffers the sampler shares (voices render one after the other), sized
+    by refreshMemoryUsage() before any voice renders, so that no voice grows them.
+
+    The synth's hooks add the sampler's note logic: round-robin groups and group masks
+    (soundCanBePlayed()), repeat modes (killRetriggeredVoice()), sample-start modulation and
+    stretch ratios (prepareVoiceStart()), one-shot playback and release-start jumps (noteOff(),
+    handleSustainPedal()) and the velocity of the last note-on per key.
 */
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
@@ -116,6 +125,45 @@ public:
         juce::String suffix;
     };
 
+    /** How the voices stretch their samples in time: the mode, the engine, the tonality and the
+        latency handling. Stored in the state as a "TimestretchOptions" tree; scripts pass it
+        as a JSON object.
+    */
+    class TimestretchOptions : public RestorableObject
+    {
+    public:
+        /** The modes by index: "Disabled", "VoiceStart", "TimeVariant", "TempoSynced". */
+        enum Mode { Disabled = 0, VoiceStart, TimeVariant, TempoSynced, numModes };
+
+        static juce::StringArray getModeNames();
+
+        ~TimestretchOptions() override = default;
+
+        /** "Tonality", "SkipLatency", "Mode" (a name; empty for an unknown index),
+            "NumQuarters" and "PreferredEngine", in this order.
+        */
+        juce::var toJSON() const;
+
+        /** Reads the five keys; a missing key gives its default, "Tonality" is limited to
+            0 ... 1 and an unknown mode name gives the mode -1.
+        */
+        void fromJSON (const juce::var& object);
+
+        /** A "TimestretchOptions" tree with one property per key of toJSON(). */
+        juce::ValueTree exportAsValueTree() const override;
+
+        /** Reads a "TimestretchOptions" tree; any other tree resets every field. */
+        void restoreFromValueTree (const juce::ValueTree& v) override;
+
+        bool operator== (const TimestretchOptions& other) const noexcept;
+
+        int mode = Disabled;
+        double tonality = 0.0;
+        bool skipLatency = false;
+        double numQuarters = 0.0;
+        juce::String preferredEngine;
+    };
+
     /** Visits the sounds under the read side of the sound lock; while another thread writes
         the list, it visits nothing.
     */
@@ -172,7 +220,97 @@ public:
     /** 0 while purged; otherwise the sounding voices times the enabled channels. */
     int getNumActiveVoices() const override;
 
-    void nonRealtimeModeChanged (bool isNonRealtime) override   { juce::ignoreUnused (isNonRealtime); }
+    /** Passes offline rendering on to every voice (its jobs then run at once). */
+    void nonRealtimeModeChanged (bool isNonRealtime) override;
+
+    //==============================================================================
+    // Rendering and the synth's hooks (audio thread, except prepareToPlay())
+
+    /** Prepares the synth and, when the block size changed, the shared voice buffers. */
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
+
+    /** Nothing while purged; "TimeVariant" stretching passes the ratio to every active voice
+        first; group selections made for events apply at the end of the block.
+    */
+    void renderWithModulators (juce::AudioBuffer<float>& outputAudio, KobuEventBuffer& inputEvents) KOBU_NONBLOCKING override;
+
+    /** Round robin, group snapshots and the velocity per key, before the chains see the event
+        (a note-off in one-shot mode does not reach them).
+    */
+    void preKobuEventCallback (const KobuEvent& e) override;
+
+    /** The sound's ranges, its group against the current selection and, unless playing from
+        purge, at least one loaded microphone.
+    */
+    bool soundCanBePlayed (ModulatorSynthSound* sound, int midiChannel, int midiNoteNumber, float velocity) override;
+
+    /** The repeat mode decides what happens to a voice whose key is struck again. */
+    void killRetriggeredVoice (ModulatorSynthVoice* voice) override;
+
+    /** The sample-start value and the stretch ratio of the voice about to start. */
+    void prepareVoiceStart (int voiceIndex, const KobuEvent& e) override;
+
+    /** Ignored in one-shot mode; otherwise voices of sounds with a release start jump there. */
+    void noteOff (const KobuEvent& e) override;
+    using ModulatorSynth::noteOff;
+
+    void handleSustainPedal (int midiChannel, bool isDown) override;
+
+    /** The group selection of scripts: a value other than -1 at index i (0 to 63) selects group
+        i + 1. With an event id (not -1) the selection is kept for that event's note-on.
+    */
+    void setMultiGroupState (const int* values128, int numGroups, int eventId);
+
+    /** The velocity of the last note-on of the key (0 after its note-off). */
+    int getNoteVelocity (int noteNumber) const noexcept;
+
+    /** Clears the velocity of a key (a voice of it has ended); keys outside 0 ... 127 are
+        ignored.
+    */
+    void clearNoteVelocity (int noteNumber) noexcept;
+
+    /** The playback position of the last started voice, 0 ... 1, or -1 when none plays. */
+    double getDisplayedPosition() const noexcept                { return displayedPosition.load (std::memory_order_relaxed); }
+    void setDisplayedPosition (double position) noexcept        { displayedPosition.store (position, std::memory_order_relaxed); }
+
+    ModulatorSamplerVoice* getSamplerVoice (int index) const;
+
+    /** The chain "Sample Start" and the chain "Group Fade". */
+    ModulatorChain* getSampleStartChain() const noexcept        { return sampleStartChain; }
+    ModulatorChain* getCrossFadeChain() const noexcept          { return crossFadeChain; }
+
+    bool isPitchTrackingEnabled() const noexcept                { return pitchTrackingEnabled.load(); }
+    bool isOneShot() const noexcept                             { return oneShotEnabled.load(); }
+    bool isCrossfadeGroupsEnabled() const noexcept              { return crossfadeGroups.load(); }
+    int getRepeatMode() const noexcept                          { return repeatMode.load(); }
+
+    //==============================================================================
+    // Time stretching
+
+    /** Copies the options and hands them to every voice in a job. */
+    void setTimestretchOptions (const TimestretchOptions& newOptions);
+    const TimestretchOptions& getTimestretchOptions() const noexcept { return timestretchOptions; }
+
+    /** The mode the voices play with (set by the options' job; read by the audio thread). */
+    int getTimestretchMode() const noexcept                     { return timestretchMode.load(); }
+
+    /** The fixed stretch ratio, limited to 0.0625 ... 2. */
+    void setTimestretchRatio (double newRatio) noexcept;
+    double getTimestretchRatio() const noexcept                 { return timestretchRatio.load(); }
+
+    //==============================================================================
+    // Shared voice buffers (sized by refreshMemoryUsage(), read by the voices)
+
+    /** The buffer the voices' blocks are assembled in: float data for maps of single files,
+        16-bit data for monolith maps.
+    */
+    mavo::MavoSampleBuffer& getTemporaryVoiceBuffer() noexcept  { return *temporaryVoiceBuffer; }
+
+    /** Two float channels in which 16-bit data is converted. */
+    juce::AudioBuffer<float>& getTemporaryStereoBuffer() noexcept { return temporaryStereoBuffer; }
+
+    /** Two float channels into which a stretched block is read. */
+    juce::AudioBuffer<float>& getTemporaryStretchBuffer() noexcept { return temporaryStretchBuffer; }
 
     //==============================================================================
     // Jobs
@@ -239,7 +377,9 @@ public:
 
     SampleMap* getSampleMap() const noexcept                    { return sampleMap.get(); }
 
-    /** Recounts the memory of the preload buffers and tells the editors. */
+    /** Sizes the shared voice buffers (unless in fast mode), recounts the memory of the
+        preload and streaming buffers and tells the editors.
+    */
     void refreshMemoryUsage (bool fastMode = false);
     juce::int64 getMemoryUsage() const noexcept                 { return memoryUsage.load(); }
 
@@ -263,8 +403,16 @@ public:
     void setVoiceLimit (int newLimit) override;
     int getRequestedVoiceLimit() const noexcept                 { return requestedVoiceLimit.load(); }
 
-    /** Stores the voice amount (1 to 256). The voices come with the voice layer. */
+    /** Stores the voice amount (at most 256; a group's own amount in a group), lowers a larger
+        "VoiceLimit" to it and rebuilds the voices in a job.
+    */
     void setVoiceAmount (int newVoiceAmount);
+
+    /** The job of setVoiceAmount(): new voices of the kind the microphone count asks for. */
+    void createVoices();
+
+    /** Gives every voice the streaming buffer size and the play-from-purge state. */
+    void refreshVoiceBufferSizes();
 
     /** Sets the number of microphone positions (1 to 8), routes their channels and resets
         the channel data.
@@ -307,6 +455,14 @@ private:
     */
     void refreshPreloadSizesOrMarkPending();
 
+    /** Makes the shared voice buffers large enough for the block size, the highest pitch of
+        the sounds and the data kind of the map, and points every voice at them.
+    */
+    void refreshSharedBuffers();
+
+    /** Wires a voice to the sampler's buffers, buffer sizes, stretching and purge mode. */
+    void setUpVoice (ModulatorSamplerVoice& v);
+
     void diskModeChanged (bool useDiskMode) override;
     void preloadIfPending() override;
 
@@ -337,6 +493,20 @@ private:
     std::atomic<bool> preloadRefreshPending { false };
     std::atomic<bool> preloading { false };
     std::atomic<juce::int64> memoryUsage { 0 };
+    std::atomic<double> displayedPosition { -1.0 };
+    std::atomic<double> timestretchRatio { 1.0 };
+    std::atomic<int> timestretchMode { 0 };
+    int lastPreparedBlockSize = 0;
+
+    TimestretchOptions timestretchOptions;
+
+    std::unique_ptr<mavo::MavoSampleBuffer> temporaryVoiceBuffer;
+    juce::AudioBuffer<float> temporaryStereoBuffer;
+    juce::AudioBuffer<float> temporaryStretchBuffer;
+
+    static constexpr int maxGroupSnapshots = 64;
+    GroupSelection groupSnapshots[maxGroupSnapshots];
+    int numGroupSnapshots = 0;
 
     juce::Array<float> groupGains { 1.0f };
     bool groupGainsActive = false;

@@ -369,8 +369,10 @@ TEST_F (SampleMapTest, SoundsMadeOnTheLoadingThreadAreCountedForTheGroups)
 
     getMap().loadFromTree (map);
 
+    // The job's task ends only once the whole job has run: the steps after the sounds too.
     EXPECT_TRUE (runMessageLoopUntil ("the loading thread to create the sounds",
                                       [&] { return mc.getSampleManager().getNumPendingFunctions() == 0
+                                                    && handler.getNumPendingTasks() == 0
                                                     && sampler->getNumSamplerSounds() == 3; }));
 
     stop.store (true);

@@ -1,0 +1,555 @@
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modulation/ModulatorChain.h"
+#include "frontend/controller/MainController.h"
+#include "ui/complexdata/Table.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+//==============================================================================
+ModulatorSamplerVoice::PlayFromPurger::PlayFromPurger (ModulatorSamplerVoice& owner)
+    : Job ("Play from purge"),
+      voice (owner)
+{
+}
+
+ModulatorSamplerVoice::PlayFromPurger::~PlayFromPurger()
+{
+    detachFromPool();
+}
+
+SampleThreadPool::Job::JobStatus ModulatorSamplerVoice::PlayFromPurger::run()
+{
+    auto& sampler = voice.getSampler();
+    auto* sound = voice.currentlyPlayingSamplerSound;
+    stopped.store (false);
+
+    if (sound == nullptr || ! voice.waitingForPurgedSample.load())
+        return jobHasFinished;
+
+    const int preload = (int) sampler.getAttribute (ModulatorSampler::PreloadSize);
+    const int size = preload != -1 ? preload * sampler.getPreloadScaleFactor() : -1;
+
+    for (int i = 0; i < sound->getNumMultiMicSamples(); ++i)
+    {
+        if (shouldStop())
+        {
+            stopped.store (true);
+            return jobHasFinished;
+        }
+
+        if (auto* mic = sound->getReferenceToSound (i); mic != nullptr && ! mic->isPurged() && ! mic->isMissing())
+        {
+            // Not forced: a sample another voice loaded already is not loaded again under it.
+            try
+            {
+                mic->setPreloadSize (size, false);
+            }
+            catch (const StreamingSamplerSound::LoadingError& e)
+            {
+                sampler.getMainController()->getDebugLogger().logMessage ("Error at preloading sample " + e.fileName + ": " + e.errorDescription);
+            }
+        }
+    }
+
+    // A voice reset meanwhile waits for nothing any more: it is not started.
+    if (voice.waitingForPurgedSample.load())
+    {
+        voice.startVoiceInternal (noteNumber.load(), velocity.load());
+        voice.setBaseUptimeDelta (voice.getUptimeDelta());
+        sampler.refreshMemoryUsage (true);
+        voice.waitingForPurgedSample.exchange (false);
+    }
+
+    return jobHasFinished;
+}
+
+//==============================================================================
+ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* ownerSampler)
+    : ModulatorSynthVoice (ownerSampler),
+      sampler (ownerSampler),
+      wrapper (&ownerSampler->getMainController()->getSampleManager().getGlobalSampleThreadPool())
+{
+    voiceBuffer.setSize (2, 0);
+    setUpStreamingVoice (wrapper);
+}
+
+ModulatorSamplerVoice::~ModulatorSamplerVoice()
+{
+    playFromPurger.reset();
+}
+
+void ModulatorSamplerVoice::setUpStreamingVoice (StreamingSamplerVoice& v)
+{
+    v.setWorkBuffers (&sampler->getTemporaryVoiceBuffer(), &sampler->getTemporaryStereoBuffer());
+    v.setStretchBuffer (&sampler->getTemporaryStretchBuffer());
+    v.setVoiceIndex (getVoiceIndex());
+    v.setLoaderBufferSize ((int) sampler->getAttribute (ModulatorSampler::BufferSize));
+    v.getLoader().setStreamingBufferDataType (sampler->getTemporaryVoiceBuffer().isFloatingPoint());
+}
+
+void ModulatorSamplerVoice::connectToSharedBuffers()
+{
+    wrapper.setWorkBuffers (&sampler->getTemporaryVoiceBuffer(), &sampler->getTemporaryStereoBuffer());
+    wrapper.setStretchBuffer (&sampler->getTemporaryStretchBuffer());
+    wrapper.setVoiceIndex (getVoiceIndex());
+}
+
+//==============================================================================
+float ModulatorSamplerVoice::getVelocityXFadeGain (const ModulatorSamplerSound& sound, int velocity) noexcept
+{
+    const int upper = sound.getVelocityXFade (true);
+    const int lower = sound.getVelocityXFade (false);
+
+    if (upper == 0 && lower == 0)
+        return 1.0f;
+
+    const int lo = (int) sound.getSampleProperty (SamplePropertyIds::LoVel);
+    const int hi = (int) sound.getSampleProperty (SamplePropertyIds::HiVel);
+    const int fadeStart = hi - upper;
+
+    if (fadeStart <= velocity && velocity < hi)
+        return 1.0f - (float) (velocity - fadeStart) / (float) (hi - fadeStart);
+
+    if (velocity < lo)
+        return 1.0f;
+
+    const int fadeEnd = juce::jmax (lo, lo + lower);
+
+    if (velocity < fadeEnd)
+        return (float) (velocity - lo) / (float) (fadeEnd - lo);
+
+    return 1.0f;
+}
+
+int ModulatorSamplerVoice::getSampleStartOffset (float value, int range) noexcept
+{
+    if (range <= 0 || ! std::isfinite (value))
+        return 0;
+
+    if (value >= 0.0f)
+        return (int) ((float) range * juce::jmin (value, 1.0f));
+
+    return (int) juce::jlimit (0.0f, (float) range, -value);
+}
+
+double ModulatorSamplerVoice::getNotePitch (int noteNumber) const noexcept
+{
+    double delta = sampler->getMainController()->getGlobalPitchFactor();
+
+    if (sampler->isPitchTrackingEnabled() && currentlyPlayingSamplerSound != nullptr)
+    {
+        const int root = currentlyPlayingSamplerSound->getRootNote();
+
+        if (noteNumber != root)
+            delta *= std::exp2 ((double) (noteNumber - root) / 12.0);
+    }
+
+    return delta;
+}
+
+//==============================================================================
+bool ModulatorSamplerVoice::startNoteCommon (int noteNumber, float velocity, juce::SynthesiserSound* s) noexcept
+{
+    const int note = noteNumber + getTransposeAmount();
+    currentlyPlayingSamplerSound = dynamic_cast<ModulatorSamplerSound*> (s);
+    startedNote = note;
+    velocityXFadeGain = 1.0f;
+
+    if (currentlyPlayingSamplerSound == nullptr)
+        return false;
+
+    // Rounded: the velocity came as an integer over 127, and truncating could lose one step.
+    velocityXFadeGain = getVelocityXFadeGain (*currentlyPlayingSamplerSound, juce::roundToInt (velocity * 127.0f));
+
+    if (playFromPurger != nullptr && currentlyPlayingSamplerSound->getNumMultiMicSamples() > 0)
+    {
+        bool mustLoad = false;
+
+        for (int i = 0; i < currentlyPlayingSamplerSound->getNumMultiMicSamples(); ++i)
+        {
+            auto* mic = currentlyPlayingSamplerSound->getReferenceToSound (i);
+
+            if (mic != nullptr && ! mic->isPurged() && ! mic->isMissing() && mic->getPreloadBuffer().getNumSamples() == 0)
+            {
+                mustLoad = true;
+                break;
+            }
+        }
+
+        if (mustLoad)
+        {
+            playFromPurger->noteNumber.store (note);
+            playFromPurger->velocity.store (velocity);
+            waitingForPurgedSample.exchange (true);
+
+            if (nonRealtime)
+                playFromPurger->run();
+            else
+                wrapper.getLoader().getPool()->addJob (playFromPurger.get());
+
+            return false;
+        }
+    }
+
+    return true;
+}
+
+void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheelPosition)
+{
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheelPosition);
+    firstBlock = true;
+
+    if (startNoteCommon (midiNoteNumber, velocity, s))
+        startVoiceInternal (startedNote, velocity);
+}
+
+void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
+{
+    auto* sound = currentlyPlayingSamplerSound;
+    auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
+
+    if (first == nullptr)
+        return;
+
+    const int offset = getSampleStartOffset (sampleStartModValue, first->getSampleStartModulation());
+
+    double delta = getNotePitch (noteNumber);
+
+    if (! first->isEntireSampleLoaded())
+        delta = juce::jmin (delta, StreamingSamplerVoice::maxStreamingPitch);
+
+    wrapper.setUptimeDelta (delta);
+    wrapper.setSampleStartModValue (offset);
+    wrapper.startNote (noteNumber, velocity, first, 0);
+
+    voiceUptime = wrapper.getVoiceUptime();
+    uptimeDelta = wrapper.getUptimeDelta();
+
+    // A sound collector's start offset joins here once the sampler has one.
+}
+
+//==============================================================================
+bool ModulatorSamplerVoice::renderSilenceIfWaiting (int startSample, int numSamples) noexcept
+{
+    if (! waitingForPurgedSample.load())
+        return false;
+
+    // JUCE marks the buffer clear only when the range covers all of it.
+    voiceBuffer.clear (startSample, numSamples);
+    return true;
+}
+
+const float* ModulatorSamplerVoice::preparePitchValues (double pitch, int startSample, int numSamples, double& totalAdvance) noexcept
+{
+    const float* values = getPitchValues();
+
+    if (values == nullptr || numSamples > scratch.getNumSamples())
+    {
+        totalAdvance = pitch * (double) numSamples;
+        return nullptr;
+    }
+
+    // The synth's values are indexed from the span's start; the copy from 0.
+    float* out = scratch.getWritePointer (0);
+    const float* in = values + startSample;
+    double sum = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        out[i] = (float) (pitch * (double) in[i]);
+        sum += (double) out[i];
+    }
+
+    totalAdvance = sum;
+    return out;
+}
+
+double ModulatorSamplerVoice::getTempoSyncedRatio() const noexcept
+{
+    return sampler->getTimestretchRatio();
+}
+
+float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool& varying) noexcept
+{
+    varying = false;
+
+    if (! sampler->isCrossfadeGroupsEnabled())
+    {
+        const auto& selection = sampler->getGroupSelection();
+        return sampler->getGroupGain ((int) selection.currentGroup - 1);
+    }
+
+    auto* chain = sampler->getCrossFadeChain();
+
+    if (chain == nullptr || chain->isBypassed() || ! chain->hasActiveModulators().load() || currentlyPlayingSamplerSound == nullptr)
+        return 1.0f;
+
+    int tableIndex = (int) currentlyPlayingSamplerSound->getBitmask() - 1;
+    const auto& selection = sampler->getGroupSelection();
+
+    if (! selection.allGroups && selection.groupCount > 0)
+        tableIndex %= (int) selection.groupCount;
+
+    auto* table = juce::isPositiveAndBelow (tableIndex, ModulatorSampler::numCrossfadeTables) ? sampler->getTable (tableIndex) : nullptr;
+
+    if (table == nullptr)
+        return 1.0f;
+
+    auto& records = sampler->getModulationChains();
+    ModulatorChain::ModulationBuffers* record = nullptr;
+
+    for (auto* r : records)
+        if (r->getChain() == chain)
+            record = r;
+
+    if (record == nullptr)
+        return 1.0f;
+
+    const float* values = record->getValues();
+
+    if (values == nullptr || numSamples > scratch.getNumSamples()
+        || std::abs (values[startSample] - values[startSample + numSamples - 1]) < 1.0e-4f)
+    {
+        const float input = juce::jlimit (0.0f, 1.0f, values != nullptr ? values[startSample] : record->constantValue);
+        table->setDisplayedPosition (input);
+        return table->getInterpolatedValue (input);
+    }
+
+    float* fade = scratch.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+        fade[i] = table->getInterpolatedValue (juce::jlimit (0.0f, 1.0f, values[startSample + i]));
+
+    varying = true;
+    return 1.0f;
+}
+
+void ModulatorSamplerVoice::updateDisplayedPosition (StreamingSamplerVoice& v) noexcept
+{
+    auto* sound = v.getLoader().getSound();
+
+    if (sound == nullptr || sound->getSampleLength() <= 0)
+        return;
+
+    double x = v.getVoiceUptime();
+    const double length = (double) sound->getSampleLength();
+    const int loopLength = sound->getLoopEnd() - sound->getLoopStart();
+
+    if (sound->isLoopEnabled() && loopLength > 0 && v.getLoader().getReadMode() == 0)
+    {
+        const double absolute = x + (double) sound->getSampleStart();
+
+        if (absolute > (double) sound->getLoopEnd())
+            x = (double) sound->getLoopStart() + std::fmod (absolute - (double) sound->getLoopStart(), (double) loopLength)
+                - (double) sound->getSampleStart();
+    }
+
+    const double position = juce::jlimit (0.0, 1.0, x / length);
+    sampler->setDisplayedPosition (sound->isReversed() ? 1.0 - position : position);
+}
+
+void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
+{
+    if (renderSilenceIfWaiting (startSample, numSamples))
+        return;
+
+    auto* sound = currentlyPlayingSamplerSound;
+
+    if (sound == nullptr)
+    {
+        voiceBuffer.clear (startSample, numSamples);
+        resetVoice();
+        return;
+    }
+
+    if (sampler->getTimestretchMode() == ModulatorSampler::TimestretchOptions::TempoSynced)
+        wrapper.setStretchRatio (getTempoSyncedRatio());
+
+    const double pitchFactor = applyPitchEnvelope (sound->getPitchFactor());
+    uptimeDelta *= pitchFactor;
+
+    double totalAdvance = 0.0;
+    const float* pitchValues = preparePitchValues (uptimeDelta, startSample, numSamples, totalAdvance);
+
+    wrapper.setPitchData (pitchValues);
+    wrapper.setBlockAdvance (totalAdvance);
+    wrapper.setUptimeDelta (uptimeDelta);
+
+    if (! voiceBuffer.hasBeenCleared())
+        voiceBuffer.clear();
+
+    wrapper.renderNextBlock (voiceBuffer, startSample, numSamples);
+
+    const float envelopeGain = applyGainEnvelope();
+    voiceUptime = wrapper.getVoiceUptime();
+
+    // What the rest of the block needs of the sound, read before a reset lets go of it.
+    const bool ended = ! wrapper.isActive();
+
+    if (const float* gains = getOwnerSynth()->getGainValuesForVoice())
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains + startSample, numSamples);
+    }
+
+    bool fadeVaries = false;
+    const float groupGain = getGroupGain (startSample, numSamples, fadeVaries);
+
+    if (fadeVaries)
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), scratch.getReadPointer (1), numSamples);
+
+    const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
+    const float constantGainMod = getOwnerSynth()->getGainValuesForVoice() != nullptr ? 1.0f : getOwnerSynth()->getConstantGainModValue();
+    const float gain = sound->getGain() * envelopeGain * constantGainMod * groupGain * normalisation * velocityXFadeGain;
+
+    const float left = gain * sound->getBalance (true);
+    const float right = gain * sound->getBalance (false);
+
+    if (left != 1.0f)
+        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (0, startSample), left, numSamples);
+
+    if (right != 1.0f)
+        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (1, startSample), right, numSamples);
+
+    firstBlock = false;
+    renderPolyphonicEffects (startSample, numSamples);
+
+    if (sampler->getLastStartedVoice() == this)
+        updateDisplayedPosition (wrapper);
+
+    if (ended)
+        resetVoice();
+}
+
+//==============================================================================
+void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    if (samplesPerBlock > 0 && voiceBuffer.getNumSamples() < samplesPerBlock)
+    {
+        voiceBuffer.setSize (2, samplesPerBlock);
+        voiceBuffer.clear();
+    }
+
+    ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (samplesPerBlock > 0 && scratch.getNumSamples() < samplesPerBlock)
+        scratch.setSize (2, samplesPerBlock);
+
+    if (sampleRate != -1.0)
+    {
+        wrapper.getLoader().setMinimumBufferSize (juce::jmax (1, samplesPerBlock) * 8);
+        wrapper.setCurrentPlaybackSampleRate (sampleRate);
+    }
+}
+
+void ModulatorSamplerVoice::resetSamplerState() noexcept
+{
+    if (sampler->getLastStartedVoice() == this)
+    {
+        sampler->clearNoteVelocity (startedNote);
+        sampler->setDisplayedPosition (-1.0);
+    }
+
+    // A play-from-purge start that did not happen (its job stopped, or the voice ended before
+    // it ran) must not keep the voice silent for its next note.
+    waitingForPurgedSample.exchange (false);
+}
+
+void ModulatorSamplerVoice::resetVoice()
+{
+    resetSamplerState();
+    firstBlock = true;
+    wrapper.resetVoice();
+    ModulatorSynthVoice::resetVoice();
+}
+
+//==============================================================================
+void ModulatorSamplerVoice::triggerReleaseStart()
+{
+    auto* sound = wrapper.getLoader().getSound();
+
+    if (sound == nullptr)
+        return;
+
+    const int r = sound->getReleaseStartPosition() - sound->getSampleStart();
+    const int p = juce::roundToInt (wrapper.getVoiceUptime());
+
+    if (! sound->isLoopEnabled())
+    {
+        if (p < r)
+            wrapper.setReleaseStartPending();
+
+        return;
+    }
+
+    if (! (r <= p && p <= sound->getLoopStart() - sound->getSampleStart()))
+        wrapper.setReleaseStartPending();
+}
+
+void ModulatorSamplerVoice::setNonRealtime (bool shouldBeNonRealtime)
+{
+    nonRealtime = shouldBeNonRealtime;
+    wrapper.getLoader().setNonRealtime (shouldBeNonRealtime);
+}
+
+void ModulatorSamplerVoice::setLoaderBufferSize (int numSamples)
+{
+    wrapper.setLoaderBufferSize (numSamples);
+}
+
+double ModulatorSamplerVoice::getDiskUsage()
+{
+    return (double) wrapper.getLoader().getDiskUsage();
+}
+
+int ModulatorSamplerVoice::getStreamingBufferSize() const
+{
+    return const_cast<StreamingSamplerVoice&> (wrapper).getLoader().getStreamingBufferSize() * 4;
+}
+
+void ModulatorSamplerVoice::setStreamingBufferDataType (bool shouldBeFloat)
+{
+    wrapper.getLoader().setStreamingBufferDataType (shouldBeFloat);
+}
+
+void ModulatorSamplerVoice::applyTimestretchOptions (StreamingSamplerVoice& v, const ModulatorSampler::TimestretchOptions& options,
+                                                     bool withPreferredEngine)
+{
+    const bool enabled = options.mode != ModulatorSampler::TimestretchOptions::Disabled;
+    const auto engine = withPreferredEngine && options.preferredEngine.isNotEmpty() ? juce::Identifier (options.preferredEngine)
+                                                                                    : juce::Identifier();
+    v.setTimeStretchEnabled (enabled, engine);
+    v.setStretchPrepareMode (options.skipLatency ? StreamingSamplerVoice::preparedInAudioThread
+                                                 : StreamingSamplerVoice::preparedOnLoadingThread);
+    v.setTonality (juce::jlimit (0.0, 1.0, options.tonality));
+}
+
+void ModulatorSamplerVoice::setTimestretchOptions (const ModulatorSampler::TimestretchOptions& options)
+{
+    applyTimestretchOptions (wrapper, options, true);
+}
+
+void ModulatorSamplerVoice::setTimestretchRatio (double ratio) noexcept
+{
+    wrapper.setStretchRatio (ratio);
+}
+
+//==============================================================================
+void ModulatorSamplerVoice::setPlayFromPurge (bool shouldPlayFromPurge)
+{
+    if (shouldPlayFromPurge == (playFromPurger != nullptr))
+        return;
+
+    if (shouldPlayFromPurge)
+        playFromPurger = std::make_unique<PlayFromPurger> (*this);
+    else
+        playFromPurger.reset();
+}
+
+} // namespace kobu

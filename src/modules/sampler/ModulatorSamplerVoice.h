@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/synth/ModulatorSynthVoice.h"
+#include "frontend/controller/SampleThreadPool.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "streaming/loader/StreamingSamplerVoice.h"
+
+#include <atomic>
+#include <memory>
+
+namespace kobu
+{
+
+/**
+    A voice of the sampler: plays one ModulatorSamplerSound through a StreamingSamplerVoice,
+    which reads the sample from its preload buffer and from disk and pitches (or stretches) it.
+
+    Around that core the voice adds what the sampler needs: the velocity cross-fade gain, the
+    sample-start offset, the pitch from key tracking and the global pitch factor, the gain and
+    group-fade modulation, the per-group gain, the sound's gain, normalisation and balance, the
+    voice effects and the displayed playback position.
+
+    Play from purge: while the sampler keeps its sounds without preload, a voice whose sample
+    is not loaded yet queues a PlayFromPurger job that loads it on the sample-loading thread
+    and only then starts the voice; until then the voice renders silence.
+
+    The first microphone of the sound is played; MultiMicModulatorSamplerVoice plays them all.
+    Envelope tables of sounds (gain, pitch, low-pass) and a tempo-synced stretch ratio are not
+    applied yet: applyPitchEnvelope(), applyGainEnvelope() and getTempoSyncedRatio() are where
+    they join.
+
+    startNote(), calculateBlock(), stopNote() and resetVoice() run on the audio thread and never
+    allocate or wait. The setters of buffer sizes, buffer formats and stretch options run in the
+    sampler's jobs, while no voice renders.
+*/
+class ModulatorSamplerVoice : public ModulatorSynthVoice
+{
+public:
+    /** Loads the purged sample of a voice and then starts it ("Play from purge"). */
+    class PlayFromPurger : public SampleThreadPool::Job
+    {
+    public:
+        explicit PlayFromPurger (ModulatorSamplerVoice& owner);
+        ~PlayFromPurger() override;
+
+        JobStatus run() override;
+
+        /** The start the job makes once the sample is loaded (written by the audio thread
+            before the job is queued).
+        */
+        std::atomic<int> noteNumber { 0 };
+        std::atomic<float> velocity { 0.0f };
+
+        /** True when the last run stopped early on a stop request. */
+        bool wasStopped() const noexcept                { return stopped.load(); }
+
+    private:
+        ModulatorSamplerVoice& voice;
+        std::atomic<bool> stopped { false };
+    };
+
+    explicit ModulatorSamplerVoice (ModulatorSampler* ownerSampler);
+    ~ModulatorSamplerVoice() override;
+
+    //==============================================================================
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) KOBU_NONBLOCKING override;
+    void calculateBlock (int startSample, int numSamples) KOBU_NONBLOCKING override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void resetVoice() KOBU_NONBLOCKING override;
+
+    //==============================================================================
+    /** Jumps to the release start when the voice has not passed it (or, looping, when it has
+        not passed it on its way to the loop).
+    */
+    virtual void triggerReleaseStart() KOBU_NONBLOCKING;
+
+    /** Offline rendering: loading jobs run at once on the calling thread. */
+    virtual void setNonRealtime (bool shouldBeNonRealtime);
+
+    virtual void setLoaderBufferSize (int numSamples);
+
+    /** The disk load since the last call (and resets it). */
+    virtual double getDiskUsage();
+
+    /** The bytes of the streaming buffers. */
+    virtual int getStreamingBufferSize() const;
+
+    virtual void setStreamingBufferDataType (bool shouldBeFloat);
+
+    virtual void setTimestretchOptions (const ModulatorSampler::TimestretchOptions& options);
+
+    /** The stretch ratio, limited to 0.0625 ... 2. */
+    virtual void setTimestretchRatio (double ratio) noexcept;
+
+    /** The start proper, once the sample is loaded: offset, pitch and the streaming voice. */
+    virtual void startVoiceInternal (int noteNumber, float velocity) KOBU_NONBLOCKING;
+
+    /** Points the streaming voices at the sampler's shared buffers and at this voice's index.
+        Called by the sampler whenever the buffers were replaced, while no voice renders.
+    */
+    virtual void connectToSharedBuffers();
+
+    //==============================================================================
+    /** Creates or deletes the play-from-purge job. */
+    void setPlayFromPurge (bool shouldPlayFromPurge);
+    bool isPlayingFromPurge() const noexcept                    { return playFromPurger != nullptr; }
+    PlayFromPurger* getPlayFromPurger() const noexcept          { return playFromPurger.get(); }
+    bool isWaitingForPurgedSample() const noexcept              { return waitingForPurgedSample.load(); }
+
+    /** 0 ... 1 from the sample-start chain, or a negative offset in samples. */
+    void setSampleStartModValue (float value) noexcept          { sampleStartModValue = value; }
+    float getSampleStartModValue() const noexcept               { return sampleStartModValue; }
+
+    ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return currentlyPlayingSamplerSound; }
+    float getVelocityXFadeGain() const noexcept                 { return velocityXFadeGain; }
+
+    /** The gain of a sound's velocity cross-fades at a velocity (0 ... 127). */
+    static float getVelocityXFadeGain (const ModulatorSamplerSound& sound, int velocity) noexcept;
+
+    /** The offset into the sample of a sample-start value, for a modulation range. */
+    static int getSampleStartOffset (float sampleStartModValue, int range) noexcept;
+
+    StreamingSamplerVoice& getStreamingVoice() noexcept         { return wrapper; }
+
+    ModulatorSampler& getSampler() const noexcept               { return *sampler; }
+
+protected:
+    /** The pitch the voice streams at for a note (key tracking, global pitch factor). */
+    double getNotePitch (int noteNumber) const noexcept;
+
+    /** Where a pitch envelope table of the sound joins; 1 without one. */
+    double applyPitchEnvelope (double pitchFactor) const noexcept    { return pitchFactor; }
+
+    /** Where a gain envelope table of the sound joins; 1 without one. */
+    float applyGainEnvelope() const noexcept                        { return 1.0f; }
+
+    /** The stretch ratio in "TempoSynced" mode: the sampler's fixed ratio until tempo sync
+        joins.
+    */
+    double getTempoSyncedRatio() const noexcept;
+
+    /** The gain of the voice's group: the group fade with crossfade groups, else the
+        sampler's per-group gain. Writes per-sample fade values into the scratch buffer and
+        returns true in `varying` when the fade changes over the span.
+    */
+    float getGroupGain (int startSample, int numSamples, bool& varying) noexcept;
+
+    /** The pitch values of the span times the pitch, into the scratch buffer; returns them and
+        their sum, or null when the pitch is constant.
+    */
+    const float* preparePitchValues (double pitch, int startSample, int numSamples, double& totalAdvance) noexcept;
+
+    /** Silence while waiting for a purged sample; true when the span was silenced. */
+    bool renderSilenceIfWaiting (int startSample, int numSamples) noexcept;
+
+    /** The displayed position from the streaming voice's place in its sound. */
+    void updateDisplayedPosition (StreamingSamplerVoice& streamingVoice) noexcept;
+
+    /** The note start shared by both kinds of voice: sound, cross-fade gain and the decision
+        whether the sample must be loaded first. True when the voice may start now.
+    */
+    bool startNoteCommon (int noteNumber, float velocity, juce::SynthesiserSound* sound) noexcept;
+
+    /** The reset shared by both kinds of voice: the sampler's key display. */
+    void resetSamplerState() noexcept;
+
+    /** Sets up a streaming voice the way the sampler's voices need it. */
+    void setUpStreamingVoice (StreamingSamplerVoice& v);
+
+    static void applyTimestretchOptions (StreamingSamplerVoice& v, const ModulatorSampler::TimestretchOptions& options,
+                                         bool withPreferredEngine);
+
+    ModulatorSampler* const sampler;
+    ModulatorSamplerSound* currentlyPlayingSamplerSound = nullptr;
+    float velocityXFadeGain = 1.0f;
+    float sampleStartModValue = 0.0f;
+    std::unique_ptr<PlayFromPurger> playFromPurger;
+    std::atomic<bool> waitingForPurgedSample { false };
+    bool nonRealtime = false;
+    bool firstBlock = true;
+    int startedNote = -1;
+
+    StreamingSamplerVoice wrapper;
+
+    /** Per-sample pitch and fade values of a span (one block long). */
+    juce::AudioBuffer<float> scratch { 2, 0 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (ModulatorSamplerVoice)
+};
+
+} // namespace kobu

@@ -1,0 +1,396 @@
+// The sampler's voices: how many of which kind the sampler makes, and what they play: round
+// robin, repeat modes, one-shot notes, sample-start modulation, velocity cross-fades,
+// microphone positions, play from purge, the key display, the shared voice buffers and the
+// time-stretch options.
+
+#include "SamplerVoiceTestHelpers.h"
+
+#include <cmath>
+
+namespace kobu::test
+{
+
+using namespace sampler;
+
+class SamplerVoiceTest : public SamplerVoiceFixture
+{
+protected:
+    /** A sample of a ramp file over every key and velocity, root 60. */
+    juce::ValueTree makeRampSample (const juce::String& fileName, int group = 1, float scale = 1.0f, int length = 44100)
+    {
+        auto s = makeSample (addRampFile (fileName, length, scale), 0, 127, 60);
+        s.setProperty ("RRGroup", group, nullptr);
+        return s;
+    }
+};
+
+//==============================================================================
+TEST_F (SamplerVoiceTest, TheVoiceAmountMakesVoicesOfTheKindTheMicrophonesNeed)
+{
+    EXPECT_EQ (sampler->getNumVoices(), 8);
+    EXPECT_NE (dynamic_cast<ModulatorSamplerVoice*> (sampler->getVoiceAt (0)), nullptr);
+
+    sampler->setAttribute (ModulatorSampler::VoiceAmount, 300.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getNumVoices(), 256);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::VoiceAmount), 256.0f);
+
+    // A smaller amount lowers a larger voice limit to it.
+    sampler->setVoiceLimit (64);
+    sampler->setAttribute (ModulatorSampler::VoiceAmount, 16.0f, dispatch::dontDispatch);
+    EXPECT_EQ (sampler->getNumVoices(), 16);
+    EXPECT_EQ (sampler->getAttribute (ModulatorSynth::VoiceLimit), 16.0f);
+
+    sampler->setNumChannels (3);
+    ASSERT_EQ (sampler->getNumVoices(), 16);
+
+    for (int i = 0; i < sampler->getNumVoices(); ++i)
+    {
+        auto* v = dynamic_cast<MultiMicModulatorSamplerVoice*> (sampler->getVoiceAt (i));
+        ASSERT_NE (v, nullptr) << i;
+        EXPECT_EQ (v->getNumMicPositions(), 3);
+        EXPECT_EQ (v->getVoiceIndex(), i);
+    }
+
+    sampler->setNumChannels (1);
+    EXPECT_EQ (dynamic_cast<MultiMicModulatorSamplerVoice*> (sampler->getVoiceAt (0)), nullptr);
+}
+
+TEST_F (SamplerVoiceTest, RoundRobinPlaysTheGroupsInTurn)
+{
+    getMap().loadFromTree (makeMap ("RR", { makeRampSample ("g1.wav", 1, 1.0f), makeRampSample ("g2.wav", 2, 2.0f),
+                                            makeRampSample ("g3.wav", 3, 3.0f) }));
+    ASSERT_EQ (sampler->getRRGroupAmount(), 3);
+
+    std::vector<int> played;
+
+    for (uint16_t id = 1; id <= 5; ++id)
+    {
+        const auto out = render ({ noteOn (60, id) });
+        played.push_back (juce::roundToInt (out.getSample (0, 0) / rampValue (0)));
+        render ({ noteOff (60, id) });
+        render();
+    }
+
+    EXPECT_EQ (played, (std::vector<int> { 2, 3, 1, 2, 3 }));
+}
+
+TEST_F (SamplerVoiceTest, TheEventStartOffsetStartsTheSampleWithinItsModulationRange)
+{
+    struct Case { int startOffset; int range; int expectedStart; };
+
+    const Case cases[] = {
+        { 1000, 500, 500 },     // limited to the range
+        { 200, 500, 200 },
+        { 1000, 0, 0 },         // without a range the sample starts at its start
+    };
+
+    uint16_t id = 1;
+
+    for (const auto& c : cases)
+    {
+        auto s = makeRampSample ("start.wav");
+        s.setProperty ("SampleStartMod", c.range, nullptr);
+        getMap().loadFromTree (makeMap ("Start" + juce::String (c.range), { s }));
+
+        auto e = noteOn (60, id);
+        e.setStartOffset ((uint16_t) c.startOffset);
+        const auto out = render ({ e });
+
+        EXPECT_NEAR (out.getSample (0, 0), rampValue (c.expectedStart), 1.0e-6f) << c.startOffset << " " << c.range;
+        EXPECT_NEAR (out.getSample (0, 100), rampValue (c.expectedStart + 100), 1.0e-6f) << c.startOffset << " " << c.range;
+
+        render ({ noteOff (60, id++) });
+        render();
+    }
+}
+
+TEST_F (SamplerVoiceTest, VelocityCrossfadesFadeTheEdgesOfTheVelocityRange)
+{
+    struct Case { int upper, lower, loVel, hiVel, velocity; float expectedGain; };
+
+    const Case cases[] = {
+        { 0, 0, 0, 127, 110, 1.0f },                        // no fades
+        { 27, 0, 0, 127, 110, 1.0f - 10.0f / 27.0f },       // fading out towards the top
+        { 27, 0, 0, 127, 90, 1.0f },                        // below the fade
+        { 0, 40, 20, 127, 30, 10.0f / 40.0f },              // fading in from the bottom
+        { 0, 40, 20, 127, 70, 1.0f },
+    };
+
+    uint16_t id = 1;
+
+    for (const auto& c : cases)
+    {
+        auto s = makeRampSample ("vel.wav");
+        s.setProperty ("UpperVelocityXFade", c.upper, nullptr);
+        s.setProperty ("LowerVelocityXFade", c.lower, nullptr);
+        s.setProperty ("LoVel", c.loVel, nullptr);
+        s.setProperty ("HiVel", c.hiVel, nullptr);
+        getMap().loadFromTree (makeMap ("Vel" + juce::String (id), { s }));
+
+        const auto out = render ({ noteOn (60, id, c.velocity) });
+        EXPECT_NEAR (out.getSample (0, 100) / rampValue (100), c.expectedGain, 1.0e-4f)
+            << c.upper << " " << c.lower << " velocity " << c.velocity;
+
+        render ({ noteOff (60, id++) });
+        render();
+    }
+}
+
+TEST_F (SamplerVoiceTest, KeyTrackingPitchesTheSample)
+{
+    getMap().loadFromTree (makeMap ("Pitch", { makeRampSample ("pitch.wav") }));
+
+    // An octave up reads every second sample; without key tracking every key plays the root.
+    const auto up = render ({ noteOn (72, 1) });
+    EXPECT_NEAR (up.getSample (0, 100), rampValue (200), 1.0e-6f);
+    render ({ noteOff (72, 1) });
+    render();
+
+    sampler->setAttribute (ModulatorSampler::PitchTracking, 0.0f, dispatch::dontDispatch);
+    const auto flat = render ({ noteOn (72, 2) });
+    EXPECT_NEAR (flat.getSample (0, 100), rampValue (100), 1.0e-6f);
+}
+
+TEST_F (SamplerVoiceTest, RepeatModesDecideWhatHappensToARepeatedKey)
+{
+    getMap().loadFromTree (makeMap ("Repeat", { makeRampSample ("repeat.wav", 1, 1.0f, 200000) }));
+
+    struct Case { ModulatorSampler::RepeatMode mode; int presses; int expectedVoices; };
+
+    const Case cases[] = {
+        { ModulatorSampler::KillVoice, 2, 1 },
+        { ModulatorSampler::ReleaseVoice, 2, 1 },
+        { ModulatorSampler::KeepVoice, 3, 3 },
+        { ModulatorSampler::KillOlderVoices, 3, 2 },
+    };
+
+    uint16_t id = 1;
+
+    for (const auto& c : cases)
+    {
+        sampler->setAttribute (ModulatorSampler::SamplerRepeatMode, (float) c.mode, dispatch::dontDispatch);
+
+        for (int i = 0; i < c.presses; ++i)
+            render ({ noteOn (60, id++) });
+
+        // The kill fade takes 20 ms.
+        for (int i = 0; i < 4; ++i)
+            render();
+
+        EXPECT_EQ (countActiveVoices(), c.expectedVoices) << "mode " << (int) c.mode;
+
+        sampler->resetAllVoices();
+        render();
+    }
+}
+
+TEST_F (SamplerVoiceTest, AOneShotNoteIgnoresItsNoteOff)
+{
+    getMap().loadFromTree (makeMap ("OneShot", { makeRampSample ("oneshot.wav") }));
+
+    render ({ noteOn (60, 1) });
+    render ({ noteOff (60, 1) });
+    render();
+    EXPECT_EQ (countActiveVoices(), 0);
+
+    sampler->setAttribute (ModulatorSampler::OneShot, 1.0f, dispatch::dontDispatch);
+    render ({ noteOn (60, 2) });
+    render ({ noteOff (60, 2) });
+    const auto out = render();
+    EXPECT_EQ (countActiveVoices(), 1);
+    EXPECT_GT (out.getMagnitude (0, 0, voiceTestBlockSize), 0.0f);
+}
+
+TEST_F (SamplerVoiceTest, ThreeMicrophonesRenderSixChannelsAndAPurgedOneStaysSilent)
+{
+    auto sample = makeSample ({}, 0, 127, 60);
+    sample.removeProperty ("FileName", nullptr);
+    sample.setProperty ("RRGroup", 1, nullptr);
+
+    for (auto* f : { "close.wav", "mid.wav", "room.wav" })
+    {
+        juce::ValueTree mic ("file");
+        mic.setProperty ("FileName", addRampFile (f), nullptr);
+        sample.appendChild (mic, nullptr);
+    }
+
+    getMap().loadFromTree (makeMap ("Mics", { sample }));
+    ASSERT_EQ (sampler->getNumMicPositions(), 3);
+    ASSERT_NE (dynamic_cast<MultiMicModulatorSamplerVoice*> (sampler->getVoiceAt (0)), nullptr);
+
+    sampler->getChannelData (1).enabled = false;
+    sampler->refreshPreloadSizes();
+
+    render ({ noteOn (60, 1) });
+    const auto& internal = sampler->getInternalBuffer();
+    ASSERT_EQ (internal.getNumChannels(), 6);
+
+    for (int c = 0; c < 6; ++c)
+    {
+        const bool silent = c == 2 || c == 3;
+        EXPECT_EQ (internal.getMagnitude (c, 0, voiceTestBlockSize) == 0.0f, silent) << "channel " << c;
+    }
+
+    EXPECT_NEAR (internal.getSample (4, 10), rampValue (10), 1.0e-6f);
+}
+
+TEST_F (SamplerVoiceTest, PlayFromPurgeLoadsTheSampleFirstAndThenPlaysFromItsStart)
+{
+    getMap().loadFromTree (makeMap ("Purge", { makeRampSample ("purge.wav") }));
+    sampler->setAttribute (ModulatorSampler::Purged, 2.0f, dispatch::dontDispatch);
+
+    const auto sound = ModulatorSamplerSound::Ptr (sampler->getSamplerSound (0));
+    ASSERT_EQ (micOf (sound).getPreloadBuffer().getNumSamples(), 0);
+
+    render ({ noteOn (60, 1) });
+
+    auto* voice = sampler->getSamplerVoice (0);
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (voice->isPlayingFromPurge());
+    ASSERT_TRUE (waitUntil ("the purged sample to be loaded", [voice] { return ! voice->isWaitingForPurgedSample(); }));
+
+    EXPECT_GT (micOf (sound).getPreloadBuffer().getNumSamples(), 0);
+
+    const auto out = render();
+    EXPECT_NEAR (out.getSample (0, 0), rampValue (0), 1.0e-6f) << "the note starts when its sample is there";
+}
+
+TEST_F (SamplerVoiceTest, AResetVoiceNoLongerWaitsForAStoppedPurgeJob)
+{
+    getMap().loadFromTree (makeMap ("Stopped", { makeRampSample ("stopped.wav") }));
+    sampler->setAttribute (ModulatorSampler::Purged, 2.0f, dispatch::dontDispatch);
+
+    // Offline, the job runs at once; told to stop, it ends before it starts the voice.
+    sampler->nonRealtimeModeChanged (true);
+
+    for (int i = 0; i < sampler->getNumVoices(); ++i)
+        sampler->getSamplerVoice (i)->getPlayFromPurger()->signalJobShouldExit();
+
+    render ({ noteOn (60, 1) });
+    auto* voice = sampler->getSamplerVoice (0);
+    ASSERT_TRUE (voice->getPlayFromPurger()->wasStopped());
+    ASSERT_TRUE (voice->isWaitingForPurgedSample());
+
+    voice->resetVoice();
+    EXPECT_FALSE (voice->isWaitingForPurgedSample());
+
+    // Once the sample is there the voice plays its next note.
+    sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch);
+    sampler->nonRealtimeModeChanged (false);
+    render();
+    const auto out = render ({ noteOn (60, 2) });
+    EXPECT_GT (out.getMagnitude (0, 0, voiceTestBlockSize), 0.0f);
+}
+
+TEST_F (SamplerVoiceTest, TheKeyDisplayRecordsVelocitiesOfTransposedKeysInRangeOnly)
+{
+    getMap().loadFromTree (makeMap ("Keys", { makeRampSample ("keys.wav") }));
+    const int micPositions = sampler->getNumMicPositions();
+
+    auto transposed = noteOn (60, 1, 90);
+    transposed.setTransposeAmount (2);
+    render ({ transposed });
+    EXPECT_EQ (sampler->getNoteVelocity (62), 90);
+    EXPECT_EQ (sampler->getNoteVelocity (60), 0);
+
+    // Keys beyond the MIDI range have no entry: nothing is written anywhere.
+    auto high = noteOn (125, 2, 77);
+    high.setTransposeAmount (20);
+    auto low = noteOn (3, 3, 66);
+    low.setTransposeAmount (-10);
+    render ({ high, low });
+
+    for (int key = 0; key < 128; ++key)
+        EXPECT_EQ (sampler->getNoteVelocity (key), key == 62 ? 90 : 0) << key;
+
+    EXPECT_EQ (sampler->getNumMicPositions(), micPositions);
+
+    auto off = noteOff (60, 1);
+    off.setTransposeAmount (2);
+    render ({ off });
+    EXPECT_EQ (sampler->getNoteVelocity (62), 0);
+}
+
+TEST_F (SamplerVoiceTest, SharedVoiceBuffersAreSizedBeforeAnyVoiceRenders)
+{
+    // Blocks of 512 at pitches up to 8 need the block's advance and the samples after it.
+    EXPECT_GE (sampler->getTemporaryVoiceBuffer().getNumSamples(), StreamingSamplerVoice::getWorkBufferSize (voiceTestBlockSize));
+    EXPECT_GE (sampler->getTemporaryStereoBuffer().getNumSamples(), StreamingSamplerVoice::getWorkBufferSize (voiceTestBlockSize));
+    EXPECT_GE (sampler->getTemporaryStretchBuffer().getNumSamples(), StreamingSamplerVoice::getStretchBufferSize (voiceTestBlockSize));
+    EXPECT_TRUE (sampler->getTemporaryVoiceBuffer().isFloatingPoint());
+
+    // A sound four octaves above its root, wholly in memory, plays at 16.
+    auto s = makeRampSample ("high.wav", 1, 1.0f, 120000);
+    s.setProperty ("HiKey", 108, nullptr);
+    sampler->setAttribute (ModulatorSampler::PreloadSize, -1.0f, dispatch::dontDispatch);
+    getMap().loadFromTree (makeMap ("High", { s }));
+
+    const int size = sampler->getTemporaryVoiceBuffer().getNumSamples();
+    EXPECT_GE (size, juce::roundToInt (512.0 * 16.0 * 1.2));
+
+    const auto* before = &sampler->getTemporaryVoiceBuffer();
+    const auto out = render ({ noteOn (108, 1) });
+
+    // Nothing was grown, and the whole block advanced at the full pitch.
+    EXPECT_EQ (&sampler->getTemporaryVoiceBuffer(), before);
+    EXPECT_EQ (sampler->getTemporaryVoiceBuffer().getNumSamples(), size);
+    EXPECT_NEAR (out.getSample (0, 500), rampValue (500 * 16), 1.0e-6f);
+}
+
+TEST_F (SamplerVoiceTest, TimestretchOptionsReadTheirJsonForm)
+{
+    using Options = ModulatorSampler::TimestretchOptions;
+
+    struct Case { const char* json; int mode; double tonality; const char* modeText; };
+
+    const Case cases[] = {
+        { R"({"Tonality": 1.7, "Mode": "TimeVariant"})", Options::TimeVariant, 1.0, "TimeVariant" },
+        { R"({"Tonality": -0.2, "Mode": "timevariant"})", -1, 0.0, "" },
+        { R"({"Tonality": 0.5})", Options::Disabled, 0.5, "Disabled" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Options o;
+        o.fromJSON (juce::JSON::parse (c.json));
+        EXPECT_EQ (o.mode, c.mode) << c.json;
+        EXPECT_DOUBLE_EQ (o.tonality, c.tonality) << c.json;
+        EXPECT_EQ (o.toJSON()["Mode"].toString(), juce::String (c.modeText)) << c.json;
+
+        // The tree form gives the same options back.
+        Options restored;
+        restored.restoreFromValueTree (o.exportAsValueTree());
+        EXPECT_EQ (restored.mode, c.mode == -1 ? -1 : c.mode);
+        EXPECT_DOUBLE_EQ (restored.tonality, o.tonality);
+    }
+
+    Options o;
+    o.fromJSON (juce::JSON::parse (R"({"Tonality": 0.3, "SkipLatency": true, "Mode": "VoiceStart", "NumQuarters": 8, "PreferredEngine": "x"})"));
+    o.restoreFromValueTree (juce::ValueTree ("Other"));
+    EXPECT_TRUE (o == Options());
+}
+
+TEST_F (SamplerVoiceTest, TimestretchOptionsReachEveryVoiceAndTheState)
+{
+    ModulatorSampler::TimestretchOptions o;
+    o.mode = ModulatorSampler::TimestretchOptions::VoiceStart;
+    o.tonality = 0.25;
+    sampler->setTimestretchOptions (o);
+
+    EXPECT_EQ (sampler->getTimestretchMode(), (int) ModulatorSampler::TimestretchOptions::VoiceStart);
+
+    for (int i = 0; i < sampler->getNumVoices(); ++i)
+        EXPECT_NE (sampler->getSamplerVoice (i)->getStreamingVoice().getTimeStretcher().getEngine(), nullptr) << i;
+
+    const auto state = sampler->storeAsValueTree();
+    ModulatorSampler other (&mc, "Other", 4);
+    other.restoreFromValueTree (state);
+    EXPECT_TRUE (other.getTimestretchOptions() == o);
+
+    sampler->setTimestretchOptions ({});
+
+    for (int i = 0; i < sampler->getNumVoices(); ++i)
+        EXPECT_EQ (sampler->getSamplerVoice (i)->getStreamingVoice().getTimeStretcher().getEngine(), nullptr) << i;
+}
+
+} // namespace kobu::test
