@@ -12,6 +12,21 @@ namespace
 {
     using Lock = juce::SpinLock::ScopedLockType;
 
+    /** A script number as an int; numbers outside the int range are held at its ends, NaN is 0. */
+    int toInt (const juce::var& v) noexcept
+    {
+        if (v.isDouble())
+        {
+            const auto d = (double) v;
+            return d != d ? 0 : (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), d);
+        }
+
+        if (v.isInt64())
+            return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), (juce::int64) v);
+
+        return (int) v;
+    }
+
     DspInstance& self (ApiClass* o)                                 { return static_cast<DspInstance&> (*o); }
 
     void cleanSamples (float** channels, int numChannels, int numSamples) noexcept
@@ -119,30 +134,30 @@ void DspInstance::registerMethods()
 
     registerMethod2 ("prepareToPlay", [] (ApiClass* o, const juce::var& rate, const juce::var& block)
     {
-        self (o).prepareToPlay ((double) rate, (int) block);
+        self (o).prepareToPlay ((double) rate, toInt (block));
         return juce::var::undefined();
     });
 
     registerMethod2 ("setParameter", [] (ApiClass* o, const juce::var& index, const juce::var& value)
     {
-        self (o).setParameter ((int) index, (float) (double) value);
+        self (o).setParameter (toInt (index), (float) (double) value);
         return juce::var::undefined();
     });
 
     registerMethod1 ("getParameter", [] (ApiClass* o, const juce::var& index)
     {
-        return self (o).getParameter ((int) index);
+        return self (o).getParameter (toInt (index));
     });
 
     registerMethod2 ("setStringParameter", [] (ApiClass* o, const juce::var& index, const juce::var& text)
     {
-        self (o).setStringParameter ((int) index, text.toString());
+        self (o).setStringParameter (toInt (index), text.toString());
         return juce::var::undefined();
     });
 
     registerMethod1 ("getStringParameter", [] (ApiClass* o, const juce::var& index)
     {
-        return juce::var (self (o).getStringParameter ((int) index));
+        return juce::var (self (o).getStringParameter (toInt (index)));
     });
 
     registerMethod0 ("isBypassed", [] (ApiClass* o)
@@ -173,12 +188,12 @@ void DspInstance::registerMethods()
 
     registerMethod1 ("getConstant", [] (ApiClass* o, const juce::var& index)
     {
-        return self (o).getConstant ((int) index);
+        return self (o).getConstant (toInt (index));
     });
 
     registerMethod1 ("getConstantId", [] (ApiClass* o, const juce::var& index)
     {
-        return juce::var (self (o).getConstantId ((int) index));
+        return juce::var (self (o).getConstantId (toInt (index)));
     });
 }
 
@@ -234,6 +249,10 @@ void DspInstance::prepareToPlay (double sampleRate, int blockSize)
 {
     if (! (sampleRate > 0.0) || blockSize <= 0 || object == nullptr)
         return;
+
+    if (sampleRate > maxSampleRate || blockSize > maxBlockSize)
+        throw moduleName + ": prepareToPlay takes sample rates up to " + juce::String ((int) maxSampleRate)
+              + " Hz and blocks up to " + juce::String (maxBlockSize) + " samples";
 
     const Lock sl (lock);
 
@@ -481,7 +500,7 @@ juce::var DspInstance::getAssignedValue (int index) const
 
 int DspInstance::getCachedIndex (const juce::var& indexExpression) const
 {
-    const auto slot = (int) indexExpression;
+    const auto slot = toInt (indexExpression);
     return slot >= 0 && slot < constantIds.size() ? (int) getConstantValue (slot) : 0;
 }
 

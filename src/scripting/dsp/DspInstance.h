@@ -18,7 +18,7 @@ class DebugLogger;
     buffers, set and read its parameters and read its constants:
 
     | processBlock (data)          | a buffer, or an array of 1 to maxNumChannels buffers of one length |
-    | prepareToPlay (rate, block)  | before the first processBlock; both above 0 |
+    | prepareToPlay (rate, block)  | before the first processBlock; both above 0 (else nothing happens) and at most maxSampleRate and maxBlockSize |
     | setParameter (i, v)          | i from 0 to getNumParameters() - 1 |
     | getParameter (i)             | |
     | setStringParameter (i, text) | |
@@ -48,6 +48,10 @@ public:
 
     static constexpr int maxNumConstants = 64;
     static constexpr int maxNumChannels = 16;
+
+    /** The largest sample rate and block size that prepareToPlay() accepts. */
+    static constexpr double maxSampleRate = 1.0e6;
+    static constexpr int maxBlockSize = 65536;
 
     DspInstance (DspFactory* factory, const juce::String& moduleName);
     ~DspInstance() override;

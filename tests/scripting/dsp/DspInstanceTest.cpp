@@ -39,6 +39,10 @@ TEST_F (DspInstanceTest, ScriptMistakesEndInTheirErrorTexts)
         { "var m = Libraries.load(\"core\").createModule(\"delay\"); m.prepareToPlay(44100, 512);"
           "m.processBlock([b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b]);",
           "processBlock takes at most 16 buffers" },
+        { "var m = Libraries.load(\"core\").createModule(\"sine\"); m.prepareToPlay(44100, 100000);",
+          "sine: prepareToPlay takes sample rates up to 1000000 Hz and blocks up to 65536 samples" },
+        { "var m = Libraries.load(\"core\").createModule(\"sine\"); m.prepareToPlay(1.0e300, 512);",
+          "sine: prepareToPlay takes sample rates up to 1000000 Hz and blocks up to 65536 samples" },
         { "var m = Libraries.load(\"core\").createModule(\"delay\"); m.prepareToPlay(44100, 512);"
           "m.setBypassed(true); m.processBlock([b]);",
           "Array wasn't initialized correctly" },

@@ -17,7 +17,7 @@ Allpass::Allpass()
 
 void Allpass::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const auto numSteps = (int) std::floor (0.3 * sampleRate / juce::jmax (1, samplesPerBlock));
+    const auto numSteps = (int) juce::jlimit (0.0, 1.0e9, std::floor (0.3 * sampleRate / juce::jmax (1, samplesPerBlock)));
     leftRamp.reset (numSteps);
     rightRamp.reset (numSteps);
 }
