@@ -1,5 +1,6 @@
 #include "scripting/engine/ArraySubscript.h"
 
+#include "scripting/api/AssignableObject.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -86,6 +87,10 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
         return key.isNull() ? juce::var() : o->getProperty (key);
     }
 
+    // A native object that names its elements by index (a DSP module's parameters, say).
+    if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
+        return assignable->getAssignedValue (toSampleIndex (index->evaluate (s)));
+
     return juce::var::undefined();
 }
 
@@ -146,6 +151,12 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
         s.root->checkStore (location, v, newValue);
 
         o->setProperty (key, newValue);
+        return;
+    }
+
+    if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
+    {
+        assignable->assign (toSampleIndex (index->evaluate (s)), newValue);
         return;
     }
 

@@ -160,10 +160,14 @@ TEST_F (DspInstanceTest, ParametersConstantsAndSubscriptsFollowTheModule)
 
     EXPECT_TRUE (get ("c9").isVoid());
 
+    run ("m[1] = 2.5; var q2 = m[1]; m[9] = 3; var gain = m[2];");
+    EXPECT_EQ (get ("q2"), juce::var (2.5));
+    EXPECT_EQ (get ("gain"), juce::var (0.0));
+
     auto* m = instance ("m");
     ASSERT_NE (m, nullptr);
-    m->assign (1, 2.5);
-    EXPECT_EQ (m->getAssignedValue (1), juce::var (2.5));
+    m->assign (2, 0.5);
+    EXPECT_EQ (m->getAssignedValue (2), juce::var (0.5));
     EXPECT_EQ (m->getCachedIndex (2), 2);
     EXPECT_EQ (m->getCachedIndex (40), 0);
     EXPECT_EQ (m->getObjectName(), juce::Identifier ("DspModule"));
