@@ -15,7 +15,7 @@ namespace kobu::fuzz
 int runDspScriptInput (const std::uint8_t* data, std::size_t size);
 }
 
-namespace kobu::test
+namespace kobu::test::dspfuzz
 {
 
 namespace
@@ -131,4 +131,4 @@ TEST (DspScriptFuzzTest, MutatedScriptsEndInAValueOrAScriptError)
     }
 }
 
-} // namespace kobu::test
+} // namespace kobu::test::dspfuzz

@@ -13,6 +13,7 @@
 #include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
+#include "scripting/processors/VariantBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
