@@ -52,11 +52,14 @@ DspFactory::~DspFactory() = default;
 
 ProcessorWithScriptingContent* DspFactory::getProcessor() const noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (processorLock);
     return processor.get();
 }
 
 void DspFactory::setProcessor (ProcessorWithScriptingContent* newProcessor)
 {
+    // Scripts on several threads load the same shared factory.
+    const juce::SpinLock::ScopedLockType sl (processorLock);
     processor = newProcessor;
 }
 

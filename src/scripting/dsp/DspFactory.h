@@ -70,6 +70,7 @@ protected:
     juce::var createInstance (const juce::String& moduleName);
 
 private:
+    mutable juce::SpinLock processorLock;
     juce::WeakReference<ProcessorWithScriptingContent> processor;
 
     JUCE_DECLARE_NON_COPYABLE (DspFactory)
