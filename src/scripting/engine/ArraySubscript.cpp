@@ -87,8 +87,9 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
         return key.isNull() ? juce::var() : o->getProperty (key);
     }
 
+    // A native object that names its elements by index (a DSP module's parameters, say).
     if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
-        return assignable->getAssignedValue (assignable->getCachedIndex (toSampleIndex (index->evaluate (s))));
+        return assignable->getAssignedValue (toSampleIndex (index->evaluate (s)));
 
     return juce::var::undefined();
 }
@@ -155,7 +156,7 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 
     if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
     {
-        assignable->assign (assignable->getCachedIndex (toSampleIndex (index->evaluate (s))), newValue);
+        assignable->assign (toSampleIndex (index->evaluate (s)), newValue);
         return;
     }
 

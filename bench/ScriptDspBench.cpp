@@ -1,0 +1,149 @@
+// Script DSP modules: processing two 512-sample buffers at 48 kHz through a script's module
+// handle (DspInstance::processBlock, with its lock, sample cleaning and buffer checks) beside
+// the same module's own processBlock called directly; and the Biquad module beside two
+// juce::IIRFilter objects with the same coefficients. Each loop times both sides, reports ours
+// over the other as "ratio", and counts the heap calls of both ("allocations", which must
+// stay 0).
+
+#include "BesideCounters.h"
+
+#include "scripting/dsp/DspFactoryRegistry.h"
+#include "scripting/dsp/DspInstance.h"
+#include "scripting/dsp/modules/Biquad.h"
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace kobu::bench::scriptdsp
+{
+
+constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+
+using Clock = std::chrono::steady_clock;
+
+void fillNoise (std::vector<float>& samples, juce::Random& random)
+{
+    for (auto& s : samples)
+        s = random.nextFloat() * 0.5f - 0.25f;
+}
+
+void setUpPeakFilter (kobu::DspBaseObject& m)
+{
+    using kobu::ScriptingDsp::Biquad;
+    m.setParameter (Biquad::Mode, 4.0f);
+    m.setParameter (Biquad::Gain, 2.0f);
+    m.setParameter (Biquad::Q, 0.7f);
+    m.setParameter (Biquad::Frequency, 1200.0f);
+}
+
+void DspInstanceProcessBlockBesideTheModule (benchmark::State& state)
+{
+    auto registry = kobu::DspFactoryRegistry::acquire();
+    auto factory = registry->load ("core", {});
+    const auto handle = factory->createModule ("biquad");
+    auto* instance = dynamic_cast<kobu::DspInstance*> (handle.getObject());
+
+    if (instance == nullptr || instance->getModule() == nullptr)
+    {
+        state.SkipWithError ("no biquad module");
+        return;
+    }
+
+    instance->prepareToPlay (sampleRate, blockSize);
+    setUpPeakFilter (*instance->getModule());
+
+    juce::VariantBuffer::Ptr left (new juce::VariantBuffer (blockSize)), right (new juce::VariantBuffer (blockSize));
+    const juce::var data (juce::Array<juce::var> { juce::var (left.get()), juce::var (right.get()) });
+
+    kobu::ScriptingDsp::Biquad direct;
+    direct.prepareToPlay (sampleRate, blockSize);
+    setUpPeakFilter (direct);
+
+    std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
+    float* channels[] = { l.data(), r.data() };
+    juce::Random random (1);
+
+    Clock::duration ours {}, theirs {};
+    int64_t allocations = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fillNoise (l, random);
+        std::copy (l.begin(), l.end(), left->getBuffer().getWritePointer (0));
+        fillNoise (r, random);
+        std::copy (r.begin(), r.end(), right->getBuffer().getWritePointer (0));
+        state.ResumeTiming();
+
+        kobu::test::ScopedAllocationCounter heapCalls;
+
+        const auto t0 = Clock::now();
+        instance->processBlock (data);
+        const auto t1 = Clock::now();
+        direct.processBlock (channels, 2, blockSize);
+        const auto t2 = Clock::now();
+
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        allocations += heapCalls.getCount();
+
+        benchmark::DoNotOptimize (l.data());
+    }
+
+    kobu::bench::reportBeside (state, ours, theirs, allocations);
+}
+
+void BiquadBesideJuceIIRFilter (benchmark::State& state)
+{
+    kobu::ScriptingDsp::Biquad biquad;
+    biquad.prepareToPlay (sampleRate, blockSize);
+    setUpPeakFilter (biquad);
+
+    juce::IIRFilter juceLeft, juceRight;
+    juceLeft.setCoefficients (biquad.getCoefficients());
+    juceRight.setCoefficients (biquad.getCoefficients());
+
+    std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize), jl ((size_t) blockSize), jr ((size_t) blockSize);
+    float* channels[] = { l.data(), r.data() };
+    juce::Random random (2);
+
+    Clock::duration ours {}, theirs {};
+    int64_t allocations = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fillNoise (l, random);
+        fillNoise (r, random);
+        jl = l;
+        jr = r;
+        state.ResumeTiming();
+
+        kobu::test::ScopedAllocationCounter heapCalls;
+
+        const auto t0 = Clock::now();
+        biquad.processBlock (channels, 2, blockSize);
+        const auto t1 = Clock::now();
+        juceLeft.processSamples (jl.data(), blockSize);
+        juceRight.processSamples (jr.data(), blockSize);
+        const auto t2 = Clock::now();
+
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        allocations += heapCalls.getCount();
+
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (jl.data());
+    }
+
+    kobu::bench::reportBeside (state, ours, theirs, allocations);
+}
+
+} // namespace kobu::bench::scriptdsp
+
+BENCHMARK (kobu::bench::scriptdsp::DspInstanceProcessBlockBesideTheModule);
+BENCHMARK (kobu::bench::scriptdsp::BiquadBesideJuceIIRFilter);

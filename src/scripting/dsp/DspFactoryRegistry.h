@@ -1,0 +1,60 @@
+#pragma once
+
+#include "scripting/dsp/DynamicDspFactory.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace kobu
+{
+
+/** The factories of script DSP modules that every script of the process shares.
+
+    The registry is made on the first acquire() and ends with the last holder; it starts with
+    the core factory and gains a DynamicDspFactory for each library name that a script loads,
+    which stays until the registry ends. Any thread except the audio thread: the registry's
+    lock guards its lists.
+
+    Module libraries are code from outside the product; loading them is off unless a
+    development build, a tool or a test switches it on (setModuleLibrariesAllowed()). While it
+    is off, "load" of a library name gives a factory with the error code "MissingLibrary".
+*/
+class DspFactoryRegistry
+{
+public:
+    using Ptr = std::shared_ptr<DspFactoryRegistry>;
+
+    /** The shared registry, made when nobody holds one. */
+    static Ptr acquire();
+
+    ~DspFactoryRegistry();
+
+    /** The factory of that name: a static one, one loaded before, or a new dynamic factory.
+        Throws a String for a name that is not a valid library name.
+    */
+    DspFactory::Ptr load (const juce::String& name, const juce::String& argumentText);
+
+    /** "Available static libraries: \n", the static ids one a line, "\nAvailable dynamic
+        libraries: \n" and the dynamic ids one a line.
+    */
+    juce::String list() const;
+
+    int getNumDynamicFactories() const;
+
+    static void setModuleLibrariesAllowed (bool shouldBeAllowed) noexcept;
+    static bool areModuleLibrariesAllowed() noexcept;
+
+private:
+    DspFactoryRegistry();
+
+    juce::CriticalSection lock;
+    juce::ReferenceCountedArray<DspFactory> staticFactories;
+    juce::ReferenceCountedArray<DynamicDspFactory> dynamicFactories;
+
+    static std::atomic<bool> moduleLibrariesAllowed;
+
+    JUCE_DECLARE_NON_COPYABLE (DspFactoryRegistry)
+};
+
+} // namespace kobu

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "scripting/dsp/modules/NamedParameterModule.h"
+
+#include <juce_core/juce_core.h>
+
+namespace kobu::ScriptingDsp
+{
+
+/** A test module that damages the audio it is given ("glitch_creator"), to check how a script
+    and the modules after it cope with broken samples.
+
+    Parameters: 0 "EnableGlitches" (on when above 0.5; off when the module is made, so that it
+    damages nothing until a script asks for it) and 1 "SlowParameter" (setting it runs a slow
+    computation, to test what a slow parameter change does). While on, each channel of a block
+    is, at a chance of 0.8 % each, filled with huge random values, or given a huge value, an
+    infinity or a NaN as its first sample.
+*/
+class GlitchCreator : public NamedParameterModule
+{
+public:
+    enum Parameter { EnableGlitches = 0, SlowParameter, numParameters };
+
+    static constexpr float glitchChance = 0.008f;
+    static constexpr float hugeValue = 3.4028235e38f;
+    static constexpr int tableSize = 8192;
+
+    GlitchCreator();
+
+    void prepareToPlay (double, int) override                      {}
+    void processBlock (float** channels, int numChannels, int numSamples) override;
+
+    float getParameter (int) const override                         { return -1.0f; }
+    void setParameter (int index, float value) override;
+
+    bool isEnabled() const noexcept                                 { return enabled; }
+
+    /** Damages one channel with a generator seeded by the seed (see the class comment). */
+    static void injectGlitches (float* samples, int numSamples, juce::int64 seed) noexcept;
+
+private:
+    void runSlowComputation() noexcept;
+
+    bool enabled = false;
+    float table[tableSize] = {};
+    juce::Random random;
+};
+
+} // namespace kobu::ScriptingDsp

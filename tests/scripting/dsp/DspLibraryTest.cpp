@@ -1,0 +1,170 @@
+// The "Libraries" object, the core factory and module libraries loaded from the application
+// data folder's "lib" folder (with the test library that tests/dsplib builds).
+
+#include "DspTestHelpers.h"
+
+#include "resources/handlers/FrontendHandler.h"
+
+namespace kobu::test
+{
+
+class DspLibraryTest : public DspScriptTest
+{
+protected:
+    /** Copies a built test library into the library folder under the name. */
+    static void installLibrary (const char* builtFile, const juce::String& name)
+    {
+        auto folder = DynamicDspFactory::getLibraryFolder();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (juce::File (builtFile).copyFileTo (folder.getChildFile (name + ".so")));
+    }
+};
+
+TEST_F (DspLibraryTest, ListNamesTheCoreFactoryAndTheLoadedLibraries)
+{
+    run ("var before = Libraries.list(); var core = Libraries.load(\"core\"); var again = Libraries.load(\"core\");"
+         "var afterCore = Libraries.list(); var missing = Libraries.load(\"nothing-here\", \"x\");"
+         "var afterMissing = Libraries.list(); var code = missing.getErrorCode();");
+
+    EXPECT_EQ (get ("before").toString(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n");
+    EXPECT_EQ (get ("afterCore").toString(), get ("before").toString());
+    EXPECT_EQ (get ("core").getObject(), get ("again").getObject());
+    EXPECT_EQ (get ("afterMissing").toString(),
+               "Available static libraries: \ncore\nAvailable dynamic libraries: \nnothing-here");
+    EXPECT_EQ (get ("code"), juce::var (2));
+}
+
+TEST_F (DspLibraryTest, TheCoreFactoryOffersItsTwelveModulesInOrder)
+{
+    run ("var names = Libraries.load(\"core\").getModuleList(); var code = Libraries.load(\"core\").getErrorCode();");
+
+    const juce::StringArray expected { "delay", "smoother", "smoothed_gainer", "stereo", "sine", "noise",
+                                       "allpass", "ms_encoder", "peak_meter", "additive_synth", "glitch_creator", "biquad" };
+
+    auto* names = get ("names").getArray();
+    ASSERT_NE (names, nullptr);
+    ASSERT_EQ (names->size(), expected.size());
+
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ ((*names)[i].toString(), expected[i]);
+        run ("var m" + juce::String (i) + " = Libraries.load(\"core\").createModule(\"" + expected[i] + "\");");
+        EXPECT_NE (instance (("m" + juce::String (i)).toRawUTF8()), nullptr) << expected[i];
+    }
+
+    EXPECT_EQ (get ("code"), juce::var (0));
+}
+
+TEST_F (DspLibraryTest, LibraryNamesOutsideLettersDigitsUnderscoreAndMinusAreRefused)
+{
+    const ScopedModuleLibraries allowed;
+
+    const char* const names[] = { "../core", "a/b", "", "a.b", "x y", "lib\\x", "\xc3\xbc", "/etc/passwd",
+                                  "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" };
+
+    for (auto* name : names)
+    {
+        const auto message = errorMessageOf ("Libraries.load(\"" + juce::String::fromUTF8 (name).replace ("\\", "\\\\") + "\");");
+        EXPECT_TRUE (message.startsWith ("The library name")) << name << ": " << message;
+    }
+
+    run ("var list = Libraries.list();");
+    EXPECT_EQ (get ("list").toString(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n");
+}
+
+TEST_F (DspLibraryTest, WithoutTheSwitchALibraryIsNotOpenedEvenWhenItsFileIsThere)
+{
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp");
+
+    run ("var f = Libraries.load(\"testdsp\"); var code = f.getErrorCode(); var missing = f.MissingLibrary;");
+    EXPECT_EQ (get ("code"), juce::var (2));
+    EXPECT_EQ (get ("missing"), juce::var (2));
+    EXPECT_EQ (errorMessageOf ("f.createModule(\"gain\");"), "Library is not correctly loaded. Error code: 2");
+}
+
+TEST_F (DspLibraryTest, ErrorCodesTellWhyALibraryDidNotLoad)
+{
+    const ScopedModuleLibraries allowed;
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp");
+    installLibrary (KOBU_TEST_DSP_LIBRARY_WITHOUT_INITIALISE, "testdsp-noinit");
+    DynamicDspFactory::getLibraryFolder().getChildFile ("folder.so").createDirectory();
+
+    struct Case { const char* name; const char* argument; int code; };
+    const Case cases[] = { { "testdsp", "", 0 }, { "testdsp-noinit", "", 3 }, { "absent", "", 2 }, { "folder", "", 2 } };
+
+    for (const auto& c : cases)
+    {
+        run ("var f = Libraries.load(\"" + juce::String (c.name) + "\", \"" + c.argument + "\"); var code = f.getErrorCode();");
+        EXPECT_EQ (get ("code"), juce::var (c.code)) << c.name;
+    }
+
+    EXPECT_EQ (errorMessageOf ("Libraries.load(\"testdsp-noinit\").createModule(\"gain\");"),
+               "Library is not correctly loaded. Error code: 3");
+}
+
+TEST_F (DspLibraryTest, TheLibrarysInitialiseGetsTheArgumentAndItsCodeIsKept)
+{
+    const ScopedModuleLibraries allowed;
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp-old");
+
+    run ("var f = Libraries.load(\"testdsp-old\", \"old-version\"); var code = f.getErrorCode(); var v = f.NoVersionMatch;");
+    EXPECT_EQ (get ("code"), juce::var (4));
+    EXPECT_EQ (get ("v"), juce::var (4));
+}
+
+TEST_F (DspLibraryTest, AModuleFromALibraryProcessesAndPublishesItsConstants)
+{
+    const ScopedModuleLibraries allowed;
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp");
+    auto& b = addBuffer ("b", 4, 0.5f);
+
+    run ("var f = Libraries.load(\"testdsp\"); var names = f.getModuleList(); var m = f.createModule(\"gain\");"
+         "m.prepareToPlay(44100, 4); m.setParameter(0, 3); m.processBlock(b);"
+         "m.setStringParameter(0, \"Gr\\u00fc\\u00dfe\"); var text = m.getStringParameter(0);"
+         "var ids = [m.getConstantId(0), m.getConstantId(1), m.getConstantId(2), m.getConstantId(3)];"
+         "var gain = m.getConstant(0); var ratio = m.getConstant(1); var version = m.getConstant(2);"
+         "var table = m.getConstant(3); var tableLength = table.length; var third = table[2];");
+
+    EXPECT_EQ (juce::JSON::toString (get ("names"), true), "[\"gain\"]");
+    EXPECT_EQ (b[3], 1.5f);
+    EXPECT_EQ (get ("text").toString(), juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e"));
+    EXPECT_EQ (juce::JSON::toString (get ("ids"), true), "[\"Gain\", \"Ratio\", \"Version\", \"Table\"]");
+    EXPECT_TRUE (isSameValue (get ("gain"), 0));
+    EXPECT_TRUE (isSameValue (get ("ratio"), 0.5));
+    EXPECT_TRUE (isSameValue (get ("version"), "1.0"));
+    EXPECT_EQ (get ("tableLength"), juce::var (4));
+    EXPECT_EQ (get ("third"), juce::var (2.0));
+
+    // A buffer constant shares the module's memory: once the module ends it is empty.
+    run ("m = 0; var lengthAfter = table.length;");
+    EXPECT_EQ (get ("lengthAfter"), juce::var (0));
+}
+
+TEST_F (DspLibraryTest, ModulesMadeBeforeUnloadingKeepTheirCodeAndNewOnesWaitForTheReload)
+{
+    const ScopedModuleLibraries allowed;
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp");
+    auto& b = addBuffer ("b", 4, 1.0f);
+
+    run ("var f = Libraries.load(\"testdsp\"); var m = f.createModule(\"gain\"); m.prepareToPlay(44100, 4);"
+         "f.unloadToRecompile(); f.unloadToRecompile(); m.setParameter(0, 2); m.processBlock(b);"
+         "var info = m.getInfo();");
+
+    EXPECT_EQ (b[0], 2.0f);
+    EXPECT_TRUE (get ("info").toString().startsWith ("Name: gain\nParameters: 1\nParameter #0: current value: 2\n"));
+    EXPECT_EQ (errorMessageOf ("f.createModule(\"gain\");"), "Can't load modules for \"unloaded for recompile\" Libraries");
+
+    run ("f.reloadAfterRecompile(); f.reloadAfterRecompile(); var n = f.createModule(\"gain\"); var code = f.getErrorCode(); m = 0;");
+    EXPECT_NE (instance ("n"), nullptr);
+    EXPECT_EQ (get ("code"), juce::var (0));
+    EXPECT_FALSE (get ("m").isObject());
+}
+
+TEST_F (DspLibraryTest, TheLibraryFileLiesInTheLibFolderOfTheApplicationData)
+{
+    EXPECT_EQ (DynamicDspFactory::getLibraryFolder(), FrontendHandler::getAppDataDirectory().getChildFile ("lib"));
+    EXPECT_EQ (DynamicDspFactory::getLibraryFile ("x-1_y").getFullPathName(),
+               FrontendHandler::getAppDataDirectory().getChildFile ("lib/x-1_y.so").getFullPathName());
+}
+
+} // namespace kobu::test
