@@ -157,6 +157,9 @@ public:
         float* getChannel (int i) const noexcept            { return juce::isPositiveAndBelow (i, maxChannels) ? channels[(size_t) i] : nullptr; }
         int getCapacity() const noexcept                    { return capacity; }
         const float* getBuffer() const noexcept             { return buffer.get(); }
+
+        /** The largest sample of a channel in the last block the send node wrote. */
+        float getPeak (int channel) const noexcept          { return juce::isPositiveAndBelow (channel, maxChannels) ? peaks[(size_t) channel] : 0.0f; }
         NodeBase* getSendNode() const;
 
     private:
