@@ -123,7 +123,7 @@ void MidSidePair (benchmark::State& state)
     },
     [&] (StereoBlock& s)
     {
-        namespace fvo = juce::FloatVectorOperations;
+        using fvo = juce::FloatVectorOperations;
         auto* l = s.left.data();
         auto* r = s.right.data();
         auto* t = scratch.data();
@@ -167,7 +167,7 @@ void SendReceivePair (benchmark::State& state)
     },
     [&] (StereoBlock& s)
     {
-        namespace fvo = juce::FloatVectorOperations;
+        using fvo = juce::FloatVectorOperations;
 
         for (int c = 0; c < 2; ++c)
             fvo::copy (buffer.data() + c * blockSize, s.channels[c], blockSize);

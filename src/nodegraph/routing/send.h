@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/routing/dynamic_cable.h"
 
 namespace vantra::routing
