@@ -156,8 +156,11 @@ bool dynamic::runDeferredCheck()
 
 void dynamic::updateConnectionList (routing::receive_base& r, bool add)
 {
+    // The cable keeps the storage of its last prepare (with these source specs): preparing it
+    // again here would rewrite a ring that other receives read on the audio thread and change
+    // nothing. Only the comparison with the receives runs again.
     if (isValid (sourceSpecs))
-        getCable().prepare (sourceSpecs);
+        checkSourceAndTargetProcessSpecs();
 
     auto* node = owningNode.get();
     auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
