@@ -168,6 +168,14 @@ public:
     /** The periodic saver of module states; the plug-in never starts it. */
     AutoSaver& getAutoSaver() noexcept                              { return autoSaver; }
 
+    //==============================================================================
+    /** The instance's global routing manager, kept here for the controller's whole life once
+        its first user made it (vantra::routing::GlobalRoutingManager::getOrCreate); null
+        before.
+    */
+    juce::ReferenceCountedObject* getGlobalRoutingManager() const noexcept  { return globalRoutingManager.get(); }
+    void setGlobalRoutingManager (juce::ReferenceCountedObject* manager)    { globalRoutingManager = manager; }
+
     /** The soft-bypass switch: on, except while a ScopedSoftBypassDisabler lives. */
     bool isSoftBypassEnabled() const noexcept                       { return softBypassEnabled.load(); }
     void setSoftBypassEnabled (bool shouldBeEnabled) noexcept       { softBypassEnabled.store (shouldBeEnabled); }
@@ -482,6 +490,9 @@ private:
     ProcessorChangeHandler processorChangeHandler { *this };
     PluginBypassHandler pluginBypassHandler { this };
     AutoSaver autoSaver { this };
+
+    // The global routing manager (see the public section).
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

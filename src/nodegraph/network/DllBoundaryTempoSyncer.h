@@ -2,6 +2,7 @@
 
 #include "frontend/controller/TempoListener.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "nodegraph/routing/PublicModSlot.h"
 
 #include <array>
 
@@ -39,6 +40,12 @@ public:
     double getBpm() const noexcept                          { return bpm; }
     bool isPlaying() const noexcept                         { return playing; }
 
+    /** The modulation slot of the network or module that owns this tempo source (null when
+        it offers none); "public_mod" nodes bind to it at their first prepare.
+    */
+    vantra::routing::PublicModSlot* getPublicModSlot() const noexcept       { return publicModSlot; }
+    void setPublicModSlot (vantra::routing::PublicModSlot* slot) noexcept   { publicModSlot = slot; }
+
     //==============================================================================
     void tempoChanged (double newTempo) override;
     void onTransportChange (bool isPlaying, double ppqPosition) override;
@@ -54,6 +61,7 @@ private:
     double bpm = 120.0;
     bool playing = false;
     double position = 0.0;
+    vantra::routing::PublicModSlot* publicModSlot = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (DllBoundaryTempoSyncer)
 };

@@ -10,6 +10,7 @@
 #include "nodegraph/jdsp/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
+#include "nodegraph/routing/Factory.h"
 
 namespace vantra
 {
@@ -34,8 +35,10 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     addFactory (new jdsp::Factory (this));
     addFactory (new fx::Factory (this));
     addFactory (new dynamics::Factory (this));
+    addFactory (new routing::Factory (this));
 
     currentSpecs.tempoSyncer = &tempoSyncer;
+    tempoSyncer.setPublicModSlot (&publicModSlot);
 
     if (auto* h = holder.get())
         if (auto* mc = h->getMainController())
@@ -120,6 +123,28 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
             addError (n, e);
         }
     }
+
+    // Work that waited for the nodes' specs (the spec checks of cables) runs now.
+    runPendingCallbacks();
+}
+
+juce::Array<juce::WeakReference<NodeBase>> DspNetwork::findNodesByPath (const juce::String& path, bool includeAll) const
+{
+    juce::Array<juce::WeakReference<NodeBase>> result;
+    const auto root = getRootTree();
+
+    for (auto* n : nodes)
+    {
+        const auto tree = n->getValueTree();
+
+        if (tree.getProperty ("FactoryPath").toString() != path)
+            continue;
+
+        if (includeAll || tree == root || tree.isAChildOf (root))
+            result.add (n);
+    }
+
+    return result;
 }
 
 void DspNetwork::runPendingCallbacks()

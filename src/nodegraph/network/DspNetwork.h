@@ -114,6 +114,12 @@ public:
     const juce::String& getLastCreationError() const noexcept   { return lastCreationError; }
 
     int getNumNodes() const noexcept                            { return nodes.size(); }
+
+    /** The nodes whose "FactoryPath" is the path ("family.id"), in the order of the node list.
+        Without includeAll, only the root node and nodes whose tree lies inside the root
+        node's tree are taken (nodes that exist but are not part of the graph are skipped).
+    */
+    juce::Array<juce::WeakReference<NodeBase>> findNodesByPath (const juce::String& path, bool includeAll) const;
     NodeBase* getNode (int index) const noexcept                { return nodes[index]; }
 
     //==============================================================================
@@ -157,7 +163,7 @@ public:
     void addPendingCallback (std::function<bool()> callback)   { pendingCallbacks.add (std::move (callback)); }
 
     /** Calls the pending callbacks in order and drops each one that returns true. Runs when
-        the network is prepared.
+        the network is prepared, before and after its nodes are.
     */
     void runPendingCallbacks();
 
@@ -166,12 +172,18 @@ public:
     /** The tempo source that the network's timing nodes register with. */
     brel::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
 
+    /** The modulation slot that the network's "public_mod" node writes (through the tempo
+        source in the specs); whoever offers the network's modulation reads and clears it.
+    */
+    routing::PublicModSlot& getPublicModSlot() noexcept         { return publicModSlot; }
+
 private:
     juce::ValueTree networkTree;
     juce::UndoManager undoManager;
     juce::WeakReference<Holder> holder;
     const bool polyphonic;
     brel::Types::DllBoundaryTempoSyncer tempoSyncer;
+    routing::PublicModSlot publicModSlot;
 
     juce::OwnedArray<NodeFactory> factories;
     juce::OwnedArray<NodeBase> nodes;
