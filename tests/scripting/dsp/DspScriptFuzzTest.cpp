@@ -3,6 +3,8 @@
 // must end in a value or a script error, without a crash or a hang (and, in the sanitizer
 // builds, without a memory error or undefined behaviour).
 
+#include "../fuzz/ScriptMutation.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -103,28 +105,7 @@ TEST (DspScriptFuzzTest, MutatedScriptsEndInAValueOrAScriptError)
         for (int mutation = 0; mutation < 200; ++mutation)
         {
             juce::MemoryBlock bytes (original);
-            auto* data = static_cast<char*> (bytes.getData());
-            const auto numChanges = 1 + random.nextInt (4);
-
-            for (int c = 0; c < numChanges && bytes.getSize() > 0; ++c)
-            {
-                const auto pos = random.nextInt ((int) bytes.getSize());
-
-                switch (random.nextInt (4))
-                {
-                    case 0:  data[pos] = (char) random.nextInt (256); break;
-                    case 1:  data[pos] = "(){}[];,.=+-*/%<>!&|^?:'\"\\0x1e"[random.nextInt (30)]; break;
-                    case 2:  bytes.removeSection ((size_t) pos, 1 + (size_t) random.nextInt (8)); data = static_cast<char*> (bytes.getData()); break;
-                    default:
-                    {
-                        static const char pieces[] = ",a,n,b,e,[a],1e300,-1,0/0,\"../\"";
-                        const auto start = random.nextInt ((int) sizeof (pieces) - 9);
-                        bytes.insert (pieces + start, 1 + (size_t) random.nextInt (8), (size_t) pos);
-                        data = static_cast<char*> (bytes.getData());
-                        break;
-                    }
-                }
-            }
+            mutateScriptBytes (random, bytes, ",a,n,b,e,[a],1e300,-1,0/0,\"../\"");
 
             EXPECT_EQ (runBytes (bytes), 0);
         }
