@@ -10,24 +10,22 @@ namespace kobu
 {
 
 SampleThreadPool::Job::Job (const juce::String& jobName)
-    : name (jobName)
+    : name (jobName), handle (new Handle (this))
 {
-    // The pool takes weak references from several threads, the audio thread among them; the
-    // shared pointer is made here, once, instead of by the first of them.
-    juce::WeakReference<Job> makeMaster (this);
-    juce::ignoreUnused (makeMaster);
+    // The pool copies the handle from several threads, the audio thread among them; it is made
+    // here, once, so that none of them allocates.
 }
 
 SampleThreadPool::Job::~Job()
 {
-    masterReference.clear();
+    handle->owner.store (nullptr);
 }
 
 void SampleThreadPool::Job::detachFromPool() noexcept
 {
     // The loop publishes the job as current before it checks once more that the job lives;
     // after the clear, either it sees the job gone or this sees it running.
-    masterReference.clear();
+    handle->owner.store (nullptr);
 
     if (auto* pool = currentThread.load())
         while (pool->currentJob.load() == this)
@@ -44,10 +42,10 @@ SampleThreadPool::~SampleThreadPool()
 {
     stop (5000);
 
-    juce::WeakReference<Job> entry;
+    Job::HandlePtr entry;
 
     while (queue.pop (entry))
-        if (auto* job = entry.get())
+        if (auto* job = entry != nullptr ? entry->owner.load() : nullptr)
             job->numEntries.fetch_sub (1);
 }
 
@@ -73,7 +71,7 @@ bool SampleThreadPool::addJob (Job* job) noexcept
     job->currentThread.store (this);
     job->numEntries.fetch_add (1);
 
-    if (! queue.push (juce::WeakReference<Job> (job)))
+    if (! queue.push (job->handle))
     {
         // Left marked, the job would count as pending for good and its owner would never ask
         // again.
@@ -89,11 +87,11 @@ bool SampleThreadPool::addJob (Job* job) noexcept
 
 void SampleThreadPool::clearPendingJobs()
 {
-    juce::WeakReference<Job> entry;
+    Job::HandlePtr entry;
 
     while (queue.pop (entry))
     {
-        if (auto* job = entry.get())
+        if (auto* job = entry != nullptr ? entry->owner.load() : nullptr)
         {
             job->numEntries.fetch_sub (1);
             job->stopRequested.store (true);
@@ -138,7 +136,7 @@ void SampleThreadPool::run()
     while (! threadShouldExit())
     {
         const auto seen = wakeCounter.load();
-        juce::WeakReference<Job> entry;
+        Job::HandlePtr entry;
 
         if (! queue.pop (entry))
         {
@@ -146,12 +144,12 @@ void SampleThreadPool::run()
             continue;
         }
 
-        if (auto* job = entry.get())
+        if (auto* job = entry != nullptr ? entry->owner.load() : nullptr)
         {
             currentJob.store (job);
 
             // See Job::detachFromPool(): a job that is being destroyed is not run.
-            if (entry.get() == nullptr)
+            if (entry->owner.load() == nullptr)
                 currentJob.store (nullptr);
             else
                 runOneJob (*job);
@@ -192,7 +190,7 @@ void SampleThreadPool::runOneJob (Job& job)
     if (status == Job::jobNeedsRunningAgain && ! threadShouldExit())
     {
         // At the back: every job queued meanwhile runs first.
-        if (! queue.push (juce::WeakReference<Job> (&job)))
+        if (! queue.push (job.handle))
         {
             job.numEntries.fetch_sub (1);
             numRefusedJobs.fetch_add (1);

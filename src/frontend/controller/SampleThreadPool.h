@@ -71,13 +71,24 @@ public:
     private:
         friend class SampleThreadPool;
 
+        /** What the queue holds of a job: a counted handle whose pointer the job clears,
+            atomically, when it leaves. A queued entry outlives its job safely and reads null.
+        */
+        struct Handle : public juce::ReferenceCountedObject
+        {
+            explicit Handle (Job* j) noexcept : owner (j) {}
+            std::atomic<Job*> owner;
+        };
+
+        using HandlePtr = juce::ReferenceCountedObjectPtr<Handle>;
+
         const juce::String name;
+        const HandlePtr handle;
         std::atomic<SampleThreadPool*> currentThread { nullptr };
         std::atomic<int> numEntries { 0 };
         std::atomic<bool> running { false };
         std::atomic<bool> stopRequested { false };
 
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Job)
         JUCE_DECLARE_NON_COPYABLE (Job)
     };
 
@@ -135,7 +146,7 @@ private:
     void noteFailure (Job& job, const juce::String& message);
     void sleepUntilWoken (uint32_t seenCounter);
 
-    LockfreeQueue<juce::WeakReference<Job>> queue { static_cast<size_t> (queueCapacity) };
+    LockfreeQueue<Job::HandlePtr> queue { static_cast<size_t> (queueCapacity) };
     std::atomic<Job*> currentJob { nullptr };
     std::atomic<int> numRefusedJobs { 0 }, numFailedJobs { 0 };
 
