@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +27,44 @@ inline void reportBeside (benchmark::State& state, std::chrono::steady_clock::du
     state.counters["besideNs"] = ns (theirs);
     state.counters["ratio"] = theirs.count() > 0 ? (double) ours.count() / (double) theirs.count() : 0.0;
     state.counters["allocations"] = (double) allocations;
+}
+
+/** Times ours and theirs, one after the other in each iteration, each on its own copy of the
+    same block, and reports them with reportBeside(). Block is default-constructible, has
+    fill (int blockIndex) and a `left` channel vector.
+*/
+template <typename Block, typename Ours, typename Theirs>
+void runBlocksBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime {}, theirsTime {};
+    int64_t allocations = 0;
+    int block = 0;
+    Block a, b;
+
+    for (auto _ : state)
+    {
+        a.fill (block);
+        b.fill (block);
+        ++block;
+
+        kobu::test::ScopedAllocationCounter counter;
+
+        auto t = Clock::now();
+        ours (a);
+        auto next = Clock::now();
+        oursTime += next - t;
+
+        theirs (b);
+        theirsTime += Clock::now() - next;
+
+        allocations += counter.getCount();
+        benchmark::DoNotOptimize (a.left.data());
+        benchmark::DoNotOptimize (b.left.data());
+        benchmark::ClobberMemory();
+    }
+
+    reportBeside (state, oursTime, theirsTime, allocations);
 }
 
 } // namespace kobu::bench

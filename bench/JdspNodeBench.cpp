@@ -71,35 +71,7 @@ struct StereoBlock
 template <typename Ours, typename Theirs>
 void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
 {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime {}, theirsTime {};
-    int64_t allocations = 0;
-    int block = 0;
-    StereoBlock a, b;
-
-    for (auto _ : state)
-    {
-        a.fill (block);
-        b.fill (block);
-        ++block;
-
-        kobu::test::ScopedAllocationCounter counter;
-
-        auto t = Clock::now();
-        ours (a);
-        auto next = Clock::now();
-        oursTime += next - t;
-
-        theirs (b);
-        theirsTime += Clock::now() - next;
-
-        allocations += counter.getCount();
-        benchmark::DoNotOptimize (a.left.data());
-        benchmark::DoNotOptimize (b.left.data());
-        benchmark::ClobberMemory();
-    }
-
-    kobu::bench::reportBeside (state, oursTime, theirsTime, allocations);
+    kobu::bench::runBlocksBeside<StereoBlock> (state, ours, theirs);
 }
 
 template <typename T>
