@@ -29,6 +29,40 @@ inline void reportBeside (benchmark::State& state, std::chrono::steady_clock::du
     state.counters["allocations"] = (double) allocations;
 }
 
+/** Adds up the time of ours and theirs, run one after the other, and the heap allocations
+    counted while both ran; report() hands the sums to reportBeside(). A benchmark loop calls
+    time() once per iteration, after setting up both sides' input.
+*/
+class BesideTimer
+{
+public:
+    template <typename Ours, typename Theirs>
+    void time (Ours&& ours, Theirs&& theirs)
+    {
+        kobu::test::ScopedAllocationCounter counter;
+
+        const auto start = Clock::now();
+        ours();
+        const auto middle = Clock::now();
+        theirs();
+        const auto end = Clock::now();
+
+        oursTime += middle - start;
+        theirsTime += end - middle;
+        allocations += counter.getCount();
+    }
+
+    void report (benchmark::State& state) const
+    {
+        reportBeside (state, oursTime, theirsTime, allocations);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime {}, theirsTime {};
+    int64_t allocations = 0;
+};
+
 /** Times ours and theirs, one after the other in each iteration, each on its own copy of the
     same block, and reports them with reportBeside(). Block is default-constructible, has
     fill (int blockIndex) and a `left` channel vector.
@@ -36,9 +70,7 @@ inline void reportBeside (benchmark::State& state, std::chrono::steady_clock::du
 template <typename Block, typename Ours, typename Theirs>
 void runBlocksBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
 {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime {}, theirsTime {};
-    int64_t allocations = 0;
+    BesideTimer timer;
     int block = 0;
     Block a, b;
 
@@ -48,23 +80,14 @@ void runBlocksBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
         b.fill (block);
         ++block;
 
-        kobu::test::ScopedAllocationCounter counter;
+        timer.time ([&] { ours (a); }, [&] { theirs (b); });
 
-        auto t = Clock::now();
-        ours (a);
-        auto next = Clock::now();
-        oursTime += next - t;
-
-        theirs (b);
-        theirsTime += Clock::now() - next;
-
-        allocations += counter.getCount();
         benchmark::DoNotOptimize (a.left.data());
         benchmark::DoNotOptimize (b.left.data());
         benchmark::ClobberMemory();
     }
 
-    reportBeside (state, oursTime, theirsTime, allocations);
+    timer.report (state);
 }
 
 } // namespace kobu::bench

@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -67,9 +66,7 @@ template <typename Ours, typename Theirs>
 void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
 {
     StereoBlock a, b;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime {}, theirsTime {};
-    int64_t allocations = 0;
+    kobu::bench::BesideTimer timer;
 
     for (auto _ : state)
     {
@@ -78,23 +75,14 @@ void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
         a.channels[0] = a.left.data(); a.channels[1] = a.right.data();
         b.channels[0] = b.left.data(); b.channels[1] = b.right.data();
 
-        kobu::test::ScopedAllocationCounter counter;
+        timer.time ([&] { ours (a); }, [&] { theirs (b); });
 
-        auto t = Clock::now();
-        ours (a);
-        auto next = Clock::now();
-        oursTime += next - t;
-
-        theirs (b);
-        theirsTime += Clock::now() - next;
-
-        allocations += counter.getCount();
         benchmark::DoNotOptimize (a.left.data());
         benchmark::DoNotOptimize (b.left.data());
         benchmark::ClobberMemory();
     }
 
-    kobu::bench::reportBeside (state, oursTime, theirsTime, allocations);
+    timer.report (state);
 }
 
 juce::dsp::ProcessSpec juceSpec()  { return { sampleRate, (juce::uint32) blockSize, 2 }; }

@@ -22,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <random>
 
 namespace vantra::filterNodeBench
@@ -183,7 +182,6 @@ struct OurSide
 template <class Ours, class Theirs>
 void runBeside (benchmark::State& state, Ours& ours, Theirs& theirs, bool byFrame)
 {
-    using Clock = std::chrono::steady_clock;
     juce::ScopedNoDenormals noDenormals;
 
     juce::AudioBuffer<float> noise (2, blockSize), a (2, blockSize), b (2, blockSize);
@@ -194,30 +192,21 @@ void runBeside (benchmark::State& state, Ours& ours, Theirs& theirs, bool byFram
         for (int i = 0; i < blockSize; ++i)
             noise.setSample (c, i, d (random));
 
-    Clock::duration oursTime {}, theirsTime {};
-    int64_t allocations = 0;
+    kobu::bench::BesideTimer timer;
 
     for (auto _ : state)
     {
         a.makeCopyOf (noise, true);
         b.makeCopyOf (noise, true);
 
-        kobu::test::ScopedAllocationCounter counter;
+        timer.time ([&] { byFrame ? ours.processFrames (a) : ours.processBlock (a); },
+                    [&] { byFrame ? theirs.processFrames (b) : theirs.processBlock (b); });
 
-        auto t = Clock::now();
-        byFrame ? ours.processFrames (a) : ours.processBlock (a);
-        auto next = Clock::now();
-        oursTime += next - t;
-
-        byFrame ? theirs.processFrames (b) : theirs.processBlock (b);
-        theirsTime += Clock::now() - next;
-
-        allocations += counter.getCount();
         benchmark::DoNotOptimize (a.getReadPointer (0));
         benchmark::DoNotOptimize (b.getReadPointer (0));
     }
 
-    kobu::bench::reportBeside (state, oursTime, theirsTime, allocations);
+    timer.report (state);
 }
 
 using Coefficients = juce::dsp::IIR::Coefficients<float>;

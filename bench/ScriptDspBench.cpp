@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 namespace kobu::bench::scriptdsp
@@ -22,8 +21,6 @@ namespace kobu::bench::scriptdsp
 
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
-
-using Clock = std::chrono::steady_clock;
 
 void fillNoise (std::vector<float>& samples, juce::Random& random)
 {
@@ -67,8 +64,7 @@ void DspInstanceProcessBlockBesideTheModule (benchmark::State& state)
     float* channels[] = { l.data(), r.data() };
     juce::Random random (1);
 
-    Clock::duration ours {}, theirs {};
-    int64_t allocations = 0;
+    kobu::bench::BesideTimer timer;
 
     for (auto _ : state)
     {
@@ -79,22 +75,13 @@ void DspInstanceProcessBlockBesideTheModule (benchmark::State& state)
         std::copy (r.begin(), r.end(), right->getBuffer().getWritePointer (0));
         state.ResumeTiming();
 
-        kobu::test::ScopedAllocationCounter heapCalls;
-
-        const auto t0 = Clock::now();
-        instance->processBlock (data);
-        const auto t1 = Clock::now();
-        direct.processBlock (channels, 2, blockSize);
-        const auto t2 = Clock::now();
-
-        ours += t1 - t0;
-        theirs += t2 - t1;
-        allocations += heapCalls.getCount();
+        timer.time ([&] { instance->processBlock (data); },
+                    [&] { direct.processBlock (channels, 2, blockSize); });
 
         benchmark::DoNotOptimize (l.data());
     }
 
-    kobu::bench::reportBeside (state, ours, theirs, allocations);
+    timer.report (state);
 }
 
 void BiquadBesideJuceIIRFilter (benchmark::State& state)
@@ -111,8 +98,7 @@ void BiquadBesideJuceIIRFilter (benchmark::State& state)
     float* channels[] = { l.data(), r.data() };
     juce::Random random (2);
 
-    Clock::duration ours {}, theirs {};
-    int64_t allocations = 0;
+    kobu::bench::BesideTimer timer;
 
     for (auto _ : state)
     {
@@ -123,24 +109,18 @@ void BiquadBesideJuceIIRFilter (benchmark::State& state)
         jr = r;
         state.ResumeTiming();
 
-        kobu::test::ScopedAllocationCounter heapCalls;
-
-        const auto t0 = Clock::now();
-        biquad.processBlock (channels, 2, blockSize);
-        const auto t1 = Clock::now();
-        juceLeft.processSamples (jl.data(), blockSize);
-        juceRight.processSamples (jr.data(), blockSize);
-        const auto t2 = Clock::now();
-
-        ours += t1 - t0;
-        theirs += t2 - t1;
-        allocations += heapCalls.getCount();
+        timer.time ([&] { biquad.processBlock (channels, 2, blockSize); },
+                    [&]
+                    {
+                        juceLeft.processSamples (jl.data(), blockSize);
+                        juceRight.processSamples (jr.data(), blockSize);
+                    });
 
         benchmark::DoNotOptimize (l.data());
         benchmark::DoNotOptimize (jl.data());
     }
 
-    kobu::bench::reportBeside (state, ours, theirs, allocations);
+    timer.report (state);
 }
 
 } // namespace kobu::bench::scriptdsp

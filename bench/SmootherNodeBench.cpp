@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace vantra::smootherNodeBench
 {
@@ -45,9 +44,7 @@ struct ModeOwner : public ObjectWithValueTree
 template <typename Ours, typename Theirs>
 void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
 {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime {}, theirsTime {};
-    int64_t allocations = 0;
+    kobu::bench::BesideTimer timer;
     int block = 0;
     double oursSum = 0.0, theirsSum = 0.0;
 
@@ -56,22 +53,13 @@ void runBeside (benchmark::State& state, Ours&& ours, Theirs&& theirs)
         // A new value every block, so that both smoothers keep moving.
         const auto target = (block++ % 7) / 6.0;
 
-        kobu::test::ScopedAllocationCounter counter;
+        timer.time ([&] { oursSum += ours (target); }, [&] { theirsSum += theirs (target); });
 
-        auto t = Clock::now();
-        oursSum += ours (target);
-        auto next = Clock::now();
-        oursTime += next - t;
-
-        theirsSum += theirs (target);
-        theirsTime += Clock::now() - next;
-
-        allocations += counter.getCount();
         benchmark::DoNotOptimize (oursSum);
         benchmark::DoNotOptimize (theirsSum);
     }
 
-    kobu::bench::reportBeside (state, oursTime, theirsTime, allocations);
+    timer.report (state);
 }
 
 using Node = control::smoothed_parameter_pimpl<1, smoothers::dynamic<1>, true>;
