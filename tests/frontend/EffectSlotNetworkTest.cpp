@@ -10,20 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kobu::test
 {
 
 namespace
 {
     /** The nine slots of the root chain's effect chain, in order. */
-    juce::Array<HardcodedMasterFX*> getSlots (FrontendProcessor& fp)
+    std::vector<HardcodedMasterFX*> getSlots (FrontendProcessor& fp)
     {
-        juce::Array<HardcodedMasterFX*> slots;
+        std::vector<HardcodedMasterFX*> slots;
         auto* effects = fp.getRootChain()->getEffectChain();
 
         for (int i = 0; i < effects->getNumChildProcessors(); ++i)
             if (auto* slot = dynamic_cast<HardcodedMasterFX*> (effects->getChildProcessor (i)))
-                slots.add (slot);
+                slots.push_back (slot);
 
         return slots;
     }
@@ -33,7 +35,7 @@ TEST (EffectSlotNetworks, ProductSlotsStartEmptyAndPassTheirAudio)
 {
     auto fp = makeProcessor (readProductModuleTree());
     const auto slots = getSlots (*fp);
-    ASSERT_EQ (slots.size(), 9);
+    ASSERT_EQ (slots.size(), 9u);
 
     for (auto* slot : slots)
     {
@@ -78,10 +80,10 @@ TEST (EffectSlotNetworks, RestoredNetworksPlayANoteWithoutNonFiniteSamples)
 
         auto fp = makeProcessor (tree);
         const auto slots = getSlots (*fp);
-        ASSERT_EQ (slots.size(), 9);
+        ASSERT_EQ (slots.size(), 9u);
 
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ (slots[i]->getCurrentEffectId(), ids[(i + rotation) % ids.size()]);
+            EXPECT_EQ (slots[(size_t) i]->getCurrentEffectId(), ids[(i + rotation) % ids.size()]);
 
         for (const auto& [rate, blockSize] : { std::pair { 22050.0, 7 }, std::pair { 96000.0, 512 } })
         {
@@ -109,7 +111,80 @@ TEST (EffectSlotNetworks, RestoredNetworksPlayANoteWithoutNonFiniteSamples)
 
         // The module tree as stored names each slot's network.
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ (slots[i]->storeAsValueTree().getProperty ("Network").toString(), ids[(i + rotation) % ids.size()]);
+            EXPECT_EQ (slots[(size_t) i]->storeAsValueTree().getProperty ("Network").toString(), ids[(i + rotation) % ids.size()]);
+    }
+}
+
+TEST (EffectSlotNetworks, RestoredTreeBringsBackEachSlotsParameterValues)
+{
+    // A first instance saves its slots with their first parameter moved to a quarter of its
+    // range; a second instance made from those slot trees shows the same values.
+    const auto ids = project::Factory::getNetworkIds();
+    auto tree = readProductModuleTree();
+    int slotIndex = 0;
+
+    std::function<void (juce::ValueTree)> assign = [&] (juce::ValueTree v)
+    {
+        if (v.getProperty ("Type").toString() == "Hardcoded Master FX")
+        {
+            v.setProperty ("Network", ids[slotIndex++ % ids.size()], nullptr);
+            return;
+        }
+
+        for (auto child : v)
+            assign (child);
+    };
+
+    assign (tree);
+
+    auto first = makeProcessor (tree);
+    const auto firstSlots = getSlots (*first);
+    ASSERT_EQ (firstSlots.size(), 9u);
+
+    juce::Array<float> expected;
+
+    for (auto* slot : firstSlots)
+    {
+        ASSERT_GT (slot->getNumNetworkParameters(), 0) << slot->getCurrentEffectId();
+        const auto& r = slot->getParameterRanges().getReference (0).range;
+        const auto value = (float) (r.start + 0.25 * (r.end - r.start));
+        slot->setAttribute (0, value, dispatch::dontDispatch);
+        expected.add (slot->getAttribute (0));
+    }
+
+    // The saved slot trees replace those of the product's tree, in order.
+    int replaced = 0;
+
+    std::function<void (juce::ValueTree)> replace = [&] (juce::ValueTree v)
+    {
+        for (int i = 0; i < v.getNumChildren(); ++i)
+        {
+            auto child = v.getChild (i);
+
+            if (child.getProperty ("Type").toString() == "Hardcoded Master FX")
+            {
+                v.removeChild (i, nullptr);
+                v.addChild (firstSlots[(size_t) replaced++]->storeAsValueTree(), i, nullptr);
+            }
+            else
+            {
+                replace (child);
+            }
+        }
+    };
+
+    auto savedTree = tree.createCopy();
+    replace (savedTree);
+    ASSERT_EQ (replaced, 9);
+
+    auto second = makeProcessor (savedTree);
+    const auto secondSlots = getSlots (*second);
+    ASSERT_EQ (secondSlots.size(), 9u);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ (secondSlots[(size_t) i]->getCurrentEffectId(), firstSlots[(size_t) i]->getCurrentEffectId());
+        EXPECT_EQ (secondSlots[(size_t) i]->getAttribute (0), expected[i]) << secondSlots[(size_t) i]->getCurrentEffectId();
     }
 }
 

@@ -165,42 +165,55 @@ TEST (NetworkRender, ParametersAreSetByNameBeforeRendering)
 }
 
 //==============================================================================
-TEST (NetworkProgram, RendersEveryNetworkToOneLineOfJsonAndAFile)
+/** The program run for one network of the factory (one test per network id). */
+class NetworkProgramRender : public ::testing::TestWithParam<std::string> {};
+
+TEST_P (NetworkProgramRender, WritesOneLineOfJsonAndTheFile)
 {
+    const juce::String id (GetParam());
+
     kobu::test::TemporaryFolder folder;
     const auto in = folder.getChildFile ("in.wav");
     writeWav (in, makeInput (1, 4800), 48000.0);
 
-    for (const auto& id : project::Factory::getNetworkIds())
-    {
-        SCOPED_TRACE (id.toStdString());
+    const auto out = folder.getChildFile (id + ".wav");
+    const auto r = runProgram ({ "render", "--network", id, "--input", in.getFullPathName(), "--output", out.getFullPathName(),
+                                 "--rate", "48000", "--blocks", "64,441,7", "--tail", "0.1" });
 
-        const auto out = folder.getChildFile (id + ".wav");
-        const auto r = runProgram ({ "render", "--network", id, "--input", in.getFullPathName(), "--output", out.getFullPathName(),
-                                     "--rate", "48000", "--blocks", "64,441,7", "--tail", "0.1" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
 
-        ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto lines = juce::StringArray::fromLines (r.output.trim());
+    ASSERT_EQ (lines.size(), 1) << r.output;
 
-        const auto lines = juce::StringArray::fromLines (r.output.trim());
-        ASSERT_EQ (lines.size(), 1) << r.output;
+    const auto json = juce::JSON::parse (lines[0]);
+    EXPECT_EQ (json["network"].toString(), id);
+    EXPECT_EQ ((double) json["rate"], 48000.0);
+    EXPECT_EQ (json["block"].size(), 3);
+    EXPECT_EQ ((int) json["nan"], 0);
+    EXPECT_GE ((double) json["peak"], 0.0);
+    EXPECT_GE ((double) json["rms"], 0.0);
+    EXPECT_GE ((double) json["usPerBlock"], 0.0);
 
-        const auto json = juce::JSON::parse (lines[0]);
-        EXPECT_EQ (json["network"].toString(), id);
-        EXPECT_EQ ((double) json["rate"], 48000.0);
-        EXPECT_EQ (json["block"].size(), 3);
-        EXPECT_EQ ((int) json["nan"], 0);
-        EXPECT_GE ((double) json["peak"], 0.0);
-        EXPECT_GE ((double) json["rms"], 0.0);
-        EXPECT_GE ((double) json["usPerBlock"], 0.0);
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
-        ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->lengthInSamples, 4800 + 4800);
-        EXPECT_EQ (reader->numChannels, 2u);
-    }
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 4800 + 4800);
+    EXPECT_EQ (reader->numChannels, 2u);
 }
+
+std::vector<std::string> getNetworkIdList()
+{
+    std::vector<std::string> ids;
+
+    for (const auto& id : project::Factory::getNetworkIds())
+        ids.push_back (id.toStdString());
+
+    return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryNetwork, NetworkProgramRender, ::testing::ValuesIn (getNetworkIdList()),
+                          [] (const auto& info) { return info.param; });
 
 TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
 {

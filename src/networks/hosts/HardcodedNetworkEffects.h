@@ -56,8 +56,8 @@ public:
     /** An empty slot may be suspended on silence; a loaded network runs on every block. */
     bool canBeSuspended() const override;
 
-    void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override KOBU_NONBLOCKING;
-    void renderWholeBuffer (juce::AudioBuffer<float>& buffer) override KOBU_NONBLOCKING;
+    void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+    void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING override;
 
     //==============================================================================
     ModulatorChainList* getModulationChains() override          { return &modChains; }

@@ -192,8 +192,14 @@ TEST_F (HardcodedMasterFXTest, FreshSlotHoldsNoNetworkAndListsTheProductsNetwork
     EXPECT_EQ (fresh->getNumAttributes(), 0);
     EXPECT_EQ (fresh->getAttribute (3), 0.0f);
     EXPECT_EQ (fresh->asProcessor(), static_cast<Processor*> (fresh.get()));
+    EXPECT_EQ (fresh->getTempoSyncer().getRegisteredController(), &mc) << "the network's tempo source follows the controller";
     EXPECT_TRUE (fresh->getParameterProperties().isArray());
     EXPECT_EQ (fresh->getParameterProperties().size(), 0);
+
+    // The slot's tempo source joins the controller's tempo listeners and leaves with the slot.
+    const int numListeners = mc.getNumTempoListeners();
+    fresh.reset();
+    EXPECT_EQ (mc.getNumTempoListeners(), numListeners - 1);
 }
 
 TEST_F (HardcodedMasterFXTest, LoadingPublishesTheParametersAsAttributes)
