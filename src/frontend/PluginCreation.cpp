@@ -65,6 +65,9 @@ juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source
             UserPresetHelpers::extractUserPresets (presets, presetFolder);
     }
 
+    // The compiled networks that embedded networks and their nodes load by name.
+    FrontendHandler::setNetworkFactoryCreator (FrontendHandler::getProductNetworkFactoryCreator());
+
     auto processor = std::make_unique<FrontendProcessor> (presetTree,
                                                           imagePool.release(),
                                                           audioFilePool.release(),

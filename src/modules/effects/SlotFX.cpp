@@ -40,6 +40,22 @@ SlotFX::~SlotFX()
     wrappedEffect.reset();
 }
 
+bool SlotFX::setEffect (const juce::String& name, bool)
+{
+    if (name.isEmpty())
+    {
+        clearSlot();
+        return true;
+    }
+
+    return name == getCurrentEffectId();
+}
+
+juce::String SlotFX::getCurrentEffectId() const
+{
+    return wrappedEffect != nullptr ? wrappedEffect->getType().toString() : juce::String();
+}
+
 void SlotFX::clearSlot()
 {
     wrappedEffect = std::make_unique<EmptyFX> (getMainController(), "Empty");

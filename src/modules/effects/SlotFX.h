@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modules/FactoryType.h"
+#include "core/synth/HotswappableProcessor.h"
 #include "modules/effects/BuiltInEffect.h"
 
 #include <memory>
@@ -12,9 +13,11 @@ namespace kobu
     that its constrainer allows. A fresh slot holds an EmptyFX.
 
     Loading another type into the slot and passing the audio through the held effect are not
-    part of this build yet: the slot leaves the audio as it is.
+    part of this build yet: the slot leaves the audio as it is, setEffect() only empties the
+    slot (an empty name) or confirms the type it holds, and swap() refuses.
 */
-class SlotFX : public BuiltInEffect<MasterEffectProcessor>
+class SlotFX : public BuiltInEffect<MasterEffectProcessor>,
+               public HotswappableProcessor
 {
 public:
     /** Refuses the polyphonic effects, the routing matrix and slots inside slots. */
@@ -37,8 +40,26 @@ public:
     /** Replaces the held effect with a new EmptyFX. */
     void clearSlot();
 
+    //==============================================================================
+    /** An empty name empties the slot (true); the type it holds gives true; any other type
+        gives false until loading comes.
+    */
+    bool setEffect (const juce::String& name, bool synchronously) override;
+
+    /** Refused: exchanging held effects comes with loading. */
+    bool swap (HotswappableProcessor*) override                 { return false; }
+
     /** The type ids that the slot may load, in factory order. */
-    const juce::StringArray& getModuleList() const noexcept     { return loadableTypes; }
+    juce::StringArray getModuleList() const override            { return loadableTypes; }
+
+    const Processor* asProcessor() const override               { return this; }
+    Processor* asProcessor() override                           { return this; }
+
+    /** The type id of the held effect. */
+    juce::String getCurrentEffectId() const override;
+
+    /** The held effect's attributes are not described yet: an empty list. */
+    juce::var getParameterProperties() const override           { return juce::var (juce::Array<juce::var>()); }
 
     /** The held effect (an EmptyFX in a fresh slot). */
     MasterEffectProcessor* getCurrentEffect() const noexcept    { return wrappedEffect.get(); }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/effects/RoutableProcessor.h"
+#include "core/modulation/ModulationQuery.h"
+#include "core/synth/HotswappableProcessor.h"
+#include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/core/PolyHandler.h"
+#include "nodegraph/dll/FactoryBase.h"
+#include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
-/*  The start of the compiled-network hosts: the part that every host of a compiled node
-    network shares. The node graph and the compiled networks are not part of this build yet,
-    so a host never holds a network: it knows the channels it would render and leaves the audio
-    as it is.
-*/
+#include <memory>
 
 namespace brel::Types
 {
@@ -35,26 +37,185 @@ namespace kobu
 {
 
 class MainController;
+class ModulatorChainList;
+class Processor;
 
-/** The common part of the modules that host one compiled node network, chosen by name. */
-class HardcodedSwappableEffect
+/** The common part of the modules that host one compiled node network, chosen by its id.
+
+    It loads a network from its factory of compiled networks (the product's, unless another
+    one is given) into an opaque node, publishes the network's parameters as the module's
+    attributes, keeps their last values, prepares the network, forwards tempo to it and guards
+    it with a read/write spin lock: the audio thread processes under a single attempt at the
+    read side and skips the block while a network is exchanged.
+
+    A host module derives from its module base and from this class; it stores and restores the
+    network with writeHardcodedData() and restoreHardcodedData(), runs it with
+    processWithExtraModulation() and sends attribute changes to setHardcodedAttribute().
+
+    @code
+    fx->setEffect ("Reverb", false);          // false for an id the factory does not know
+    fx->setHardcodedAttribute (0, 0.5f);      // the network's first parameter
+    @endcode
+
+    Threads: setEffect(), swap(), the state calls and the parameter description belong to the
+    message or script thread; setHardcodedAttribute() may run on any thread; the processing
+    calls run on the audio thread and never allocate, wait or throw.
+*/
+class HardcodedSwappableEffect : public HotswappableProcessor
 {
 public:
-    HardcodedSwappableEffect (MainController* mc, bool isPolyphonic);
-    virtual ~HardcodedSwappableEffect();
+    /** A network parameter's range: the normalisable range and whether it runs backwards. */
+    struct ParameterRange
+    {
+        juce::NormalisableRange<double> range;
+        bool inverted = false;
+    };
 
+    using ErrorBroadcaster = LambdaBroadcaster<juce::String>;
+    using EffectBroadcaster = LambdaBroadcaster<juce::String, int, bool>;
+    using ParameterInitData = vantra::modulation::ParameterInitData;
+
+    /** The current id of a host that never loaded a network. */
+    static juce::String getNoNetworkId()                        { return "No network"; }
+
+    HardcodedSwappableEffect (MainController* mc, bool isPolyphonic);
+    ~HardcodedSwappableEffect() override;
+
+    //==============================================================================
+    /** Loads the network with this id. The current id returns true at once; an id the factory
+        does not know unloads the network, empties the id (unless the factory holds no
+        network at all, which keeps the id for a later load) and returns false. A network whose
+        preparation fails is dropped: the previous network and id stay, the error text goes to
+        the error broadcaster, and the result is false.
+    */
+    bool setEffect (const juce::String& id, bool synchronously) override;
+
+    /** Exchanges networks, ids, attributes and values with another host of the same
+        polyphony, then prepares both again.
+    */
+    bool swap (HotswappableProcessor* other) override;
+
+    /** The factory's network ids in factory order. */
+    juce::StringArray getModuleList() const override;
+
+    const Processor* asProcessor() const override;
+    Processor* asProcessor() override;
+
+    juce::String getCurrentEffectId() const override            { return currentNetworkId; }
+    juce::var getParameterProperties() const override;
+
+    //==============================================================================
+    /** Replaces the factory of compiled networks (the product's is made at construction).
+        Unloads the current network first.
+    */
+    void setNetworkFactory (std::unique_ptr<vantra::dll::FactoryBase> newFactory);
+
+    vantra::dll::FactoryBase* getNetworkFactory() const noexcept { return factory.get(); }
+
+    bool hasLoadedNetwork() const noexcept                      { return node != nullptr; }
+
+    /** The number of parameters of the loaded network. */
+    int getNumNetworkParameters() const noexcept                { return numParameters; }
+
+    /** The last value of a network parameter, 0 past the parameter count. */
+    float getNetworkParameterValue (int index) const noexcept;
+
+    /** The network's parameter names as attribute ids (after the host's own fixed ones). */
+    const juce::Array<juce::Identifier>& getNetworkAttributeIds() const noexcept { return attributeIds; }
+
+    const juce::Array<ParameterRange>& getParameterRanges() const noexcept      { return ranges; }
+    const vantra::modulation::ParameterProperties& getModulationProperties() const noexcept { return modulationProperties; }
+
+    /** The last preparation or configuration error (empty when there is none). */
+    ErrorBroadcaster& getErrorBroadcaster() noexcept            { return errorBroadcaster; }
+
+    /** Sends (id, layout-changed flag 0 or 1, has parameters) whenever the network changes. */
+    EffectBroadcaster& getEffectBroadcaster() noexcept          { return effectBroadcaster; }
+
+    brel::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
+
+    //==============================================================================
+    /** Sets a network parameter: its value is kept, and it goes to the network (or, for a
+        parameter driven by an extra modulation chain, becomes that chain's initial value).
+    */
+    void setHardcodedAttribute (int index, float value);
+
+    /** Adds "Network" and one property per network parameter (the name without spaces and
+        "/-+.,") to a module tree; returns the same tree.
+    */
+    juce::ValueTree writeHardcodedData (juce::ValueTree& v) const;
+
+    /** Loads the network that "Network" names and restores its parameter values (a missing
+        value restores the parameter's default).
+    */
+    void restoreHardcodedData (const juce::ValueTree& v);
+
+    /** The property name of a parameter name in a stored tree. */
+    static juce::String getParameterPropertyName (const juce::String& parameterName);
+
+    //==============================================================================
+    /** Whether the host may run its network: the channel list matches the network's channel
+        count and no parameter has a reserved id. The base only rebuilds nothing and answers
+        the stored flag; hosts rebuild their channel list from their routing.
+    */
+    virtual bool checkHardcodedChannelCount()                   { return channelsMatch; }
+
+    /** The property names that a network parameter must not take. */
+    virtual juce::StringArray getReservedParameterIds() const   { return { "Type", "Bypassed", "ID", "Network" }; }
+
+    /** The number of the host's own attributes before the network's parameters. */
+    virtual int getNumFixedAttributes() const                   { return 0; }
+
+    /** The host's extra modulation chains, or null. */
+    virtual ModulatorChainList* getModulationChains()           { return nullptr; }
+
+    /** The chain index of an extra-modulation slot. */
+    virtual int getModulationChainIndex (int slot) const        { return slot; }
+
+    /** Prepares and resets the node with the module's sample rate and block size (nothing
+        before the module knows them). Returns an error text; a vantra::Error of the network
+        passes to the caller.
+    */
+    virtual juce::String prepareOpaqueNode (vantra::OpaqueNode* n);
+
+    /** Prepares the loaded network again (a host's prepareToPlay). A network error never
+        leaves: its text goes to the error broadcaster and the network does not run until a
+        later preparation succeeds.
+    */
+    void prepareLoadedNetwork();
+
+    /** True when a network is loaded, prepared and matches the routed channels. */
+    bool isNetworkRunnable() const noexcept                     { return node != nullptr && channelsMatch && ! preparationFailed.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    /** Processes a block with the extra modulation chains' values written into the mapped
+        parameters, in chunks of the network's modulation block size. The caller holds the read
+        side of the network lock and has made sure there is a node.
+    */
+    void processWithExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
+                                     vantra::ProcessData& data, int startSample) noexcept KOBU_NONBLOCKING;
+
+    /** Writes a normalised value into a network parameter through its range (skewed, or
+        linear and truncated to its step).
+    */
+    static void setModulatedParameter (vantra::OpaqueNode& n, int parameterIndex, double normalisedValue) noexcept KOBU_NONBLOCKING;
+
+    /** The value, range and text converter of a network parameter for a modulation chain. */
+    ParameterInitData getParameterInitData (int index) const;
+
+    /** The pitch chain of the nearest sound generator at or above the module, or null. */
+    ModulatorChain* findParentPitchChain();
+
+    //==============================================================================
     bool isPolyphonicHost() const noexcept                      { return polyphonic; }
 
-    /** The name of the hosted network; empty while none is loaded. */
-    juce::String getCurrentEffectId() const                     { return currentNetworkId; }
-
     /** The channel count of the hosted network (0 while none is loaded). */
-    int getNumNetworkChannels() const noexcept                  { return numChannels; }
+    int getNumNetworkChannels() const noexcept                  { return node != nullptr ? juce::jmax (0, node->numChannels) : 0; }
 
     /** Rebuilds the list of rendered channels: for each source channel in order, the
         destination that the matrix connects it to when that lies below the destination count.
         Returns whether the list is as long as the hosted network's channel count (false while
-        none is loaded), and keeps the answer.
+        none is loaded or a parameter has a reserved id), and keeps the answer.
     */
     bool updateRenderedChannels (const RoutableProcessor::MatrixData& matrix);
 
@@ -65,13 +226,47 @@ public:
     void setVoiceResetter (brel::Types::VoiceResetter* r)       { voiceResetter = r; }
     brel::Types::VoiceResetter* getVoiceResetter() const;
 
+protected:
+    /** Unloads the network and leaves the tempo source; a host's destructor calls it first. */
+    void clearLoadedEffect();
+
+    /** The hosts' hook after a network was loaded (the extra-modulation set-up). */
+    virtual void networkLoaded()                                {}
+
+    ReadWriteSpinLock& getNetworkLock() const noexcept          { return networkLock; }
+    vantra::OpaqueNode* getNode() const noexcept                { return node.get(); }
+
 private:
+    /** Takes the node out under the write side and destroys it outside. */
+    void unloadNode();
+    void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
+    void sendError (const juce::String& text);
+    void applySlots (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, int startSample) noexcept KOBU_NONBLOCKING;
+
     MainController* hostController;
     const bool polyphonic;
-    juce::String currentNetworkId;
-    int numChannels = 0;
+
+    std::unique_ptr<vantra::dll::FactoryBase> factory;
+    std::unique_ptr<vantra::OpaqueNode> node;
+    mutable ReadWriteSpinLock networkLock;
+
+    juce::String currentNetworkId { getNoNetworkId() };
+    int numParameters = 0;
+    juce::Array<float> lastValues;
+    juce::Array<juce::Identifier> attributeIds;
+    juce::Array<ParameterRange> ranges;
+    vantra::modulation::ParameterProperties modulationProperties;
+
+    brel::Types::DllBoundaryTempoSyncer tempoSyncer;
+    brel::Types::PolyHandler polyHandler;
+
+    ErrorBroadcaster errorBroadcaster;
+    EffectBroadcaster effectBroadcaster;
+
     juce::Array<int> renderedChannels;
     bool channelsMatch = false;
+    bool reservedIdFound = false;
+    std::atomic<bool> preparationFailed { false };
     juce::WeakReference<brel::Types::VoiceResetter> voiceResetter;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)

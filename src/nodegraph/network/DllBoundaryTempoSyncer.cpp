@@ -1,5 +1,7 @@
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
+#include "frontend/controller/MainController.h"
+
 namespace brel::Types
 {
 
@@ -40,6 +42,29 @@ void DllBoundaryTempoSyncer::removeTempoListener (kobu::TempoListener* listener)
     }
 
     prune();
+}
+
+void DllBoundaryTempoSyncer::registerWithController (kobu::MainController* mc)
+{
+    if (mc == controller)
+        return;
+
+    unregisterFromController();
+
+    if (mc == nullptr)
+        return;
+
+    controller = mc;
+    mc->addTempoListener (this);
+
+    const double tempo = mc->getBpm();
+    tempoChanged (tempo > 0.0 ? tempo : 0.0);
+}
+
+void DllBoundaryTempoSyncer::unregisterFromController()
+{
+    if (auto* mc = std::exchange (controller, nullptr))
+        mc->removeTempoListener (this);
 }
 
 void DllBoundaryTempoSyncer::prune() noexcept

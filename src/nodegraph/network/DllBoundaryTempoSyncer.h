@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace kobu { class MainController; }
+
 namespace brel::Types
 {
 
@@ -25,7 +27,7 @@ public:
     static constexpr int maxListeners = 256;
 
     DllBoundaryTempoSyncer() = default;
-    ~DllBoundaryTempoSyncer() override = default;
+    ~DllBoundaryTempoSyncer() override                      { unregisterFromController(); }
 
     /** Registers the listener once (dead references are pruned first), then tells it the tempo
         and transport. Beyond maxListeners live listeners, further ones are told the current
@@ -35,6 +37,17 @@ public:
 
     /** Removes the listener (the last entry moves into its place) and prunes dead ones. */
     void removeTempoListener (kobu::TempoListener* listener);
+
+    /** Registers the syncer with the controller's tempo listeners and takes the controller's
+        tempo (0 when that is not positive), for a module that hosts a compiled network. A
+        second call with another controller leaves the first one; null only leaves.
+    */
+    void registerWithController (kobu::MainController* mc);
+
+    /** Leaves the controller's tempo listeners (nothing when not registered). */
+    void unregisterFromController();
+
+    kobu::MainController* getRegisteredController() const noexcept { return controller; }
 
     int getNumListeners() const noexcept                    { return numListeners; }
     double getBpm() const noexcept                          { return bpm; }
@@ -62,6 +75,7 @@ private:
     bool playing = false;
     double position = 0.0;
     vantra::routing::PublicModSlot* publicModSlot = nullptr;
+    kobu::MainController* controller = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (DllBoundaryTempoSyncer)
 };

@@ -454,7 +454,7 @@ TEST_F (BuiltInEffectTest, NetworkHostsRenderTheirRoutedChannels)
     EXPECT_EQ (master->getRuntimeTargetSource().getNumChains(), 9);
     EXPECT_EQ (master->getRenderedChannels(), (juce::Array<int> { 0, 1 }));
     EXPECT_FALSE (master->channelCountMatches());
-    EXPECT_TRUE (master->getCurrentEffectId().isEmpty());
+    EXPECT_EQ (master->getCurrentEffectId(), "No network");
 
     auto poly = create<HardcodedPolyphonicFX> ("HardcodedPolyphonicFX");
     EXPECT_EQ (poly->getMatrix().getNumAllowedConnections(), 16);

@@ -1,0 +1,236 @@
+#include "NetworkCommands.h"
+
+#include "NetworkRender.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace quillmere::network
+{
+
+namespace
+{
+    const juce::StringArray renderOptions { "--network", "--input", "--output", "--rate", "--block", "--blocks", "--tail", "--set" };
+
+    int fail (juce::OutputStream& err, const juce::String& message)
+    {
+        err << "quillmere-network: " << message.replaceCharacters ("\r\n", "  ") << "\n";
+        return 1;
+    }
+
+    /** A number that is the whole text (no trailing characters), or nothing. */
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto t = text.trim();
+
+        if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
+            return std::nullopt;
+
+        char* end = nullptr;
+        const auto utf8 = t.toStdString();
+        const double v = std::strtod (utf8.c_str(), &end);
+
+        if (end == nullptr || *end != 0 || ! std::isfinite (v))
+            return std::nullopt;
+
+        return v;
+    }
+
+    /** Positive whole numbers of a comma-separated list, or nothing when any entry is not. */
+    std::optional<juce::Array<int>> parseBlockList (const juce::String& text)
+    {
+        juce::Array<int> values;
+
+        for (const auto& token : juce::StringArray::fromTokens (text, ",", ""))
+        {
+            const auto t = token.trim();
+
+            if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 9 || t.getIntValue() <= 0)
+                return std::nullopt;
+
+            values.add (t.getIntValue());
+        }
+
+        if (values.isEmpty())
+            return std::nullopt;
+
+        return values;
+    }
+
+    juce::Result readAudio (const juce::File& file, juce::AudioBuffer<float>& audio)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+
+        std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formats.createReaderFor (file) : nullptr);
+
+        if (reader == nullptr)
+            return juce::Result::fail ("can't read '" + file.getFullPathName() + "' (a WAV, AIFF, FLAC or Ogg Vorbis file)");
+
+        constexpr juce::int64 maxSamples = 1 << 26;
+
+        if (reader->numChannels == 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSamples)
+            return juce::Result::fail ("can't read '" + file.getFullPathName() + "' (an audio file of 1 to 67108864 samples)");
+
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+        if (! reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true))
+            return juce::Result::fail ("can't read the samples of '" + file.getFullPathName() + "'");
+
+        return juce::Result::ok();
+    }
+
+    juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+    {
+        auto temp = file.getSiblingFile (file.getFileName() + ".part");
+        temp.deleteFile();
+
+        {
+            auto stream = temp.createOutputStream();
+
+            if (stream == nullptr)
+                return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+
+            if (writer == nullptr)
+            {
+                stream.reset();
+                temp.deleteFile();
+                return juce::Result::fail ("can't write a WAV file at " + juce::String (rate) + " Hz");
+            }
+
+            stream.release();
+
+            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            {
+                writer.reset();
+                temp.deleteFile();
+                return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
+            }
+        }
+
+        if (! temp.moveFileTo (file))
+        {
+            temp.deleteFile();
+            return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
+        }
+
+        return juce::Result::ok();
+    }
+} // namespace
+
+int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    NetworkRender::Settings settings;
+    juce::String inputName, outputName;
+    bool blockGiven = false;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+
+        if (! renderOptions.contains (option))
+            return fail (err, "unknown option '" + option + "' (valid: " + renderOptions.joinIntoString (", ") + ")");
+
+        if (i + 1 >= args.size())
+            return fail (err, option + " needs a value");
+
+        const auto value = args[++i];
+
+        if (option == "--network")
+        {
+            settings.networkId = value;
+        }
+        else if (option == "--input")
+        {
+            inputName = value;
+        }
+        else if (option == "--output")
+        {
+            outputName = value;
+        }
+        else if (option == "--rate")
+        {
+            const auto rate = parseNumber (value);
+
+            if (! rate.has_value() || *rate <= 0.0)
+                return fail (err, "bad rate '" + value + "' (a positive number of Hz, such as 48000)");
+
+            settings.sampleRate = *rate;
+        }
+        else if (option == "--block" || option == "--blocks")
+        {
+            if (blockGiven)
+                return fail (err, "give either --block or --blocks, once");
+
+            const auto blocks = parseBlockList (value);
+
+            if (! blocks.has_value() || (option == "--block" && blocks->size() != 1))
+                return fail (err, "bad block size '" + value + "' (" + (option == "--block" ? "a positive whole number, such as 512" : "positive whole numbers, such as 64,441,7") + ")");
+
+            settings.blockSizes = *blocks;
+            blockGiven = true;
+        }
+        else if (option == "--tail")
+        {
+            const auto tail = parseNumber (value);
+
+            if (! tail.has_value() || *tail < 0.0 || *tail > 600.0)
+                return fail (err, "bad tail '" + value + "' (0 to 600 seconds)");
+
+            settings.tailSeconds = *tail;
+        }
+        else if (option == "--set")
+        {
+            const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
+
+            if (! value.contains ("=") || name.isEmpty())
+                return fail (err, "bad setting '" + value + "' (Name=value)");
+
+            if (! number.has_value())
+                return fail (err, "bad value in '" + value + "' (a number)");
+
+            settings.parameters.add ({ name, *number });
+        }
+    }
+
+    if (settings.networkId.isEmpty())
+        return fail (err, "render needs --network (valid: " + NetworkRender::getNetworkIds().joinIntoString (", ") + ")");
+
+    if (inputName.isEmpty())
+        return fail (err, "render needs --input (a WAV, AIFF, FLAC or Ogg Vorbis file)");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    juce::AudioBuffer<float> input;
+
+    if (auto r = readAudio (cwd.getChildFile (inputName), input); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    NetworkRender::Result result;
+
+    if (auto r = NetworkRender::render (settings, input, result); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    if (outputName.isNotEmpty())
+        if (auto r = writeWav (cwd.getChildFile (outputName), result.output, settings.sampleRate); r.failed())
+            return fail (err, r.getErrorMessage());
+
+    out << NetworkRender::toJson (settings, result) << "\n";
+    return 0;
+}
+
+int NetworkCommands::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    const juce::StringArray commands { "render" };
+
+    if (args.isEmpty() || ! commands.contains (args[0]))
+        return fail (err, "unknown command '" + args[0] + "' (valid: " + commands.joinIntoString (", ") + ")");
+
+    juce::StringArray rest (args);
+    rest.remove (0);
+    return render (rest, out, err);
+}
+
+} // namespace quillmere::network

@@ -1,0 +1,14 @@
+// quillmere-network render --network <id> --input in.wav [--output out.wav] [--rate 48000]
+//                          [--block 512 | --blocks a,b,c] [--tail 1.0] [--set Name=value]...
+
+#include "NetworkCommands.h"
+
+#include "../common/StandardStreams.h"
+
+int main (int argc, char* argv[])
+{
+    return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    {
+        return quillmere::network::NetworkCommands::run (args, out, err);
+    });
+}

@@ -1,0 +1,100 @@
+// The product's effect chain with every slot loaded.
+//
+// BM_EffectSlotChainLoaded: one host block of 512 samples at 48 kHz through a front-end
+// processor made from the product's module tree (product/ModuleTree.xml) whose nine effect
+// slots each hold one of the compiled networks, followed by the dynamics and the gain, playing
+// a held chord. Beside it, BM_EffectSlotChainEmpty: the same tree with the nine slots empty,
+// as the product starts. "block_share" is the time of a block as a share of its own length
+// (0.01 = 1% of one core in real time); the difference of the two is what the nine networks
+// cost.
+
+#include "frontend/FrontendProcessor.h"
+#include "networks/compiled/Factory.h"
+
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace kobu::effectSlotBench
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** The product's module tree, each slot given the network of its position (none when empty). */
+juce::ValueTree makeProductTree (bool loadNetworks)
+{
+    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getChildFile ("product/ModuleTree.xml");
+    auto xml = juce::XmlDocument::parse (file);
+
+    if (xml == nullptr)
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    const auto ids = project::Factory::getNetworkIds();
+    int slotIndex = 0;
+
+    std::function<void (juce::ValueTree)> assign = [&] (juce::ValueTree v)
+    {
+        if (v.getProperty ("Type").toString() == "Hardcoded Master FX")
+        {
+            v.setProperty ("Network", loadNetworks ? ids[slotIndex++ % ids.size()] : juce::String(), nullptr);
+            return;
+        }
+
+        for (auto child : v)
+            assign (child);
+    };
+
+    assign (tree);
+    return tree;
+}
+
+void timeChain (benchmark::State& state, bool loadNetworks)
+{
+    const auto tree = makeProductTree (loadNetworks);
+
+    if (! tree.isValid())
+    {
+        state.SkipWithError ("product/ModuleTree.xml not found");
+        return;
+    }
+
+    FrontendProcessor processor (tree, nullptr, nullptr, nullptr, nullptr, nullptr);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi, noMidi;
+
+    for (int n : { 48, 55, 60, 64 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+
+    int allocations = 0;
+
+    for (auto _ : state)
+    {
+        test::ScopedAllocationCounter counter;
+        processor.processBlock (buffer, noMidi);
+        allocations += counter.getCount();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["allocations"] = allocations;
+    state.counters["block_share"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    processor.releaseResources();
+}
+
+void BM_EffectSlotChainLoaded (benchmark::State& state) { timeChain (state, true); }
+void BM_EffectSlotChainEmpty (benchmark::State& state)  { timeChain (state, false); }
+
+BENCHMARK (BM_EffectSlotChainLoaded)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EffectSlotChainEmpty)->Unit (benchmark::kMicrosecond);
+
+} // namespace kobu::effectSlotBench

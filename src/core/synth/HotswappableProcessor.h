@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kobu
+{
+
+class Processor;
+
+/** The interface of a module whose processing is a replaceable unit chosen by name at run
+    time: the effect slot and the modules that host one compiled network each. Scripts,
+    interface components and the module-tree builder reach such a module through it.
+
+    The interface is mixed into a module class and is never destroyed through itself: the
+    implementing module destroys it.
+
+    @code
+    if (auto* h = dynamic_cast<HotswappableProcessor*> (module))
+        if (h->getModuleList().contains ("Reverb"))
+            h->setEffect ("Reverb", false);
+    @endcode
+*/
+class HotswappableProcessor
+{
+public:
+    /** Loads the unit with this name; true when a unit is loaded afterwards. */
+    virtual bool setEffect (const juce::String& name, bool synchronously) = 0;
+
+    /** Exchanges the loaded units of two modules; false (and nothing changed) when the other
+        module cannot take part.
+    */
+    virtual bool swap (HotswappableProcessor* other) = 0;
+
+    /** Unloads the current unit: setEffect with an empty name, not synchronously. */
+    virtual void clearEffect()                                  { setEffect ({}, false); }
+
+    /** The names of the loadable units, in the order the module offers them. */
+    virtual juce::StringArray getModuleList() const = 0;
+
+    /** The module itself. */
+    virtual const Processor* asProcessor() const = 0;
+    virtual Processor* asProcessor() = 0;
+
+    /** The name of the loaded unit. */
+    virtual juce::String getCurrentEffectId() const = 0;
+
+    /** One object per parameter of the loaded unit ("text", "min", "max", "stepSize",
+        "middlePosition", "defaultValue").
+    */
+    virtual juce::var getParameterProperties() const = 0;
+
+protected:
+    HotswappableProcessor() = default;
+    virtual ~HotswappableProcessor() = default;
+};
+
+} // namespace kobu

@@ -1,0 +1,263 @@
+// quillmere-network: the render function over every compiled network at the host block sizes
+// and rates, and the program itself, run per network and with bad command lines.
+
+#include "NetworkRender.h"
+
+#include "networks/compiled/Factory.h"
+#include "support/TemporaryFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace quillmere::network::test
+{
+
+namespace
+{
+    /** Noise with a decaying burst and a loud step: enough to excite filters and delays. */
+    juce::AudioBuffer<float> makeInput (int numChannels, int numSamples)
+    {
+        juce::Random r (42);
+        juce::AudioBuffer<float> b (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                b.setSample (c, i, (i < numSamples / 2 ? 0.9f : 0.05f) * (r.nextFloat() * 2.0f - 1.0f));
+
+        return b;
+    }
+
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate,
+                                                                               (unsigned) audio.getNumChannels(), 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    kobu::test::CommandResult runProgram (const juce::StringArray& args)
+    {
+        juce::StringArray command { QUILLMERE_NETWORK_TOOL };
+        command.addArray (args);
+        return kobu::test::runCommand (command);
+    }
+} // namespace
+
+//==============================================================================
+TEST (NetworkRender, EveryNetworkStaysFiniteAtEveryBlockSizeAndRate)
+{
+    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
+    const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    const auto input = makeInput (1, 9000);
+
+    for (const auto& id : project::Factory::getNetworkIds())
+    {
+        for (auto rate : rates)
+        {
+            for (auto block : blockSizes)
+            {
+                NetworkRender::Settings s;
+                s.networkId = id;
+                s.sampleRate = rate;
+                s.blockSizes = { block };
+                s.tailSeconds = 0.02;
+
+                NetworkRender::Result r;
+                const auto ok = NetworkRender::render (s, input, r);
+
+                ASSERT_TRUE (ok.wasOk()) << id << " at " << rate << " Hz, block " << block << ": " << ok.getErrorMessage();
+                EXPECT_EQ (r.nanCount, 0) << id << " at " << rate << " Hz, block " << block;
+                EXPECT_EQ (r.output.getNumSamples(), 9000 + (int) std::ceil (0.02 * rate));
+                EXPECT_EQ (r.numBlocks, (r.output.getNumSamples() + block - 1) / block);
+            }
+        }
+    }
+}
+
+TEST (NetworkRender, BlockListIsUsedInTurn)
+{
+    NetworkRender::Settings s;
+    s.networkId = project::Factory::getNetworkIds()[0];
+    s.blockSizes = { 100, 7 };
+    s.tailSeconds = 0.0;
+
+    NetworkRender::Result r;
+    ASSERT_TRUE (NetworkRender::render (s, makeInput (2, 321), r).wasOk());
+
+    // 100, 7, 100, 7, 100, 7 = 321.
+    EXPECT_EQ (r.numBlocks, 6);
+    EXPECT_TRUE (NetworkRender::toJson (s, r).contains ("\"block\": [100, 7]") || NetworkRender::toJson (s, r).contains ("\"block\":[100,7]"));
+}
+
+TEST (NetworkRender, RefusesWhatItCannotRenderNamingTheChoices)
+{
+    const auto firstId = project::Factory::getNetworkIds()[0];
+    const auto parameters = NetworkRender::getParameterNames (firstId);
+    ASSERT_FALSE (parameters.isEmpty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (NetworkRender::Settings&)> change;
+        juce::String expectedText;
+    };
+
+    const Case cases[] = {
+        { "unknown network", [] (auto& s) { s.networkId = "Flanger"; }, project::Factory::getNetworkIds().joinIntoString (", ") },
+        { "unknown parameter", [] (auto& s) { s.parameters.add ({ "Nope", 0.5 }); }, parameters[0] },
+        { "value out of range", [&] (auto& s) { s.parameters.add ({ parameters[0], 1.0e9 }); }, "to" },
+        { "zero rate", [] (auto& s) { s.sampleRate = 0.0; }, "positive" },
+        { "negative block", [] (auto& s) { s.blockSizes = { 64, -1 }; }, "positive whole number" },
+    };
+
+    for (const auto& c : cases)
+    {
+        NetworkRender::Settings s;
+        s.networkId = firstId;
+        c.change (s);
+
+        NetworkRender::Result r;
+        const auto result = NetworkRender::render (s, makeInput (1, 64), r);
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.expectedText)) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (r.output.getNumSamples(), 0) << c.what;
+    }
+}
+
+TEST (NetworkRender, ParametersAreSetByNameBeforeRendering)
+{
+    // The first parameter of every network is swept to both ends of its range: the renders
+    // stay finite, and at least one network sounds different at the two ends.
+    int networksThatChanged = 0;
+
+    for (const auto& id : project::Factory::getNetworkIds())
+    {
+        const auto names = NetworkRender::getParameterNames (id);
+
+        if (names.isEmpty())
+            continue;
+
+        NetworkRender::Result low, high;
+        NetworkRender::Settings s;
+        s.networkId = id;
+        s.tailSeconds = 0.0;
+
+        s.parameters = { { names[0], 0.0 } };
+        auto lowResult = NetworkRender::render (s, makeInput (2, 2048), low);
+
+        if (lowResult.failed())
+            continue;    // 0 lies outside this parameter's range
+
+        s.parameters = { { names[0], 1.0 } };
+
+        if (NetworkRender::render (s, makeInput (2, 2048), high).failed())
+            continue;
+
+        EXPECT_EQ (low.nanCount + high.nanCount, 0) << id;
+
+        if (std::abs (low.rms - high.rms) > 1.0e-6)
+            ++networksThatChanged;
+    }
+
+    EXPECT_GT (networksThatChanged, 0);
+}
+
+//==============================================================================
+/** The program run for one network of the factory (one test per network id). */
+class NetworkProgramRender : public ::testing::TestWithParam<std::string> {};
+
+TEST_P (NetworkProgramRender, WritesOneLineOfJsonAndTheFile)
+{
+    const juce::String id (GetParam());
+
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("in.wav");
+    writeWav (in, makeInput (1, 4800), 48000.0);
+
+    const auto out = folder.getChildFile (id + ".wav");
+    const auto r = runProgram ({ "render", "--network", id, "--input", in.getFullPathName(), "--output", out.getFullPathName(),
+                                 "--rate", "48000", "--blocks", "64,441,7", "--tail", "0.1" });
+
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto lines = juce::StringArray::fromLines (r.output.trim());
+    ASSERT_EQ (lines.size(), 1) << r.output;
+
+    const auto json = juce::JSON::parse (lines[0]);
+    EXPECT_EQ (json["network"].toString(), id);
+    EXPECT_EQ ((double) json["rate"], 48000.0);
+    EXPECT_EQ (json["block"].size(), 3);
+    EXPECT_EQ ((int) json["nan"], 0);
+    EXPECT_GE ((double) json["peak"], 0.0);
+    EXPECT_GE ((double) json["rms"], 0.0);
+    EXPECT_GE ((double) json["usPerBlock"], 0.0);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 4800 + 4800);
+    EXPECT_EQ (reader->numChannels, 2u);
+}
+
+std::vector<std::string> getNetworkIdList()
+{
+    std::vector<std::string> ids;
+
+    for (const auto& id : project::Factory::getNetworkIds())
+        ids.push_back (id.toStdString());
+
+    return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryNetwork, NetworkProgramRender, ::testing::ValuesIn (getNetworkIdList()),
+                          [] (const auto& info) { return info.param; });
+
+TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("in.wav");
+    writeWav (in, makeInput (1, 480), 48000.0);
+    const auto out = folder.getChildFile ("out.wav");
+    const auto id = project::Factory::getNetworkIds()[0];
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String expectedText;
+    };
+
+    const Case cases[] = {
+        { { "render", "--network", "Flanger", "--input", in.getFullPathName() }, "Chorus, Delay" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--set", "Nope=1" }, "valid:" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--set", NetworkRender::getParameterNames (id)[0] + "=abc" }, "a number" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "0" }, "positive number" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "-48000" }, "positive number" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--block", "0" }, "positive whole number" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--blocks", "64,x" }, "positive whole numbers" },
+        { { "render", "--network", id, "--input", folder.getChildFile ("missing.wav").getFullPathName() }, "WAV" },
+        { { "render", "--network", id, "--input", folder.getChildFile ("in.wav").getFullPathName(), "--speed", "2" }, "--network" },
+        { { "mix", "--network", id }, "render" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.addArray ({ "--output", out.getFullPathName() });
+
+        if (c.args[0] == "mix")
+            args = c.args;
+
+        const auto r = runProgram (args);
+        SCOPED_TRACE (args.joinIntoString (" ").toStdString());
+
+        EXPECT_EQ (r.exitCode, 1) << r.output;
+        EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
+        EXPECT_TRUE (r.output.contains (c.expectedText)) << r.output;
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+} // namespace quillmere::network::test

@@ -1,0 +1,507 @@
+// The module that hosts one compiled network in the master effect chain: loading by id, the
+// network's parameters as attributes, its state in the module tree, the audio path through the
+// master-effect base, the extra modulation and the faults a failing network must not cause.
+
+#include "../../core/effects/EffectTestHelpers.h"
+
+#include "networks/compiled/Factory.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "nodegraph/core/Error.h"
+#include "nodegraph/dll/StaticLibraryHostFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** What the probe networks saw, shared by every instance (the test reads it after each
+        call; only one host renders at a time).
+    */
+    struct ProbeLog
+    {
+        std::vector<int> blockLengths;
+        std::vector<double> depthValues;
+        int numPrepares = 0;
+
+        void clear() { blockLengths.clear(); depthValues.clear(); numPrepares = 0; }
+    };
+
+    ProbeLog probeLog;
+
+    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad };
+
+    vantra::parameter::Definition makeParameter (void* object, int index, const char* name, float min, float max,
+                                                 float defaultValue, float skew, float step,
+                                                 vantra::parameter::Definition::SetterFunction setter)
+    {
+        vantra::parameter::Definition d;
+        d.descriptor.index = index;
+        d.descriptor.setId (name);
+        d.descriptor.min = min;
+        d.descriptor.max = max;
+        d.descriptor.defaultValue = defaultValue;
+        d.descriptor.skew = skew;
+        d.descriptor.step = step;
+        d.descriptor.idValid = true;
+        d.setterObject = object;
+        d.setter = setter;
+        return d;
+    }
+
+    /** A network for the host tests: every channel is multiplied by its first parameter. The
+        kinds differ in their channel count, parameter names, extra modulation and whether
+        they can be prepared.
+    */
+    template <Probe Kind>
+    struct ProbeNetwork
+    {
+        static constexpr int NumChannels = Kind == Probe::Quad ? 4 : 2;
+
+        void prepare (vantra::PrepareSpecs)
+        {
+            ++probeLog.numPrepares;
+
+            if constexpr (Kind == Probe::Refuses)
+                vantra::Error::throwError (vantra::Error::MonoOnlyNode);
+        }
+
+        void reset() noexcept {}
+
+        template <typename PD>
+        void process (PD& data) noexcept
+        {
+            probeLog.blockLengths.push_back (data.numSamples);
+
+            if constexpr (Kind == Probe::Modulated)
+                probeLog.depthValues.push_back (depth);
+
+            for (int c = 0; c < data.numChannels; ++c)
+                juce::FloatVectorOperations::multiply (data.channels[c], gain, data.numSamples);
+        }
+
+        template <typename FD>
+        void processFrame (FD&) noexcept {}
+
+        void createParameters (juce::Array<vantra::parameter::Definition>& list)
+        {
+            auto setGain = [] (void* o, double v) { static_cast<ProbeNetwork*> (o)->gain = (float) v; };
+            auto setMix = [] (void* o, double v) { static_cast<ProbeNetwork*> (o)->mix = (float) v; };
+            auto setDepth = [] (void* o, double v) { static_cast<ProbeNetwork*> (o)->depth = v; };
+
+            const char* first = Kind == Probe::Reserved ? "Bypassed" : "Gain";
+
+            if constexpr (Kind == Probe::Modulated)
+                list.add (makeParameter (this, 0, "Depth", 0.0f, 10.0f, 0.0f, 1.0f, 3.0f, setDepth));
+            else
+                list.add (makeParameter (this, 0, first, 0.0f, 2.0f, 1.0f, 1.0f, 0.0f, setGain));
+
+            list.add (makeParameter (this, 1, "Dry/Wet Mix", 0.0f, 1.0f, 0.5f, 2.0f, 0.0f, setMix));
+        }
+
+        void readModulationProperties (vantra::modulation::ParameterProperties& p)
+        {
+            if constexpr (Kind == Probe::Modulated)
+            {
+                p.addModulatedParameter (0, vantra::modulation::TargetMode::Combined, true, 0);
+                p.modulationBlockSize = 32;
+            }
+        }
+
+        float gain = 1.0f, mix = 0.5f;
+        double depth = 0.0;
+    };
+
+    class ProbeFactory : public vantra::dll::StaticLibraryHostFactory
+    {
+    public:
+        ProbeFactory()
+        {
+            registerNode<ProbeNetwork<Probe::Gain>> ("Gain");
+            registerNode<ProbeNetwork<Probe::Refuses>> ("Refuses");
+            registerNode<ProbeNetwork<Probe::Reserved>> ("Reserved");
+            registerNode<ProbeNetwork<Probe::Modulated>> ("Modulated");
+            registerNode<ProbeNetwork<Probe::Quad>> ("Quad");
+        }
+    };
+
+    class EmptyFactory : public vantra::dll::StaticLibraryHostFactory {};
+
+    juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, int seed)
+    {
+        juce::Random r (seed);
+        juce::AudioBuffer<float> b (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                b.setSample (c, i, r.nextFloat() * 2.0f - 1.0f);
+
+        return b;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+} // namespace
+
+/** A master effect slot in the chain of a stand-in generator, prepared at 44100 Hz with
+    256-sample blocks, loading from the probe networks.
+*/
+class HardcodedMasterFXTest : public EffectTest
+{
+protected:
+    void SetUp() override
+    {
+        probeLog.clear();
+        fx = owner->add (new HardcodedMasterFX (&mc, "Slot"));
+        fx->setNetworkFactory (std::make_unique<ProbeFactory>());
+        owner->prepareToPlay (44100.0, 256);
+    }
+
+    /** Renders one block of noise through the slot; returns the input and the output. */
+    std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> renderNoise (int seed = 1)
+    {
+        auto input = makeNoise (2, 256, seed);
+        juce::AudioBuffer<float> output;
+        output.makeCopyOf (input);
+        fx->renderWholeBuffer (output);
+        return { std::move (input), std::move (output) };
+    }
+
+    HardcodedMasterFX* fx = nullptr;
+};
+
+TEST_F (HardcodedMasterFXTest, FreshSlotHoldsNoNetworkAndListsTheProductsNetworks)
+{
+    auto fresh = std::make_unique<HardcodedMasterFX> (&mc, "Fresh");
+
+    EXPECT_EQ (fresh->getCurrentEffectId(), "No network");
+    EXPECT_EQ (fresh->getDescription(), "A master effect wrapper around a compiled DSP network");
+    EXPECT_EQ (fresh->getModuleList(), project::Factory::getNetworkIds());
+    EXPECT_EQ (fresh->getNumAttributes(), 0);
+    EXPECT_EQ (fresh->getAttribute (3), 0.0f);
+    EXPECT_EQ (fresh->asProcessor(), static_cast<Processor*> (fresh.get()));
+    EXPECT_EQ (fresh->getTempoSyncer().getRegisteredController(), &mc) << "the network's tempo source follows the controller";
+    EXPECT_TRUE (fresh->getParameterProperties().isArray());
+    EXPECT_EQ (fresh->getParameterProperties().size(), 0);
+
+    // The slot's tempo source joins the controller's tempo listeners and leaves with the slot.
+    const int numListeners = mc.getNumTempoListeners();
+    fresh.reset();
+    EXPECT_EQ (mc.getNumTempoListeners(), numListeners - 1);
+}
+
+TEST_F (HardcodedMasterFXTest, LoadingPublishesTheParametersAsAttributes)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+
+    EXPECT_EQ (fx->getCurrentEffectId(), "Gain");
+    ASSERT_EQ (fx->getNumAttributes(), 2);
+    EXPECT_EQ (fx->getAttributeId (0), juce::Identifier ("Gain"));
+    EXPECT_EQ (fx->getAttributeIndex ("Dry/Wet Mix"), 1);
+    EXPECT_EQ (fx->getAttribute (0), 1.0f);
+    EXPECT_EQ (fx->getAttribute (1), 0.5f);
+    EXPECT_EQ (fx->getAttribute (2), 0.0f);
+    EXPECT_EQ (fx->getEffectBroadcaster().getLastValue(), std::make_tuple (juce::String ("Gain"), 1, true));
+
+    const auto properties = fx->getParameterProperties();
+    ASSERT_EQ (properties.size(), 2);
+    EXPECT_EQ (properties[0]["text"].toString(), "Gain");
+    EXPECT_DOUBLE_EQ ((double) properties[0]["middlePosition"], 1.0);
+    EXPECT_NEAR ((double) properties[1]["middlePosition"], std::sqrt (0.5), 1e-12);
+    EXPECT_DOUBLE_EQ ((double) properties[1]["defaultValue"], 0.5);
+
+    fx->setAttribute (0, 0.5f, dispatch::dontDispatch);
+    EXPECT_EQ (fx->getAttribute (0), 0.5f);
+
+    auto [input, output] = renderNoise();
+    EXPECT_FLOAT_EQ (output.getSample (0, 100), input.getSample (0, 100) * 0.5f);
+    EXPECT_FLOAT_EQ (output.getSample (1, 200), input.getSample (1, 200) * 0.5f);
+}
+
+TEST_F (HardcodedMasterFXTest, SetEffectAnswersAndBroadcastsAsTheIdDemands)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->getEffectBroadcaster().sendMessage (juce::dontSendNotification, juce::String ("marker"), 7, true);
+
+    // The current id changes nothing and sends nothing.
+    EXPECT_TRUE (fx->setEffect ("Gain", false));
+    EXPECT_EQ (std::get<0> (fx->getEffectBroadcaster().getLastValue()), "marker");
+
+    // An id the factory does not know (comparison is case-sensitive) unloads.
+    EXPECT_FALSE (fx->setEffect ("gain", false));
+    EXPECT_EQ (fx->getCurrentEffectId(), "");
+    EXPECT_FALSE (fx->hasLoadedNetwork());
+    EXPECT_EQ (fx->getEffectBroadcaster().getLastValue(), std::make_tuple (juce::String(), 1, false));
+    EXPECT_EQ (fx->getNumAttributes(), 2) << "the attribute names of the previous network stay";
+
+    auto [input, output] = renderNoise();
+    EXPECT_TRUE (sameSamples (input, output));
+
+    fx->clearEffect();
+    EXPECT_EQ (fx->getCurrentEffectId(), "");
+
+    // A host whose factory holds no network keeps what it was asked for, for a later load.
+    fx->setNetworkFactory (std::make_unique<EmptyFactory>());
+    EXPECT_FALSE (fx->setEffect ("Reverb", false));
+    EXPECT_EQ (fx->getCurrentEffectId(), "Reverb");
+}
+
+TEST_F (HardcodedMasterFXTest, NetworkThatFailsToPrepareNeverReplacesThePlayingOne)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 0.25f, dispatch::dontDispatch);
+
+    bool result = true;
+    EXPECT_NO_THROW (result = fx->setEffect ("Refuses", false));
+    EXPECT_FALSE (result);
+
+    // What is saved is what plays.
+    EXPECT_EQ (fx->getCurrentEffectId(), "Gain");
+    EXPECT_EQ ((juce::String) fx->storeAsValueTree().getProperty ("Network"), "Gain");
+    EXPECT_TRUE (std::get<0> (fx->getErrorBroadcaster().getLastValue()).isNotEmpty());
+
+    auto [input, output] = renderNoise();
+    EXPECT_FLOAT_EQ (output.getSample (0, 10), input.getSample (0, 10) * 0.25f);
+}
+
+TEST_F (HardcodedMasterFXTest, NetworkErrorWhilePreparingTheModuleStaysInside)
+{
+    // Loaded before the host knows its rate: nothing is prepared yet, so the load succeeds.
+    auto late = std::make_unique<HardcodedMasterFX> (&mc, "Late");
+    late->setNetworkFactory (std::make_unique<ProbeFactory>());
+    ASSERT_TRUE (late->setEffect ("Refuses", false));
+    auto* slot = owner->add (late.release());
+
+    EXPECT_NO_THROW (owner->prepareToPlay (48000.0, 128));
+    EXPECT_TRUE (std::get<0> (slot->getErrorBroadcaster().getLastValue()).isNotEmpty());
+    EXPECT_FALSE (slot->isNetworkRunnable());
+
+    // The network that could not be prepared does not run: the audio passes.
+    probeLog.clear();
+    auto input = makeNoise (2, 128, 3);
+    juce::AudioBuffer<float> output;
+    output.makeCopyOf (input);
+    slot->renderWholeBuffer (output);
+    EXPECT_TRUE (sameSamples (input, output));
+    EXPECT_TRUE (probeLog.blockLengths.empty());
+}
+
+TEST_F (HardcodedMasterFXTest, ReservedParameterIdKeepsTheNetworkFromRunning)
+{
+    EXPECT_TRUE (fx->setEffect ("Reserved", false));
+    EXPECT_EQ (std::get<0> (fx->getErrorBroadcaster().getLastValue()), "Reserved parameter ID in network: Bypassed");
+    EXPECT_EQ (fx->getAttributeIndex ("Bypassed"), 0);
+    EXPECT_FALSE (fx->channelCountMatches());
+
+    fx->setAttribute (0, 0.0f, dispatch::dontDispatch);
+    auto [input, output] = renderNoise();
+    EXPECT_TRUE (sameSamples (input, output));
+}
+
+TEST_F (HardcodedMasterFXTest, EmptySlotPassesAudioBitExactAndMetersIt)
+{
+    fx->getMatrix().addMeterWatcher (0);
+    ASSERT_FALSE (fx->hasLoadedNetwork());
+
+    for (int seed = 1; seed <= 3; ++seed)
+    {
+        auto [input, output] = renderNoise (seed);
+        EXPECT_TRUE (sameSamples (input, output));
+        EXPECT_FLOAT_EQ (fx->getDisplayValue (1), input.getMagnitude (0, 0, 256));
+        EXPECT_GT (fx->getMatrix().getSourcePeak (0), 0.5f * input.getMagnitude (0, 0, 256)) << "the routing meter follows";
+    }
+}
+
+TEST_F (HardcodedMasterFXTest, StoredTreeOfAnEmptySlot)
+{
+    auto fresh = std::make_unique<HardcodedMasterFX> (&mc, "Fresh");
+    fresh->clearEffect();
+    const auto v = fresh->storeAsValueTree();
+
+    EXPECT_EQ (v.getProperty ("Type").toString(), "Hardcoded Master FX");
+    ASSERT_TRUE (v.hasProperty ("Network"));
+    EXPECT_EQ (v.getProperty ("Network").toString(), "");
+    EXPECT_TRUE (v.getChildWithName ("RoutingMatrix").isValid());
+
+    const auto chains = v.getChildWithName ("ChildProcessors");
+    ASSERT_EQ (chains.getNumChildren(), 9);
+
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ (chains.getChild (i).getProperty ("ID").toString(), "P" + juce::String (i + 1) + " Modulation");
+
+    EXPECT_FALSE (v.getChildWithName ("Tables").isValid());
+}
+
+TEST_F (HardcodedMasterFXTest, StateRestoresTheNetworkAndItsValues)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 0.75f, dispatch::dontDispatch);
+    fx->setAttribute (1, 0.125f, dispatch::dontDispatch);
+
+    const auto v = fx->storeAsValueTree();
+    EXPECT_EQ (v.getProperty ("Network").toString(), "Gain");
+    EXPECT_DOUBLE_EQ ((double) v.getProperty ("Gain"), 0.75);
+    EXPECT_DOUBLE_EQ ((double) v.getProperty ("DryWetMix"), 0.125);
+
+    auto restored = std::make_unique<HardcodedMasterFX> (&mc, "Restored");
+    restored->setNetworkFactory (std::make_unique<ProbeFactory>());
+    restored->restoreFromValueTree (v);
+
+    EXPECT_EQ (restored->getCurrentEffectId(), "Gain");
+    EXPECT_EQ (restored->getAttribute (0), 0.75f);
+    EXPECT_EQ (restored->getAttribute (1), 0.125f);
+
+    // A value missing from the tree restores the parameter's default.
+    auto partial = v.createCopy();
+    partial.removeProperty ("Gain", nullptr);
+    restored->setAttribute (0, 1.5f, dispatch::dontDispatch);
+    restored->restoreFromValueTree (partial);
+    EXPECT_EQ (restored->getAttribute (0), 1.0f);
+
+    // An empty "Network" unloads the network.
+    partial.setProperty ("Network", "", nullptr);
+    restored->restoreFromValueTree (partial);
+    EXPECT_FALSE (restored->hasLoadedNetwork());
+    EXPECT_EQ (restored->getCurrentEffectId(), "");
+}
+
+TEST_F (HardcodedMasterFXTest, ProductNetworksLoadAndRestoreByName)
+{
+    auto slot = std::make_unique<HardcodedMasterFX> (&mc, "Product");
+    auto* s = owner->add (slot.release());
+    owner->prepareToPlay (44100.0, 256);
+
+    for (const auto& id : project::Factory::getNetworkIds())
+    {
+        SCOPED_TRACE (id.toStdString());
+
+        juce::ValueTree v = s->storeAsValueTree();
+        v.setProperty ("Network", id, nullptr);
+        s->restoreFromValueTree (v);
+
+        EXPECT_EQ (s->getCurrentEffectId(), id);
+        EXPECT_TRUE (s->hasLoadedNetwork());
+        EXPECT_TRUE (s->isNetworkRunnable());
+        EXPECT_EQ (s->storeAsValueTree().getProperty ("Network").toString(), id);
+
+        auto buffer = makeNoise (2, 256, 7);
+        s->renderWholeBuffer (buffer);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+}
+
+TEST_F (HardcodedMasterFXTest, ExtraModulationIsAppliedPerChunkOfTheModulationBlockSize)
+{
+    ASSERT_TRUE (fx->setEffect ("Modulated", false));
+
+    auto* depthChain = fx->getModulationChains()->getChain (0);
+    ASSERT_NE (depthChain, nullptr);
+    EXPECT_FALSE (depthChain->isBypassed()) << "the chain of a mapped slot is switched on";
+    EXPECT_TRUE (fx->getModulationChains()->getChain (1)->isBypassed());
+
+    // Without computed values the chain's constant drives the parameter.
+    (*fx->getModulationChains())[0].clearValuePointer();
+    (*fx->getModulationChains())[0].constantValue = 0.95f;
+
+    juce::AudioBuffer<float> buffer (2, 100);
+    buffer.clear();
+    probeLog.clear();
+    fx->applyEffect (buffer, 0, 100);
+
+    EXPECT_EQ (probeLog.blockLengths, (std::vector<int> { 32, 32, 32, 4 }));
+    ASSERT_EQ (probeLog.depthValues.size(), 4u);
+    EXPECT_DOUBLE_EQ (probeLog.depthValues[0], 9.0) << "9.5 truncated to a multiple of the step 3";
+}
+
+TEST_F (HardcodedMasterFXTest, ModulatedParameterFollowsItsRange)
+{
+    struct Case { float min, max, skew, step; double x, expected; };
+
+    const Case cases[] = {
+        { 0.0f, 10.0f, 1.0f, 3.0f, 0.95, 9.0 },
+        { 0.0f, 1.0f, 0.5f, 0.0f, 0.5, 0.25 },
+        { 20.0f, 20000.0f, 1.0f, 0.0f, 0.5, 10010.0 },
+        { -1.0f, 1.0f, 1.0f, 0.0f, 0.0, -1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        double received = -1000.0;
+
+        vantra::OpaqueNode node;
+        juce::Array<vantra::parameter::Definition> list;
+        list.add (makeParameter (&received, 0, "P", c.min, c.max, 0.0f, c.skew, c.step,
+                                 [] (void* o, double v) { *static_cast<double*> (o) = v; }));
+        node.fillParameterList (list);
+
+        HardcodedSwappableEffect::setModulatedParameter (node, 0, c.x);
+        EXPECT_NEAR (received, c.expected, 1e-4) << c.min << " .. " << c.max << ", skew " << c.skew << ", step " << c.step;
+
+        received = -1000.0;
+        HardcodedSwappableEffect::setModulatedParameter (node, 1, c.x);
+        EXPECT_EQ (received, -1000.0) << "an index past the parameters changes nothing";
+    }
+}
+
+TEST_F (HardcodedMasterFXTest, FourChannelNetworkRunsOnTheWholeRoutedBuffer)
+{
+    owner->getMatrix().setNumSourceChannels (4);
+    auto* quad = owner->add (new HardcodedMasterFX (&mc, "Quad"));
+    quad->setNetworkFactory (std::make_unique<ProbeFactory>());
+    quad->getMatrix().setNumSourceChannels (4);
+
+    for (int c = 0; c < 4; ++c)
+        quad->getMatrix().addConnection (c, c);
+
+    owner->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (quad->setEffect ("Quad", false));
+    ASSERT_EQ (quad->getRenderedChannels(), (juce::Array<int> { 0, 1, 2, 3 }));
+    ASSERT_TRUE (quad->isNetworkRunnable());
+
+    quad->setAttribute (0, 2.0f, dispatch::dontDispatch);
+    quad->setSoftBypass (true, true);   // the base's ramp takes no part in the direct path
+
+    auto input = makeNoise (4, 256, 11);
+    juce::AudioBuffer<float> output;
+    output.makeCopyOf (input);
+    quad->renderWholeBuffer (output);
+
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ (output.getSample (c, 99), input.getSample (c, 99) * 2.0f) << "channel " << c;
+}
+
+TEST_F (HardcodedMasterFXTest, SwapExchangesNetworksOnlyWithTheSamePolyphony)
+{
+    auto other = std::make_unique<HardcodedMasterFX> (&mc, "Other");
+    other->setNetworkFactory (std::make_unique<ProbeFactory>());
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 0.5f, dispatch::dontDispatch);
+
+    auto poly = std::make_unique<HardcodedPolyphonicFX> (&mc, "Poly", 8);
+    EXPECT_FALSE (fx->swap (poly.get()));
+    EXPECT_FALSE (fx->swap (nullptr));
+    EXPECT_EQ (fx->getCurrentEffectId(), "Gain");
+
+    EXPECT_TRUE (fx->swap (other.get()));
+    EXPECT_EQ (other->getCurrentEffectId(), "Gain");
+    EXPECT_EQ (other->getAttribute (0), 0.5f);
+    EXPECT_EQ (fx->getCurrentEffectId(), "No network");
+    EXPECT_FALSE (fx->hasLoadedNetwork());
+}
+
+} // namespace kobu::test
