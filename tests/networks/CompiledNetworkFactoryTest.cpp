@@ -4,6 +4,7 @@
 
 #include "networks/compiled/Factory.h"
 #include "networks/compiled/FrameModulationNetwork.h"
+#include "networks/compiled/WobbleNetwork.h"
 #include "nodegraph/wrap/illegal_poly.h"
 #include "nodegraph/wrap/node.h"
 
@@ -117,11 +118,10 @@ TEST_F (CompiledNetworkFactory, ThePlaceholdersParametersReachTheNetworkInside)
     OpaqueNode poly;
     ASSERT_TRUE (factory->initialiseNode (&poly, 8, true));
 
-    poly.setParameter (0, 0.05);
-    using Placeholder = vantra::wrap::illegal_poly<vantra::wrap::node<placeholder::FrameModulationNetwork<1>::Instance>>;
+    poly.setParameter (2, 5.0);     // the Wobble's LFO rate
+    using Placeholder = vantra::wrap::illegal_poly<vantra::wrap::node<Wobble_impl::instance<1>>>;
     auto& network = static_cast<Placeholder*> (poly.getObjectPtr())->getObject().getObject();
-    auto& ramp = network.get<0>().getObject().getObject().get<0>().getObject().get<0>().getObject();
-    EXPECT_EQ (ramp.increment, 0.05);
+    EXPECT_EQ (network.getOscillator().getFrequency(), 5.0);
 }
 
 TEST_F (CompiledNetworkFactory, AnIndexOutOfRangeLeavesTheNodeAlone)
@@ -177,8 +177,8 @@ TEST_F (CompiledNetworkFactory, ParametersComeFromTheDescriptorStreams)
         { 0, 0, "Gain", 0.0f, 2.0f, 1.0f, 0.0f, 0, "" },
         { 1, 0, "Balance", 0.0f, 1.0f, 0.5f, 0.0f, 0, "Mix" },
         { 1, 1, "Level", 0.0f, 1.0f, 1.0f, 0.01f, 5, "" },
-        { 8, 0, "Rate", 0.0f, 0.1f, 0.01f, 0.001f, 0, "" },
-        { 8, 1, "Depth", 0.0f, 1.0f, 1.0f, 0.0f, 0, "" },
+        { 8, 0, "ShiftAmount", 0.0f, 1.0f, 0.4859168827533722f, 0.0f, 0, "" },
+        { 8, 2, "Wobble", 0.0f, 20.0f, 0.7f, 0.01f, 0, "" },
     };
 
     for (const auto& e : expected)
@@ -230,7 +230,7 @@ TEST_F (CompiledNetworkFactory, AParallelNetworkProcessesThroughItsOpaqueNode)
 TEST_F (CompiledNetworkFactory, AFrameNetworkModulatesSampleBySample)
 {
     OpaqueNode node;
-    ASSERT_TRUE (factory->initialiseNode (&node, 8, false));
+    node.create<vantra::wrap::node<placeholder::FrameModulationNetwork<1>::Instance>>();
     EXPECT_TRUE (node.hasTail);
     node.prepare ({ 48000.0, 16, 2 });
     node.reset();

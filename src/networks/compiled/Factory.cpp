@@ -2,7 +2,12 @@
 
 #include "networks/compiled/FrameModulationNetwork.h"
 #include "networks/compiled/ParallelNetwork.h"
+#include "networks/compiled/ReverbNetwork.h"
+#include "networks/compiled/SaturationNetwork.h"
 #include "networks/compiled/StereoGainNetwork.h"
+#include "networks/compiled/ToneNetwork.h"
+#include "networks/compiled/WidthNetwork.h"
+#include "networks/compiled/WobbleNetwork.h"
 #include "nodegraph/wrap/illegal_poly.h"
 #include "nodegraph/wrap/node.h"
 
@@ -34,11 +39,11 @@ Factory::Factory()
     registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[1]);
     registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[2]);
     registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[3]);
-    registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[4]);
-    registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[5]);
-    registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[6]);
-    registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[7]);
-    registerWithPlaceholder<FrameModulationNetwork<1>::Instance> (*this, ids[8]);
+    registerWithPlaceholder<Reverb_impl::instance<1>> (*this, ids[4]);
+    registerWithPlaceholder<Saturation_impl::instance<1>> (*this, ids[5]);
+    registerWithPlaceholder<Tone_impl::instance<1>> (*this, ids[6]);
+    registerWithPlaceholder<Width_impl::instance<1>> (*this, ids[7]);
+    registerWithPlaceholder<Wobble_impl::instance<1>> (*this, ids[8]);
 }
 
 std::unique_ptr<vantra::dll::FactoryBase> createStaticNetworkFactory()

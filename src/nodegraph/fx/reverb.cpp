@@ -69,6 +69,13 @@ void reverb::setSize (double v) noexcept
     engine.setParameters (p);
 }
 
+void reverb::setWidth (double v) noexcept
+{
+    auto p = engine.getParameters();
+    p.width = clampUnit (v);
+    engine.setParameters (p);
+}
+
 void reverb::createParameters (juce::Array<parameter::Definition>& list)
 {
     parameter::DefinitionBuilder<reverb> b (*this, list);

@@ -11,8 +11,8 @@ namespace vantra::fx
 {
 
 /** A node around JUCE's reverb that outputs the reverberated signal alone: the engine runs at
-    a wet level of 0.33 with no dry signal, a width of 1 and freeze off, and a network that
-    wants the dry signal mixes it around the node.
+    a wet level of 0.33 with no dry signal, a width of 1 (until setWidth() changes it) and
+    freeze off, and a network that wants the dry signal mixes it around the node.
 
     Parameters (each 0 ... 1, clamped; a value that is not a number acts as 0):
     - "Damping": the engine's damping;
@@ -52,6 +52,12 @@ public:
 
     void setDamping (double v) noexcept;
     void setSize (double v) noexcept;
+
+    /** Sets the engine's stereo width (0 ... 1, clamped; not a number acts as 0). None of the
+        node's parameters reaches it; a compiled network that offers a real width control
+        drives it through this call.
+    */
+    void setWidth (double v) noexcept;
 
     template <int P>
     void setParameter (double v) noexcept
