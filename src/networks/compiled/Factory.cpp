@@ -1,6 +1,10 @@
 #include "networks/compiled/Factory.h"
 
+#include "networks/compiled/ChorusNetwork.h"
+#include "networks/compiled/DelayNetwork.h"
+#include "networks/compiled/FilterNetwork.h"
 #include "networks/compiled/FrameModulationNetwork.h"
+#include "networks/compiled/GateNetwork.h"
 #include "networks/compiled/ParallelNetwork.h"
 #include "networks/compiled/StereoGainNetwork.h"
 #include "nodegraph/wrap/illegal_poly.h"
@@ -30,10 +34,10 @@ Factory::Factory()
     using namespace placeholder;
     const auto& ids = getNetworkIds();
 
-    registerNode<vantra::wrap::node<StereoGainNetwork<1>>> (ids[0]);
-    registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[1]);
-    registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[2]);
-    registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[3]);
+    registerNode<vantra::wrap::node<Chorus_impl::instance>> (ids[0]);
+    registerWithPlaceholder<Delay_impl::instance<1>> (*this, ids[1]);
+    registerWithPlaceholder<Filter_impl::instance<1>> (*this, ids[2]);
+    registerWithPlaceholder<Gate_impl::instance<1>> (*this, ids[3]);
     registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[4]);
     registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[5]);
     registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[6]);
