@@ -4,6 +4,8 @@
 
 #include "networks/compiled/Factory.h"
 #include "networks/compiled/FrameModulationNetwork.h"
+#include "networks/compiled/ParallelNetwork.h"
+#include "networks/compiled/StereoGainNetwork.h"
 #include "networks/compiled/WobbleNetwork.h"
 #include "nodegraph/wrap/illegal_poly.h"
 #include "nodegraph/wrap/node.h"
@@ -129,11 +131,12 @@ TEST_F (CompiledNetworkFactory, AnIndexOutOfRangeLeavesTheNodeAlone)
     OpaqueNode node;
     ASSERT_TRUE (factory->initialiseNode (&node, 3, false));
     auto* object = node.getObjectPtr();
+    const int numParameters = node.getNumParameters();
 
     EXPECT_FALSE (factory->initialiseNode (&node, 9, false));
     EXPECT_FALSE (factory->initialiseNode (&node, -1, true));
     EXPECT_EQ (node.getObjectPtr(), object);
-    EXPECT_EQ (node.getNumParameters(), 1);
+    EXPECT_EQ (node.getNumParameters(), numParameters);
 }
 
 TEST_F (CompiledNetworkFactory, NetworksAreFixedToTwoChannels)
@@ -168,43 +171,61 @@ TEST_F (CompiledNetworkFactory, NetworksAreFixedToTwoChannels)
     }
 }
 
+struct ExpectedDescriptor { int index; const char* id; float min, max, def, step; uint8_t mode; const char* page; };
+
+void expectDescriptor (const OpaqueNode& node, const ExpectedDescriptor& e)
+{
+    SCOPED_TRACE (e.id);
+    ASSERT_LT (e.index, node.getNumParameters());
+
+    const auto& p = node.getParameterList()[e.index];
+    EXPECT_EQ (p.descriptor.index, e.index);
+    EXPECT_EQ (p.descriptor.getId(), e.id);
+    EXPECT_EQ (p.descriptor.min, e.min);
+    EXPECT_EQ (p.descriptor.max, e.max);
+    EXPECT_EQ (p.descriptor.defaultValue, e.def);
+    EXPECT_EQ (p.descriptor.step, e.step);
+    EXPECT_EQ (p.descriptor.textConverterMode, e.mode);
+    EXPECT_EQ (p.descriptor.getPage(), e.page);
+    EXPECT_NE (p.setter, nullptr);
+}
+
 TEST_F (CompiledNetworkFactory, ParametersComeFromTheDescriptorStreams)
 {
-    struct Expected { int entry; int index; const char* id; float min, max, def, step; uint8_t mode; const char* page; };
+    struct Expected { int entry; ExpectedDescriptor descriptor; };
 
     const Expected expected[] =
     {
-        { 0, 0, "Gain", 0.0f, 2.0f, 1.0f, 0.0f, 0, "" },
-        { 1, 0, "Balance", 0.0f, 1.0f, 0.5f, 0.0f, 0, "Mix" },
-        { 1, 1, "Level", 0.0f, 1.0f, 1.0f, 0.01f, 5, "" },
-        { 8, 0, "ShiftAmount", 0.0f, 1.0f, 0.4859168827533722f, 0.0f, 0, "" },
-        { 8, 2, "Wobble", 0.0f, 20.0f, 0.7f, 0.01f, 0, "" },
+        { 0, { 0, "Mix", 0.0f, 1.0f, 0.0f, 0.0f, 0, "" } },
+        { 1, { 2, "FB", 0.0f, 1.0f, 0.52f, 0.01f, 0, "" } },
+        { 8, { 0, "ShiftAmount", 0.0f, 1.0f, 0.4859168827533722f, 0.0f, 0, "" } },
+        { 8, { 2, "Wobble", 0.0f, 20.0f, 0.7f, 0.01f, 0, "" } },
     };
 
     for (const auto& e : expected)
     {
-        SCOPED_TRACE (e.id);
         OpaqueNode node;
         ASSERT_TRUE (factory->initialiseNode (&node, e.entry, false));
-        ASSERT_LT (e.index, node.getNumParameters());
-
-        const auto& p = node.getParameterList()[e.index];
-        EXPECT_EQ (p.descriptor.index, e.index);
-        EXPECT_EQ (p.descriptor.getId(), e.id);
-        EXPECT_EQ (p.descriptor.min, e.min);
-        EXPECT_EQ (p.descriptor.max, e.max);
-        EXPECT_EQ (p.descriptor.defaultValue, e.def);
-        EXPECT_EQ (p.descriptor.step, e.step);
-        EXPECT_EQ (p.descriptor.textConverterMode, e.mode);
-        EXPECT_EQ (p.descriptor.getPage(), e.page);
-        EXPECT_NE (p.setter, nullptr);
+        expectDescriptor (node, e.descriptor);
     }
 }
 
-TEST_F (CompiledNetworkFactory, AParallelNetworkProcessesThroughItsOpaqueNode)
+TEST (CompiledPlaceholderNetworks, ParametersComeFromTheDescriptorStreams)
+{
+    OpaqueNode gain;
+    gain.create<vantra::wrap::node<placeholder::StereoGainNetwork<1>>>();
+    expectDescriptor (gain, { 0, "Gain", 0.0f, 2.0f, 1.0f, 0.0f, 0, "" });
+
+    OpaqueNode parallel;
+    parallel.create<vantra::wrap::node<placeholder::ParallelNetwork<1>::Instance>>();
+    expectDescriptor (parallel, { 0, "Balance", 0.0f, 1.0f, 0.5f, 0.0f, 0, "Mix" });
+    expectDescriptor (parallel, { 1, "Level", 0.0f, 1.0f, 1.0f, 0.01f, 5, "" });
+}
+
+TEST (CompiledPlaceholderNetworks, AParallelNetworkProcessesThroughItsOpaqueNode)
 {
     OpaqueNode node;
-    ASSERT_TRUE (factory->initialiseNode (&node, 1, false));
+    node.create<vantra::wrap::node<placeholder::ParallelNetwork<1>::Instance>>();
     node.prepare ({ 48000.0, 64, 2 });
     node.reset();
     node.setParameter (0, 0.25);   // Balance
@@ -254,13 +275,15 @@ TEST_F (CompiledNetworkFactory, NodesOutliveTheirFactory)
     ASSERT_TRUE (factory->initialiseNode (&node, 0, false));
     factory.reset();
 
+    // The chorus, mixed dry.
     node.prepare ({ 48000.0, 8, 2 });
-    node.setParameter (0, 2.0);
+    node.reset();
+    node.setParameter (0, 0.0);
     Stereo audio (8, 0.25f, 0.5f);
     auto d = audio.data();
     node.process (d);
-    EXPECT_EQ (audio.left[7], 0.5f);
-    EXPECT_EQ (audio.right[7], 1.0f);
+    EXPECT_NEAR (audio.left[7], 0.25f, 1.0e-6f);
+    EXPECT_NEAR (audio.right[7], 0.5f, 1.0e-6f);
 }
 
 } // namespace project::factory_tests

@@ -1,10 +1,11 @@
 #include "networks/compiled/Factory.h"
 
-#include "networks/compiled/FrameModulationNetwork.h"
-#include "networks/compiled/ParallelNetwork.h"
+#include "networks/compiled/ChorusNetwork.h"
+#include "networks/compiled/DelayNetwork.h"
+#include "networks/compiled/FilterNetwork.h"
+#include "networks/compiled/GateNetwork.h"
 #include "networks/compiled/ReverbNetwork.h"
 #include "networks/compiled/SaturationNetwork.h"
-#include "networks/compiled/StereoGainNetwork.h"
 #include "networks/compiled/ToneNetwork.h"
 #include "networks/compiled/WidthNetwork.h"
 #include "networks/compiled/WobbleNetwork.h"
@@ -35,10 +36,10 @@ Factory::Factory()
     using namespace placeholder;
     const auto& ids = getNetworkIds();
 
-    registerNode<vantra::wrap::node<StereoGainNetwork<1>>> (ids[0]);
-    registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[1]);
-    registerWithPlaceholder<ParallelNetwork<1>::Instance> (*this, ids[2]);
-    registerWithPlaceholder<StereoGainNetwork<1>> (*this, ids[3]);
+    registerNode<vantra::wrap::node<Chorus_impl::instance>> (ids[0]);
+    registerWithPlaceholder<Delay_impl::instance<1>> (*this, ids[1]);
+    registerWithPlaceholder<Filter_impl::instance<1>> (*this, ids[2]);
+    registerWithPlaceholder<Gate_impl::instance<1>> (*this, ids[3]);
     registerWithPlaceholder<Reverb_impl::instance<1>> (*this, ids[4]);
     registerWithPlaceholder<Saturation_impl::instance<1>> (*this, ids[5]);
     registerWithPlaceholder<Tone_impl::instance<1>> (*this, ids[6]);

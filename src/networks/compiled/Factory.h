@@ -10,10 +10,6 @@ namespace project
 /** The product's compiled networks by id, in this order: "Chorus", "Delay", "Filter", "Gate",
     "Reverb", "Saturation", "Tone", "Width", "Wobble". "Chorus" has only its single-voice form;
     every other entry also has a polyphonic placeholder that refuses to be prepared.
-
-    Until the effect networks themselves are compiled in, each entry holds one of the
-    placeholder networks (StereoGainNetwork, ParallelNetwork, FrameModulationNetwork), built
-    from the same containers, wrappers and connections.
 */
 class Factory : public vantra::dll::StaticLibraryHostFactory
 {

@@ -5,30 +5,14 @@
 namespace vantra::wrap
 {
 
-namespace detail
-{
-    template <typename T, bool HasTypedData>
-    struct no_data_base : public T
-    {
-        void setExternalData (const void*, int) noexcept {}
-    };
-
-    /** A data node (display buffer, filter ...) keeps its own, virtual, typed operation
-        visible beside the one that takes nothing; whoever forwards external data finds the
-        untyped one first.
-    */
-    template <typename T>
-    struct no_data_base<T, true> : public T
-    {
-        using T::setExternalData;
-        void setExternalData (const void*, int) noexcept {}
-    };
-} // namespace detail
-
-/** The wrapped node, taking no external data: its setExternalData does nothing. */
+/** The wrapped node, taking no external data: both forms of setExternalData do nothing, so a
+    data base inside (a display buffer, a filter object source) never gets a data object.
+*/
 template <typename T>
-struct no_data : public detail::no_data_base<T, NodeTraits::hasTypedExternalData<T>>
+struct no_data : public T
 {
+    void setExternalData (const void*, int) noexcept {}
+    void setExternalData (const brel::ExternalData&, int) noexcept {}
 };
 
 } // namespace vantra::wrap

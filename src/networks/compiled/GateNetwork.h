@@ -1,0 +1,171 @@
+#pragma once
+
+#include "nodegraph/container/chain.h"
+#include "nodegraph/control/brel_timer.h"
+#include "nodegraph/control/tempo_sync.h"
+#include "nodegraph/control/timer.h"
+#include "nodegraph/dynamics/dynamics_wrapper.h"
+#include "nodegraph/parameter/empty.h"
+#include "nodegraph/parameter/from0To1.h"
+#include "nodegraph/parameter/list.h"
+#include "nodegraph/parameter/plain.h"
+#include "nodegraph/ranges/Skewed.h"
+#include "nodegraph/wrap/fix.h"
+#include "nodegraph/wrap/mod.h"
+#include "nodegraph/wrap/no_data.h"
+
+/** The rhythmic gate of the product ("Gate"): a noise gate whose threshold a tempo-synced
+    timer switches between 0 dB (closed for anything within full scale) and -100 dB (open for
+    any signal), so that the signal is chopped into open and closed phases of one note value
+    each.
+
+    Graph, fixed to two channels:
+    1. tempo clock (control::tempo_sync, synced, 200 ms unsynced, multiplier 1): its duration
+       in ms goes unchanged to the timer's "Interval";
+    2. timer with the toggle logic: flips 1 -> 0 -> 1 once per interval while active; the value
+       goes through timer_modRange (-100 ... 0 dB, skew 5.42227) to the gate's threshold;
+    3. the gate (chunkware_simple::SimpleGate, keyed by the louder channel, attack 3.3 ms),
+       without a display buffer.
+
+    Parameters: 0 "Tempo" (a note value of the tempo table, 0 ... 18, default "1/1"),
+    1 "Release" and 2 "Parameter" (kept by the host, not used), 3 "Rel2" (the gate's release
+    through Rel2Range: 0 ... 250 ms, skew 0.430677), 4 "Active" (runs the timer).
+
+    After a reset the gate is closed and the timer starts a full interval; the duration follows
+    the host tempo once the first prepare has registered the clock with the network's tempo
+    source.
+*/
+namespace Gate_impl
+{
+
+using timer_modRange = vantra::ranges::Skewed<-100.0, 0.0, 5.42227>;
+
+struct Gate_t_parameters
+{
+    using Rel2Range = vantra::ranges::Skewed<0.0, 250.0, 0.430677>;
+};
+
+template <int NV>
+using gate_t = vantra::wrap::no_data<vantra::dynamics::dynamics_wrapper<chunkware_simple::SimpleGate>>;
+
+template <int NV>
+using timer_mod_t = vantra::wrap::mod<vantra::parameter::from0To1<gate_t<NV>, 0, timer_modRange>,
+                                  vantra::control::timer<NV, vantra::timer_logic::toggle<NV>>>;
+
+template <int NV>
+using tempo_sync_t = vantra::wrap::mod<vantra::parameter::plain<timer_mod_t<NV>, 1>, vantra::control::tempo_sync<NV>>;
+
+/** "Active" reaches the timer only when it changes the timer's state. The timer flips its
+    toggle on every call, also on one that leaves it running as it was, without publishing the
+    flip: a host that sends the same value again (as it does when it restores its attributes)
+    would otherwise put the gate one phase out of step with what it plays.
+*/
+template <int NV>
+struct ActiveConnection
+{
+    static constexpr bool isConnection = true;
+
+    void connect (timer_mod_t<NV>& t) noexcept      { target = &t; }
+    bool isConnected() const noexcept           { return target != nullptr; }
+
+    void call (double value) const
+    {
+        if (target != nullptr && target->getObject().getState (0).active != (value > 0.5))
+            target->template setParameter<0> (value);
+    }
+
+    timer_mod_t<NV>* target = nullptr;
+};
+
+template <int NV>
+using Gate_t_parameter_list = vantra::parameter::list<
+    vantra::parameter::plain<tempo_sync_t<NV>, 0>,                                           // Tempo
+    vantra::parameter::empty,                                                                // Release
+    vantra::parameter::empty,                                                                // Parameter
+    vantra::parameter::from0To1<gate_t<NV>, 2, Gate_t_parameters::Rel2Range>,   // Rel2
+    ActiveConnection<NV>>;                                                                   // Active
+
+template <int NV>
+using Gate_t_ = vantra::container::chain<Gate_t_parameter_list<NV>,
+                                         vantra::wrap::fix<2, tempo_sync_t<NV>>,
+                                         timer_mod_t<NV>,
+                                         gate_t<NV>>;
+
+template <int NV>
+struct instance : public Gate_t_<NV>
+{
+    static constexpr bool isProcessingKobuEvent()   { return true; }
+    static constexpr bool hasTail()                 { return true; }
+
+    static constexpr int32_t parameterDescriptors[] =
+    {
+        0x005c, 0x0000, 0x0000, 0x6554, 0x706d, 0x006f, 0x0000, 0x0000, 0x0000, 0x9000,
+        0x0041, 0x0000, 0x0000, 0x8000, 0x003f, 0x8000, 0x5c3f, 0x0100, 0x0000, 0x5200,
+        0x6c65, 0x6165, 0x6573, 0x0000, 0x0000, 0x0000, 0x0000, 0x437a, 0x0000, 0x4188,
+        0x81a3, 0x3edc, 0xcccd, 0x3dcc, 0x005c, 0x0002, 0x0000, 0x6150, 0x6172, 0x656d,
+        0x6574, 0x0072, 0x0000, 0x0000, 0x0000, 0x8000, 0x003f, 0x8000, 0x003f, 0x8000,
+        0x003f, 0x0000, 0x5c00, 0x0300, 0x0000, 0x5200, 0x6c65, 0x0032, 0x0000, 0x0000,
+        0x0000, 0x8000, 0x023f, 0x072b, 0x003e, 0x8000, 0x003f, 0x0000, 0x5c00, 0x0400,
+        0x0000, 0x4100, 0x7463, 0x7669, 0x0065, 0x0000, 0x0000, 0x0000, 0x8000, 0x003f,
+        0x8000, 0x003f, 0x8000, 0x003f, 0x0000, 0x0000,
+    };
+
+    static constexpr int32_t modulationProperties[] =
+    {
+        0x003a, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+        0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+        0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    };
+
+    instance()
+    {
+        auto& tempo = getTempoClock();
+        auto& timer = this->template get<1>();
+        auto& gate = this->template get<2>();
+
+        tempo.getParameter().connect (timer);
+        timer.getParameter().connect (gate);
+
+        this->template getParameter<0>().connect (tempo);
+        this->template getParameter<3>().connect (gate);
+        this->template getParameter<4>().connect (timer);
+
+        tempo.template setParameter<2> (1.0);      // Enabled
+        tempo.template setParameter<3> (200.0);    // UnsyncedTime
+        tempo.template setParameter<1> (1.0);      // Multiplier
+
+        gate.template setParameter<1> (3.3);       // Attack
+        gate.template setParameter<4> (0.0);       // Sidechain: keyed by both channels
+
+        this->template setParameter<0> (0.0);      // Tempo: "1/1"
+        this->template setParameter<3> (0.132);    // Rel2
+        this->template setParameter<4> (1.0);      // Active
+    }
+
+    /** Prepares the nodes; the timer's interval is converted again at the new rate. */
+    void prepare (vantra::PrepareSpecs specs)
+    {
+        Gate_t_<NV>::prepare (specs);
+
+        // The timer turns a duration into samples when it receives it. A duration sent before
+        // a change of sample rate would keep the old length in samples (and the gate would run
+        // off the tempo) until the next change of tempo or note value.
+        auto& tempo = getTempoClock();
+        this->template get<1>().template setParameter<1> (tempo.getObject().getState (0).durationMs);
+    }
+
+    /** Restarts the rhythm on a closed phase: the timer holds 1 (threshold 0 dB) and the gate's
+        envelope rests.
+    */
+    void reset()
+    {
+        Gate_t_<NV>::reset();
+        this->template get<2>().template setParameter<0> (timer_modRange::from0To1 (1.0));
+    }
+
+    tempo_sync_t<NV>& getTempoClock() noexcept      { return this->template get<0>().getObject(); }
+    timer_mod_t<NV>& getTimer() noexcept                { return this->template get<1>(); }
+    gate_t<NV>& getGate() noexcept                  { return this->template get<2>(); }
+};
+
+} // namespace Gate_impl

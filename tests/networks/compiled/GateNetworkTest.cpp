@@ -1,0 +1,255 @@
+// The rhythmic gate: its parameters, the open and closed phases it cuts at the host tempo,
+// "Active", and the settings its parameters reach.
+
+#include "networks/compiled/GateNetwork.h"
+#include "networks/compiled/StereoNetworkRig.h"
+
+namespace project::network_tests::gate_network
+{
+
+namespace
+{
+    using Gate = Gate_impl::instance<1>;
+
+    constexpr double rate = 48000.0;
+    constexpr int sixteenth = 11;              // "1/16": 125 ms at 120 bpm, 6000 samples at 48 kHz
+    constexpr float level = 0.5f;
+
+    /** The gate is open at the end of a block that starts at `start` when the constant input
+        comes through nearly whole (the 3.3 ms attack has done most of its work).
+    */
+    bool isOpenAtEndOfBlock (const StereoSignal& s, int start, int blockSize)
+    {
+        return s.left[(size_t) (start + blockSize - 1)] > 0.8f * level;
+    }
+
+    bool isClosedAtEndOfBlock (const StereoSignal& s, int start, int blockSize)
+    {
+        return std::abs (s.left[(size_t) (start + blockSize - 1)]) < 0.02f * level;
+    }
+} // namespace
+
+TEST (GateNetwork, ParametersFlagsAndSettings)
+{
+    StereoNetworkRig rig ("Gate");
+    ASSERT_TRUE (rig.loaded);
+
+    expectParameters (rig.node, {
+        { "Tempo",     0.0f, 18.0f,  0.0f,   1.0f,                 1.0f },
+        { "Release",   0.0f, 250.0f, 17.0f,  0.43067654967308044f, 0.10000000149011612f },
+        { "Parameter", 0.0f, 1.0f,   1.0f,   1.0f,                 0.0f },
+        { "Rel2",      0.0f, 1.0f,   0.132f, 1.0f,                 0.0f },
+        { "Active",    0.0f, 1.0f,   1.0f,   1.0f,                 0.0f },
+    });
+
+    EXPECT_EQ (rig.node.numChannels, 2);
+    EXPECT_TRUE (rig.node.processesEvents);
+    EXPECT_TRUE (rig.node.hasTail);
+    EXPECT_TRUE (rig.node.hasPolyphonicVersion);
+    EXPECT_EQ (rig.node.description, "");
+
+    auto& gate = rig.getNetwork<Gate>();
+    const auto& clock = gate.getTempoClock().getObject().getState (0);
+    EXPECT_TRUE (clock.enabled);
+    EXPECT_EQ (clock.unsyncedMs, 200.0);
+    EXPECT_EQ (clock.multiplier, 1.0);
+    EXPECT_EQ (clock.tempoIndex, 0);
+    EXPECT_EQ (clock.durationMs, 2000.0);
+
+    EXPECT_TRUE (gate.getTimer().getObject().getState (0).active);
+    EXPECT_EQ (gate.getGate().getProcessor().getAttack(), 3.3);
+    EXPECT_EQ (gate.getGate().getSidechainMode(), 0);
+    EXPECT_NEAR (gate.getGate().getProcessor().getRelease(), 2.269749909553329, 1.0e-9);
+}
+
+TEST (GateNetwork, ParameterValuesReachTheirNodes)
+{
+    StereoNetworkRig rig ("Gate");
+    ASSERT_TRUE (rig.loaded);
+    auto& gate = rig.getNetwork<Gate>();
+
+    struct ReleaseCase { double rel2; double ms; };
+
+    for (const auto& c : { ReleaseCase { 0.0, 0.01 }, ReleaseCase { 0.132, 2.269749909553329 }, ReleaseCase { 1.0, 250.0 } })
+    {
+        rig.set ("Rel2", c.rel2);
+        EXPECT_NEAR (gate.getGate().getProcessor().getRelease(), c.ms, 1.0e-9) << c.rel2;
+    }
+
+    struct TempoCase { double value; int index; };
+
+    for (const auto& c : { TempoCase { 18.9, 18 }, TempoCase { -3.0, 0 }, TempoCase { 5.0, 5 }, TempoCase { 40.0, 18 } })
+    {
+        rig.set ("Tempo", c.value);
+        EXPECT_EQ (gate.getTempoClock().getObject().getState (0).tempoIndex, c.index) << c.value;
+    }
+}
+
+TEST (GateNetwork, CutsTheSignalIntoPhasesOfOneNoteValue)
+{
+    // The timer counts whole blocks down before the gate runs: a phase ends in the first block
+    // in which the countdown reaches 0, and the overshoot shortens the next one.
+    struct Case { int blockSize; int flips[3]; };
+
+    const Case cases[] =
+    {
+        { 500, { 5500, 11500, 17500 } },    // the block divides the 6000-sample period
+        { 512, { 5632, 11776, 17920 } },    // 144 samples over, then 288
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
+        StereoNetworkRig rig ("Gate");
+        rig.set ("Tempo", sixteenth);
+        rig.prepare (rate, c.blockSize);
+
+        StereoSignal s (20000, level);
+        rig.render (s);
+
+        for (int i = 0; i < c.flips[0]; ++i)
+            ASSERT_EQ (s.left[(size_t) i], 0.0f) << "closed after the reset, sample " << i;
+
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, c.flips[0], c.blockSize));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, c.flips[1] - c.blockSize, c.blockSize));
+        EXPECT_TRUE (isClosedAtEndOfBlock (s, c.flips[1], c.blockSize));
+        EXPECT_TRUE (isClosedAtEndOfBlock (s, c.flips[2] - c.blockSize, c.blockSize));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, c.flips[2], c.blockSize));
+        EXPECT_EQ (s.left, s.right);
+    }
+}
+
+TEST (GateNetwork, AResetRestartsOnAClosedPhase)
+{
+    constexpr int b = 500;
+    StereoNetworkRig rig ("Gate");
+    rig.set ("Tempo", sixteenth);
+    rig.prepare (rate, b);
+
+    StereoSignal first (7000, level);
+    rig.render (first);
+    ASSERT_TRUE (isOpenAtEndOfBlock (first, 6500, b));
+
+    rig.node.reset();
+    StereoSignal after (7000, level);
+    rig.render (after);
+
+    EXPECT_EQ (after.rms (0, 5500), 0.0);
+    EXPECT_TRUE (isOpenAtEndOfBlock (after, 5500, b));
+}
+
+TEST (GateNetwork, SilenceStaysSilentInTheOpenPhase)
+{
+    StereoNetworkRig rig ("Gate");
+    rig.set ("Tempo", sixteenth);
+    rig.set ("Active", 0.0);      // the open phase, held
+    rig.prepare (rate, 500);
+
+    StereoSignal s (7000, 0.0f);
+    rig.render (s);
+    EXPECT_EQ (s.rms (0, s.size()), 0.0);
+}
+
+TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
+{
+    constexpr int b = 500;
+    StereoNetworkRig rig ("Gate");
+    rig.set ("Tempo", sixteenth);
+    rig.prepare (rate, b);
+
+    StereoSignal closed (1000, level);
+    rig.render (closed);
+    EXPECT_EQ (closed.rms (0, 1000), 0.0);
+
+    // Off during the closed phase: the gate opens and stays open past several periods.
+    rig.set ("Active", 0.0);
+    StereoSignal held (18000, level);
+    rig.render (held);
+
+    for (int start = 0; start < held.size(); start += b)
+        ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << start;
+
+    // On again: the opposite (closed) phase for a full interval of 6000 samples.
+    rig.set ("Active", 1.0);
+    StereoSignal restarted (2000, level);
+    rig.render (restarted);
+
+    for (int start = 0; start < restarted.size(); start += b)
+        ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << start;
+
+    // "Active" 1 sent again while the timer runs (as a host restoring its attributes does)
+    // leaves the rhythm alone: the phase still ends 6000 samples after the restart.
+    rig.set ("Active", 1.0);
+    StereoSignal rest (6000, level);
+    rig.render (rest);
+
+    EXPECT_TRUE (isClosedAtEndOfBlock (rest, 3000, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 3500, b)) << "the repeated value moved the phase";
+    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 5500, b));
+}
+
+TEST (GateNetwork, FollowsTheHostTempo)
+{
+    constexpr int b = 500;
+    StereoNetworkRig rig ("Gate");
+    rig.tempo.tempoChanged (240.0);
+    rig.set ("Tempo", sixteenth);
+    rig.prepare (rate, b);             // registers with the tempo source: 3000 samples
+
+    StereoSignal s (10000, level);
+    float* channels[] = { s.left.data(), s.right.data() };
+
+    for (int start = 0; start < s.size(); start += b)
+    {
+        if (start == 1000)
+            rig.tempo.tempoChanged (120.0);    // the running countdown ends as it was
+
+        float* block[] = { channels[0] + start, channels[1] + start };
+        vantra::ProcessData d;
+        d.channels = block;
+        d.numChannels = 2;
+        d.numSamples = b;
+        rig.node.process (d);
+    }
+
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 2000, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 2500, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 8000, b));   // then 6000 samples per phase
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 8500, b));
+}
+
+TEST (GateNetwork, APrepareAtANewRateKeepsTheNoteValue)
+{
+    constexpr int b = 500;
+    StereoNetworkRig rig ("Gate");
+    rig.set ("Tempo", sixteenth);
+    rig.prepare (rate, b);
+    rig.prepare (2.0 * rate, b);       // 12000 samples per phase
+
+    StereoSignal s (13000, level);
+    rig.render (s);
+
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 5500, b)) << "the interval kept its length in samples";
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 11000, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 12000, b));     // opened at 11500, the attack is slower at 96 kHz
+}
+
+TEST (GateNetwork, ReleaseAndParameterChangeNothing)
+{
+    auto renderWith = [] (double release, double parameter)
+    {
+        StereoNetworkRig rig ("Gate");
+        rig.set ("Tempo", sixteenth);
+        rig.set ("Release", release);
+        rig.set ("Parameter", parameter);
+        rig.prepare (rate, 512);
+
+        StereoSignal s (14000, level);
+        rig.render (s);
+        return s.left;
+    };
+
+    EXPECT_EQ (renderWith (17.0, 1.0), renderWith (250.0, 0.0));
+}
+
+} // namespace project::network_tests::gate_network
