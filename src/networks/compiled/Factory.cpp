@@ -33,7 +33,6 @@ const juce::StringArray& Factory::getNetworkIds()
 
 Factory::Factory()
 {
-    using namespace placeholder;
     const auto& ids = getNetworkIds();
 
     registerNode<vantra::wrap::node<Chorus_impl::instance>> (ids[0]);
