@@ -2,7 +2,7 @@
 // the first run only, a preset folder that cannot be made, a damaged module tree and settings
 // that fail to load.
 
-#include "DemoSetInstall.h"
+#include "support/DemoSetInstall.h"
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
