@@ -334,8 +334,10 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     sampleManager->applyNonRealtimeMode();
 
     // An offline render (a host's bounce) is complete: pending loading work is waited for
-    // instead of being rendered as silence.
-    if (sampleManager->isNonRealtimeRequested() && audioCallbackHelpers::hasPendingWork (*this))
+    // instead of being rendered as silence. The engine's own offline renderer is not waited
+    // for: it holds its task while it renders, and the host's blocks stay silent meanwhile.
+    if (sampleManager->isNonRealtimeRequested() && engineLocks.getExportThread() == nullptr
+         && audioCallbackHelpers::hasPendingWork (*this))
         audioCallbackHelpers::waitForPendingWorkOffline (*this);
 
     DebugLogger::ScopedPerformanceWarning performanceScope (getMainSynthChain(), DebugLogger::Location::MainRenderCallback);
