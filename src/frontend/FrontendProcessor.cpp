@@ -66,6 +66,43 @@ namespace frontendHostStateHelpers
     }
 } // namespace frontendHostStateHelpers
 
+namespace hostCallHelpers
+{
+    /** Runs one step of a host call. Nothing may leave a host call: whatever the step throws
+        stays here and is shown in the console as an error of the root chain, and the call
+        goes on with what the step left.
+    */
+    template <typename Step>
+    static void runGuarded (MainController& mc, const char* what, Step&& step)
+    {
+        const auto report = [&mc, what] (const juce::String& text)
+        {
+            mc.getConsoleHandler().addConsoleMessage (juce::String (what) + ": " + text, CodeHandler::Error, mc.getMainSynthChain());
+        };
+
+        try
+        {
+            step();
+        }
+        catch (const LockHelpers::BadLockException& e)
+        {
+            report (e.getErrorMessage());
+        }
+        catch (const juce::String& error)
+        {
+            report (error);
+        }
+        catch (const std::exception& e)
+        {
+            report (e.what());
+        }
+        catch (...)
+        {
+            report ("unknown error");
+        }
+    }
+} // namespace hostCallHelpers
+
 FrontendProcessor::BusesProperties FrontendProcessor::createBusesProperties()
 {
     BusesProperties buses;
@@ -121,7 +158,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
 
     rootChain->setId (presetTree.getProperty (ProcessorIds::ID).toString());
 
-    restoreModuleTreeAndParameters (presetTree);
+    hostCallHelpers::runGuarded (*this, "Restoring the module tree", [this] { restoreModuleTreeAndParameters (presetTree); });
 
     // The interface's size until the interface script sets its own.
     interfaceSizeBroadcaster.sendMessage (juce::dontSendNotification, 600, 50);
@@ -179,7 +216,10 @@ void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const auto raster = BlockRasterAdapter::raster;
     const auto rounded = (samplesPerBlock + raster - 1) / raster * raster;
 
-    MainController::prepareToPlay (sampleRate, juce::jmin (rounded, getMaximumBlockSize()));
+    hostCallHelpers::runGuarded (*this, "Preparing to play", [&]
+    {
+        MainController::prepareToPlay (sampleRate, juce::jmin (rounded, getMaximumBlockSize()));
+    });
 }
 
 void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages)
@@ -190,7 +230,19 @@ void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     // During a restore the block goes back to the host as it came.
     if (! getKillStateHandler().isRestoringState())
-        getBlockRasterAdapter().processHostBlock (buffer, midiMessages);
+    {
+        // Nothing renders by throwing; should anything throw all the same, the host gets a
+        // silent block instead of an exception in its audio thread.
+        try
+        {
+            getBlockRasterAdapter().processHostBlock (buffer, midiMessages);
+        }
+        catch (...)
+        {
+            buffer.clear();
+            midiMessages.clear();
+        }
+    }
 
     activeHostCallbacks.fetch_sub (1);
 }
@@ -242,18 +294,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
             state = ValueTreeStreamValidator::readSafely (data, (size_t) sizeInBytes);
 
         // Nothing may leave a host call; whatever part threw keeps what it had.
-        try
-        {
-            restoreHostState (state);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            jassertfalse;
-        }
-        catch (const juce::String& error)
-        {
-            getConsoleHandler().addConsoleMessage (error, CodeHandler::Error, nullptr);
-        }
+        hostCallHelpers::runGuarded (*this, "Restoring the host's state", [this, &state] { restoreHostState (state); });
     }
 
     if (resumeTimers)
@@ -517,7 +558,7 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
         // A damaged preset leaves the root chain as it was made: an empty state would restore
         // it with neutral attributes (no gain, no voices) and the instance would stay silent.
         if (preset.isValid())
-            rootChain->restoreFromValueTree (preset);
+            hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &preset] { rootChain->restoreFromValueTree (preset); });
     }
 
     if (isScriptCompilationEnabled())

@@ -34,7 +34,7 @@ protected:
         const auto tree = readProductModuleTree();
         ASSERT_TRUE (tree.isValid());
 
-        fp = makeProcessor (tree);
+        fp = makeProductProcessor (tree);
         fp->prepareToPlay (sampleRate, blockSize);
 
         buffer.setSize (2, 8192);

@@ -40,15 +40,15 @@ TEST (FrontendHostState, FreshInstanceGetsTheSameControlDataBack)
     jmp->getScriptingContent()->setComponentValue ("Drive", 0.75);
     jmp->getScriptingContent()->setComponentValue ("Bypass", true);
 
-    auto* sine = findModule (*a, "Sine Wave Generator");
-    ASSERT_NE (sine, nullptr);
-    sine->setAttribute (ModulatorSynth::Gain, 0.5f, dispatch::dontDispatch);
+    auto* generator = findModule (*a, soundGeneratorId);
+    ASSERT_NE (generator, nullptr);
+    generator->setAttribute (ModulatorSynth::Gain, 0.5f, dispatch::dontDispatch);
 
     a->getMidiControllerAutomationHandler().getMPEData().enableMpe (true);
 
     auto* macro = a->getRootChain()->getMacroControlData (0);
     ASSERT_NE (macro, nullptr);
-    macro->addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, true, false, juce::dontSendNotification);
+    macro->addParameter (generator, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, true, false, juce::dontSendNotification);
 
     a->getRootChain()->getChannelFilter().setEnableAllChannels (false);
     a->getRootChain()->getChannelFilter().setEnableMidiChannel (3, true);
@@ -85,7 +85,7 @@ TEST (FrontendHostState, FreshInstanceGetsTheSameControlDataBack)
 
     auto* restored = JavascriptMidiProcessor::findFirstInModuleTree (b.get());
     EXPECT_EQ ((double) restored->getScriptingContent()->getComponentValue ("Drive"), 0.75);
-    EXPECT_EQ (findModule (*b, "Sine Wave Generator")->getAttribute (ModulatorSynth::Gain), 0.5f);
+    EXPECT_EQ (findModule (*b, soundGeneratorId)->getAttribute (ModulatorSynth::Gain), 0.5f);
     EXPECT_TRUE (b->getMidiControllerAutomationHandler().getMPEData().isMpeEnabled());
     EXPECT_EQ (b->getBpmOverride(), 132.0);
     EXPECT_TRUE (b->getRootChain()->getChannelFilter().isChannelEnabled (3));

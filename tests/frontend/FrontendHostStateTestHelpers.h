@@ -8,6 +8,7 @@
 #include "core/presets/ModuleStateManager.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
+#include "FrontendTestHelpers.h"
 #include "resources/pools/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
@@ -20,15 +21,15 @@ namespace kobu::test
 
 namespace hostStateTest
 {
+    /** The product's sound generator, whose state the host state carries. */
+    inline const juce::String soundGeneratorId { "Sampler" };
+
     /** The product's module tree with an interface script processor "Interface" in the root
         chain's MIDI chain.
     */
     inline juce::ValueTree readTreeWithInterface()
     {
-        const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                              .getChildFile ("product/ModuleTree.xml");
-        auto xml = juce::XmlDocument::parse (file);
-        auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+        auto tree = readProductModuleTree();
 
         auto midiChain = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("Type", "MidiProcessorChain");
         auto children = midiChain.getChildWithName ("ChildProcessors");
@@ -52,7 +53,7 @@ namespace hostStateTest
     */
     inline std::unique_ptr<FrontendProcessor> makeInstance()
     {
-        auto fp = std::make_unique<FrontendProcessor> (readTreeWithInterface(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        auto fp = makeProductProcessor (readTreeWithInterface());
         fp->setMacroControlsEnabled (true);
 
         if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()); jmp == nullptr)
@@ -79,7 +80,7 @@ namespace hostStateTest
         }
 
         auto registration = new juce::DynamicObject();
-        registration->setProperty ("ID", "Sine Wave Generator");
+        registration->setProperty ("ID", soundGeneratorId);
         fp->getModuleStateManager().addModule (juce::var (registration));
 
         return fp;

@@ -4,9 +4,11 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
+#include "modules/sampler/ModulatorSampler.h"
 
 #include "FrontendTestHelpers.h"
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,7 +154,7 @@ TEST (FrontendProcessor, HostBypassEndsTheNotesOfEveryChannel)
     {
         SCOPED_TRACE ("channel " + std::to_string (channel));
 
-        auto fp = makeProcessor (readProductModuleTree());
+        auto fp = makeProductProcessor();
         fp->prepareToPlay (48000.0, 480);
 
         juce::AudioBuffer<float> buffer (2, 480);
@@ -319,7 +322,7 @@ TEST (FrontendProcessor, HostThreadHoldingTheMessageManagerLockCreatesPreparesAn
         try
         {
             const juce::MessageManagerLock lock;
-            auto fp = makeProcessor (tree);
+            auto fp = makeProductProcessor (tree);
             fp->prepareToPlay (44100.0, 512);
             blockSize = fp->getProcessingBlockSize();
             attached = fp->getRootChain()->isAttachedToTree();
@@ -349,7 +352,7 @@ TEST (FrontendProcessor, ProductModuleTreeRendersTheNotesItIsPlayed)
     const auto tree = readProductModuleTree();
     ASSERT_TRUE (tree.isValid());
 
-    auto fp = makeProcessor (tree);
+    auto fp = makeProductProcessor (tree);
     auto* root = fp->getRootChain();
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getId(), tree.getProperty ("ID").toString());
@@ -416,7 +419,7 @@ TEST (FrontendProcessor, NotesOfTheFirstBlockSound)
     {
         SCOPED_TRACE ("block " + juce::String (c.blockSize) + ", note at " + juce::String (c.noteSample));
 
-        auto fp = makeProcessor (readProductModuleTree());
+        auto fp = makeProductProcessor();
         fp->prepareToPlay (44100.0, c.blockSize);
 
         juce::AudioBuffer<float> buffer (2, c.blockSize);
@@ -452,6 +455,105 @@ TEST (FrontendProcessor, EmbeddedScriptsAreFoundByTheirFileNames)
     FrontendProcessor withoutScripts ({}, nullptr, nullptr, nullptr, nullptr, &none);
     EXPECT_TRUE (withoutScripts.getExternalScriptData().hasType ("ExternalScripts"));
     EXPECT_EQ (withoutScripts.getExternalScriptData().getNumChildren(), 0);
+}
+
+TEST (FrontendProcessor, PendingLoadingWorkMakesAnOfflineBlockWaitAndARealtimeBlockSilent)
+{
+    // A host's bounce renders faster than real time: work that still loads on the
+    // sample-loading thread when a block starts is waited for, or the bounce would miss the
+    // notes of that block. In real time the audio thread never waits: the output is silent
+    // until the work is done, and the notes after it sound.
+    struct Case { const char* name; bool offline, audioRanBefore; };
+
+    const Case cases[] = {
+        { "offline, work queued while audio runs", true, true },
+        { "offline, work queued before the first block (an instance restored by the host)", true, false },
+        { "real time", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto offline = c.offline;
+
+        auto fp = makeProductProcessor();
+        fp->setNonRealtime (offline);
+        fp->prepareToPlay (48000.0, 512);
+
+        ProcessorHelpers::ProcessorList modules;
+        ProcessorHelpers::collectAllProcessors (modules, fp->getRootChain());
+        ModulatorSampler* sampler = nullptr;
+
+        for (auto& p : modules)
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p.get()))
+                sampler = s;
+
+        ASSERT_NE (sampler, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the product's samples to load", [&]
+        {
+            return fp->getKillStateHandler().getNumPendingTasks() == 0 && sampler->getNumSamplerSounds() > 0;
+        }));
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        // A block before: audio runs from now on, so queued work takes a task at once and the
+        // voices are killed for it. Without one, the work takes its task when it starts.
+        if (c.audioRanBefore)
+            fp->processBlock (buffer, midi);
+
+        juce::WaitableEvent release;
+        std::atomic<bool> workDone { false };
+
+        fp->getSampleManager().addDeferredFunction (sampler, [&] (Processor*)
+        {
+            // Loading work that is still going on when the block starts.
+            if (offline)
+                juce::Thread::sleep (200);
+            else
+                release.wait (20000);
+
+            workDone = true;
+            return SafeFunctionCall::succeeded;
+        });
+
+        const auto hasPendingWork = [&]
+        {
+            return fp->getKillStateHandler().getNumPendingTasks() > 0 || fp->getSampleManager().getNumPendingFunctions() > 0;
+        };
+
+        // The queued work uses what this scope owns: it has ended before the scope does.
+        const juce::ScopeGuard endWork { [&]
+        {
+            release.signal();
+            EXPECT_TRUE (runMessageLoopUntil ("the loading work to end", [&] { return ! hasPendingWork(); }));
+        } };
+
+        const auto renderNote = [&]
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            fp->processBlock (buffer, midi);
+            return buffer.getMagnitude (0, 512);
+        };
+
+        const auto firstPeak = renderNote();
+
+        if (offline)
+        {
+            EXPECT_TRUE (workDone.load()) << "the block did not wait";
+            EXPECT_GT (firstPeak, 0.01f);
+            continue;
+        }
+
+        EXPECT_FALSE (workDone.load()) << "the audio thread waited";
+        EXPECT_EQ (firstPeak, 0.0f);
+
+        release.signal();
+        ASSERT_TRUE (runMessageLoopUntil ("the loading work to end", [&] { return ! hasPendingWork(); }));
+        EXPECT_GT (renderNote(), 0.01f);
+    }
 }
 
 } // namespace kobu::test

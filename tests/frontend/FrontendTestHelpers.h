@@ -1,9 +1,10 @@
 #pragma once
 
 // Front-end processors as a host makes them: empty, or with the product's module tree read
-// from its source file.
+// from its source file and the product's demo sample set.
 
 #include "frontend/FrontendProcessor.h"
+#include "support/DemoSetInstall.h"
 
 #include <memory>
 
@@ -25,6 +26,21 @@ inline juce::ValueTree readProductModuleTree()
                           .getChildFile ("product/ModuleTree.xml");
     auto xml = juce::XmlDocument::parse (file);
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+/** A front-end processor of the product's module tree that plays the demo sample set, as the
+    product does for a user: the set is installed in the test program's home, and its sample
+    map is given as the embedded sample-map pool.
+*/
+inline std::unique_ptr<FrontendProcessor> makeProductProcessor (const juce::ValueTree& tree = readProductModuleTree())
+{
+    EXPECT_TRUE (quillmere::test::installDemoSet (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+
+    juce::MemoryBlock pool;
+    EXPECT_TRUE (quillmere::demo::DemoSet::createSampleMapPool (pool).wasOk());
+
+    return std::make_unique<FrontendProcessor> (tree, nullptr, nullptr, new juce::MemoryInputStream (pool, true),
+                                                nullptr, nullptr);
 }
 
 } // namespace kobu::test

@@ -3,7 +3,7 @@
 // loading into a sampler from the installed monolith. The whole test program runs with the set
 // installed in its home, as scripts/run.sh installs it for a user.
 
-#include "DemoSetInstall.h"
+#include "support/DemoSetInstall.h"
 
 #include "frontend/FrontendProcessor.h"
 #include "identifiers/SharedIdentifiers.h"

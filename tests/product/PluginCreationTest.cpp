@@ -2,7 +2,7 @@
 // the first run only, a preset folder that cannot be made, a damaged module tree and settings
 // that fail to load.
 
-#include "DemoSetInstall.h"
+#include "support/DemoSetInstall.h"
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
@@ -223,22 +223,24 @@ TEST_F (PluginCreationFromData, ATextThrownWhileLoadingTheSettingsIsShownAsCriti
 
 TEST_F (PluginCreationFromData, FoundSamplesLeaveTheAudioProcessingRunning)
 {
-    // A first instance has no settings and checks nothing: its samples count as found.
+    // A first instance has no settings and checks nothing: it keeps processing. Its sampler
+    // finds no monolith and says so.
     {
         auto instance = create();
         ASSERT_NE (instance, nullptr);
         EXPECT_FALSE (instance->isSuspended());
-        EXPECT_NE (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+        EXPECT_EQ (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
     }
 
     // Settings that say the samples were not found make an instance check them. The product's
     // sample map plays from the demo set's monolith: missing until it is installed in the
     // sample folder (processing suspended, the overlay naming what is missing), found then.
+    // The sampler's own look-up makes the sample folder, so the monolith is what is missing.
     const auto folder = quillmere::test::getSampleFolderInHome (home.getFolder());
     const auto monolith = folder.getChildFile (quillmere::demo::DemoSet::monolithFileName);
 
     const struct { const char* name; bool makeFolder, install; juce::String missing; } cases[] = {
-        { "no sample folder",     false, false, "Sample Root folder does not exist" },
+        { "no sample folder",     false, false, monolith.getFullPathName() },
         { "empty sample folder",  true,  false, monolith.getFullPathName() },
         { "installed",            true,  true,  {} },
     };

@@ -3,7 +3,7 @@
 // Runs the command-line host on the built plug-in binaries and reads what it wrote: its JSON
 // summaries, its WAV files and the formats' saved states.
 
-#include "DemoSetInstall.h"
+#include "support/DemoSetInstall.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

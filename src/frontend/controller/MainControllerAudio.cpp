@@ -58,6 +58,65 @@ namespace audioCallbackHelpers
     static_assert (MidiControllerAutomationHandler::midiRoomBytes >= blockMidiBytes,
                    "the automation trades storage with the block's MIDI list");
 
+    /** How long an offline block waits for pending work before it renders without it. */
+    static constexpr juce::uint32 offlineWorkTimeoutMs = 5000;
+
+    /** True while work that must not overlap rendering is pending: a task of the kill-state
+        handler, or a call deferred to the sample-loading thread that waits or runs (a call
+        deferred while no audio ran takes its task only when it starts).
+    */
+    static bool hasPendingWork (MainController& mc) noexcept
+    {
+        return mc.getKillStateHandler().getNumPendingTasks() > 0 || mc.getSampleManager().getNumPendingFunctions() > 0;
+    }
+
+    /** Offline only (a host's bounce, which waits for every block anyway): lets the kill-state
+        step kill the voices for the pending work (loading a sample map on the sample-loading
+        thread, for example) and waits, bounded, until the work is done, so that the block
+        renders with it instead of in silence. Voices that still fade out are rendered first
+        (the next block comes back here). A block that waited in vain renders all the same and
+        says so in the console. In real time a block never waits: it stays silent while work
+        is pending.
+    */
+    static void waitForPendingWorkOffline (MainController& mc) noexcept
+    {
+        auto& killState = mc.getKillStateHandler();
+        const ScopedBlockingByDesign blocking ("offline block waits for loading work");
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (hasPendingWork (mc))
+        {
+            {
+                // The block's kill-state step, which the work waits for (and which keeps the
+                // audio counted as running); the audio lock only for the step: the work may
+                // need it.
+                const LockHelpers::ScopedTryLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
+
+                if (! audioLock.isLocked())
+                    return;
+
+                killState.initAudioThreadId();
+
+                const auto mayRender = killState.handleKillState();
+                const auto state = killState.getState();
+
+                if ((mayRender && state == KillStateHandler::KillingVoices)
+                     || state == KillStateHandler::ShuttingDown || state == KillStateHandler::ShutDown)
+                    return;
+            }
+
+            if (juce::Time::getMillisecondCounter() - start >= offlineWorkTimeoutMs)
+            {
+                mc.getConsoleHandler().addConsoleMessage ("Late buffer: an offline block waited " + juce::String (offlineWorkTimeoutMs / 1000)
+                                                            + " s for loading work and renders without it",
+                                                          CodeHandler::Error, mc.getMainSynthChain());
+                return;
+            }
+
+            juce::Thread::sleep (1);
+        }
+    }
+
     /** Moves a timestamp onto the block's 8-sample raster. */
     static int rasterTimestamp (int t, int numSamples) noexcept
     {
@@ -273,6 +332,13 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 
     sampleManager->applyNonRealtimeMode();
+
+    // An offline render (a host's bounce) is complete: pending loading work is waited for
+    // instead of being rendered as silence. The engine's own offline renderer is not waited
+    // for: it holds its task while it renders, and the host's blocks stay silent meanwhile.
+    if (sampleManager->isNonRealtimeRequested() && engineLocks.getExportThread() == nullptr
+         && audioCallbackHelpers::hasPendingWork (*this))
+        audioCallbackHelpers::waitForPendingWorkOffline (*this);
 
     DebugLogger::ScopedPerformanceWarning performanceScope (getMainSynthChain(), DebugLogger::Location::MainRenderCallback);
     const juce::ScopedNoDenormals noDenormals;

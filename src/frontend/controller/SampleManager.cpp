@@ -177,9 +177,9 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
 
     pendingCalls.callForEachElement ([&] (SuspendHelpers::Suspended& next)
     {
-        // The ticket of the call before ends here.
+        // The ticket of the call before ends here. The call counts as pending until it has run
+        // (or is dropped below).
         current = std::move (next);
-        numPendingCalls.fetch_sub (1);
 
         setPreloadMessage ("Kill voices...");
 
@@ -199,10 +199,14 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
         setPreloadMessage ({});
 
         if (! killed)
+        {
+            numPendingCalls.fetch_sub (1);
             return RS::abortProcessing;
+        }
 
         const auto status = current.call.call();
         removePendingProcessor (current.call);
+        numPendingCalls.fetch_sub (1);
 
         return (job.shouldStop() || status == SafeFunctionCall::aborted) ? RS::abortProcessing : RS::ok;
     });

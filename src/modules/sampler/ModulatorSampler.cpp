@@ -250,8 +250,33 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     recomputeVoiceLimit();
 }
 
+/** True when the calling thread holds the SampleLock or the lock order lets it take it now:
+    the order's own rule for this kind (see LockHelpers), asked without a throw, as the audio
+    thread may ask too.
+*/
+static bool mayTakeSampleLock (const EngineLocks& locks) noexcept
+{
+    using Type = LockHelpers::Type;
+
+    if (locks.currentThreadHoldsLock (Type::SampleLock))
+        return true;
+
+    if (EngineLocks::holdsMessageManagerLockOffMessageThread())
+        return false;
+
+    return ! locks.currentThreadHoldsLock (Type::IteratorLock) && ! locks.currentThreadHoldsLock (Type::AudioLock);
+}
+
 ModulatorSampler::~ModulatorSampler()
 {
+    // Some plug-in wrappers destroy an instance on a thread of their own that holds the
+    // message manager's lock, which the lock order refuses every kind. The sampler then goes
+    // without the locks, as the synth's own destructor does: it is about to disappear, and the
+    // front end stopped rendering it before. Detached, its voices are deleted without the
+    // AudioLock; shutting down, its sounds without the SampleLock.
+    if (! mayTakeSampleLock (getMainController()->getEngineLocks()))
+        setAttachedToTree (false);
+
     setSoundCollector (nullptr);
     sampleMap.reset();
     shuttingDown.store (true);
@@ -607,6 +632,16 @@ bool ModulatorSampler::callWithVoicesKilled (const SafeFunctionCall::Function& j
         return true;
     }
 
+    // A thread that the lock order refuses the SampleLock (a host thread that holds the message
+    // manager's lock, a thread inside the AudioLock) cannot run a job that adds or removes
+    // sounds: the job would be refused halfway through. It goes to the sample-loading thread,
+    // which takes the locks in their order, also while no audio runs.
+    if (! mayTakeSampleLock (mc->getEngineLocks()))
+    {
+        mc->getSampleManager().addDeferredFunction (this, job);
+        return false;
+    }
+
     // Without audio the handler runs the job at once on this thread: the result says so.
     return handler.deferToThread (this, job, TargetThread::SampleLoadingThread);
 }
@@ -675,7 +710,9 @@ void ModulatorSampler::removeSamplerSound (ModulatorSamplerSound* sound)
     juce::SynthesiserSound::Ptr keepAlive (sound);
 
     {
-        LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::SampleLock);
+        // Only a sampler that is being destroyed goes on without the lock (see the destructor).
+        auto& locks = getMainController()->getEngineLocks();
+        LockHelpers::ScopedLock sl (locks, LockHelpers::Type::SampleLock, ! shuttingDown.load() || mayTakeSampleLock (locks));
         ReadWriteSpinLock::ScopedWriteLock wl (soundLock);
 
         for (int i = 0; i < getNumSounds(); ++i)
@@ -705,7 +742,9 @@ void ModulatorSampler::deleteAllSounds()
     juce::ReferenceCountedArray<juce::SynthesiserSound> removedSounds;
 
     {
-        LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::SampleLock);
+        // Only a sampler that is being destroyed goes on without the lock (see the destructor).
+        auto& locks = getMainController()->getEngineLocks();
+        LockHelpers::ScopedLock sl (locks, LockHelpers::Type::SampleLock, ! shuttingDown.load() || mayTakeSampleLock (locks));
         ReadWriteSpinLock::ScopedWriteLock wl (soundLock);
 
         for (int i = 0; i < getNumSounds(); ++i)
@@ -871,7 +910,10 @@ void ModulatorSampler::sendSampleListChange()
 //==============================================================================
 void ModulatorSampler::setRRGroupAmount (int newGroupAmount)
 {
-    const int amount = juce::jmax (1, newGroupAmount);
+    // The groups a sample can name ("RRGroup" is 1 to 255): a larger amount from a damaged
+    // state or a script would only grow the gain list.
+    constexpr int maxNumGroups = 255;
+    const int amount = juce::jlimit (1, maxNumGroups, newGroupAmount);
     rrGroupAmount.store (amount);
 
     allNotesOff (1, true);

@@ -364,7 +364,7 @@ TEST_F (SynthChainTest, SineNoteEndsWithItsRelease)
     EXPECT_EQ (root->getNumActiveVoices(), 0);
 }
 
-TEST_F (SynthChainTest, ProductTreeRestoresAndPlays)
+TEST_F (SynthChainTest, ProductTreeRestoresItsGeneratorAndRenders)
 {
     // This file lives in tests/core/synth of the repository.
     const juce::String thisFile (__FILE__);
@@ -386,11 +386,13 @@ TEST_F (SynthChainTest, ProductTreeRestoresAndPlays)
     prepare (*root);
 
     ASSERT_EQ (root->getNumChildSynths(), 1);
-    EXPECT_EQ (root->getChildSynth (0)->getType().toString(), "SineSynth");
+    EXPECT_EQ (root->getChildSynth (0)->getType().toString(), "StreamingSampler");
 
+    // This controller has none of the product's pools, so the sampler finds no sample map: a
+    // note renders silence, and nothing else. The product's own instances play the demo set
+    // (the front end's and the product's tests).
     const auto out = renderSamples (*root, 8192, { noteOn (69, 0, 1) });
-    EXPECT_GT (peakOf (out, 4096, out.size()), 0.1f);
-    EXPECT_NEAR (measureFrequency (out.data() + 2048, 6144, 48000.0), 440.0, 0.1);
+    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f);
 }
 
 //==============================================================================

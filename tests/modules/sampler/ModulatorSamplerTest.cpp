@@ -5,8 +5,10 @@
 
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace kobu::test
 {
@@ -59,6 +61,8 @@ TEST_F (ModulatorSamplerTest, AttributesReadBackAsStored)
         { ModulatorSampler::UseStaticMatrix, 1.0f, 1.0f },
         { ModulatorSampler::LowPassEnvelopeOrder, 13.0f, 12.0f },
         { ModulatorSampler::RRGroupAmount, 0.0f, 1.0f },
+        { ModulatorSampler::RRGroupAmount, 255.0f, 255.0f },
+        { ModulatorSampler::RRGroupAmount, 2.0e9f, 255.0f },
         { ModulatorSampler::Timestretching, 5.0f, -1.0f },
         { ModulatorSampler::SamplerRepeatMode, std::nanf (""), 0.0f },
         { 17, 3.0f, -1.0f },
@@ -425,6 +429,71 @@ TEST_F (ModulatorSamplerTest, AnEditedMapTravelsInTheStateAndAnUneditedPoolMapBy
     // A map without samples and without a reference writes an empty id.
     getMap().clear (juce::dontSendNotification);
     EXPECT_EQ (sampler->storeAsValueTree()["SampleMapID"].toString(), "");
+}
+
+TEST_F (ModulatorSamplerTest, AStateRestoredUnderTheMessageManagerLockLoadsItsMapOnTheLoadingThread)
+{
+    // Some plug-in wrappers create and restore an instance on a thread of their own that holds
+    // the message manager's lock. The lock order refuses that thread the SampleLock, which
+    // adding a sound takes: the map must load on the sample-loading thread instead, and
+    // nothing may be thrown at the host.
+    auto map = makeMap ("Restored", { makeGroupSample ("a.wav", 1), makeGroupSample ("b.wav", 2) }, 2);
+    const auto ref = writePoolMap ("Restored", map);
+
+    const struct { const char* name; bool embedded; } cases[] = {
+        { "a map embedded in the state", true },
+        { "a map of the pool, by its id", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto state = sampler->storeAsValueTree();
+        state.setProperty ("RRGroupAmount", 2, nullptr);
+
+        if (c.embedded)
+            state.appendChild (map.createCopy(), nullptr);
+        else
+            state.setProperty ("SampleMapID", ref.getReferenceString(), nullptr);
+
+        ModulatorSampler restored (&mc, "Restored", 8);
+        std::atomic<bool> done { false };
+        juce::String thrown;
+
+        std::thread host ([&]
+        {
+            try
+            {
+                const juce::MessageManagerLock lock;
+                restored.restoreFromValueTree (state);
+            }
+            catch (const LockHelpers::BadLockException& e)
+            {
+                thrown = e.getErrorMessage();
+            }
+            catch (...)
+            {
+                thrown = "an exception";
+            }
+
+            done = true;
+        });
+
+        const auto finished = runMessageLoopUntil ("the host thread's restore", [&done] { return done.load(); });
+        host.join();
+        ASSERT_TRUE (finished);
+        EXPECT_EQ (thrown, juce::String());
+
+        ASSERT_TRUE (runMessageLoopUntil ("the map load on the loading thread", [&]
+        {
+            return ! mc.getSampleManager().hasPendingFunction (&restored);
+        }));
+
+        EXPECT_EQ (restored.getNumSamplerSounds(), 2);
+        EXPECT_EQ (restored.getRRGroupAmount(), 2);
+        EXPECT_EQ (restored.getSampleMap()->hasPoolEntry(), ! c.embedded);
+    }
 }
 
 } // namespace kobu::test
