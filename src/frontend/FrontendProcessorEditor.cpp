@@ -5,6 +5,7 @@
 #include "frontend/diagnostics/DebugLoggerComponent.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/DebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
@@ -62,6 +63,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The live table that the script watch table shows for a record stack.
     fixobj::Stack::installViewerCreator();
+
+    // The graph and JSON popups of the script watch table.
+    DebugInformation::installPopupCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

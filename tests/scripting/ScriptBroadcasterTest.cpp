@@ -14,6 +14,7 @@
 #include "support/MessageLoop.h"
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kobu::test
@@ -287,18 +288,30 @@ TEST_F (ScriptBroadcasterTest, AContextMenuFollowsADeliveryThroughItsStateFuncti
 class ScriptBroadcasterAsyncTest : public ::testing::Test
 {
 protected:
-    /** Holds the script thread in a task of its own until release(). */
+    /** Holds the script thread in a task of its own until release(). Queued from a thread
+        of its own: without audio the message thread would run the task at once.
+    */
     void holdScriptThread()
     {
-        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                              [this] (Processor*)
+        onOtherThread ([this]
         {
-            held.signal();
-            release.wait (10000);
-            return juce::Result::ok();
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [this] (Processor*)
+            {
+                held.signal();
+                release.wait (10000);
+                return juce::Result::ok();
+            });
         });
 
         ASSERT_TRUE (held.wait (10000)) << "the script thread never took the gate";
+    }
+
+    /** Runs the function on a thread that the engine does not know, which queues its tasks. */
+    static void onOtherThread (const std::function<void()>& f)
+    {
+        std::thread t (f);
+        t.join();
     }
 
     MainController mc;
@@ -338,8 +351,11 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsFromTheAudioThreadMergeIntoOneDeli
         // A task queued after the deliveries runs after them: a wrong extra delivery would
         // show up before the comparison.
         held.reset();
-        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                              [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        onOtherThread ([this]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        });
         ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
 
         EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
@@ -362,7 +378,7 @@ TEST_F (ScriptBroadcasterAsyncTest, AResendDeliversAtOnceOrQueuesAsItsSelectorSa
         holdScriptThread();
 
         const auto before = t->get().size();
-        broadcaster->resendLastMessage (selector);
+        onOtherThread ([&] { broadcaster->resendLastMessage (selector); });
         EXPECT_EQ (t->get().size(), before) << "queued while the script thread is held, " << (int) selector;
 
         release.signal();

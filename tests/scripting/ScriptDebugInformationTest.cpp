@@ -489,9 +489,10 @@ protected:
     {
         DebugInformation::PopupCreators creators;
 
-        creators.createGraphViewer = [this] (juce::Component*, const juce::String& name) -> juce::Component*
+        creators.createGraphViewer = [this] (juce::Component*, const juce::String& name, std::function<juce::var()> readValue) -> juce::Component*
         {
             requests.push_back ("graph " + name.toStdString());
+            lastGraphSource = readValue;
             return nullptr;
         };
 
@@ -510,6 +511,7 @@ protected:
     }
 
     std::vector<std::string> requests;
+    std::function<juce::var()> lastGraphSource;
 };
 
 TEST_F (DebugPopupTest, TheValueChoosesTheGraphOrTheJsonView)
@@ -535,6 +537,22 @@ TEST_F (DebugPopupTest, TheValueChoosesTheGraphOrTheJsonView)
         EXPECT_EQ (entry->createPopupComponent (click.event, &click.component), nullptr);
         EXPECT_EQ (requests.empty() ? std::string() : requests.front(), c.expected);
     }
+}
+
+TEST_F (DebugPopupTest, TheGraphReadsTheLiveValueAfterTheTableDroppedItsRow)
+{
+    Click click;
+    const auto list = makeList ({ 1, 2 });
+
+    {
+        DebugInformationBase::Ptr entry (new LambdaValueInformation ([list] { return list; }, "v", "Ns", 1, {}));
+        entry->createPopupComponent (click.event, &click.component);
+    }
+
+    // The script changes its list in place; the graph's source still reaches it.
+    ASSERT_TRUE (lastGraphSource != nullptr);
+    list.getArray()->add (3);
+    EXPECT_EQ (juce::JSON::toString (lastGraphSource(), true), "[1, 2, 3]");
 }
 
 TEST_F (DebugPopupTest, TheObjectIsToldTheExpressionBeforeItsOwnPopup)

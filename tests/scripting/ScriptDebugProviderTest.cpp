@@ -49,6 +49,36 @@ TEST_F (ScriptDebugProviderTest, HoverTextsShowTheValueOfWhatIsNotALiteral)
     EXPECT_EQ (engine.getHoverText ("list"), "list: " + get ("list").toString());
 }
 
+TEST_F (ScriptDebugProviderTest, AnEvaluationInsideARunningFunctionSeesItsLocalsAndParameters)
+{
+    // "peek" evaluates a text the way the debugger does, on the thread that runs the script.
+    auto* r = root();
+    r->setProperty ("peek", juce::var::NativeFunction ([r] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        return r->evaluateText (a.numArguments > 0 ? a.arguments[0].toString() : juce::String());
+    }));
+
+    run ("var shadow = 100;"
+         "inline function f(a, shadow) { local b = a * 2; return [peek(\"a + b\"), peek(\"shadow\")]; }"
+         "inline function g(a) { local inner = f(a + 1, 0); return [inner, peek(\"a\")]; }"
+         "var direct = f(3, 7); var nested = g(1);");
+
+    struct Case { const char* expression; juce::var expected; };
+
+    const Case cases[] = {
+        { "direct[0]", (juce::int64) 9 },       // a = 3 and the local b = 6 are both seen
+        { "direct[1]", (juce::int64) 100 },     // a root property hides the parameter of that name
+        { "nested[0][0]", (juce::int64) 6 },    // the inner call's own values, a = 2 and b = 4
+        { "nested[1]", (juce::int64) 1 },       // after it returns, the outer call is seen again
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (isSameValue (evaluate (c.expression), c.expected)) << c.expression << " gave " << describe (evaluate (c.expression));
+
+    // Outside any running function only the root is seen.
+    EXPECT_TRUE (evaluate ("peek(\"typeof b\")").toString() != "number");
+}
+
 TEST_F (ScriptDebugProviderTest, EachKindHasItsLetterAndColour)
 {
     const auto shade = [] (juce::Colour c) { return c.withAlpha ((juce::uint8) 0x99).withBrightness (0.8f); };

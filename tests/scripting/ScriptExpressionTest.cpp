@@ -125,6 +125,14 @@ namespace errorTable
         { "var s = \"abc",                  "Unexpected EOF in string constant", 1, 9 },
         { "var s = \"\\u12\";",             "Syntax error in unicode escape sequence", 1, 9 },
         { "'\xc3\xa9'@",                    "Unexpected character '@' in source", 1, 4 },
+        // bytes that are not well-formed UTF-8, at the first such byte
+        { "var f\xb2 = 1;",                 "Invalid UTF-8 byte 0xB2 in source", 1, 6 },
+        { "var \xc1\x81 = 1;",              "Invalid UTF-8 byte 0xC1 in source", 1, 5 },
+        { "var a\xed\xa0\x80 = 1;",          "Invalid UTF-8 byte 0xED in source", 1, 6 },
+        { "var a\xf4\x90\x80\x80 = 1;",       "Invalid UTF-8 byte 0xF4 in source", 1, 6 },
+        { "var a = 1;\n\xff",               "Invalid UTF-8 byte 0xFF in source", 2, 1 },
+        { "var s = \"a\xe2\x82\";",           "Invalid UTF-8 byte 0xE2 in source", 1, 11 },
+        { "var s = 'x\xc0\xaf';",            "Invalid UTF-8 byte 0xC0 in source", 1, 11 },
         { "for (;;) {}",                    "Found ';' when expecting an expression", 1, 6 },
         { "(1 + 2) = 3; var x = 1",         "Found '=' when expecting ';'", 1, 9 },
         // statements and expressions
@@ -165,6 +173,31 @@ TEST_P (ScriptErrorTest, RaisesMessageAtLocation)
 INSTANTIATE_TEST_SUITE_P (Table, ScriptErrorTest, ::testing::ValuesIn (errorTable::errorCases));
 
 //==============================================================================
+TEST_F (ScriptTest, BrokenUtf8NeverBecomesAPooledName)
+{
+    // JUCE reads "\xb2" as "2" and the overlong "\xc1\x81" as "A": a name made of those
+    // bytes would be handed back by the string pool for the plain spelling from then on.
+    const char* const scripts[] = { "var brokenTokenName\xb2 = 1;", "var brokenTokenName\xc1\x81 = 1;" };
+    const char* const plainSpellings[] = { "brokenTokenName2", "brokenTokenNameA" };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto e = errorOf (juce::String::fromUTF8 (scripts[i]));
+        EXPECT_TRUE (e.message.startsWith ("Invalid UTF-8 byte")) << e.message;
+
+        const juce::Identifier plain (plainSpellings[i]);
+        EXPECT_STREQ (plain.toString().toRawUTF8(), plainSpellings[i]);
+    }
+}
+
+TEST_F (ScriptTest, WellFormedUtf8RunsAndCommentsMayHoldAnyBytes)
+{
+    run (juce::String::fromUTF8 ("var s = \"gr\xc3\xb6\xc3\x9f\xe2\x82\xac\xf0\x9f\x8e\xb9\"; // caf\xe9 \xff\n/* \xb2 */ var n = s.length;"));
+
+    EXPECT_EQ (get ("s").toString(), juce::String::fromUTF8 ("gr\xc3\xb6\xc3\x9f\xe2\x82\xac\xf0\x9f\x8e\xb9"));
+    EXPECT_EQ ((int) get ("n"), 6);
+}
+
 TEST_F (ScriptTest, ErrorOffsetCountsBytesAndColumnCountsCharacters)
 {
     // The two-byte character counts as one column.

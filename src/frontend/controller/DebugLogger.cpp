@@ -7,6 +7,18 @@ namespace kobu
 {
 
 //==============================================================================
+DebugLogger::DebugLogger()
+{
+    pendingFailures.ensureStorageAllocated (maxNumPendingFailures);
+}
+
+void DebugLogger::startLogging()
+{
+    numWrittenErrors.store (0, std::memory_order_relaxed);
+    enabled.store (true, std::memory_order_relaxed);
+}
+
+//==============================================================================
 void DebugLogger::logMessage (const juce::String& message)
 {
     StringMessage m;
@@ -27,6 +39,95 @@ juce::Array<DebugLogger::StringMessage> DebugLogger::getPendingMessages() const
 {
     const juce::ScopedLock sl (messageLock);
     return pendingMessages;
+}
+
+//==============================================================================
+DebugLogger::Failure DebugLogger::makeFailure (Processor* p, int location, FailureType type, const juce::String& id,
+                                               double additionalInfo) noexcept
+{
+    Failure f;
+    f.messageIndex = messageCounter.fetch_add (1, std::memory_order_relaxed);
+    f.callbackIndex = callbackIndex.load (std::memory_order_relaxed);
+    f.timestamp = (juce::Time::getMillisecondCounter() - startTime) * 0.001;
+    f.id = id;
+    f.processor = p;
+    f.location = location;
+    f.failureType = (int) type;
+    f.additionalInfo = additionalInfo;
+    return f;
+}
+
+void DebugLogger::logFailure (const Failure& f) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType sl (failureLock);
+
+    if (! sl.isLocked() || pendingFailures.size() >= maxNumPendingFailures)
+        return;
+
+    pendingFailures.add (f);
+}
+
+void DebugLogger::checkAssertion (Processor* p, int location, bool condition, double value) noexcept
+{
+    if (condition || ! isLogging())
+        return;
+
+    logFailure (makeFailure (p, location, FailureType::Assertion, {}, value));
+}
+
+void DebugLogger::checkSampleRange (Processor* p, int location, bool isLeftChannel, const float* data, int numSamples,
+                                    const juce::String& id) noexcept
+{
+    if (data == nullptr || numSamples <= 0 || ! isLogging())
+        return;
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
+    const auto lo = range.getStart(), hi = range.getEnd();
+
+    int count = 0;
+    float extreme = 0.0f;
+
+    const auto countBeyond = [data, numSamples] (bool above)
+    {
+        int n = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+            n += (above ? data[i] > maxSampleValue : data[i] < -maxSampleValue) ? 1 : 0;
+
+        return n;
+    };
+
+    if (hi > maxSampleValue)
+    {
+        count = countBeyond (true);
+        extreme = hi;
+
+        if (lo < -maxSampleValue)
+        {
+            count += countBeyond (false);
+            extreme = lo;
+        }
+    }
+    else if (lo < -maxSampleValue)
+    {
+        count = countBeyond (false);
+        extreme = lo;
+    }
+    else
+    {
+        return;
+    }
+
+    const auto type = isLeftChannel ? (count == 1 ? FailureType::ClickLeft : FailureType::BurstLeft)
+                                    : (count == 1 ? FailureType::ClickRight : FailureType::BurstRight);
+
+    logFailure (makeFailure (p, location, type, id, (double) extreme));
+}
+
+juce::Array<DebugLogger::Failure> DebugLogger::getPendingFailures() const
+{
+    const juce::SpinLock::ScopedLockType sl (failureLock);
+    return pendingFailures;
 }
 
 //==============================================================================

@@ -66,10 +66,43 @@ public:
         numLocations
     };
 
+    /** The kinds of failure records; the values are part of the log's format. */
+    enum class FailureType : int
+    {
+        Empty = 0,
+        SampleRateChange,
+        Assertion,
+        BufferSizeChange,
+        PerformanceWarning,
+        BurstLeft,
+        BurstRight,
+        ClickLeft,
+        ClickRight,
+        AudioThreadWasLocked,
+        Discontinuity,
+        PriorityInversion,
+        SampleLoadingError,
+        StreamingFailure,
+        SoftBypassFailure,
+        numFailureTypes
+    };
+
     /** Logging stops being active once this many errors have been written. */
     static constexpr int maxNumWrittenErrors = 200;
 
-    DebugLogger() = default;
+    /** Room for pending failure records; a failure that finds it full is dropped, so that
+        the audio thread never grows the list.
+    */
+    static constexpr int maxNumPendingFailures = 304;
+
+    /** Samples beyond plus or minus this count as clicks or bursts. */
+    static constexpr float maxSampleValue = 32.0f;
+
+    DebugLogger();
+
+    /** Starts and stops recording (message thread). Starting resets the written-error count. */
+    void startLogging();
+    void stopLogging() noexcept                 { enabled.store (false, std::memory_order_relaxed); }
 
     /** True while the logger is enabled and has written fewer than 200 errors. */
     bool isLogging() const noexcept
@@ -151,6 +184,43 @@ public:
     /** The index of the current audio callback, which stamps the recorded messages. */
     void setCallbackIndex (int newIndex) noexcept   { callbackIndex.store (newIndex, std::memory_order_relaxed); }
 
+    //==============================================================================
+    /** Something that went wrong while rendering, recorded for the log. */
+    struct Failure
+    {
+        int messageIndex = 0;
+        int callbackIndex = 0;
+        double timestamp = 0.0;                     ///< seconds since the logger was created
+        juce::String id;                            ///< names the origin (a module's id), may be empty
+        juce::WeakReference<Processor> processor;
+        int location = 0;                           ///< a Location value
+        int failureType = 0;                        ///< a FailureType value
+        double additionalInfo = 0.0;                ///< the value the failure is about (0: none)
+    };
+
+    /** A failure made with the next message index, the current callback index and the time
+        now. Allocates nothing (the id text is shared).
+    */
+    Failure makeFailure (Processor* p, int location, FailureType type, const juce::String& id, double additionalInfo) noexcept;
+
+    /** Appends the failure. Any thread, the audio thread included: it never waits and never
+        allocates; when another thread is appending, or the list is full, the record is
+        dropped. Callers check isLogging() first.
+    */
+    void logFailure (const Failure& f) noexcept;
+
+    /** While logging: an Assertion failure with the value, when the condition is false. */
+    void checkAssertion (Processor* p, int location, bool condition, double value) noexcept;
+
+    /** While logging: a click (one sample) or a burst (more) of the side when samples lie
+        beyond plus or minus maxSampleValue, with the most extreme value as additional info.
+    */
+    void checkSampleRange (Processor* p, int location, bool isLeftChannel, const float* data, int numSamples,
+                           const juce::String& id) noexcept;
+
+    /** A copy of the failures that wait to be written. */
+    juce::Array<Failure> getPendingFailures() const;
+
 private:
     std::atomic<bool> enabled { false };
     std::atomic<int> numWrittenErrors { 0 };
@@ -159,8 +229,13 @@ private:
     std::atomic<int> callbackIndex { 0 };
     const juce::uint32 startTime = juce::Time::getMillisecondCounter();
     mutable juce::CriticalSection messageLock;
-    int messageCounter = 0;
+    std::atomic<int> messageCounter { 0 };
     juce::Array<StringMessage> pendingMessages;
+
+    // The audio thread appends under a single attempt at this lock; the list never grows
+    // past the room made when the logger is built.
+    mutable juce::SpinLock failureLock;
+    juce::Array<Failure> pendingFailures;
 
     JUCE_DECLARE_NON_COPYABLE (DebugLogger)
 };

@@ -4,9 +4,105 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
 
+#include <optional>
+
 namespace kobu
 {
 
+namespace
+{
+    /** Restores the pool's running task kind when a task ends, also by an exception. */
+    struct ScopedTaskKind
+    {
+        ScopedTaskKind (std::atomic<int>& k, int kind) noexcept : current (k), previous (k.exchange (kind)) {}
+        ~ScopedTaskKind() noexcept { current.store (previous); }
+
+        std::atomic<int>& current;
+        const int previous;
+    };
+
+    /** Takes the write side of the drawing lock unless the calling thread holds it already. */
+    struct ScopedDrawingWriteLock
+    {
+        explicit ScopedDrawingWriteLock (ReadWriteSpinLock& l) : lock (l)
+        {
+            if (! l.isWriteLockedByCurrentThread())
+                entered = lock.enterWrite() == ReadWriteSpinLock::WriteState::entered;
+        }
+
+        ~ScopedDrawingWriteLock()
+        {
+            if (entered)
+                lock.exitWrite();
+        }
+
+        ReadWriteSpinLock& lock;
+        bool entered = false;
+    };
+}
+
+//==============================================================================
+JavascriptThreadPool::Task::Task (TaskType t, Processor* p, TaskFunction&& f)
+    : type (t), processor (p), madeWithProcessor (p != nullptr), function (std::move (f))
+{
+}
+
+juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& pool, bool checkThreadExit)
+{
+    auto* p = processor.get();
+
+    if (madeWithProcessor && (p == nullptr || p->isPendingDeletion()))
+        return juce::Result::fail ("Processor deleted");
+
+    if (! pool.runFlag.load() || (checkThreadExit && pool.threadShouldExit()))
+        return juce::Result::fail ("Aborted");
+
+    if (! function)
+    {
+        const auto r = juce::Result::fail ("invalid function");
+        pool.reportFailure (r, p);
+        return r;
+    }
+
+    auto result = juce::Result::ok();
+    auto* mc = pool.getMainController();
+
+    try
+    {
+        std::optional<LockHelpers::ScopedLock> sl;
+
+        if (mc != nullptr)
+            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+        const ScopedTaskKind kind (pool.currentTaskType, (int) type);
+
+        try
+        {
+            result = function (p);
+        }
+        catch (const juce::Result& thrown)
+        {
+            result = thrown;
+        }
+        catch (const juce::String& thrown)
+        {
+            result = juce::Result::fail (thrown);
+        }
+
+        pool.numTasksRun[(int) type].fetch_add (1);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        result = juce::Result::fail ("The script lock can't be taken on this thread now");
+    }
+
+    if (result.failed())
+        pool.reportFailure (result, p);
+
+    return result;
+}
+
+//==============================================================================
 JavascriptThreadPool::JavascriptThreadPool (MainController* mc)
     : juce::Thread ("Javascript Thread"),
       ControlledObject (mc)
@@ -29,76 +125,267 @@ JavascriptThreadPool::~JavascriptThreadPool()
 int JavascriptThreadPool::getNumTasksRun (TaskType type) const noexcept
 {
     const auto index = (int) type;
-    return juce::isPositiveAndBelow (index, numTaskTypes) ? numTasksRun[index].load() : 0;
+    return juce::isPositiveAndBelow (index, (int) TaskType::numTaskTypes) ? numTasksRun[index].load() : 0;
+}
+
+bool JavascriptThreadPool::isQueuedType (TaskType type) noexcept
+{
+    switch (type)
+    {
+        case TaskType::Compilation:
+        case TaskType::HiPriorityCallbackExecution:
+        case TaskType::LowPriorityCallbackExecution:
+        case TaskType::DeferredPanelRepaintJob:
+        case TaskType::ReplEvaluation:
+            return true;
+
+        case TaskType::numTaskTypes:
+        default:
+            return false;
+    }
+}
+
+void JavascriptThreadPool::reportFailure (const juce::Result& r, Processor* p)
+{
+    if (auto* mc = getMainController())
+        mc->getConsoleHandler().addConsoleMessage (r.getErrorMessage(), MainController::CodeHandler::Error, p);
 }
 
 //==============================================================================
 void JavascriptThreadPool::addTask (TaskType type, Processor* p, const TaskFunction& f)
 {
-    if (! f || ! juce::isPositiveAndBelow ((int) type, numTaskTypes))
+    TaskFunction copy (f);
+    addTask (type, p, std::move (copy));
+}
+
+void JavascriptThreadPool::addTask (TaskType type, Processor* p, TaskFunction&& f)
+{
+    if (! isQueuedType (type) || ! runFlag.load())
         return;
 
-    Task t;
-    t.type = type;
-    t.processor = p;
-    t.madeWithProcessor = p != nullptr;
-    t.function = f;
+    // A script held at a breakpoint takes no callbacks: they would run inside it.
+    if (type != TaskType::Compilation && sleeping.load())
+        return;
 
+    addTaskInternal (Task (type, p, std::move (f)));
+}
+
+void JavascriptThreadPool::addTaskInternal (Task&& t)
+{
     auto* mc = getMainController();
-    const auto onLoadingThread = mc != nullptr
-                                  && mc->getEngineLocks().classifyCurrentThread() == TargetThread::SampleLoadingThread;
 
-    if (onLoadingThread && type != TaskType::DeferredPanelRepaintJob)
+    if (mc == nullptr)
     {
-        runTask (t);
+        pushToQueue (std::move (t), true);
         return;
     }
 
-    queues[(int) type].push (std::move (t));
-    notify();
+    const auto lowPriority = t.type == TaskType::LowPriorityCallbackExecution
+                          || t.type == TaskType::DeferredPanelRepaintJob
+                          || t.type == TaskType::ReplEvaluation;
+
+    switch (mc->getEngineLocks().classifyCurrentThread())
+    {
+        case TargetThread::AudioThread:
+        {
+            // Into the preallocated lane, without waking the thread: notifying takes a lock.
+            if (! audioThreadTasks.push (std::move (t)))
+                droppedAudioTasks.fetch_add (1);
+
+            return;
+        }
+
+        case TargetThread::MessageThread:
+        {
+            if (! mc->getKillStateHandler().isAudioRunning())
+            {
+                t.callWithResult (*this, true);
+                return;
+            }
+
+            pushToQueue (std::move (t), true);
+            return;
+        }
+
+        case TargetThread::SampleLoadingThread:
+        {
+            if (lowPriority)
+                pushToQueue (std::move (t), true);
+            else
+                t.callWithResult (*this, true);
+
+            return;
+        }
+
+        case TargetThread::ScriptingThread:
+        {
+            if (! lowPriority || (int) t.type == currentTaskType.load())
+                t.callWithResult (*this, true);
+            else
+                pushToQueue (std::move (t), true);
+
+            return;
+        }
+
+        case TargetThread::AudioExportThread:
+        case TargetThread::UnknownThread:
+        case TargetThread::Free:
+        case TargetThread::numTargetThreads:
+        default:
+            pushToQueue (std::move (t), true);
+            return;
+    }
 }
 
-void JavascriptThreadPool::runTask (Task& t)
+void JavascriptThreadPool::pushToQueue (Task&& t, bool wakeThread)
 {
-    if (! runFlag.load())
-        return;
+    if (t.type == TaskType::Compilation)
+    {
+        SuspendHelpers::ScopedTicket ticket (getMainController());
+        compileTasks.push (QueuedTask (std::move (t), std::move (ticket)));
+    }
+    else if (t.type == TaskType::HiPriorityCallbackExecution)
+    {
+        highPriorityTasks.push (QueuedTask (std::move (t), {}));
+    }
+    else
+    {
+        lowPriorityTasks.push (QueuedTask (std::move (t), {}));
+    }
 
-    auto* p = t.processor.get();
+    if (wakeThread)
+        notify();
+}
 
-    if (t.madeWithProcessor && (p == nullptr || p->isPendingDeletion()))
-        return;
+void JavascriptThreadPool::takeOverAudioThreadTasks()
+{
+    Task t;
 
-    const auto result = t.function (p);
-    numTasksRun[(int) t.type].fetch_add (1);
+    while (audioThreadTasks.pop (t))
+    {
+        pushToQueue (std::move (t), false);
+        t = Task();
+    }
+
+    if (const auto numDropped = droppedAudioTasks.exchange (0); numDropped > 0)
+        reportFailure (juce::Result::fail (juce::String (numDropped) + " script tasks from the audio thread were dropped: "
+                                           "more than " + juce::String (audioThreadLaneCapacity) + " were waiting"), nullptr);
+}
+
+//==============================================================================
+juce::Result JavascriptThreadPool::runQueuedTask (Task& t)
+{
+    if (! t.function)
+    {
+        const auto r = juce::Result::fail ("Invalid function call");
+        reportFailure (r, t.processor.get());
+        return r;
+    }
+
+    return t.callWithResult (*this, true);
+}
+
+juce::Result JavascriptThreadPool::runCompilations (ProcessorList& compiledProcessors)
+{
+    sleepAllowed.store (true);
+
+    auto result = juce::Result::ok();
+    auto* mc = getMainController();
+
+    compileTasks.callForEachElement ([&] (QueuedTask& q)
+    {
+        const ScopedDrawingWriteLock dl (drawingLock);
+
+        // The callbacks queued so far belong to the script that is being replaced.
+        highPriorityTasks.callForEachElement ({});
+        lowPriorityTasks.callForEachElement ({});
+
+        if (mc != nullptr)
+        {
+            auto& ksh = mc->getKillStateHandler();
+
+            if (ksh.isAudioRunning() && ksh.getState() != KillStateHandler::ShutDown)
+            {
+                int timeout = 1000;
+                ksh.waitForKilledVoices (&timeout);
+            }
+        }
+
+        result = runQueuedTask (q.task);
+
+        if (auto* p = q.task.processor.get())
+            if (! compiledProcessors.contains (p))
+                compiledProcessors.add (p);
+
+        q.ticket.release();
+        return MultithreadedQueueHelpers::ReturnStatus::ok;
+    });
+
+    return result;
+}
+
+juce::Result JavascriptThreadPool::runCallbacks (MultithreadedQueue<QueuedTask>& queue, juce::Result result)
+{
+    if (result.failed())
+        return result;
+
+    queue.callForEachElement ([&] (QueuedTask& q)
+    {
+        result = runQueuedTask (q.task);
+        return result.wasOk() ? MultithreadedQueueHelpers::ReturnStatus::ok
+                              : MultithreadedQueueHelpers::ReturnStatus::abortProcessing;
+    });
+
+    return result;
+}
+
+juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList& compiledProcessors)
+{
+    const std::lock_guard<std::recursive_mutex> sl (consumerLock);
+
+    takeOverAudioThreadTasks();
+
+    auto result = runCompilations (compiledProcessors);
+
+    if (kind == PassKind::Compilation || kind == PassKind::CompilationOnly)
+        return result;
+
+    // A failed high-priority stage leaves its rest queued; the low-priority tasks go.
+    result = runCallbacks (highPriorityTasks, result);
 
     if (result.failed())
-        if (auto* mc = getMainController())
-            mc->getConsoleHandler().addConsoleMessage (result.getErrorMessage(), MainController::CodeHandler::Error, p);
-}
-
-void JavascriptThreadPool::runPendingTasks (bool stopWhenThreadExits)
-{
-    for (auto& queue : queues)
     {
-        queue.callForEachElement ([this, stopWhenThreadExits] (Task& t)
-        {
-            runTask (t);
-            return (stopWhenThreadExits && threadShouldExit()) ? MultithreadedQueueHelpers::ReturnStatus::abortProcessing
-                                                               : MultithreadedQueueHelpers::ReturnStatus::ok;
-        });
+        lowPriorityTasks.callForEachElement ({});
+        return result;
     }
+
+    if (kind == PassKind::HighPriorityCallback)
+        return result;
+
+    result = runCallbacks (lowPriorityTasks, result);
+
+    if (result.failed())
+        lowPriorityTasks.callForEachElement ({});
+
+    return result;
 }
 
 void JavascriptThreadPool::run()
 {
     while (! threadShouldExit())
     {
-        runPendingTasks (true);
+        {
+            ProcessorList compiledProcessors;
+            compiledProcessors.ensureStorageAllocated (32);
+            runPendingTasks (PassKind::LowPriorityCallback, compiledProcessors);
+        }
+
         wait (500);
     }
 }
 
-void JavascriptThreadPool::shutdown()
+//==============================================================================
+void JavascriptThreadPool::stopUnderScriptLock()
 {
     auto* mc = getMainController();
 
@@ -118,10 +405,45 @@ void JavascriptThreadPool::shutdown()
         // The calling thread may not take the ScriptLock now: the thread stops all the same.
         stopThread (1000);
     }
+}
 
-    // What is still queued runs here, with the voices kept killed.
+void JavascriptThreadPool::shutdown()
+{
+    stopUnderScriptLock();
+
+    auto* mc = getMainController();
+    const std::lock_guard<std::recursive_mutex> cl (consumerLock);
+    takeOverAudioThreadTasks();
+
+    // A compilation never runs after the thread stopped: its module is going away. Its ticket
+    // goes back with it.
+    compileTasks.callForEachElement ({});
+
+    // The callbacks still queued run here, with the voices kept killed.
     SuspendHelpers::ScopedTicket ticket (mc);
-    runPendingTasks (false);
+
+    for (auto* queue : { &highPriorityTasks, &lowPriorityTasks })
+    {
+        queue->callForEachElement ([this] (QueuedTask& q)
+        {
+            if (q.task.function)
+                q.task.callWithResult (*this, false);
+
+            return MultithreadedQueueHelpers::ReturnStatus::ok;
+        });
+    }
+}
+
+void JavascriptThreadPool::cancelAndStop()
+{
+    stopUnderScriptLock();
+
+    const std::lock_guard<std::recursive_mutex> cl (consumerLock);
+    audioThreadTasks.clear();
+    droppedAudioTasks.store (0);
+    compileTasks.callForEachElement ({});
+    lowPriorityTasks.callForEachElement ({});
+    highPriorityTasks.callForEachElement ({});
 }
 
 //==============================================================================
@@ -131,9 +453,38 @@ JavascriptThreadPool::ScopedSleeper::ScopedSleeper (JavascriptThreadPool& p) noe
 {
 }
 
+JavascriptThreadPool::ScopedSleeper::ScopedSleeper (JavascriptThreadPool& p, const std::function<bool()>& shouldStop)
+    : ScopedSleeper (p)
+{
+    auto* mc = pool.getMainController();
+
+    // An audio thread must never wait: the breakpoint is passed at once there.
+    if (mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::AudioThread)
+        return;
+
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (pool.sleepAllowed.load() && ! (shouldStop && shouldStop()))
+    {
+        ProcessorList compiled;
+        pool.runPendingTasks (PassKind::CompilationOnly, compiled);
+        juce::Thread::sleep (200);
+    }
+
+    millisecondsSlept = (int) (juce::Time::getMillisecondCounter() - start);
+}
+
 JavascriptThreadPool::ScopedSleeper::~ScopedSleeper() noexcept
 {
     pool.sleeping.store (wasSleeping);
+
+    if (! wasSleeping && millisecondsSlept > 0)
+    {
+        // What was queued while the script waited belongs to the halted script.
+        const std::lock_guard<std::recursive_mutex> cl (pool.consumerLock);
+        pool.highPriorityTasks.callForEachElement ({});
+        pool.lowPriorityTasks.callForEachElement ({});
+    }
 }
 
 } // namespace kobu

@@ -4,10 +4,14 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MultithreadedQueue.h"
+#include "frontend/controller/SuspendHelpers.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "ui/update/LockfreeQueue.h"
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace kobu
 {
@@ -16,77 +20,155 @@ class Processor;
 
 /** The engine's scripting thread, named "Javascript Thread".
 
-    Work for the scripting thread (compiling scripts, script callbacks, deferred work of the
-    kill-state handler) is queued as tasks, each a function of a module. The thread runs the
-    queued tasks in the order of their kinds' priority and, within a kind, in the order each
-    thread queued them.
+    Work for the scripting thread is queued as tasks, each a function of a module that returns
+    how it went. There are three queues: compilations, high-priority callbacks and low-priority
+    callbacks. The thread wakes when the message thread queues a task, or every 500 ms, and
+    then runs a pass: every queued compilation, then the high-priority tasks, then the
+    low-priority ones.
+
+    - A compilation discards every callback task queued before it: they belong to the script
+      that is being replaced. It runs with a kill-state ticket held from the moment it was
+      queued, so the voices are stopped meanwhile, and under the write side of the drawing lock.
+    - A failing task stops its stage: after a failed high-priority task the rest stay queued
+      for the next pass and the low-priority ones are discarded; after a failed low-priority
+      task the rest are discarded. A failing last compilation runs no callback in that pass.
+
+    addTask() decides by the calling thread whether a task runs at once or is queued:
+
+    - message thread: at once while no audio runs, else queued (and the thread is woken);
+    - sample-loading thread: at once, but low-priority tasks are queued;
+    - the scripting thread itself: a task of the kind that is running now runs at once (so a
+      callback may call another), low-priority tasks are queued, others run at once;
+    - an audio thread: into a preallocated lane of its own, without allocating, locking or
+      waking the thread; the next pass takes the lane's tasks over. A full lane drops the task
+      and counts it; the next pass reports the count on the console;
+    - any other thread: queued, and the thread is woken.
+
+    A task holds its module weakly: one whose module has gone fails with "Processor deleted"
+    without running. A task without a function fails with "invalid function" (at once) or
+    "Invalid function call" (in a pass). Failures go to the console.
 
     The pool also owns the mutex that stands for the engine's ScriptLock and registers it with
-    the controller's locks.
-
-    This is the thread and its queue; the script engine adds its compilation and callback
-    handling on top of it.
+    the controller's locks; a task runs under the ScriptLock.
 */
 class JavascriptThreadPool : public juce::Thread,
                              public ControlledObject
 {
 public:
-    /** The kinds of tasks, in order of priority. */
+    /** The kinds of tasks. The value 1 names no queue: such a task is dropped. */
     enum class TaskType : int
     {
         Compilation = 0,
-        HiPriorityCallbackExecution,
-        LowPriorityCallbackExecution,
-        DeferredPanelRepaintJob,
-        ReplEvaluation,
-        numTaskTypes
+        HiPriorityCallbackExecution = 2,
+        HighPriorityCallbackExecution = HiPriorityCallbackExecution,
+        LowPriorityCallbackExecution = 3,
+
+        /** Queued as low-priority callbacks. */
+        DeferredPanelRepaintJob = 4,
+        ReplEvaluation = 5,
+
+        numTaskTypes = 6
     };
 
-    /** A task: a function of a module that reports how it went (an error text on failure). */
+    /** The stages of a pass: a pass of a kind runs the stages up to and including its own. */
+    enum class PassKind : int
+    {
+        Compilation = 0,            ///< the queued compilations
+        CompilationOnly = 1,        ///< the same; what the breakpoint sleeper runs
+        HighPriorityCallback = 2,   ///< then the high-priority tasks
+        LowPriorityCallback = 3     ///< then the low-priority tasks: the worker loop's pass
+    };
+
+    /** A task: a function of a module that reports how it went (an error text on failure).
+
+        A task that an audio thread adds must not allocate when it is copied: a function
+        object of at most two pointers that copies trivially is stored inside it.
+    */
     using TaskFunction = std::function<juce::Result (Processor*)>;
+
+    /** The modules that a pass compiled, each once. */
+    using ProcessorList = juce::Array<juce::WeakReference<Processor>>;
+
+    /** The tasks that audio threads can queue before a pass takes them over. */
+    static constexpr int audioThreadLaneCapacity = 1024;
 
     explicit JavascriptThreadPool (MainController* mc);
     ~JavascriptThreadPool() override;
 
     //==============================================================================
-    /** Queues a task for the scripting thread and wakes it. Called on the sample-loading
-        thread, a task of any kind but DeferredPanelRepaintJob runs at once instead. An error
-        of a task that runs at once goes to the console.
-    */
+    /** Runs the task at once or queues it, as the calling thread allows (see the class). */
     void addTask (TaskType type, Processor* p, const TaskFunction& f);
+    void addTask (TaskType type, Processor* p, TaskFunction&& f);
 
-    /** Stops the thread (waiting at most 1000 ms) under the ScriptLock, then runs the tasks
-        still queued while a kill-state ticket is held. A second call finds the thread stopped
-        and nothing queued.
+    /** Stops the thread (waiting at most 1000 ms) under the ScriptLock, discards the queued
+        compilations (their tickets are given back) and then runs the callback tasks still
+        queued while a kill-state ticket is held. A second call finds nothing to do.
     */
     void shutdown();
+
+    /** Stops the thread (waiting at most 1000 ms) under the ScriptLock and discards every
+        queued task without running it; the compilations give their tickets back.
+    */
+    void cancelAndStop();
 
     /** Clears the run flag: queued and new tasks are dropped from now on. */
     void deactivate() noexcept                      { runFlag.store (false); }
     bool isActive() const noexcept                  { return runFlag.load(); }
 
-    /** True while a ScopedSleeper is active on the pool. */
+    /** True while a ScopedSleeper is active on the pool: tasks other than compilations are
+        dropped meanwhile.
+    */
     bool isSleeping() const noexcept                { return sleeping.load(); }
+
+    /** While false, a breakpoint sleeper ends its sleep. A pass of compilations allows it
+        again; a compile request and the audio callback's shut-down clear it.
+    */
+    void setSleepAllowed (bool shouldBeAllowed) noexcept { sleepAllowed.store (shouldBeAllowed); }
+    bool isSleepAllowed() const noexcept                 { return sleepAllowed.load(); }
 
     /** The mutex of the ScriptLock. */
     RecursivePriorityMutex& getLock() noexcept      { return scriptLock; }
 
-    /** The number of tasks run so far, by kind. */
+    /** Compilations hold its write side; scripted drawing takes its read side. */
+    ReadWriteSpinLock& getDrawingLock() noexcept    { return drawingLock; }
+
+    /** The number of task functions run so far, by kind. */
     int getNumTasksRun (TaskType type) const noexcept;
 
+    /** The kind of the task running now on any thread, or -1 while none runs. */
+    int getCurrentTaskType() const noexcept         { return currentTaskType.load(); }
+
+    /** Tasks from audio threads dropped because their lane was full, and not yet reported. */
+    int getNumDroppedAudioThreadTasks() const noexcept { return droppedAudioTasks.load(); }
+
+    /** One pass up to the given kind (see the class). Returns the result of the last task
+        that ran, or OK. The modules of the compilations that ran are added to the list, each
+        once. Runs on the scripting thread, or on the thread of a breakpoint sleeper.
+    */
+    juce::Result runPendingTasks (PassKind kind, ProcessorList& compiledProcessors);
+
     //==============================================================================
-    /** Marks the pool as sleeping for its lifetime: the scripting thread waits for something
-        (the voices to be killed, for example).
+    /** Marks the pool as sleeping for its lifetime: a script waits at a breakpoint.
+
+        With a stop condition, the constructor holds the calling thread at the breakpoint:
+        while sleeping is allowed and the condition is false it runs a pass of the queued
+        compilations and sleeps 200 ms. An audio thread is never held (it must not wait): there
+        the sleeper returns at once. Afterwards the queued callback tasks are discarded.
     */
     class ScopedSleeper
     {
     public:
         explicit ScopedSleeper (JavascriptThreadPool& p) noexcept;
+        ScopedSleeper (JavascriptThreadPool& p, const std::function<bool()>& shouldStop);
         ~ScopedSleeper() noexcept;
+
+        /** How long the constructor held the thread, in milliseconds. */
+        int getMillisecondsSlept() const noexcept   { return millisecondsSlept; }
 
     private:
         JavascriptThreadPool& pool;
         const bool wasSleeping;
+        int millisecondsSlept = 0;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedSleeper)
     };
@@ -96,28 +178,69 @@ public:
 private:
     struct Task
     {
+        Task() = default;
+        Task (TaskType t, Processor* p, TaskFunction&& f);
+
+        /** Runs the function under the ScriptLock: see the class for the failures. */
+        juce::Result callWithResult (JavascriptThreadPool& pool, bool checkThreadExit);
+
         TaskType type = TaskType::Compilation;
         juce::WeakReference<Processor> processor;
         bool madeWithProcessor = false;
         TaskFunction function;
     };
 
-    /** Runs one task (when it still has its module) and reports its error. */
-    void runTask (Task& t);
-
-    /** Runs every queued task, kind by kind in order of priority; on the pool's thread it
-        stops early when the thread is asked to exit.
+    /** A queued task and, for a compilation, the kill-state ticket that keeps the voices
+        stopped until it has run or was discarded.
     */
-    void runPendingTasks (bool stopWhenThreadExits);
+    struct QueuedTask
+    {
+        QueuedTask() = default;
+        QueuedTask (Task&& t, SuspendHelpers::ScopedTicket&& tk) : task (std::move (t)), ticket (std::move (tk)) {}
 
-    static constexpr int numTaskTypes = (int) TaskType::numTaskTypes;
+        QueuedTask (QueuedTask&&) = default;
+        QueuedTask& operator= (QueuedTask&&) = default;
 
-    MultithreadedQueue<Task> queues[numTaskTypes];
-    std::atomic<int> numTasksRun[numTaskTypes];
+        Task task;
+        SuspendHelpers::ScopedTicket ticket;
+
+        JUCE_DECLARE_NON_COPYABLE (QueuedTask)
+    };
+
+    static bool isQueuedType (TaskType type) noexcept;
+
+    void addTaskInternal (Task&& t);
+    void stopUnderScriptLock();
+    void pushToQueue (Task&& t, bool wakeThread);
+
+    /** Moves the tasks of the audio threads' lane into the queues and reports drops. */
+    void takeOverAudioThreadTasks();
+
+    juce::Result runCompilations (ProcessorList& compiledProcessors);
+    juce::Result runCallbacks (MultithreadedQueue<QueuedTask>& queue, juce::Result result);
+
+    /** Runs a task that was queued: "Invalid function call" without a function. */
+    juce::Result runQueuedTask (Task& t);
+
+    void reportFailure (const juce::Result& r, Processor* p);
+
+    MultithreadedQueue<QueuedTask> compileTasks { 128 };
+    MultithreadedQueue<QueuedTask> highPriorityTasks { 2048 };
+    MultithreadedQueue<QueuedTask> lowPriorityTasks { 8192 };
+    LockfreeQueue<Task> audioThreadTasks { (size_t) audioThreadLaneCapacity };
+
+    std::atomic<int> numTasksRun[(int) TaskType::numTaskTypes];
+    std::atomic<int> droppedAudioTasks { 0 };
+    std::atomic<int> currentTaskType { -1 };
+
+    // One thread at a time empties the queues: the worker, or a breakpoint sleeper.
+    std::recursive_mutex consumerLock;
 
     RecursivePriorityMutex scriptLock;
+    ReadWriteSpinLock drawingLock;
     std::atomic<bool> runFlag { true };
     std::atomic<bool> sleeping { false };
+    std::atomic<bool> sleepAllowed { true };
 
     JUCE_DECLARE_NON_COPYABLE (JavascriptThreadPool)
 };

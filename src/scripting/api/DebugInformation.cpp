@@ -130,8 +130,14 @@ juce::Component* DebugInformation::createPopupComponent (const juce::MouseEvent&
     const auto& creators = getPopupCreators();
 
     if (isGraphViewable (value))
-        return creators.createGraphViewer ? creators.createGraphViewer (component, "Graph Viewer: " + getInsertText())
-                                          : nullptr;
+    {
+        if (! creators.createGraphViewer)
+            return nullptr;
+
+        // The popup keeps the row alive: the row reads the value anew for each refresh.
+        DebugInformationBase::Ptr row (this);
+        return creators.createGraphViewer (component, "Graph Viewer: " + getInsertText(), [row] { return row->getValueCopy(); });
+    }
 
     if (value.isObject() || value.isArray())
     {

@@ -37,10 +37,11 @@ public:
     */
     struct PopupCreators
     {
-        /** The graph viewer named "Graph Viewer: " + expression, for the module whose panel
-            holds the requesting component (null when no module panel is found).
+        /** The graph viewer named "Graph Viewer: " + expression; it reads the watched value
+            through the function (void once the value is gone) while it is open.
         */
-        std::function<juce::Component* (juce::Component* requester, const juce::String& name)> createGraphViewer;
+        std::function<juce::Component* (juce::Component* requester, const juce::String& name,
+                                         std::function<juce::var()> readValue)> createGraphViewer;
 
         /** The JSON view of a display value (see makeDisplayValue) with its title. */
         std::function<juce::Component* (const juce::var& value, const juce::String& title)> createJsonViewer;
@@ -71,6 +72,11 @@ public:
         open); an empty set removes them.
     */
     static void setPopupCreators (PopupCreators creators);
+
+    /** Installs the graph and JSON popups of the interface side (defined in ui/, which the
+        engine does not include; the product's editor calls it at start-up). Message thread.
+    */
+    static void installPopupCreators();
     static const PopupCreators& getPopupCreators();
 
     /** The text of a kind: "Register", "Variable", ... for 0 to 8 except 6, else empty. */

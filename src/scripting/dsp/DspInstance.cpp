@@ -1,5 +1,7 @@
 #include "scripting/dsp/DspInstance.h"
 
+#include "frontend/controller/DebugLogger.h"
+
 #include "scripting/dsp/DynamicDspFactory.h"
 
 #include <cstdio>
@@ -283,6 +285,19 @@ void DspInstance::processBlock (const juce::var& data)
     if (! prepared)
         throw moduleName + ": prepareToPlay must be called before processing buffers.";
 
+    auto* logger = debugLogger != nullptr && debugLogger->isLogging() ? debugLogger : nullptr;
+    const auto& logId = moduleId.toString();
+
+    // Another thread inside a changing call makes this one wait: the log learns of it.
+    if (logger != nullptr)
+    {
+        if (lock.tryEnter())
+            lock.exit();
+        else
+            logger->logFailure (logger->makeFailure (nullptr, (int) DebugLogger::Location::DspInstanceRendering,
+                                                     DebugLogger::FailureType::PriorityInversion, logId, 0.0));
+    }
+
     const Lock sl (lock);
 
     if ((bypassed && ! bypassChangePending) || object == nullptr)
@@ -328,14 +343,31 @@ void DspInstance::processBlock (const juce::var& data)
     if (numChannels == 0 || numSamples == 0)
         return;
 
+    if (logger != nullptr && data.isArray())
+        logger->checkAssertion (nullptr, (int) DebugLogger::Location::ScriptFXRendering, numChannels == 2, 165.0);
+
     if (numSamples > preparedBlockSize)
         throw moduleName + ": the buffers hold " + juce::String (numSamples) + " samples, more than the block size "
               + juce::String (preparedBlockSize) + " given to prepareToPlay";
 
     // A single buffer is processed without a fade and leaves a pending change for later.
+    // The first two channels are checked as left and right, before and after the module.
+    const auto checkRange = [&] (DebugLogger::Location location)
+    {
+        if (logger == nullptr)
+            return;
+
+        for (int c = 0; c < juce::jmin (2, numChannels); ++c)
+            logger->checkSampleRange (nullptr, (int) location, c == 0, channels[c], numSamples, logId);
+    };
+
+    checkRange (DebugLogger::Location::DspInstanceRendering);
+
     if (! bypassChangePending || ! data.isArray())
     {
         processChannels (channels, numChannels, numSamples);
+        checkRange (DebugLogger::Location::DspInstanceRenderingPost);
+        cleanSamples (channels, numChannels, numSamples);
         return;
     }
 
@@ -368,6 +400,7 @@ void DspInstance::processBlock (const juce::var& data)
         juce::FloatVectorOperations::copy (channels[c], dry, numSamples);
     }
 
+    checkRange (DebugLogger::Location::DspInstanceRenderingPost);
     cleanSamples (channels, numChannels, numSamples);
     bypassChangePending = false;
 }
@@ -376,7 +409,6 @@ void DspInstance::processChannels (float** channels, int numChannels, int numSam
 {
     cleanSamples (channels, numChannels, numSamples);
     object->processBlock (channels, numChannels, numSamples);
-    cleanSamples (channels, numChannels, numSamples);
 }
 
 //==============================================================================

@@ -36,6 +36,7 @@ void RootObject::Callback::perform (RootObject* root)
 
     try
     {
+        const LocalScopeCreator::ScopedRunning debuggable (root, this);
         body->perform (Scope (nullptr, root, root), nullptr);
     }
     catch (KobuJavascriptEngine::Breakpoint& b)

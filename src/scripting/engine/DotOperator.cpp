@@ -5,6 +5,8 @@
 #include "scripting/objects/fixobj/ObjectReference.h"
 #include "scripting/processors/VariantBuffer.h"
 
+#include <typeinfo>
+
 namespace kobu
 {
 
@@ -68,6 +70,29 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue) const
 {
     const auto p = parent->evaluate (s);
+
+    // A store into a record member is what scripts that use records do in their loops. The
+    // record types are found by their exact type: a failing dynamic cast through their several
+    // bases costs more than the store itself.
+    if (auto* object = p.getObject())
+    {
+        if (typeid (*object) == typeid (fixobj::ObjectReference))
+        {
+            if (auto* member = static_cast<fixobj::ObjectReference*> (object)->getMember (child))
+            {
+                member->setValue (newValue);
+                return;
+            }
+
+            location.raiseError ("Can't find property " + child.toString());
+        }
+
+        if (typeid (*object) == typeid (fixobj::ObjectReference::MemberReference))
+        {
+            static_cast<fixobj::ObjectReference::MemberReference*> (object)->setValue (newValue);
+            return;
+        }
+    }
 
     if (auto* o = p.getDynamicObject())
     {

@@ -1,4 +1,5 @@
 #include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/LocalScopeCreator.h"
 
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Scope.h"
@@ -159,6 +160,7 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
     try
     {
         const ScopedRunningCall running (call);
+        const LocalScopeCreator::ScopedRunning debuggable (s.root, function);
         const Scope callScope (&s, s.root, s.scope.get());
 
         if (function->body != nullptr)

@@ -88,6 +88,54 @@ namespace
     {
         return c == '_' || juce::CharacterFunctions::isLetterOrDigit (c);
     }
+
+    /** The length in bytes of the well-formed UTF-8 sequence at `p` (which lies before
+        `end`), with its character in `c`; 0 when the bytes there are not well-formed UTF-8.
+
+        JUCE's own decoder reads anything: a stray continuation byte or an overlong form
+        decodes to an ordinary character ("f" and 0xB2 read as "f2"). Text made of such bytes
+        must never become a name, because JUCE's string pool would then hand its bytes back
+        for the other spelling for the rest of the process. So this decoder refuses stray
+        continuation bytes, overlong forms, surrogates, values past U+10FFFF and truncated
+        sequences.
+    */
+    int readWellFormedUtf8 (const char* p, const char* end, juce::juce_wchar& c) noexcept
+    {
+        const auto b0 = (unsigned char) *p;
+
+        if (b0 < 0x80)
+        {
+            c = (juce::juce_wchar) b0;
+            return 1;
+        }
+
+        int length = 0;
+        juce::uint32 value = 0, minimum = 0;
+
+        if (b0 >= 0xC2 && b0 <= 0xDF)       { length = 2; value = b0 & 0x1Fu; minimum = 0x80; }
+        else if (b0 >= 0xE0 && b0 <= 0xEF)  { length = 3; value = b0 & 0x0Fu; minimum = 0x800; }
+        else if (b0 >= 0xF0 && b0 <= 0xF4)  { length = 4; value = b0 & 0x07u; minimum = 0x10000; }
+        else                                return 0;
+
+        if (end - p < length)
+            return 0;
+
+        for (int i = 1; i < length; ++i)
+        {
+            const auto b = (unsigned char) p[i];
+
+            if ((b & 0xC0) != 0x80)
+                return 0;
+
+            value = (value << 6) | (b & 0x3Fu);
+        }
+
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return 0;
+
+        c = (juce::juce_wchar) value;
+        return length;
+    }
 }
 
 //==============================================================================
@@ -194,15 +242,33 @@ Parser::TokenType Parser::readNextToken()
     if (c == 0)
         return T::eof;
 
-    auto p = juce::String::CharPointerType (readPosition);
-    const auto firstChar = p.getAndAdvance();
+    juce::juce_wchar firstChar = 0;
+    const auto firstLength = readWellFormedUtf8 (readPosition, textEnd, firstChar);
+
+    if (firstLength == 0)
+        raiseInvalidEncoding (readPosition);
 
     if (isIdentifierStart (firstChar))
     {
-        while (isIdentifierBody (*p))
-            ++p;
+        const auto* end = readPosition + firstLength;
 
-        const auto* end = p.getAddress();
+        for (;;)
+        {
+            if (end >= textEnd)
+                break;
+
+            juce::juce_wchar next = 0;
+            const auto nextLength = readWellFormedUtf8 (end, textEnd, next);
+
+            if (nextLength == 0)
+                raiseInvalidEncoding (end);
+
+            if (! isIdentifierBody (next))
+                break;
+
+            end += nextLength;
+        }
+
         const auto length = (size_t) (end - readPosition);
 
         if (length >= 2 && length <= 9)
@@ -239,6 +305,19 @@ Parser::TokenType Parser::readNextToken()
         if (result.failed())
             location.raiseError (result.getErrorMessage().fromLastOccurrenceOf ("error: ", false, false));
 
+        // JUCE's reader decodes broken bytes into other characters: a literal keeps the
+        // characters it was written with or is refused.
+        for (const auto* b = readPosition; b < text.getAddress();)
+        {
+            juce::juce_wchar ignored = 0;
+            const auto n = readWellFormedUtf8 (b, textEnd, ignored);
+
+            if (n == 0)
+                raiseInvalidEncoding (b);
+
+            b += n;
+        }
+
         currentValue = value;
         readPosition = text.getAddress();
         return T::literal;
@@ -252,6 +331,13 @@ Parser::TokenType Parser::readNextToken()
             return op;
 
     location.raiseError ("Unexpected character '" + juce::String::charToString (firstChar) + "' in source");
+}
+
+void Parser::raiseInvalidEncoding (const char* badByte)
+{
+    location.position = juce::String::CharPointerType (badByte);
+    location.raiseError ("Invalid UTF-8 byte 0x" + juce::String::toHexString ((int) (unsigned char) *badByte).toUpperCase()
+                         + " in source");
 }
 
 void Parser::readNumber()

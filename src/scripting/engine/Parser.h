@@ -131,6 +131,11 @@ private:
 
     void skipBlanksAndComments();
     TokenType readNextToken();
+
+    /** Raises the script error for a byte that does not start well-formed UTF-8, at that
+        byte. Source text outside comments must be well-formed UTF-8.
+    */
+    [[noreturn]] void raiseInvalidEncoding (const char* badByte);
     bool tryMatchText (const char* text, size_t length);
     bool readFloatLiteral();
     void readNumber();

@@ -1,4 +1,5 @@
 #include "scripting/engine/RootObject.h"
+#include "scripting/engine/LocalScopeCreator.h"
 
 #include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "scripting/api/ApiClass.h"
@@ -76,10 +77,23 @@ juce::var RootObject::evaluateText (const juce::String& code)
     if (code.isNotEmpty())
         parser.preparse (code, {});
 
+    // Inside a running function or callback of this root on the calling thread, its locals
+    // and parameters are visible too; a root property hides a local of the same name.
+    juce::DynamicObject::Ptr locals;
+
+    if (auto* creator = LocalScopeCreator::ScopedRunning::getCurrent (this))
+    {
+        locals = creator->createScope();
+
+        if (locals != nullptr)
+            for (const auto& p : getProperties())
+                locals->setProperty (p.name, p.value);
+    }
+
     auto expression = parser.readExpression();
 
     startTimeLimit();
-    return expression->evaluate (Scope (nullptr, this, this));
+    return expression->evaluate (Scope (nullptr, this, locals != nullptr ? locals.get() : static_cast<juce::DynamicObject*> (this)));
 }
 
 int RootObject::runOptimisationPasses (Statement* block)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace kobu
 {
@@ -41,33 +42,15 @@ public:
     */
     bool push (const ElementType& element)
     {
-        auto position = pushPosition.load (std::memory_order_relaxed);
+        return emplaceInSlot ([&element] (ElementType& target) { target = element; });
+    }
 
-        for (;;)
-        {
-            auto& slot = slots[position % capacity];
-            const auto sequence = slot.sequence.load (std::memory_order_acquire);
-            const auto difference = (std::intptr_t) sequence - (std::intptr_t) position;
-
-            if (difference == 0)
-            {
-                if (pushPosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
-                {
-                    slot.element = element;
-                    slot.sequence.store (position + 1, std::memory_order_release);
-                    numElements.fetch_add (1, std::memory_order_relaxed);
-                    return true;
-                }
-            }
-            else if (difference < 0)
-            {
-                return false;
-            }
-            else
-            {
-                position = pushPosition.load (std::memory_order_relaxed);
-            }
-        }
+    /** Moves the element in; returns false, and leaves the element untouched, when the queue
+        is full. Moving an element that owns memory hands that memory over: nothing allocates.
+    */
+    bool push (ElementType&& element)
+    {
+        return emplaceInSlot ([&element] (ElementType& target) { target = std::move (element); });
     }
 
     /** Moves the oldest element into the target; returns false when the queue is empty. */
@@ -123,6 +106,38 @@ public:
     size_t getCapacity() const noexcept { return capacity; }
 
 private:
+    template <typename Store>
+    bool emplaceInSlot (Store&& store)
+    {
+        auto position = pushPosition.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            auto& slot = slots[position % capacity];
+            const auto sequence = slot.sequence.load (std::memory_order_acquire);
+            const auto difference = (std::intptr_t) sequence - (std::intptr_t) position;
+
+            if (difference == 0)
+            {
+                if (pushPosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                {
+                    store (slot.element);
+                    slot.sequence.store (position + 1, std::memory_order_release);
+                    numElements.fetch_add (1, std::memory_order_relaxed);
+                    return true;
+                }
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = pushPosition.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
     struct Slot
     {
         std::atomic<size_t> sequence { 0 };

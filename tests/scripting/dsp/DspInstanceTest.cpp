@@ -3,7 +3,10 @@
 
 #include "DspTestHelpers.h"
 
+#include "frontend/controller/DebugLogger.h"
+
 #include <limits>
+#include <vector>
 
 namespace kobu::test
 {
@@ -195,6 +198,82 @@ TEST_F (DspInstanceTest, TheInfoTextListsParametersAndConstants)
 
     run ("var d = Libraries.load(\"core\").createModule(\"delay\"); d.setParameter(0, 123456.7); var dinfo = d.getInfo();");
     EXPECT_EQ (get ("dinfo").toString(), "Name: delay\nParameters: 1\nParameter #0: current value: 123457\n\nConstants: 0\n");
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (DspInstanceTest, TheDebugLoggerHearsOfOutOfRangeSamplesAndOddChannelCounts)
+{
+    using Type = DebugLogger::FailureType;
+    constexpr int pre = (int) DebugLogger::Location::DspInstanceRendering;
+    constexpr int post = (int) DebugLogger::Location::DspInstanceRenderingPost;
+    constexpr int fx = (int) DebugLogger::Location::ScriptFXRendering;
+
+    struct Expected { int location; Type type; double value; };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<float>> buffers;
+        bool logging;
+        std::vector<Expected> expected;
+    };
+
+    const std::vector<Case> cases {
+        { "one loud left sample is a click, before and after the module",
+          { { 0.0f, 40.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 0.0f, 0.0f } }, true,
+          { { pre, Type::ClickLeft, 40.0 }, { post, Type::ClickLeft, 40.0 } } },
+        { "several loud right samples are a burst with the most extreme value",
+          { { 0.0f, 0.0f, 0.0f, 0.0f }, { -50.0f, -33.0f, 40.0f, 0.0f } }, true,
+          { { pre, Type::BurstRight, -50.0 }, { post, Type::BurstRight, -50.0 } } },
+        { "three buffers break the stereo assumption",
+          { { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } }, true,
+          { { fx, Type::Assertion, 165.0 } } },
+        { "samples within range are quiet",
+          { { 31.0f, -31.0f }, { 0.5f, 0.0f } }, true, {} },
+        { "nothing while the logger is off",
+          { { 99.0f, 0.0f }, { 0.0f, 99.0f }, { 0.0f, 0.0f } }, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        DebugLogger logger;
+
+        if (c.logging)
+            logger.startLogging();
+
+        juce::StringArray names;
+
+        for (size_t i = 0; i < c.buffers.size(); ++i)
+        {
+            const auto name = "b" + juce::String ((int) i);
+            auto& b = addBuffer (name.toRawUTF8(), (int) c.buffers[i].size());
+
+            for (size_t k = 0; k < c.buffers[i].size(); ++k)
+                b[(int) k] = c.buffers[i][k];
+
+            names.add (name);
+        }
+
+        run ("var m = Libraries.load(\"core\").createModule(\"peak_meter\"); m.prepareToPlay(44100, 8);");
+        instance ("m")->setDebugLogger (&logger, "probe");
+        run ("m.processBlock([" + names.joinIntoString (", ") + "]);");
+
+        const auto failures = logger.getPendingFailures();
+        ASSERT_EQ ((size_t) failures.size(), c.expected.size()) << c.what;
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            const auto& f = failures.getReference ((int) i);
+            EXPECT_EQ (f.location, c.expected[i].location) << c.what;
+            EXPECT_EQ (f.failureType, (int) c.expected[i].type) << c.what;
+            EXPECT_EQ (f.additionalInfo, c.expected[i].value) << c.what;
+            EXPECT_EQ (f.id, c.expected[i].type == Type::Assertion ? juce::String() : juce::String ("probe")) << c.what;
+        }
+    }
 }
 
 } // namespace kobu::test

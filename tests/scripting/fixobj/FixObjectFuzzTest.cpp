@@ -45,9 +45,7 @@ namespace
 
             switch (random.nextInt (4))
             {
-                // Printable ASCII only: the tokeniser's handling of other bytes is the script
-                // target's subject, and identifiers made of them collide in JUCE's string pool.
-                case 0:  data[pos] = (char) (32 + random.nextInt (95)); break;
+                case 0:  data[pos] = (char) random.nextInt (256); break;
                 case 1:  data[pos] = "(){}[];,.=+-*/<>!'\"0123456789e"[random.nextInt (30)]; break;
                 case 2:  bytes.removeSection ((size_t) pos, 1 + (size_t) random.nextInt (8)); break;
                 default:

@@ -10,47 +10,15 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace kobu::fuzz
 {
 
-namespace
-{
-    /** The bytes as text: UTF-8 when they are UTF-8 that encodes back to the same bytes, else
-        one character per byte.
-
-        JUCE decodes some invalid or overlong UTF-8 sequences to the same characters as valid
-        ones ("f" followed by 0xB2 reads as "f2"), so an identifier made from them would be
-        pooled under the other's text for the rest of the process. This target is about
-        records, not about the tokeniser's handling of broken encodings (the script target
-        covers that).
-    */
-    juce::String fixObjectInputText (const std::uint8_t* data, std::size_t size)
-    {
-        const auto* chars = reinterpret_cast<const char*> (data);
-        const auto numBytes = (size_t) (std::find (chars, chars + size, '\0') - chars);
-        auto utf8 = juce::String::fromUTF8 (chars, (int) numBytes);
-
-        if (utf8.getNumBytesAsUTF8() == numBytes && std::memcmp (utf8.toRawUTF8(), chars, numBytes) == 0)
-            return utf8;
-
-        juce::String text;
-        text.preallocateBytes (size * 2);
-
-        for (std::size_t i = 0; i < size; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) data[i]);
-
-        return text;
-    }
-}
-
 int runFixObjectInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = fixObjectInputText (data, size);
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
     KobuJavascriptEngine engine;
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (50));

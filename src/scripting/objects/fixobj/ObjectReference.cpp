@@ -261,8 +261,9 @@ void ObjectReference::resetToDefaults()
 
 ObjectReference::MemberReference* ObjectReference::getMember (const juce::Identifier& id) const
 {
+    // Every entry is a member reference that the constructor made.
     if (auto* v = members.getVarPointer (id))
-        return dynamic_cast<MemberReference*> (v->getObject());
+        return static_cast<MemberReference*> (v->getObject());
 
     return nullptr;
 }

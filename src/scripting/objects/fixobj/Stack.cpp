@@ -1,5 +1,8 @@
 #include "scripting/objects/fixobj/Stack.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/processors/JavascriptProcessor.h"
+
 #include <atomic>
 
 namespace kobu::fixobj
@@ -71,6 +74,17 @@ juce::Component* Stack::createViewer (PooledUIUpdater* updater)
         return creator (*this, updater);
 
     return nullptr;
+}
+
+juce::Component* Stack::createPopupComponent (const juce::MouseEvent&, juce::Component*)
+{
+    PooledUIUpdater* updater = nullptr;
+
+    if (auto* p = getScriptProcessor())
+        if (auto* mc = p->getMainControllerOfContent())
+            updater = mc->getGlobalUIUpdater();
+
+    return createViewer (updater);
 }
 
 juce::Identifier Stack::getObjectName() const

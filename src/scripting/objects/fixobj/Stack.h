@@ -53,6 +53,11 @@ public:
     /** A new viewer of this stack (owned by the caller), or null while no creator is installed. */
     juce::Component* createViewer (PooledUIUpdater* updater);
 
+    /** The watch table's popup: a viewer ticked by the main controller's pooled updater (no
+        updater when the stack belongs to no script processor).
+    */
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
+
     /** Sets the creator that createViewer() uses (null: none). */
     static void setViewerCreator (ViewerCreator newCreator) noexcept;
 

@@ -1,6 +1,7 @@
 // The live table of a record stack: its size and columns, which rows are in use, how changed
 // values flash and fade, what it keeps after the stack is cleared or gone, and what it paints.
 
+#include "scripting/api/LambdaValueInformation.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/objects/fixobj/ui/StackViewer.h"
 
@@ -224,6 +225,30 @@ TEST_F (FixObjectStackViewerTest, RowsInUseAndFlashingCellsPaintBrighter)
     };
 
     EXPECT_GT (at (0), at (1));
+}
+
+TEST_F (FixObjectStackViewerTest, TheWatchTablePopupOfAStackIsItsViewer)
+{
+    makeStack ("{\"a\": 1, \"b\": 0.5}", 3);
+    Stack::installViewerCreator();
+
+    juce::Component requester;
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    // Through the row of the watch table, as the debugger asks for it.
+    const juce::var held (stack);
+    DebugInformationBase::Ptr entry (new LambdaValueInformation ([held] { return held; }, "s", {}, 1, {}));
+    std::unique_ptr<juce::Component> popup (entry->createPopupComponent (click, &requester));
+
+    auto* viewer = dynamic_cast<Stack::Viewer*> (popup.get());
+    ASSERT_NE (viewer, nullptr) << "the stack's popup is its viewer";
+    EXPECT_EQ (viewer->rows.size(), 3);
+    EXPECT_EQ (viewer->columnNames, (juce::StringArray { "a", "b" }));
+
+    // Without a creator (an engine without interface) there is no popup.
+    Stack::setViewerCreator (nullptr);
+    EXPECT_EQ (std::unique_ptr<juce::Component> (entry->createPopupComponent (click, &requester)), nullptr);
 }
 
 } // namespace kobu::test

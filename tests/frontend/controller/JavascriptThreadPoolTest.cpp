@@ -1,0 +1,372 @@
+// The scripting thread's pool: the order and failure rules of a pass, which thread runs a task,
+// the audio threads' lane (no wake-up, bounded, overflow reported), shutting down, and the
+// breakpoint sleeper.
+
+#include "ControllerTestHelpers.h"
+
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kobu::test
+{
+
+namespace threadPoolTest
+{
+    /** What a task does: succeed, fail, throw a text, or have no function at all. */
+    enum class Outcome { ok, fail, throwText, noFunction };
+}
+
+namespace
+{
+    using Pool = JavascriptThreadPool;
+    using TaskType = Pool::TaskType;
+    using PassKind = Pool::PassKind;
+
+    /** The names of the tasks that ran, in order, from any thread. */
+    struct RunLog
+    {
+        void add (const std::string& name)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            names.push_back (name);
+        }
+
+        std::string joined()
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            std::string s;
+
+            for (const auto& n : names)
+                s += (s.empty() ? "" : " ") + n;
+
+            return s;
+        }
+
+        std::mutex lock;
+        std::vector<std::string> names;
+    };
+
+    using threadPoolTest::Outcome;
+
+    Pool::TaskFunction makeTask (RunLog& log, const std::string& name, Outcome outcome)
+    {
+        if (outcome == Outcome::noFunction)
+            return {};
+
+        return [&log, name, outcome] (Processor*) -> juce::Result
+        {
+            log.add (name);
+
+            if (outcome == Outcome::throwText)
+                throw juce::String ("thrown by " + name);
+
+            return outcome == Outcome::fail ? juce::Result::fail ("failed " + name) : juce::Result::ok();
+        };
+    }
+
+    /** Adds the task from a thread of its own, which the engine does not know. */
+    void addFromOtherThread (Pool& pool, TaskType type, Pool::TaskFunction f, Processor* p = nullptr)
+    {
+        std::thread t ([&] { pool.addTask (type, p, std::move (f)); });
+        t.join();
+    }
+}
+
+//==============================================================================
+// A pool without a controller and without its thread: tasks are queued, and the test runs the
+// passes itself.
+
+namespace passTable
+{
+    struct QueuedTaskCase
+    {
+        TaskType type;
+        const char* name;
+        Outcome outcome;
+    };
+
+    struct PassCase
+    {
+        const char* what;
+        std::vector<QueuedTaskCase> tasks;
+        PassKind kind;
+        const char* expectedRun;
+        const char* expectedError;      // empty: the pass succeeds
+        const char* expectedNextPass;   // what a following full pass runs
+    };
+
+    constexpr auto C = TaskType::Compilation;
+    constexpr auto H = TaskType::HighPriorityCallbackExecution;
+    constexpr auto L = TaskType::LowPriorityCallbackExecution;
+    constexpr auto ok = Outcome::ok;
+    constexpr auto fail = Outcome::fail;
+
+    const PassCase passCases[] = {
+        { "stages run compilations, then high, then low priority",
+          { { L, "l1", ok }, { H, "h1", ok }, { L, "l2", ok }, { H, "h2", ok } },
+          PassKind::LowPriorityCallback, "h1 h2 l1 l2", "", "" },
+        { "a compilation discards the callbacks queued before it",
+          { { H, "h", ok }, { L, "l", ok }, { C, "c", ok } },
+          PassKind::LowPriorityCallback, "c", "", "" },
+        { "every compilation runs; the result is the last one's",
+          { { C, "c1", fail }, { C, "c2", ok }, { H, "h", ok } },
+          PassKind::LowPriorityCallback, "c1 c2", "", "" },
+        { "a failing last compilation is the failure of the pass",
+          { { C, "c1", ok }, { C, "c2", fail } },
+          PassKind::LowPriorityCallback, "c1 c2", "failed c2", "" },
+        { "a failing high-priority task keeps the rest queued and drops the low ones",
+          { { H, "h1", ok }, { H, "h2", fail }, { H, "h3", ok }, { L, "l", ok } },
+          PassKind::LowPriorityCallback, "h1 h2", "failed h2", "h3" },
+        { "a failing low-priority task drops the rest",
+          { { L, "l1", fail }, { L, "l2", ok } },
+          PassKind::LowPriorityCallback, "l1", "failed l1", "" },
+        { "a thrown text is the failure",
+          { { H, "h1", Outcome::throwText }, { H, "h2", ok } },
+          PassKind::LowPriorityCallback, "h1", "thrown by h1", "h2" },
+        { "a queued task without a function is an invalid call",
+          { { H, "h1", Outcome::noFunction }, { H, "h2", ok } },
+          PassKind::LowPriorityCallback, "", "Invalid function call", "h2" },
+        { "a compilation without a function is an invalid call too",
+          { { C, "c", Outcome::noFunction }, { H, "h", ok } },
+          PassKind::LowPriorityCallback, "", "Invalid function call", "" },
+        { "a compilation-only pass leaves the callbacks queued",
+          { { H, "h", ok }, { L, "l", ok } },
+          PassKind::CompilationOnly, "", "", "h l" },
+        { "a high-priority pass leaves the low-priority tasks queued",
+          { { H, "h", ok }, { L, "l", ok } },
+          PassKind::HighPriorityCallback, "h", "", "l" },
+        { "the kind without a queue is dropped",
+          { { (TaskType) 1, "one", ok }, { H, "h", ok } },
+          PassKind::LowPriorityCallback, "h", "", "" },
+    };
+}
+
+class JavascriptThreadPoolPassTest : public ::testing::TestWithParam<passTable::PassCase> {};
+
+TEST_P (JavascriptThreadPoolPassTest, RunsWhatItsStagesAllow)
+{
+    const auto& c = GetParam();
+    Pool pool (nullptr);
+    RunLog log;
+
+    for (const auto& t : c.tasks)
+        pool.addTask (t.type, nullptr, makeTask (log, t.name, t.outcome));
+
+    Pool::ProcessorList compiled;
+    const auto result = pool.runPendingTasks (c.kind, compiled);
+
+    EXPECT_EQ (log.joined(), c.expectedRun) << c.what;
+    EXPECT_EQ (result.getErrorMessage(), juce::String (c.expectedError)) << c.what;
+
+    log.names.clear();
+    pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+    EXPECT_EQ (log.joined(), c.expectedNextPass) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, JavascriptThreadPoolPassTest, ::testing::ValuesIn (passTable::passCases));
+
+TEST (JavascriptThreadPool, APassListsEachCompiledProcessorOnceAndSkipsDeletedOnes)
+{
+    MainController mc;
+    Pool pool (nullptr);
+    RunLog log;
+
+    auto kept = std::make_unique<RampSynth> (&mc);
+    auto deleted = std::make_unique<RampSynth> (&mc);
+
+    pool.addTask (TaskType::Compilation, kept.get(), makeTask (log, "c1", Outcome::ok));
+    pool.addTask (TaskType::Compilation, kept.get(), makeTask (log, "c2", Outcome::fail));
+
+    Pool::ProcessorList compiled;
+    const auto result = pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+
+    EXPECT_EQ (log.joined(), "c1 c2");
+    EXPECT_EQ (result.getErrorMessage(), "failed c2");
+    ASSERT_EQ (compiled.size(), 1);
+    EXPECT_EQ (compiled[0].get(), kept.get());
+
+    // A task whose module went away while it waited ends without running.
+    log.names.clear();
+    pool.addTask (TaskType::HighPriorityCallbackExecution, deleted.get(), makeTask (log, "gone", Outcome::ok));
+    pool.addTask (TaskType::HighPriorityCallbackExecution, kept.get(), makeTask (log, "kept", Outcome::ok));
+    deleted.reset();
+
+    const auto next = pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+    EXPECT_EQ (next.getErrorMessage(), "Processor deleted");
+    EXPECT_EQ (log.joined(), "");
+}
+
+TEST (JavascriptThreadPool, ShutdownRunsQueuedCallbacksButNoCompilationAndCancelRunsNothing)
+{
+    for (const auto cancel : { false, true })
+    {
+        Pool pool (nullptr);
+        RunLog log;
+
+        pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, makeTask (log, "h", Outcome::ok));
+        pool.addTask (TaskType::Compilation, nullptr, makeTask (log, "c", Outcome::ok));
+        pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "l", Outcome::ok));
+
+        if (cancel)
+            pool.cancelAndStop();
+        else
+            pool.shutdown();
+
+        EXPECT_EQ (log.joined(), cancel ? "" : "h l") << "cancel " << cancel;
+
+        Pool::ProcessorList compiled;
+        pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+        EXPECT_EQ (log.joined(), cancel ? "" : "h l") << "nothing is left queued, cancel " << cancel;
+    }
+}
+
+//==============================================================================
+// The controller's pool with its thread.
+
+TEST (JavascriptThreadPool, TheCallingThreadDecidesWhereATaskRuns)
+{
+    MainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+
+    std::mutex lock;
+    juce::String ranOn;
+    juce::WaitableEvent ran;
+
+    auto recordThread = [&] (Processor*)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        auto* t = juce::Thread::getCurrentThread();
+        ranOn = t != nullptr ? t->getThreadName() : juce::String ("unnamed");
+        ran.signal();
+        return juce::Result::ok();
+    };
+
+    // Without audio the message thread runs a task at once.
+    pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, recordThread);
+    ASSERT_TRUE (ran.wait (0)) << "the message thread runs the task at once while no audio runs";
+    EXPECT_EQ (ranOn, "unnamed");
+
+    // Another thread queues it for the scripting thread.
+    ran.reset();
+    addFromOtherThread (pool, TaskType::LowPriorityCallbackExecution, recordThread);
+    ASSERT_TRUE (ran.wait (10000)) << "the scripting thread never ran the task";
+    EXPECT_EQ (ranOn, "Javascript Thread");
+
+    // On the scripting thread a high-priority task inside another runs at once; a low-priority
+    // one waits for the next stage.
+    RunLog log;
+    ran.reset();
+    addFromOtherThread (pool, TaskType::HighPriorityCallbackExecution, [&] (Processor*)
+    {
+        pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, makeTask (log, "inner high", Outcome::ok));
+        pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, [&] (Processor*) { log.add ("inner low"); ran.signal(); return juce::Result::ok(); });
+        log.add ("outer");
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (ran.wait (10000)) << "the queued low-priority task never ran";
+    EXPECT_EQ (log.joined(), "inner high outer inner low");
+}
+
+TEST (JavascriptThreadPool, AudioThreadsQueueWithoutWakingAndReportAFullLane)
+{
+    MainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+    pool.cancelAndStop();
+
+    // With the worker stopped nothing consumes the thread's wake-up signal but this test; a
+    // signal that stopping the thread left behind goes first.
+    pool.wait (0);
+    std::atomic<int> numRun { 0 };
+    auto count = [&numRun] (Processor*) { numRun.fetch_add (1); return juce::Result::ok(); };
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+        for (int i = 0; i < Pool::audioThreadLaneCapacity + 3; ++i)
+            pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, count);
+    }));
+
+    EXPECT_FALSE (pool.wait (0)) << "an audio thread woke the scripting thread";
+    EXPECT_EQ (pool.getNumDroppedAudioThreadTasks(), 3);
+
+    addFromOtherThread (pool, TaskType::HighPriorityCallbackExecution, count);
+    EXPECT_TRUE (pool.wait (0)) << "another thread's task must wake the scripting thread";
+
+    const auto messagesBefore = mc.getConsoleHandler().getNumWaitingMessages();
+    pool.startThread();
+
+    ASSERT_TRUE (waitUntil ("the lane's tasks to run", [&] { return numRun.load() == Pool::audioThreadLaneCapacity + 1; }));
+    EXPECT_EQ (pool.getNumDroppedAudioThreadTasks(), 0) << "the drop was reported and counted off";
+    EXPECT_GT (mc.getConsoleHandler().getNumWaitingMessages(), messagesBefore) << "the drop reaches the console";
+}
+
+TEST (JavascriptThreadPool, TheBreakpointSleeperNeverHoldsAnAudioThread)
+{
+    MainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+
+    HostAudioThread audioThread;
+    int slept = -1;
+    bool sleepingInside = false;
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        Pool::ScopedSleeper sleeper (pool, [] { return false; });
+        sleepingInside = pool.isSleeping();
+        slept = sleeper.getMillisecondsSlept();
+    })) << "the sleeper held the audio thread";
+
+    EXPECT_TRUE (sleepingInside);
+    EXPECT_EQ (slept, 0);
+    EXPECT_FALSE (pool.isSleeping());
+}
+
+TEST (JavascriptThreadPool, TheBreakpointSleeperRunsCompilationsAndDropsCallbacks)
+{
+    Pool pool (nullptr);
+    RunLog log;
+
+    pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, makeTask (log, "h", Outcome::ok));
+
+    int numChecks = 0;
+
+    {
+        Pool::ScopedSleeper sleeper (pool, [&]
+        {
+            // While the script waits, a compile request arrives; callbacks are refused.
+            if (numChecks++ == 0)
+            {
+                pool.addTask (TaskType::Compilation, nullptr, makeTask (log, "c", Outcome::ok));
+                pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "refused", Outcome::ok));
+                return false;
+            }
+
+            return true;
+        });
+
+        EXPECT_GT (sleeper.getMillisecondsSlept(), 0);
+    }
+
+    // "c" discarded the queued "h"; nothing of the callbacks is left.
+    EXPECT_EQ (log.joined(), "c");
+
+    Pool::ProcessorList compiled;
+    pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+    EXPECT_EQ (log.joined(), "c");
+
+    // Without permission to sleep the sleeper returns at once.
+    pool.setSleepAllowed (false);
+    Pool::ScopedSleeper notAllowed (pool, [] { return false; });
+    EXPECT_EQ (notAllowed.getMillisecondsSlept(), 0);
+}
+
+} // namespace kobu::test

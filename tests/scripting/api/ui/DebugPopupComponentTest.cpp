@@ -1,0 +1,157 @@
+// The watch table's graph and JSON popups as the editor installs them: which value opens which
+// component, how big, what the graph reads from its live value, and what it paints.
+
+#include "scripting/api/LambdaValueInformation.h"
+#include "scripting/api/ui/BufferViewer.h"
+#include "scripting/api/ui/JSONEditor.h"
+#include "scripting/processors/VariantBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace kobu::test
+{
+
+namespace
+{
+    juce::var list (std::initializer_list<juce::var> elements)
+    {
+        juce::Array<juce::var> a;
+
+        for (const auto& e : elements)
+            a.add (e);
+
+        return a;
+    }
+
+    juce::var buffer (std::initializer_list<float> samples)
+    {
+        auto* b = new juce::VariantBuffer ((int) samples.size());
+        int i = 0;
+
+        for (auto s : samples)
+            b->getWritePointer()[i++] = s;
+
+        return juce::var (b);
+    }
+
+    struct Click
+    {
+        juce::Component component;
+        juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &component, &component, juce::Time(), {}, juce::Time(), 1, false };
+    };
+}
+
+class DebugPopupComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override       { DebugInformation::installPopupCreators(); }
+    void TearDown() override    { DebugInformation::setPopupCreators ({}); }
+
+    /** The popup of a watch-table row that reads *value. */
+    std::unique_ptr<juce::Component> popupOf (std::shared_ptr<juce::var> value)
+    {
+        Click click;
+        DebugInformationBase::Ptr entry (new LambdaValueInformation ([value] { return *value; }, "v", "Ns", 1, {}));
+        return std::unique_ptr<juce::Component> (entry->createPopupComponent (click.event, &click.component));
+    }
+};
+
+TEST_F (DebugPopupComponentTest, NumericValuesOpenALiveGraphAndObjectsAJsonView)
+{
+    struct Case { const char* what; juce::var value; const char* expectedName; int width, height; };
+
+    const Case cases[] = {
+        { "list of numbers",  list ({ 1, 2.5, true }),           "Graph Viewer: Ns.v", 700, 500 },
+        { "buffer",           buffer ({ 0.5f, -0.5f }),           "Graph Viewer: Ns.v", 700, 500 },
+        { "list of text",     list ({ "a" }),                    "Show Array: Ns.v",   500, 500 },
+        { "object with text", juce::JSON::parse ("{\"k\": \"t\"}"), "Show Object: Ns.v", 500, 500 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto popup = popupOf (std::make_shared<juce::var> (c.value));
+        ASSERT_NE (popup, nullptr) << c.what;
+        EXPECT_EQ (popup->getName(), c.expectedName) << c.what;
+        EXPECT_EQ (popup->getWidth(), c.width) << c.what;
+        EXPECT_EQ (popup->getHeight(), c.height) << c.what;
+    }
+
+    EXPECT_EQ (popupOf (std::make_shared<juce::var> (5)), nullptr) << "a plain number has no popup";
+}
+
+TEST_F (DebugPopupComponentTest, TheJsonViewShowsTheDisplayValue)
+{
+    auto popup = popupOf (std::make_shared<juce::var> (juce::JSON::parse ("{\"k\": [1, \"t\"], \"n\": {\"m\": 2}}")));
+    auto* editor = dynamic_cast<JSONEditor*> (popup.get());
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_EQ (editor->getTitle(), "Show Object: Ns.v");
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (editor->getText()), true), "{\"k\": [1, \"t\"], \"n\": {\"m\": 2}}");
+}
+
+TEST_F (DebugPopupComponentTest, TheGraphFollowsItsValueAndKeepsTheLastOneWhenItIsGone)
+{
+    // Through the watch table's row: a list changed in place, as a script changes it.
+    auto value = std::make_shared<juce::var> (list ({ 1, list ({ 2, 3 }), 4 }));
+    auto popup = popupOf (value);
+    auto* viewer = dynamic_cast<BufferViewer*> (popup.get());
+    ASSERT_NE (viewer, nullptr);
+
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1.0f, 2.0f, 3.0f, 4.0f })) << "nested lists in walk order";
+
+    value->getArray()->getReference (0) = 10;
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 10.0f, 2.0f, 3.0f, 4.0f }));
+
+    // Whatever the source reads now, until it reads nothing.
+    auto current = std::make_shared<juce::var> (buffer ({ 0.25f, -1.0f, 0.75f }));
+    BufferViewer direct ("Graph Viewer: b", [current] { return *current; });
+    EXPECT_EQ (direct.getSamples(), (juce::Array<float> { 0.25f, -1.0f, 0.75f }));
+
+    *current = list ({ 5, 6 });
+    direct.refresh();
+    EXPECT_EQ (direct.getSamples(), (juce::Array<float> { 5.0f, 6.0f }));
+
+    *current = juce::var();
+    direct.refresh();
+    EXPECT_EQ (direct.getSamples().size(), 2) << "a value that is gone leaves the last graph";
+}
+
+TEST_F (DebugPopupComponentTest, TheGraphPaintsItsLineAndSurvivesValuesThatAreNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const auto& v : { buffer ({ -1.0f, 1.0f, -1.0f, 1.0f }), buffer ({ nan, inf, -inf }), buffer ({ 2.0f, 2.0f }), buffer ({}) })
+    {
+        BufferViewer viewer ("Graph Viewer: b", [v] { return v; });
+        juce::Image image (juce::Image::ARGB, viewer.getWidth(), viewer.getHeight(), true);
+
+        {
+            juce::Graphics g (image);
+            viewer.paint (g);
+        }
+
+        // The line colour is green-dominant; the background is grey.
+        int numLinePixels = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); x += 2)
+            {
+                const auto c = image.getPixelAt (x, y);
+                numLinePixels += (c.getGreen() > 200 && c.getRed() < 190) ? 1 : 0;
+            }
+
+        if (viewer.getSamples().size() > 1)
+            EXPECT_GT (numLinePixels, 0) << viewer.getSamples().size() << " samples";
+        else
+            EXPECT_EQ (numLinePixels, 0);
+    }
+}
+
+} // namespace kobu::test
