@@ -267,6 +267,11 @@ uint8_t ComplexGroupManager::getSoundValue (const Layer& layer, std::uint64_t bi
     return (uint8_t) ((bitmask & layer.valueMask) >> layer.bitOffset);
 }
 
+ComplexGroupManager::Layer* ComplexGroupManager::getLayer (int index) const noexcept
+{
+    return layers[index];
+}
+
 ComplexGroupManager::Layer* ComplexGroupManager::getLayerById (const juce::Identifier& id) const noexcept
 {
     for (auto* l : layers)
@@ -300,11 +305,11 @@ void ComplexGroupManager::onLayerTreeChange (juce::ValueTree& child, bool wasAdd
 
         for (int i = 0; i < layers.size(); ++i)
         {
-            if (layers[i]->groupId == id)
+            if (layers.getUnchecked (i)->groupId == id)
             {
-                eventLayers.remove (layers[i]);
-                voiceStartLayers.remove (layers[i]);
-                gainLayers.remove (layers[i]);
+                eventLayers.remove (layers.getUnchecked (i));
+                voiceStartLayers.remove (layers.getUnchecked (i));
+                gainLayers.remove (layers.getUnchecked (i));
                 removed.reset (layers.removeAndReturn (i));
                 break;
             }
@@ -588,7 +593,7 @@ void ComplexGroupManager::rebuildLayout()
 
         for (int i = 0; i < layers.size(); ++i)
         {
-            auto* l = layers[i];
+            auto* l = layers.getUnchecked (i);
             const int width = getNumBitsForGroups (l->numGroups);
 
             l->layerIndex = (uint8_t) i;

@@ -280,7 +280,8 @@ public:
     // Layers
 
     int getNumLayers() const noexcept                   { return layers.size(); }
-    Layer* getLayer (int index) const noexcept          { return layers[index]; }
+    /** The layer at an index, or null. */
+    Layer* getLayer (int index) const noexcept;
 
     /** The layer with the group id, or null. */
     Layer* getLayerById (const juce::Identifier& groupId) const noexcept;

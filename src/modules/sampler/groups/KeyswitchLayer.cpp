@@ -7,8 +7,7 @@ namespace kobu
 
 ComplexGroupManager::KeyswitchLayer::KeyswitchLayer (ComplexGroupManager& m, const juce::ValueTree& tree, const juce::Identifier& id,
                                                      const juce::StringArray& groupTokens, int layerFlags)
-    : Layer (tree, id, Keyswitch, groupTokens, layerFlags),
-      manager (m)
+    : Layer (tree, id, Keyswitch, groupTokens, layerFlags)
 {
     setPropertiesToWatch (m, { SamplePropertyIds::LoKey, GroupManagerIds::isChromatic });
 }

@@ -30,7 +30,6 @@ public:
 private:
     void buildKeyMap();
 
-    ComplexGroupManager& manager;
     std::array<std::atomic<uint8_t>, 128> keyToGroup {};
 };
 

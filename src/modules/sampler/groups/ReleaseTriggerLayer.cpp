@@ -4,6 +4,9 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 
+#include <cmath>
+#include <limits>
+
 namespace kobu
 {
 
