@@ -11,6 +11,7 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
+#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
@@ -284,6 +285,63 @@ ModulatorSampler::~ModulatorSampler()
 
     // The voices stream through the shared buffers: they go before them.
     deleteAllVoices();
+}
+
+//==============================================================================
+ComplexGroupManager* ModulatorSampler::getComplexGroupManager() const noexcept
+{
+    return dynamic_cast<ComplexGroupManager*> (soundCollector.get());
+}
+
+void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
+{
+    if (shouldUse == (getComplexGroupManager() != nullptr))
+        return;
+
+    if (! shouldUse)
+    {
+        ScopedAudioLock sl (*this);
+        setSoundCollector (nullptr);
+        return;
+    }
+
+    // Built aside, so that the audio thread only ever sees a finished collector.
+    auto manager = std::make_unique<ComplexGroupManager> (*this);
+
+    if (getSampleRate() > 0.0 && getLargestBlockSize() > 0)
+        manager->prepare ({ getSampleRate(), getLargestBlockSize(), 2, nullptr });
+
+    sampleMap->addListener (manager.get());
+
+    ScopedAudioLock sl (*this);
+    setSoundCollector (manager.release());
+}
+
+void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap)
+{
+    if (! layers.isValid())
+    {
+        if (fromSampleMap && sampleMap->areLayersFromMap())
+        {
+            setUseComplexGroupManager (false);
+            sampleMap->setLayersFromMap (false);
+        }
+
+        return;
+    }
+
+    setUseComplexGroupManager (true);
+    sampleMap->setLayersFromMap (fromSampleMap);
+
+    if (auto* manager = getComplexGroupManager())
+    {
+        ComplexGroupManager::ScopedUpdateDelayer sud (*manager);
+        auto target = manager->getLayersTree();
+        target.removeAllChildren (nullptr);
+
+        for (const auto& child : layers)
+            target.appendChild (child.createCopy(), nullptr);
+    }
 }
 
 ProcessorDocumentation* ModulatorSampler::createDocumentation() const
@@ -1161,6 +1219,11 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
         v.setProperty (SampleMapID, juce::String(), nullptr);
     }
 
+    // Layers that did not come with the map are part of the sampler's state.
+    if (auto* manager = getComplexGroupManager(); manager != nullptr && ! sampleMap->areLayersFromMap()
+                                                   && manager->getLayersTree().getNumChildren() > 0)
+        v.appendChild (manager->getLayersTree().createCopy(), nullptr);
+
     return v;
 }
 
@@ -1232,6 +1295,20 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         }
     }
 
+    if (const auto layers = v.getChildWithName (GroupManagerIds::Layers); layers.isValid())
+    {
+        // After the map's job, so that a legato layer finds the map's sounds.
+        const auto copy = layers.createCopy();
+
+        callWithVoicesKilled ([copy] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                s->setGroupLayers (copy, false);
+
+            return SafeFunctionCall::succeeded;
+        }, false);
+    }
+
     {
         TimestretchOptions restored;
         restored.restoreFromValueTree (v.getChildWithName ("TimestretchOptions"));
@@ -1261,6 +1338,9 @@ void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
 void ModulatorSampler::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
     ModulatorSynth::prepareToPlay (newSampleRate, samplesPerBlock);
+
+    if (auto* manager = getComplexGroupManager(); manager != nullptr && newSampleRate > 0.0 && samplesPerBlock > 0)
+        manager->prepare ({ newSampleRate, samplesPerBlock, 2, nullptr });
 
     if (newSampleRate != -1.0 && samplesPerBlock > 0 && samplesPerBlock != lastPreparedBlockSize)
     {
@@ -1440,6 +1520,10 @@ namespace samplerHooks
 
 void ModulatorSampler::noteOff (const KobuEvent& e)
 {
+    // A release trigger of the group manager fades the voices of this note itself.
+    if (auto* manager = getComplexGroupManager(); manager != nullptr && manager->isNoteOffConsumed (e))
+        return;
+
     if (oneShotEnabled.load())
         return;
 

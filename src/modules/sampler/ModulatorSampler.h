@@ -20,6 +20,7 @@ namespace kobu
 
 class SampleMap;
 class ModulatorSamplerVoice;
+class ComplexGroupManager;
 
 /**
     "StreamingSampler": the sound generator that plays the samples of one sample map from disk.
@@ -433,6 +434,19 @@ public:
     bool isRoundRobinEnabled() const noexcept                   { return useRoundRobin.load(); }
 
     const GroupSelection& getGroupSelection() const noexcept    { return currentSelection; }
+
+    /** Creates (and installs as the sound collector) or removes the layered group manager,
+        under the AudioLock. Another kind of collector is left in place when disabling.
+    */
+    void setUseComplexGroupManager (bool shouldUse);
+
+    /** The group manager when it is the sound collector, else null. */
+    ComplexGroupManager* getComplexGroupManager() const noexcept;
+
+    /** Installs the layers of a "Layers" tree (deep copies of its children, one layout).
+        An invalid tree from a sample map removes a manager whose layers came from a map.
+    */
+    void setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap);
 
     bool isPurged() const noexcept                              { return purged.load(); }
     bool isPlayFromPurge() const noexcept                       { return playFromPurge.load(); }

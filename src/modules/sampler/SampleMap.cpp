@@ -226,9 +226,6 @@ void SampleMap::installTree (const juce::ValueTree& tree)
     sampler->deleteAllSounds();
     notifier.sendSampleAmountChangeMessage();
 
-    // The group layers of a map ("Layers") come with the group manager.
-    layersFromMap = true;
-
     data = tree;
     data.addListener (this);
 
@@ -350,6 +347,9 @@ void SampleMap::createSoundsAndFinishReading (const juce::ValueTree& tree)
 
     sampler->refreshMemoryUsage (false);
     sampler->refreshReleaseStartFlag();
+
+    // The map's group layers come once its sounds exist (a legato layer names their notes).
+    sampler->setGroupLayers (tree.getChildWithName (sampleMapIds::Layers), true);
 
     // Sounds write "Duplicate" and peaks into their trees: that is no edit of the map.
     if (tree == data)

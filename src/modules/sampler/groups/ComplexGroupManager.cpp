@@ -1,0 +1,1100 @@
+#include "modules/sampler/groups/ComplexGroupManager.h"
+
+#include "identifiers/SharedIdentifiers.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSound.h"
+#include "modules/sampler/SampleMap.h"
+#include "modules/sampler/groups/ChokeLayer.h"
+#include "modules/sampler/groups/ComplexGroupManagerLayer.h"
+#include "modules/sampler/groups/CustomLayer.h"
+#include "modules/sampler/groups/KeyswitchLayer.h"
+#include "modules/sampler/groups/LegatoLayer.h"
+#include "modules/sampler/groups/RRLayer.h"
+#include "modules/sampler/groups/ReleaseTriggerLayer.h"
+#include "modules/sampler/groups/TableFadeLayer.h"
+#include "modules/sampler/groups/XFadeLayer.h"
+
+namespace kobu
+{
+
+//==============================================================================
+bool ComplexGroupManager::LayerList::add (Layer* l) noexcept
+{
+    if (contains (l))
+        return true;
+
+    if (size >= maxLayersPerRole)
+        return false;
+
+    items[(size_t) size++] = l;
+    return true;
+}
+
+void ComplexGroupManager::LayerList::remove (Layer* l) noexcept
+{
+    for (int i = 0; i < size; ++i)
+    {
+        if (items[(size_t) i] == l)
+        {
+            --size;
+            items[(size_t) i] = items[(size_t) size];
+            items[(size_t) size] = nullptr;
+            return;
+        }
+    }
+}
+
+bool ComplexGroupManager::LayerList::contains (const Layer* l) const noexcept
+{
+    for (int i = 0; i < size; ++i)
+        if (items[(size_t) i] == l)
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+void ComplexGroupManager::CachedGroup::rebuild (const juce::Array<SynthSoundWithBitmask*>& soundList)
+{
+    std::array<juce::Array<SynthSoundWithBitmask*>, 128> newLists;
+    std::array<bool, 128> marked {};
+
+    for (auto* s : soundList)
+    {
+        if (s->isPurged())
+            continue;
+
+        const auto range = s->getNoteRange();
+
+        for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
+            marked[(size_t) n] = true;
+    }
+
+    for (size_t n = 0; n < 128; ++n)
+        if (marked[n])
+            newLists[n].ensureStorageAllocated (soundList.size() / 2);
+
+    for (auto* s : soundList)
+    {
+        if (s->isPurged())
+            continue;
+
+        const auto range = s->getNoteRange();
+
+        for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
+            newLists[(size_t) n].add (s);
+    }
+
+    for (auto& l : newLists)
+        l.minimiseStorageOverheads();
+
+    // Groups are filled aside and published as a whole by the manager, so nothing reads
+    // these lists yet.
+    noteLists.swap (newLists);
+}
+
+//==============================================================================
+ComplexGroupManager::ScopedUpdateDelayer::ScopedUpdateDelayer (ComplexGroupManager& m)
+    : manager (m), wasDelayed (m.updatesDelayed)
+{
+    manager.updatesDelayed = true;
+}
+
+ComplexGroupManager::ScopedUpdateDelayer::~ScopedUpdateDelayer()
+{
+    manager.updatesDelayed = wasDelayed;
+    manager.rebuildLayout();
+}
+
+//==============================================================================
+ComplexGroupManager::ScopedAudioRead::ScopedAudioRead (ComplexGroupManager& m) noexcept
+    : manager (m)
+{
+    const auto self = juce::Thread::getCurrentThreadId();
+
+    // The same thread may come back in (a release trigger starts its own note-on): a second
+    // count would wait for a writer that waits for the first one.
+    if (manager.audioReader.load (std::memory_order_relaxed) == self)
+        return;
+
+    if (manager.stateLock.enterRead() == ReadWriteSpinLock::ReadState::counted)
+    {
+        counted = true;
+        juce::Thread::ThreadID none = nullptr;
+        marked = manager.audioReader.compare_exchange_strong (none, self, std::memory_order_relaxed);
+    }
+}
+
+ComplexGroupManager::ScopedAudioRead::~ScopedAudioRead() noexcept
+{
+    if (marked)
+        manager.audioReader.store (nullptr, std::memory_order_relaxed);
+
+    if (counted)
+        manager.stateLock.exitRead();
+}
+
+//==============================================================================
+ComplexGroupManager::ComplexGroupManager (ModulatorSynth& owner)
+    : synth (owner),
+      sampler (dynamic_cast<ModulatorSampler*> (&owner)),
+      cachedGroups (std::make_unique<juce::OwnedArray<CachedGroup>>())
+{
+    childWatcher.setCallback (layersTree, valuetree::Synchronously, [this] (juce::ValueTree& child, bool wasAdded)
+    {
+        onLayerTreeChange (child, wasAdded);
+    });
+
+    propertyWatcher.setCallback (layersTree,
+                                 { GroupManagerIds::tokens, GroupManagerIds::purgable, GroupManagerIds::cached, GroupManagerIds::ignorable },
+                                 valuetree::Synchronously,
+                                 [this] (juce::ValueTree&, const juce::Identifier&)
+                                 {
+                                     onLayerPropertyChange();
+                                 });
+
+    rebuildCachedGroups();
+}
+
+ComplexGroupManager::~ComplexGroupManager()
+{
+    updater.cancelPendingUpdate();
+    childWatcher.cancel();
+    propertyWatcher.cancel();
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+        eventLayers.clear();
+        voiceStartLayers.clear();
+        gainLayers.clear();
+    }
+
+    layers.clear();
+
+    if (sampler != nullptr)
+        if (auto* map = sampler->getSampleMap())
+            map->removeListener (this);
+
+    masterReference.clear();
+}
+
+//==============================================================================
+const juce::StringArray& ComplexGroupManager::getLogicTypeNames()
+{
+    static const juce::StringArray names { "Ignore", "Custom", "RR", "Keyswitch", "TableFade", "XFade", "Legato", "Release", "Choke" };
+    return names;
+}
+
+int ComplexGroupManager::getLogicType (const juce::ValueTree& layerTree)
+{
+    return getLogicTypeNames().indexOf (layerTree[GroupManagerIds::type].toString(), false);
+}
+
+juce::Identifier ComplexGroupManager::getLayerId (const juce::ValueTree& layerTree)
+{
+    const auto id = layerTree[GroupManagerIds::id].toString();
+
+    if (id.isNotEmpty())
+        return juce::Identifier (id);
+
+    const int type = getLogicType (layerTree);
+
+    if (type >= 0)
+        return juce::Identifier (getLogicTypeNames()[type]);
+
+    return {};
+}
+
+juce::Result ComplexGroupManager::getLayerTokens (const juce::ValueTree& layerTree, ModulatorSampler* s, juce::StringArray& tokens)
+{
+    tokens.clear();
+
+    if (getLogicType (layerTree) == Legato)
+    {
+        if (s == nullptr)
+            return juce::Result::ok();
+
+        juce::BigInteger notes;
+        ModulatorSampler::SoundIterator it (*s);
+
+        while (auto* sound = it.getNextSound())
+        {
+            const auto range = sound->getNoteRange();
+
+            for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
+                notes.setBit (n);
+        }
+
+        if (notes.isZero())
+            return juce::Result::fail ("You need to add samples before creating a legato layer");
+
+        for (int n = 0; n < 128; ++n)
+            if (notes[n])
+                tokens.add (juce::String (n));
+
+        return juce::Result::ok();
+    }
+
+    // Duplicates go before trimming: " b" and "b " stay two tokens.
+    auto parts = juce::StringArray::fromTokens (layerTree[GroupManagerIds::tokens].toString(), ",", "");
+    parts.removeDuplicates (false);
+
+    for (const auto& p : parts)
+        if (p.trim().isNotEmpty())
+            tokens.add (p.trim());
+
+    return juce::Result::ok();
+}
+
+int ComplexGroupManager::getNumBitsForGroups (int numGroups) noexcept
+{
+    int bits = 0;
+
+    while (numGroups > 0)
+    {
+        ++bits;
+        numGroups >>= 1;
+    }
+
+    return bits;
+}
+
+uint8_t ComplexGroupManager::getSoundValue (const Layer& layer, std::uint64_t bitmask) noexcept
+{
+    if ((layer.flags & Ignorable) != 0 && (bitmask & layer.ignoreMask) != 0)
+        return ignoreValue;
+
+    return (uint8_t) ((bitmask & layer.valueMask) >> layer.bitOffset);
+}
+
+ComplexGroupManager::Layer* ComplexGroupManager::getLayer (int index) const noexcept
+{
+    return layers[index];
+}
+
+ComplexGroupManager::Layer* ComplexGroupManager::getLayerById (const juce::Identifier& id) const noexcept
+{
+    for (auto* l : layers)
+        if (l->groupId == id)
+            return l;
+
+    return nullptr;
+}
+
+//==============================================================================
+juce::Result ComplexGroupManager::addLayer (const juce::ValueTree& layerTree)
+{
+    lastResult = juce::Result::ok();
+    layersTree.appendChild (layerTree, nullptr);
+    return lastResult;
+}
+
+void ComplexGroupManager::onLayerTreeChange (juce::ValueTree& child, bool wasAdded)
+{
+    if (wasAdded)
+    {
+        lastResult = createLayer (child);
+        return;
+    }
+
+    const auto id = getLayerId (child);
+    std::unique_ptr<Layer> removed;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+
+        for (int i = 0; i < layers.size(); ++i)
+        {
+            if (layers.getUnchecked (i)->groupId == id)
+            {
+                eventLayers.remove (layers.getUnchecked (i));
+                voiceStartLayers.remove (layers.getUnchecked (i));
+                gainLayers.remove (layers.getUnchecked (i));
+                removed.reset (layers.removeAndReturn (i));
+                break;
+            }
+        }
+    }
+
+    removed.reset();
+    rebuildLayout();
+}
+
+juce::Result ComplexGroupManager::createLayer (const juce::ValueTree& constChild)
+{
+    using namespace GroupManagerIds;
+
+    auto child = constChild;
+    const auto id = getLayerId (child);
+    const auto type = getLogicType (child);
+    const auto name = id.isValid() ? id.toString() : juce::String ("(unnamed)");
+
+    juce::StringArray layerTokens;
+    auto r = getLayerTokens (child, sampler, layerTokens);
+
+    if (r.failed())
+        return r;
+
+    // A generator other than a sampler names the legato notes of its own sounds.
+    if (type == Legato && sampler == nullptr)
+    {
+        juce::BigInteger notes;
+
+        forEachSound ([&notes] (SynthSoundWithBitmask& s)
+        {
+            const auto range = s.getNoteRange();
+
+            for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
+                notes.setBit (n);
+        });
+
+        if (notes.isZero())
+            return juce::Result::fail ("You need to add samples before creating a legato layer");
+
+        for (int n = 0; n < 128; ++n)
+            if (notes[n])
+                layerTokens.add (juce::String (n));
+    }
+
+    int flags = 0;
+
+    if ((bool) child[ignorable])  flags |= Ignorable;
+    if ((bool) child[cached])     flags |= Cached;
+    if ((bool) child[purgable])   flags |= Purgable;
+
+    if ((flags & Ignorable) != 0 && (flags & Cached) != 0)
+        return juce::Result::fail ("Can't bypass & cache groups");
+
+    if (id.isValid() && getLayerById (id) != nullptr)
+        return juce::Result::fail ("Group ID already exists");
+
+    if (type == Legato && (flags & Purgable) != 0)
+        return juce::Result::fail ("Legato intervals should not be purgable");
+
+    // The refusals below keep the manager from silently dropping a layer's bits or roles.
+    if (layerTokens.size() > 255)
+        return juce::Result::fail ("Layer " + name + " has " + juce::String (layerTokens.size()) + " groups (at most 255)");
+
+    if (layers.size() >= maxNumLayers)
+        return juce::Result::fail ("Layer " + name + " exceeds the limit of " + juce::String (maxNumLayers) + " layers");
+
+    int usedBits = 0;
+    int numIgnorable = 0;
+
+    for (auto* l : layers)
+    {
+        usedBits += getNumBitsForGroups (l->numGroups) + (l->hasFlag (Ignorable) ? 1 : 0);
+        numIgnorable += l->hasFlag (Ignorable) ? 1 : 0;
+    }
+
+    // A legato layer has one group per note from its first to its last note.
+    const int numNewGroups = (type == Legato && ! layerTokens.isEmpty())
+                               ? layerTokens[layerTokens.size() - 1].getIntValue() - layerTokens[0].getIntValue() + 1
+                               : layerTokens.size();
+
+    if (usedBits + getNumBitsForGroups (numNewGroups) + ((flags & Ignorable) != 0 ? 1 : 0) > 64)
+        return juce::Result::fail ("Layer " + name + " does not fit into the 64 bits of the group bitmask");
+
+    if ((flags & Ignorable) != 0 && numIgnorable >= maxIgnorableLayers)
+        return juce::Result::fail ("Layer " + name + " exceeds the limit of " + juce::String (maxIgnorableLayers) + " ignorable layers");
+
+    auto setDefault = [&child] (const juce::Identifier& prop, const juce::var& value)
+    {
+        if (! child.hasProperty (prop))
+            child.setProperty (prop, value, nullptr);
+    };
+
+    int roleFlags = 0;
+
+    switch (type)
+    {
+        case Custom:
+            setDefault (gainMod, false);
+            setDefault (fadeTime, 50.0);
+            setDefault (groupStart, false);
+            roleFlags = ((bool) child[gainMod] ? GainLayer : 0) | ((bool) child[groupStart] ? VoiceStartLayer : 0);
+            break;
+        case RR:        roleFlags = EventLayer | VoiceStartLayer; break;
+        case Keyswitch: roleFlags = EventLayer; break;
+        case XFade:
+            setDefault (fadeTime, 50.0);
+            setDefault (slotIndex, 1);
+            setDefault (fader, "Linear");
+            setDefault (sourceType, "Midi CC");
+            roleFlags = EventLayer | GainLayer;
+            break;
+        case Legato:    roleFlags = EventLayer | VoiceStartLayer; break;
+        case Release:
+            setDefault (matchGain, false);
+            setDefault (fadeTime, 50.0);
+            setDefault (accuracy, 1.0);
+            roleFlags = EventLayer | VoiceStartLayer;
+            break;
+        case Choke:
+            setDefault (fadeTime, 50.0);
+            roleFlags = EventLayer | VoiceStartLayer;
+            break;
+        default: break;
+    }
+
+    const std::pair<int, const char*> roles[] = { { EventLayer, "handle events" },
+                                                  { VoiceStartLayer, "take part in voice starts" },
+                                                  { GainLayer, "modulate the gain" } };
+
+    for (const auto& [flag, text] : roles)
+    {
+        if ((roleFlags & flag) == 0)
+            continue;
+
+        int count = 0;
+
+        for (auto* l : layers)
+            count += l->hasFlag (flag) ? 1 : 0;
+
+        if (count >= maxLayersPerRole)
+            return juce::Result::fail ("Layer " + name + ": no more than " + juce::String (maxLayersPerRole) + " layers can " + text);
+    }
+
+    flags |= roleFlags;
+    std::unique_ptr<Layer> layer;
+
+    switch (type)
+    {
+        case Custom:    layer = std::make_unique<CustomLayer> (*this, child, id, layerTokens, flags); break;
+        case RR:        layer = std::make_unique<RRLayer> (child, id, layerTokens, flags); break;
+        case Keyswitch: layer = std::make_unique<KeyswitchLayer> (*this, child, id, layerTokens, flags); break;
+        case TableFade: layer = std::make_unique<TableFadeLayer> (child, id, layerTokens, flags); break;
+        case XFade:     layer = std::make_unique<XFadeLayer> (*this, child, id, layerTokens, flags); break;
+        case Legato:    layer = std::make_unique<LegatoLayer> (*this, child, id, layerTokens, flags); break;
+        case Release:   layer = std::make_unique<ReleaseTriggerLayer> (*this, child, id, layerTokens, flags); break;
+        case Choke:     layer = std::make_unique<ChokeLayer> (*this, child, id, layerTokens, flags); break;
+        default:        layer = std::make_unique<Layer> (child, id, (LogicType) juce::jmax (0, type), layerTokens, flags); break;
+    }
+
+    if (type < 0)
+        layer->logicType = Undefined;
+
+    if (type == TableFade && sampler != nullptr)
+    {
+        sampler->setAttribute (ModulatorSampler::CrossfadeGroups, 1.0f, dispatch::dispatchSync);
+        sampler->setAttribute (ModulatorSampler::RRGroupAmount, (float) layer->numGroups, dispatch::dispatchSync);
+    }
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+        layers.add (layer.release());
+    }
+
+    rebuildLayout();
+    return juce::Result::ok();
+}
+
+void ComplexGroupManager::onLayerPropertyChange()
+{
+    juce::OwnedArray<Layer> old;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+        eventLayers.clear();
+        voiceStartLayers.clear();
+        gainLayers.clear();
+        old.swapWith (layers);
+    }
+
+    while (! old.isEmpty())
+        old.removeLast();
+
+    auto result = juce::Result::ok();
+
+    {
+        ScopedUpdateDelayer sud (*this);
+
+        for (int i = 0; i < layersTree.getNumChildren(); ++i)
+        {
+            result = createLayer (layersTree.getChild (i));
+
+            if (result.failed())
+                break;
+        }
+    }
+
+    lastResult = result;
+}
+
+void ComplexGroupManager::deleteAllLayers()
+{
+    juce::OwnedArray<Layer> old;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+        eventLayers.clear();
+        voiceStartLayers.clear();
+        gainLayers.clear();
+        old.swapWith (layers);
+    }
+}
+
+juce::Result ComplexGroupManager::setLayerRole (Layer& layer, int roleFlag, bool shouldHaveRole)
+{
+    auto* list = roleFlag == VoiceStartLayer ? &voiceStartLayers
+               : roleFlag == GainLayer      ? &gainLayers
+               : roleFlag == EventLayer     ? &eventLayers
+                                            : nullptr;
+
+    if (list == nullptr)
+        return juce::Result::fail ("Unknown layer role");
+
+    ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+
+    if (! shouldHaveRole)
+    {
+        layer.flags &= ~roleFlag;
+        list->remove (&layer);
+        return juce::Result::ok();
+    }
+
+    if (! layers.contains (&layer))
+    {
+        layer.flags |= roleFlag;
+        return juce::Result::ok();
+    }
+
+    if (! list->add (&layer))
+        return juce::Result::fail ("Layer " + layer.groupId.toString() + ": no more than "
+                                   + juce::String (maxLayersPerRole) + " layers can have this role");
+
+    layer.flags |= roleFlag;
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void ComplexGroupManager::clearActiveValues() noexcept
+{
+    valueFilter = {};
+    ignorableFilters = {};
+    numIgnorableFilters = 0;
+}
+
+void ComplexGroupManager::rebuildLayout()
+{
+    if (updatesDelayed)
+        return;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+
+        eventLayers.clear();
+        voiceStartLayers.clear();
+        gainLayers.clear();
+        tableFadeLayerIndex = 255;
+        clearActiveValues();
+
+        int position = 0;
+
+        for (int i = 0; i < layers.size(); ++i)
+        {
+            auto* l = layers.getUnchecked (i);
+            const int width = getNumBitsForGroups (l->numGroups);
+
+            l->layerIndex = (uint8_t) i;
+            l->bitOffset = (uint8_t) juce::jmin (63, position);
+            l->valueMask = (width == 0 || position + width > 64) ? 0
+                         : (((std::uint64_t) 1 << width) - 1) << position;
+
+            if (l->logicType == TableFade)
+                tableFadeLayerIndex = (uint8_t) i;
+
+            position += width;
+
+            if (l->hasFlag (Ignorable))
+            {
+                l->ignoreMask = position < 64 ? (std::uint64_t) 1 << position : 0;
+                ++position;
+            }
+            else
+            {
+                l->ignoreMask = 0;
+            }
+
+            if (l->hasFlag (VoiceStartLayer))  voiceStartLayers.add (l);
+            if (l->hasFlag (EventLayer))       eventLayers.add (l);
+            if (l->hasFlag (GainLayer))        gainLayers.add (l);
+        }
+    }
+
+    // A sound is either in a group of an ignorable layer or ignores it, never both.
+    juce::Array<std::pair<std::uint64_t, std::uint64_t>> ignorableMasks;
+
+    for (auto* l : layers)
+        if (l->hasFlag (Ignorable))
+            ignorableMasks.add ({ l->valueMask, l->ignoreMask });
+
+    if (! ignorableMasks.isEmpty())
+    {
+        forEachSound ([&ignorableMasks] (SynthSoundWithBitmask& s)
+        {
+            auto b = s.getBitmask();
+
+            for (const auto& [values, ignore] : ignorableMasks)
+                if ((b & values) != 0 && (b & ignore) != 0)
+                    b &= ~(values | ignore);
+
+            if (b != s.getBitmask())
+                s.setBitmask (b, false);
+        });
+    }
+
+    rebuildCachedGroups();
+    prepareLayers();
+}
+
+//==============================================================================
+void ComplexGroupManager::forEachSound (const std::function<void (SynthSoundWithBitmask&)>& f) const
+{
+    if (sampler != nullptr)
+    {
+        ModulatorSampler::SoundIterator it (*sampler);
+
+        while (auto* s = it.getNextSound())
+            f (*s);
+
+        return;
+    }
+
+    for (int i = 0; i < synth.getNumSounds(); ++i)
+        if (auto* s = dynamic_cast<SynthSoundWithBitmask*> (synth.getSound (i).get()))
+            f (*s);
+}
+
+void ComplexGroupManager::rebuildCachedGroups()
+{
+    juce::Array<Layer*> cachedLayers;
+
+    for (auto* l : layers)
+        if (l->hasFlag (Cached))
+            cachedLayers.add (l);
+
+    auto newGroups = std::make_unique<juce::OwnedArray<CachedGroup>>();
+
+    // One group per combination of the cached layers' groups, the first layer outermost.
+    juce::Array<Filter> filters { Filter() };
+
+    for (auto* l : cachedLayers)
+    {
+        juce::Array<Filter> combined;
+        combined.ensureStorageAllocated (filters.size() * juce::jmax (1, (int) l->numGroups));
+
+        for (const auto& f : filters)
+        {
+            for (int g = 0; g < l->numGroups; ++g)
+            {
+                Filter n;
+                n.mask = f.mask | l->valueMask;
+                n.ignoreMask = f.ignoreMask | l->ignoreMask;
+                n.value = f.value | (g == 254 ? l->ignoreMask : ((std::uint64_t) (g + 1) << l->bitOffset));
+                combined.add (n);
+            }
+        }
+
+        filters.swapWith (combined);
+    }
+
+    juce::Array<SynthSoundWithBitmask*> allSounds;
+    forEachSound ([&allSounds] (SynthSoundWithBitmask& s) { allSounds.add (&s); });
+
+    newGroups->ensureStorageAllocated (filters.size());
+
+    for (const auto& f : filters)
+    {
+        auto* g = newGroups->add (new CachedGroup());
+        g->filter = f;
+    }
+
+    if (newGroups->size() == 1)
+    {
+        newGroups->getFirst()->rebuild (allSounds);
+    }
+    else
+    {
+        juce::Array<SynthSoundWithBitmask*> matching;
+
+        for (auto* g : *newGroups)
+        {
+            matching.clearQuick();
+
+            for (auto* s : allSounds)
+                if (g->filter.passes (s->getBitmask()))
+                    matching.add (s);
+
+            g->rebuild (matching);
+        }
+    }
+
+    // Disk reads and other slow work of the layers happen before the swap.
+    for (auto* l : layers)
+        l->onRebuild (*this);
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+        cachedGroups.swap (newGroups);
+        clearActiveValues();
+        numGroupStartEntries = 0;
+
+        for (auto* l : layers)
+            l->resetState (*this);
+    }
+
+    // newGroups now holds the old lookup, which no reader can still be inside.
+}
+
+int ComplexGroupManager::getNumCachedGroups() const noexcept
+{
+    return cachedGroups != nullptr ? cachedGroups->size() : 0;
+}
+
+//==============================================================================
+void ComplexGroupManager::setLayerValue (uint8_t layerIndex, uint8_t value, juce::NotificationType notification) noexcept
+{
+    ScopedAudioRead sr (*this);
+
+    if (layerIndex >= (uint8_t) juce::jmin (255, layers.size()))
+        return;
+
+    auto* l = layers.getUnchecked (layerIndex);
+    const std::uint64_t bits = value == ignoreValue ? l->ignoreMask : (((std::uint64_t) value << l->bitOffset) & l->valueMask);
+
+    if (! l->hasFlag (Ignorable))
+    {
+        valueFilter.value = (valueFilter.value & ~l->valueMask) | bits;
+        valueFilter.mask |= l->valueMask;
+        valueFilter.ignoreMask = l->ignoreMask;
+    }
+    else
+    {
+        IgnorableFilter* entry = nullptr;
+
+        for (int i = 0; i < numIgnorableFilters; ++i)
+            if (ignorableFilters[(size_t) i].layerIndex == layerIndex)
+                entry = &ignorableFilters[(size_t) i];
+
+        if (entry == nullptr && numIgnorableFilters < maxIgnorableLayers)
+        {
+            entry = &ignorableFilters[(size_t) numIgnorableFilters++];
+            entry->layerIndex = layerIndex;
+        }
+
+        if (entry != nullptr)
+        {
+            entry->mask = l->valueMask;
+            entry->ignoreMask = l->ignoreMask;
+            entry->value = bits;
+        }
+    }
+
+    if (l->hasFlag (Cached))
+        cachedFilter = (cachedFilter & ~l->valueMask) | bits;
+
+    l->currentValue.store (value, std::memory_order_relaxed);
+
+    if (l->valueBroadcaster.getNumListeners() > 0)
+        l->valueBroadcaster.sendMessage (notification == juce::sendNotificationAsync ? juce::sendNotificationAsync
+                                                                                     : juce::sendNotificationSync, value);
+}
+
+void ComplexGroupManager::setGroupStartValue (double value, int index, uint8_t layerIndex, uint8_t groupValue) noexcept
+{
+    if (! juce::isPositiveAndBelow ((int) layerIndex, layers.size()) || ! juce::isPositiveAndBelow (index, (int) numStartValues))
+        return;
+
+    for (int i = 0; i < numGroupStartEntries; ++i)
+    {
+        auto& entry = groupStartTable[(size_t) i];
+
+        if (entry.layerIndex == layerIndex && entry.groupValue == groupValue)
+        {
+            entry.values[index] = value;
+
+            bool allZero = true;
+
+            for (auto v : entry.values)
+                allZero = allZero && v == 0.0;
+
+            if (allZero)
+            {
+                --numGroupStartEntries;
+                entry = groupStartTable[(size_t) numGroupStartEntries];
+                groupStartTable[(size_t) numGroupStartEntries] = {};
+            }
+
+            return;
+        }
+    }
+
+    if (value == 0.0 || numGroupStartEntries >= maxGroupStartEntries)
+        return;
+
+    auto& entry = groupStartTable[(size_t) numGroupStartEntries++];
+    entry = {};
+    entry.layerIndex = layerIndex;
+    entry.groupValue = groupValue;
+    entry.values[index] = value;
+}
+
+void ComplexGroupManager::clearGroupStartValues (uint8_t layerIndex, uint8_t groupValue) noexcept
+{
+    for (int i = 0; i < numGroupStartEntries; ++i)
+    {
+        if (groupStartTable[(size_t) i].layerIndex == layerIndex && groupStartTable[(size_t) i].groupValue == groupValue)
+        {
+            --numGroupStartEntries;
+            groupStartTable[(size_t) i] = groupStartTable[(size_t) numGroupStartEntries];
+            groupStartTable[(size_t) numGroupStartEntries] = {};
+            return;
+        }
+    }
+}
+
+//==============================================================================
+bool ComplexGroupManager::passesActiveValues (std::uint64_t bitmask) const noexcept
+{
+    if (! valueFilter.passes (bitmask))
+        return false;
+
+    for (int i = 0; i < numIgnorableFilters; ++i)
+        if (! ignorableFilters[(size_t) i].passes (bitmask))
+            return false;
+
+    return true;
+}
+
+void ComplexGroupManager::collectFromGroup (const CachedGroup& g, int key, int velocity, SynthStack<ModulatorSynthSound*>& stack) const noexcept
+{
+    for (auto* s : g.noteLists[(size_t) key])
+        if (passesActiveValues (s->getBitmask()) && s->appliesToVelocity (velocity))
+            stack.insertIfAbsent (s);
+}
+
+void ComplexGroupManager::collectSounds (const KobuEvent& e, SynthStack<ModulatorSynthSound*>& soundsToBeStarted)
+{
+    ScopedAudioRead sr (*this);
+
+    // A key transposed out of the MIDI range has no note list and collects nothing.
+    const int key = e.getNoteNumber() + e.getTransposeAmount();
+
+    if (! juce::isPositiveAndBelow (key, 128) || cachedGroups == nullptr)
+        return;
+
+    const auto& groups = *cachedGroups;
+
+    if (groups.size() == 1)
+    {
+        collectFromGroup (*groups.getUnchecked (0), key, e.getVelocity(), soundsToBeStarted);
+    }
+    else
+    {
+        for (auto* g : groups)
+        {
+            Filter f = g->filter;
+
+            if (f.passes (cachedFilter))
+                collectFromGroup (*g, key, e.getVelocity(), soundsToBeStarted);
+        }
+    }
+
+    for (int i = 0; i < voiceStartLayers.size; ++i)
+        voiceStartLayers.items[(size_t) i]->onSoundsCollected (*this, soundsToBeStarted);
+}
+
+ModulatorSynth::VoiceStartData ComplexGroupManager::getVoiceStartData (const KobuEvent& e, ModulatorSynthSound* sound)
+{
+    ScopedAudioRead sr (*this);
+    ModulatorSynth::VoiceStartData data;
+
+    auto* s = dynamic_cast<SynthSoundWithBitmask*> (sound);
+
+    if (s == nullptr)
+        return data;
+
+    const auto bitmask = s->getBitmask();
+
+    for (int i = 0; i < numGroupStartEntries; ++i)
+    {
+        const auto& entry = groupStartTable[(size_t) i];
+
+        if (! juce::isPositiveAndBelow ((int) entry.layerIndex, layers.size()))
+            continue;
+
+        if (getSoundValue (*layers.getUnchecked (entry.layerIndex), bitmask) != entry.groupValue)
+            continue;
+
+        data.event = e;
+        data.sound = sound;
+        data.delaySamples = entry.values[DelayIndex];
+        data.startOffset = entry.values[StartOffsetIndex];
+        data.fadeInSeconds = entry.values[FadeInIndex];
+        data.stopPosition = entry.values[FixedLengthIndex];
+        data.targetGain = entry.values[GainIndex] == 0.0 ? 1.0 : entry.values[GainIndex];
+        return data;
+    }
+
+    return data;
+}
+
+void ComplexGroupManager::handleEventForLayers (const KobuEvent& e)
+{
+    ScopedAudioRead sr (*this);
+
+    if (e.isAllNotesOff())
+        for (auto* l : layers)
+            l->resetState (*this);
+
+    for (int i = 0; i < eventLayers.size; ++i)
+        eventLayers.items[(size_t) i]->handleEvent (*this, e);
+}
+
+int ComplexGroupManager::getVoiceStartOffset (const KobuEvent& e, const SynthSoundWithBitmask& sound, int sampleRate)
+{
+    ScopedAudioRead sr (*this);
+    int offset = 0;
+
+    for (int i = 0; i < voiceStartLayers.size; ++i)
+    {
+        auto* l = voiceStartLayers.items[(size_t) i];
+        offset += l->getVoiceStartOffset (*this, e, l->getSoundValue (sound.getBitmask()), sampleRate);
+    }
+
+    return offset;
+}
+
+bool ComplexGroupManager::applyGainModulation (const KobuEvent& e, int voiceIndex, float* gainValues, int startIndex, int numValues,
+                                               std::uint64_t bitmask, bool isFirstBlock)
+{
+    ScopedAudioRead sr (*this);
+    bool changed = false;
+
+    for (int i = 0; i < gainLayers.size; ++i)
+        changed = gainLayers.items[(size_t) i]->applyGainModulation (e, voiceIndex, gainValues, startIndex, numValues, bitmask, isFirstBlock)
+                  || changed;
+
+    return changed;
+}
+
+//==============================================================================
+SynthSoundWithBitmask* ComplexGroupManager::getVoiceSound (const ModulatorSynthVoice& v) noexcept
+{
+    return dynamic_cast<SynthSoundWithBitmask*> (v.getCurrentlyPlayingSound().get());
+}
+
+void ComplexGroupManager::fadeOutVoice (ModulatorSynthVoice& v, double seconds) noexcept
+{
+    auto& fade = v.getVolumeFade();
+
+    if (seconds == 0.0)
+    {
+        v.setEventGain (0.0f);
+        fade.current = fade.target = 0.0f;
+        fade.remaining = 0;
+        return;
+    }
+
+    const int n = (int) std::floor (v.getSampleRate() * seconds);
+
+    if (fade.target != 0.0f)
+    {
+        fade.target = 0.0f;
+        fade.total = fade.remaining = juce::jmax (0, n);
+
+        if (n >= 1)
+        {
+            fade.step = (0.0f - fade.current) / (float) n;
+        }
+        else
+        {
+            fade.current = 0.0f;
+            v.setEventGain (0.0f);
+        }
+    }
+    else if (n != fade.total)
+    {
+        fade.total = fade.remaining = juce::jmax (0, n);
+
+        if (n >= 1)
+        {
+            fade.step = (fade.target - fade.current) / (float) n;
+        }
+        else
+        {
+            fade.current = fade.target;
+            v.setEventGain (fade.target);
+        }
+    }
+}
+
+//==============================================================================
+void ComplexGroupManager::prepare (const ProcessSpecs& specs)
+{
+    processSpecs = specs;
+    processSpecs.voiceIndex = nullptr;
+    prepareLayers();
+}
+
+void ComplexGroupManager::prepareLayers()
+{
+    if (! processSpecs.isPrepared())
+        return;
+
+    if (gainLayers.size > 0 && gainBufferSize < processSpecs.blockSize)
+    {
+        juce::HeapBlock<float> newBuffer ((size_t) processSpecs.blockSize, true);
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+            gainBuffer.swapWith (newBuffer);
+            gainBufferSize = processSpecs.blockSize;
+        }
+    }
+
+    ProcessSpecs controlRate;
+    controlRate.sampleRate = processSpecs.sampleRate * 0.125;
+    controlRate.blockSize = (int) (processSpecs.blockSize * 0.125);
+    controlRate.numChannels = 1;
+    controlRate.voiceIndex = processSpecs.voiceIndex;
+
+    ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+
+    for (auto* l : layers)
+        l->prepare (controlRate);
+}
+
+void ComplexGroupManager::setGlobalModulatorSource (GlobalModulatorSource* source)
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+    globalModSource = source;
+
+    // Cross-fade layers resolve their source again.
+    for (auto* l : layers)
+        if (l->logicType == XFade)
+            l->onPropertyChange (GroupManagerIds::sourceType, l->layerTree[GroupManagerIds::sourceType]);
+}
+
+void ComplexGroupManager::setGroupStartCallback (int layerIndex, VoiceStartCallback* callback)
+{
+    if (juce::isPositiveAndBelow (layerIndex, maxNumLayers))
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
+        groupStartCallbacks[(size_t) layerIndex] = callback;
+    }
+}
+
+ComplexGroupManager::VoiceStartCallback* ComplexGroupManager::getGroupStartCallback (int layerIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (layerIndex, maxNumLayers) ? groupStartCallbacks[(size_t) layerIndex].get() : nullptr;
+}
+
+void ComplexGroupManager::samplePropertyChanged (ModulatorSamplerSound*, const juce::Identifier& id, const juce::var&)
+{
+    if (id == SamplePropertyIds::RRGroup || id == SamplePropertyIds::LoKey || id == SamplePropertyIds::HiKey)
+        updater.triggerAsyncUpdate();
+}
+
+} // namespace kobu

@@ -1,0 +1,135 @@
+// The group manager's audio path: note-on collection over cached note lists, the layers' event
+// handling, start records and gain modulation allocate nothing (and, in the sanitizer build,
+// neither lock nor block).
+
+#include "GroupManagerTestHelpers.h"
+
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "support/AllocationCounter.h"
+
+namespace kobu::test::groups
+{
+namespace
+{
+
+class ComplexGroupManagerRealtimeTest : public GroupManagerTest
+{
+};
+
+TEST_F (ComplexGroupManagerRealtimeTest, CollectingSoundsTouchesNoHeap)
+{
+    add (makeLayer ("RR", "1,2,3,4"));
+    add (makeLayer ("Keyswitch", "a,b", { { "LoKey", 24 }, { "ignorable", true } }));
+    add (makeLayer ("XFade", "p,f", { { "fadeTime", 20.0 } }));
+    add (makeLayer ("Custom", "x,y,z", { { "cached", true }, { "gainMod", true }, { "groupStart", true } }));
+    add (makeLayer ("Choke", "a,b,c,d", { { "matrixString", "1122" } }));
+
+    for (int rr = 1; rr <= 4; ++rr)
+        for (int c = 1; c <= 3; ++c)
+            for (int key = 36; key < 96; key += 6)
+                synth->addSound (new TestGroupSound (key, key + 5, inLayer (0, rr) | inLayer (1, 255) | inLayer (2, 1 + rr % 2)
+                                                                  | inLayer (3, c) | inLayer (4, rr)));
+
+    manager->rebuildCachedGroups();
+    manager->setLayerValue (3, 2, juce::dontSendNotification);
+
+    struct Recorder : public ComplexGroupManager::VoiceStartCallback
+    {
+        void onGroupStart (uint8_t, uint8_t) override   { ++calls; }
+        int calls = 0;
+    } recorder;
+
+    manager->setGroupStartCallback (3, &recorder);
+
+    std::vector<float> gains ((size_t) blockSize / 8, 1.0f);
+    SynthStack<ModulatorSynthSound*> stack;
+    int heapCalls = 0;
+    int collected = 0;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        auto on = noteOn (36 + i % 60, 0, (uint16_t) (i + 1), 1, 1 + i % 127);
+        on.setTransposeAmount (i % 7 == 0 ? 90 : 0);    // some keys leave the MIDI range
+        const KobuEvent cc (KobuEvent::Type::Controller, 1, 1, (uint8_t) (i % 128));
+
+        ScopedAllocationCounter allocations;
+
+        {
+            ScopedRealtimeContext realtime;
+
+            manager->handleEventForLayers (cc);
+            manager->handleEventForLayers (on);
+            stack.clear();
+            manager->collectSounds (on, stack);
+
+            for (auto* s : stack)
+            {
+                const auto data = manager->getVoiceStartData (on, s);
+                juce::ignoreUnused (data);
+                manager->applyGainModulation (on, i % 16, gains.data(), 0, (int) gains.size(),
+                                              static_cast<SynthSoundWithBitmask*> (s)->getBitmask(), i % 3 == 0);
+            }
+        }
+
+        heapCalls += allocations.getCount();
+        collected += stack.size();
+    }
+
+    manager->setGroupStartCallback (3, nullptr);
+
+    EXPECT_GT (collected, 0);
+    EXPECT_GT (recorder.calls, 0);
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (heapCalls, 0);
+    }
+}
+
+TEST_F (ComplexGroupManagerRealtimeTest, RenderingNotesThroughTheManagerTouchesNoHeap)
+{
+    add (makeLayer ("RR", "1,2"));
+    add (makeLayer ("Choke", "a,b", { { "matrixString", "11" }, { "id", "hats" } }));
+
+    for (int rr = 1; rr <= 2; ++rr)
+        for (int g = 1; g <= 2; ++g)
+            synth->addSound (new TestGroupSound (59 + g, 59 + g, inLayer (0, rr) | inLayer (1, g)));
+
+    manager->rebuildCachedGroups();
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    KobuEventBuffer events;
+    int heapCalls = 0;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        events.clear();
+        KobuEvent e (KobuEvent::Type::NoteOn, 1, (uint8_t) (60 + block % 2), 100);
+        e.setEventId ((uint16_t) (block + 1));
+        events.addEvent (e);
+        out.clear();
+
+        {
+            ScopedAllocationCounter allocations;
+
+            {
+                ScopedRealtimeContext realtime;
+                synth->renderWithModulators (out, events);
+            }
+
+            heapCalls += allocations.getCount();
+        }
+
+        mc.advanceUptime ((double) blockSize / sampleRate);
+    }
+
+    EXPECT_GT (synth->getNumActiveVoices(), 0);
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (heapCalls, 0);
+    }
+}
+
+} // namespace
+} // namespace kobu::test::groups
