@@ -7,6 +7,7 @@
 #include "frontend/controller/SampleManager.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "core/effects/EffectProcessorChain.h"
+#include "modules/sampler/EnvelopeFilterBank.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
@@ -223,6 +224,10 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
 
     sampleMap = std::make_unique<SampleMap> (this);
 
+    // Tempo sync is off until options in "TempoSynced" mode switch it on.
+    tempoSyncer.setVoiceHandler (&tempoVoiceHandler);
+    tempoSyncer.setEnabled (false);
+
     modChains.addDeclaration (this, "Sample Start", ModulatorChainList::Kind::VoiceStartOnly, Modulation::Gain);
     modChains.addDeclaration (this, "Group Fade", ModulatorChainList::Kind::Normal, Modulation::Gain);
     finaliseModChains();
@@ -270,6 +275,18 @@ static bool mayTakeSampleLock (const EngineLocks& locks) noexcept
 
 ModulatorSampler::~ModulatorSampler()
 {
+    if (tempoSyncRegistered.exchange (false))
+    {
+        try
+        {
+            getMainController()->removeTempoListener (&tempoSyncer);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            // The registry holds it by weak reference: a dead entry is skipped and pruned.
+        }
+    }
+
     // Some plug-in wrappers destroy an instance on a thread of their own that holds the
     // message manager's lock, which the lock order refuses every kind. The sampler then goes
     // without the locks, as the synth's own destructor does: it is about to disappear, and the
@@ -1345,9 +1362,36 @@ void ModulatorSampler::prepareToPlay (double newSampleRate, int samplesPerBlock)
     if (newSampleRate != -1.0 && samplesPerBlock > 0 && samplesPerBlock != lastPreparedBlockSize)
     {
         lastPreparedBlockSize = samplesPerBlock;
-        ScopedAudioLock sl (*this);
-        refreshMemoryUsage (false);
+
+        {
+            ScopedAudioLock sl (*this);
+            refreshMemoryUsage (false);
+        }
+
+        if (getEnvelopeFilters() != nullptr)
+            createEnvelopeFilters();
     }
+    else if (auto* bank = getEnvelopeFilters(); bank != nullptr && newSampleRate > 0.0 && bank->getSampleRate() != newSampleRate)
+    {
+        createEnvelopeFilters();
+    }
+}
+
+void ModulatorSampler::createEnvelopeFilters()
+{
+    auto bank = std::make_unique<EnvelopeFilterBank>();
+
+    if (getSampleRate() > 0.0)
+        bank->prepare (getSampleRate(), juce::jmax (1, getLargestBlockSize()), 2);
+
+    {
+        // No block renders while the bank changes hands.
+        ScopedAudioLock sl (*this);
+        envelopeFilters.store (bank.get());
+        std::swap (ownedEnvelopeFilters, bank);
+    }
+
+    // The old bank (now in `bank`) goes here, outside the lock: no block can reach it.
 }
 
 void ModulatorSampler::renderWithModulators (juce::AudioBuffer<float>& outputAudio, KobuEventBuffer& inputEvents)
@@ -1357,10 +1401,8 @@ void ModulatorSampler::renderWithModulators (juce::AudioBuffer<float>& outputAud
 
     if (timestretchMode.load() == TimestretchOptions::TimeVariant)
     {
-        const double ratio = timestretchRatio.load();
-
         for (auto* v : activeVoices)
-            static_cast<ModulatorSamplerVoice*> (v)->setTimestretchRatio (ratio);
+            static_cast<ModulatorSamplerVoice*> (v)->setTimestretchRatio (getCurrentTimestretchRatio (v->getVoiceIndex()));
     }
 
     ModulatorSynth::renderWithModulators (outputAudio, inputEvents);
@@ -1502,8 +1544,12 @@ void ModulatorSampler::prepareVoiceStart (int voiceIndex, const KobuEvent& e)
     else
         v->setSampleStartModValue (-(float) e.getStartOffset());
 
-    if (timestretchMode.load() != TimestretchOptions::Disabled)
-        v->setTimestretchRatio (timestretchRatio.load());
+    // "TempoSynced" voices work out their sound's tempo first, when they start (the sound is
+    // theirs only then).
+    const int mode = timestretchMode.load();
+
+    if (mode == TimestretchOptions::VoiceStart || mode == TimestretchOptions::TimeVariant)
+        v->setTimestretchRatio (getCurrentTimestretchRatio (voiceIndex));
 }
 
 namespace samplerHooks
@@ -1598,18 +1644,58 @@ void ModulatorSampler::setTimestretchOptions (const TimestretchOptions& newOptio
     callWithVoicesKilled ([] (Processor* p)
     {
         if (auto* s = dynamic_cast<ModulatorSampler*> (p))
-        {
-            // Tempo sync joins with the tempo syncer; until then "TempoSynced" plays the fixed
-            // ratio.
-            s->timestretchMode.store (s->timestretchOptions.mode);
-
-            for (int i = 0; i < s->getNumVoices(); ++i)
-                if (auto* v = s->getSamplerVoice (i))
-                    v->setTimestretchOptions (s->timestretchOptions);
-        }
+            s->applyTimestretchOptions();
 
         return SafeFunctionCall::succeeded;
     }, true);
+}
+
+void ModulatorSampler::applyTimestretchOptions()
+{
+    const bool synced = timestretchOptions.mode == TimestretchOptions::TempoSynced;
+
+    timestretchMode.store (timestretchOptions.mode);
+    tempoSyncer.setEnabled (synced);
+
+    if (synced)
+    {
+        tempoVoiceHandler.setEnabled (true);
+
+        if (! tempoSyncRegistered.exchange (true))
+            getMainController()->addTempoListener (&tempoSyncer);
+    }
+    else
+    {
+        tempoVoiceHandler.setEnabled (false);
+        tempoVoiceHandler.setVoiceIndex (-1);
+        tempoVoiceHandler.clearAllVoicesThread();
+
+        if (tempoSyncRegistered.exchange (false))
+            getMainController()->removeTempoListener (&tempoSyncer);
+    }
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSamplerVoice (i))
+            v->setTimestretchOptions (timestretchOptions);
+}
+
+double ModulatorSampler::getCurrentTimestretchRatio (int voiceIndex) noexcept
+{
+    const brel::Types::PolyHandler::ScopedVoiceSetter voice (tempoVoiceHandler, voiceIndex);
+    return tempoSyncer.getRatio (timestretchRatio.load());
+}
+
+double ModulatorSampler::updateTempoSyncSource (int voiceIndex, ModulatorSamplerSound& sound) noexcept
+{
+    const brel::Types::PolyHandler::ScopedVoiceSetter voice (tempoVoiceHandler, voiceIndex);
+    auto* first = sound.getReferenceToSound (0);
+
+    // Only a rate that preloading found already: the audio thread never opens the file.
+    const double rate = first != nullptr ? first->getKnownSampleRate() : -1.0;
+    const double length = first != nullptr ? (double) first->getSampleLength() : 0.0;
+    const double quarters = sound.getNumQuarters() != 0.0 ? sound.getNumQuarters() : timestretchOptions.numQuarters;
+
+    return tempoSyncer.setSourceForCurrentVoice (rate > 0.0 ? length : 0.0, rate, quarters);
 }
 
 void ModulatorSampler::setTimestretchRatio (double newRatio) noexcept

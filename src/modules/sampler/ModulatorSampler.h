@@ -7,6 +7,8 @@
 #include "frontend/controller/SampleManager.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
+#include "nodegraph/core/PolyHandler.h"
+#include "nodegraph/core/stretch_player.h"
 #include "resources/pools/PoolReference.h"
 #include "streaming/codec/MavoSampleBuffer.h"
 
@@ -21,6 +23,7 @@ namespace kobu
 class SampleMap;
 class ModulatorSamplerVoice;
 class ComplexGroupManager;
+class EnvelopeFilterBank;
 
 /**
     "StreamingSampler": the sound generator that plays the samples of one sample map from disk.
@@ -299,6 +302,30 @@ public:
     void setTimestretchRatio (double newRatio) noexcept;
     double getTimestretchRatio() const noexcept                 { return timestretchRatio.load(); }
 
+    /** The follower of the host tempo behind "TempoSynced" stretching, with one record per
+        voice. It listens to the host tempo only while that mode is on.
+    */
+    using TempoSyncer = vantra::core::stretch_player<256>::tempo_syncer;
+
+    /** The stretch ratio of a voice (audio thread): the fixed ratio, or in "TempoSynced" mode
+        host tempo / the tempo of the voice's sample (at most 2).
+    */
+    double getCurrentTimestretchRatio (int voiceIndex) noexcept KOBU_NONBLOCKING;
+
+    /** Works out the tempo of the sound a voice starts ("TempoSynced" mode, audio thread): its
+        first microphone's length at its rate spans the sound's "NumQuarters", else the
+        options' count, else the power of two of quarters nearest to its length at the host
+        tempo. A sound whose rate is not known yet gets no tempo: its voice keeps the fixed
+        ratio. Returns the tempo (0 for none).
+    */
+    double updateTempoSyncSource (int voiceIndex, ModulatorSamplerSound& sound) noexcept KOBU_NONBLOCKING;
+
+    TempoSyncer& getTempoSyncer() noexcept                      { return tempoSyncer; }
+    brel::Types::PolyHandler& getTempoVoiceHandler() noexcept   { return tempoVoiceHandler; }
+
+    /** Whether the tempo syncer is registered with the host tempo. */
+    bool isTempoSyncRegistered() const noexcept                 { return tempoSyncRegistered.load(); }
+
     //==============================================================================
     // Shared voice buffers (sized by refreshMemoryUsage(), read by the voices)
 
@@ -454,6 +481,23 @@ public:
 
     float getGroupGain (int groupIndex) const;
 
+    //==============================================================================
+    // Low-pass envelope filters
+
+    /** Builds a new bank of low-pass filters for the voices of sounds with a low-pass envelope
+        table (prepared when the sampler has a rate) and swaps it in under the AudioLock; the
+        old bank is deleted after the swap, when no block can use it any more.
+    */
+    void createEnvelopeFilters();
+
+    /** The bank the voices use, or null before any sound had a low-pass table. */
+    EnvelopeFilterBank* getEnvelopeFilters() const noexcept     { return envelopeFilters.load(); }
+
+    /** The number of filter stages of the low-pass envelope ("LowPassEnvelopeOrder" / 6,
+        at least 1).
+    */
+    int getLowPassEnvelopeStages() const noexcept               { return juce::jmax (1, lowPassOrder.load()); }
+
 private:
     void recomputeVoiceLimit();
     void setPurgedInternal (int value);
@@ -513,6 +557,16 @@ private:
     int lastPreparedBlockSize = 0;
 
     TimestretchOptions timestretchOptions;
+
+    std::unique_ptr<EnvelopeFilterBank> ownedEnvelopeFilters;
+    std::atomic<EnvelopeFilterBank*> envelopeFilters { nullptr };
+
+    brel::Types::PolyHandler tempoVoiceHandler;
+    TempoSyncer tempoSyncer;
+    std::atomic<bool> tempoSyncRegistered { false };
+
+    /** The job of setTimestretchOptions(): the mode, the tempo listener and the voices. */
+    void applyTimestretchOptions();
 
     std::unique_ptr<mavo::MavoSampleBuffer> temporaryVoiceBuffer;
     juce::AudioBuffer<float> temporaryStereoBuffer;

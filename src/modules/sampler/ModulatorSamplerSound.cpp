@@ -3,6 +3,8 @@
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "modules/sampler/EnvelopeTable.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "resources/pools/PoolReference.h"
 #include "streaming/loader/MonolithFileLocator.h"
@@ -126,6 +128,9 @@ ModulatorSamplerSound::ModulatorSamplerSound (MainController* mc, const juce::Va
 
 ModulatorSamplerSound::~ModulatorSamplerSound()
 {
+    for (int i = 0; i < numEnvelopeTypes; ++i)
+        deleteEnvelopeTable (i);
+
     if (auto* p = pool.get())
     {
         // The streaming sounds may die here: not while the pool reads their weak references.
@@ -312,6 +317,13 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
 
     const int i = (int) newValue;
 
+    if (id == GainTable || id == PitchTable || id == LowPassTable)
+    {
+        const int type = id == GainTable ? EnvelopeTable::Gain : (id == PitchTable ? EnvelopeTable::Pitch : EnvelopeTable::LowPass);
+        updateEnvelopeTable (type, newValue.toString());
+        return;
+    }
+
     if (isHeavyweightProperty (id))
     {
         auto* owner = sampler.get();
@@ -426,6 +438,55 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
 
     if (getHighestPitchRatio() > 8.0)
         loadEntireSampleIfMaxPitch();
+}
+
+void ModulatorSamplerSound::updateEnvelopeTable (int type, const juce::String& text)
+{
+    auto* existing = envelopeTables[(size_t) type].load();
+
+    if (text.isEmpty())
+    {
+        deleteEnvelopeTable (type);
+        return;
+    }
+
+    if (existing != nullptr)
+    {
+        // An undo or a script wrote another curve: the table follows its property.
+        existing->restoreIfChanged (text);
+        return;
+    }
+
+    envelopeTables[(size_t) type].store (new EnvelopeTable (*this, (EnvelopeTable::Type) type, text));
+
+    if (type == EnvelopeTable::LowPass)
+        if (auto* s = dynamic_cast<ModulatorSampler*> (sampler.get()))
+            s->createEnvelopeFilters();
+}
+
+void ModulatorSamplerSound::deleteEnvelopeTable (int type)
+{
+    std::unique_ptr<EnvelopeTable> old (envelopeTables[(size_t) type].exchange (nullptr));
+
+    if (old == nullptr)
+        return;
+
+    // A block that read the table before it was unhooked ends before the AudioLock is free.
+    auto* owner = sampler.get();
+
+    if (owner != nullptr && getMainController() != nullptr)
+    {
+        try
+        {
+            const LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock,
+                                              owner->isAttachedToTree());
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            // The AudioLock is the last of the order; no thread is refused it.
+            jassertfalse;
+        }
+    }
 }
 
 void ModulatorSamplerSound::loadEntireSampleIfMaxPitch()

@@ -7,6 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <atomic>
 
 namespace kobu
@@ -32,12 +33,19 @@ class Processor;
 
     Voices read the gain and the pitch factor atomically; the other fields are plain and only
     change while no voice plays the sound.
+
+    Up to three envelope tables (gain, pitch, low-pass) shape the sound over the length of its
+    sample; each exists while its property ("GainTable", "PitchTable", "LowPassTable") holds
+    text. Voices reach them through getEnvelopeTable(); a table that goes is unhooked first
+    and deleted only where no block renders.
 */
 class ModulatorSamplerSound : public SynthSoundWithBitmask,
                               public ControlledObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>;
+
+    class EnvelopeTable;
 
     /** Where a new sound takes its streaming sounds from. */
     struct Context
@@ -159,6 +167,12 @@ public:
     /** The microphones purged because their position is switched off. */
     juce::BigInteger& getPurgedChannels() noexcept                  { return purgedChannels; }
 
+    /** The envelope table of a type (EnvelopeTable::Type), or null. Voices call it. */
+    EnvelopeTable* getEnvelopeTable (int type) const noexcept
+    {
+        return juce::isPositiveAndBelow (type, numEnvelopeTypes) ? envelopeTables[(size_t) type].load() : nullptr;
+    }
+
     juce::ValueTree getData() const noexcept                        { return data; }
     MavoMonolithInfo* getMonolith() const noexcept                  { return monolith.get(); }
 
@@ -168,6 +182,15 @@ private:
     int getFirstMicLength() const;
     int getIntProperty (const juce::Identifier& id) const       { return (int) getSampleProperty (id); }
     void loadEntireSampleIfMaxPitch();
+
+    /** Creates, refreshes or deletes the table of a type for the property's new text. */
+    void updateEnvelopeTable (int type, const juce::String& text);
+
+    /** Unhooks the table of a type and deletes it where no block renders. */
+    void deleteEnvelopeTable (int type);
+
+    static constexpr int numEnvelopeTypes = 3;
+    std::array<std::atomic<EnvelopeTable*>, numEnvelopeTypes> envelopeTables {};
 
     juce::ValueTree data;
     juce::UndoManager* undoManager = nullptr;

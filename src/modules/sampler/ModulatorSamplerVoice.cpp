@@ -3,6 +3,8 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modulation/ModulatorChain.h"
 #include "frontend/controller/MainController.h"
+#include "modules/sampler/EnvelopeFilterBank.h"
+#include "modules/sampler/EnvelopeTable.h"
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
@@ -165,6 +167,7 @@ bool ModulatorSamplerVoice::startNoteCommon (int noteNumber, float velocity, juc
 
     // Rounded: the velocity came as an integer over 127, and truncating could lose one step.
     velocityXFadeGain = getVelocityXFadeGain (*currentlyPlayingSamplerSound, juce::roundToInt (velocity * 127.0f));
+    startTempoSync();
 
     if (playFromPurger != nullptr && currentlyPlayingSamplerSound->getNumMultiMicSamples() > 0)
     {
@@ -206,6 +209,8 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
 
     if (startNoteCommon (midiNoteNumber, velocity, s))
         startVoiceInternal (startedNote, velocity);
+
+    resetLowPassEnvelope();
 }
 
 void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
@@ -271,7 +276,74 @@ const float* ModulatorSamplerVoice::preparePitchValues (double pitch, int startS
 
 double ModulatorSamplerVoice::getTempoSyncedRatio() const noexcept
 {
-    return sampler->getTimestretchRatio();
+    return sampler->getCurrentTimestretchRatio (getVoiceIndex());
+}
+
+double ModulatorSamplerVoice::applyPitchEnvelope (double pitchFactor) const noexcept
+{
+    if (auto* sound = currentlyPlayingSamplerSound)
+        if (auto* table = sound->getEnvelopeTable (ModulatorSamplerSound::EnvelopeTable::Pitch))
+            return pitchFactor * (double) table->getValueAt (voiceUptime);
+
+    return pitchFactor;
+}
+
+float ModulatorSamplerVoice::applyGainEnvelope (double uptimeBefore, double uptimeAfter, int startSample, int numSamples) noexcept
+{
+    auto* sound = currentlyPlayingSamplerSound;
+    auto* table = sound != nullptr ? sound->getEnvelopeTable (ModulatorSamplerSound::EnvelopeTable::Gain) : nullptr;
+
+    if (table == nullptr || numSamples <= 0)
+        return 1.0f;
+
+    const float g0 = table->getValueAt (uptimeBefore);
+    const float g1 = table->getValueAt (uptimeAfter);
+
+    if (std::abs (g0 - g1) < 0.001f)
+        return g0;
+
+    if (! voiceBuffer.hasBeenCleared())
+        voiceBuffer.applyGainRamp (startSample, numSamples, g0, g1);
+
+    return 1.0f;
+}
+
+void ModulatorSamplerVoice::applyLowPassEnvelope (double uptimeBefore, int startSample, int numSamples) noexcept
+{
+    auto* sound = currentlyPlayingSamplerSound;
+    auto* table = sound != nullptr ? sound->getEnvelopeTable (ModulatorSamplerSound::EnvelopeTable::LowPass) : nullptr;
+    auto* bank = sampler->getEnvelopeFilters();
+
+    if (table == nullptr || bank == nullptr)
+        return;
+
+    bank->setNumActiveStages (sampler->getLowPassEnvelopeStages());
+    bank->setFrequency (getVoiceIndex(), (double) table->getValueAt (uptimeBefore));
+    bank->process (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+}
+
+void ModulatorSamplerVoice::resetLowPassEnvelope() noexcept
+{
+    auto* sound = currentlyPlayingSamplerSound;
+
+    if (sound == nullptr || sound->getEnvelopeTable (ModulatorSamplerSound::EnvelopeTable::LowPass) == nullptr)
+        return;
+
+    if (auto* bank = sampler->getEnvelopeFilters())
+    {
+        bank->setNumActiveStages (sampler->getLowPassEnvelopeStages());
+        bank->resetVoice (getVoiceIndex());
+    }
+}
+
+void ModulatorSamplerVoice::startTempoSync() noexcept
+{
+    if (currentlyPlayingSamplerSound == nullptr
+        || sampler->getTimestretchMode() != ModulatorSampler::TimestretchOptions::TempoSynced)
+        return;
+
+    sampler->updateTempoSyncSource (getVoiceIndex(), *currentlyPlayingSamplerSound);
+    setTimestretchRatio (getTempoSyncedRatio());
 }
 
 float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool& varying) noexcept
@@ -383,9 +455,13 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     if (! voiceBuffer.hasBeenCleared())
         voiceBuffer.clear();
 
+    const double uptimeBefore = voiceUptime;
     wrapper.renderNextBlock (voiceBuffer, startSample, numSamples);
 
-    const float envelopeGain = applyGainEnvelope();
+    // A voice that has not reached its sample yet (negative uptime) gets no envelope.
+    const float envelopeGain = wrapper.getVoiceUptime() >= 0.0
+                                 ? applyGainEnvelope (uptimeBefore, wrapper.getVoiceUptime(), startSample, numSamples)
+                                 : 1.0f;
     voiceUptime = wrapper.getVoiceUptime();
 
     // What the rest of the block needs of the sound, read before a reset lets go of it.
@@ -416,6 +492,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     if (right != 1.0f)
         juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (1, startSample), right, numSamples);
+
+    applyLowPassEnvelope (uptimeBefore, startSample, numSamples);
 
     firstBlock = false;
     renderPolyphonicEffects (startSample, numSamples);

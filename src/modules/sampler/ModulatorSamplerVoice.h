@@ -25,9 +25,10 @@ namespace kobu
     and only then starts the voice; until then the voice renders silence.
 
     The first microphone of the sound is played; MultiMicModulatorSamplerVoice plays them all.
-    Envelope tables of sounds (gain, pitch, low-pass) and a tempo-synced stretch ratio are not
-    applied yet: applyPitchEnvelope(), applyGainEnvelope() and getTempoSyncedRatio() are where
-    they join.
+    The sound's envelope tables shape each block: the pitch table the block's pitch, the gain
+    table its level (a ramp from the position before the block to the one after it), the
+    low-pass table the cut-off of the sampler's envelope filters. In "TempoSynced" mode the
+    stretch ratio follows the host tempo every block.
 
     startNote(), calculateBlock(), stopNote() and resetVoice() run on the audio thread and never
     allocate or wait. The setters of buffer sizes, buffer formats and stretch options run in the
@@ -128,16 +129,36 @@ protected:
     /** The pitch the voice streams at for a note (key tracking, global pitch factor). */
     double getNotePitch (int noteNumber) const noexcept;
 
-    /** Where a pitch envelope table of the sound joins; 1 without one. */
-    double applyPitchEnvelope (double pitchFactor) const noexcept    { return pitchFactor; }
+    /** The pitch factor times the sound's pitch envelope at the voice's position (unchanged
+        without a pitch table).
+    */
+    double applyPitchEnvelope (double pitchFactor) const noexcept;
 
-    /** Where a gain envelope table of the sound joins; 1 without one. */
-    float applyGainEnvelope() const noexcept                        { return 1.0f; }
+    /** The sound's gain envelope over the block just rendered, from the position before it to
+        the one after it: a change below 0.001 is returned as a constant factor; a larger one
+        is applied to every channel of the range as a linear ramp and 1 is returned. 1 without
+        a gain table.
+    */
+    float applyGainEnvelope (double uptimeBefore, double uptimeAfter, int startSample, int numSamples) noexcept;
 
-    /** The stretch ratio in "TempoSynced" mode: the sampler's fixed ratio until tempo sync
-        joins.
+    /** Runs the sampler's low-pass envelope filters over the range, with the cut-off of the
+        sound's low-pass table at the block's start position. Nothing without a low-pass table
+        or a filter bank.
+    */
+    void applyLowPassEnvelope (double uptimeBefore, int startSample, int numSamples) noexcept;
+
+    /** Clears this voice's state in the low-pass envelope filters when its sound uses them. */
+    void resetLowPassEnvelope() noexcept;
+
+    /** The stretch ratio in "TempoSynced" mode: host tempo / the tempo of this voice's sample
+        (the sampler's fixed ratio while tempo sync is off).
     */
     double getTempoSyncedRatio() const noexcept;
+
+    /** In "TempoSynced" mode: works out the tempo of the sound the voice starts and gives the
+        streaming voices the ratio that plays it in time.
+    */
+    void startTempoSync() noexcept;
 
     /** The gain of the voice's group: the group fade with crossfade groups, else the
         sampler's per-group gain. Writes per-sample fade values into the scratch buffer and

@@ -106,6 +106,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
     if (! voiceBuffer.hasBeenCleared())
         voiceBuffer.clear();
 
+    const double uptimeBefore = voiceUptime;
     const int numPairs = juce::jmin ((int) wrappers.size(), voiceBuffer.getNumChannels() / 2);
     bool anyPlaying = false;
     bool anyRendered = false;
@@ -145,7 +146,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
 
         const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
         const float constantGainMod = getOwnerSynth()->getGainValuesForVoice() != nullptr ? 1.0f : getOwnerSynth()->getConstantGainModValue();
-        const float gain = sound->getGain() * applyGainEnvelope() * constantGainMod * groupGain * normalisation * velocityXFadeGain;
+        const float gain = sound->getGain() * applyGainEnvelope (uptimeBefore, voiceUptime, startSample, numSamples) * constantGainMod * groupGain * normalisation * velocityXFadeGain;
         const float left = gain * sound->getBalance (true);
         const float right = gain * sound->getBalance (false);
 
