@@ -4,7 +4,7 @@
 // the same notes on the same samples, held in memory.
 //
 // Counters: oursNs, besideNs and ratio (time per block, ours over JUCE's), allocations (heap
-// calls in either render; must stay 0), lateBuffers (voice data that came too late from the
+// calls in our render; must stay 0), besideAllocations (the same in JUCE's), lateBuffers (voice data that came too late from the
 // loading thread; must be 0) and voices (the most voices of ours sounding at once).
 
 #include "BesideCounters.h"
@@ -200,7 +200,7 @@ void BM_SamplerDemoSet256Voices (benchmark::State& state)
 
     juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
     std::chrono::steady_clock::duration oursTime {}, theirsTime {};
-    int64_t allocations = 0;
+    int64_t allocations = 0, besideAllocations = 0;
     int maxVoices = 0;
     bool sounded = false;
 
@@ -213,25 +213,34 @@ void BM_SamplerDemoSet256Voices (benchmark::State& state)
 
         for (int block = 0; block < numBlocks; ++block)
         {
-            int count = 0;
+            int count = 0, theirCount = 0;
 
             {
                 test::ScopedAllocationCounter counter;
                 const auto t0 = std::chrono::steady_clock::now();
                 ours->render (a, events[(size_t) block]);
                 const auto t1 = std::chrono::steady_clock::now();
+                count = counter.getCount();
+                oursTime += t1 - t0;
+            }
+
+            {
+                // JUCE's voice stealing builds a list of the busy voices on the heap.
+                test::ScopedAllocationCounter counter;
+                const auto t1 = std::chrono::steady_clock::now();
                 b.clear();
                 theirs.renderNextBlock (b, midi[(size_t) block], 0, blockSize);
                 const auto t2 = std::chrono::steady_clock::now();
-                count = counter.getCount();
-
-                oursTime += t1 - t0;
+                theirCount = counter.getCount();
                 theirsTime += t2 - t1;
             }
 
             // The first blocks may size what they need; from the second second on nothing.
             if (block * blockSize >= (int) playbackRate)
+            {
                 allocations += count;
+                besideAllocations += theirCount;
+            }
 
             maxVoices = juce::jmax (maxVoices, ours->root.getNumActiveVoices());
             sounded = sounded || a.getMagnitude (0, blockSize) > 0.0f;
@@ -255,6 +264,7 @@ void BM_SamplerDemoSet256Voices (benchmark::State& state)
                          allocations);
     state.counters["lateBuffers"] = (double) (SampleLoader::getNumLateBuffers() - lateBefore);
     state.counters["voices"] = maxVoices;
+    state.counters["besideAllocations"] = (double) besideAllocations;
 }
 
 BENCHMARK (BM_SamplerDemoSet256Voices)->Arg (10)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
