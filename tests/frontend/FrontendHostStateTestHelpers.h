@@ -55,7 +55,7 @@ namespace hostStateTest
         auto fp = std::make_unique<FrontendProcessor> (readTreeWithInterface(), nullptr, nullptr, nullptr, nullptr, nullptr);
         fp->setMacroControlsEnabled (true);
 
-        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()); jmp == nullptr)
+        if (auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get()); jmp == nullptr)
         {
             auto* midiChain = fp->getRootChain()->getMidiProcessorChain();
 
@@ -64,7 +64,7 @@ namespace hostStateTest
                     script->setFrontInterface (true);
         }
 
-        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()))
+        if (auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get()))
         {
             auto* content = jmp->getScriptingContent();
 
