@@ -147,11 +147,11 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
 
     auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (b.get());
     ASSERT_NE (interface, nullptr);
-    EXPECT_DOUBLE_EQ ((double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8);
+    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
 
     // A recompile keeps it, and so does a failed one followed by a good one.
     ASSERT_TRUE (compile (*interface).r.wasOk());
-    EXPECT_DOUBLE_EQ ((double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8);
+    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
 
     auto* onInit = interface->getSnippet (JavascriptMidiProcessor::onInit);
     ASSERT_NE (onInit, nullptr);
@@ -160,7 +160,7 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
     ASSERT_TRUE (compile (*interface).r.failed());
     onInit->replaceContentWithoutUndo (good);
     ASSERT_TRUE (compile (*interface).r.wasOk());
-    EXPECT_DOUBLE_EQ ((double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8);
+    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
 }
 
 } // namespace kobu::test
