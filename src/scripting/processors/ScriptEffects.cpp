@@ -44,7 +44,7 @@ JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, cons
       VoiceEffectProcessor (mc, id, numVoices)
 {
     addCallback ("onInit");
-    addCallback ("onControl", "number value");
+    addCallback ("onControl");
 
     createContent();
 
