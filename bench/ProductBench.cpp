@@ -7,6 +7,8 @@
 // block takes as a share of the block's own length (0.01 = 1% of the real time); the product's
 // share is the figure every module added to the tree is measured by.
 //
+// BM_InterfaceScriptCompile: one compile of the product's interface script.
+//
 // BM_ProductInstanceCreation: an instance created from the embedded data and destroyed again,
 // with the time of each step of the creation (as createPluginFromSource() takes them) and the
 // heap that the instance holds. The first instance of the process is measured apart from the
@@ -23,6 +25,7 @@
 #include "identifiers/StaticTypefaces.h"
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/zstd/ZCompressor.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "support/AllocationCounter.h"
 
@@ -270,8 +273,32 @@ void BM_ProductInstanceCreation (benchmark::State& state)
     state.counters["heap_MB"] = average (sum.heapBytes) / 1.0e6;
 }
 
+/** The compile of the product's interface script (the embedded "Interface.js" of an instance
+    made from the embedded data), with no audio running: it runs at once on this thread.
+*/
+void BM_InterfaceScriptCompile (benchmark::State& state)
+{
+    std::unique_ptr<juce::AudioProcessor> instance (createPluginFromEmbeddedData());
+    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (dynamic_cast<MainController*> (instance.get()));
+
+    if (interface == nullptr)
+    {
+        state.SkipWithError ("the product has no interface script");
+        return;
+    }
+
+    bool ok = true;
+
+    for (auto _ : state)
+        interface->compileScript ([&ok] (const JavascriptProcessor::SnippetResult& r) { ok = ok && r.r.wasOk(); });
+
+    if (! ok)
+        state.SkipWithError ("the interface script failed to compile");
+}
+
 } // namespace kobu::productBench
 
+BENCHMARK (kobu::productBench::BM_InterfaceScriptCompile)->Unit (benchmark::kMillisecond);
 BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_ProductInstanceCreation)->Unit (benchmark::kMillisecond);

@@ -366,6 +366,7 @@ struct BenchScriptProcessor : public kobu::JavascriptProcessor,
                               public kobu::ProcessorWithScriptingContent
 {
     BenchScriptProcessor() : kobu::JavascriptProcessor (nullptr), kobu::ProcessorWithScriptingContent (nullptr) {}
+    int getOnControlCallbackIndex() const override { return 0; }
 };
 
 void BM_ScriptCallSyncBesideJuceCallFunction (benchmark::State& state)

@@ -6,6 +6,10 @@ Content.makeFrontInterface(900, 600);
 const var effectNames = ["Wobble", "Width", "Tone", "Saturation", "Reverb",
                          "Gate", "Filter", "Delay", "Chorus"];
 
+// The tone of the instrument; user presets and the host's state keep its value.
+const var Tone = Content.addKnob("Tone", 10, 10);
+Tone.set("defaultValue", 0.5);
+
 function onNoteOn()
 {
 }

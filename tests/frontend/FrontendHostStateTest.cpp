@@ -32,7 +32,7 @@ TEST (FrontendHostState, FreshInstanceGetsTheSameControlDataBack)
     using namespace hostStateTest;
 
     auto a = makeInstance();
-    auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (a.get());
+    auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (a.get());
     ASSERT_NE (jmp, nullptr);
     ASSERT_TRUE (jmp->isFront());
 
@@ -83,7 +83,7 @@ TEST (FrontendHostState, FreshInstanceGetsTheSameControlDataBack)
 
     EXPECT_TRUE (decode (save (*b)).isEquivalentTo (tree)) << decode (save (*b)).toXmlString() << tree.toXmlString();
 
-    auto* restored = JavascriptMidiProcessor::findFirstInModuleTree (b.get());
+    auto* restored = JavascriptMidiProcessor::findFrontInterfaceProcessor (b.get());
     EXPECT_EQ ((double) restored->getScriptingContent()->getComponentValue ("Drive"), 0.75);
     EXPECT_EQ (findModule (*b, soundGeneratorId)->getAttribute (ModulatorSynth::Gain), 0.5f);
     EXPECT_TRUE (b->getMidiControllerAutomationHandler().getMPEData().isMpeEnabled());

@@ -56,7 +56,7 @@ namespace hostStateTest
         auto fp = makeProductProcessor (readTreeWithInterface());
         fp->setMacroControlsEnabled (true);
 
-        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()); jmp == nullptr)
+        if (auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get()); jmp == nullptr)
         {
             auto* midiChain = fp->getRootChain()->getMidiProcessorChain();
 
@@ -65,7 +65,7 @@ namespace hostStateTest
                     script->setFrontInterface (true);
         }
 
-        if (auto* jmp = JavascriptMidiProcessor::findFirstInModuleTree (fp.get()))
+        if (auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get()))
         {
             auto* content = jmp->getScriptingContent();
 

@@ -21,6 +21,8 @@ public:
     {
     }
 
+    int getOnControlCallbackIndex() const override { return 0; }
+
     /** A fresh engine (the previous one ends) that has run the code. */
     KobuJavascriptEngine& compile (const juce::String& code)
     {

@@ -195,27 +195,49 @@ juce::var KobuJavascriptEngine::evaluate (const juce::String& expression, juce::
 
 juce::Result KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments)
 {
+    auto result = juce::Result::ok();
+    runRootCallback (callbackIndex, arguments, numArguments, &result);
+    return result;
+}
+
+juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments,
+                                                 juce::Result* result)
+{
     auto* callback = root->getSpecialData().callbacks[callbackIndex].get();
 
-    if (callback == nullptr || ! callback->isDefined())
-        return juce::Result::ok();
+    if (callback == nullptr)
+        return {};
+
+    if (! callback->isDefined())
+    {
+        callback->cleanLocalProperties();
+        return {};
+    }
 
     for (int i = 0; i < juce::jmin (numArguments, callback->getNumArgs()); ++i)
         *callback->getParameterSlot (i) = arguments[i];
+
+    const auto fail = [result] (const juce::String& message)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail (message);
+    };
 
     try
     {
         root->startTimeLimit();
         callback->perform (root.get());
-        return juce::Result::ok();
+
+        if (result != nullptr)
+            *result = juce::Result::ok();
     }
     catch (const juce::String& message)
     {
-        return juce::Result::fail (message);
+        fail (message);
     }
     catch (RootObject::Error& e)
     {
-        return juce::Result::fail (root->formatErrorWithCallstack (e, callback->getName()));
+        fail (root->formatErrorWithCallstack (e, callback->getName()));
     }
     catch (Breakpoint& b)
     {
@@ -226,8 +248,11 @@ juce::Result KobuJavascriptEngine::runRootCallback (int callbackIndex, const juc
         sendBreakpointMessage (b.index);
 
         auto e = RootObject::Error::makeBreakpointHitError (b);
-        return juce::Result::fail (root->formatErrorWithCallstack (e, callback->getName()));
+        fail (root->formatErrorWithCallstack (e, callback->getName()));
     }
+
+    callback->cleanLocalProperties();
+    return juce::var::undefined();
 }
 
 //==============================================================================

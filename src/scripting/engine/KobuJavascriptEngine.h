@@ -195,6 +195,16 @@ public:
     */
     juce::Result runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments);
 
+    /** The one runner of every script callback: stores the values into the callback's
+        parameters and runs it. The outcome goes to the result when one is given: ok, or the
+        error text as above; a callback that is not defined only has its run values cleared,
+        and an index outside the list does nothing, both leaving the result as it was.
+        Script errors never leave this function. Takes no lock: callers on the script thread
+        hold the ScriptLock; callers on the audio thread rely on the compile stopping the
+        voices before it replaces the engine.
+    */
+    juce::var runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments, juce::Result* result);
+
     /** The longest time a call of execute() or evaluate() may run before its loops and calls
         raise a time-out error (15 seconds unless set otherwise).
     */

@@ -1,18 +1,107 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
+#include "core/modules/ProcessorHelpers.h"
+#include "core/settings/GlobalSettingManager.h"
+#include "core/settings/KobuSettingsData.h"
+#include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/dsp/DspFactoryLibraryLoader.h"
+#include "scripting/engine/Callback.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/KobuSpecialData.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
+
+#include <cmath>
 
 namespace kobu
 {
 
+namespace
+{
+    /** The interface properties that hold numbers. */
+    const juce::StringArray& getNumericInterfaceProperties()
+    {
+        static const juce::StringArray names { "x", "y", "width", "height", "min", "max", "stepSize",
+                                               "middlePosition", "defaultValue", "numStrips", "scaleFactor",
+                                               "mouseSensitivity", "radioGroup", "fontSize", "FontSize",
+                                               "sliderAmount", "alpha", "offset", "scale", "borderSize",
+                                               "borderRadius" };
+        return names;
+    }
+
+    Processor* asModule (JavascriptProcessor* jp)
+    {
+        return dynamic_cast<Processor*> (jp);
+    }
+
+    /** The first sound generator above the module, or null. */
+    Processor* findParentSoundGenerator (Processor* p)
+    {
+        for (auto* parent = p != nullptr ? ProcessorHelpers::findParentProcessor (p) : nullptr; parent != nullptr;
+             parent = ProcessorHelpers::findParentProcessor (parent))
+        {
+            if (dynamic_cast<ModulatorSynth*> (parent) != nullptr)
+                return parent;
+        }
+
+        return nullptr;
+    }
+} // namespace
+
+juce::String JavascriptProcessor::decodeCompressedScript (const juce::String& encoded)
+{
+    const auto dot = encoded.indexOfChar ('.');
+
+    if (dot <= 0)
+        return {};
+
+    const auto sizeText = encoded.substring (0, dot);
+
+    if (! sizeText.containsOnly ("0123456789") || sizeText.length() > 9)
+        return {};
+
+    const auto numBytes = sizeText.getLargeIntValue();
+    const auto numEncodedChars = (juce::int64) (encoded.length() - dot - 1);
+
+    // Six bits per character: a size that the characters cannot hold is a damaged text.
+    if (numBytes <= 0 || numBytes > (numEncodedChars * 6) / 8 + 1)
+        return {};
+
+    juce::MemoryBlock compressed;
+
+    if (! compressed.fromBase64Encoding (encoded))
+        return {};
+
+    juce::MemoryInputStream source (compressed, false);
+    juce::GZIPDecompressorInputStream inflater (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    return inflater.readEntireStreamAsString();
+}
+
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
     : scriptController (mc)
 {
-    juce::ignoreUnused (scriptController);
+    interfaceData = juce::ValueTree ("UIData");
+    juce::ValueTree desktop ("ContentProperties");
+    desktop.setProperty ("DeviceType", "Desktop", nullptr);
+    interfaceData.addChild (desktop, -1, nullptr);
 }
 
-JavascriptProcessor::~JavascriptProcessor() = default;
+JavascriptProcessor::~JavascriptProcessor()
+{
+    scriptEngine.reset();
+}
+
+void JavascriptProcessor::releaseEngineAndContent()
+{
+    if (auto* p = dynamic_cast<ProcessorWithScriptingContent*> (this))
+        if (auto* content = p->getScriptingContent())
+            content->clearComponentScriptReferences();
+
+    scriptEngine.reset();
+}
 
 KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
 {
@@ -30,149 +119,331 @@ JavascriptProcessor::SnippetDocument* JavascriptProcessor::getSnippet (const juc
     return nullptr;
 }
 
-juce::Result JavascriptProcessor::compileScript (const std::function<void (const juce::Result&)>& onCompiled)
-{
-    ++numCompilations;
-
-    const auto result = juce::Result::ok();
-
-    if (onCompiled)
-        onCompiled (result);
-
-    return result;
-}
-
 void JavascriptProcessor::addCallback (const juce::Identifier& callbackId, const juce::String& parameterNames)
 {
     callbacks.add (new SnippetDocument (callbackId, parameterNames));
 }
 
-//==============================================================================
-ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc)
-    : contentController (mc)
+void JavascriptProcessor::reportError (const juce::String& message) const
 {
-    juce::ignoreUnused (contentController);
-}
-
-ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
-{
-    masterReference.clear();
-}
-
-void ProcessorWithScriptingContent::createContent()
-{
-    content = std::make_unique<Content>();
+    if (scriptController != nullptr)
+        scriptController->getConsoleHandler().addConsoleMessage (message, MainController::CodeHandler::Error,
+                                                                 dynamic_cast<const Processor*> (this));
 }
 
 //==============================================================================
-namespace scriptContentIds
+void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
 {
-    const juce::Identifier Content ("Content");
-    const juce::Identifier Control ("Control");
-    const juce::Identifier type ("type");
-    const juce::Identifier id ("id");
-    const juce::Identifier value ("value");
-} // namespace scriptContentIds
+    auto* module = asModule (this);
 
-int ProcessorWithScriptingContent::Content::getNumComponents() const
-{
-    const juce::ScopedLock sl (lock);
-    return components.size();
-}
-
-void ProcessorWithScriptingContent::Content::addComponent (const juce::Identifier& type, const juce::String& id,
-                                                           const juce::var& value, bool saveInPreset)
-{
-    const juce::ScopedLock sl (lock);
-
-    for (auto& c : components)
+    if (scriptController == nullptr || module == nullptr)
     {
-        if (c.id == id)
-        {
-            c = { type, id, value, saveInPreset };
-            return;
-        }
+        completeCompilation (compileInternal(), onCompiled);
+        return;
     }
 
-    components.add ({ type, id, value, saveInPreset });
-}
+    auto* mc = scriptController;
 
-ProcessorWithScriptingContent::Content::Component ProcessorWithScriptingContent::Content::getComponent (const juce::String& id) const
-{
-    const juce::ScopedLock sl (lock);
-
-    for (const auto& c : components)
-        if (c.id == id)
-            return c;
-
-    return {};
-}
-
-bool ProcessorWithScriptingContent::Content::setComponentValue (const juce::String& id, const juce::var& value)
-{
-    const juce::ScopedLock sl (lock);
-
-    for (auto& c : components)
+    mc->getKillStateHandler().deferToThread (module, [onCompiled, mc] (Processor* p)
     {
-        if (c.id == id)
+        auto* jp = dynamic_cast<JavascriptProcessor*> (p);
+
+        if (jp == nullptr)
+            return SafeFunctionCall::aborted;
+
+        const auto r = jp->compileInternal();
+
+        mc->getLockFreeDispatcher().callOnMessageThread (p, [r, onCompiled] (Dispatchable* d)
         {
-            c.value = value;
-            return true;
-        }
+            if (auto* target = dynamic_cast<JavascriptProcessor*> (d))
+                target->completeCompilation (r, onCompiled);
+
+            return Dispatchable::Status::done;
+        });
+
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::ScriptingThread);
+}
+
+void JavascriptProcessor::completeCompilation (const SnippetResult& r, const ResultFunction& onCompiled)
+{
+    if (scriptController != nullptr)
+        if (auto* module = asModule (this))
+            scriptController->notifyCompileListeners (module);
+
+    if (onCompiled)
+        onCompiled (r);
+}
+
+JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
+{
+    ++numCompilations;
+
+    auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
+    auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+
+    // The values on screen survive the compile, unless a restore stored values for it. A
+    // content that has controls before its first good compile (made by the host side, or
+    // left by a failed compile) keeps their values too.
+    if (content != nullptr && ! restoredContentPending && (compiledOK.load() || content->getNumComponents() > 0))
+        withContent->setSavedValues (content->exportAsValueTree());
+
+    if (content != nullptr)
+    {
+        content->setAllowedToAddComponents (true);
+        content->clearComponentScriptReferences();
     }
 
-    return false;
-}
+    auto& engine = createScriptEngine();
 
-juce::var ProcessorWithScriptingContent::Content::getComponentValue (const juce::String& id) const
-{
-    return getComponent (id).value;
-}
+    double compileTimeout = 5.0;
 
-juce::ValueTree ProcessorWithScriptingContent::Content::exportAsValueTree() const
-{
-    using namespace scriptContentIds;
+    if (auto* settings = dynamic_cast<GlobalSettingManager*> (scriptController))
+        if (auto* data = settings->getSettingsData())
+            compileTimeout = (double) data->getSetting ("CompileTimeout");
 
-    juce::ValueTree v (scriptContentIds::Content);
-    const juce::ScopedLock sl (lock);
+    engine.setMaximumExecutionTime (juce::RelativeTime::seconds (juce::jmax (2.0, compileTimeout)));
 
-    for (const auto& c : components)
+    registerApiObjects();
+
+    if (scriptController != nullptr)
+        engine.registerNativeObject ("Globals", scriptController->getGlobalVariableObject());
+
+    double bufferMs = 0.0;
+
+    if (auto* module = asModule (this); module != nullptr && module->getSampleRate() > 0.0)
+        bufferMs = (double) module->getLargestBlockSize() / module->getSampleRate() * 1000.0;
+
+    auto& callbackList = engine.getRootObject()->getSpecialData().callbacks;
+
+    for (auto* d : callbacks)
+        callbackList.add (new KobuJavascriptEngine::RootObject::Callback (d->getCallbackName(), d->getNumArgs(), bufferMs));
+
+    const auto finish = [content]
     {
-        if (! c.saveInPreset)
+        if (content != nullptr)
+            content->setAllowedToAddComponents (false);
+    };
+
+    for (int i = 0; i < callbacks.size(); ++i)
+    {
+        auto* d = callbacks[i];
+        d->updateActiveState();
+
+        if (! d->isActive() && textProcessors.empty())
             continue;
 
-        juce::ValueTree child (Control);
-        child.setProperty (type, c.type.toString(), nullptr);
-        child.setProperty (scriptContentIds::id, c.id, nullptr);
-        child.setProperty (value, c.value, nullptr);
-        v.addChild (child, -1, nullptr);
-    }
+        auto text = d->getCurrentText();
 
-    return v;
-}
+        for (auto& f : textProcessors)
+            f (d->getCallbackName(), text);
 
-void ProcessorWithScriptingContent::Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
-{
-    using namespace scriptContentIds;
-
-    const juce::ScopedLock sl (lock);
-
-    for (auto& c : components)
-    {
-        if (! c.saveInPreset)
+        if (text.isEmpty())
             continue;
 
-        for (const auto& child : contentTree)
-        {
-            if (child.hasType (Control) && child.getProperty (scriptContentIds::id).toString() == c.id)
-            {
-                if (child.hasProperty (value))
-                    c.value = child.getProperty (value);
+        lastResult = engine.execute (text);
 
-                break;
-            }
+        if (lastResult.failed())
+        {
+            finish();
+
+            for (int j = i; j < callbacks.size(); ++j)
+                callbacks[j]->updateActiveState();
+
+            compiledOK = false;
+            reportError (lastResult.getErrorMessage());
+            return { lastResult, i };
         }
     }
+
+    // The control values come back, and each control's callback runs with its value.
+    if (content != nullptr)
+    {
+        content->setAllowedToAddComponents (false);
+        content->restoreControlValuesFromTree (withContent->getSavedValues());
+    }
+
+    restoredContentPending = false;
+    finish();
+    compiledOK = true;
+    afterCompile();
+
+    return { juce::Result::ok(), callbacks.size() };
+}
+
+void JavascriptProcessor::registerApiObjects()
+{
+    auto* engine = getScriptEngine();
+    auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
+
+    if (engine == nullptr)
+        return;
+
+    if (withContent != nullptr && withContent->getScriptingContent() != nullptr)
+        engine->registerApiObject (withContent->getScriptingContent());
+
+    engine->registerApiObject (new ScriptingApi::Engine (withContent));
+    DspFactory::LibraryLoader::registerIn (*engine, withContent);
+}
+
+//==============================================================================
+juce::String JavascriptProcessor::mergeCallbacksToScript (const juce::String& separator) const
+{
+    juce::String merged;
+
+    for (int i = 0; i < callbacks.size(); ++i)
+    {
+        auto text = callbacks[i]->getCurrentText();
+
+        for (auto& f : textProcessors)
+            f (callbacks[i]->getCallbackName(), text);
+
+        if (i > 0)
+            merged << separator;
+
+        merged << text;
+    }
+
+    return merged;
+}
+
+juce::Result JavascriptProcessor::parseSnippetsFromString (const juce::String& text)
+{
+    // Every head is looked for before any document changes, so that a script without one of
+    // them leaves all documents as they were.
+    juce::StringArray parts;
+    auto rest = text;
+
+    for (int n = callbacks.size(); --n >= 1;)
+    {
+        const auto head = "function " + callbacks[n]->getCallbackName().toString() + "(";
+        const auto index = rest.lastIndexOf (head);
+
+        if (index < 0)
+        {
+            const auto message = "Invalid script: The script you are trying to load is not a valid KOBU script file.\n"
+                                 "The callback " + head + " is not defined.";
+            reportError (message);
+            return juce::Result::fail (message);
+        }
+
+        parts.insert (0, rest.substring (index));
+        rest = rest.substring (0, index);
+    }
+
+    if (callbacks.isEmpty())
+        return juce::Result::ok();
+
+    parts.insert (0, rest);
+
+    for (int i = 0; i < callbacks.size(); ++i)
+        callbacks[i]->replaceContentWithoutUndo (parts[i]);
+
+    return juce::Result::ok();
+}
+
+void JavascriptProcessor::loadExternalScript (const juce::String& reference, bool compile)
+{
+    if (reference.isEmpty())
+        return;
+
+    externalFileReference = reference;
+
+    auto text = scriptController != nullptr ? scriptController->getEmbeddedScriptContent (reference) : juce::String();
+
+    if (reference.endsWith (".cjs"))
+        text = decodeCompressedScript (text);
+
+    if (text.isEmpty())
+        reportError ("The script " + reference + " is not embedded in the product");
+
+    parseSnippetsFromString (text);
+
+    if (compile)
+        compileScript();
+}
+
+void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
+{
+    const auto& names = getNumericInterfaceProperties();
+    juce::Array<juce::Identifier> ids;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (names.contains (tree.getPropertyName (i).toString()))
+            ids.add (tree.getPropertyName (i));
+
+    for (const auto& id : ids)
+    {
+        const auto stored = tree.getProperty (id);
+        const auto f = (float) (double) stored;
+        const auto clean = std::fpclassify (f) == FP_NORMAL ? (double) f : 0.0;
+
+        // A var compares doubles within an epsilon, so 1e-40 "equals" 0: the property is
+        // replaced, not set, whenever the stored value is not exactly the clean number.
+        if (! stored.isDouble() || (double) stored != clean)
+        {
+            tree.removeProperty (id, nullptr);
+            tree.setProperty (id, clean, nullptr);
+        }
+    }
+
+    for (auto child : tree)
+        sanitiseNumericProperties (child);
+}
+
+void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
+{
+    if (interfaceData.isValid())
+        moduleTree.addChild (interfaceData.createCopy(), -1, nullptr);
+
+    if (externalFileReference.isNotEmpty())
+        moduleTree.setProperty ("Script", juce::String (externalScriptMarker) + externalFileReference, nullptr);
+    else
+        moduleTree.setProperty ("Script", mergeCallbacksToScript(), nullptr);
+}
+
+void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
+{
+    const auto script = moduleTree.getProperty ("Script").toString();
+    const auto legacy = moduleTree.getChildWithName ("ContentProperties");
+    const auto uiData = moduleTree.getChildWithName ("UIData");
+
+    if (legacy.isValid())
+    {
+        interfaceData = juce::ValueTree ("UIData");
+        auto copy = legacy.createCopy();
+        sanitiseNumericProperties (copy);
+        copy.setProperty ("DeviceType", "Desktop", nullptr);
+        interfaceData.addChild (copy, -1, nullptr);
+    }
+
+    if (uiData.isValid())
+    {
+        interfaceData = uiData;
+        sanitiseNumericProperties (interfaceData);
+    }
+
+    if (script.startsWith (externalScriptMarker))
+        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false), false);
+    else
+        parseSnippetsFromString (script);
+
+    if (findParentSoundGenerator (asModule (this)) == nullptr)
+        return;
+
+    if (scriptController != nullptr
+        && (scriptController->isBuildingModuleTree() || ! scriptController->isScriptCompilationEnabled()))
+    {
+        // Whoever builds the tree compiles every script when the tree stands; that compile
+        // keeps the stored values.
+        if (auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this))
+            withContent->setSavedValues (moduleTree.getChildWithName ("Content"));
+
+        restoredContentPending = true;
+        return;
+    }
+
+    compileScript();
 }
 
 } // namespace kobu

@@ -2,37 +2,89 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-/*  The start of the script processors: the code documents of a module's script callbacks and
-    the content that a script builds its interface in. Compiling and running scripts comes with
-    the script engine, which is not part of this build yet.
-*/
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <atomic>
+#include <functional>
 
 namespace kobu
 {
 
 class KobuJavascriptEngine;
 class MainController;
+class Processor;
 
-/** The base of every module that hosts a script: it owns one code document per callback. */
+/** The base of every module that runs a script: it owns one code document per callback, the
+    script engine of the last compile, and the stored form of the script.
+
+    Compiling builds a fresh engine, registers the module's API objects, creates one callback
+    per document and runs every active document's text (onInit runs its code, the other texts
+    define their callbacks). It runs through the kill-state handler: at once on the calling
+    thread while no audio runs, otherwise on the "Javascript Thread" with the voices stopped.
+    The outcome reaches the completion function on the message thread. A failed compile
+    leaves the result, the index of the failing callback and its error (with line and column)
+    on the console; the audio goes on with the engine that the failure left.
+
+    The script is stored in the module tree's "Script" property: the callback texts merged
+    into one text, or "{EXTERNAL_SCRIPT}" followed by the name of a script embedded in the
+    product.
+*/
 class JavascriptProcessor
 {
 public:
     /** The code of one script callback (see SnippetDocument.h). */
     class SnippetDocument;
 
+    /** The outcome of a compile: the result, and the number of callbacks on success or the
+        index of the callback whose text failed.
+    */
+    struct SnippetResult
+    {
+        juce::Result r = juce::Result::ok();
+        int c = 0;
+    };
+
+    using ResultFunction = std::function<void (const SnippetResult&)>;
+
+    /** May rewrite a callback's text (callback name, text) before it is run or stored. */
+    using TextProcessor = std::function<void (const juce::Identifier&, juce::String&)>;
+
     explicit JavascriptProcessor (MainController* mc);
     virtual ~JavascriptProcessor();
 
     int getNumSnippets() const noexcept                             { return callbacks.size(); }
+    SnippetDocument* getSnippet (int index) const                   { return callbacks[index]; }
 
-    /** Compiles the current script and calls the function with the outcome. Until the script
-        engine is part of this build there is nothing to compile: the outcome is always a
-        success and the number of compilations is counted.
+    /** The document of a callback, or null. */
+    SnippetDocument* getSnippet (const juce::Identifier& callbackId) const;
+
+    //==============================================================================
+    /** Compiles the current script (see the class description). Any thread; the function,
+        when given, gets the outcome on the message thread (at once when there is no main
+        controller).
     */
-    virtual juce::Result compileScript (const std::function<void (const juce::Result&)>& onCompiled = {});
+    void compileScript (const ResultFunction& onCompiled = {});
+
+    /** The compile itself, on the thread that compileScript() chose. */
+    virtual SnippetResult compileInternal();
+
+    /** Puts the module's API objects into the new engine; the base registers "Content",
+        "Engine" and "Libraries". Called once per compile.
+    */
+    virtual void registerApiObjects();
+
+    /** Called after a successful compile. */
+    virtual void afterCompile()                                     {}
 
     /** How often the script was compiled. */
-    int getNumCompilations() const noexcept                         { return numCompilations; }
+    int getNumCompilations() const noexcept                         { return numCompilations.load(); }
+
+    /** True when the last compile succeeded. */
+    bool isCompiledOK() const noexcept                              { return compiledOK.load(); }
+
+    /** The result of the last compile or callback run. */
+    juce::Result getLastResult() const                              { return lastResult; }
+    juce::Result& getLastResultReference() noexcept                 { return lastResult; }
 
     /** The engine of the current script, or null before the first one was built. */
     KobuJavascriptEngine* getScriptEngine() const noexcept          { return scriptEngine.get(); }
@@ -41,97 +93,85 @@ public:
         starts so); objects that hold functions of the old script find its engine gone.
     */
     KobuJavascriptEngine& createScriptEngine();
-    SnippetDocument* getSnippet (int index) const                   { return callbacks[index]; }
 
-    /** The document of a callback, or null. */
-    SnippetDocument* getSnippet (const juce::Identifier& callbackId) const;
+    void addTextProcessor (const TextProcessor& f)                  { textProcessors.push_back (f); }
+
+    //==============================================================================
+    /** Writes "UIData" (when valid) and "Script" into the module tree. */
+    void saveScript (juce::ValueTree& moduleTree) const;
+
+    /** Reads the script and the interface data back and compiles (see restoreScript() in the
+        .cpp for the order). While the main controller builds a module tree it only keeps the
+        stored control values: the tree's loader compiles every script afterwards.
+    */
+    void restoreScript (const juce::ValueTree& moduleTree);
+
+    /** Every callback's current text (after the text processors), joined by the separator. */
+    juce::String mergeCallbacksToScript (const juce::String& separator = {}) const;
+
+    /** Splits a merged script at the callback heads, from the last callback backwards, into
+        the documents. A missing head ends the split with a failure that names it ("Invalid
+        script"), which goes to the console from any thread; the documents stay as they were.
+    */
+    juce::Result parseSnippetsFromString (const juce::String& text);
+
+    /** Switches to the embedded script of that name (a ".cjs" name is a compressed script);
+        an empty name does nothing. Compiles when asked to.
+    */
+    void loadExternalScript (const juce::String& reference, bool compile);
+
+    /** The embedded script's name, empty when the script is stored in the module tree. */
+    const juce::String& getExternalFileReference() const noexcept   { return externalFileReference; }
+
+    /** Cleans the numeric interface properties of the tree and its children: each becomes a
+        number through a float, zero, subnormal, infinite and NaN values 0.
+    */
+    static void sanitiseNumericProperties (juce::ValueTree tree);
+
+    /** The script text of a compressed (".cjs") embedded script: JUCE's memory-block base-64
+        form (byte count, ".", the bytes) of a zlib stream. Empty for a text that is not such a
+        form; the byte count is checked against the text before anything is allocated.
+    */
+    static juce::String decodeCompressedScript (const juce::String& encoded);
+
+    /** The "UIData" tree of the script's interface. */
+    juce::ValueTree getInterfaceData() const                        { return interfaceData; }
+
+    /** True between a restore while a module tree was built and the next good compile. */
+    bool isRestoredContentPending() const noexcept                  { return restoredContentPending; }
+
+    static constexpr const char* externalScriptMarker = "{EXTERNAL_SCRIPT}";
 
 protected:
     /** Appends the document of a callback (done by the constructors of the script modules). */
     void addCallback (const juce::Identifier& callbackId, const juce::String& parameterNames = {});
 
+    /** Drops the engine and the content's script references (first step of a module's
+        destructor).
+    */
+    void releaseEngineAndContent();
+
+    MainController* getScriptController() const noexcept            { return scriptController; }
+
 private:
+    /** The message-thread end of a compile: tells the compile listeners and the caller. */
+    void completeCompilation (const SnippetResult& r, const ResultFunction& onCompiled);
+
+    /** Reports a script failure on the console (any thread). */
+    void reportError (const juce::String& message) const;
+
     MainController* scriptController;
     juce::OwnedArray<SnippetDocument> callbacks;
     std::unique_ptr<KobuJavascriptEngine> scriptEngine;
-    int numCompilations = 0;
+    std::atomic<int> numCompilations { 0 };
+    std::atomic<bool> compiledOK { false };
+    bool restoredContentPending = false;
+    juce::Result lastResult = juce::Result::ok();
+    juce::String externalFileReference;
+    juce::ValueTree interfaceData;
+    std::vector<TextProcessor> textProcessors;
 
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)
-};
-
-//==============================================================================
-/** A module whose script builds an interface: it owns the content that holds the script's
-    controls, which are also the module's attributes.
-*/
-class ProcessorWithScriptingContent
-{
-public:
-    /** The controls that a script made, with the values that user presets keep.
-
-        Until the script engine is part of this build, a control is only its type, its id, its
-        value and whether presets store it; the engine adds them as the script makes them.
-        Any thread; the list has its own lock.
-    */
-    class Content
-    {
-    public:
-        /** One control. */
-        struct Component
-        {
-            juce::Identifier type;
-            juce::String id;
-            juce::var value;
-            bool saveInPreset = true;
-        };
-
-        int getNumComponents() const;
-
-        /** Adds a control (or replaces the one with the same id). */
-        void addComponent (const juce::Identifier& type, const juce::String& id, const juce::var& value, bool saveInPreset = true);
-
-        /** A copy of the control with the id; a component with an empty id when there is none. */
-        Component getComponent (const juce::String& id) const;
-
-        /** Sets the value of the control with the id; false when there is none. */
-        bool setComponentValue (const juce::String& id, const juce::var& value);
-        juce::var getComponentValue (const juce::String& id) const;
-
-        /** The "Content" tree: one "Control" child ("type", "id", "value") per control that
-            presets store, in the order of the controls.
-        */
-        juce::ValueTree exportAsValueTree() const;
-
-        /** Sets the value of each control that presets store from the "Control" child with its
-            id; controls without a child keep their values, children without a control are
-            ignored.
-        */
-        void restoreControlValuesFromTree (const juce::ValueTree& contentTree);
-
-    private:
-        mutable juce::CriticalSection lock;
-        juce::Array<Component> components;
-    };
-
-    explicit ProcessorWithScriptingContent (MainController* mc);
-    virtual ~ProcessorWithScriptingContent();
-
-    /** Creates the content, replacing any earlier one. */
-    void createContent();
-
-    Content* getScriptingContent() const noexcept                   { return content.get(); }
-
-    /** The main controller of the module (where its script's tasks are queued). */
-    MainController* getMainControllerOfContent() const noexcept     { return contentController; }
-
-    /** The number of script controls, which is the module's attribute count. */
-    int getNumScriptParameters() const noexcept                     { return content != nullptr ? content->getNumComponents() : 0; }
-
-private:
-    MainController* contentController;
-    std::unique_ptr<Content> content;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
-    JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
 };
 
 } // namespace kobu

@@ -40,6 +40,8 @@ public:
     bool hasTail() const override                               { return false; }
     void applyEffect (juce::AudioBuffer<float>&, int, int) override {}
 
+    int getOnControlCallbackIndex() const override              { return 3; }
+
     /** The channel buffers handed to "processBlock". */
     const juce::ReferenceCountedArray<juce::VariantBuffer>& getChannelBuffers() const noexcept { return channelBuffers; }
 
@@ -73,6 +75,8 @@ public:
     void applyEffect (int, juce::AudioBuffer<float>&, int, int) override {}
 
     void onVoiceReset (bool, int) override                      {}
+
+    int getOnControlCallbackIndex() const override              { return 1; }
     int getNumActiveVoices() const override                     { return 0; }
 
 private:

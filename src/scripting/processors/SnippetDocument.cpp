@@ -9,19 +9,96 @@ JavascriptProcessor::SnippetDocument::SnippetDocument (const juce::Identifier& c
     parameters.addTokens (parameterNames, " ", "");
     parameters.removeEmptyStrings();
 
-    replaceAllContent (createEmptyFunctionText());
+    if (callbackName == juce::Identifier ("onInit"))
+        emptyText = " ";
+    else
+        emptyText = "function " + callbackName.toString() + "(" + parameters.joinIntoString (", ") + ")\n"
+                    + "{\n" + "\t\n" + "}\n" + " ";
+
+    applyText (emptyText);
+}
+
+JavascriptProcessor::SnippetDocument::~SnippetDocument()
+{
+    notifier.cancelPendingUpdate();
+
+    const juce::SpinLock::ScopedLockType sl (lock);
+    pendingText = {};
+}
+
+juce::String JavascriptProcessor::SnippetDocument::getCurrentText() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (! active)
+        return emptyText;
+
+    if (pendingText.isNotEmpty())
+        return pendingText;
+
+    return getAllContent();
+}
+
+bool JavascriptProcessor::SnippetDocument::isEmptyText (const juce::String& text) const
+{
+    if (text.containsOnly ("\t\n\v\f\r "))
+        return true;
+
+    const auto strip = [] (const juce::String& s) { return s.removeCharacters (" \t\n\r"); };
+    return strip (text) == strip (emptyText);
+}
+
+void JavascriptProcessor::SnippetDocument::updateActiveState()
+{
+    active = true;
+    const auto text = getCurrentText();
+    active = ! isEmptyText (text);
+}
+
+void JavascriptProcessor::SnippetDocument::replaceContentWithoutUndo (const juce::String& newText)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+            pendingText = {};
+        }
+
+        notifier.cancelPendingUpdate();
+        applyText (newText);
+    }
+    else
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+            // An empty text waits as the template, so that the compile never reads the old one.
+            pendingText = newText.isNotEmpty() ? newText : emptyText;
+        }
+
+        notifier.triggerAsyncUpdate();
+    }
+
+    updateActiveState();
+}
+
+void JavascriptProcessor::SnippetDocument::applyText (const juce::String& text)
+{
+    clearUndoHistory();
+    replaceAllContent (text);
     clearUndoHistory();
     setSavePoint();
 }
 
-JavascriptProcessor::SnippetDocument::~SnippetDocument() = default;
-
-juce::String JavascriptProcessor::SnippetDocument::createEmptyFunctionText() const
+void JavascriptProcessor::SnippetDocument::Notifier::handleAsyncUpdate()
 {
-    if (callbackName == juce::Identifier ("onInit"))
-        return {};
+    juce::String text;
 
-    return "function " + callbackName.toString() + "(" + parameters.joinIntoString (", ") + ")\n{\n\t\n}\n";
+    {
+        const juce::SpinLock::ScopedLockType sl (document.lock);
+        text = std::exchange (document.pendingText, juce::String());
+    }
+
+    document.applyText (text);
 }
 
 } // namespace kobu

@@ -103,7 +103,7 @@ TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPrese
     EXPECT_EQ (interface->getNumCompilations(), 2);
 
     // The product has no default user preset: nothing is loaded, the current file stays.
-    EXPECT_DOUBLE_EQ ((double) knob(), 0.8);
+    EXPECT_FLOAT_EQ ((float) (double) knob(), 0.8f) << "restored values pass through a float";
     EXPECT_NE (presets().getCurrentlyLoadedFile(), juce::File());
     EXPECT_FALSE (presets().getDefaultPresetManager().getDefaultPreset().isValid());
 }

@@ -117,7 +117,7 @@ TEST (PresetFileFuzz, DamagedPresetFilesFailCleanlyAndLoseNothingSaved)
     const auto again = folder.getChildFile ("Again.preset");
     mc.setMacroControlsEnabled (false);
     EXPECT_TRUE (UserPresetHelpers::saveUserPreset (instrument.root.get(), again, false).wasOk()
-                 || JavascriptMidiProcessor::findFirstInModuleTree (&mc) == nullptr);
+                 || JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc) == nullptr);
 }
 
 TEST (PresetFileFuzz, UnparsablePresetFilesLoadNothing)

@@ -15,6 +15,8 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/generators/SineSynth.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ScriptComponent.h"
+#include "scripting/processors/SnippetDocument.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -59,8 +61,17 @@ protected:
 
         auto* content = interface->getScriptingContent();
         content->addComponent ("ScriptSlider", "Knob1", 0.5);
-        content->addComponent ("ScriptButton", "Button1", 0);
+        content->addComponent ("ScriptButton", "Button1", 0.0);
         content->addComponent ("ScriptLabel", "Label", "text", false);
+
+        // The script that makes the same controls: a module tree stored from here builds them
+        // again when its copy compiles.
+        if (auto* onInit = interface->getSnippet (0))
+            onInit->replaceContentWithoutUndo ("const var Knob1 = Content.addKnob(\"Knob1\", 0, 0);\n"
+                                               "Knob1.set(\"defaultValue\", 0.5);\n"
+                                               "const var Button1 = Content.addButton(\"Button1\", 0, 0);\n"
+                                               "const var Label = Content.addLabel(\"Label\", 0, 0);\n"
+                                               "Label.set(\"saveInPreset\", false);\n");
     }
 
     MainController::UserPresetHandler& presets()                { return mc.getUserPresetHandler(); }

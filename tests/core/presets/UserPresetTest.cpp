@@ -213,13 +213,13 @@ TEST_F (UserPresetTest, UndoGoesBackToTheStateAndFileBeforeTheLoad)
     // Without the switch, no undo step is made.
     presets().loadUserPresetFromFile (a);
     EXPECT_FALSE (mc.getControlUndoManager()->canUndo());
-    EXPECT_DOUBLE_EQ ((double) knob(), 0.1);
+    EXPECT_FLOAT_EQ ((float) (double) knob(), 0.1f) << "restored values pass through a float";
 
     presets().setUseUndoForPresetLoad (true);
     setKnob (0.5);
     presets().loadUserPresetFromFile (b);
 
-    EXPECT_DOUBLE_EQ ((double) knob(), 0.9);
+    EXPECT_FLOAT_EQ ((float) (double) knob(), 0.9f);
     EXPECT_EQ (presets().getCurrentlyLoadedFile(), b);
     ASSERT_TRUE (mc.getControlUndoManager()->canUndo());
 

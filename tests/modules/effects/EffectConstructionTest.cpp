@@ -431,7 +431,7 @@ TEST_F (BuiltInEffectTest, ScriptEffectsHaveTheirCallbackDocuments)
 
     EXPECT_EQ (script->getSnippet ("onControl")->getParameterNames().joinIntoString (" "), "number value");
     EXPECT_EQ (script->getSnippet ("prepareToPlay")->getNumArgs(), 2);
-    EXPECT_TRUE (script->getSnippet ("onInit")->getAllContent().isEmpty());
+    EXPECT_EQ (script->getSnippet ("onInit")->getAllContent(), " ") << "the template of onInit";
     EXPECT_TRUE (script->getSnippet ("processBlock")->getAllContent().startsWith ("function processBlock(channels)"));
 
     ASSERT_EQ (script->getChannelBuffers().size(), 16);

@@ -1,0 +1,307 @@
+// Script processors: the callback documents, compiling into a fresh engine, the one callback
+// runner and the failures a compile reports.
+
+#include "ScriptProcessorTestHelpers.h"
+
+namespace kobu::test
+{
+
+TEST (SnippetDocumentTest, NewDocumentsHoldTheirTemplateAndAreInactive)
+{
+    struct Case { const char* name; const char* parameters; const char* text; };
+
+    const Case cases[] = {
+        { "onInit",    "",             " " },
+        { "onNoteOn",  "",             "function onNoteOn()\n{\n\t\n}\n " },
+        { "onControl", "number value", "function onControl(number, value)\n{\n\t\n}\n " },
+    };
+
+    for (const auto& c : cases)
+    {
+        JavascriptProcessor::SnippetDocument d (c.name, c.parameters);
+        EXPECT_EQ (d.getAllContent(), juce::String (c.text)) << c.name;
+        EXPECT_EQ (d.getCurrentText(), juce::String (c.text)) << c.name;
+        d.updateActiveState();
+        EXPECT_FALSE (d.isActive()) << c.name;
+        EXPECT_FALSE (d.getUndoManager().canUndo()) << c.name;
+    }
+}
+
+TEST (SnippetDocumentTest, OnlyCodeBeyondWhitespaceMakesACallbackActive)
+{
+    struct Case { const char* text; bool active; };
+
+    const Case cases[] = {
+        { "",                                           false },
+        { " \t\n\r\n ",                                 false },
+        { "function onNoteOn()\n{\n\t   \n\n}\n",       false },
+        { "function onNoteOn() {}",                     false },
+        { "function onNoteOn()\n{\n\tvar x = 1;\n}\n",  true },
+        { "// a comment",                               true },
+    };
+
+    for (const auto& c : cases)
+    {
+        JavascriptProcessor::SnippetDocument d ("onNoteOn");
+        d.replaceContentWithoutUndo (c.text);
+        EXPECT_EQ (d.isActive(), c.active) << juce::String (c.text).quoted();
+    }
+}
+
+TEST (SnippetDocumentTest, ATextSetOnAnotherThreadIsReadAtOnceAndReachesTheDocumentOnTheMessageThread)
+{
+    JavascriptProcessor::SnippetDocument d ("onInit");
+
+    std::thread t ([&d] { d.replaceContentWithoutUndo ("var fromThread = 1;"); });
+    t.join();
+
+    EXPECT_EQ (d.getCurrentText(), "var fromThread = 1;");
+    ASSERT_TRUE (runMessageLoopUntil ("the document to follow", [&d] { return d.getAllContent() == "var fromThread = 1;"; }));
+}
+
+//==============================================================================
+TEST_F (ScriptProcessorTest, InactiveDocumentsCompileWithoutRunningAnyText)
+{
+    const auto r = compile();
+
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    EXPECT_EQ (r.c, script->getNumSnippets());
+    EXPECT_TRUE (script->isCompiledOK());
+    EXPECT_EQ (script->getNumCompilations(), 1);
+    ASSERT_NE (script->getScriptEngine(), nullptr);
+}
+
+TEST_F (ScriptProcessorTest, AnErrorInOneCallbackEndsTheCompileThere)
+{
+    content().addComponent ("ScriptSlider", "Knob", 0.0);
+    ASSERT_TRUE (compile().r.wasOk());
+    content().setComponentValue ("Knob", 0.7);
+
+    setCallback (Callback::onInit, "var reached = 1;");
+    setCallback (Callback::onNoteOff, "function onNoteOff()\n{\n\tundefinedFunction(;\n}\n");
+    setCallback (Callback::onTimer, "function onTimer()\n{\n\tvar t = 1;\n}\n");
+
+    const auto r = compile();
+
+    EXPECT_TRUE (r.r.failed());
+    EXPECT_EQ (r.c, (int) Callback::onNoteOff);
+    EXPECT_FALSE (script->isCompiledOK());
+    EXPECT_TRUE (snippet (Callback::onTimer).isActive()) << "documents past the failure are updated";
+    EXPECT_EQ ((int) get ("reached"), 1) << "what ran before the failure stays";
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("Knob"), 0.7);
+
+    // The error names line and column, and reaches the console.
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("Line")) << r.r.getErrorMessage();
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("column")) << r.r.getErrorMessage();
+    EXPECT_TRUE (takeConsole().contains (r.r.getErrorMessage()));
+
+    // Mended, the next compile succeeds.
+    setCallback (Callback::onNoteOff, "function onNoteOff()\n{\n\t\n}\n");
+    EXPECT_TRUE (compile().r.wasOk());
+    EXPECT_TRUE (script->isCompiledOK());
+}
+
+TEST_F (ScriptProcessorTest, EveryCompileBuildsAFreshEngine)
+{
+    setCallback (Callback::onInit, "var counter = 0; counter++;");
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_EQ ((int) get ("counter"), 1);
+    ASSERT_TRUE (script->getScriptEngine()->execute ("var leftOver = 7;").wasOk());
+
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_EQ ((int) get ("counter"), 1) << "onInit runs again in a fresh engine";
+    EXPECT_TRUE (get ("typeof leftOver").toString() == "undefined") << "nothing of the old engine stays";
+    EXPECT_EQ (script->getNumCompilations(), 2);
+}
+
+TEST_F (ScriptProcessorTest, TheEngineKnowsTheCommonObjectsAndTheGlobals)
+{
+    setCallback (Callback::onInit, "var numControls = Content.getNumComponents();\n"
+                                   "var factory = Engine.createFixObjectFactory({ a: 0.0 });\n"
+                                   "var libraries = Libraries.list();\n"
+                                   "Globals.shared = 5;");
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    EXPECT_EQ ((int) mc.getGlobalVariableObject()->getProperty ("shared"), 5);
+    EXPECT_EQ ((int) get ("numControls"), 0);
+    EXPECT_TRUE (get ("factory").isObject());
+    EXPECT_TRUE (get ("libraries").isString());
+}
+
+TEST_F (ScriptProcessorTest, TextProcessorsRewriteWhatIsRunAndStored)
+{
+    script->addTextProcessor ([] (const juce::Identifier& name, juce::String& text)
+    {
+        if (name == juce::Identifier ("onInit"))
+            text = text.replace ("REPLACED", "42");
+    });
+
+    setCallback (Callback::onInit, "var v = REPLACED;");
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_EQ ((int) get ("v"), 42);
+    EXPECT_TRUE (script->mergeCallbacksToScript().startsWith ("var v = 42;"));
+}
+
+//==============================================================================
+TEST_F (ScriptProcessorTest, TheCallbackRunnerLeavesTheResultAloneWhenThereIsNothingToRun)
+{
+    setCallback (Callback::onInit, "var n = 0;");
+    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tn++;\n}\n");
+    setOnControl ("\tif (value > 1) noSuchFunction(value);\n\tn = value;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    auto* engine = script->getScriptEngine();
+
+    struct Case { int index; double value; bool changesResult; bool ok; };
+
+    const Case cases[] = {
+        { 99,                        0.0, false, false },  // past the list
+        { -1,                        0.0, false, false },
+        { Callback::onTimer,         0.0, false, false },  // not defined
+        { Callback::onControl,       0.5, true,  true },
+        { Callback::onControl,       5.0, true,  false },  // a script error
+    };
+
+    for (const auto& c : cases)
+    {
+        auto result = juce::Result::fail ("untouched");
+        const juce::var args[] = { juce::var(), c.value };
+        const auto returned = engine->runRootCallback (c.index, args, 2, &result);
+
+        EXPECT_TRUE (returned.isVoid() || returned.isUndefined()) << c.index;
+
+        if (! c.changesResult)
+            EXPECT_EQ (result.getErrorMessage(), "untouched") << c.index;
+        else
+            EXPECT_EQ (result.wasOk(), c.ok) << c.index << ": " << result.getErrorMessage();
+    }
+
+    EXPECT_DOUBLE_EQ ((double) get ("n"), 0.5);
+}
+
+//==============================================================================
+TEST_F (ScriptProcessorTest, NoteEventsRunTheirCallbacksAndAllNotesOffRunsNone)
+{
+    setCallback (Callback::onInit, "var ons = 0; var offs = 0; var ccs = 0; var lastNote = -1; var keys = -1;");
+    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tons++;\n\tlastNote = Message.getNoteNumber();\n"
+                                     "\tkeys = Synth.getNumPressedKeys();\n}\n");
+    setCallback (Callback::onNoteOff, "function onNoteOff()\n{\n\toffs++;\n}\n");
+    setCallback (Callback::onController, "function onController()\n{\n\tccs++;\n}\n");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    KobuEvent events[] = {
+        { KobuEvent::Type::NoteOn, 1, 60, 100 },
+        { KobuEvent::Type::NoteOff, 1, 60, 0 },
+        { KobuEvent::Type::Controller, 1, 1, 64 },
+        KobuEvent::createEngineAllNotesOff(),
+    };
+
+    events[0].setArtificial();
+
+    for (auto& e : events)
+        script->processKobuEvent (e);
+
+    EXPECT_EQ ((int) get ("ons"), 1) << "an artificial note-on runs onNoteOn too";
+    EXPECT_EQ ((int) get ("lastNote"), 60);
+    EXPECT_EQ ((int) get ("keys"), 0) << "an artificial note-on presses no key";
+    EXPECT_EQ ((int) get ("offs"), 1);
+    EXPECT_EQ ((int) get ("ccs"), 1);
+    EXPECT_EQ (script->getNumEventCallbacksRun(), 3);
+
+    KobuEvent played (KobuEvent::Type::NoteOn, 1, 64, 90);
+    script->processKobuEvent (played);
+    EXPECT_EQ ((int) get ("keys"), 1);
+    EXPECT_EQ (script->getSynthObject().getNumPressedKeys(), 1);
+
+    // Outside an event callback the event is gone: the method names itself in the error.
+    juce::Result r = juce::Result::ok();
+    script->getScriptEngine()->evaluate ("Message.getNoteNumber()", &r);
+    EXPECT_TRUE (r.getErrorMessage().contains ("Message.getNoteNumber()")) << r.getErrorMessage();
+}
+
+namespace
+{
+    /** A script processor whose engine the test marks as busy on the script thread. */
+    struct BusyScriptProcessor : public JavascriptMidiProcessor
+    {
+        using JavascriptMidiProcessor::JavascriptMidiProcessor;
+        void setBusy (bool isBusy)      { callbackFlag = isBusy; }
+    };
+} // namespace
+
+TEST_F (ScriptProcessorTest, EventsMeetingABusyEngineWaitAndLostOnesAreReported)
+{
+    auto* busy = new BusyScriptProcessor (&mc, "Busy");
+    busy->setOwnerSynth (root.get());
+    root->getMidiProcessorChain()->getHandler()->add (busy, nullptr);
+
+    setCallback (Callback::onInit, "var notes = [];", busy);
+    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tnotes.push(Message.getNoteNumber());\n}\n", busy);
+    ASSERT_TRUE (compile (busy).r.wasOk());
+    takeConsole();
+
+    struct Case { int numEvents; int waiting; int lost; };
+
+    const Case cases[] = {
+        { 10,   10,   0 },
+        { 1023, 1023, 0 },
+        { 1030, 1023, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (busy->getScriptEngine()->execute ("notes = [];").wasOk());
+        busy->setBusy (true);
+
+        for (int i = 0; i < c.numEvents; ++i)
+        {
+            KobuEvent e (KobuEvent::Type::NoteOn, 1, (uint8_t) (i % 128), 100);
+            busy->processKobuEvent (e);
+        }
+
+        EXPECT_EQ (busy->getNumDeferredEvents(), c.waiting) << c.numEvents;
+        EXPECT_EQ ((int) get ("notes.length", busy), 0) << "nothing runs while the engine is busy";
+
+        busy->setBusy (false);
+
+        KobuEvent next (KobuEvent::Type::NoteOn, 1, 127, 100);
+        busy->processKobuEvent (next);
+
+        EXPECT_EQ ((int) get ("notes.length", busy), c.waiting + 1) << c.numEvents;
+        EXPECT_EQ ((int) get ("notes[0]", busy), 0) << "the waiting events run first, in order";
+        EXPECT_EQ (busy->getNumDeferredEvents(), 0);
+
+        const auto console = takeConsole();
+
+        if (c.lost > 0)
+            EXPECT_TRUE (console.contains (juce::String (c.lost) + " MIDI events met the busy script engine")) << console;
+        else
+            EXPECT_FALSE (console.contains ("busy script engine")) << console;
+
+        EXPECT_EQ (mc.takeAllNotesOffRequest(), c.lost > 0) << "a lost note-off may leave a note hanging";
+    }
+}
+
+//==============================================================================
+TEST_F (ScriptProcessorTest, TheFrontInterfaceIsTheFirstMarkedProcessorOfTheWalk)
+{
+    auto* second = addScriptProcessor ("Second");
+    auto* third = addScriptProcessor ("Third");
+
+    EXPECT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc), nullptr);
+    EXPECT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (nullptr), nullptr);
+
+    third->setFrontInterface (true);
+    EXPECT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc), third);
+
+    setCallback (Callback::onInit, "Content.makeFrontInterface(900, 600);", second);
+    ASSERT_TRUE (compile (second).r.wasOk());
+
+    EXPECT_TRUE (second->isFront());
+    EXPECT_EQ (second->getScriptingContent()->getContentWidth(), 900);
+    EXPECT_EQ (second->getScriptingContent()->getContentHeight(), 600);
+    EXPECT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc), second);
+}
+
+} // namespace kobu::test

@@ -1,0 +1,232 @@
+// Where a changed control value goes: a connected module, the control's own function or
+// "onControl", and on which thread the script runs for it; restoring saved control values.
+
+#include "ScriptProcessorTestHelpers.h"
+
+#include "frontend/controller/JavascriptThreadPool.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+TEST_F (ScriptProcessorTest, AControlConnectedToAModuleSetsItsBypassStateOrAttribute)
+{
+    struct Case { const char* parameter; double value; bool bypassed; };
+
+    const Case cases[] = {
+        { "Bypass",  0.5, false },
+        { "Enabled", 0.5, false },
+        { "Bypass",  1.0, true },
+        { "Bypass",  0.0, false },
+        { "Enabled", 0.0, true },
+        { "Enabled", 1.0, false },
+    };
+
+    auto* c = content().addComponent ("ScriptButton", "Switch", 0);
+    c->setProperty ("processorId", "Sine");
+
+    for (const auto& tc : cases)
+    {
+        sine->setBypassed (! tc.bypassed, dispatch::dontDispatch);
+        c->setProperty ("parameterId", tc.parameter);
+        script->controlCallback (c, tc.value);
+        EXPECT_EQ (sine->isBypassed(), tc.bypassed) << tc.parameter << " " << tc.value;
+    }
+}
+
+TEST_F (ScriptProcessorTest, ANonFiniteValueReachesAConnectedAttributeAsZero)
+{
+    auto* c = content().addComponent ("ScriptSlider", "Balance", 0.0);
+    c->setProperty ("processorId", "Sine");
+    c->setProperty ("parameterId", sine->getAttributeId (ModulatorSynth::Balance).toString());
+
+    const double values[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e-42 };
+
+    for (auto v : values)
+    {
+        sine->setAttribute (ModulatorSynth::Balance, 0.5f, dispatch::dontDispatch);
+        script->controlCallback (c, v);
+        EXPECT_EQ (sine->getAttribute (ModulatorSynth::Balance), 0.0f) << v;
+    }
+}
+
+TEST_F (ScriptProcessorTest, ARadioButtonSwitchedOnSwitchesTheOthersOfItsGroupOff)
+{
+    struct Button { const char* name; int group; double value; };
+
+    const Button buttons[] = { { "A", 2, 0.0 }, { "B", 2, 1.0 }, { "C", 2, 1.0 }, { "D", 1, 1.0 } };
+
+    for (const auto& b : buttons)
+        content().addComponent ("ScriptButton", b.name, b.value)->setProperty ("radioGroup", b.group);
+
+    script->applyControlValue (0, 0.5f);
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("B"), 1.0) << "0.5 is not switched on";
+
+    script->applyControlValue (0, 1.0f);
+
+    struct Expected { const char* name; double value; };
+    const Expected expected[] = { { "A", 1.0 }, { "B", 0.0 }, { "C", 0.0 }, { "D", 1.0 } };
+
+    for (const auto& e : expected)
+        EXPECT_DOUBLE_EQ ((double) content().getComponentValue (e.name), e.value) << e.name;
+
+    // An index outside the controls does nothing.
+    script->applyControlValue (10, 1.0f);
+}
+
+TEST_F (ScriptProcessorTest, RestoredValuesAreConvertedByTheKindOfControl)
+{
+    setCallback (JavascriptMidiProcessor::onInit,
+                 "var calls = 0;\n"
+                 "const var Label = Content.addLabel(\"Label\", 0, 0);\n"
+                 "const var Slider = Content.addKnob(\"Slider\", 0, 0);\n"
+                 "const var Json = Content.addKnob(\"Json\", 0, 0);\n"
+                 "const var Broken = Content.addKnob(\"Broken\", 0, 0);\n"
+                 "const var Missing = Content.addKnob(\"Missing\", 0, 0);\n"
+                 "Missing.set(\"defaultValue\", 0.25);\n");
+    setOnControl ("\tcalls++;");
+    ASSERT_TRUE (compile().r.wasOk());
+    content().setComponentValue ("Missing", 0.9);
+
+    struct Case { const char* name; juce::var stored; juce::var expected; };
+
+    const Case cases[] = {
+        { "Label",  "12",                "12" },
+        { "Slider", "12",                12.0 },
+        { "Json",   "JSON[1, 2]",        juce::JSON::parse ("[1, 2]") },
+        { "Broken", "JSON[1, 2",         juce::var() },
+    };
+
+    juce::ValueTree tree ("Content");
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree child ("Control");
+        child.setProperty ("id", c.name, nullptr);
+        child.setProperty ("value", c.stored, nullptr);
+        tree.addChild (child, -1, nullptr);
+    }
+
+    // Values restored outside the script thread run "onControl" there.
+    std::thread t ([&] { content().restoreControlValuesFromTree (tree); });
+    t.join();
+
+    for (const auto& c : cases)
+    {
+        const auto v = content().getComponentValue (c.name);
+        EXPECT_EQ (v.isString(), c.expected.isString()) << c.name;
+        EXPECT_TRUE (v == c.expected || juce::JSON::toString (v) == juce::JSON::toString (c.expected)) << c.name << ": " << v.toString();
+    }
+
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("Missing"), 0.25) << "a control without an entry gets its default";
+    EXPECT_EQ ((int) get ("calls"), 5 + 5) << "every restored control runs its callback (after the compile's own restore)";
+}
+
+//==============================================================================
+TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksForIt)
+{
+    setCallback (JavascriptMidiProcessor::onInit, "var last = -1; var runs = 0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    setOnControl ("\tlast = value; runs++;");
+    ASSERT_TRUE (compile().r.wasOk());
+    auto* knob = content().getComponent ("Knob");
+    const auto runsAfterCompile = (int) get ("runs");
+
+    // Asked on the message thread: a task of the script thread pool.
+    const auto queuedBefore = script->getNumQueuedControlCallbacks();
+    script->controlCallback (knob, 0.3);
+    EXPECT_EQ (script->getNumQueuedControlCallbacks(), queuedBefore + 1);
+    ASSERT_TRUE (runMessageLoopUntil ("onControl to run", [this] { return (double) get ("last") == 0.3; }));
+
+    // Asked on the script thread: at once, inside the task.
+    std::atomic<bool> ranAtOnce { false };
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script,
+                                          [this, knob, &ranAtOnce] (Processor*)
+    {
+        const auto queued = script->getNumQueuedControlCallbacks();
+        script->controlCallback (knob, 0.4);
+        ranAtOnce = script->getNumQueuedControlCallbacks() == queued && (double) get ("last") == 0.4;
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the task to run", [this] { return (double) get ("last") == 0.4; }));
+    EXPECT_TRUE (ranAtOnce.load());
+
+    // Asked on an audio thread: never run there (a compile may hold the ScriptLock), but queued.
+    std::thread audio ([this, knob]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        script->controlCallback (knob, 0.5);
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    });
+    audio.join();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the queued onControl to run", [this] { return (double) get ("last") == 0.5; }));
+    EXPECT_EQ ((int) get ("runs"), runsAfterCompile + 3);
+}
+
+TEST_F (ScriptProcessorTest, AControlFunctionReplacesOnControl)
+{
+    setCallback (JavascriptMidiProcessor::onInit,
+                 "var own = 0; var general = 0;\n"
+                 "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                 "inline function onKnob(component, value) { own = value; }\n"
+                 "Knob.setControlCallback(onKnob);\n");
+    setOnControl ("\tgeneral = value;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    script->controlCallback (content().getComponent ("Knob"), 0.8);
+    ASSERT_TRUE (runMessageLoopUntil ("the control function to run", [this] { return (double) get ("own") == 0.8; }));
+    EXPECT_EQ ((double) get ("general"), 0.0);
+
+    // A failing function leaves its error in the result.
+    auto result = juce::Result::ok();
+    script->getScriptingContent()->getComponent ("Knob")->setCustomControlCallback (juce::var());
+    script->runCustomControlCallback (content().getComponent ("Knob"), 1.0, result);
+    EXPECT_EQ (result.getErrorMessage(), "No valid function");
+}
+
+TEST_F (ScriptProcessorTest, AnEmptyOnControlRunsNothing)
+{
+    setCallback (JavascriptMidiProcessor::onInit, "const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    setOnControl ("   \n\t");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    const auto queued = script->getNumQueuedControlCallbacks();
+    script->controlCallback (content().getComponent ("Knob"), 0.2);
+    EXPECT_EQ (script->getNumQueuedControlCallbacks(), queued);
+}
+
+TEST_F (ScriptProcessorTest, ControlsCannotBeAddedAfterOnInit)
+{
+    setCallback (JavascriptMidiProcessor::onInit, "var later = 0;");
+    setCallback (JavascriptMidiProcessor::onNoteOn, "function onNoteOn()\n{\n\tContent.addKnob(\"Late\", 0, 0);\n}\n");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    auto result = juce::Result::ok();
+    script->getScriptEngine()->runRootCallback (JavascriptMidiProcessor::onNoteOn, nullptr, 0, &result);
+    EXPECT_TRUE (result.getErrorMessage().contains ("Tried to add a component after onInit()")) << result.getErrorMessage();
+    EXPECT_EQ (content().getComponent ("Late"), nullptr);
+}
+
+TEST_F (ScriptProcessorTest, AttributesAreTheControls)
+{
+    EXPECT_EQ (script->getAttribute (0), 1.0f) << "no control yet";
+    EXPECT_EQ (script->getDefaultValue (0), 0.0f);
+
+    content().addComponent ("ScriptSlider", "A", 0.25);
+    content().addComponent ("ScriptSlider", "B", 0.5);
+    content().addComponent ("ScriptSlider", "C", 0.75);
+
+    EXPECT_EQ (script->getNumAttributes(), 3);
+    EXPECT_EQ (script->getAttribute (1), 0.5f);
+    EXPECT_EQ (script->getAttribute (3), 1.0f);
+    EXPECT_EQ (script->getDefaultValue (2), 0.75f);
+    EXPECT_EQ (script->getDefaultValue (3), 0.0f);
+    EXPECT_EQ (script->getAttributeId (2), juce::Identifier ("C"));
+
+    script->setInternalAttribute (0, 0.1f);
+    EXPECT_FLOAT_EQ ((float) (double) content().getComponentValue ("A"), 0.1f);
+}
+
+} // namespace kobu::test

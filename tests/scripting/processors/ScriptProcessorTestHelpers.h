@@ -1,0 +1,139 @@
+#pragma once
+
+// A module tree with one script MIDI processor, and helpers that set its callbacks, compile it
+// and read the console.
+
+#include "core/midi/MidiProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "modules/generators/SineSynth.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/ScriptComponent.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace kobu::test
+{
+
+/** The root chain "Root" with a sine generator and, in its MIDI chain, the script processor
+    "Script".
+*/
+class ScriptProcessorTest : public ::testing::Test
+{
+protected:
+    using Callback = JavascriptMidiProcessor::Callback;
+    using SnippetResult = JavascriptProcessor::SnippetResult;
+
+    void SetUp() override
+    {
+        root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+        mc.setMainSynthChain (root.get());
+
+        sine = new SineSynth (&mc, "Sine", 8);
+        root->getHandler()->add (sine, nullptr);
+
+        script = addScriptProcessor ("Script");
+    }
+
+    void TearDown() override
+    {
+        dispatchPendingMessages();
+        mc.getJavascriptThreadPool().shutdown();
+        mc.setMainSynthChain (nullptr);
+        root.reset();
+    }
+
+    JavascriptMidiProcessor* addScriptProcessor (const juce::String& id)
+    {
+        auto* p = new JavascriptMidiProcessor (&mc, id);
+        p->setOwnerSynth (root.get());
+        root->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        return p;
+    }
+
+    /** Sets the text of a callback (the whole document). */
+    void setCallback (int index, const juce::String& text, JavascriptMidiProcessor* p = nullptr)
+    {
+        snippet (index, p).replaceContentWithoutUndo (text);
+    }
+
+    /** The document of a callback (an error for an index outside the callbacks). */
+    JavascriptProcessor::SnippetDocument& snippet (int index, JavascriptMidiProcessor* p = nullptr)
+    {
+        p = p != nullptr ? p : script;
+
+        if (auto* d = p->getSnippet (index))
+            return *d;
+
+        throw std::out_of_range ("no callback " + std::to_string (index));
+    }
+
+    /** "onControl" with the body. */
+    void setOnControl (const juce::String& body)
+    {
+        setCallback (Callback::onControl, "function onControl(number, value)\n{\n" + body + "\n}\n");
+    }
+
+    /** Compiles and waits for the outcome on the message thread. */
+    SnippetResult compile (JavascriptMidiProcessor* p = nullptr)
+    {
+        p = p != nullptr ? p : script;
+        std::optional<SnippetResult> outcome;
+        p->compileScript ([&outcome] (const SnippetResult& r) { outcome = r; });
+        EXPECT_TRUE (runMessageLoopUntil ("the compile to end", [&outcome] { return outcome.has_value(); }));
+
+        // The compile's restore of the control values may have handed callbacks to the pool.
+        waitForScriptThread();
+        return outcome.value_or (SnippetResult { juce::Result::fail ("no outcome"), -1 });
+    }
+
+    /** Waits until the script thread has run every callback task that this thread queued so far
+        (one kind of task runs in the order a thread queued them). */
+    void waitForScriptThread()
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                              [done] (Processor*) { done->store (true); return juce::Result::ok(); });
+
+        EXPECT_TRUE (runMessageLoopUntil ("the script thread to run its queued tasks", [done] { return done->load(); }));
+    }
+
+    /** A top-level value of the current script. */
+    juce::var get (const juce::String& expression, JavascriptMidiProcessor* p = nullptr)
+    {
+        p = p != nullptr ? p : script;
+        juce::Result r = juce::Result::ok();
+        auto v = p->getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        return v;
+    }
+
+    /** Every console text so far, one per line. */
+    juce::String takeConsole()
+    {
+        juce::String all;
+        mc.getConsoleHandler().takeMessages ([&all] (const MainController::CodeHandler::ConsoleMessage& m) { all << m.text << "\n"; });
+        return all;
+    }
+
+    ProcessorWithScriptingContent::Content& content()     { return *script->getScriptingContent(); }
+
+    MainController mc;
+    std::unique_ptr<ModulatorSynthChain> root;
+    SineSynth* sine = nullptr;
+    JavascriptMidiProcessor* script = nullptr;
+};
+
+} // namespace kobu::test

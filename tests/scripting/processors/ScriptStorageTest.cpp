@@ -1,0 +1,228 @@
+// Script processors in the module tree: the merged script and its split into callbacks,
+// embedded (and compressed) external scripts, the interface data and its numeric properties.
+
+#include "ScriptProcessorTestHelpers.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** A whole script of the processor's six callbacks. */
+    juce::String makeScript (const juce::String& onInit, const juce::String& noteOnBody = {})
+    {
+        return onInit
+             + "function onNoteOn()\n{\n" + noteOnBody + "\n}\n"
+             + "function onNoteOff()\n{\n\t\n}\n"
+             + "function onController()\n{\n\t\n}\n"
+             + "function onTimer()\n{\n\t\n}\n"
+             + "function onControl(number, value)\n{\n\t\n}\n";
+    }
+
+    juce::String compress (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+
+        {
+            juce::GZIPCompressorOutputStream zip (out, 9);
+            zip.writeText (text, false, false, nullptr);
+        }
+
+        return out.getMemoryBlock().toBase64Encoding();
+    }
+
+    void embed (MainController& mc, const juce::String& fileName, const juce::String& text)
+    {
+        juce::ValueTree scripts ("ExternalScripts");
+        juce::ValueTree file ("Script");
+        file.setProperty ("FileName", fileName, nullptr);
+        file.setProperty ("Content", text, nullptr);
+        scripts.addChild (file, -1, nullptr);
+        mc.setExternalScriptData (scripts);
+    }
+} // namespace
+
+TEST_F (ScriptProcessorTest, AMergedScriptSplitsBackIntoItsCallbacks)
+{
+    // The head of a later callback inside a comment of onInit stays in onInit.
+    const auto onInit = juce::String ("// see function onNoteOn( below\nvar x = 1;\n");
+    const auto text = makeScript (onInit, "\tx++;");
+
+    ASSERT_TRUE (script->parseSnippetsFromString (text).wasOk());
+    EXPECT_EQ (snippet (Callback::onInit).getCurrentText(), onInit);
+    EXPECT_EQ (snippet (Callback::onNoteOn).getCurrentText(), "function onNoteOn()\n{\n\tx++;\n}\n");
+    EXPECT_FALSE (snippet (Callback::onTimer).isActive());
+
+    // An inactive callback is stored as its template; the merged text splits the same way.
+    const auto merged = script->mergeCallbacksToScript();
+    EXPECT_TRUE (merged.startsWith (onInit + "function onNoteOn()\n{\n\tx++;\n}\n"));
+    EXPECT_TRUE (merged.contains ("function onTimer()\n{\n\t\n}\n "));
+    ASSERT_TRUE (script->parseSnippetsFromString (merged).wasOk());
+    EXPECT_EQ (script->mergeCallbacksToScript(), merged);
+}
+
+TEST_F (ScriptProcessorTest, AScriptWithoutACallbackHeadIsRefusedAndChangesNoDocument)
+{
+    const auto before = script->mergeCallbacksToScript();
+
+    struct Case { juce::String text; const char* missing; };
+
+    const Case cases[] = {
+        { makeScript ("var a;").replace ("function onControl(", "function onKontrol("), "function onControl(" },
+        { makeScript ("var a;").replace ("function onNoteOff(", "// "),                  "function onNoteOff(" },
+        { "just some text",                                                              "function onControl(" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto r = script->parseSnippetsFromString (c.text);
+        ASSERT_TRUE (r.failed());
+        EXPECT_TRUE (r.getErrorMessage().contains ("The script you are trying to load is not a valid KOBU script file.\n"
+                                                   "The callback " + juce::String (c.missing) + " is not defined."))
+            << r.getErrorMessage();
+        EXPECT_EQ (script->mergeCallbacksToScript(), before);
+    }
+
+    EXPECT_TRUE (takeConsole().contains ("Invalid script"));
+}
+
+TEST_F (ScriptProcessorTest, TheMissingHeadIsReportedFromAnyThread)
+{
+    juce::Result r = juce::Result::ok();
+    std::thread t ([&] { r = script->parseSnippetsFromString ("var onlyInit = 1;"); });
+    t.join();
+
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (takeConsole().contains ("The callback function onControl( is not defined."));
+}
+
+TEST_F (ScriptProcessorTest, AnExternalScriptRoundTripsWithOneCompile)
+{
+    struct Case { const char* name; bool compressed; };
+
+    const Case cases[] = { { "Interface.js", false }, { "Packed.cjs", true } };
+
+    for (const auto& c : cases)
+    {
+        const auto text = makeScript ("var fromFile = \"" + juce::String (c.name) + "\";\n");
+        embed (mc, c.name, c.compressed ? compress (text) : text);
+
+        auto* p = addScriptProcessor (juce::String ("Ext") + c.name);
+        p->loadExternalScript (c.name, false);
+        ASSERT_TRUE (compile (p).r.wasOk());
+
+        juce::ValueTree stored = p->storeAsValueTree();
+        EXPECT_EQ (stored["Script"].toString(), "{EXTERNAL_SCRIPT}" + juce::String (c.name));
+
+        auto* restored = addScriptProcessor (juce::String ("Restored") + c.name);
+        restored->restoreFromValueTree (stored);
+        dispatchPendingMessages();
+
+        EXPECT_EQ (restored->getNumCompilations(), 1) << c.name;
+        EXPECT_EQ (restored->getExternalFileReference(), juce::String (c.name));
+        EXPECT_EQ (get ("fromFile", restored).toString(), juce::String (c.name));
+        EXPECT_EQ (restored->storeAsValueTree()["Script"], stored["Script"]);
+    }
+}
+
+TEST_F (ScriptProcessorTest, DamagedCompressedScriptsDecodeToNothing)
+{
+    const juce::String texts[] = { "-1.abc", "3000000000.abc", "12.", "4.!!!!", ".abcd", "5.AAAAAAAA", "" };
+
+    for (const auto& t : texts)
+        EXPECT_TRUE (JavascriptProcessor::decodeCompressedScript (t).isEmpty()) << t;
+
+    EXPECT_EQ (JavascriptProcessor::decodeCompressedScript (compress ("var a = 1;")), "var a = 1;");
+}
+
+TEST_F (ScriptProcessorTest, AnInlineScriptIsStoredAndRestoredWithItsInterfaceData)
+{
+    const auto text = makeScript ("var stored = 3;\n");
+    ASSERT_TRUE (script->parseSnippetsFromString (text).wasOk());
+
+    auto stored = script->storeAsValueTree();
+    EXPECT_EQ (stored["Script"].toString(), script->mergeCallbacksToScript());
+    EXPECT_TRUE (stored["Script"].toString().startsWith ("var stored = 3;\nfunction onNoteOn("));
+    EXPECT_TRUE (stored.getChildWithName ("UIData").getChildWithProperty ("DeviceType", "Desktop").isValid());
+
+    auto* restored = addScriptProcessor ("Restored");
+    restored->restoreFromValueTree (stored);
+    dispatchPendingMessages();
+
+    EXPECT_EQ (restored->getNumCompilations(), 1);
+    EXPECT_EQ ((int) get ("stored", restored), 3);
+}
+
+TEST_F (ScriptProcessorTest, NumericInterfacePropertiesAreCleaned)
+{
+    struct Case { const char* property; juce::var stored; juce::var restored; };
+
+    const Case cases[] = {
+        { "x",            1e-40,                                    0.0 },
+        { "width",        100.5,                                    100.5 },
+        { "min",          std::numeric_limits<double>::infinity(),  0.0 },
+        { "max",          std::numeric_limits<double>::quiet_NaN(), 0.0 },
+        { "defaultValue", "0.25",                                   0.25 },
+        { "text",         "kept",                                   "kept" },
+    };
+
+    juce::ValueTree uiData ("UIData");
+    juce::ValueTree desktop ("ContentProperties");
+    juce::ValueTree component ("Component");
+
+    for (const auto& c : cases)
+        component.setProperty (c.property, c.stored, nullptr);
+
+    desktop.addChild (component, -1, nullptr);
+    uiData.addChild (desktop, -1, nullptr);
+    JavascriptProcessor::sanitiseNumericProperties (uiData);
+
+    // Compared exactly: a var compares doubles within an epsilon.
+    for (const auto& c : cases)
+    {
+        if (c.restored.isString())
+            EXPECT_EQ (component[c.property].toString(), c.restored.toString()) << c.property;
+        else
+            EXPECT_EQ ((double) component[c.property], (double) c.restored) << c.property;
+    }
+}
+
+TEST_F (ScriptProcessorTest, LegacyInterfaceDataBecomesADesktopChildOfNewInterfaceData)
+{
+    auto stored = script->storeAsValueTree();
+    stored.removeChild (stored.getChildWithName ("UIData"), nullptr);
+
+    juce::ValueTree legacy ("ContentProperties");
+    legacy.setProperty ("y", 1e-40, nullptr);
+    stored.addChild (legacy, -1, nullptr);
+
+    auto* restored = addScriptProcessor ("Restored");
+    restored->restoreFromValueTree (stored);
+
+    const auto desktop = restored->getInterfaceData().getChildWithProperty ("DeviceType", "Desktop");
+    ASSERT_TRUE (desktop.isValid());
+    EXPECT_EQ (restored->getInterfaceData().getNumChildren(), 1);
+    EXPECT_EQ ((double) desktop["y"], 0.0) << restored->getInterfaceData().toXmlString();
+}
+
+TEST_F (ScriptProcessorTest, WhileATreeIsBuiltARestoreKeepsTheValuesForTheLoadersCompile)
+{
+    setCallback (Callback::onInit, "const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    ASSERT_TRUE (compile().r.wasOk());
+    content().setComponentValue ("Knob", 0.6);
+    const auto stored = script->storeAsValueTree();
+
+    // The loader's own path: a module tree load builds, then compiles every script once.
+    juce::ValueTree tree = root->storeAsValueTree();
+    mc.loadPresetInternal (tree);
+    dispatchPendingMessages();
+
+    auto* loaded = dynamic_cast<JavascriptMidiProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Script"));
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->getNumCompilations(), 1);
+    EXPECT_FALSE (loaded->isRestoredContentPending());
+    EXPECT_FLOAT_EQ ((float) (double) loaded->getScriptingContent()->getComponentValue ("Knob"), 0.6f);
+    juce::ignoreUnused (stored);
+}
+
+} // namespace kobu::test
