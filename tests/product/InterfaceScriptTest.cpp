@@ -8,6 +8,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
+#include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -25,6 +26,7 @@ protected:
     {
         previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
         setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
+        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
     }
 
     void TearDown() override
@@ -100,7 +102,9 @@ TEST_F (InterfaceScript, ADamagedScriptFailsWithItsPlaceWhileTheAudioGoesOn)
     EXPECT_TRUE (console.contains ("Line")) << console;
     EXPECT_TRUE (console.contains ("column")) << console;
 
-    // The audio goes on: a note still sounds.
+    // The audio goes on: a note still sounds. Rendered offline, the first block waits for the
+    // sampler's map to load.
+    fp->setNonRealtime (true);
     fp->prepareToPlay (44100.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     float peak = 0.0f;

@@ -138,16 +138,21 @@ TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksFor
     EXPECT_EQ (script->getNumQueuedControlCallbacks(), queuedBefore + 1);
     ASSERT_TRUE (runMessageLoopUntil ("onControl to run", [this] { return (double) get ("last") == 0.3; }));
 
-    // Asked on the script thread: at once, inside the task.
+    // Asked on the script thread: at once, inside the task. The task is queued from a thread of
+    // its own: the message thread would run it at once itself while no audio runs.
     std::atomic<bool> ranAtOnce { false };
-    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script,
-                                          [this, knob, &ranAtOnce] (Processor*)
+    std::thread queueing ([this, knob, &ranAtOnce]
     {
-        const auto queued = script->getNumQueuedControlCallbacks();
-        script->controlCallback (knob, 0.4);
-        ranAtOnce = script->getNumQueuedControlCallbacks() == queued && (double) get ("last") == 0.4;
-        return juce::Result::ok();
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script,
+                                              [this, knob, &ranAtOnce] (Processor*)
+        {
+            const auto queued = script->getNumQueuedControlCallbacks();
+            script->controlCallback (knob, 0.4);
+            ranAtOnce = script->getNumQueuedControlCallbacks() == queued && (double) get ("last") == 0.4;
+            return juce::Result::ok();
+        });
     });
+    queueing.join();
 
     ASSERT_TRUE (runMessageLoopUntil ("the task to run", [this] { return (double) get ("last") == 0.4; }));
     EXPECT_TRUE (ranAtOnce.load());
