@@ -989,14 +989,38 @@ void ModulatorSampler::setRRGroupAmount (int newGroupAmount)
     // state or a script would only grow the gain list.
     constexpr int maxNumGroups = 255;
     const int amount = juce::jlimit (1, maxNumGroups, newGroupAmount);
+
+    // Ending the notes walks the voices and the gain list is read while rendering: both need
+    // the AudioLock. A thread that the lock order refuses it (a host thread that holds the
+    // message manager's lock) queues the change behind the pending loading jobs, which may be
+    // rebuilding the voices or setting a map's own group amount right now.
+    auto& locks = getMainController()->getEngineLocks();
+
+    if (! locks.currentThreadHoldsLock (LockHelpers::Type::AudioLock) && ! mayTakeSampleLock (locks))
+    {
+        callWithVoicesKilled ([amount] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                s->setRRGroupAmount (amount);
+
+            return SafeFunctionCall::succeeded;
+        }, false);
+
+        return;
+    }
+
     rrGroupAmount.store (amount);
 
-    allNotesOff (1, true);
+    {
+        ScopedAudioLock sl (*this);
+        allNotesOff (1, true);
 
-    while (groupGains.size() < amount)
-        groupGains.add (1.0f);
+        while (groupGains.size() < amount)
+            groupGains.add (1.0f);
 
-    groupGainsActive = false;
+        groupGainsActive = false;
+    }
+
     recomputeVoiceLimit();
 }
 
