@@ -166,6 +166,13 @@ protected:
     */
     float getGroupGain (int startSample, int numSamples, bool& varying) noexcept;
 
+    /** The gain of the group manager's gain layers (cross-fades, custom layers) for the
+        voice's sound, worked out at control rate: a gain that varies over the span is applied
+        to the voice buffer (expanded to audio rate from the voice's last value) and 1 is
+        returned; a constant one is returned. 1 without a group manager or gain layers.
+    */
+    float applyGroupLayerGain (const ModulatorSamplerSound& sound, int startSample, int numSamples) noexcept;
+
     /** The pitch values of the span times the pitch, into the scratch buffer; returns them and
         their sum, or null when the pitch is constant.
     */
@@ -182,11 +189,20 @@ protected:
     */
     bool startNoteCommon (int noteNumber, float velocity, juce::SynthesiserSound* sound) noexcept;
 
-    /** The reset shared by both kinds of voice: the sampler's key display. */
+    /** The reset shared by both kinds of voice: the sampler's key display and the pending
+        purge and envelope restarts.
+    */
     void resetSamplerState() noexcept;
 
-    /** Sets up a streaming voice the way the sampler's voices need it. */
+    /** Sets up a streaming voice the way the sampler's voices need it, with the notice of
+        its pre-roll (the sampler's voice reset).
+    */
     void setUpStreamingVoice (StreamingSamplerVoice& v);
+
+    /** Starts the voice's envelopes again when a stretched note's pre-roll has ended since
+        the last block (the sampler's voice reset without its reset flag).
+    */
+    void restartEnvelopesIfPending() noexcept;
 
     static void applyTimestretchOptions (StreamingSamplerVoice& v, const ModulatorSampler::TimestretchOptions& options,
                                          bool withPreferredEngine);
@@ -197,8 +213,19 @@ protected:
     float sampleStartModValue = 0.0f;
     std::unique_ptr<PlayFromPurger> playFromPurger;
     std::atomic<bool> waitingForPurgedSample { false };
+
+    /** Set by the loading thread when a stretched note's pre-roll ended. */
+    std::atomic<bool> envelopeRestartPending { false };
     bool nonRealtime = false;
     bool firstBlock = true;
+
+    /** The group layers' gain at the end of the last block (where the next block's ramp
+        starts).
+    */
+    float lastLayerGain = 1.0f;
+
+    /** Samples per value of the group layers' control rate. */
+    static constexpr int controlRateFactor = 8;
     int startedNote = -1;
 
     StreamingSamplerVoice wrapper;
