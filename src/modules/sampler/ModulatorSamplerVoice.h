@@ -18,7 +18,12 @@ namespace kobu
     Around that core the voice adds what the sampler needs: the velocity cross-fade gain, the
     sample-start offset, the pitch from key tracking and the global pitch factor, the gain and
     group-fade modulation, the per-group gain, the sound's gain, normalisation and balance, the
-    voice effects and the displayed playback position.
+    voice effects and the displayed playback position. With the group manager as the sampler's
+    sound collector, its gain layers (cross-fades, custom layers) shape the voice at control
+    rate.
+
+    A stretched note whose pre-roll runs on the sample-loading thread starts its envelopes
+    again when the pre-roll has ended (the sampler's voice reset, at the voice's next block).
 
     Play from purge: while the sampler keeps its sounds without preload, a voice whose sample
     is not loaded yet queues a PlayFromPurger job that loads it on the sample-loading thread
