@@ -841,6 +841,19 @@ void ModulatorSampler::deleteAllSounds()
         if (auto* pool = sampleMap->getSoundPool())
             pool->removeUnreferencedMonoliths();
 
+    // The low-pass envelope filters go with the sounds; a sound with a low-pass table builds
+    // them again.
+    if (ownedEnvelopeFilters != nullptr)
+    {
+        std::unique_ptr<EnvelopeFilterBank> old;
+
+        {
+            ScopedAudioLock sl (*this);
+            envelopeFilters.store (nullptr);
+            std::swap (old, ownedEnvelopeFilters);
+        }
+    }
+
     refreshMemoryUsage (false);
     sendSampleListChange();
 }
