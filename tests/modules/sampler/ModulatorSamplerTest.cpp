@@ -33,18 +33,7 @@ protected:
     /** A map of one sample over every key, with three microphone positions. */
     void loadThreeMicMap()
     {
-        juce::ValueTree sample ("sample");
-        sample.setProperty ("LoKey", 0, nullptr);
-        sample.setProperty ("HiKey", 127, nullptr);
-        sample.setProperty ("Root", 60, nullptr);
-
-        for (auto* f : { "close.wav", "mid.wav", "room.wav" })
-        {
-            juce::ValueTree mic ("file");
-            mic.setProperty ("FileName", addSampleFile (f), nullptr);
-            sample.appendChild (mic, nullptr);
-        }
-
+        const auto sample = makeMultiMicSample ({ addSampleFile ("close.wav"), addSampleFile ("mid.wav"), addSampleFile ("room.wav") });
         getMap().loadFromTree (makeMap ("Mics", { sample }));
         ASSERT_EQ (sampler->getNumMicPositions(), 3);
     }

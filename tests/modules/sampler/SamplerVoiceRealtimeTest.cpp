@@ -31,25 +31,23 @@ TEST_F (SamplerVoiceRealtimeTest, RenderingStreamingVoicesTouchesNoHeap)
 
         for (int group = 1; group <= 2; ++group)
         {
-            auto s = makeSample ({}, 0, 127, 60);
-            s.setProperty ("RRGroup", group, nullptr);
+            juce::ValueTree s;
 
             if (c.numMics == 1)
             {
-                s.setProperty ("FileName", addRampFile (juce::String (c.what) + juce::String (group) + ".wav", 200000), nullptr);
+                s = makeSample (addRampFile (juce::String (c.what) + juce::String (group) + ".wav", 200000), 0, 127, 60);
             }
             else
             {
-                s.removeProperty ("FileName", nullptr);
+                juce::StringArray files;
 
                 for (int m = 0; m < c.numMics; ++m)
-                {
-                    juce::ValueTree mic ("file");
-                    mic.setProperty ("FileName", addRampFile ("m" + juce::String (m) + "g" + juce::String (group) + ".wav", 200000), nullptr);
-                    s.appendChild (mic, nullptr);
-                }
+                    files.add (addRampFile ("m" + juce::String (m) + "g" + juce::String (group) + ".wav", 200000));
+
+                s = makeMultiMicSample (files);
             }
 
+            s.setProperty ("RRGroup", group, nullptr);
             samples.add (s);
         }
 

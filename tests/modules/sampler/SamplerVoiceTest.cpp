@@ -206,17 +206,7 @@ TEST_F (SamplerVoiceTest, AOneShotNoteIgnoresItsNoteOff)
 
 TEST_F (SamplerVoiceTest, ThreeMicrophonesRenderSixChannelsAndAPurgedOneStaysSilent)
 {
-    auto sample = makeSample ({}, 0, 127, 60);
-    sample.removeProperty ("FileName", nullptr);
-    sample.setProperty ("RRGroup", 1, nullptr);
-
-    for (auto* f : { "close.wav", "mid.wav", "room.wav" })
-    {
-        juce::ValueTree mic ("file");
-        mic.setProperty ("FileName", addRampFile (f), nullptr);
-        sample.appendChild (mic, nullptr);
-    }
-
+    const auto sample = makeMultiMicSample ({ addRampFile ("close.wav"), addRampFile ("mid.wav"), addRampFile ("room.wav") });
     getMap().loadFromTree (makeMap ("Mics", { sample }));
     ASSERT_EQ (sampler->getNumMicPositions(), 3);
     ASSERT_NE (dynamic_cast<MultiMicModulatorSamplerVoice*> (sampler->getVoiceAt (0)), nullptr);
