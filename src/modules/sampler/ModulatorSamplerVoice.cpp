@@ -441,7 +441,10 @@ float ModulatorSamplerVoice::applyGroupLayerGain (const ModulatorSamplerSound& s
     firstBlock = false;
 
     if (! manager->applyGainModulation (getCurrentEvent(), getVoiceIndex(), values, first, count, sound.getBitmask(), wasFirstBlock))
+    {
+        lastLayerGain = values[first];
         return values[first];
+    }
 
     const auto range = juce::FloatVectorOperations::findMinAndMax (values + first, count);
 
