@@ -8,6 +8,7 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
+#include "modules/sampler/ModulatorSamplerAsyncPurger.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
@@ -223,6 +224,7 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     temporaryStretchBuffer.setSize (2, 0);
 
     sampleMap = std::make_unique<SampleMap> (this);
+    asyncPurger = std::make_unique<AsyncPurger> (*this);
 
     // Tempo sync is off until options in "TempoSynced" mode switch it on.
     tempoSyncer.setVoiceHandler (&tempoVoiceHandler);
@@ -295,6 +297,7 @@ ModulatorSampler::~ModulatorSampler()
     if (! mayTakeSampleLock (getMainController()->getEngineLocks()))
         setAttachedToTree (false);
 
+    asyncPurger.reset();
     setSoundCollector (nullptr);
     sampleMap.reset();
     shuttingDown.store (true);
@@ -609,11 +612,10 @@ SafeFunctionCall::Status ModulatorSampler::preloadAllSounds()
 
             manager.getPreloadProgress() = (double) index++ / total;
 
+            // A switched-off position is purged: nothing is loaded for it, and what it held is
+            // given back.
             if (numChannels > 1 && ! channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, j)].enabled)
-            {
                 mic->setPurged (true);
-                continue;
-            }
 
             if (! preloadMic (*mic, size))
                 return SafeFunctionCall::aborted;
@@ -838,6 +840,19 @@ void ModulatorSampler::deleteAllSounds()
     if (sampleMap != nullptr)
         if (auto* pool = sampleMap->getSoundPool())
             pool->removeUnreferencedMonoliths();
+
+    // The low-pass envelope filters go with the sounds; a sound with a low-pass table builds
+    // them again.
+    if (ownedEnvelopeFilters != nullptr)
+    {
+        std::unique_ptr<EnvelopeFilterBank> old;
+
+        {
+            ScopedAudioLock sl (*this);
+            envelopeFilters.store (nullptr);
+            std::swap (old, ownedEnvelopeFilters);
+        }
+    }
 
     refreshMemoryUsage (false);
     sendSampleListChange();
@@ -1160,6 +1175,23 @@ void ModulatorSampler::setNumChannels (int newNumChannels)
 
         c.level = c.enabled ? 1.0f : 0.0f;
     }
+}
+
+void ModulatorSampler::purgeMicPosition (int micIndex, bool shouldBePurged)
+{
+    if (! juce::isPositiveAndBelow (micIndex, numChannels))
+        return;
+
+    callAfterPendingJobs ([micIndex, shouldBePurged] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+        {
+            s->channelData[(size_t) micIndex].enabled = ! shouldBePurged;
+            s->asyncPurger->triggerAsyncPurge();
+        }
+
+        return SafeFunctionCall::succeeded;
+    });
 }
 
 void ModulatorSampler::refreshRRMap()
