@@ -23,6 +23,8 @@ namespace kobu
 class XYZSFZProvider : public XYZSampleMapProvider
 {
 public:
+    using Ptr = juce::ReferenceCountedObjectPtr<XYZSFZProvider>;
+
     /** The display with the drop target beneath it (modules/sampler/ui). */
     class Editor;
 

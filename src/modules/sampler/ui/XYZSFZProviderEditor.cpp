@@ -38,22 +38,30 @@ void XYZSFZProvider::Editor::DropTarget::paint (juce::Graphics& g)
 
 void XYZSFZProvider::Editor::DropTarget::mouseDown (const juce::MouseEvent&)
 {
+    juce::WeakReference<DropTarget> safeThis (this);
+
+    const auto onPicked = [safeThis] (const juce::File& picked)
+    {
+        if (auto* target = safeThis.get(); target != nullptr && picked != juce::File())
+            target->loadFile (picked);
+    };
+
+    if (browser != nullptr)
+        browser (onPicked);
+    else
+        launchFileChooser (onPicked);
+}
+
+void XYZSFZProvider::Editor::DropTarget::launchFileChooser (std::function<void (const juce::File&)> onPicked)
+{
     chooser = std::make_unique<juce::FileChooser> ("Load SFZ file", juce::File(), "*.sfz");
 
     juce::WeakReference<DropTarget> safeThis (this);
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safeThis] (const juce::FileChooser& fc)
+                          [safeThis, onPicked] (const juce::FileChooser& fc)
     {
-        auto* target = safeThis.get();
-
-        if (target == nullptr)
-            return;
-
-        const auto picked = fc.getResult();
-
-        if (picked != juce::File())
-            target->loadFile (picked);
+        onPicked (fc.getResult());
 
         // The chooser is done: it goes once this callback has returned.
         juce::MessageManager::callAsync ([safeThis]

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace kobu
@@ -26,13 +27,21 @@ public:
                        public juce::FileDragAndDropTarget
     {
     public:
+        /** Asks the user for one SFZ file and hands the file picked (if any) to the function. */
+        using FileBrowser = std::function<void (std::function<void (const juce::File&)> onPicked)>;
+
         DropTarget();
         ~DropTarget() override;
 
         void paint (juce::Graphics& g) override;
 
-        /** Any button opens the file chooser (asynchronously). */
+        /** Any button opens the file browser; a picked file loads as a dropped one does. */
         void mouseDown (const juce::MouseEvent& e) override;
+
+        /** Replaces how a click asks for the file (null: the default, an asynchronous
+            juce::FileChooser "Load SFZ file" for one "*.sfz" file).
+        */
+        void setFileBrowser (FileBrowser newBrowser)        { browser = std::move (newBrowser); }
 
         /** Exactly one file with the extension "sfz". */
         bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -56,8 +65,10 @@ public:
 
     private:
         void loadFile (const juce::File& file);
+        void launchFileChooser (std::function<void (const juce::File&)> onPicked);
 
         bool hover = false;
+        FileBrowser browser;
         std::unique_ptr<juce::FileChooser> chooser;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (DropTarget)
