@@ -4,6 +4,7 @@
 
 #include "MultiSampleTestHelpers.h"
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "modules/sampler/import/XYZSFZProvider.h"
 
 #include <cmath>
@@ -183,6 +184,25 @@ TEST_F (XYZSFZProviderTest, TheLoaderResolvesSamplesFromTheFolderOfTheSfzFile)
     const auto unreadable = loader.loadFile ("c.wav");
     EXPECT_FALSE (unreadable.ok);
     EXPECT_EQ (unreadable.errorText, "c.wav can't be loaded");
+}
+
+TEST_F (XYZSFZProviderTest, AudioFilesOfModulesLoadSampleMapsAndSfzFilesThroughTheInstance)
+{
+    // The audio files of the modules that host compiled networks use the instance's registry,
+    // where the front end's handler put both providers.
+    const auto names = embedSampleMaps ({ makeMap ("Hosted", { makeSample (addRampFile ("h.wav", 1, 64)) }) });
+    ASSERT_EQ (names.size(), 1);
+
+    ProcessorWithDynamicExternalData owner (&mc);
+    auto* audioFile = owner.getAudioFile (0);
+    ASSERT_NE (audioFile, nullptr);
+
+    ASSERT_TRUE (audioFile->fromBase64String ("{XYZ::SampleMap}" + names[0]));
+    EXPECT_EQ (audioFile->getXYZItems().size(), 1);
+
+    ASSERT_TRUE (audioFile->fromBase64String ("{XYZ::SFZ}" + writeGoodSfz().getFullPathName()));
+    EXPECT_EQ (audioFile->getXYZItems().size(), 2);
+    EXPECT_EQ (audioFile->getCurrentXYZProvider()->getId().toString(), "SFZ");
 }
 
 } // namespace kobu::test

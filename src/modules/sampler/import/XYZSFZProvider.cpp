@@ -3,21 +3,9 @@
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/import/SfzImporter.h"
 
-#include <atomic>
-
 namespace kobu
 {
 
-namespace xyzSfzHelpers
-{
-    std::atomic<XYZSampleMapProvider::EditorCreator>& editorCreator() noexcept
-    {
-        static std::atomic<XYZSampleMapProvider::EditorCreator> creator { nullptr };
-        return creator;
-    }
-} // namespace xyzSfzHelpers
-
-//==============================================================================
 XYZSFZProvider::SFZFileLoader::SFZFileLoader (const juce::File& file)
     : sfzFile (file)
 {
@@ -60,19 +48,6 @@ juce::String XYZSFZProvider::getLastError() const
 {
     const juce::ScopedLock sl (errorLock);
     return lastError;
-}
-
-ComplexDataUIBase::EditorBase* XYZSFZProvider::createEditor()
-{
-    if (auto creator = xyzSfzHelpers::editorCreator().load())
-        return creator (*this);
-
-    return nullptr;
-}
-
-void XYZSFZProvider::setEditorCreator (EditorCreator newCreator) noexcept
-{
-    xyzSfzHelpers::editorCreator().store (newCreator);
 }
 
 bool XYZSFZProvider::parse (const juce::String& reference, XYZItemList& items)

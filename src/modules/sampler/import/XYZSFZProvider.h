@@ -63,14 +63,8 @@ public:
     */
     bool parse (const juce::String& reference, XYZItemList& items) override;
 
-    /** A new editor of this provider, or null while the interface side has installed none. */
-    ComplexDataUIBase::EditorBase* createEditor() override;
-
     /** The text form of the last parsing error ("" after a successful parse). */
     juce::String getLastError() const;
-
-    /** Sets how createEditor() makes its editor (the interface side installs it; null: none). */
-    static void setEditorCreator (EditorCreator newCreator) noexcept;
 
     /** True for the text of an absolute SFZ path: one that starts with "~" or "/". */
     static bool isAbsolutePath (const juce::String& path) noexcept;

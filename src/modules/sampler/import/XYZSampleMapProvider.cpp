@@ -11,19 +11,27 @@
 #include "resources/pools/PoolReference.h"
 #include "streaming/loader/MonolithFileLocator.h"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kobu
 {
 
 namespace xyzSampleMapHelpers
 {
-    std::atomic<XYZSampleMapProvider::EditorCreator>& editorCreator() noexcept
+    /** The editor creators that the interface side installed, by provider id. */
+    struct EditorCreators
     {
-        static std::atomic<XYZSampleMapProvider::EditorCreator> creator { nullptr };
-        return creator;
+        juce::CriticalSection lock;
+        std::vector<std::pair<juce::Identifier, XYZSampleMapProvider::EditorCreator>> entries;
+    };
+
+    EditorCreators& getEditorCreators()
+    {
+        static EditorCreators creators;
+        return creators;
     }
 
     bool isSample (const juce::ValueTree& child)
@@ -320,15 +328,35 @@ juce::Identifier XYZSampleMapProvider::getStaticId()
 
 ComplexDataUIBase::EditorBase* XYZSampleMapProvider::createEditor()
 {
-    if (auto creator = xyzSampleMapHelpers::editorCreator().load())
-        return creator (*this);
+    EditorCreator creator = nullptr;
 
-    return nullptr;
+    {
+        auto& creators = xyzSampleMapHelpers::getEditorCreators();
+        const juce::ScopedLock sl (creators.lock);
+
+        for (const auto& [id, c] : creators.entries)
+            if (id == getId())
+                creator = c;
+    }
+
+    return creator != nullptr ? creator (*this) : nullptr;
 }
 
-void XYZSampleMapProvider::setEditorCreator (EditorCreator newCreator) noexcept
+void XYZSampleMapProvider::setEditorCreator (const juce::Identifier& providerId, EditorCreator newCreator)
 {
-    xyzSampleMapHelpers::editorCreator().store (newCreator);
+    auto& creators = xyzSampleMapHelpers::getEditorCreators();
+    const juce::ScopedLock sl (creators.lock);
+
+    for (auto& entry : creators.entries)
+    {
+        if (entry.first == providerId)
+        {
+            entry.second = newCreator;
+            return;
+        }
+    }
+
+    creators.entries.push_back ({ providerId, newCreator });
 }
 
 FileHandlerBase* XYZSampleMapProvider::getHandlerForName (const juce::String& name) const

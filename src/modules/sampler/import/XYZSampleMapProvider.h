@@ -143,7 +143,9 @@ public:
     /** The loader of the last successful parse (null before the first). */
     DataProvider* getDataProvider() override                    { return dataProvider.get(); }
 
-    /** A new editor of this provider, or null while the interface side has installed none. */
+    /** A new editor of this provider (the one the interface side installed for its id), or
+        null while none is installed.
+    */
     ComplexDataUIBase::EditorBase* createEditor() override;
 
     /** The file handler whose pools serve a sample-map name: the expansion of its wildcard,
@@ -154,8 +156,10 @@ public:
     //==============================================================================
     using EditorCreator = ComplexDataUIBase::EditorBase* (*) (XYZSampleMapProvider&);
 
-    /** Sets how createEditor() makes its editor (the interface side installs it; null: none). */
-    static void setEditorCreator (EditorCreator newCreator) noexcept;
+    /** Sets how createEditor() makes the editor of the providers of an id (the interface side
+        installs them; null: none).
+    */
+    static void setEditorCreator (const juce::Identifier& providerId, EditorCreator newCreator);
 
 protected:
     /** Fills the list with one item per "sample" child of the map, loading what the shared

@@ -17,14 +17,14 @@ void SamplerSetup::installInterfaceCreators()
 
     std::call_once (installed, []
     {
-        XYZSampleMapProvider::setEditorCreator ([] (XYZSampleMapProvider& p) -> ComplexDataUIBase::EditorBase*
+        XYZSampleMapProvider::setEditorCreator (XYZSampleMapProvider::getStaticId(), [] (XYZSampleMapProvider& p) -> ComplexDataUIBase::EditorBase*
         {
             return new XYZSampleMapProvider::Editor (p);
         });
 
-        XYZSFZProvider::setEditorCreator ([] (XYZSampleMapProvider& p) -> ComplexDataUIBase::EditorBase*
+        XYZSampleMapProvider::setEditorCreator (XYZSFZProvider::getStaticId(), [] (XYZSampleMapProvider& p) -> ComplexDataUIBase::EditorBase*
         {
-            // Only the SFZ provider asks this creator.
+            // Only providers of the id "SFZ" ask this creator.
             return new XYZSFZProvider::Editor (static_cast<XYZSFZProvider&> (p));
         });
 
