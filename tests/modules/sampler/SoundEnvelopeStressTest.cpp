@@ -8,6 +8,7 @@
 
 #include "frontend/controller/ControllerTestHelpers.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
+#include "modules/sampler/EnvelopeTable.h"
 
 #include <atomic>
 #include <cmath>
