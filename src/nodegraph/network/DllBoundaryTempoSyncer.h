@@ -5,6 +5,7 @@
 #include "nodegraph/routing/PublicModSlot.h"
 
 #include <array>
+#include <functional>
 
 namespace kobu { class MainController; }
 
@@ -53,6 +54,18 @@ public:
     double getBpm() const noexcept                          { return bpm; }
     bool isPlaying() const noexcept                         { return playing; }
 
+    /** How far a sample offset lies before the host's musical position, in quarter notes:
+        given once by the module that owns the syncer (before any node reads it).
+    */
+    using PositionFunction = std::function<double (int sampleOffset)>;
+
+    void setPositionFunction (PositionFunction f)           { positionFunction = std::move (f); }
+
+    /** The distance in quarter notes from the sample offset to the host's position (0 without
+        a position function).
+    */
+    double getPositionInQuarters (int sampleOffset) const   { return positionFunction != nullptr ? positionFunction (sampleOffset) : 0.0; }
+
     /** The modulation slot of the network or module that owns this tempo source (null when
         it offers none); "public_mod" nodes bind to it at their first prepare.
     */
@@ -76,6 +89,7 @@ private:
     double position = 0.0;
     vantra::routing::PublicModSlot* publicModSlot = nullptr;
     kobu::MainController* controller = nullptr;
+    PositionFunction positionFunction;
 
     JUCE_DECLARE_NON_COPYABLE (DllBoundaryTempoSyncer)
 };
