@@ -2,7 +2,6 @@
 
 #include "core/modules/Processor.h"
 #include "core/synth/ModulatorSynth.h"
-#include "frontend/controller/MainController.h"
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
 #include "ui/complexdata/ValueToTextConverter.h"
@@ -103,14 +102,7 @@ HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isP
 {
     modulationProperties.reset();
 
-    if (mc != nullptr)
-    {
-        tempoSyncer.setPositionFunction ([mc] (int sampleOffset)
-        {
-            return getQuarterNotesFromClock (mc->getMasterClock(), sampleOffset);
-        });
-    }
-
+    tempoSyncer.measurePositionOnClock (hostController);
     tempoSyncer.registerWithController (hostController);
 }
 
@@ -129,19 +121,6 @@ void HardcodedSwappableEffect::clearLoadedEffect()
     dataListeners.clear();
     unloadNode();
     modulationProperties.reset();
-}
-
-double HardcodedSwappableEffect::getQuarterNotesFromClock (const MasterClock& clock, int sampleOffset) noexcept
-{
-    if (clock.state == MasterClock::Stopped)
-        return 0.0;
-
-    const double samplesPerQuarter = clock.sampleRate * TempoSyncer::getSecondsPerQuarter (clock.bpm);
-
-    if (! (samplesPerQuarter > 0.0))
-        return 0.0;
-
-    return (double) (clock.position - (int64_t) sampleOffset) / samplesPerQuarter;
 }
 
 //==============================================================================

@@ -38,7 +38,6 @@ namespace kobu
 {
 
 class MainController;
-class MasterClock;
 class ModulatorChainList;
 class Processor;
 
@@ -82,12 +81,6 @@ public:
 
     /** The current id of a host that never loaded a network. */
     static juce::String getNoNetworkId()                        { return "No network"; }
-
-    /** The distance in quarter notes from a sample offset back to the clock's position: 0
-        while the clock is stopped, else (position - offset) / (rate x seconds per quarter),
-        a tempo of 0 counting as 120 bpm. The host's tempo source answers with it.
-    */
-    static double getQuarterNotesFromClock (const MasterClock& clock, int sampleOffset) noexcept;
 
     HardcodedSwappableEffect (MainController* mc, bool isPolyphonic);
     ~HardcodedSwappableEffect() override;

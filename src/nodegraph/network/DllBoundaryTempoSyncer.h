@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-namespace kobu { class MainController; }
+namespace kobu { class MainController; class MasterClock; }
 
 namespace brel::Types
 {
@@ -65,6 +65,17 @@ public:
         a position function).
     */
     double getPositionInQuarters (int sampleOffset) const   { return positionFunction != nullptr ? positionFunction (sampleOffset) : 0.0; }
+
+    /** Measures the position on the controller's musical clock (getQuarterNotesFromClock());
+        null measures nothing.
+    */
+    void measurePositionOnClock (kobu::MainController* mc);
+
+    /** The distance in quarter notes from a sample offset back to the clock's position: 0
+        while the clock is stopped, else (position - offset) / (rate x seconds per quarter),
+        a tempo of 0 counting as 120 bpm.
+    */
+    static double getQuarterNotesFromClock (const kobu::MasterClock& clock, int sampleOffset) noexcept;
 
     /** The modulation slot of the network or module that owns this tempo source (null when
         it offers none); "public_mod" nodes bind to it at their first prepare.
