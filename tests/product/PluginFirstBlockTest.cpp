@@ -8,9 +8,6 @@
 namespace quillmere::test
 {
 
-const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-
 /** One host run: a fresh instance for every block size at one rate, with one note. */
 struct NoteRun
 {

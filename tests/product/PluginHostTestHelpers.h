@@ -15,6 +15,10 @@
 namespace quillmere::test
 {
 
+/** The block sizes and sample rates a host may use, which the plug-in tests render at. */
+inline constexpr int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
+inline constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+
 struct HostOutput
 {
     int exitCode = -1;
@@ -160,6 +164,20 @@ struct FormatState
         }
 
         return state;
+    }
+
+    /** The processor's bytes as the value tree they hold ("ControlData"). */
+    juce::ValueTree readProcessorTree() const
+    {
+        return juce::ValueTree::readFromData (payload.getData(), payload.getSize());
+    }
+
+    /** The saved state with the processor's bytes made from a value tree. */
+    juce::MemoryBlock withProcessorTree (const juce::ValueTree& tree) const
+    {
+        juce::MemoryOutputStream bytes;
+        tree.writeToStream (bytes);
+        return withPayload (bytes.getMemoryBlock());
     }
 
     /** The saved state with the payload replaced. */

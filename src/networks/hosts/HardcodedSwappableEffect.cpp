@@ -711,6 +711,18 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
 
     for (const auto& [index, value] : values)
         setHardcodedAttribute (index, value);
+
+    // A restored network starts from its restored values, as one prepared with them would: a
+    // rhythm already counting, for one, would otherwise finish a period of the value it
+    // replaced (the gate's first phase would last its default note value). The audio thread
+    // passes a block unprocessed rather than wait for this.
+    if (auto* p = asProcessor(); p != nullptr && p->getSampleRate() > 0.0 && p->getLargestBlockSize() > 0)
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
+
+        if (node != nullptr && ! preparationFailed.load())
+            node->reset();
+    }
 }
 
 //==============================================================================

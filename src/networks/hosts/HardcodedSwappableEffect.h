@@ -172,7 +172,8 @@ public:
     juce::ValueTree writeHardcodedData (juce::ValueTree& v) const;
 
     /** Loads the network that "Network" names, then restores the content of its data objects
-        and its parameter values (a missing value restores the parameter's default).
+        and its parameter values (a missing value restores the parameter's default); a prepared
+        network is then reset, so that it starts from the restored values.
     */
     void restoreHardcodedData (const juce::ValueTree& v);
 

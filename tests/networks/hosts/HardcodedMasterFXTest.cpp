@@ -429,6 +429,40 @@ TEST_F (HardcodedMasterFXTest, ProductNetworksLoadAndRestoreByName)
     }
 }
 
+TEST_F (HardcodedMasterFXTest, ARestoredNetworkStartsFromItsRestoredValues)
+{
+    // The gate at "1/64T" (about 21 ms at 120 bpm) opens within its first period; had the
+    // restore left the rhythm of the defaults counting ("1/1", two seconds), the first
+    // second would stay closed.
+    auto slot = std::make_unique<HardcodedMasterFX> (&mc, "Rhythm");
+    auto* s = owner->add (slot.release());
+    owner->prepareToPlay (44100.0, 256);
+
+    auto v = s->storeAsValueTree();
+    v.setProperty ("Network", "Gate", nullptr);
+    v.setProperty ("Tempo", 18.0, nullptr);
+    s->restoreFromValueTree (v);
+    ASSERT_EQ (s->getCurrentEffectId(), "Gate");
+
+    int firstOpenBlock = -1;
+
+    for (int block = 0; block < 172 && firstOpenBlock < 0; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 256);
+
+        s->renderWholeBuffer (buffer);
+
+        if (buffer.getMagnitude (0, 256) > 0.25f)
+            firstOpenBlock = block;
+    }
+
+    EXPECT_GE (firstOpenBlock, 0) << "closed for a whole second";
+    EXPECT_LT (firstOpenBlock, 8);
+}
+
 TEST_F (HardcodedMasterFXTest, DataObjectsOutliveNetworksAndFillTheirSlotsByIndex)
 {
     ASSERT_TRUE (fx->setEffect ("TwoTables", false));
