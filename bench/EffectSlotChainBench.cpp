@@ -6,8 +6,11 @@
 // a held chord. Beside it, BM_EffectSlotChainEmpty: the same tree with the nine slots empty,
 // as the product starts. "block_share" is the time of a block as a share of its own length
 // (0.01 = 1% of one core in real time); the difference of the two is what the nine networks
-// cost.
+// cost. BM_EffectChainAlone: the root's effect chain by itself (the nine loaded slots, the
+// dynamics and the gain) on a stereo block of noise, without the instrument that feeds it.
 
+#include "core/effects/EffectProcessorChain.h"
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "networks/compiled/Factory.h"
 
@@ -94,7 +97,47 @@ void timeChain (benchmark::State& state, bool loadNetworks)
 void BM_EffectSlotChainLoaded (benchmark::State& state) { timeChain (state, true); }
 void BM_EffectSlotChainEmpty (benchmark::State& state)  { timeChain (state, false); }
 
+void BM_EffectChainAlone (benchmark::State& state)
+{
+    const auto tree = makeProductTree (true);
+
+    if (! tree.isValid())
+    {
+        state.SkipWithError ("product/ModuleTree.xml not found");
+        return;
+    }
+
+    FrontendProcessor processor (tree, nullptr, nullptr, nullptr, nullptr, nullptr);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    auto* chain = processor.getRootChain()->getEffectChain();
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (3);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+
+    int allocations = 0;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        test::ScopedAllocationCounter counter;
+        chain->renderMasterEffects (buffer);
+        allocations += counter.getCount();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["allocations"] = allocations;
+    state.counters["block_share"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    processor.releaseResources();
+}
+
 BENCHMARK (BM_EffectSlotChainLoaded)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EffectSlotChainEmpty)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EffectChainAlone)->Unit (benchmark::kMicrosecond);
 
 } // namespace kobu::effectSlotBench
