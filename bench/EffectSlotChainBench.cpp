@@ -55,7 +55,11 @@ juce::ValueTree makeProductTree (bool loadNetworks)
     return tree;
 }
 
-void timeChain (benchmark::State& state, bool loadNetworks)
+/** Makes a prepared front-end processor of the product's tree and times `renderBlock` on it:
+    "allocations" (must stay 0) and "block_share", the time of a block over its length.
+*/
+void timeBlocks (benchmark::State& state, bool loadNetworks,
+                 const std::function<std::function<void()> (FrontendProcessor&)>& makeBlockFunction)
 {
     const auto tree = makeProductTree (loadNetworks);
 
@@ -69,23 +73,14 @@ void timeChain (benchmark::State& state, bool loadNetworks)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi, noMidi;
-
-    for (int n : { 48, 55, 60, 64 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
-
-    buffer.clear();
-    processor.processBlock (buffer, midi);
-
+    const auto renderBlock = makeBlockFunction (processor);
     int allocations = 0;
 
     for (auto _ : state)
     {
         test::ScopedAllocationCounter counter;
-        processor.processBlock (buffer, noMidi);
+        renderBlock();
         allocations += counter.getCount();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     state.counters["allocations"] = allocations;
@@ -94,46 +89,52 @@ void timeChain (benchmark::State& state, bool loadNetworks)
     processor.releaseResources();
 }
 
-void BM_EffectSlotChainLoaded (benchmark::State& state) { timeChain (state, true); }
-void BM_EffectSlotChainEmpty (benchmark::State& state)  { timeChain (state, false); }
+/** Whole host blocks of the instrument playing a held chord. */
+void timeInstrument (benchmark::State& state, bool loadNetworks)
+{
+    timeBlocks (state, loadNetworks, [] (FrontendProcessor& processor) -> std::function<void()>
+    {
+        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
+        auto noMidi = std::make_shared<juce::MidiBuffer>();
+        juce::MidiBuffer chord;
+
+        for (int n : { 48, 55, 60, 64 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+
+        buffer->clear();
+        processor.processBlock (*buffer, chord);
+
+        return [&processor, buffer, noMidi]
+        {
+            processor.processBlock (*buffer, *noMidi);
+            benchmark::DoNotOptimize (buffer->getReadPointer (0));
+        };
+    });
+}
+
+void BM_EffectSlotChainLoaded (benchmark::State& state) { timeInstrument (state, true); }
+void BM_EffectSlotChainEmpty (benchmark::State& state)  { timeInstrument (state, false); }
 
 void BM_EffectChainAlone (benchmark::State& state)
 {
-    const auto tree = makeProductTree (true);
-
-    if (! tree.isValid())
+    timeBlocks (state, true, [] (FrontendProcessor& processor) -> std::function<void()>
     {
-        state.SkipWithError ("product/ModuleTree.xml not found");
-        return;
-    }
+        auto* chain = processor.getRootChain()->getEffectChain();
+        auto noise = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
+        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
+        juce::Random random (3);
 
-    FrontendProcessor processor (tree, nullptr, nullptr, nullptr, nullptr, nullptr);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                noise->setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
 
-    auto* chain = processor.getRootChain()->getEffectChain();
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (3);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            noise.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-
-    int allocations = 0;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        test::ScopedAllocationCounter counter;
-        chain->renderMasterEffects (buffer);
-        allocations += counter.getCount();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    state.counters["allocations"] = allocations;
-    state.counters["block_share"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    processor.releaseResources();
+        return [chain, noise, buffer]
+        {
+            buffer->makeCopyOf (*noise, true);
+            chain->renderMasterEffects (*buffer);
+            benchmark::DoNotOptimize (buffer->getReadPointer (0));
+        };
+    });
 }
 
 BENCHMARK (BM_EffectSlotChainLoaded)->Unit (benchmark::kMicrosecond);

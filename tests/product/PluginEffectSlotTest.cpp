@@ -5,7 +5,6 @@
 
 #include "PluginHostTestHelpers.h"
 
-#include <future>
 
 namespace quillmere::test
 {
@@ -153,8 +152,9 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
     // One host run per network and rate: a fresh instance for every block size, each restoring
     // the state that loads the network. One more run per network renders one block size and
     // saves its instance's state.
-    auto startRun = [&] (const Run& run)
+    auto makeCommand = [&] (size_t i)
     {
+        const auto& run = runs[i];
         auto tree = defaults.createCopy();
         auto slot = findSlot (tree, run.slotCase->slot);
         slot.setProperty ("Network", run.slotCase->network, nullptr);
@@ -179,61 +179,46 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
 
         const auto home = folder.getChildFile ("home-" + name);
         EXPECT_TRUE (home.createDirectory());
-
-        return std::async (std::launch::async, [home, arguments]
-        {
-            return runHostWith ({ "HOME=" + home.getFullPathName() }, arguments);
-        });
+        return HostCommand { { "HOME=" + home.getFullPathName() }, arguments };
     };
 
-    constexpr size_t inParallel = 4;
-
-    for (size_t first = 0; first < runs.size(); first += inParallel)
+    runHostsInBatches (runs.size(), makeCommand, [&runs] (size_t i, const HostOutput& host)
     {
-        std::vector<std::future<HostOutput>> started;
+        const auto& run = runs[i];
+        SCOPED_TRACE (juce::String (run.slotCase->network) + " at " + juce::String (run.rate) + " Hz");
 
-        for (auto i = first; i < std::min (runs.size(), first + inParallel); ++i)
-            started.push_back (startRun (runs[i]));
+        EXPECT_EQ (host.exitCode, 0) << host.output;
+        ASSERT_EQ (host.summaries.size(), run.savesState ? 1 : (int) std::size (blockSizes)) << host.output;
 
-        for (size_t i = 0; i < started.size(); ++i)
+        std::vector<juce::AudioBuffer<float>> renders;
+
+        for (int b = 0; b < host.summaries.size(); ++b)
         {
-            const auto& run = runs[first + i];
-            const auto host = started[i].get();
-            SCOPED_TRACE (juce::String (run.slotCase->network) + " at " + juce::String (run.rate) + " Hz");
+            const auto& summary = host.summaries.getReference (b);
+            SCOPED_TRACE ("block size " + juce::String (run.savesState ? 512 : blockSizes[b]));
 
-            EXPECT_EQ (host.exitCode, 0) << host.output;
-            ASSERT_EQ (host.summaries.size(), run.savesState ? 1 : (int) std::size (blockSizes)) << host.output;
+            EXPECT_EQ ((int) summary["nan"], 0);
+            EXPECT_EQ ((int) summary["denormals"], 0);
+            EXPECT_GT ((double) summary["peak"], 0.001) << "the note comes through";
+            EXPECT_LT ((double) summary["peak"], 4.0);
 
-            std::vector<juce::AudioBuffer<float>> renders;
-
-            for (int b = 0; b < host.summaries.size(); ++b)
-            {
-                const auto& summary = host.summaries.getReference (b);
-                SCOPED_TRACE ("block size " + juce::String (run.savesState ? 512 : blockSizes[b]));
-
-                EXPECT_EQ ((int) summary["nan"], 0);
-                EXPECT_EQ ((int) summary["denormals"], 0);
-                EXPECT_GT ((double) summary["peak"], 0.001) << "the note comes through";
-                EXPECT_LT ((double) summary["peak"], 4.0);
-
-                renders.push_back (readWav (juce::File (summary["output"].toString())));
-                ASSERT_GT (renders.back().getNumSamples(), 0);
-                EXPECT_EQ (countClicks (renders.back()), 0);
-            }
-
-            // A block boundary leaves no mark: every block size renders what 512 samples do,
-            // within what the vibrato's oscillator, which runs from the start rather than from
-            // the note, makes of a note placed a few samples later (the gate counts its phases
-            // in whole host blocks, so its timing may differ).
-            if (! run.savesState && juce::String (run.slotCase->network) != "Gate")
-            {
-                const auto& reference = renders[(size_t) std::distance (std::begin (blockSizes), std::find (std::begin (blockSizes), std::end (blockSizes), 512))];
-
-                for (size_t b = 0; b < renders.size(); ++b)
-                    EXPECT_LT (getLargestDifference (reference, renders[b]), 0.1f) << "block size " << blockSizes[b];
-            }
+            renders.push_back (readWav (juce::File (summary["output"].toString())));
+            ASSERT_GT (renders.back().getNumSamples(), 0);
+            EXPECT_EQ (countClicks (renders.back()), 0);
         }
-    }
+
+        // A block boundary leaves no mark: every block size renders what 512 samples do,
+        // within what the vibrato's oscillator, which runs from the start rather than from
+        // the note, makes of a note placed a few samples later (the gate counts its phases
+        // in whole host blocks, so its timing may differ).
+        if (! run.savesState && juce::String (run.slotCase->network) != "Gate")
+        {
+            const auto& reference = renders[(size_t) std::distance (std::begin (blockSizes), std::find (std::begin (blockSizes), std::end (blockSizes), 512))];
+
+            for (size_t b = 0; b < renders.size(); ++b)
+                EXPECT_LT (getLargestDifference (reference, renders[b]), 0.1f) << "block size " << blockSizes[b];
+        }
+    });
 
     // The state saved after playing names each slot's network and values as they were loaded;
     // the other slots stay empty.
