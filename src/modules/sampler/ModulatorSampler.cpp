@@ -13,6 +13,7 @@
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
+#include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
@@ -317,8 +318,7 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
 
     if (! shouldUse)
     {
-        ScopedAudioLock sl (*this);
-        setSoundCollector (nullptr);
+        installSoundCollector (nullptr);
         return;
     }
 
@@ -329,9 +329,32 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
         manager->prepare ({ getSampleRate(), getLargestBlockSize(), 2, nullptr });
 
     sampleMap->addListener (manager.get());
+    installSoundCollector (std::move (manager));
+}
 
+void ModulatorSampler::installSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector)
+{
     ScopedAudioLock sl (*this);
-    setSoundCollector (manager.release());
+    setSoundCollector (newCollector.release());
+}
+
+bool ModulatorSampler::isSortedByRRGroup() const noexcept
+{
+    return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get()) != nullptr;
+}
+
+void ModulatorSampler::setSortByRRGroup (bool shouldSort)
+{
+    if (shouldSort == isSortedByRRGroup())
+        return;
+
+    // The collector sorts the sounds when it is made, before the audio thread can ask it.
+    std::unique_ptr<SoundCollectorBase> collector;
+
+    if (shouldSort)
+        collector = std::make_unique<GroupedRoundRobinCollector> (*this);
+
+    installSoundCollector (std::move (collector));
 }
 
 void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap)

@@ -193,6 +193,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE (SoundIterator)
     };
 
+    /** The sound collector that sorts the sounds by round-robin group (setSortByRRGroup()). */
+    class GroupedRoundRobinCollector;
+
     /** The help text of the sampler. */
     struct Documentation : public ModulatorSynth::Documentation
     {
@@ -461,6 +464,22 @@ public:
     bool isRoundRobinEnabled() const noexcept                   { return useRoundRobin.load(); }
 
     const GroupSelection& getGroupSelection() const noexcept    { return currentSelection; }
+
+    /** Makes a group (1 to 255) the current round-robin group, which a sound collector reads
+        at note-on.
+    */
+    void setCurrentRRGroup (int group) noexcept { currentSelection.currentGroup = (uint8_t) juce::jlimit (1, 255, group); }
+
+    /** Replaces the sound collector (null removes it) under the AudioLock. The one way both
+        kinds of collector are installed: build them completely before.
+    */
+    void installSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector);
+
+    /** Installs a GroupedRoundRobinCollector (replacing any collector) or removes the
+        installed one; nothing happens when the wish is the present state.
+    */
+    void setSortByRRGroup (bool shouldSort);
+    bool isSortedByRRGroup() const noexcept;
 
     /** Creates (and installs as the sound collector) or removes the layered group manager,
         under the AudioLock. Another kind of collector is left in place when disabling.

@@ -95,7 +95,7 @@ void ComplexGroupManager::CachedGroup::rebuild (const juce::Array<SynthSoundWith
 
 //==============================================================================
 ComplexGroupManager::ScopedUpdateDelayer::ScopedUpdateDelayer (ComplexGroupManager& m)
-    : manager (m), wasDelayed (m.updatesDelayed)
+    : manager (m), lock (m.buildLock), wasDelayed (m.updatesDelayed)
 {
     manager.updatesDelayed = true;
 }
@@ -140,6 +140,8 @@ ComplexGroupManager::ComplexGroupManager (ModulatorSynth& owner)
       sampler (dynamic_cast<ModulatorSampler*> (&owner)),
       cachedGroups (std::make_unique<juce::OwnedArray<CachedGroup>>())
 {
+    lastLayerGains.fill (1.0f);
+
     childWatcher.setCallback (layersTree, valuetree::Synchronously, [this] (juce::ValueTree& child, bool wasAdded)
     {
         onLayerTreeChange (child, wasAdded);
@@ -291,6 +293,8 @@ juce::Result ComplexGroupManager::addLayer (const juce::ValueTree& layerTree)
 
 void ComplexGroupManager::onLayerTreeChange (juce::ValueTree& child, bool wasAdded)
 {
+    const juce::ScopedLock bl (buildLock);
+
     if (wasAdded)
     {
         lastResult = createLayer (child);
@@ -491,18 +495,8 @@ juce::Result ComplexGroupManager::createLayer (const juce::ValueTree& constChild
 
 void ComplexGroupManager::onLayerPropertyChange()
 {
-    juce::OwnedArray<Layer> old;
-
-    {
-        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
-        eventLayers.clear();
-        voiceStartLayers.clear();
-        gainLayers.clear();
-        old.swapWith (layers);
-    }
-
-    while (! old.isEmpty())
-        old.removeLast();
+    const juce::ScopedLock bl (buildLock);
+    deleteAllLayers();
 
     auto result = juce::Result::ok();
 
@@ -532,6 +526,10 @@ void ComplexGroupManager::deleteAllLayers()
         gainLayers.clear();
         old.swapWith (layers);
     }
+
+    // Deleted outside the lock, the last one first.
+    while (! old.isEmpty())
+        old.removeLast();
 }
 
 juce::Result ComplexGroupManager::setLayerRole (Layer& layer, int roleFlag, bool shouldHaveRole)
@@ -544,6 +542,7 @@ juce::Result ComplexGroupManager::setLayerRole (Layer& layer, int roleFlag, bool
     if (list == nullptr)
         return juce::Result::fail ("Unknown layer role");
 
+    const juce::ScopedLock bl (buildLock);
     ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
 
     if (! shouldHaveRole)
@@ -577,6 +576,8 @@ void ComplexGroupManager::clearActiveValues() noexcept
 
 void ComplexGroupManager::rebuildLayout()
 {
+    const juce::ScopedLock bl (buildLock);
+
     if (updatesDelayed)
         return;
 
@@ -666,8 +667,19 @@ void ComplexGroupManager::forEachSound (const std::function<void (SynthSoundWith
             f (*s);
 }
 
+void ComplexGroupManager::rebuildFromNotification()
+{
+    const juce::ScopedTryLock bl (buildLock);
+
+    if (bl.isLocked())
+        rebuildCachedGroups();
+    else
+        updater.triggerAsyncUpdate();
+}
+
 void ComplexGroupManager::rebuildCachedGroups()
 {
+    const juce::ScopedLock bl (buildLock);
     juce::Array<Layer*> cachedLayers;
 
     for (auto* l : layers)
@@ -979,6 +991,63 @@ bool ComplexGroupManager::applyGainModulation (const KobuEvent& e, int voiceInde
     return changed;
 }
 
+float ComplexGroupManager::getVoiceLayerGain (const KobuEvent& e, int voiceIndex, std::uint64_t bitmask, int startSample, int numSamples,
+                                              bool isFirstBlock, float* audioRateGains, bool& varying)
+{
+    varying = false;
+    ScopedAudioRead sr (*this);
+
+    const int start = startSample / controlRateDivider;
+    const int count = (numSamples + controlRateDivider - 1) / controlRateDivider;
+
+    if (gainLayers.size == 0 || count <= 0 || start + count > gainBufferSize || ! juce::isPositiveAndBelow (voiceIndex, 256))
+        return 1.0f;
+
+    float* values = gainBuffer.get() + start;
+    juce::FloatVectorOperations::fill (values, 1.0f, count);
+
+    if (! applyGainModulation (e, voiceIndex, gainBuffer.get(), start, count, bitmask, isFirstBlock))
+    {
+        lastLayerGains[(size_t) voiceIndex] = 1.0f;
+        return 1.0f;
+    }
+
+    float previous = isFirstBlock ? values[0] : lastLayerGains[(size_t) voiceIndex];
+    const auto range = juce::FloatVectorOperations::findMinAndMax (values, count);
+
+    if (range.getLength() == 0.0f && range.getStart() == previous)
+    {
+        lastLayerGains[(size_t) voiceIndex] = previous;
+        return previous;
+    }
+
+    // Each control value is reached at the end of its 8 samples, from the one before it.
+    for (int i = 0, n = 0; i < count; ++i)
+    {
+        const float step = (values[i] - previous) / (float) controlRateDivider;
+
+        for (int j = 1; j <= controlRateDivider && n < numSamples; ++j)
+            audioRateGains[n++] = previous + step * (float) j;
+
+        previous = values[i];
+    }
+
+    lastLayerGains[(size_t) voiceIndex] = previous;
+    varying = true;
+    return 1.0f;
+}
+
+int ComplexGroupManager::getCrossfadeTableIndex (std::uint64_t bitmask)
+{
+    ScopedAudioRead sr (*this);
+
+    if (tableFadeLayerIndex >= (uint8_t) layers.size())
+        return -1;
+
+    const auto value = getSoundValue (*layers.getUnchecked (tableFadeLayerIndex), bitmask);
+    return value == ignoreValue ? 254 : (int) value - 1;
+}
+
 //==============================================================================
 SynthSoundWithBitmask* ComplexGroupManager::getVoiceSound (const ModulatorSynthVoice& v) noexcept
 {
@@ -1033,6 +1102,7 @@ void ComplexGroupManager::fadeOutVoice (ModulatorSynthVoice& v, double seconds) 
 //==============================================================================
 void ComplexGroupManager::prepare (const ProcessSpecs& specs)
 {
+    const juce::ScopedLock bl (buildLock);
     processSpecs = specs;
     processSpecs.voiceIndex = nullptr;
     prepareLayers();
@@ -1040,6 +1110,8 @@ void ComplexGroupManager::prepare (const ProcessSpecs& specs)
 
 void ComplexGroupManager::prepareLayers()
 {
+    const juce::ScopedLock bl (buildLock);
+
     if (! processSpecs.isPrepared())
         return;
 

@@ -108,6 +108,9 @@ public:
     static constexpr int maxGroupStartEntries = 255;
     static constexpr int maxCollectedSounds = 255;
 
+    /** Audio samples per value of the layers' control rate. */
+    static constexpr int controlRateDivider = 8;
+
     /** Indexes of the values of a group start entry. */
     enum StartValueIndex : int
     {
@@ -228,6 +231,7 @@ public:
 
     private:
         ComplexGroupManager& manager;
+        const juce::ScopedLock lock;    // the layers change as a whole for other threads
         const bool wasDelayed;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedUpdateDelayer)
@@ -362,6 +366,20 @@ public:
     bool applyGainModulation (const KobuEvent& e, int voiceIndex, float* gainValues, int startIndex, int numValues,
                               std::uint64_t bitmask, bool isFirstBlock) KOBU_NONBLOCKING;
 
+    /** The gain of the gain layers for a voice's span of audio: fills the control-rate gain
+        buffer with 1 (one value per 8 samples), lets every gain layer modulate it and, when
+        the values vary, expands them to audio rate into audioRateGains (numSamples values,
+        joined smoothly to the voice's last value), sets `varying` and returns 1. Otherwise the
+        constant gain (1 when no layer changed anything).
+    */
+    float getVoiceLayerGain (const KobuEvent& e, int voiceIndex, std::uint64_t bitmask, int startSample, int numSamples,
+                             bool isFirstBlock, float* audioRateGains, bool& varying) KOBU_NONBLOCKING;
+
+    /** The crossfade table of a sound: its group in the TableFade layer minus 1, 254 when it
+        ignores that layer, -1 without such a layer.
+    */
+    int getCrossfadeTableIndex (std::uint64_t bitmask) KOBU_NONBLOCKING;
+
     /** Keeps a note-off from the voices (a release trigger fades them itself). */
     void consumeNoteOff (uint16_t eventId) noexcept     { consumedNoteOff = (int) eventId; }
 
@@ -428,10 +446,10 @@ public:
     //==============================================================================
     // Sample map listener
 
-    void sampleMapChanged (PoolHelpers::Reference) override     { rebuildCachedGroups(); }
+    void sampleMapChanged (PoolHelpers::Reference) override     { rebuildFromNotification(); }
     void samplePropertyChanged (ModulatorSamplerSound* sound, const juce::Identifier& id, const juce::var& newValue) override;
-    void sampleAmountChanged() override                         { rebuildCachedGroups(); }
-    void sampleMapCleared() override                            { rebuildCachedGroups(); }
+    void sampleAmountChanged() override                         { rebuildFromNotification(); }
+    void sampleMapCleared() override                            { rebuildFromNotification(); }
 
     /** Takes the read side of the state lock for the audio thread (again for the thread that
         holds it already, e.g. inside a release trigger's own note-on).
@@ -478,7 +496,7 @@ private:
     struct Updater : public juce::AsyncUpdater
     {
         explicit Updater (ComplexGroupManager& m) : manager (m) {}
-        void handleAsyncUpdate() override   { manager.rebuildCachedGroups(); }
+        void handleAsyncUpdate() override   { manager.rebuildFromNotification(); }
         ComplexGroupManager& manager;
     };
 
@@ -486,6 +504,11 @@ private:
     void onLayerPropertyChange();
     juce::Result createLayer (const juce::ValueTree& child);
     void deleteAllLayers();
+
+    /** Rebuilds the lookup at once, or, while another thread is changing the layers (a map
+        that installs its layers on the loading thread), once that has ended.
+    */
+    void rebuildFromNotification();
 
     /** Clears the active values (cachedFilter stays). */
     void clearActiveValues() noexcept;
@@ -504,6 +527,9 @@ private:
 
     juce::HeapBlock<float> gainBuffer;
     int gainBufferSize = 0;
+
+    /** The last audio-rate layer gain of each voice, where the next span's values join. */
+    std::array<float, 256> lastLayerGains;
 
     bool updatesDelayed = false;
 
@@ -531,6 +557,12 @@ private:
     juce::WeakReference<GlobalModulatorSource> globalModSource;
 
     ReadWriteSpinLock stateLock;
+
+    /** Keeps the threads that change the layers, lay them out or rebuild the lookup (the
+        message thread, the sample-loading thread, a script thread) from doing so at once.
+        Never taken by the audio thread.
+    */
+    juce::CriticalSection buildLock;
     std::atomic<juce::Thread::ThreadID> audioReader { nullptr };
 
     juce::Result lastResult = juce::Result::ok();
