@@ -338,9 +338,9 @@ void ModulatorSampler::installSoundCollector (std::unique_ptr<SoundCollectorBase
     setSoundCollector (newCollector.release());
 }
 
-bool ModulatorSampler::isSortedByRRGroup() const noexcept
+ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getGroupedRoundRobinCollector() const noexcept
 {
-    return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get()) != nullptr;
+    return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get());
 }
 
 void ModulatorSampler::setSortByRRGroup (bool shouldSort)

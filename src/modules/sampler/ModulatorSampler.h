@@ -479,7 +479,10 @@ public:
         installed one; nothing happens when the wish is the present state.
     */
     void setSortByRRGroup (bool shouldSort);
-    bool isSortedByRRGroup() const noexcept;
+    bool isSortedByRRGroup() const noexcept                     { return getGroupedRoundRobinCollector() != nullptr; }
+
+    /** The grouped round-robin collector when it is the sound collector, else null. */
+    GroupedRoundRobinCollector* getGroupedRoundRobinCollector() const noexcept;
 
     /** Creates (and installs as the sound collector) or removes the layered group manager,
         under the AudioLock. Another kind of collector is left in place when disabling.

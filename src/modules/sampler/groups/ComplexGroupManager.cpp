@@ -1140,6 +1140,7 @@ void ComplexGroupManager::prepareLayers()
 
 void ComplexGroupManager::setGlobalModulatorSource (GlobalModulatorSource* source)
 {
+    const juce::ScopedLock bl (buildLock);
     ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
     globalModSource = source;
 

@@ -560,7 +560,7 @@ private:
 
     /** Keeps the threads that change the layers, lay them out or rebuild the lookup (the
         message thread, the sample-loading thread, a script thread) from doing so at once.
-        Never taken by the audio thread.
+        Never taken by the audio thread; always taken before the state lock.
     */
     juce::CriticalSection buildLock;
     std::atomic<juce::Thread::ThreadID> audioReader { nullptr };
