@@ -5,11 +5,9 @@
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
 #include "modules/sampler/EnvelopeTable.h"
-#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
-#include <utility>
 
 namespace kobu
 {
@@ -364,19 +362,10 @@ float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool
         return 1.0f;
 
     int tableIndex = (int) currentlyPlayingSamplerSound->getBitmask() - 1;
+    const auto& selection = sampler->getGroupSelection();
 
-    if (auto* manager = sampler->getComplexGroupManager())
-    {
-        // With group layers the table-fade layer carries the group.
-        tableIndex = manager->getCrossfadeTableIndex (currentlyPlayingSamplerSound->getBitmask());
-    }
-    else
-    {
-        const auto& selection = sampler->getGroupSelection();
-
-        if (! selection.allGroups && selection.groupCount > 0)
-            tableIndex %= (int) selection.groupCount;
-    }
+    if (! selection.allGroups && selection.groupCount > 0)
+        tableIndex %= (int) selection.groupCount;
 
     auto* table = juce::isPositiveAndBelow (tableIndex, ModulatorSampler::numCrossfadeTables) ? sampler->getTable (tableIndex) : nullptr;
 
@@ -410,27 +399,6 @@ float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool
 
     varying = true;
     return 1.0f;
-}
-
-float ModulatorSamplerVoice::applyGroupLayerGain (int startSample, int numSamples, int numChannels) noexcept
-{
-    const bool isFirstBlock = std::exchange (firstBlock, false);
-    auto* manager = sampler->getComplexGroupManager();
-
-    if (manager == nullptr || currentlyPlayingSamplerSound == nullptr || numSamples > scratch.getNumSamples())
-        return 1.0f;
-
-    // The pitch values in the first scratch channel are used up once the block is rendered.
-    float* values = scratch.getWritePointer (0);
-    bool varying = false;
-    const float gain = manager->getVoiceLayerGain (getCurrentEvent(), getVoiceIndex(), currentlyPlayingSamplerSound->getBitmask(),
-                                                   startSample, numSamples, isFirstBlock, values, varying);
-
-    if (varying)
-        for (int c = 0; c < juce::jmin (numChannels, voiceBuffer.getNumChannels()); ++c)
-            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), values, numSamples);
-
-    return gain;
 }
 
 void ModulatorSamplerVoice::updateDisplayedPosition (StreamingSamplerVoice& v) noexcept
@@ -512,10 +480,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), scratch.getReadPointer (1), numSamples);
 
-    const float layerGain = applyGroupLayerGain (startSample, numSamples, 2);
     const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
     const float constantGainMod = getOwnerSynth()->getGainValuesForVoice() != nullptr ? 1.0f : getOwnerSynth()->getConstantGainModValue();
-    const float gain = sound->getGain() * envelopeGain * constantGainMod * groupGain * layerGain * normalisation * velocityXFadeGain;
+    const float gain = sound->getGain() * envelopeGain * constantGainMod * groupGain * normalisation * velocityXFadeGain;
 
     const float left = gain * sound->getBalance (true);
     const float right = gain * sound->getBalance (false);

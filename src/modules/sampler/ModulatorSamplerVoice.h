@@ -166,12 +166,6 @@ protected:
     */
     float getGroupGain (int startSample, int numSamples, bool& varying) noexcept;
 
-    /** The gain of the group manager's gain layers (cross-fades, group volumes) for the span:
-        their constant value, or 1 after the first numChannels channels of the span were
-        multiplied by their varying values. 1 without such layers. Clears the first-block flag.
-    */
-    float applyGroupLayerGain (int startSample, int numSamples, int numChannels) noexcept;
-
     /** The pitch values of the span times the pitch, into the scratch buffer; returns them and
         their sum, or null when the pitch is constant.
     */

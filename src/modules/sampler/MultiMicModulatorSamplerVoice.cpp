@@ -144,11 +144,9 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
             for (int c = 0; c < 2 * numPairs; ++c)
                 juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), scratch.getReadPointer (1), numSamples);
 
-        const float layerGain = applyGroupLayerGain (startSample, numSamples, 2 * numPairs);
         const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
         const float constantGainMod = getOwnerSynth()->getGainValuesForVoice() != nullptr ? 1.0f : getOwnerSynth()->getConstantGainModValue();
-        const float gain = sound->getGain() * applyGainEnvelope (uptimeBefore, voiceUptime, startSample, numSamples) * constantGainMod * groupGain
-                           * layerGain * normalisation * velocityXFadeGain;
+        const float gain = sound->getGain() * applyGainEnvelope (uptimeBefore, voiceUptime, startSample, numSamples) * constantGainMod * groupGain * normalisation * velocityXFadeGain;
         const float left = gain * sound->getBalance (true);
         const float right = gain * sound->getBalance (false);
 

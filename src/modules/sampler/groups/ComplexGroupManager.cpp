@@ -140,8 +140,6 @@ ComplexGroupManager::ComplexGroupManager (ModulatorSynth& owner)
       sampler (dynamic_cast<ModulatorSampler*> (&owner)),
       cachedGroups (std::make_unique<juce::OwnedArray<CachedGroup>>())
 {
-    lastLayerGains.fill (1.0f);
-
     childWatcher.setCallback (layersTree, valuetree::Synchronously, [this] (juce::ValueTree& child, bool wasAdded)
     {
         onLayerTreeChange (child, wasAdded);
@@ -989,52 +987,6 @@ bool ComplexGroupManager::applyGainModulation (const KobuEvent& e, int voiceInde
                   || changed;
 
     return changed;
-}
-
-float ComplexGroupManager::getVoiceLayerGain (const KobuEvent& e, int voiceIndex, std::uint64_t bitmask, int startSample, int numSamples,
-                                              bool isFirstBlock, float* audioRateGains, bool& varying)
-{
-    varying = false;
-    ScopedAudioRead sr (*this);
-
-    const int start = startSample / controlRateDivider;
-    const int count = (numSamples + controlRateDivider - 1) / controlRateDivider;
-
-    if (gainLayers.size == 0 || count <= 0 || start + count > gainBufferSize || ! juce::isPositiveAndBelow (voiceIndex, 256))
-        return 1.0f;
-
-    float* values = gainBuffer.get() + start;
-    juce::FloatVectorOperations::fill (values, 1.0f, count);
-
-    if (! applyGainModulation (e, voiceIndex, gainBuffer.get(), start, count, bitmask, isFirstBlock))
-    {
-        lastLayerGains[(size_t) voiceIndex] = 1.0f;
-        return 1.0f;
-    }
-
-    float previous = isFirstBlock ? values[0] : lastLayerGains[(size_t) voiceIndex];
-    const auto range = juce::FloatVectorOperations::findMinAndMax (values, count);
-
-    if (range.getLength() == 0.0f && range.getStart() == previous)
-    {
-        lastLayerGains[(size_t) voiceIndex] = previous;
-        return previous;
-    }
-
-    // Each control value is reached at the end of its 8 samples, from the one before it.
-    for (int i = 0, n = 0; i < count; ++i)
-    {
-        const float step = (values[i] - previous) / (float) controlRateDivider;
-
-        for (int j = 1; j <= controlRateDivider && n < numSamples; ++j)
-            audioRateGains[n++] = previous + step * (float) j;
-
-        previous = values[i];
-    }
-
-    lastLayerGains[(size_t) voiceIndex] = previous;
-    varying = true;
-    return 1.0f;
 }
 
 int ComplexGroupManager::getCrossfadeTableIndex (std::uint64_t bitmask)

@@ -108,9 +108,6 @@ public:
     static constexpr int maxGroupStartEntries = 255;
     static constexpr int maxCollectedSounds = 255;
 
-    /** Audio samples per value of the layers' control rate. */
-    static constexpr int controlRateDivider = 8;
-
     /** Indexes of the values of a group start entry. */
     enum StartValueIndex : int
     {
@@ -366,15 +363,6 @@ public:
     bool applyGainModulation (const KobuEvent& e, int voiceIndex, float* gainValues, int startIndex, int numValues,
                               std::uint64_t bitmask, bool isFirstBlock) KOBU_NONBLOCKING;
 
-    /** The gain of the gain layers for a voice's span of audio: fills the control-rate gain
-        buffer with 1 (one value per 8 samples), lets every gain layer modulate it and, when
-        the values vary, expands them to audio rate into audioRateGains (numSamples values,
-        joined smoothly to the voice's last value), sets `varying` and returns 1. Otherwise the
-        constant gain (1 when no layer changed anything).
-    */
-    float getVoiceLayerGain (const KobuEvent& e, int voiceIndex, std::uint64_t bitmask, int startSample, int numSamples,
-                             bool isFirstBlock, float* audioRateGains, bool& varying) KOBU_NONBLOCKING;
-
     /** The crossfade table of a sound: its group in the TableFade layer minus 1, 254 when it
         ignores that layer, -1 without such a layer.
     */
@@ -527,9 +515,6 @@ private:
 
     juce::HeapBlock<float> gainBuffer;
     int gainBufferSize = 0;
-
-    /** The last audio-rate layer gain of each voice, where the next span's values join. */
-    std::array<float, 256> lastLayerGains;
 
     bool updatesDelayed = false;
 

@@ -40,7 +40,6 @@ TEST_F (ComplexGroupManagerStressTest, CollectingWhileTheLookupAndTheLayersAreRe
     {
         SynthStack<ModulatorSynthSound*> stack;
         std::vector<float> gains (64, 1.0f);
-        std::vector<float> voiceGains (64 * ComplexGroupManager::controlRateDivider);
         uint16_t id = 1;
 
         while (! stop.load())
@@ -58,9 +57,6 @@ TEST_F (ComplexGroupManagerStressTest, CollectingWhileTheLookupAndTheLayersAreRe
                 const auto mask = static_cast<SynthSoundWithBitmask*> (s)->getBitmask();
                 manager->getVoiceStartData (e, s);
                 manager->applyGainModulation (e, id % 16, gains.data(), 0, 64, mask, false);
-
-                bool varying = false;
-                manager->getVoiceLayerGain (e, id % 16, mask, 0, (int) voiceGains.size(), false, voiceGains.data(), varying);
             }
 
             found += stack.size();

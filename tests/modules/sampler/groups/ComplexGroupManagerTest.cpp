@@ -457,39 +457,6 @@ TEST_F (GroupManagerTest, CustomGroupGainGlidesOverTheFadeTime)
     EXPECT_FALSE (manager->applyGainModulation (e, 5, gains.data(), 0, n, 0, false));
 }
 
-TEST_F (GroupManagerTest, TheVoiceGetsTheLayerGainsAtAudioRate)
-{
-    auto* custom = static_cast<Manager::CustomLayer*> (add (makeLayer ("Custom", "a,b", { { "gainMod", true }, { "fadeTime", 50.0 } })));
-    const auto groupB = inLayer (0, 2);
-    const auto e = noteOn (60, 0, 1);
-    std::vector<float> values ((size_t) blockSize, 0.0f);
-    bool varying = true;
-
-    // Unmodulated: the constant 1, and nothing written.
-    EXPECT_FLOAT_EQ (manager->getVoiceLayerGain (e, 2, groupB, 0, blockSize, true, values.data(), varying), 1.0f);
-    EXPECT_FALSE (varying);
-
-    // A new note jumps to its group's gain: one constant.
-    custom->setGroupGain (2, 0.5f);
-    EXPECT_FLOAT_EQ (manager->getVoiceLayerGain (e, 2, groupB, 0, blockSize, true, values.data(), varying), 0.5f);
-    EXPECT_FALSE (varying);
-
-    // A glide gives audio-rate values that join the last value and rise step by step.
-    custom->setGroupGain (2, 1.0f);
-    EXPECT_FLOAT_EQ (manager->getVoiceLayerGain (e, 2, groupB, 0, blockSize, false, values.data(), varying), 1.0f);
-    ASSERT_TRUE (varying);
-    EXPECT_NEAR (values[0], 0.5f, 1.0e-3f);
-
-    for (int i = 1; i < blockSize; ++i)
-        ASSERT_GE (values[(size_t) i], values[(size_t) i - 1]) << i;
-
-    EXPECT_LT (values.back(), 1.0f);
-
-    // Sounds outside the layer's groups pass untouched.
-    EXPECT_FLOAT_EQ (manager->getVoiceLayerGain (e, 3, 0, 0, blockSize, false, values.data(), varying), 1.0f);
-    EXPECT_FALSE (varying);
-}
-
 TEST_F (GroupManagerTest, TheTableFadeLayerNamesTheCrossfadeTable)
 {
     EXPECT_EQ (manager->getCrossfadeTableIndex (1), -1);

@@ -1,11 +1,10 @@
-// The sampler's audio path with its sound collectors: the grouped round-robin collector's
-// note-on collection, notes rendered through it, and voices that the group manager's gain
-// layers shape allocate nothing (and, in the sanitizer build, neither lock nor block).
+// The sampler's audio path with the grouped round-robin collector: its note-on collection and
+// notes rendered through it allocate nothing (and, in the sanitizer build, neither lock nor
+// block).
 
 #include "../SamplerVoiceTestHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
-#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "support/AllocationCounter.h"
 
@@ -113,39 +112,6 @@ TEST_F (SamplerCollectorRealtimeTest, NotesThroughTheGroupedCollectorRenderWitho
     getMap().loadFromTree (makeGroupedMap());
     sampler->setSortByRRGroup (true);
     sampler->setCurrentRRGroup (3);
-
-    const int heapCalls = renderNotes (40);
-    EXPECT_GT (countActiveVoices(), 0);
-
-    if (ScopedAllocationCounter::canCount())
-    {
-        EXPECT_EQ (heapCalls, 0);
-    }
-}
-
-TEST_F (SamplerCollectorRealtimeTest, VoicesShapedByGroupLayersRenderWithoutTheHeap)
-{
-    // The sounds' groups 1 to 4 are the groups of a cross-fade layer that a controller moves
-    // (bits 0-2); a custom layer with group volumes modulates the voices' gain as well.
-    auto map = makeGroupedMap();
-    juce::ValueTree layers ("Layers");
-
-    for (const auto& [type, tokens] : { std::pair<const char*, const char*> { "XFade", "a,b,c,d" }, { "Custom", "x,y" } })
-    {
-        juce::ValueTree layer ("Layer");
-        layer.setProperty ("type", type, nullptr);
-        layer.setProperty ("tokens", tokens, nullptr);
-        layer.setProperty ("fadeTime", 20.0, nullptr);
-        layer.setProperty ("gainMod", true, nullptr);
-        layers.appendChild (layer, nullptr);
-    }
-
-    map.appendChild (layers, nullptr);
-    getMap().loadFromTree (map);
-
-    auto* manager = sampler->getComplexGroupManager();
-    ASSERT_NE (manager, nullptr);
-    ASSERT_EQ (manager->getNumGainLayers(), 2);
 
     const int heapCalls = renderNotes (40);
     EXPECT_GT (countActiveVoices(), 0);
