@@ -193,6 +193,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE (SoundIterator)
     };
 
+    /** Applies switched microphone positions to the sounds (ModulatorSamplerAsyncPurger.h). */
+    class AsyncPurger;
+
     /** The sound collector that sorts the sounds by round-robin group (setSortByRRGroup()). */
     class GroupedRoundRobinCollector;
 
@@ -451,6 +454,14 @@ public:
     void setNumChannels (int numChannels);
     int getNumMicPositions() const noexcept                     { return numChannels; }
 
+    /** Switches a microphone position off (purged) or on again, behind the sampler's waiting
+        jobs; the async purger then purges or loads that microphone of every sound. An index
+        outside the positions in use is ignored.
+    */
+    void purgeMicPosition (int micIndex, bool shouldBePurged);
+
+    AsyncPurger& getAsyncPurger() noexcept                      { return *asyncPurger; }
+
     ChannelData& getChannelData (int index)                     { return channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, index)]; }
     const ChannelData& getChannelData (int index) const         { return channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, index)]; }
 
@@ -548,6 +559,7 @@ private:
 
     std::unique_ptr<SampleMap> sampleMap;
     mutable ReadWriteSpinLock soundLock;
+    std::unique_ptr<AsyncPurger> asyncPurger;
 
     ModulatorChain* sampleStartChain = nullptr;
     ModulatorChain* crossFadeChain = nullptr;
