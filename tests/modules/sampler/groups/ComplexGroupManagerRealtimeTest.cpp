@@ -3,6 +3,7 @@
 // neither lock nor block).
 
 #include "GroupManagerTestHelpers.h"
+#include "RealtimeRenderHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "support/AllocationCounter.h"
@@ -107,19 +108,8 @@ TEST_F (ComplexGroupManagerRealtimeTest, RenderingNotesThroughTheManagerTouchesN
         KobuEvent e (KobuEvent::Type::NoteOn, 1, (uint8_t) (60 + block % 2), 100);
         e.setEventId ((uint16_t) (block + 1));
         events.addEvent (e);
-        out.clear();
 
-        {
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                synth->renderWithModulators (out, events);
-            }
-
-            heapCalls += allocations.getCount();
-        }
-
+        heapCalls += renderCountingHeapCalls (*synth, out, events);
         mc.advanceUptime ((double) blockSize / sampleRate);
     }
 
@@ -160,18 +150,7 @@ TEST_F (ComplexGroupManagerRealtimeTest, ALegatoTransitionBetweenUnscannedSounds
         for (const auto& e : blocks[b])
             events.addEvent (e);
 
-        out.clear();
-
-        {
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                synth->renderWithModulators (out, events);
-            }
-
-            heapCalls += allocations.getCount();
-        }
+        heapCalls += renderCountingHeapCalls (*synth, out, events);
 
         if (b == 1)
             entriesAfterTransition = manager->getNumGroupStartEntries();

@@ -504,7 +504,8 @@ INSTANTIATE_TEST_SUITE_P (Faders, XFadeGainTest, ::testing::Values (
     FadeCase { "Overlap", 2, 1, 0.5f, 1.0f },
     FadeCase { "Overlap", 2, 2, 0.5f, 1.0f },
     FadeCase { "Overlap", 2, 2, 0.1f, 0.2f },
-    // More than two groups: every group has its own audible segment.
+    // More than two groups: every group has its own audible segment (one group: all of it).
+    FadeCase { "Overlap", 1, 1, 0.3f, 1.0f },
     FadeCase { "Overlap", 3, 3, 1.0f, 1.0f },
     FadeCase { "Overlap", 3, 2, 0.5f, 1.0f },
     FadeCase { "Overlap", 3, 1, 0.5f, 0.0f },

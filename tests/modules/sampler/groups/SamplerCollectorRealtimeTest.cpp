@@ -3,6 +3,7 @@
 // block).
 
 #include "../SamplerVoiceTestHelpers.h"
+#include "RealtimeRenderHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "modules/sampler/groups/GroupedRoundRobinCollector.h"
@@ -54,16 +55,7 @@ protected:
             if (block > 2)
                 events.addEvent (noteOff (36 + ((block - 3) * 7) % 60, (uint16_t) (2 * (block - 3) + 1)));
 
-            out.clear();
-
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                sampler->renderWithModulators (out, events);
-            }
-
-            heapCalls += allocations.getCount();
+            heapCalls += renderCountingHeapCalls (*sampler, out, events);
             mc.advanceUptime ((double) voiceTestBlockSize / voiceTestRate);
         }
 
