@@ -56,8 +56,10 @@ class ModulatorSampler;
     read side it takes (spinning only while another thread swaps a list). Layer creation and
     deletion, the layout and the replacement of the cached lookup take the write side, build
     everything aside first, and free what they replaced only after the audio thread has left
-    it. Tree changes and rebuilds run on the message thread (or the thread that edits the
-    tree).
+    it. Tree changes and rebuilds run on the message thread, on the sample-loading thread (a
+    map that brings its layers) or on a script thread; a build lock lets them take turns, and
+    the sample map's news, which arrive on the message thread, never wait for it: while another
+    thread is changing the layers they rebuild once that thread is done.
 */
 class ComplexGroupManager : public ModulatorSynth::SoundCollectorBase,
                             public SampleMap::Listener

@@ -767,6 +767,7 @@ TEST_F (GroupManagerTest, ALegatoLayerNeedsSoundsAndIsNeverPurgable)
     r = manager->addLayer (makeLayer ("Legato", "", { { "purgable", true }, { "id", "other" } }));
     EXPECT_EQ (r.getErrorMessage(), "Legato intervals should not be purgable");
     EXPECT_EQ (manager->getNumLayers(), 0);
+    EXPECT_EQ (manager->getLayersTree().getNumChildren(), 2);
 }
 
 } // namespace
