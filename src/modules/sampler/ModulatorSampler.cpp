@@ -14,6 +14,7 @@
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
+#include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
@@ -320,8 +321,7 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
 
     if (! shouldUse)
     {
-        ScopedAudioLock sl (*this);
-        setSoundCollector (nullptr);
+        installSoundCollector (nullptr);
         return;
     }
 
@@ -332,9 +332,32 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
         manager->prepare ({ getSampleRate(), getLargestBlockSize(), 2, nullptr });
 
     sampleMap->addListener (manager.get());
+    installSoundCollector (std::move (manager));
+}
 
+void ModulatorSampler::installSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector)
+{
     ScopedAudioLock sl (*this);
-    setSoundCollector (manager.release());
+    setSoundCollector (newCollector.release());
+}
+
+ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getGroupedRoundRobinCollector() const noexcept
+{
+    return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get());
+}
+
+void ModulatorSampler::setSortByRRGroup (bool shouldSort)
+{
+    if (shouldSort == isSortedByRRGroup())
+        return;
+
+    // The collector sorts the sounds when it is made, before the audio thread can ask it.
+    std::unique_ptr<SoundCollectorBase> collector;
+
+    if (shouldSort)
+        collector = std::make_unique<GroupedRoundRobinCollector> (*this);
+
+    installSoundCollector (std::move (collector));
 }
 
 void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap)

@@ -196,6 +196,9 @@ public:
     /** Applies switched microphone positions to the sounds (ModulatorSamplerAsyncPurger.h). */
     class AsyncPurger;
 
+    /** The sound collector that sorts the sounds by round-robin group (setSortByRRGroup()). */
+    class GroupedRoundRobinCollector;
+
     /** The help text of the sampler. */
     struct Documentation : public ModulatorSynth::Documentation
     {
@@ -472,6 +475,25 @@ public:
     bool isRoundRobinEnabled() const noexcept                   { return useRoundRobin.load(); }
 
     const GroupSelection& getGroupSelection() const noexcept    { return currentSelection; }
+
+    /** Makes a group (1 to 255) the current round-robin group, which a sound collector reads
+        at note-on.
+    */
+    void setCurrentRRGroup (int group) noexcept { currentSelection.currentGroup = (uint8_t) juce::jlimit (1, 255, group); }
+
+    /** Replaces the sound collector (null removes it) under the AudioLock. The one way both
+        kinds of collector are installed: build them completely before.
+    */
+    void installSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector);
+
+    /** Installs a GroupedRoundRobinCollector (replacing any collector) or removes the
+        installed one; nothing happens when the wish is the present state.
+    */
+    void setSortByRRGroup (bool shouldSort);
+    bool isSortedByRRGroup() const noexcept                     { return getGroupedRoundRobinCollector() != nullptr; }
+
+    /** The grouped round-robin collector when it is the sound collector, else null. */
+    GroupedRoundRobinCollector* getGroupedRoundRobinCollector() const noexcept;
 
     /** Creates (and installs as the sound collector) or removes the layered group manager,
         under the AudioLock. Another kind of collector is left in place when disabling.

@@ -381,10 +381,19 @@ float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool
         return 1.0f;
 
     int tableIndex = (int) currentlyPlayingSamplerSound->getBitmask() - 1;
-    const auto& selection = sampler->getGroupSelection();
 
-    if (! selection.allGroups && selection.groupCount > 0)
-        tableIndex %= (int) selection.groupCount;
+    if (auto* manager = sampler->getComplexGroupManager())
+    {
+        // With group layers the table-fade layer carries the group.
+        tableIndex = manager->getCrossfadeTableIndex (currentlyPlayingSamplerSound->getBitmask());
+    }
+    else
+    {
+        const auto& selection = sampler->getGroupSelection();
+
+        if (! selection.allGroups && selection.groupCount > 0)
+            tableIndex %= (int) selection.groupCount;
+    }
 
     auto* table = juce::isPositiveAndBelow (tableIndex, ModulatorSampler::numCrossfadeTables) ? sampler->getTable (tableIndex) : nullptr;
 
