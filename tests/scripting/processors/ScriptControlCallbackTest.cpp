@@ -140,21 +140,23 @@ TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksFor
 
     // Asked on the script thread: at once, inside the task. The task is queued from a thread of
     // its own: the message thread would run it at once itself while no audio runs.
-    std::atomic<bool> ranAtOnce { false };
-    std::thread queueing ([this, knob, &ranAtOnce]
+    std::atomic<bool> ranAtOnce { false }, taskDone { false };
+    std::thread queueing ([this, knob, &ranAtOnce, &taskDone]
     {
         mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script,
-                                              [this, knob, &ranAtOnce] (Processor*)
+                                              [this, knob, &ranAtOnce, &taskDone] (Processor*)
         {
             const auto queued = script->getNumQueuedControlCallbacks();
             script->controlCallback (knob, 0.4);
             ranAtOnce = script->getNumQueuedControlCallbacks() == queued && (double) get ("last") == 0.4;
+            taskDone = true;
             return juce::Result::ok();
         });
     });
     queueing.join();
 
-    ASSERT_TRUE (runMessageLoopUntil ("the task to run", [this] { return (double) get ("last") == 0.4; }));
+    // The whole task, not only the callback inside it.
+    ASSERT_TRUE (runMessageLoopUntil ("the task to run", [&taskDone] { return taskDone.load(); }));
     EXPECT_TRUE (ranAtOnce.load());
 
     // Asked on an audio thread: never run there (a compile may hold the ScriptLock), but queued.
