@@ -273,6 +273,8 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
 
     auto* processor = getScriptProcessor();
     const auto list = getComponentsSnapshot();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    const auto macroOptions = list.empty() ? juce::StringArray() : ScriptComponent::getMacroOptions (mc);
 
     for (int k = 0; k < (int) list.size(); ++k)
     {
@@ -308,6 +310,16 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
         else
         {
             processor->applyControlValue (k, (float) (double) v);
+        }
+
+        // A control assigned to a macro slot sets it to its value within its range.
+        if (const auto j = macroOptions.indexOf (c->getProperty ("macroControl").toString()); j >= 1)
+        {
+            const auto lo = (double) c->getProperty ("min");
+            const auto hi = (double) c->getProperty ("max");
+            const auto x = (double) c->getValue();
+            const auto normalised = hi > lo ? juce::jlimit (0.0, 1.0, (x - lo) / (hi - lo)) : 0.0;
+            processor->setMacroSlotValue (j - 1, (float) (normalised * 127.0));
         }
     }
 }

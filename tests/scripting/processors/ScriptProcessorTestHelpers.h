@@ -19,12 +19,85 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace kobu::test
 {
+
+/** A host that renders: a thread registered as the audio thread runs the kill-state
+    handler's block step every 2 ms. While it runs, the message thread hands script tasks to
+    the script thread instead of running them itself.
+*/
+class RunningAudio
+{
+public:
+    explicit RunningAudio (MainController& m) : mc (m)
+    {
+        thread = std::thread ([this]
+        {
+            const auto id = juce::Thread::getCurrentThreadId();
+            mc.getEngineLocks().addAudioThread (id);
+
+            while (! stop.load())
+            {
+                mc.getKillStateHandler().handleKillState();
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+
+            mc.getEngineLocks().removeAudioThread (id);
+        });
+
+        EXPECT_TRUE (waitUntil ("the audio to run", [this] { return mc.getKillStateHandler().isAudioRunning(); }));
+    }
+
+    ~RunningAudio()
+    {
+        stop.store (true);
+        thread.join();
+    }
+
+private:
+    MainController& mc;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+/** "Globals.recordThread()": scripts note the name of the thread they run on. */
+class ThreadRecorder
+{
+public:
+    explicit ThreadRecorder (MainController& mc)
+    {
+        auto names = this->names;
+        mc.getGlobalVariableObject()->setMethod ("recordThread", [names] (const juce::var::NativeFunctionArgs&)
+        {
+            auto* t = juce::Thread::getCurrentThread();
+            const std::lock_guard<std::mutex> sl (names->lock);
+            names->list.addIfNotAlreadyThere (t != nullptr ? t->getThreadName() : juce::String ("another thread"));
+            return juce::var();
+        });
+    }
+
+    /** Every thread name noted so far, each once. */
+    juce::StringArray getNames() const
+    {
+        const std::lock_guard<std::mutex> sl (names->lock);
+        return names->list;
+    }
+
+private:
+    struct Names
+    {
+        std::mutex lock;
+        juce::StringArray list;
+    };
+
+    std::shared_ptr<Names> names = std::make_shared<Names>();
+};
 
 /** The root chain "Root" with a sine generator and, in its MIDI chain, the script processor
     "Script".
