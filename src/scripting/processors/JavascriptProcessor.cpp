@@ -303,6 +303,9 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     auto& engine = createScriptEngine();
 
+    // Scripts include the files embedded in the product by name.
+    engine.getRootObject()->getSpecialData().setEmbeddedScriptSource (scriptController);
+
     double compileTimeout = 5.0;
 
     if (auto* settings = dynamic_cast<GlobalSettingManager*> (scriptController))

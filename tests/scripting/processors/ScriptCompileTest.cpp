@@ -143,6 +143,87 @@ TEST_F (ScriptProcessorTest, TextProcessorsRewriteWhatIsRunAndStored)
     EXPECT_TRUE (script->mergeCallbacksToScript().startsWith ("var v = 42;"));
 }
 
+namespace
+{
+    /** Stores a setting where the settings data looks for it. */
+    void setSetting (ControllerWithSettings& mc, const juce::Identifier& id, const juce::var& value)
+    {
+        if (mc.getSettingsData() == nullptr)
+            mc.setSettingsData (std::make_unique<KobuSettings::Data> (&mc));
+
+        auto& tree = mc.getSettingsData()->getSettingsTree();
+
+        for (auto fileTree : tree)
+        {
+            if (auto entry = fileTree.getChildWithName (id); entry.isValid())
+            {
+                entry.setProperty ("value", value, nullptr);
+                return;
+            }
+        }
+
+        juce::ValueTree entry (id);
+        entry.setProperty ("value", value, nullptr);
+        tree.getChild (0).addChild (entry, -1, nullptr);
+    }
+} // namespace
+
+TEST_F (ScriptProcessorTest, SettingsGiveTheCompileTimeoutAndTheCodeFontSizeTheirFloor)
+{
+    struct Case { double timeout, expectedTimeout; int fontSize, expectedFontSize; };
+    const Case cases[] = { { 0.5, 2.0, 9, 14 }, { 7.0, 7.0, 18, 18 } };
+
+    for (const auto& c : cases)
+    {
+        setSetting (mc, "CompileTimeout", c.timeout);
+        setSetting (mc, "CodeFontSize", c.fontSize);
+        ASSERT_TRUE (compile().r.wasOk());
+
+        EXPECT_DOUBLE_EQ (script->getScriptEngine()->getMaximumExecutionTime().inSeconds(), c.expectedTimeout) << c.timeout;
+        EXPECT_EQ (script->getCodeFontSize(), c.expectedFontSize) << c.fontSize;
+    }
+}
+
+TEST_F (ScriptProcessorTest, AnErrorInAnIncludedFileMarksThatFileOnly)
+{
+    embedScripts ({ { "Helpers.js", "var helperValue = 3;\n" },
+                    { "Broken.js", "var fine = 1;\nvar broken = ;\n" } });
+
+    struct Case
+    {
+        const char* onInit;
+        bool ok;
+        const char* markedFile;     // the watched file that carries the error, or null
+    };
+
+    const Case cases[] = {
+        { "include(\"Helpers.js\");\nvar v = helperValue;", true, nullptr },
+        { "include(\"Helpers.js\");\ninclude(\"Broken.js\");", false, "Broken.js" },
+        { "include(\"Helpers.js\");\nvar v = ;", false, nullptr },   // the error is in onInit: "Line ..."
+    };
+
+    for (const auto& c : cases)
+    {
+        setCallback (Callback::onInit, c.onInit);
+        const auto r = compile();
+        const auto message = r.r.getErrorMessage();
+
+        EXPECT_EQ (r.r.wasOk(), c.ok) << c.onInit << ": " << message;
+        EXPECT_EQ (message.startsWith ("Line"), ! c.ok && c.markedFile == nullptr) << message;
+
+        const auto& files = script->getWatchedFiles();
+        ASSERT_GE (files.size(), 1) << c.onInit;
+        EXPECT_EQ (files[0].path, "Helpers.js");
+        EXPECT_NE (mc.getExternalScriptFile ("Helpers.js"), nullptr) << "the controller keeps a record of every included file";
+
+        for (const auto& f : files)
+        {
+            const auto marked = c.markedFile != nullptr && f.path == c.markedFile;
+            EXPECT_EQ (f.result, marked ? message : juce::String()) << c.onInit << ": " << f.path;
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (ScriptProcessorTest, TheCallbackRunnerLeavesTheResultAloneWhenThereIsNothingToRun)
 {

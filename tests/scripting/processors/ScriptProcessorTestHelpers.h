@@ -5,6 +5,8 @@
 
 #include "core/midi/MidiProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/settings/GlobalSettingManager.h"
+#include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
@@ -24,6 +26,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -82,6 +86,12 @@ public:
         });
     }
 
+    void clear()
+    {
+        const std::lock_guard<std::mutex> sl (names->lock);
+        names->list.clear();
+    }
+
     /** Every thread name noted so far, each once. */
     juce::StringArray getNames() const
     {
@@ -97,6 +107,14 @@ private:
     };
 
     std::shared_ptr<Names> names = std::make_shared<Names>();
+};
+
+/** A main controller with settings, as the plug-in's is (without settings data until a test
+    installs it).
+*/
+struct ControllerWithSettings : public MainController,
+                                public GlobalSettingManager
+{
 };
 
 /** The root chain "Root" with a sine generator and, in its MIDI chain, the script processor
@@ -183,6 +201,22 @@ protected:
         EXPECT_TRUE (runMessageLoopUntil ("the script thread to run its queued tasks", [done] { return done->load(); }));
     }
 
+    /** Replaces the product's embedded scripts with these (file name, text). */
+    void embedScripts (const std::vector<std::pair<juce::String, juce::String>>& files)
+    {
+        juce::ValueTree scripts ("ExternalScripts");
+
+        for (const auto& [name, text] : files)
+        {
+            juce::ValueTree file ("Script");
+            file.setProperty ("FileName", name, nullptr);
+            file.setProperty ("Content", text, nullptr);
+            scripts.addChild (file, -1, nullptr);
+        }
+
+        mc.setExternalScriptData (scripts);
+    }
+
     /** A top-level value of the current script. */
     juce::var get (const juce::String& expression, JavascriptMidiProcessor* p = nullptr)
     {
@@ -203,7 +237,7 @@ protected:
 
     ProcessorWithScriptingContent::Content& content()     { return *script->getScriptingContent(); }
 
-    MainController mc;
+    ControllerWithSettings mc;
     std::unique_ptr<ModulatorSynthChain> root;
     SineSynth* sine = nullptr;
     JavascriptMidiProcessor* script = nullptr;

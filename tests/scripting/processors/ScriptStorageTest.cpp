@@ -30,16 +30,6 @@ namespace
 
         return out.getMemoryBlock().toBase64Encoding();
     }
-
-    void embed (MainController& mc, const juce::String& fileName, const juce::String& text)
-    {
-        juce::ValueTree scripts ("ExternalScripts");
-        juce::ValueTree file ("Script");
-        file.setProperty ("FileName", fileName, nullptr);
-        file.setProperty ("Content", text, nullptr);
-        scripts.addChild (file, -1, nullptr);
-        mc.setExternalScriptData (scripts);
-    }
 } // namespace
 
 TEST_F (ScriptProcessorTest, AMergedScriptSplitsBackIntoItsCallbacks)
@@ -105,7 +95,7 @@ TEST_F (ScriptProcessorTest, AnExternalScriptRoundTripsWithOneCompile)
     for (const auto& c : cases)
     {
         const auto text = makeScript ("var fromFile = \"" + juce::String (c.name) + "\";\n");
-        embed (mc, c.name, c.compressed ? compress (text) : text);
+        embedScripts ({ { c.name, c.compressed ? compress (text) : text } });
 
         auto* p = addScriptProcessor (juce::String ("Ext") + c.name);
         p->loadExternalScript (c.name, false);
