@@ -16,6 +16,7 @@
 #include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "support/MessageLoop.h"
+#include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -31,44 +32,6 @@
 
 namespace kobu::test
 {
-
-/** A host that renders: a thread registered as the audio thread runs the kill-state
-    handler's block step every 2 ms. While it runs, the message thread hands script tasks to
-    the script thread instead of running them itself.
-*/
-class RunningAudio
-{
-public:
-    explicit RunningAudio (MainController& m) : mc (m)
-    {
-        thread = std::thread ([this]
-        {
-            const auto id = juce::Thread::getCurrentThreadId();
-            mc.getEngineLocks().addAudioThread (id);
-
-            while (! stop.load())
-            {
-                mc.getKillStateHandler().handleKillState();
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-
-            mc.getEngineLocks().removeAudioThread (id);
-        });
-
-        EXPECT_TRUE (waitUntil ("the audio to run", [this] { return mc.getKillStateHandler().isAudioRunning(); }));
-    }
-
-    ~RunningAudio()
-    {
-        stop.store (true);
-        thread.join();
-    }
-
-private:
-    MainController& mc;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
 
 /** "Globals.recordThread()": scripts note the name of the thread they run on. */
 class ThreadRecorder
