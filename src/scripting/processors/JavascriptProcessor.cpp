@@ -1,6 +1,8 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/FrontInterface.h"
+#include "core/presets/UserPresetHandler.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynth.h"
@@ -291,8 +293,10 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     // The values on screen survive the compile, unless a restore stored values for it. A
     // content that has controls before its first good compile (made by the host side, or
-    // left by a failed compile) keeps their values too.
-    if (content != nullptr && ! restoredContentPending && (compiledOK.load() || content->getNumComponents() > 0))
+    // left by a failed compile) keeps their values too. An interface whose presets hold the
+    // script's own data (the custom data model) leaves its controls to the script.
+    if (content != nullptr && ! restoredContentPending && (compiledOK.load() || content->getNumComponents() > 0)
+        && ! usesCustomDataModel())
         withContent->setSavedValues (content->exportAsValueTree());
 
     if (content != nullptr)
@@ -370,7 +374,9 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     if (content != nullptr)
     {
         content->setAllowedToAddComponents (false);
-        content->restoreControlValuesFromTree (withContent->getSavedValues());
+
+        if (! usesCustomDataModel())
+            content->restoreControlValuesFromTree (withContent->getSavedValues());
     }
 
     restoredContentPending = false;
@@ -379,6 +385,14 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     afterCompile();
 
     return { juce::Result::ok(), callbacks.size() };
+}
+
+bool JavascriptProcessor::usesCustomDataModel() const
+{
+    auto* front = dynamic_cast<const FrontInterface*> (this);
+
+    return front != nullptr && front->isFront() && scriptController != nullptr
+        && scriptController->getUserPresetHandler().isUsingCustomDataModel();
 }
 
 void JavascriptProcessor::registerContentObject()
@@ -523,6 +537,25 @@ void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
         sanitiseNumericProperties (child);
 }
 
+void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopData)
+{
+    auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
+    auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+
+    if (content == nullptr || ! desktopData.isValid())
+        return;
+
+    // While a preset loads, its compile makes the controls: only the tree is installed.
+    const auto loadingPreset = scriptController != nullptr && scriptController->isBuildingModuleTree();
+
+    content->setPropertyTree (desktopData);
+    content->clearComponentScriptReferences();
+    content->removeAllComponents();
+
+    if (! loadingPreset)
+        content->rebuildComponentsFromPropertyTree();
+}
+
 void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 {
     if (interfaceData.isValid())
@@ -547,12 +580,16 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
         sanitiseNumericProperties (copy);
         copy.setProperty ("DeviceType", "Desktop", nullptr);
         interfaceData.addChild (copy, -1, nullptr);
+        restoreInterfaceData (copy);
     }
 
     if (uiData.isValid())
     {
         interfaceData = uiData;
         sanitiseNumericProperties (interfaceData);
+
+        auto desktop = interfaceData.getChildWithProperty ("DeviceType", "Desktop");
+        restoreInterfaceData (desktop.isValid() ? desktop : interfaceData.getChild (0));
     }
 
     if (script.startsWith (externalScriptMarker))

@@ -118,6 +118,12 @@ public:
     */
     void restoreScript (const juce::ValueTree& moduleTree);
 
+    /** Installs the interface data of one device (a "ContentProperties" tree) into the
+        content: its controls are removed and, unless a module tree is being built (whose
+        compile makes them), made again from the tree's "Component" nodes.
+    */
+    void restoreInterfaceData (const juce::ValueTree& desktopData);
+
     /** Every callback's current text (after the text processors), joined by the separator. */
     juce::String mergeCallbacksToScript (const juce::String& separator = {}) const;
 
@@ -195,6 +201,11 @@ private:
 
     /** The files the current engine included, with their parse results. */
     juce::Array<WatchedFile> collectIncludes() const;
+
+    /** True for the front interface while the presets hold the script's own data instead of
+        the control values: the compile then neither keeps nor restores those values.
+    */
+    bool usesCustomDataModel() const;
 
     /** Reports a script failure on the console (any thread). */
     void reportError (const juce::String& message) const;

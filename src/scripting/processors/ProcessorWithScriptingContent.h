@@ -220,6 +220,19 @@ public:
     void makeFrontInterface (int newWidth, int newHeight);
 
     //==============================================================================
+    /** The interface data of the controls (a "ContentProperties" tree, whose "Component"
+        nodes carry "type", "id" and the controls' other properties, nested ones included).
+    */
+    void setPropertyTree (const juce::ValueTree& newTree)           { propertyTree = newTree; }
+    juce::ValueTree getPropertyTree() const                         { return propertyTree; }
+
+    /** Makes a control for every "Component" node of the property tree (at any depth, in
+        tree order) with its properties; a node without a valid "id" is skipped. Returns the
+        number of "Component" nodes.
+    */
+    int rebuildComponentsFromPropertyTree();
+
+    //==============================================================================
     /** The "Content" tree: one "Control" child ("type", "id", "value") per control that
         presets store, in the order of the controls.
     */
@@ -239,6 +252,7 @@ public:
 private:
     mutable juce::CriticalSection lock;
     juce::ReferenceCountedArray<ScriptComponent> components;
+    juce::ValueTree propertyTree;
     bool allowAdding = false;
     int width = 0, height = 0;
 

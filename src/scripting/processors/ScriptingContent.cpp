@@ -3,6 +3,8 @@
 #include "core/presets/FrontInterface.h"
 #include "scripting/processors/ScriptComponent.h"
 
+#include <functional>
+
 namespace kobu
 {
 
@@ -236,6 +238,39 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
 
     if (auto* front = dynamic_cast<FrontInterface*> (getScriptProcessor()))
         front->setFrontInterface (true);
+}
+
+int Content::rebuildComponentsFromPropertyTree()
+{
+    int numNodes = 0;
+
+    std::function<void (const juce::ValueTree&)> addFrom = [&] (const juce::ValueTree& parent)
+    {
+        for (const auto& node : parent)
+        {
+            if (! node.hasType ("Component"))
+                continue;
+
+            ++numNodes;
+            const auto name = node["id"].toString();
+            const auto type = node.getProperty ("type", "ScriptSlider").toString();
+
+            if (juce::Identifier::isValidIdentifier (name) && juce::Identifier::isValidIdentifier (type))
+            {
+                const auto defaultValue = node.getProperty ("defaultValue", type == "ScriptLabel" ? juce::var (juce::String()) : juce::var (0.0));
+
+                if (auto* c = addComponent (type, name, defaultValue, (bool) node.getProperty ("saveInPreset", true)))
+                    for (int i = 0; i < node.getNumProperties(); ++i)
+                        if (const auto id = node.getPropertyName (i); id != juce::Identifier ("type") && id != juce::Identifier ("id"))
+                            c->setProperty (id, node[id]);
+            }
+
+            addFrom (node);
+        }
+    };
+
+    addFrom (propertyTree);
+    return numNodes;
 }
 
 juce::ValueTree Content::exportAsValueTree() const

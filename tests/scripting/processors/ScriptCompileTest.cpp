@@ -3,6 +3,8 @@
 
 #include "ScriptProcessorTestHelpers.h"
 
+#include "core/presets/UserPresetHandler.h"
+
 namespace kobu::test
 {
 
@@ -99,6 +101,36 @@ TEST_F (ScriptProcessorTest, AnErrorInOneCallbackEndsTheCompileThere)
     setCallback (Callback::onNoteOff, "function onNoteOff()\n{\n\t\n}\n");
     EXPECT_TRUE (compile().r.wasOk());
     EXPECT_TRUE (script->isCompiledOK());
+}
+
+TEST_F (ScriptProcessorTest, WithTheCustomDataModelTheInterfaceLeavesItsControlsToTheScript)
+{
+    using UserPresetHandler = MainController::UserPresetHandler;
+
+    // A compile restores the control values it kept and runs their callback; not for the
+    // front interface when the presets hold the script's own data.
+    struct Case { bool customModel; bool front; int restoredCalls; };
+
+    const Case cases[] = {
+        { false, true,  1 },
+        { true,  true,  0 },
+        { true,  false, 1 },
+    };
+
+    setOnControl ("\tcalls++;");
+
+    for (const auto& c : cases)
+    {
+        mc.getUserPresetHandler().setCustomDataModel (c.customModel ? std::make_unique<UserPresetHandler::CustomStateManager> (mc.getUserPresetHandler())
+                                                                     : nullptr);
+        setCallback (Callback::onInit, juce::String (c.front ? "Content.makeFrontInterface(900, 600);\n" : "")
+                                       + "var calls = 0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);");
+        ASSERT_TRUE (compile().r.wasOk());
+        ASSERT_TRUE (compile().r.wasOk());
+        EXPECT_EQ ((int) get ("calls"), c.restoredCalls) << c.customModel << " " << c.front;
+    }
+
+    mc.getUserPresetHandler().setCustomDataModel (nullptr);
 }
 
 TEST_F (ScriptProcessorTest, EveryCompileBuildsAFreshEngine)

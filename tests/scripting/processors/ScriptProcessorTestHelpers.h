@@ -180,10 +180,14 @@ protected:
         mc.setExternalScriptData (scripts);
     }
 
-    /** A top-level value of the current script. */
+    /** A top-level value of the current script, read as script code of the processor runs:
+        under the ScriptLock and never beside an event callback on an audio thread.
+    */
     juce::var get (const juce::String& expression, JavascriptMidiProcessor* p = nullptr)
     {
         p = p != nullptr ? p : script;
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (p->getEngineGuard());
         juce::Result r = juce::Result::ok();
         auto v = p->getScriptEngine()->evaluate (expression, &r);
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
