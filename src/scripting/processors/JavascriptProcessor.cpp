@@ -365,10 +365,13 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
                 callbacks[j]->updateActiveState();
 
             compiledOK = false;
+            engine.refreshDebugInformation();
             reportError (lastResult.getErrorMessage());
             return { lastResult, i };
         }
     }
+
+    engine.refreshDebugInformation();
 
     // The control values come back, and each control's callback runs with its value.
     if (content != nullptr)

@@ -256,6 +256,26 @@ TEST_F (ScriptProcessorTest, AnErrorInAnIncludedFileMarksThatFileOnly)
     }
 }
 
+TEST_F (ScriptProcessorTest, TheWatchListIsRebuiltAndEachCallbackSourceToldItsFirstEntry)
+{
+    setCallback (Callback::onInit, "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                                   "const var first = Knob;\nconst var second = Knob;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    auto* engine = script->getScriptEngine();
+    ASSERT_GT (engine->getDebugEntryCount(), 0) << "the compile built the watch list";
+
+    juce::StringArray told;
+    auto* knob = content().getComponent ("Knob");
+    engine->addCallbackSource ({ knob, [&told] (DebugInformationBase::Ptr entry) { told.add (entry->getNameText()); } });
+
+    ProcessorWithScriptingContent::ScriptComponent other (script, content(), "ScriptSlider", "Unlisted");
+    engine->addCallbackSource ({ &other, [&told] (DebugInformationBase::Ptr) { told.add ("unlisted"); } });
+
+    engine->refreshDebugInformation();
+    EXPECT_EQ (told.joinIntoString (" "), "Knob") << "once, with the first entry of the object; none for an object without one";
+}
+
 //==============================================================================
 TEST_F (ScriptProcessorTest, TheCallbackRunnerLeavesTheResultAloneWhenThereIsNothingToRun)
 {

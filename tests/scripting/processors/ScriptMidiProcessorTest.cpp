@@ -80,8 +80,45 @@ TEST_F (ScriptProcessorTest, TheScriptSeesItsObjectsInTheirOrder)
     ASSERT_NE (script->getSamplerObject(), nullptr);
     EXPECT_EQ (script->getSamplerObject()->getSampler(), nullptr);
 
-    // What the buffer factory makes.
-    EXPECT_EQ ((int) get ("Buffer.create(16).length"), 16);
+}
+
+TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)
+{
+    setCallback (Callback::onInit, "var b = Buffer.create(8);\nvar views = [];");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    struct Case { const char* expression; juce::var expected; const char* error; };
+
+    const Case cases[] = {
+        { "Buffer.create(16).length",                        16,  nullptr },
+        { "Buffer.create(-5).length",                        0,   nullptr },
+        { "Buffer.create(1, 2).length",                      0,   nullptr },
+        { "Buffer.create(100000000).length",                 {},  "too many" },
+        { "Buffer.referTo(b, 2, 3).length",                  3,   nullptr },
+        { "Buffer.referTo(b, 5).length",                     3,   nullptr },
+        { "Buffer.referTo(b).length",                        8,   nullptr },
+        { "Buffer.referTo(b, 6, 5).length",                  {},  "lie outside the buffer" },
+        { "Buffer.referTo(b, -1, 2).length",                 {},  "lie outside the buffer" },
+        { "Buffer.referTo(5).length",                        {},  "Referenced object is not a buffer" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Result r = juce::Result::ok();
+        const auto v = script->getScriptEngine()->evaluate (c.expression, &r);
+
+        if (c.error != nullptr)
+            EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << c.expression << ": " << r.getErrorMessage();
+        else
+            EXPECT_EQ ((int) v, (int) c.expected) << c.expression << ": " << r.getErrorMessage();
+    }
+
+    // A view shows its source's samples; the stack of views holds 64.
+    ASSERT_TRUE (script->getScriptEngine()->execute ("var v = Buffer.referTo(b, 2, 3);\nv[0] = 0.5;").wasOk());
+    EXPECT_DOUBLE_EQ ((double) get ("b[2]"), 0.5);
+
+    const auto fill = script->getScriptEngine()->execute ("for (var i = 0; i < 70; i++) views.push(Buffer.referTo(b, 0, 1));");
+    EXPECT_TRUE (fill.getErrorMessage().contains ("Buffer stack size reached!")) << fill.getErrorMessage();
 }
 
 TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
