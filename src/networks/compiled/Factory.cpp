@@ -1,7 +1,5 @@
 #include "networks/compiled/Factory.h"
 
-#include "core/events/KobuEvent.h"
-
 #include "networks/compiled/ChorusNetwork.h"
 #include "networks/compiled/DelayNetwork.h"
 #include "networks/compiled/FilterNetwork.h"

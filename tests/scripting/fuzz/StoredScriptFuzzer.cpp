@@ -3,12 +3,9 @@
 // runStoredScriptInput() treats the first byte as the form and the rest as the stored text:
 //   0  a merged script, split into the callbacks of a script MIDI processor;
 //   1  a compressed external script (JUCE's base-64 memory-block form of a zlib stream);
-//   2  a module tree as XML, restored by the script processor base. Only well-formed UTF-8 is
-//      parsed: stored trees come to the processor as value trees, and JUCE's XML reader reads
-//      past the end of a text that ends inside a multi-byte sequence.
+//   2  a module tree as XML, restored by the script processor base.
 // Every input must end without a crash or a sanitizer report; a merged script that splits
-// merges into a text that splits into the same callbacks, and a refused one changes nothing.
-// The test run calls it over a corpus of damaged inputs
+// merges into a text that splits into the same callbacks, and a refused one changes nothing. The test run calls it over a corpus of damaged inputs
 // (StoredScriptFuzzTest.cpp); compiled with KOBU_STORED_SCRIPT_FUZZER, this file also provides
 // the entry point of a libFuzzer binary.
 
@@ -69,7 +66,7 @@ int runStoredScriptInput (const std::uint8_t* data, std::size_t size)
     {
         p.parseSnippetsFromString (JavascriptProcessor::decodeCompressedScript (text));
     }
-    else if (juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + 1), (int) (size - 1)))
+    else
     {
         if (auto xml = juce::parseXML (text))
         {
