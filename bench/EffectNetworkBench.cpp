@@ -13,6 +13,7 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "BesideCounters.h"
+#include "StereoBenchBlock.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -29,33 +30,10 @@ namespace project::effectNetworkBench
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
 
-struct StereoBlock
+/** The benchmarks' input block. */
+struct StereoBlock : public kobu::bench::StereoBenchBlock<blockSize>
 {
-    StereoBlock() : left ((size_t) blockSize), right ((size_t) blockSize) {}
-
-    void fill (int block) noexcept
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto t = (float) (block * blockSize + i);
-            left[(size_t) i] = 0.8f * std::sin (t * 0.013f);
-            right[(size_t) i] = 0.8f * std::sin (t * 0.021f);
-        }
-    }
-
-    vantra::ProcessData data() noexcept
-    {
-        vantra::ProcessData d;
-        d.channels = channels;
-        d.numChannels = 2;
-        d.numSamples = blockSize;
-        return d;
-    }
-
-    juce::dsp::AudioBlock<float> audioBlock() noexcept  { return { channels, 2, (size_t) blockSize }; }
-
-    std::vector<float> left, right;
-    float* channels[2] { left.data(), right.data() };
+    StereoBlock() : StereoBenchBlock (0.8f) {}
 };
 
 /** A network of the product's factory, prepared and reset for 512-sample blocks at 48 kHz. */

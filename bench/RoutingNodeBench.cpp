@@ -16,6 +16,7 @@
 #include "nodegraph/routing/receive.h"
 #include "nodegraph/routing/send.h"
 #include "BesideCounters.h"
+#include "StereoBenchBlock.h"
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -34,31 +35,10 @@ using Send = routing::send<1, cable::dynamic_cable<1>>;
 using Receive = routing::receive<1, cable::dynamic_cable<1>>;
 
 /** Two channels of a block, refilled with the same signal before every pass. */
-struct StereoBlock
+/** The benchmarks' input block. */
+struct StereoBlock : public kobu::bench::StereoBenchBlock<blockSize>
 {
-    StereoBlock() : left ((size_t) blockSize), right ((size_t) blockSize) {}
-
-    void fill (int block) noexcept
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto t = (float) (block * blockSize + i);
-            left[(size_t) i] = std::sin (t * 0.013f);
-            right[(size_t) i] = std::sin (t * 0.021f);
-        }
-    }
-
-    ProcessData data() noexcept
-    {
-        ProcessData d;
-        d.channels = channels;
-        d.numChannels = 2;
-        d.numSamples = blockSize;
-        return d;
-    }
-
-    std::vector<float> left, right;
-    float* channels[2] { left.data(), right.data() };
+    StereoBlock() : StereoBenchBlock (1.0f) {}
 };
 
 /** Times ours and theirs, one after the other in each iteration, each on its own copy of the

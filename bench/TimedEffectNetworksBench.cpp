@@ -11,6 +11,7 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "BesideCounters.h"
+#include "StereoBenchBlock.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -25,27 +26,10 @@ namespace project::timedNetworksBench
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
 
-struct StereoBlock
+/** The benchmarks' input block. */
+struct StereoBlock : public kobu::bench::StereoBenchBlock<blockSize>
 {
-    StereoBlock() : left ((size_t) blockSize), right ((size_t) blockSize) {}
-
-    void fill (int block) noexcept
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto t = (float) (block * blockSize + i);
-            left[(size_t) i] = 0.5f * std::sin (t * 0.013f);
-            right[(size_t) i] = 0.5f * std::sin (t * 0.021f);
-        }
-    }
-
-    juce::dsp::AudioBlock<float> audioBlock() noexcept
-    {
-        return juce::dsp::AudioBlock<float> (channels, 2, (size_t) blockSize);
-    }
-
-    std::vector<float> left, right;
-    float* channels[2] { left.data(), right.data() };
+    StereoBlock() : StereoBenchBlock (0.5f) {}
 };
 
 /** A network of the product, prepared for the blocks, with the parameters set by name. */

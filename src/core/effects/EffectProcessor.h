@@ -231,6 +231,10 @@ public:
     void numSourceChannelsChanged() override                    {}
     void numDestinationChannelsChanged() override               {}
 
+protected:
+    /** Sends the peaks of the metered channels of a rendered buffer to the routing matrix. */
+    void updateMatrixPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
+
 private:
     struct BypassRamp
     {
@@ -246,7 +250,6 @@ private:
 
     void renderCrossfade (juce::AudioBuffer<float>& view, int numSamples);
     void updateDisplayValues (const juce::AudioBuffer<float>& view, bool hasRightChannel, int numSamples) noexcept;
-    void updateMatrixPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
 
     std::atomic<int> softBypassState { Active };
     mutable juce::SpinLock rampLock;

@@ -181,25 +181,7 @@ void HardcodedMasterFX::renderDirect (juce::AudioBuffer<float>& buffer) noexcept
     else
         numDirectSilentBlocks = 0;
 
-    updateRoutingPeaks (buffer);
-}
-
-void HardcodedMasterFX::updateRoutingPeaks (const juce::AudioBuffer<float>& buffer) noexcept
-{
-    auto& matrix = getMatrix();
-
-    if (! matrix.isAnyChannelMetered())
-        return;
-
-    float values[RoutableProcessor::maxNumChannels] {};
-    const int numChannels = juce::jmin ((int) RoutableProcessor::maxNumChannels, buffer.getNumChannels());
-
-    for (int c = 0; c < numChannels; ++c)
-        if (matrix.getNumMeterWatchers (c) > 0 && ! buffer.hasBeenCleared())
-            values[c] = effectHelpers::getMagnitude (buffer, c, 0, buffer.getNumSamples());
-
-    matrix.setPeakValues (values, true);
-    matrix.setPeakValues (values, false);
+    updateMatrixPeaks (buffer);
 }
 
 //==============================================================================

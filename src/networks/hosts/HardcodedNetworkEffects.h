@@ -85,7 +85,6 @@ protected:
 private:
     /** Runs the network on a whole buffer of other than two routed channels. */
     void renderDirect (juce::AudioBuffer<float>& buffer) noexcept KOBU_NONBLOCKING;
-    void updateRoutingPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     int numDirectSilentBlocks = 0;

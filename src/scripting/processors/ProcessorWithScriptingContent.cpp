@@ -201,6 +201,26 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
         runCustomControlCallback (c, value, result);
 }
 
+bool ProcessorWithScriptingContent::beginControlRun (ScriptComponent* c, std::unique_ptr<LockHelpers::ScopedLock>& sl,
+                                                     KobuJavascriptEngine& engine, juce::Result& result)
+{
+    try
+    {
+        if (contentController != nullptr)
+            sl = std::make_unique<LockHelpers::ScopedLock> (contentController->getEngineLocks(), LockHelpers::Type::ScriptLock);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        result = juce::Result::fail ("The control callback of " + (c != nullptr ? c->getName().toString() : juce::String())
+                                     + " could not take the ScriptLock on this thread");
+        return false;
+    }
+
+    ++numControlRuns;
+    engine.setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
+    return true;
+}
+
 void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result)
 {
     const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
@@ -212,20 +232,8 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
 
     std::unique_ptr<LockHelpers::ScopedLock> sl;
 
-    try
-    {
-        if (contentController != nullptr)
-            sl = std::make_unique<LockHelpers::ScopedLock> (contentController->getEngineLocks(), LockHelpers::Type::ScriptLock);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        result = juce::Result::fail ("The control callback of " + (c != nullptr ? c->getName().toString() : juce::String())
-                                     + " could not take the ScriptLock on this thread");
+    if (! beginControlRun (c, sl, *engine, result))
         return;
-    }
-
-    ++numControlRuns;
-    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
 
     const auto f = c->getCustomControlCallback();
 
@@ -252,20 +260,8 @@ void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, co
 
     std::unique_ptr<LockHelpers::ScopedLock> sl;
 
-    try
-    {
-        if (contentController != nullptr)
-            sl = std::make_unique<LockHelpers::ScopedLock> (contentController->getEngineLocks(), LockHelpers::Type::ScriptLock);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        result = juce::Result::fail ("The control callback of " + (c != nullptr ? c->getName().toString() : juce::String())
-                                     + " could not take the ScriptLock on this thread");
+    if (! beginControlRun (c, sl, *engine, result))
         return;
-    }
-
-    ++numControlRuns;
-    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
 
     const juce::var args[] = { juce::var (c), value };
     engine->runRootCallback (getOnControlCallbackIndex(), args, 2, &result);

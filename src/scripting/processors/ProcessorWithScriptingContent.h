@@ -2,16 +2,19 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "frontend/controller/threading/LockHelpers.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/processors/ScriptEngineGuard.h"
 #include "scripting/processors/ScriptParameterHandler.h"
 
+#include <memory>
 #include <vector>
 
 namespace kobu
 {
 
 class JavascriptProcessor;
+class KobuJavascriptEngine;
 class MainController;
 class Processor;
 
@@ -126,6 +129,13 @@ protected:
 
 private:
     enum class RunKind { onControl, customFunction };
+
+    /** The common start of a control callback's run: takes the ScriptLock (none without a
+        controller) into the lock holder and counts the run. False, with the failure in the
+        result, when this thread may not take the lock.
+    */
+    bool beginControlRun (ScriptComponent* component, std::unique_ptr<LockHelpers::ScopedLock>& lock,
+                          KobuJavascriptEngine& engine, juce::Result& result);
 
     /** The controls as parameters: index k is control k. */
     struct ContentParameterHandler : public ScriptParameterHandler

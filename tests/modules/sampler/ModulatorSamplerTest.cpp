@@ -499,37 +499,9 @@ TEST_F (ModulatorSamplerTest, AStateRestoredUnderTheMessageManagerLockLoadsItsMa
             state.setProperty ("SampleMapID", ref.getReferenceString(), nullptr);
 
         ModulatorSampler restored (&mc, "Restored", 8);
-        std::atomic<bool> done { false };
         juce::String thrown;
-
-        std::thread host ([&]
-        {
-            try
-            {
-                const juce::MessageManagerLock lock;
-                restored.restoreFromValueTree (state);
-            }
-            catch (const LockHelpers::BadLockException& e)
-            {
-                thrown = e.getErrorMessage();
-            }
-            catch (...)
-            {
-                thrown = "an exception";
-            }
-
-            done = true;
-        });
-
-        const auto finished = runMessageLoopUntil ("the host thread's restore", [&done] { return done.load(); });
-        host.join();
-        ASSERT_TRUE (finished);
+        ASSERT_TRUE (restoreOnAHostThread (restored, state, false, thrown));
         EXPECT_EQ (thrown, juce::String());
-
-        ASSERT_TRUE (runMessageLoopUntil ("the map load on the loading thread", [&]
-        {
-            return ! mc.getSampleManager().hasPendingFunction (&restored);
-        }));
 
         EXPECT_EQ (restored.getNumSamplerSounds(), 2);
         EXPECT_EQ (restored.getRRGroupAmount(), 2);

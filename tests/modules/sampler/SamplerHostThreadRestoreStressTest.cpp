@@ -6,9 +6,6 @@
 
 #include "SamplerModuleTestHelpers.h"
 
-#include <atomic>
-#include <thread>
-
 namespace kobu::test
 {
 
@@ -38,38 +35,9 @@ TEST_F (SamplerHostThreadRestoreStressTest, TheGroupAmountWaitsForTheVoicesTheLo
         state.setProperty ("CrossfadeGroups", i % 2, nullptr);
         state.appendChild (map.createCopy(), nullptr);
 
-        std::atomic<bool> done { false };
         juce::String thrown;
-
-        std::thread host ([&]
-        {
-            try
-            {
-                const juce::MessageManagerLock lock;
-                const SampleManager::ScopedDeferredCallHold hold (mc.getSampleManager());
-                sampler->restoreFromValueTree (state);
-            }
-            catch (const LockHelpers::BadLockException& e)
-            {
-                thrown = e.getErrorMessage();
-            }
-            catch (...)
-            {
-                thrown = "an exception";
-            }
-
-            done = true;
-        });
-
-        const auto finished = runMessageLoopUntil ("the host thread's restore", [&done] { return done.load(); });
-        host.join();
-        ASSERT_TRUE (finished);
+        ASSERT_TRUE (restoreOnAHostThread (*sampler, state, true, thrown));
         EXPECT_EQ (thrown, juce::String());
-
-        ASSERT_TRUE (runMessageLoopUntil ("the loading thread's jobs", [&]
-        {
-            return ! mc.getSampleManager().hasPendingFunction (sampler.get());
-        }));
 
         // The state's group amount is applied after the map's own, as a restore on the
         // message thread would apply it.

@@ -10,7 +10,9 @@
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace kobu::test::sampler
@@ -94,6 +96,48 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ("the sample map's news to be delivered",
                                           [this] { return ! getMap().getNotifier().hasPendingChanges(); }));
         dispatchPendingMessages();
+    }
+
+    /** Restores a sampler's state on a thread of its own that holds the message manager's
+        lock, as some plug-in wrappers call in, optionally holding the deferred calls back for
+        the call as the front end does. Waits until that thread is done and then for the
+        sampler's deferred work; returns what the restore threw (empty when nothing).
+    */
+    ::testing::AssertionResult restoreOnAHostThread (ModulatorSampler& target, const juce::ValueTree& state,
+                                                     bool holdDeferredCalls, juce::String& thrown)
+    {
+        std::atomic<bool> done { false };
+
+        std::thread host ([&]
+        {
+            try
+            {
+                const juce::MessageManagerLock lock;
+                const SampleManager::ScopedDeferredCallHold hold (mc.getSampleManager(), holdDeferredCalls);
+                target.restoreFromValueTree (state);
+            }
+            catch (const LockHelpers::BadLockException& e)
+            {
+                thrown = e.getErrorMessage();
+            }
+            catch (...)
+            {
+                thrown = "an exception";
+            }
+
+            done = true;
+        });
+
+        const auto finished = runMessageLoopUntil ("the host thread's restore", [&done] { return done.load(); });
+        host.join();
+
+        if (! finished)
+            return ::testing::AssertionFailure() << "the host thread did not finish";
+
+        if (! runMessageLoopUntil ("the loading thread's jobs", [&] { return ! mc.getSampleManager().hasPendingFunction (&target); }))
+            return ::testing::AssertionFailure() << "the deferred work did not run";
+
+        return ::testing::AssertionSuccess();
     }
 
     TemporaryFolder mapFolder;

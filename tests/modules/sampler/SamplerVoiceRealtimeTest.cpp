@@ -2,6 +2,7 @@
 // several microphone positions, and under the gains of a cross-fade layer, allocates nothing (and, in the sanitizer build, neither locks nor
 // reads a file: the loading thread does that).
 
+#include "RealtimeRenderHelpers.h"
 #include "SamplerVoiceTestHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
@@ -104,18 +105,7 @@ TEST_F (SamplerVoiceRealtimeTest, RenderingStreamingVoicesTouchesNoHeap)
             if (c.crossfadeLayer && block % 5 == 2)
                 events.addEvent (KobuEvent (KobuEvent::Type::Controller, 1, 1, (uint8_t) ((block * 37) % 128)));
 
-            out.clear();
-
-            {
-                ScopedAllocationCounter allocations;
-
-                {
-                    ScopedRealtimeContext realtime;
-                    sampler->renderWithModulators (out, events);
-                }
-
-                heapCalls += allocations.getCount();
-            }
+            heapCalls += renderCountingHeapCalls (*sampler, out, events);
 
             mc.advanceUptime ((double) voiceTestBlockSize / voiceTestRate);
             loudest = juce::jmax (loudest, out.getMagnitude (0, voiceTestBlockSize));

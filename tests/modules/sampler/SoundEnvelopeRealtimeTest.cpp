@@ -2,6 +2,7 @@
 // and low-pass tables and follow the host tempo allocate nothing (and, in the sanitizer build,
 // neither lock nor wait).
 
+#include "RealtimeRenderHelpers.h"
 #include "SamplerVoiceTestHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
@@ -67,18 +68,7 @@ TEST_F (SoundEnvelopeRealtimeTest, VoicesWithTablesAndTempoSyncTouchNoHeap)
         if (block % 7 == 3)
             sampler->getTempoSyncer().tempoChanged (block % 2 == 0 ? 100.0 : 140.0);
 
-        out.clear();
-
-        {
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                sampler->renderWithModulators (out, events);
-            }
-
-            heapCalls += allocations.getCount();
-        }
+        heapCalls += renderCountingHeapCalls (*sampler, out, events);
 
         mc.advanceUptime ((double) voiceTestBlockSize / voiceTestRate);
         loudest = juce::jmax (loudest, out.getMagnitude (0, voiceTestBlockSize));

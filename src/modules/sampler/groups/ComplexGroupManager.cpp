@@ -17,6 +17,29 @@
 namespace kobu
 {
 
+namespace groupManagerHelpers
+{
+    /** Marks the keys of a sound's note range. */
+    static void addNoteRange (juce::BigInteger& notes, juce::Range<int> range)
+    {
+        for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
+            notes.setBit (n);
+    }
+
+    /** The tokens of a legato layer: the keys its sounds play, in order. */
+    static juce::Result legatoTokensFromNotes (const juce::BigInteger& notes, juce::StringArray& tokens)
+    {
+        if (notes.isZero())
+            return juce::Result::fail ("You need to add samples before creating a legato layer");
+
+        for (int n = 0; n < 128; ++n)
+            if (notes[n])
+                tokens.add (juce::String (n));
+
+        return juce::Result::ok();
+    }
+} // namespace groupManagerHelpers
+
 //==============================================================================
 bool ComplexGroupManager::LayerList::add (Layer* l) noexcept
 {
@@ -218,21 +241,9 @@ juce::Result ComplexGroupManager::getLayerTokens (const juce::ValueTree& layerTr
         ModulatorSampler::SoundIterator it (*s);
 
         while (auto* sound = it.getNextSound())
-        {
-            const auto range = sound->getNoteRange();
+            groupManagerHelpers::addNoteRange (notes, sound->getNoteRange());
 
-            for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
-                notes.setBit (n);
-        }
-
-        if (notes.isZero())
-            return juce::Result::fail ("You need to add samples before creating a legato layer");
-
-        for (int n = 0; n < 128; ++n)
-            if (notes[n])
-                tokens.add (juce::String (n));
-
-        return juce::Result::ok();
+        return groupManagerHelpers::legatoTokensFromNotes (notes, tokens);
     }
 
     // Duplicates go before trimming: " b" and "b " stay two tokens.
@@ -341,21 +352,10 @@ juce::Result ComplexGroupManager::createLayer (const juce::ValueTree& constChild
     if (type == Legato && sampler == nullptr)
     {
         juce::BigInteger notes;
+        forEachSound ([&notes] (SynthSoundWithBitmask& s) { groupManagerHelpers::addNoteRange (notes, s.getNoteRange()); });
 
-        forEachSound ([&notes] (SynthSoundWithBitmask& s)
-        {
-            const auto range = s.getNoteRange();
-
-            for (int n = juce::jmax (0, range.getStart()); n < juce::jmin (128, range.getEnd()); ++n)
-                notes.setBit (n);
-        });
-
-        if (notes.isZero())
-            return juce::Result::fail ("You need to add samples before creating a legato layer");
-
-        for (int n = 0; n < 128; ++n)
-            if (notes[n])
-                layerTokens.add (juce::String (n));
+        if (const auto r = groupManagerHelpers::legatoTokensFromNotes (notes, layerTokens); r.failed())
+            return r;
     }
 
     int flags = 0;

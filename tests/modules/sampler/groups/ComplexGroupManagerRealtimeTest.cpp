@@ -3,7 +3,7 @@
 // neither lock nor block).
 
 #include "GroupManagerTestHelpers.h"
-#include "RealtimeRenderHelpers.h"
+#include "../RealtimeRenderHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "support/AllocationCounter.h"

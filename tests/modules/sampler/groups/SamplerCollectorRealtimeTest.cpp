@@ -3,7 +3,7 @@
 // block).
 
 #include "../SamplerVoiceTestHelpers.h"
-#include "RealtimeRenderHelpers.h"
+#include "../RealtimeRenderHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "modules/sampler/groups/GroupedRoundRobinCollector.h"
