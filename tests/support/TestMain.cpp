@@ -1,5 +1,6 @@
 // The main function of every test executable: HOME points to a fresh temporary folder for the
-// whole run, and JUCE's message manager exists, as the framework expects.
+// whole run, with the process's temporary folder (TMPDIR) inside it, and JUCE's message
+// manager exists, as the framework expects.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,17 @@ int main (int argc, char** argv)
 
     const juce::File home { juce::String (pattern) };
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    // The temporary folder too is the process's own, inside its home.
+    const auto temporaryFolder = home.getChildFile ("tmp");
+
+    if (! temporaryFolder.createDirectory())
+    {
+        std::perror ("the temporary folder");
+        return 1;
+    }
+
+    setenv ("TMPDIR", temporaryFolder.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DATA_HOME");
 

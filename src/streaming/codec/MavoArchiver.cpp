@@ -3,6 +3,10 @@
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatWriter.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace mavo
 {
 
@@ -69,6 +73,33 @@ namespace
         ~ScopedFileRemover() { if (file != juce::File()) file.deleteFile(); }
         juce::File file;
     };
+
+    /** The temporary file of a FLAC stream: "TmpFlac.flac" in the folder, or a free variant
+        with a number in brackets, made atomically. Extractions and checks may run at once in
+        one folder (the temporary folder of a check above all); a name picked by looking
+        first could be taken by another one meanwhile and overwritten or removed under its
+        reader. The null file when none can be made.
+    */
+    juce::File createTemporaryFlacFile (const juce::File& folder)
+    {
+        for (int n = 1; n <= 1000; ++n)
+        {
+            const auto name = n == 1 ? juce::String ("TmpFlac.flac") : "TmpFlac (" + juce::String (n) + ").flac";
+            const auto file = folder.getChildFile (name);
+            const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+            if (fd >= 0)
+            {
+                ::close (fd);
+                return file;
+            }
+
+            if (errno != EEXIST)
+                break;
+        }
+
+        return {};
+    }
 } // namespace
 
 MavoArchiver::MavoArchiver (juce::Thread* threadToPoll)
@@ -381,13 +412,13 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         const auto flacFolder = options.checkOnly ? juce::File::getSpecialLocation (juce::File::tempDirectory)
                                                   : targetFile.getParentDirectory();
         flacFolder.createDirectory();
-        const ScopedFileRemover temporaryFlac (flacFolder.getChildFile ("TmpFlac.flac").getNonexistentSibling (true));
+        const ScopedFileRemover temporaryFlac (createTemporaryFlacFile (flacFolder));
 
         {
             juce::FileOutputStream flacOut (temporaryFlac.file, 16384);
             juce::int64 n = 0;
 
-            if (flacOut.failedToOpen())
+            if (temporaryFlac.file == juce::File() || flacOut.failedToOpen())
             {
                 error ("File write error for " + temporaryFlac.file.getFullPathName());
                 return false;
@@ -427,7 +458,16 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         if (shouldExit())
             return false;
 
-        std::unique_ptr<juce::AudioFormatReader> flacReader (flacFormat.createReaderFor (temporaryFlac.file.createInputStream().release(), true));
+        // JUCE's FLAC reader must never be given a null stream.
+        auto flacIn = temporaryFlac.file.createInputStream();
+
+        if (flacIn == nullptr)
+        {
+            error ("File read error for " + temporaryFlac.file.getFullPathName());
+            return false;
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> flacReader (flacFormat.createReaderFor (flacIn.release(), true));
 
         if (flacReader == nullptr)
             return false;

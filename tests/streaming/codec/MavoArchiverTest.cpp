@@ -214,6 +214,11 @@ TEST_F (MavoArchiverTest, CheckOnlyDecodesAndNeverWritesOrDeletes)
     ASSERT_TRUE (target.createDirectory().wasOk());
     ASSERT_TRUE (target.getChildFile ("C.ch1").replaceWithText ("existing"));
 
+    // Another extraction's temporary file in the temporary folder is left alone.
+    const auto temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto othersFlac = temporaryFolder.getChildFile ("TmpFlac.flac");
+    ASSERT_TRUE (othersFlac.replaceWithText ("another extraction's"));
+
     for (int mode : { 0, 2 })
     {
         ASSERT_TRUE (extract (mode, true)) << listener.errors.joinIntoString ("; ");
@@ -222,7 +227,9 @@ TEST_F (MavoArchiverTest, CheckOnlyDecodesAndNeverWritesOrDeletes)
         EXPECT_TRUE (listener.details.contains ("    Length: 20000"));
     }
 
-    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TmpFlac.flac").exists());
+    EXPECT_EQ (othersFlac.loadFileAsString(), "another extraction's");
+    EXPECT_FALSE (temporaryFolder.getChildFile ("TmpFlac (2).flac").exists());
+    othersFlac.deleteFile();
 }
 
 TEST_F (MavoArchiverTest, AFailedTranscodeLeavesNoPartialTargetAndNoTemporaryFlac)
