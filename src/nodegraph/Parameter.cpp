@@ -40,12 +40,22 @@ Parameter::Parameter (NodeBase* parentNode, const juce::ValueTree& tree)
             callWithThreadRecord ((double) v);
     });
 
-    rangeListener.setCallback (data, RangeHelpers::getRangeIds (RangeHelpers::IdSet::KobuNode), kobu::valuetree::Synchronously,
-                               [this] (const juce::Identifier&, const juce::var&)
     {
-        if (dynamicParameter != nullptr)
-            dynamicParameter->updateRange (data);
-    });
+        // Attaching reports the range as it is: nothing changed yet.
+        const juce::ScopedValueSetter<bool> svs (attaching, true);
+        rangeListener.setCallback (data, RangeHelpers::getRangeIds (RangeHelpers::IdSet::KobuNode), kobu::valuetree::Synchronously,
+                                   [this] (const juce::Identifier&, const juce::var&)
+        {
+            if (! attaching)
+                rangeChanged();
+        });
+    }
+}
+
+void Parameter::rangeChanged()
+{
+    if (dynamicParameter != nullptr)
+        dynamicParameter->updateRange (data);
 }
 
 Parameter::~Parameter()

@@ -99,6 +99,11 @@ public:
 
     ScriptMethodTable& getScriptMethods() noexcept          { return scriptMethods; }
 
+    /** Called when a range property of the tree changed: the dynamic parameter reads the
+        range again.
+    */
+    virtual void rangeChanged();
+
     /** Names of the values of a discrete parameter (empty for a continuous one). */
     juce::StringArray valueNames;
 
@@ -116,6 +121,7 @@ private:
 
     kobu::valuetree::PropertyListener valueListener;
     kobu::valuetree::PropertyListener rangeListener;
+    bool attaching = false;
 
     ScriptMethodTable scriptMethods { "Parameter", 4 };
 

@@ -14,23 +14,12 @@ NodeContainer::MacroParameter::MacroParameter (NodeBase* container, const juce::
                                                                                          container != nullptr ? container->getUndoManager() : nullptr)),
       callbackHolder (new parameter::dynamic_base_holder (true, false))
 {
-    {
-        const juce::ScopedValueSetter<bool> svs (attaching, true);
-        rangeListener.setCallback (getTreeWithValue(), RangeHelpers::getRangeIds (RangeHelpers::IdSet::KobuNode),
-                                   kobu::valuetree::Synchronously, [this] (const juce::Identifier&, const juce::var&)
-        {
-            if (! attaching)
-                rebuildCallback();
-        });
-    }
-
     initConnectionSourceListeners();
 }
 
 NodeContainer::MacroParameter::~MacroParameter()
 {
     masterReference.clear();
-    rangeListener.cancel();
     callbackHolder->setParameter (nullptr);
 }
 

@@ -42,12 +42,15 @@ public:
         /** Builds the target of the current connections and hands it to the holder. */
         void rebuildCallback() override;
 
+        /** A new range of the parameter builds the target again (the range of the chain that
+            scales into the targets); the targets keep their own ranges.
+        */
+        void rangeChanged() override                        { rebuildCallback(); }
+
         parameter::dynamic_base_holder* getCallbackHolder() const noexcept { return callbackHolder.get(); }
 
     private:
-        kobu::valuetree::PropertyListener rangeListener;
         juce::ReferenceCountedObjectPtr<parameter::dynamic_base_holder> callbackHolder;
-        bool attaching = false;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (MacroParameter)
     };

@@ -373,11 +373,9 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createParameterFromConnect
             if (parameter == nullptr)
                 return {};
 
+            // A target that is a holder (a container parameter) keeps the range of what it
+            // holds itself: it rebuilds when its own range changes.
             p = parameter->getDynamicParameter();
-
-            if (auto* holder = dynamic_cast<parameter::dynamic_base_holder*> (p.get()))
-                holder->updateRange (parameter->getTreeWithValue());
-
             unscaled = NodePropertyRegistry::isUnscaledParameter (parameter->getTreeWithValue());
 
             const auto path = target->getValueTree()["FactoryPath"].toString();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace vantra::modeltest
@@ -49,6 +50,16 @@ struct TestBuffer : public juce::ReferenceCountedObject,
     std::vector<float> samples;
     bool marked = false;
 };
+
+/** The node as its type; a test error (thrown) when it is none or of another type. */
+template <typename T>
+T& nodeAs (NodeBase* node)
+{
+    if (auto* t = dynamic_cast<T*> (node))
+        return *t;
+
+    throw std::runtime_error ("the node is missing or of another type");
+}
 
 inline juce::ValueTree parseNetwork (const char* xml)
 {
