@@ -1,11 +1,10 @@
 #include "nodegraph/network/NetworkFile.h"
 
 #include "ui/complexdata/ComplexDataBase64.h"
+#include "ui/update/ValueTreeStreamValidator.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 
 namespace vantra
 {
@@ -247,245 +246,6 @@ namespace NetworkFileHelpers
         int numNodes = 0;
     };
 
-    //==============================================================================
-    /** The binary value-tree form, read with every count and size checked against the bytes
-        left, and the nesting limited.
-    */
-    struct BinaryReader
-    {
-        BinaryReader (const void* d, size_t n) : data (static_cast<const uint8_t*> (d)), size (n) {}
-
-        bool readByte (uint8_t& b)
-        {
-            if (position >= size)
-                return false;
-
-            b = data[position++];
-            return true;
-        }
-
-        bool readBytes (void* dest, size_t n)
-        {
-            if (n > size - position)
-                return false;
-
-            std::memcpy (dest, data + position, n);
-            position += n;
-            return true;
-        }
-
-        bool readCompressedInt (int& result)
-        {
-            uint8_t sizeByte = 0;
-
-            if (! readByte (sizeByte))
-                return false;
-
-            const int numBytes = sizeByte & 0x7f;
-
-            if (numBytes > 4)
-                return false;
-
-            uint8_t bytes[4] = {};
-
-            if (! readBytes (bytes, (size_t) numBytes))
-                return false;
-
-            const auto value = (juce::uint32) bytes[0] | ((juce::uint32) bytes[1] << 8) | ((juce::uint32) bytes[2] << 16) | ((juce::uint32) bytes[3] << 24);
-
-            if (value > (juce::uint32) std::numeric_limits<int>::max())
-                return false;
-
-            result = (sizeByte & 0x80) != 0 ? -(int) value : (int) value;
-            return true;
-        }
-
-        /** A count that is not negative and that the bytes left could hold (each element
-            takes at least minBytesEach).
-        */
-        bool readCount (int& count, size_t minBytesEach)
-        {
-            if (! readCompressedInt (count) || count < 0)
-                return false;
-
-            return (size_t) count <= (size - position) / juce::jmax ((size_t) 1, minBytesEach);
-        }
-
-        bool readString (juce::String& result)
-        {
-            const auto* start = data + position;
-            const auto* end = static_cast<const uint8_t*> (std::memchr (start, 0, size - position));
-
-            if (end == nullptr)
-                return false;
-
-            const auto length = (size_t) (end - start);
-
-            if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), (int) length))
-                return false;
-
-            result = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length);
-            position += length + 1;
-            return true;
-        }
-
-        bool readVar (juce::var& result, int depth)
-        {
-            int numBytes = 0;
-
-            if (depth > 8 || ! readCompressedInt (numBytes) || numBytes < 0)
-                return false;
-
-            if (numBytes == 0)
-            {
-                result = juce::var();
-                return true;
-            }
-
-            if ((size_t) numBytes > size - position)
-                return false;
-
-            const size_t end = position + (size_t) numBytes;
-            uint8_t marker = 0;
-            readByte (marker);
-
-            switch (marker)
-            {
-                case 1:
-                {
-                    if (numBytes != 5)
-                        return false;
-
-                    uint8_t b[4] = {};
-                    readBytes (b, 4);
-                    result = (int) juce::ByteOrder::littleEndianInt (b);
-                    break;
-                }
-                case 2: result = true;  break;
-                case 3: result = false; break;
-                case 4:
-                {
-                    if (numBytes != 9)
-                        return false;
-
-                    uint8_t b[8] = {};
-                    readBytes (b, 8);
-                    const auto bits = juce::ByteOrder::littleEndianInt64 (b);
-                    double d;
-                    std::memcpy (&d, &bits, sizeof (d));
-                    result = d;
-                    break;
-                }
-                case 5:
-                {
-                    const auto length = (size_t) numBytes - 1;
-                    const auto* text = reinterpret_cast<const char*> (data + position);
-
-                    if (length == 0 || text[length - 1] != 0
-                        || ! juce::CharPointer_UTF8::isValidString (text, (int) length - 1))
-                        return false;
-
-                    result = juce::String::fromUTF8 (text, (int) length - 1);
-                    position += length;
-                    break;
-                }
-                case 6:
-                {
-                    if (numBytes != 9)
-                        return false;
-
-                    uint8_t b[8] = {};
-                    readBytes (b, 8);
-                    result = (juce::int64) juce::ByteOrder::littleEndianInt64 (b);
-                    break;
-                }
-                case 7:
-                {
-                    int count = 0;
-
-                    if (! readCount (count, 1))
-                        return false;
-
-                    juce::Array<juce::var> elements;
-
-                    for (int i = 0; i < count; ++i)
-                    {
-                        juce::var element;
-
-                        if (! readVar (element, depth + 1))
-                            return false;
-
-                        elements.add (element);
-                    }
-
-                    result = juce::var (elements);
-                    break;
-                }
-                case 8:
-                {
-                    juce::MemoryBlock block (data + position, (size_t) numBytes - 1);
-                    position += (size_t) numBytes - 1;
-                    result = juce::var (block);
-                    break;
-                }
-                case 9: result = juce::var::undefined(); break;
-                default: return false;
-            }
-
-            return position == end;
-        }
-
-        bool readTree (juce::ValueTree& result, int depth)
-        {
-            if (depth > NetworkFile::maxTreeDepth || ++numTrees > NetworkFile::maxTrees)
-                return false;
-
-            juce::String type;
-
-            if (! readString (type) || type.isEmpty() || ! juce::Identifier::isValidIdentifier (type))
-                return false;
-
-            juce::ValueTree tree { juce::Identifier (type) };
-            int numProperties = 0;
-
-            if (! readCount (numProperties, 2))
-                return false;
-
-            for (int i = 0; i < numProperties; ++i)
-            {
-                juce::String name;
-                juce::var value;
-
-                if (! readString (name) || name.isEmpty() || ! juce::Identifier::isValidIdentifier (name) || ! readVar (value, 0))
-                    return false;
-
-                tree.setProperty (juce::Identifier (name), value, nullptr);
-            }
-
-            int numChildren = 0;
-
-            if (! readCount (numChildren, 3))
-                return false;
-
-            for (int i = 0; i < numChildren; ++i)
-            {
-                juce::ValueTree child;
-
-                if (! readTree (child, depth + 1))
-                    return false;
-
-                tree.appendChild (child, nullptr);
-            }
-
-            result = tree;
-            return true;
-        }
-
-        const uint8_t* data;
-        const size_t size;
-        size_t position = 0;
-        int numTrees = 0;
-    };
 } // namespace NetworkFileHelpers
 
 //==============================================================================
@@ -582,14 +342,11 @@ juce::Result NetworkFile::readBinary (const void* data, size_t numBytes, juce::V
 {
     result = {};
 
-    NetworkFileHelpers::BinaryReader reader (data, numBytes);
-    juce::ValueTree tree;
+    auto tree = kobu::ValueTreeStreamValidator::readSafely (data, numBytes);
 
-    if (! reader.readTree (tree, 0))
-        return NetworkFileHelpers::fail ("it is neither XML nor a valid binary network (damaged at byte " + juce::String ((juce::int64) reader.position) + ")");
-
-    if (reader.position != numBytes)
-        return NetworkFileHelpers::fail ("there are " + juce::String ((juce::int64) (numBytes - reader.position)) + " bytes after the binary network");
+    // Bytes that are no value tree at all read as a tree of some odd type name.
+    if (! tree.isValid() || ! tree.hasType ("Network"))
+        return NetworkFileHelpers::fail ("it is neither XML nor a valid binary network");
 
     if (auto r = validate (tree); r.failed())
         return r;

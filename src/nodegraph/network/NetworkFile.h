@@ -9,9 +9,10 @@ namespace vantra
     built from it: a network file (XML text or the binary value-tree form), an embedded tree,
     a pasted text.
 
-    The XML is parsed strictly (a parse error, trailing garbage or a cut-off document is an
-    error); the binary form is read by a reader of its own that checks every count and size
-    against the bytes that are left and limits the nesting. Then validate() checks the tree:
+    The XML is parsed strictly (a parse error, trailing text or a cut-off document is an
+    error, and its nesting is checked before the parser sees it); the binary form passes
+    kobu::ValueTreeStreamValidator first, which checks every count and size against the bytes
+    that are left. Then validate() checks the tree:
 
     - the root is a "Network" with an "ID" and exactly one "Node" child;
     - every "Node" has a "FactoryPath"; nodes nest at most maxNodeDepth deep, a network has at
@@ -49,7 +50,7 @@ struct NetworkFile
     /** Parses and checks an XML text. */
     static juce::Result readXml (const juce::String& text, juce::ValueTree& result);
 
-    /** Reads and checks the binary value-tree form. */
+    /** Reads and checks the binary value-tree form (JUCE's ValueTree::writeToStream()). */
     static juce::Result readBinary (const void* data, size_t numBytes, juce::ValueTree& result);
 
     /** Checks a tree (see the class comment); it is not changed. */
