@@ -632,7 +632,7 @@ void DspNetwork::reportRefusedTempoListeners()
               + juce::String (maxListeners) + "` a network can pass it to");
 }
 
-bool DspNetwork::process (ProcessData& data) noexcept
+bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
 {
     if (! prepared.load() || root == nullptr)
         return false;

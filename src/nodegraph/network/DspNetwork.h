@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/ScriptMethodTable.h"
@@ -200,7 +201,7 @@ public:
         of the holder's lock. Never waits, never allocates. A block longer than prepared or
         with more channels than prepared is not processed either.
     */
-    bool process (ProcessData& data) noexcept;
+    bool process (ProcessData& data) noexcept KOBU_NONBLOCKING;
 
     /** "processBlock": one buffer per channel. Fails (the script error) for more than 16
         buffers ("Too many buffers"), buffers of different sizes ("Buffer mismatch") or a
