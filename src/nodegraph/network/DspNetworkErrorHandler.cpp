@@ -57,8 +57,12 @@ juce::String DspNetwork::ErrorHandler::getErrorText (const Entry& entry) const
     if (node == nullptr || entry.error.code == 0)
         return {};
 
-    return node->getConstructionId() + " - "
-           + (customMessage.isNotEmpty() ? customMessage : entry.error.toString());
+    return node->getConstructionId() + " - " + getErrorMessage (entry);
+}
+
+juce::String DspNetwork::ErrorHandler::getErrorMessage (const Entry& entry) const
+{
+    return customMessage.isNotEmpty() ? customMessage : entry.error.toString();
 }
 
 juce::String DspNetwork::ErrorHandler::getErrorText (const NodeBase* node) const

@@ -44,6 +44,11 @@ public:
     */
     juce::String getErrorText (const Entry& entry) const;
 
+    /** The message of an entry: the custom message when there is one, else the error's
+        description.
+    */
+    juce::String getErrorMessage (const Entry& entry) const;
+
     /** The text of the node's entry, or empty. */
     juce::String getErrorText (const NodeBase* node) const;
 
