@@ -637,27 +637,24 @@ bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
     if (! prepared.load() || root == nullptr)
         return false;
 
-    if (data.numSamples > currentSpecs.blockSize || data.numChannels > currentSpecs.numChannels || data.numSamples < 0)
-        return false;
-
-    auto* h = holder.get();
-
-    if (h != nullptr)
+    // The specs and the errors are read under the lock that preparing holds.
+    auto run = [this, &data]
     {
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (h->getNetworkLock());
-
-        if (! sl.isLocked() || ! errorHandler->isEmpty())
+        if (data.numSamples > currentSpecs.blockSize || data.numChannels > currentSpecs.numChannels
+            || data.numSamples < 0 || ! errorHandler->isEmpty())
             return false;
 
         root->process (data);
         return true;
+    };
+
+    if (auto* h = holder.get())
+    {
+        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (h->getNetworkLock());
+        return sl.isLocked() && run();
     }
 
-    if (! errorHandler->isEmpty())
-        return false;
-
-    root->process (data);
-    return true;
+    return run();
 }
 
 juce::Result DspNetwork::processBlock (float* const* buffers, const int* bufferSizes, int numBuffers)
