@@ -6,8 +6,11 @@
 // a held chord. Beside it, BM_EffectSlotChainEmpty: the same tree with the nine slots empty,
 // as the product starts. "block_share" is the time of a block as a share of its own length
 // (0.01 = 1% of one core in real time); the difference of the two is what the nine networks
-// cost.
+// cost. BM_EffectChainAlone: the root's effect chain by itself (the nine loaded slots, the
+// dynamics and the gain) on a stereo block of noise, without the instrument that feeds it.
 
+#include "core/effects/EffectProcessorChain.h"
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "networks/compiled/Factory.h"
 
@@ -52,7 +55,11 @@ juce::ValueTree makeProductTree (bool loadNetworks)
     return tree;
 }
 
-void timeChain (benchmark::State& state, bool loadNetworks)
+/** Makes a prepared front-end processor of the product's tree and times `renderBlock` on it:
+    "allocations" (must stay 0) and "block_share", the time of a block over its length.
+*/
+void timeBlocks (benchmark::State& state, bool loadNetworks,
+                 const std::function<std::function<void()> (FrontendProcessor&)>& makeBlockFunction)
 {
     const auto tree = makeProductTree (loadNetworks);
 
@@ -66,23 +73,14 @@ void timeChain (benchmark::State& state, bool loadNetworks)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi, noMidi;
-
-    for (int n : { 48, 55, 60, 64 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
-
-    buffer.clear();
-    processor.processBlock (buffer, midi);
-
+    const auto renderBlock = makeBlockFunction (processor);
     int allocations = 0;
 
     for (auto _ : state)
     {
         test::ScopedAllocationCounter counter;
-        processor.processBlock (buffer, noMidi);
+        renderBlock();
         allocations += counter.getCount();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     state.counters["allocations"] = allocations;
@@ -91,10 +89,56 @@ void timeChain (benchmark::State& state, bool loadNetworks)
     processor.releaseResources();
 }
 
-void BM_EffectSlotChainLoaded (benchmark::State& state) { timeChain (state, true); }
-void BM_EffectSlotChainEmpty (benchmark::State& state)  { timeChain (state, false); }
+/** Whole host blocks of the instrument playing a held chord. */
+void timeInstrument (benchmark::State& state, bool loadNetworks)
+{
+    timeBlocks (state, loadNetworks, [] (FrontendProcessor& processor) -> std::function<void()>
+    {
+        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
+        auto noMidi = std::make_shared<juce::MidiBuffer>();
+        juce::MidiBuffer chord;
+
+        for (int n : { 48, 55, 60, 64 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+
+        buffer->clear();
+        processor.processBlock (*buffer, chord);
+
+        return [&processor, buffer, noMidi]
+        {
+            processor.processBlock (*buffer, *noMidi);
+            benchmark::DoNotOptimize (buffer->getReadPointer (0));
+        };
+    });
+}
+
+void BM_EffectSlotChainLoaded (benchmark::State& state) { timeInstrument (state, true); }
+void BM_EffectSlotChainEmpty (benchmark::State& state)  { timeInstrument (state, false); }
+
+void BM_EffectChainAlone (benchmark::State& state)
+{
+    timeBlocks (state, true, [] (FrontendProcessor& processor) -> std::function<void()>
+    {
+        auto* chain = processor.getRootChain()->getEffectChain();
+        auto noise = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
+        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
+        juce::Random random (3);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                noise->setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+
+        return [chain, noise, buffer]
+        {
+            buffer->makeCopyOf (*noise, true);
+            chain->renderMasterEffects (*buffer);
+            benchmark::DoNotOptimize (buffer->getReadPointer (0));
+        };
+    });
+}
 
 BENCHMARK (BM_EffectSlotChainLoaded)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EffectSlotChainEmpty)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EffectChainAlone)->Unit (benchmark::kMicrosecond);
 
 } // namespace kobu::effectSlotBench

@@ -11,9 +11,12 @@
 #include "OfflineSession.h"
 #include "PluginLoader.h"
 
+#include "../common/RenderFileNames.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace quillmere::host
@@ -88,6 +91,27 @@ namespace
         return buses;
     }
 
+    /** The samples of the render that are not finite numbers, and those that are subnormal:
+        the WAV file's 24 bits show neither.
+    */
+    std::pair<int, int> countUnusualSamples (const juce::AudioBuffer<float>& audio)
+    {
+        int nonFinite = 0, subnormal = 0;
+
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+        {
+            const float* d = audio.getReadPointer (c);
+
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                nonFinite += std::isfinite (d[i]) ? 0 : 1;
+                subnormal += std::fpclassify (d[i]) == FP_SUBNORMAL ? 1 : 0;
+            }
+        }
+
+        return { nonFinite, subnormal };
+    }
+
     juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
     {
         file.deleteFile();
@@ -105,23 +129,6 @@ namespace
         stream.release();
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         return juce::Result::ok();
-    }
-
-    /** The output file of one render: the given name, or with several renders the name with
-        the render's rate and block size ("out-48000-512.wav").
-    */
-    juce::File getOutputFile (const juce::File& given, bool severalRenders, double rate, const juce::Array<int>& blockSizes)
-    {
-        if (! severalRenders)
-            return given;
-
-        juce::StringArray blocks;
-
-        for (auto b : blockSizes)
-            blocks.add (juce::String (b));
-
-        return given.getSiblingFile (given.getFileNameWithoutExtension() + "-" + juce::String (juce::roundToInt (rate))
-                                     + "-" + blocks.joinIntoString ("_") + given.getFileExtension());
     }
 
     /** Restores the state files in turn. A file that can't be read, or an LV2 state that the
@@ -266,9 +273,13 @@ namespace
                     summary->setProperty ("channels", audio.getNumChannels());
                     summary->setProperty ("peak", audio.getMagnitude (0, audio.getNumSamples()));
 
+                    const auto [nonFinite, subnormal] = countUnusualSamples (audio);
+                    summary->setProperty ("nan", nonFinite);
+                    summary->setProperty ("denormals", subnormal);
+
                     if (a.has ("--output"))
                     {
-                        const auto file = getOutputFile (cwd.getChildFile (a.get ("--output")), severalRenders, rate, blockSizes);
+                        const auto file = kobu::tool::getRenderOutputFile (cwd.getChildFile (a.get ("--output")), severalRenders, rate, blockSizes);
                         auto r = writeWav (file, audio, rate);
 
                         if (r.failed())

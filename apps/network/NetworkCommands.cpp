@@ -4,6 +4,8 @@
 #include "NetworkFileRender.h"
 #include "NetworkRender.h"
 
+#include "../common/RenderFileNames.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace quillmere::network
@@ -35,6 +37,27 @@ namespace
             return std::nullopt;
 
         return v;
+    }
+
+    /** Positive numbers of a comma-separated list, or nothing when any entry is not. */
+    std::optional<juce::Array<double>> parseRateList (const juce::String& text)
+    {
+        juce::Array<double> values;
+
+        for (const auto& token : juce::StringArray::fromTokens (text, ",", ""))
+        {
+            const auto v = parseNumber (token);
+
+            if (! v.has_value() || *v <= 0.0)
+                return std::nullopt;
+
+            values.add (*v);
+        }
+
+        if (values.isEmpty())
+            return std::nullopt;
+
+        return values;
     }
 
     /** Positive whole numbers of a comma-separated list, or nothing when any entry is not. */
@@ -126,6 +149,8 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 {
     NetworkRender::Settings settings;
     juce::String inputName, outputName, networkFileName;
+    juce::Array<double> rates { settings.sampleRate };
+    juce::Array<juce::Array<int>> blockPlans { settings.blockSizes };
     bool blockGiven = false;
 
     for (int i = 0; i < args.size(); ++i)
@@ -158,12 +183,12 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
         }
         else if (option == "--rate")
         {
-            const auto rate = parseNumber (value);
+            const auto list = parseRateList (value);
 
-            if (! rate.has_value() || *rate <= 0.0)
-                return fail (err, "bad rate '" + value + "' (a positive number of Hz, such as 48000)");
+            if (! list.has_value())
+                return fail (err, "bad rate '" + value + "' (positive numbers of Hz, such as 48000 or 44100,96000)");
 
-            settings.sampleRate = *rate;
+            rates = *list;
         }
         else if (option == "--block" || option == "--blocks")
         {
@@ -172,10 +197,19 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 
             const auto blocks = parseBlockList (value);
 
-            if (! blocks.has_value() || (option == "--block" && blocks->size() != 1))
-                return fail (err, "bad block size '" + value + "' (" + (option == "--block" ? "a positive whole number, such as 512" : "positive whole numbers, such as 64,441,7") + ")");
+            if (! blocks.has_value())
+                return fail (err, "bad block size '" + value + "' (positive whole numbers, such as "
+                                      + (option == "--block" ? "512 or 64,512" : "64,441,7") + ")");
 
-            settings.blockSizes = *blocks;
+            // --block renders once per size, --blocks cycles through its sizes in one render.
+            blockPlans.clearQuick();
+
+            if (option == "--block")
+                for (auto b : *blocks)
+                    blockPlans.add ({ b });
+            else
+                blockPlans.add (*blocks);
+
             blockGiven = true;
         }
         else if (option == "--tail")
@@ -217,19 +251,53 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
     if (auto r = readAudio (cwd.getChildFile (inputName), input); r.failed())
         return fail (err, r.getErrorMessage());
 
-    NetworkRender::Result result;
+    // Every rate with every block plan, each with a fresh network. The lines are printed once
+    // all renders are done; an error removes the files already written.
+    const bool severalRenders = rates.size() * blockPlans.size() > 1;
+    juce::StringArray lines;
+    juce::Array<juce::File> written;
 
-    const auto r = networkFileName.isNotEmpty() ? NetworkFileRender::render (cwd.getChildFile (networkFileName), settings, input, result)
-                                                : NetworkRender::render (settings, input, result);
+    auto failAfterWriting = [&] (const juce::String& message)
+    {
+        for (auto& f : written)
+            f.deleteFile();
 
-    if (r.failed())
-        return fail (err, r.getErrorMessage());
+        return fail (err, message);
+    };
 
-    if (outputName.isNotEmpty())
-        if (auto r = writeWav (cwd.getChildFile (outputName), result.output, settings.sampleRate); r.failed())
-            return fail (err, r.getErrorMessage());
+    for (auto rate : rates)
+    {
+        for (const auto& blocks : blockPlans)
+        {
+            settings.sampleRate = rate;
+            settings.blockSizes = blocks;
 
-    out << NetworkRender::toJson (settings, result) << "\n";
+            NetworkRender::Result result;
+
+            const auto r = networkFileName.isNotEmpty()
+                             ? NetworkFileRender::render (cwd.getChildFile (networkFileName), settings, input, result)
+                             : NetworkRender::render (settings, input, result);
+
+            if (r.failed())
+                return failAfterWriting (r.getErrorMessage());
+
+            if (outputName.isNotEmpty())
+            {
+                const auto file = kobu::tool::getRenderOutputFile (cwd.getChildFile (outputName), severalRenders, rate, blocks);
+
+                if (auto r = writeWav (file, result.output, rate); r.failed())
+                    return failAfterWriting (r.getErrorMessage());
+
+                written.add (file);
+            }
+
+            lines.add (NetworkRender::toJson (settings, result));
+        }
+    }
+
+    for (const auto& line : lines)
+        out << line << "\n";
+
     return 0;
 }
 

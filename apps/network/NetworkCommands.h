@@ -14,7 +14,11 @@ struct NetworkCommands
         [--block 512 | --blocks a,b,c] [--tail 1.0] [--set Name=value]...
 
         Reads the file, renders it (NetworkRender) and prints one line of JSON; with --output,
-        writes the rendered audio as a WAV file. An error writes no file.
+        writes the rendered audio as a WAV file. As with quillmere-host, lists in
+        "--rate 44100,48000" and "--block 64,512" render once for every rate and block size
+        with a fresh network (one line each; the files get the rate and block size in their
+        names, "out-44100-64.wav"), while "--blocks 100,441,7" cycles through its sizes within
+        one render. An error writes no file.
     */
     static int render (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
 

@@ -3,6 +3,7 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
 #include <cmath>
 
@@ -11,8 +12,12 @@ namespace quillmere::network
 
 namespace
 {
+    /** A network as a slot holds it: its factory, and the tempo source (120 bpm, stopped)
+        that its tempo-synced nodes join when they are first prepared, which outlives them.
+    */
     struct LoadedNetwork
     {
+        brel::Types::DllBoundaryTempoSyncer tempo;
         std::unique_ptr<vantra::dll::FactoryBase> factory;
         std::unique_ptr<vantra::OpaqueNode> node;
 
@@ -123,6 +128,7 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
     specs.sampleRate = settings.sampleRate;
     specs.blockSize = maxBlockSize;
     specs.numChannels = numChannels;
+    specs.tempoSyncer = &loaded->tempo;
 
     try
     {

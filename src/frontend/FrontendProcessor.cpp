@@ -71,10 +71,17 @@ namespace hostCallHelpers
     /** Runs one step of a host call. Nothing may leave a host call: whatever the step throws
         stays here and is shown in the console as an error of the root chain, and the call
         goes on with what the step left.
+
+        On a wrapper's own thread that holds the message manager's lock, the modules defer
+        what the lock order refuses that thread to the sample-loading thread; those calls wait
+        until the step is over, so that they never rebuild what the step is still working on.
     */
     template <typename Step>
     static void runGuarded (MainController& mc, const char* what, Step&& step)
     {
+        const SampleManager::ScopedDeferredCallHold hold (mc.getSampleManager(),
+                                                          EngineLocks::holdsMessageManagerLockOffMessageThread());
+
         const auto report = [&mc, what] (const juce::String& text)
         {
             mc.getConsoleHandler().addConsoleMessage (juce::String (what) + ": " + text, CodeHandler::Error, mc.getMainSynthChain());

@@ -67,6 +67,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     // The graph and JSON popups of the script watch table.
     DebugInformation::installPopupCreators();
 
+    // The editors of the sampler's multi-sample providers and its browser panel.
+    SamplerSetup::installInterfaceCreators();
+
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     holder = std::make_unique<FrontendEditorHolder>();

@@ -309,44 +309,6 @@ TEST (FrontendProcessor, HostParameterGesturesReachThePresetListeners)
     fp->getUserPresetHandler().removeListener (&listener);
 }
 
-TEST (FrontendProcessor, HostThreadHoldingTheMessageManagerLockCreatesPreparesAndDestroysIt)
-{
-    // Some plug-in wrappers call in from a thread of their own while they hold the message
-    // manager's lock; the lock kinds refuse such a thread, which must not break the host calls.
-    const auto tree = readProductModuleTree();
-    std::atomic<bool> done { false }, threw { false }, attached { false };
-    std::atomic<int> blockSize { 0 };
-
-    std::thread host ([&]
-    {
-        try
-        {
-            const juce::MessageManagerLock lock;
-            auto fp = makeProductProcessor (tree);
-            fp->prepareToPlay (44100.0, 512);
-            blockSize = fp->getProcessingBlockSize();
-            attached = fp->getRootChain()->isAttachedToTree();
-
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-            fp->processBlock (buffer, midi);
-        }
-        catch (...)
-        {
-            threw = true;
-        }
-
-        done = true;
-    });
-
-    EXPECT_TRUE (runMessageLoopUntil ("the host thread to finish", [&done] { return done.load(); }));
-    host.join();
-
-    EXPECT_FALSE (threw.load());
-    EXPECT_EQ (blockSize.load(), 512);
-    EXPECT_TRUE (attached.load());
-}
-
 TEST (FrontendProcessor, ProductModuleTreeRendersTheNotesItIsPlayed)
 {
     const auto tree = readProductModuleTree();

@@ -3,9 +3,9 @@
 // node.
 
 #include "networks/compiled/Factory.h"
-#include "networks/compiled/FrameModulationNetwork.h"
-#include "networks/compiled/ParallelNetwork.h"
-#include "networks/compiled/StereoGainNetwork.h"
+#include "placeholder/FrameModulationNetwork.h"
+#include "placeholder/ParallelNetwork.h"
+#include "placeholder/StereoGainNetwork.h"
 #include "networks/compiled/WobbleNetwork.h"
 #include "nodegraph/wrap/illegal_poly.h"
 #include "nodegraph/wrap/node.h"

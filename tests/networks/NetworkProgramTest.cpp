@@ -1,5 +1,5 @@
-// quillmere-network: the render function over every compiled network at the host block sizes
-// and rates, and the program itself, run per network and with bad command lines.
+// quillmere-network: the render function, and the program itself, run per network over the
+// host block sizes and rates and with bad command lines.
 
 #include "NetworkRender.h"
 
@@ -46,36 +46,6 @@ namespace
 } // namespace
 
 //==============================================================================
-TEST (NetworkRender, EveryNetworkStaysFiniteAtEveryBlockSizeAndRate)
-{
-    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-    const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-    const auto input = makeInput (1, 9000);
-
-    for (const auto& id : project::Factory::getNetworkIds())
-    {
-        for (auto rate : rates)
-        {
-            for (auto block : blockSizes)
-            {
-                NetworkRender::Settings s;
-                s.networkId = id;
-                s.sampleRate = rate;
-                s.blockSizes = { block };
-                s.tailSeconds = 0.02;
-
-                NetworkRender::Result r;
-                const auto ok = NetworkRender::render (s, input, r);
-
-                ASSERT_TRUE (ok.wasOk()) << id << " at " << rate << " Hz, block " << block << ": " << ok.getErrorMessage();
-                EXPECT_EQ (r.nanCount, 0) << id << " at " << rate << " Hz, block " << block;
-                EXPECT_EQ (r.output.getNumSamples(), 9000 + (int) std::ceil (0.02 * rate));
-                EXPECT_EQ (r.numBlocks, (r.output.getNumSamples() + block - 1) / block);
-            }
-        }
-    }
-}
-
 TEST (NetworkRender, BlockListIsUsedInTurn)
 {
     NetworkRender::Settings s;
@@ -202,6 +172,39 @@ TEST_P (NetworkProgramRender, WritesOneLineOfJsonAndTheFile)
     EXPECT_EQ (reader->numChannels, 2u);
 }
 
+TEST_P (NetworkProgramRender, RendersEveryBlockSizeAtEveryRateWithoutNaN)
+{
+    const juce::String id (GetParam());
+    const juce::StringArray blockSizes { "1", "7", "64", "441", "512", "4096", "8192" };
+    const juce::StringArray rates { "22050", "44100", "48000", "96000", "192000" };
+
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("in.wav");
+    writeWav (in, makeInput (1, 9000), 48000.0);
+
+    const auto r = runProgram ({ "render", "--network", id, "--input", in.getFullPathName(), "--tail", "0.05",
+                                 "--rate", rates.joinIntoString (","), "--block", blockSizes.joinIntoString (",") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    // One line per rate and block size, the rates in turn, each with every block size.
+    const auto lines = juce::StringArray::fromLines (r.output.trim());
+    ASSERT_EQ (lines.size(), rates.size() * blockSizes.size()) << r.output;
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const auto json = juce::JSON::parse (lines[i]);
+        const auto rate = rates[i / blockSizes.size()];
+        const auto block = blockSizes[i % blockSizes.size()];
+        SCOPED_TRACE ((rate + " Hz, block " + block).toStdString());
+
+        EXPECT_EQ (json["network"].toString(), id);
+        EXPECT_EQ ((double) json["rate"], rate.getDoubleValue());
+        EXPECT_EQ ((int) json["block"], block.getIntValue());
+        EXPECT_EQ ((int) json["nan"], 0);
+        EXPECT_TRUE (json["peak"].isDouble() || json["peak"].isInt()) << lines[i];
+    }
+}
+
 std::vector<std::string> getNetworkIdList()
 {
     std::vector<std::string> ids;
@@ -214,6 +217,32 @@ std::vector<std::string> getNetworkIdList()
 
 INSTANTIATE_TEST_SUITE_P (EveryNetwork, NetworkProgramRender, ::testing::ValuesIn (getNetworkIdList()),
                           [] (const auto& info) { return info.param; });
+
+TEST (NetworkProgram, SeveralRendersWriteOneFileEachNamedForRateAndBlock)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("in.wav");
+    writeWav (in, makeInput (1, 480), 48000.0);
+
+    const auto r = runProgram ({ "render", "--network", "Width", "--input", in.getFullPathName(), "--tail", "0",
+                                 "--output", folder.getChildFile ("out.wav").getFullPathName(),
+                                 "--rate", "44100,96000", "--block", "64,7" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 4);
+
+    for (const char* name : { "out-44100-64.wav", "out-44100-7.wav", "out-96000-64.wav", "out-96000-7.wav" })
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+
+    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+
+    // A bad setting fails before anything is written.
+    const auto bad = runProgram ({ "render", "--network", "Width", "--input", in.getFullPathName(),
+                                   "--output", folder.getChildFile ("bad.wav").getFullPathName(),
+                                   "--rate", "44100,96000", "--set", "Width=7" });
+    EXPECT_EQ (bad.exitCode, 1);
+    EXPECT_FALSE (folder.getChildFile ("bad-44100-512.wav").exists());
+    EXPECT_FALSE (folder.getChildFile ("bad-96000-512.wav").exists());
+}
 
 TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
 {

@@ -3,13 +3,8 @@
 
 #include "PluginHostTestHelpers.h"
 
-#include <future>
-
 namespace quillmere::test
 {
-
-const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
 /** One host run: a fresh instance for every block size at one rate, with one note. */
 struct NoteRun
@@ -38,56 +33,39 @@ TEST_P (PluginFirstBlock, NoteInTheFirstBlockSoundsAtEveryBlockSizeAndRate)
     for (auto b : blockSizes)
         blockList.add (juce::String (b));
 
-    // The runs are independent processes: a few at a time keep the test short.
-    auto startRun = [this, &blockList] (const NoteRun& run)
+    auto makeCommand = [this, &blockList, &runs] (size_t i)
     {
+        const auto& run = runs[i];
         const auto name = juce::String (juce::roundToInt (run.rate)) + "-" + juce::String (run.noteSample);
         const auto midi = writeNoteFile (folder.getChildFile (name + ".mid"), run.noteSample / run.rate);
-
-        // Hosts that run at once get homes of their own: instances write their settings there
-        // when they end.
         const auto home = folder.getChildFile ("home-" + name);
         EXPECT_TRUE (home.createDirectory());
 
-        return std::async (std::launch::async, [midi, name, run, blockList, home, this]
-        {
-            return runHostWith ({ "HOME=" + home.getFullPathName() },
-                                { "--plugin", run.bundle, "--midi", midi.getFullPathName(), "--tail", "0.02",
-                              "--rate", juce::String (juce::roundToInt (run.rate)), "--block", blockList.joinIntoString (","),
-                              "--output", folder.getChildFile (name + ".wav").getFullPathName() });
-        });
+        return HostCommand { { "HOME=" + home.getFullPathName() },
+                             { "--plugin", run.bundle, "--midi", midi.getFullPathName(), "--tail", "0.02",
+                               "--rate", juce::String (juce::roundToInt (run.rate)), "--block", blockList.joinIntoString (","),
+                               "--output", folder.getChildFile (name + ".wav").getFullPathName() } };
     };
 
-    constexpr size_t inParallel = 4;
-
-    for (size_t first = 0; first < runs.size(); first += inParallel)
+    runHostsInBatches (runs.size(), makeCommand, [&runs] (size_t i, const HostOutput& host)
     {
-        std::vector<std::future<HostOutput>> started;
+        const auto& run = runs[i];
+        SCOPED_TRACE ("rate " + juce::String (run.rate) + ", note at sample " + juce::String (run.noteSample));
 
-        for (auto i = first; i < std::min (runs.size(), first + inParallel); ++i)
-            started.push_back (startRun (runs[i]));
+        ASSERT_EQ (host.summaries.size(), (int) std::size (blockSizes)) << host.output;
 
-        for (size_t i = 0; i < started.size(); ++i)
+        for (int b = 0; b < host.summaries.size(); ++b)
         {
-            const auto& run = runs[first + i];
-            const auto host = started[i].get();
-            SCOPED_TRACE ("rate " + juce::String (run.rate) + ", note at sample " + juce::String (run.noteSample));
+            const auto& summary = host.summaries.getReference (b);
+            const auto audio = readWav (juce::File (summary["output"].toString()));
+            const auto firstSound = findFirstSound (audio);
 
-            ASSERT_EQ (host.summaries.size(), (int) std::size (blockSizes)) << host.output;
-
-            for (int b = 0; b < host.summaries.size(); ++b)
-            {
-                const auto& summary = host.summaries.getReference (b);
-                const auto audio = readWav (juce::File (summary["output"].toString()));
-                const auto firstSound = findFirstSound (audio);
-
-                // The note starts at its sample (the instrument has no attack delay), never
-                // before it and never a block later.
-                EXPECT_GE (firstSound, run.noteSample) << "block size " << blockSizes[b];
-                EXPECT_LT (firstSound, run.noteSample + 8) << "block size " << blockSizes[b];
-            }
+            // The note starts at its sample (the instrument has no attack delay), never
+            // before it and never a block later.
+            EXPECT_GE (firstSound, run.noteSample) << "block size " << blockSizes[b];
+            EXPECT_LT (firstSound, run.noteSample + 8) << "block size " << blockSizes[b];
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginFirstBlock,

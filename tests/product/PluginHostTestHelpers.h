@@ -12,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <vector>
+
 namespace quillmere::test
 {
+
+/** The block sizes and sample rates a host may use, which the plug-in tests render at. */
+inline constexpr int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
+inline constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
 struct HostOutput
 {
@@ -63,6 +70,37 @@ inline HostOutput runHostWith (const juce::StringArray& environment, const juce:
 inline HostOutput runHost (const juce::StringArray& arguments)
 {
     return runHostWith ({}, arguments);
+}
+
+/** One host process: its environment settings and its arguments. */
+struct HostCommand
+{
+    juce::StringArray environment, arguments;
+};
+
+/** Runs independent host processes a few at a time, which keeps tests of many renders short:
+    makeCommand (i) says what run i does (called on this thread), check (i, output) reads what
+    it printed, in run order. Hosts that run at once need homes of their own (instances write
+    their settings there when they end): each command's "HOME=..." is the caller's.
+*/
+template <typename MakeCommand, typename Check>
+void runHostsInBatches (size_t numRuns, MakeCommand&& makeCommand, Check&& check)
+{
+    constexpr size_t inParallel = 4;
+
+    for (size_t first = 0; first < numRuns; first += inParallel)
+    {
+        std::vector<std::future<HostOutput>> started;
+
+        for (auto i = first; i < std::min (numRuns, first + inParallel); ++i)
+        {
+            const HostCommand command = makeCommand (i);
+            started.push_back (std::async (std::launch::async, [command] { return runHostWith (command.environment, command.arguments); }));
+        }
+
+        for (size_t i = 0; i < started.size(); ++i)
+            check (first + i, started[i].get());
+    }
 }
 
 /** Writes a MIDI file of one note, on at the given second and off 50 ms later. The file's
@@ -160,6 +198,20 @@ struct FormatState
         }
 
         return state;
+    }
+
+    /** The processor's bytes as the value tree they hold ("ControlData"). */
+    juce::ValueTree readProcessorTree() const
+    {
+        return juce::ValueTree::readFromData (payload.getData(), payload.getSize());
+    }
+
+    /** The saved state with the processor's bytes made from a value tree. */
+    juce::MemoryBlock withProcessorTree (const juce::ValueTree& tree) const
+    {
+        juce::MemoryOutputStream bytes;
+        tree.writeToStream (bytes);
+        return withPayload (bytes.getMemoryBlock());
     }
 
     /** The saved state with the payload replaced. */

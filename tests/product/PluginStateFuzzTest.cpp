@@ -114,17 +114,11 @@ size_t findChannelFilterValue (const juce::MemoryBlock& processorState)
     return 0;
 }
 
-/** The processor's bytes (a value tree) of a format's payload. */
-juce::ValueTree readControlData (const FormatState& state)
-{
-    return juce::ValueTree::readFromData (state.payload.getData(), state.payload.getSize());
-}
-
 TEST_P (PluginStateFuzz, UnreadableOrClosedChannelFilterKeepsTheInstrumentListening)
 {
     const auto saved = saveState (folder, GetParam());
     const auto formatState = FormatState::read (saved);
-    const auto tree = readControlData (formatState);
+    const auto tree = formatState.readProcessorTree();
     ASSERT_TRUE (tree.hasType ("ControlData"));
 
     juce::MemoryOutputStream treeBytes;
@@ -169,7 +163,7 @@ TEST_P (PluginStateFuzz, UnreadableOrClosedChannelFilterKeepsTheInstrumentListen
 
         juce::MemoryBlock after;
         ASSERT_TRUE (stateOut.loadFileAsData (after));
-        const auto restored = readControlData (FormatState::read (after));
+        const auto restored = FormatState::read (after).readProcessorTree();
         ASSERT_TRUE (restored.hasType ("ControlData"));
         EXPECT_EQ ((int) restored["MidiChannelFilterData"], (int) tree["MidiChannelFilterData"])
             << "the next saved state keeps the filter that was in place";

@@ -53,14 +53,23 @@ bool KillStateHandler::handleKillState() noexcept
 {
     noteAudioCallback();
 
-    if (! audioRunning.exchange (true))
+    const bool firstBlock = ! audioRunning.exchange (true);
+    const auto pending = hasPendingTasksForAudioThread();
+
+    if (firstBlock)
     {
+        // No voice has sounded before the first block: with work pending the voices count as
+        // killed at once, and the module tree that the work may be changing is not touched.
         int expected = Initialising;
+
+        if (pending && state.compare_exchange_strong (expected, VoicesKilled))
+            return false;
+
+        expected = Initialising;
         state.compare_exchange_strong (expected, Running);
     }
 
     auto* synth = owner.getMainSynth();
-    const auto pending = hasPendingTasksForAudioThread();
 
     // Only this thread changes the state, except for the front end, which may set
     // ShuttingDown at any time: every change is made only from the state read here, so that
@@ -401,10 +410,10 @@ juce::String KillStateHandler::getOperationName (int operationCode)
 }
 
 //==============================================================================
-SuspendHelpers::ScopedTicket::ScopedTicket (MainController* controller)
+SuspendHelpers::ScopedTicket::ScopedTicket (MainController* controller, bool evenWithoutAudio)
     : mc (controller)
 {
-    if (mc != nullptr && mc->getKillStateHandler().isAudioRunning())
+    if (mc != nullptr && (evenWithoutAudio || mc->getKillStateHandler().isAudioRunning()))
         taskId = mc->getKillStateHandler().addPendingTask();
 }
 

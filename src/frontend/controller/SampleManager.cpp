@@ -168,6 +168,31 @@ void SampleManager::removePendingProcessor (const SafeFunctionCall& call)
     }
 }
 
+SampleManager::ScopedDeferredCallHold::ScopedDeferredCallHold (SampleManager& m, bool enabled)
+{
+    if (! enabled)
+        return;
+
+    // Not a blocking enter: a call that never ends must not keep the host waiting for ever.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! m.deferredCallLock.tryEnter())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return;
+
+        juce::Thread::sleep (1);
+    }
+
+    manager = &m;
+}
+
+SampleManager::ScopedDeferredCallHold::~ScopedDeferredCallHold()
+{
+    if (manager != nullptr)
+        manager->deferredCallLock.exit();
+}
+
 void SampleManager::runDeferredCalls (PreloadJob& job)
 {
     using RS = MultithreadedQueueHelpers::ReturnStatus;
@@ -188,9 +213,11 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
         while (! job.shouldStop())
         {
             // A call deferred while no audio ran holds no ticket; without one the voices would
-            // never be killed for it.
-            if (current.ticket.getTaskId() == 0 && killState.isAudioRunning())
-                current.ticket = SuspendHelpers::ScopedTicket (&mc);
+            // never be killed for it, and audio that starts while it runs would render the
+            // voices it rebuilds. The ticket is taken before the audio is looked at: either the
+            // first block sees it and stays silent, or the wait below sees the audio running.
+            if (current.ticket.getTaskId() == 0)
+                current.ticket = SuspendHelpers::ScopedTicket (&mc, true);
 
             if ((killed = killState.waitForKilledVoices()))
                 break;
@@ -204,7 +231,14 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
             return RS::abortProcessing;
         }
 
-        const auto status = current.call.call();
+        SafeFunctionCall::Status status;
+
+        {
+            // A host call that deferred it may still be working on the module tree.
+            const juce::ScopedLock held (deferredCallLock);
+            status = current.call.call();
+        }
+
         removePendingProcessor (current.call);
         numPendingCalls.fetch_sub (1);
 

@@ -137,6 +137,33 @@ public:
     /** True while a deferred call for the module waits or runs. */
     bool hasPendingFunction (Processor* p) const;
 
+    /** Keeps the deferred calls and a host call apart while it exists: it waits for a call
+        that is running to end, and the loading thread starts none until the hold is gone.
+
+        A host call on a thread that the lock order refuses the engine's locks (a plug-in
+        wrapper's own thread that holds the message manager's lock) defers what needs them,
+        and then goes on with the module tree: restoring the rest of it, preparing it. Holding
+        the deferred calls for the whole host call lets them run after everything it did, in
+        the order it queued them, instead of rebuilding voices and sounds under its hands.
+        Should a running call not end within the time-out, the hold gives up waiting (and
+        holds nothing) rather than keep the host waiting for ever.
+    */
+    class ScopedDeferredCallHold
+    {
+    public:
+        /** Holds the calls back unless enabled is false. */
+        explicit ScopedDeferredCallHold (SampleManager& manager, bool enabled = true);
+        ~ScopedDeferredCallHold();
+
+        /** False when the hold was not asked for or gave up waiting. */
+        bool isHolding() const noexcept     { return manager != nullptr; }
+
+    private:
+        SampleManager* manager = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedDeferredCallHold)
+    };
+
     /** The number of deferred calls that wait or run. */
     int getNumPendingFunctions() const noexcept             { return numPendingCalls.load(); }
 
@@ -232,6 +259,7 @@ private:
     MultithreadedQueue<SuspendHelpers::Suspended> pendingCalls { 512 };
     std::atomic<int> numPendingCalls { 0 };
     std::atomic<bool> preloadJobScheduled { false };
+    juce::CriticalSection deferredCallLock;
     juce::CriticalSection pendingProcessorLock;
     juce::Array<juce::WeakReference<Processor>> pendingProcessors;
 

@@ -29,8 +29,11 @@ struct SuspendHelpers
     public:
         ScopedTicket() noexcept = default;
 
-        /** Registers a task with the controller's kill-state handler when audio is active. */
-        explicit ScopedTicket (MainController* mc);
+        /** Registers a task with the controller's kill-state handler when audio is active, or
+            always when evenWithoutAudio is true: a block that begins while the task exists is
+            then silent, also the very first block.
+        */
+        explicit ScopedTicket (MainController* mc, bool evenWithoutAudio = false);
 
         ~ScopedTicket();
 

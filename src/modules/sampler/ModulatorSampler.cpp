@@ -8,11 +8,13 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
+#include "modules/sampler/ModulatorSamplerAsyncPurger.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
+#include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "ui/complexdata/Table.h"
 
 #include <cmath>
@@ -223,6 +225,7 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     temporaryStretchBuffer.setSize (2, 0);
 
     sampleMap = std::make_unique<SampleMap> (this);
+    asyncPurger = std::make_unique<AsyncPurger> (*this);
 
     // Tempo sync is off until options in "TempoSynced" mode switch it on.
     tempoSyncer.setVoiceHandler (&tempoVoiceHandler);
@@ -295,6 +298,7 @@ ModulatorSampler::~ModulatorSampler()
     if (! mayTakeSampleLock (getMainController()->getEngineLocks()))
         setAttachedToTree (false);
 
+    asyncPurger.reset();
     setSoundCollector (nullptr);
     sampleMap.reset();
     shuttingDown.store (true);
@@ -317,8 +321,7 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
 
     if (! shouldUse)
     {
-        ScopedAudioLock sl (*this);
-        setSoundCollector (nullptr);
+        installSoundCollector (nullptr);
         return;
     }
 
@@ -329,9 +332,32 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
         manager->prepare ({ getSampleRate(), getLargestBlockSize(), 2, nullptr });
 
     sampleMap->addListener (manager.get());
+    installSoundCollector (std::move (manager));
+}
 
+void ModulatorSampler::installSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector)
+{
     ScopedAudioLock sl (*this);
-    setSoundCollector (manager.release());
+    setSoundCollector (newCollector.release());
+}
+
+ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getGroupedRoundRobinCollector() const noexcept
+{
+    return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get());
+}
+
+void ModulatorSampler::setSortByRRGroup (bool shouldSort)
+{
+    if (shouldSort == isSortedByRRGroup())
+        return;
+
+    // The collector sorts the sounds when it is made, before the audio thread can ask it.
+    std::unique_ptr<SoundCollectorBase> collector;
+
+    if (shouldSort)
+        collector = std::make_unique<GroupedRoundRobinCollector> (*this);
+
+    installSoundCollector (std::move (collector));
 }
 
 void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap)
@@ -609,11 +635,10 @@ SafeFunctionCall::Status ModulatorSampler::preloadAllSounds()
 
             manager.getPreloadProgress() = (double) index++ / total;
 
+            // A switched-off position is purged: nothing is loaded for it, and what it held is
+            // given back.
             if (numChannels > 1 && ! channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, j)].enabled)
-            {
                 mic->setPurged (true);
-                continue;
-            }
 
             if (! preloadMic (*mic, size))
                 return SafeFunctionCall::aborted;
@@ -839,6 +864,19 @@ void ModulatorSampler::deleteAllSounds()
         if (auto* pool = sampleMap->getSoundPool())
             pool->removeUnreferencedMonoliths();
 
+    // The low-pass envelope filters go with the sounds; a sound with a low-pass table builds
+    // them again.
+    if (ownedEnvelopeFilters != nullptr)
+    {
+        std::unique_ptr<EnvelopeFilterBank> old;
+
+        {
+            ScopedAudioLock sl (*this);
+            envelopeFilters.store (nullptr);
+            std::swap (old, ownedEnvelopeFilters);
+        }
+    }
+
     refreshMemoryUsage (false);
     sendSampleListChange();
 }
@@ -989,14 +1027,38 @@ void ModulatorSampler::setRRGroupAmount (int newGroupAmount)
     // state or a script would only grow the gain list.
     constexpr int maxNumGroups = 255;
     const int amount = juce::jlimit (1, maxNumGroups, newGroupAmount);
+
+    // Ending the notes walks the voices and the gain list is read while rendering: both need
+    // the AudioLock. A thread that the lock order refuses it (a host thread that holds the
+    // message manager's lock) queues the change behind the pending loading jobs, which may be
+    // rebuilding the voices or setting a map's own group amount right now.
+    auto& locks = getMainController()->getEngineLocks();
+
+    if (! locks.currentThreadHoldsLock (LockHelpers::Type::AudioLock) && ! mayTakeSampleLock (locks))
+    {
+        callWithVoicesKilled ([amount] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                s->setRRGroupAmount (amount);
+
+            return SafeFunctionCall::succeeded;
+        }, false);
+
+        return;
+    }
+
     rrGroupAmount.store (amount);
 
-    allNotesOff (1, true);
+    {
+        ScopedAudioLock sl (*this);
+        allNotesOff (1, true);
 
-    while (groupGains.size() < amount)
-        groupGains.add (1.0f);
+        while (groupGains.size() < amount)
+            groupGains.add (1.0f);
 
-    groupGainsActive = false;
+        groupGainsActive = false;
+    }
+
     recomputeVoiceLimit();
 }
 
@@ -1136,6 +1198,23 @@ void ModulatorSampler::setNumChannels (int newNumChannels)
 
         c.level = c.enabled ? 1.0f : 0.0f;
     }
+}
+
+void ModulatorSampler::purgeMicPosition (int micIndex, bool shouldBePurged)
+{
+    if (! juce::isPositiveAndBelow (micIndex, numChannels))
+        return;
+
+    callAfterPendingJobs ([micIndex, shouldBePurged] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+        {
+            s->channelData[(size_t) micIndex].enabled = ! shouldBePurged;
+            s->asyncPurger->triggerAsyncPurge();
+        }
+
+        return SafeFunctionCall::succeeded;
+    });
 }
 
 void ModulatorSampler::refreshRRMap()

@@ -193,6 +193,12 @@ public:
         JUCE_DECLARE_NON_COPYABLE (SoundIterator)
     };
 
+    /** Applies switched microphone positions to the sounds (ModulatorSamplerAsyncPurger.h). */
+    class AsyncPurger;
+
+    /** The sound collector that sorts the sounds by round-robin group (setSortByRRGroup()). */
+    class GroupedRoundRobinCollector;
+
     /** The help text of the sampler. */
     struct Documentation : public ModulatorSynth::Documentation
     {
@@ -448,6 +454,14 @@ public:
     void setNumChannels (int numChannels);
     int getNumMicPositions() const noexcept                     { return numChannels; }
 
+    /** Switches a microphone position off (purged) or on again, behind the sampler's waiting
+        jobs; the async purger then purges or loads that microphone of every sound. An index
+        outside the positions in use is ignored.
+    */
+    void purgeMicPosition (int micIndex, bool shouldBePurged);
+
+    AsyncPurger& getAsyncPurger() noexcept                      { return *asyncPurger; }
+
     ChannelData& getChannelData (int index)                     { return channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, index)]; }
     const ChannelData& getChannelData (int index) const         { return channelData[(size_t) juce::jlimit (0, maxNumChannels - 1, index)]; }
 
@@ -461,6 +475,25 @@ public:
     bool isRoundRobinEnabled() const noexcept                   { return useRoundRobin.load(); }
 
     const GroupSelection& getGroupSelection() const noexcept    { return currentSelection; }
+
+    /** Makes a group (1 to 255) the current round-robin group, which a sound collector reads
+        at note-on.
+    */
+    void setCurrentRRGroup (int group) noexcept { currentSelection.currentGroup = (uint8_t) juce::jlimit (1, 255, group); }
+
+    /** Replaces the sound collector (null removes it) under the AudioLock. The one way both
+        kinds of collector are installed: build them completely before.
+    */
+    void installSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector);
+
+    /** Installs a GroupedRoundRobinCollector (replacing any collector) or removes the
+        installed one; nothing happens when the wish is the present state.
+    */
+    void setSortByRRGroup (bool shouldSort);
+    bool isSortedByRRGroup() const noexcept                     { return getGroupedRoundRobinCollector() != nullptr; }
+
+    /** The grouped round-robin collector when it is the sound collector, else null. */
+    GroupedRoundRobinCollector* getGroupedRoundRobinCollector() const noexcept;
 
     /** Creates (and installs as the sound collector) or removes the layered group manager,
         under the AudioLock. Another kind of collector is left in place when disabling.
@@ -526,6 +559,7 @@ private:
 
     std::unique_ptr<SampleMap> sampleMap;
     mutable ReadWriteSpinLock soundLock;
+    std::unique_ptr<AsyncPurger> asyncPurger;
 
     ModulatorChain* sampleStartChain = nullptr;
     ModulatorChain* crossFadeChain = nullptr;

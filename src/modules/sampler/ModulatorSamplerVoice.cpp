@@ -5,8 +5,10 @@
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
 #include "modules/sampler/EnvelopeTable.h"
+#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "ui/complexdata/Table.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kobu
@@ -92,6 +94,23 @@ void ModulatorSamplerVoice::setUpStreamingVoice (StreamingSamplerVoice& v)
     v.setVoiceIndex (getVoiceIndex());
     v.setLoaderBufferSize ((int) sampler->getAttribute (ModulatorSampler::BufferSize));
     v.getLoader().setStreamingBufferDataType (sampler->getTemporaryVoiceBuffer().isFloatingPoint());
+
+    // The pre-roll of a stretched note: its start is told on the audio thread, in the block,
+    // its end on the loading thread. The envelopes of the voice start again when the audio
+    // begins, at the voice's next block, so that the loading thread never takes a lock.
+    v.setStretchCallback ([this] (bool preRollStarts, int index)
+    {
+        if (preRollStarts)
+            sampler->resetVoice (true, index);
+        else
+            envelopeRestartPending.store (true);
+    });
+}
+
+void ModulatorSamplerVoice::restartEnvelopesIfPending() noexcept
+{
+    if (envelopeRestartPending.exchange (false))
+        sampler->resetVoice (false, getVoiceIndex());
 }
 
 void ModulatorSamplerVoice::connectToSharedBuffers()
@@ -362,10 +381,19 @@ float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool
         return 1.0f;
 
     int tableIndex = (int) currentlyPlayingSamplerSound->getBitmask() - 1;
-    const auto& selection = sampler->getGroupSelection();
 
-    if (! selection.allGroups && selection.groupCount > 0)
-        tableIndex %= (int) selection.groupCount;
+    if (auto* manager = sampler->getComplexGroupManager())
+    {
+        // With group layers the table-fade layer carries the group.
+        tableIndex = manager->getCrossfadeTableIndex (currentlyPlayingSamplerSound->getBitmask());
+    }
+    else
+    {
+        const auto& selection = sampler->getGroupSelection();
+
+        if (! selection.allGroups && selection.groupCount > 0)
+            tableIndex %= (int) selection.groupCount;
+    }
 
     auto* table = juce::isPositiveAndBelow (tableIndex, ModulatorSampler::numCrossfadeTables) ? sampler->getTable (tableIndex) : nullptr;
 
@@ -401,6 +429,70 @@ float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool
     return 1.0f;
 }
 
+float ModulatorSamplerVoice::applyGroupLayerGain (const ModulatorSamplerSound& sound, int startSample, int numSamples) noexcept
+{
+    auto* manager = sampler->getComplexGroupManager();
+
+    if (manager == nullptr || manager->getNumGainLayers() == 0)
+        return 1.0f;
+
+    // The layers work at control rate: one value per 8 samples.
+    const int first = startSample / controlRateFactor;
+    const int count = numSamples / controlRateFactor;
+    float* values = manager->getGainBuffer();
+
+    if (values == nullptr || count <= 0 || first + count > manager->getGainBufferSize() || numSamples > scratch.getNumSamples())
+        return 1.0f;
+
+    std::fill (values + first, values + first + count, 1.0f);
+
+    const bool wasFirstBlock = firstBlock;
+    firstBlock = false;
+
+    if (! manager->applyGainModulation (getCurrentEvent(), getVoiceIndex(), values, first, count, sound.getBitmask(), wasFirstBlock))
+    {
+        lastLayerGain = values[first];
+        return values[first];
+    }
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (values + first, count);
+
+    if (wasFirstBlock || ! std::isfinite (lastLayerGain))
+        lastLayerGain = values[first];
+
+    if (range.getLength() < 1.0e-4f && std::abs (lastLayerGain - values[first]) < 1.0e-4f)
+    {
+        lastLayerGain = values[first + count - 1];
+        return values[first];
+    }
+
+    // Expanded to audio rate: each control value is reached at the end of its 8 samples,
+    // starting from the value this voice ended its last block with.
+    float* gains = scratch.getWritePointer (1);
+    float previous = lastLayerGain;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const float target = values[first + k];
+        const float step = (target - previous) / (float) controlRateFactor;
+
+        for (int i = 0; i < controlRateFactor; ++i)
+            gains[k * controlRateFactor + i] = previous + step * (float) (i + 1);
+
+        previous = target;
+    }
+
+    for (int i = count * controlRateFactor; i < numSamples; ++i)
+        gains[i] = previous;
+
+    lastLayerGain = previous;
+
+    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains, numSamples);
+
+    return 1.0f;
+}
+
 void ModulatorSamplerVoice::updateDisplayedPosition (StreamingSamplerVoice& v) noexcept
 {
     auto* sound = v.getLoader().getSound();
@@ -427,6 +519,8 @@ void ModulatorSamplerVoice::updateDisplayedPosition (StreamingSamplerVoice& v) n
 
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
+    restartEnvelopesIfPending();
+
     if (renderSilenceIfWaiting (startSample, numSamples))
         return;
 
@@ -480,9 +574,11 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), scratch.getReadPointer (1), numSamples);
 
+    const float layerGain = applyGroupLayerGain (*sound, startSample, numSamples);
+
     const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
     const float constantGainMod = getOwnerSynth()->getGainValuesForVoice() != nullptr ? 1.0f : getOwnerSynth()->getConstantGainModValue();
-    const float gain = sound->getGain() * envelopeGain * constantGainMod * groupGain * normalisation * velocityXFadeGain;
+    const float gain = sound->getGain() * envelopeGain * constantGainMod * groupGain * layerGain * normalisation * velocityXFadeGain;
 
     const float left = gain * sound->getBalance (true);
     const float right = gain * sound->getBalance (false);
@@ -537,6 +633,7 @@ void ModulatorSamplerVoice::resetSamplerState() noexcept
     // A play-from-purge start that did not happen (its job stopped, or the voice ended before
     // it ran) must not keep the voice silent for its next note.
     waitingForPurgedSample.exchange (false);
+    envelopeRestartPending.store (false);
 }
 
 void ModulatorSamplerVoice::resetVoice()

@@ -18,7 +18,12 @@ namespace kobu
     Around that core the voice adds what the sampler needs: the velocity cross-fade gain, the
     sample-start offset, the pitch from key tracking and the global pitch factor, the gain and
     group-fade modulation, the per-group gain, the sound's gain, normalisation and balance, the
-    voice effects and the displayed playback position.
+    voice effects and the displayed playback position. With the group manager as the sampler's
+    sound collector, its gain layers (cross-fades, custom layers) shape the voice at control
+    rate.
+
+    A stretched note whose pre-roll runs on the sample-loading thread starts its envelopes
+    again when the pre-roll has ended (the sampler's voice reset, at the voice's next block).
 
     Play from purge: while the sampler keeps its sounds without preload, a voice whose sample
     is not loaded yet queues a PlayFromPurger job that loads it on the sample-loading thread
@@ -166,6 +171,13 @@ protected:
     */
     float getGroupGain (int startSample, int numSamples, bool& varying) noexcept;
 
+    /** The gain of the group manager's gain layers (cross-fades, custom layers) for the
+        voice's sound, worked out at control rate: a gain that varies over the span is applied
+        to the voice buffer (expanded to audio rate from the voice's last value) and 1 is
+        returned; a constant one is returned. 1 without a group manager or gain layers.
+    */
+    float applyGroupLayerGain (const ModulatorSamplerSound& sound, int startSample, int numSamples) noexcept;
+
     /** The pitch values of the span times the pitch, into the scratch buffer; returns them and
         their sum, or null when the pitch is constant.
     */
@@ -182,11 +194,20 @@ protected:
     */
     bool startNoteCommon (int noteNumber, float velocity, juce::SynthesiserSound* sound) noexcept;
 
-    /** The reset shared by both kinds of voice: the sampler's key display. */
+    /** The reset shared by both kinds of voice: the sampler's key display and the pending
+        purge and envelope restarts.
+    */
     void resetSamplerState() noexcept;
 
-    /** Sets up a streaming voice the way the sampler's voices need it. */
+    /** Sets up a streaming voice the way the sampler's voices need it, with the notice of
+        its pre-roll (the sampler's voice reset).
+    */
     void setUpStreamingVoice (StreamingSamplerVoice& v);
+
+    /** Starts the voice's envelopes again when a stretched note's pre-roll has ended since
+        the last block (the sampler's voice reset without its reset flag).
+    */
+    void restartEnvelopesIfPending() noexcept;
 
     static void applyTimestretchOptions (StreamingSamplerVoice& v, const ModulatorSampler::TimestretchOptions& options,
                                          bool withPreferredEngine);
@@ -197,8 +218,19 @@ protected:
     float sampleStartModValue = 0.0f;
     std::unique_ptr<PlayFromPurger> playFromPurger;
     std::atomic<bool> waitingForPurgedSample { false };
+
+    /** Set by the loading thread when a stretched note's pre-roll ended. */
+    std::atomic<bool> envelopeRestartPending { false };
     bool nonRealtime = false;
     bool firstBlock = true;
+
+    /** The group layers' gain at the end of the last block (where the next block's ramp
+        starts).
+    */
+    float lastLayerGain = 1.0f;
+
+    /** Samples per value of the group layers' control rate. */
+    static constexpr int controlRateFactor = 8;
     int startedNote = -1;
 
     StreamingSamplerVoice wrapper;

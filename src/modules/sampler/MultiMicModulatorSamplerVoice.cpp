@@ -85,6 +85,8 @@ void MultiMicModulatorSamplerVoice::startVoiceInternal (int noteNumber, float ve
 //==============================================================================
 void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
+    restartEnvelopesIfPending();
+
     if (renderSilenceIfWaiting (startSample, numSamples))
         return;
 

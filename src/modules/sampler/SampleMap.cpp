@@ -3,6 +3,7 @@
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
+#include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/MonolithInfoLoader.h"

@@ -36,6 +36,24 @@ HardcodedMasterFX::~HardcodedMasterFX()
     clearLoadedEffect();
 }
 
+ModulationDisplayValue::QueryFunction::Ptr HardcodedMasterFX::getModulationQueryFunction (int index) const
+{
+    const auto& mp = getModulationProperties();
+
+    if (! juce::isPositiveAndBelow (index, 16) || mp.numSlots <= 0)
+        return nullptr;
+
+    const int slot = mp.getSlot (index);
+
+    if (! juce::isPositiveAndBelow (slot, runtimeTargets.getNumChains()))
+        return nullptr;
+
+    if (auto* chain = modChains.getChain (slot))
+        return new ModulatorChain::SelfQueryFunction (chain);
+
+    return nullptr;
+}
+
 juce::Identifier HardcodedMasterFX::getAttributeId (int index) const
 {
     const auto& ids = getNetworkAttributeIds();

@@ -36,6 +36,12 @@ public:
     float getAttribute (int index) const override               { return getNetworkParameterValue (index); }
     void setInternalAttribute (int index, float value) override { setHardcodedAttribute (index, value); }
 
+    /** The query function of the extra modulation chain that drives a network parameter, or
+        null for an index above 15, a parameter without an extra-modulation slot or a slot
+        past the chains.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const;
+
     juce::Identifier getAttributeId (int index) const override;
     int getAttributeIndex (const juce::Identifier& id) const override;
     int getNumAttributeIds() const override                     { return getNetworkAttributeIds().size(); }

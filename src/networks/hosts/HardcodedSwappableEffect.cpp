@@ -40,24 +40,85 @@ namespace hardcodedEffectHelpers
 } // namespace hardcodedEffectHelpers
 
 //==============================================================================
+/** One data slot of a loaded network: the host's object for it, handed to the network when
+    the slot is made and again whenever the object's content changes or is replaced.
+*/
+class HardcodedSwappableEffect::DataWithListener : public ComplexDataUIUpdaterBase::EventListener
+{
+public:
+    DataWithListener (ComplexDataUIBase* object, int slotIndex, vantra::OpaqueNode* networkNode)
+        : data (object), index (slotIndex), node (networkNode)
+    {
+        if (data != nullptr)
+            data->addEventListener (this);
+
+        updateData();
+    }
+
+    ~DataWithListener() override
+    {
+        if (data != nullptr)
+            data->removeEventListener (this);
+    }
+
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+    {
+        if (type == ComplexDataUIUpdaterBase::EventType::ContentChange
+            || type == ComplexDataUIUpdaterBase::EventType::ContentReplaced)
+            updateData();
+    }
+
+    /** Describes the object and hands it to the network's slot under the object's write lock. */
+    void updateData()
+    {
+        if (node == nullptr || data == nullptr)
+            return;
+
+        {
+            const brel::ExternalData block (data.get());
+            ReadWriteSpinLock::ScopedWriteLock sl (data->getDataLock());
+            node->setExternalData (&block, index);
+        }
+
+        if (auto* rb = dynamic_cast<SimpleRingBuffer*> (data.get()))
+            rb->refreshPropertyObject();
+    }
+
+private:
+    ComplexDataUIBase::Ptr data;
+    const int index;
+    vantra::OpaqueNode* const node;
+
+    JUCE_DECLARE_NON_COPYABLE (DataWithListener)
+};
+
+//==============================================================================
 HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isPolyphonic)
-    : hostController (mc),
+    : ProcessorWithExternalData (mc),
+      hostController (mc),
       polyphonic (isPolyphonic),
       factory (project::createStaticNetworkFactory()),
       polyHandler (isPolyphonic)
 {
     modulationProperties.reset();
+
+    tempoSyncer.measurePositionOnClock (hostController);
     tempoSyncer.registerWithController (hostController);
 }
 
 HardcodedSwappableEffect::~HardcodedSwappableEffect()
 {
     clearLoadedEffect();
+
+    for (auto& list : dataLists)
+        while (! list.isEmpty())
+            list.removeLast();
 }
 
 void HardcodedSwappableEffect::clearLoadedEffect()
 {
     tempoSyncer.unregisterFromController();
+    dataListeners.clear();
     unloadNode();
     modulationProperties.reset();
 }
@@ -100,6 +161,75 @@ brel::Types::VoiceResetter* HardcodedSwappableEffect::getVoiceResetter() const
     return voiceResetter.get();
 }
 
+//==============================================================================
+int HardcodedSwappableEffect::getNumDataObjects (DataType t) const
+{
+    return juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes) ? dataLists[(int) t].size() : 0;
+}
+
+ComplexDataUIBase* HardcodedSwappableEffect::getOrAppendDataObject (DataType t, int index)
+{
+    if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
+        return nullptr;
+
+    auto& list = dataLists[(int) t];
+
+    if (juce::isPositiveAndBelow (index, list.size()))
+        return list[index].get();
+
+    ComplexDataUIBase::Ptr object (createInitialisedDataObject (t));
+
+    if (object == nullptr)
+        return nullptr;
+
+    list.add (object.get());
+    return object.get();
+}
+
+Table* HardcodedSwappableEffect::getTable (int index)
+{
+    return dynamic_cast<Table*> (getOrAppendDataObject (DataType::Table, index));
+}
+
+SliderPackData* HardcodedSwappableEffect::getSliderPack (int index)
+{
+    return dynamic_cast<SliderPackData*> (getOrAppendDataObject (DataType::SliderPack, index));
+}
+
+MultiChannelAudioBuffer* HardcodedSwappableEffect::getAudioFile (int index)
+{
+    return dynamic_cast<MultiChannelAudioBuffer*> (getOrAppendDataObject (DataType::AudioFile, index));
+}
+
+FilterDataObject* HardcodedSwappableEffect::getFilterData (int index)
+{
+    return dynamic_cast<FilterDataObject*> (getOrAppendDataObject (DataType::FilterCoefficients, index));
+}
+
+SimpleRingBuffer* HardcodedSwappableEffect::getDisplayBuffer (int index)
+{
+    return dynamic_cast<SimpleRingBuffer*> (getOrAppendDataObject (DataType::DisplayBuffer, index));
+}
+
+int HardcodedSwappableEffect::provideComplexData (vantra::OpaqueNode& n, DataListenerList& listeners)
+{
+    int layoutChanged = 0;
+
+    for (int t = 0; t < (int) DataType::numDataTypes; ++t)
+    {
+        const int numObjects = juce::jmax (0, n.numDataObjects[t]);
+
+        if (dataLists[t].size() != numObjects)
+            layoutChanged = 1;
+
+        for (int i = 0; i < numObjects; ++i)
+            listeners.add (new DataWithListener (getOrAppendDataObject ((DataType) t, i), i, &n));
+    }
+
+    return layoutChanged;
+}
+
+//==============================================================================
 void HardcodedSwappableEffect::sendError (const juce::String& text)
 {
     errorBroadcaster.sendMessage (juce::sendNotificationAsync, text);
@@ -151,6 +281,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
             effectBroadcaster.sendMessage (juce::sendNotificationAsync, juce::String(), 1, false);
         }
 
+        dataListeners.clear();
         modulationProperties.reset();
         unloadNode();
         return false;
@@ -174,10 +305,16 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
         // The factory could not make the network: the slot ends without one.
         destroyNode (std::move (newNode));
         currentNetworkId = id;
+        dataListeners.clear();
         modulationProperties.reset();
         unloadNode();
         return false;
     }
+
+    // The data slots of the new network, filled from the host's lists; the playing network
+    // keeps its own until the new one has taken its place.
+    DataListenerList newListeners;
+    const int layoutChanged = provideComplexData (*newNode, newListeners);
 
     // A network that refuses to be prepared never replaces the one that plays: the slot keeps
     // its network and its id, so that what is saved is what is heard.
@@ -188,13 +325,13 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     catch (const vantra::Error& e)
     {
         sendError (e.toString());
+        newListeners.clear();
         destroyNode (std::move (newNode));
         return false;
     }
 
     const auto& parameterList = newNode->getParameterList();
     const int newNumParameters = parameterList.size();
-    const int previousNumParameters = numParameters;
 
     juce::Array<float> newValues;
     newValues.resize (newNumParameters);
@@ -218,6 +355,10 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
         reservedIdFound = false;
         preparationFailed.store (false);
     }
+
+    // The old network's slots go before the old network does.
+    dataListeners.swapWith (newListeners);
+    newListeners.clear();
 
     currentNetworkId = id;
 
@@ -259,7 +400,6 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     if (auto* p = asProcessor())
         p->getDispatcher().setNumAttributes (attributeIds.size());
 
-    const int layoutChanged = previousNumParameters != newNumParameters ? 1 : 0;
     effectBroadcaster.sendMessage (juce::sendNotificationAsync, currentNetworkId, layoutChanged, newNumParameters != 0);
 
     networkLoaded();
@@ -277,6 +417,10 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
 
     std::swap (currentNetworkId, o->currentNetworkId);
     attributeIds.swapWith (o->attributeIds);
+    dataListeners.swapWith (o->dataListeners);
+
+    for (int t = 0; t < (int) DataType::numDataTypes; ++t)
+        dataLists[t].swapWith (o->dataLists[t]);
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl1 (networkLock);
@@ -450,8 +594,22 @@ juce::String HardcodedSwappableEffect::getParameterPropertyName (const juce::Str
     return parameterName.removeCharacters (" \t\n/-+.,");
 }
 
+namespace hardcodedEffectHelpers
+{
+    /** The kinds whose content a stored tree keeps, in the order it is written. */
+    constexpr brel::ExternalData::DataType storedDataTypes[] = { brel::ExternalData::DataType::Table,
+                                                                 brel::ExternalData::DataType::SliderPack,
+                                                                 brel::ExternalData::DataType::AudioFile };
+
+    const juce::Identifier EmbeddedData ("EmbeddedData");
+    const juce::Identifier MinValue ("MinValue");
+    const juce::Identifier MaxValue ("MaxValue");
+} // namespace hardcodedEffectHelpers
+
 juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v) const
 {
+    using namespace hardcodedEffectHelpers;
+
     v.setProperty ("Network", currentNetworkId, nullptr);
 
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
@@ -467,6 +625,35 @@ juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v
             if (name.isNotEmpty())
                 v.setProperty (juce::Identifier (name), (double) lastValues[i], nullptr);
         }
+
+        for (auto t : storedDataTypes)
+        {
+            juce::ValueTree container (brel::ExternalData::getDataTypeName (t, true));
+            const auto& objects = dataLists[(int) t];
+            const int numObjects = juce::jmin (juce::jmax (0, node->numDataObjects[(int) t]), objects.size());
+
+            for (int i = 0; i < numObjects; ++i)
+            {
+                auto* object = objects[i].get();
+
+                if (object == nullptr)
+                    continue;
+
+                juce::ValueTree entry (brel::ExternalData::getDataTypeName (t, false));
+                entry.setProperty (EmbeddedData, object->toBase64String(), nullptr);
+
+                if (auto* audio = dynamic_cast<const MultiChannelAudioBuffer*> (object))
+                {
+                    entry.setProperty (MinValue, audio->getCurrentRange().getStart(), nullptr);
+                    entry.setProperty (MaxValue, audio->getCurrentRange().getEnd(), nullptr);
+                }
+
+                container.appendChild (entry, nullptr);
+            }
+
+            if (container.getNumChildren() > 0)
+                v.appendChild (container, nullptr);
+        }
     }
 
     return v;
@@ -474,6 +661,8 @@ juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v
 
 void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
 {
+    using namespace hardcodedEffectHelpers;
+
     setEffect (v.getProperty ("Network").toString(), true);
 
     juce::Array<std::pair<int, float>> values;
@@ -484,6 +673,30 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
         if (node == nullptr)
             return;
 
+        // The data first: a network may read its tables when its parameters change.
+        for (auto t : storedDataTypes)
+        {
+            const auto container = v.getChildWithName (brel::ExternalData::getDataTypeName (t, true));
+
+            for (int i = 0; i < container.getNumChildren(); ++i)
+            {
+                const auto entry = container.getChild (i);
+                auto* object = getOrAppendDataObject (t, i);
+
+                if (object == nullptr)
+                    continue;
+
+                object->fromBase64String (entry.getProperty (EmbeddedData).toString());
+
+                if (auto* audio = dynamic_cast<MultiChannelAudioBuffer*> (object))
+                {
+                    const int minValue = (int) entry.getProperty (MinValue, 0);
+                    const int maxValue = juce::jmax (minValue, (int) entry.getProperty (MaxValue, 0));
+                    audio->setRange ({ minValue, maxValue });
+                }
+            }
+        }
+
         const auto& list = node->getParameterList();
 
         for (int i = 0; i < list.size(); ++i)
@@ -492,12 +705,24 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
             const auto name = getParameterPropertyName (d.getId());
             const float value = name.isNotEmpty() ? (float) (double) v.getProperty (juce::Identifier (name), (double) d.defaultValue)
                                                   : d.defaultValue;
-            values.add ({ i, value });
+            values.add ({ d.index, value });
         }
     }
 
     for (const auto& [index, value] : values)
         setHardcodedAttribute (index, value);
+
+    // A restored network starts from its restored values, as one prepared with them would: a
+    // rhythm already counting, for one, would otherwise finish a period of the value it
+    // replaced (the gate's first phase would last its default note value). The audio thread
+    // passes a block unprocessed rather than wait for this.
+    if (auto* p = asProcessor(); p != nullptr && p->getSampleRate() > 0.0 && p->getLargestBlockSize() > 0)
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
+
+        if (node != nullptr && ! preparationFailed.load())
+            node->reset();
+    }
 }
 
 //==============================================================================

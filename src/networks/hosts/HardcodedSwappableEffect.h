@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/effects/RoutableProcessor.h"
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "nodegraph/core/OpaqueNode.h"
@@ -44,9 +45,11 @@ class Processor;
 
     It loads a network from its factory of compiled networks (the product's, unless another
     one is given) into an opaque node, publishes the network's parameters as the module's
-    attributes, keeps their last values, prepares the network, forwards tempo to it and guards
-    it with a read/write spin lock: the audio thread processes under a single attempt at the
-    read side and skips the block while a network is exchanged.
+    attributes, keeps their last values, owns the network's complex data (tables, slider
+    packs, audio files, filter data and display buffers, kept per kind across network changes
+    and handed to the network by slot index), prepares the network, forwards tempo to it and
+    guards it with a read/write spin lock: the audio thread processes under a single attempt at
+    the read side and skips the block while a network is exchanged.
 
     A host module derives from its module base and from this class; it stores and restores the
     network with writeHardcodedData() and restoreHardcodedData(), runs it with
@@ -61,7 +64,8 @@ class Processor;
     message or script thread; setHardcodedAttribute() may run on any thread; the processing
     calls run on the audio thread and never allocate, wait or throw.
 */
-class HardcodedSwappableEffect : public HotswappableProcessor
+class HardcodedSwappableEffect : public HotswappableProcessor,
+                                 public ProcessorWithExternalData
 {
 public:
     /** A network parameter's range: the normalisable range and whether it runs backwards. */
@@ -84,9 +88,11 @@ public:
     //==============================================================================
     /** Loads the network with this id. The current id returns true at once; an id the factory
         does not know unloads the network, empties the id (unless the factory holds no
-        network at all, which keeps the id for a later load) and returns false. A network whose
-        preparation fails is dropped: the previous network and id stay, the error text goes to
-        the error broadcaster, and the result is false.
+        network at all, which keeps the id for a later load), sends (empty id, 1, false) and
+        returns false. A network whose preparation fails is dropped: the previous network, its
+        data slots and the id stay, the error text goes to the error broadcaster, and the
+        result is false. A loaded network sends (id, 1 when its complex-data layout differs
+        from the lists the host held, has parameters).
     */
     bool setEffect (const juce::String& id, bool synchronously) override;
 
@@ -135,18 +141,39 @@ public:
     brel::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
 
     //==============================================================================
+    /** The objects of each kind of complex data that the host owns; they outlive network
+        changes, and the next network takes them over by slot index.
+    */
+    int getNumDataObjects (DataType t) const override;
+
+    /** The object at the index; past the end of the list one new object is appended and
+        returned, whatever the index was.
+    */
+    Table* getTable (int index) override;
+    SliderPackData* getSliderPack (int index) override;
+    MultiChannelAudioBuffer* getAudioFile (int index) override;
+    FilterDataObject* getFilterData (int index) override;
+    SimpleRingBuffer* getDisplayBuffer (int index) override;
+
+    /** The number of data slots of the loaded network that the host keeps filled. */
+    int getNumDataSlots() const noexcept                        { return dataListeners.size(); }
+
+    //==============================================================================
     /** Sets a network parameter: its value is kept, and it goes to the network (or, for a
         parameter driven by an extra modulation chain, becomes that chain's initial value).
     */
     void setHardcodedAttribute (int index, float value);
 
-    /** Adds "Network" and one property per network parameter (the name without spaces and
-        "/-+.,") to a module tree; returns the same tree.
+    /** Adds "Network", one property per network parameter (the name without spaces and
+        "/-+.,") and the content of the network's tables, slider packs and audio files
+        ("Tables", "SliderPacks", "AudioFiles", each entry's "EmbeddedData"; an audio file's
+        "MinValue" and "MaxValue") to a module tree; returns the same tree.
     */
     juce::ValueTree writeHardcodedData (juce::ValueTree& v) const;
 
-    /** Loads the network that "Network" names and restores its parameter values (a missing
-        value restores the parameter's default).
+    /** Loads the network that "Network" names, then restores the content of its data objects
+        and its parameter values (a missing value restores the parameter's default); a prepared
+        network is then reset, so that it starts from the restored values.
     */
     void restoreHardcodedData (const juce::ValueTree& v);
 
@@ -237,6 +264,18 @@ protected:
     vantra::OpaqueNode* getNode() const noexcept                { return node.get(); }
 
 private:
+    class DataWithListener;
+    using DataListenerList = juce::OwnedArray<DataWithListener>;
+
+    /** The object of a kind at an index, or one new object appended to the list. */
+    ComplexDataUIBase* getOrAppendDataObject (DataType t, int index);
+
+    /** Gives each data slot of the node its object, with a listener that hands the object to
+        the node again whenever its content changes. Returns 1 when any list's size differs
+        from the node's number of objects of that kind.
+    */
+    int provideComplexData (vantra::OpaqueNode& n, DataListenerList& listeners);
+
     /** Takes the node out under the write side and destroys it outside. */
     void unloadNode();
     void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
@@ -256,6 +295,9 @@ private:
     juce::Array<juce::Identifier> attributeIds;
     juce::Array<ParameterRange> ranges;
     vantra::modulation::ParameterProperties modulationProperties;
+
+    juce::ReferenceCountedArray<ComplexDataUIBase> dataLists[(int) DataType::numDataTypes];
+    DataListenerList dataListeners;
 
     brel::Types::DllBoundaryTempoSyncer tempoSyncer;
     brel::Types::PolyHandler polyHandler;

@@ -74,6 +74,30 @@ void DllBoundaryTempoSyncer::registerWithController (kobu::MainController* mc)
     tempoChanged (tempo > 0.0 ? tempo : 0.0);
 }
 
+void DllBoundaryTempoSyncer::measurePositionOnClock (kobu::MainController* mc)
+{
+    if (mc == nullptr)
+    {
+        positionFunction = {};
+        return;
+    }
+
+    positionFunction = [mc] (int sampleOffset) { return getQuarterNotesFromClock (mc->getMasterClock(), sampleOffset); };
+}
+
+double DllBoundaryTempoSyncer::getQuarterNotesFromClock (const kobu::MasterClock& clock, int sampleOffset) noexcept
+{
+    if (clock.state == kobu::MasterClock::Stopped)
+        return 0.0;
+
+    const double samplesPerQuarter = clock.sampleRate * kobu::TempoSyncer::getSecondsPerQuarter (clock.bpm);
+
+    if (! (samplesPerQuarter > 0.0))
+        return 0.0;
+
+    return (double) (clock.position - (int64_t) sampleOffset) / samplesPerQuarter;
+}
+
 void DllBoundaryTempoSyncer::unregisterFromController()
 {
     if (auto* mc = std::exchange (controller, nullptr))

@@ -5,8 +5,9 @@
 #include "nodegraph/routing/PublicModSlot.h"
 
 #include <array>
+#include <functional>
 
-namespace kobu { class MainController; }
+namespace kobu { class MainController; class MasterClock; }
 
 namespace brel::Types
 {
@@ -58,6 +59,29 @@ public:
     double getBpm() const noexcept                          { return bpm; }
     bool isPlaying() const noexcept                         { return playing; }
 
+    /** How far a sample offset lies before the host's musical position, in quarter notes:
+        given once by the module that owns the syncer (before any node reads it).
+    */
+    using PositionFunction = std::function<double (int sampleOffset)>;
+
+    void setPositionFunction (PositionFunction f)           { positionFunction = std::move (f); }
+
+    /** The distance in quarter notes from the sample offset to the host's position (0 without
+        a position function).
+    */
+    double getPositionInQuarters (int sampleOffset) const   { return positionFunction != nullptr ? positionFunction (sampleOffset) : 0.0; }
+
+    /** Measures the position on the controller's musical clock (getQuarterNotesFromClock());
+        null measures nothing.
+    */
+    void measurePositionOnClock (kobu::MainController* mc);
+
+    /** The distance in quarter notes from a sample offset back to the clock's position: 0
+        while the clock is stopped, else (position - offset) / (rate x seconds per quarter),
+        a tempo of 0 counting as 120 bpm.
+    */
+    static double getQuarterNotesFromClock (const kobu::MasterClock& clock, int sampleOffset) noexcept;
+
     /** The modulation slot of the network or module that owns this tempo source (null when
         it offers none); "public_mod" nodes bind to it at their first prepare.
     */
@@ -82,6 +106,7 @@ private:
     double position = 0.0;
     vantra::routing::PublicModSlot* publicModSlot = nullptr;
     kobu::MainController* controller = nullptr;
+    PositionFunction positionFunction;
 
     JUCE_DECLARE_NON_COPYABLE (DllBoundaryTempoSyncer)
 };

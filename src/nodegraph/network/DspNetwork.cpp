@@ -63,9 +63,16 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     currentSpecs.tempoSyncer = &tempoSyncer;
     tempoSyncer.setPublicModSlot (&publicModSlot);
 
+    // The tempo source measures the host position on the controller's clock and follows the
+    // controller's tempo.
     if (auto* hh = holder.get())
+    {
         if (auto* mc = hh->getMainController())
+        {
+            tempoSyncer.measurePositionOnClock (mc);
             mc->addTempoListener (&tempoSyncer);
+        }
+    }
 
     addFactories();
 

@@ -46,8 +46,13 @@ FrontendHandler::FrontendHandler (MainController* mc)
 
     // The audio-file data objects that nodes of this instance own load through its pools.
     if (mc != nullptr)
+    {
         if (auto* registry = mc->getMultiSampleRegistry())
             registry->setFileProviderFunction ([mc] { return new PooledAudioFileDataProvider (mc); });
+
+        // Their multi-sample references load sample maps and SFZ files through the sampler.
+        SamplerSetup::registerMultiSampleProviders (mc);
+    }
 }
 
 FrontendHandler::~FrontendHandler()

@@ -115,4 +115,23 @@ private:
     JUCE_DECLARE_NON_COPYABLE (FrontendHandler)
 };
 
+//==============================================================================
+/** The sampler's part in setting up an instance and its interface. It is defined beside the
+    sampler (modules/sampler/import/XYZSampleMapProvider.cpp and
+    modules/sampler/ui/SamplerInterfaceCreators.cpp), so that the front end sets it up without
+    including the sampler.
+*/
+namespace SamplerSetup
+{
+    /** Registers the multi-sample providers "SampleMap" and "SFZ" with the main controller's
+        registry, bound to that controller.
+    */
+    void registerMultiSampleProviders (MainController* mc);
+
+    /** Installs the editors of the sampler's multi-sample providers and the "SampleMapBrowser"
+        panel with the interface's factories. Message thread; later calls do nothing.
+    */
+    void installInterfaceCreators();
+}
+
 } // namespace kobu

@@ -5,7 +5,7 @@
 namespace kobu
 {
 
-std::atomic<bool> DspFactoryRegistry::moduleLibrariesAllowed { false };
+std::atomic<bool> DspFactoryRegistry::moduleLibrariesAllowed { DspFactoryRegistry::moduleLibrariesAllowedByDefault };
 
 DspFactoryRegistry::Ptr DspFactoryRegistry::acquire()
 {

@@ -16,9 +16,10 @@ namespace kobu
     which stays until the registry ends. Any thread except the audio thread: the registry's
     lock guards its lists.
 
-    Module libraries are code from outside the product; loading them is off unless a
-    development build, a tool or a test switches it on (setModuleLibrariesAllowed()). While it
-    is off, "load" of a library name gives a factory with the error code "MissingLibrary".
+    Module libraries are code from outside the product; a development (debug) build loads
+    them from the start, a release build, such as the product's, only when a tool or a test
+    switches it on (setModuleLibrariesAllowed()). While it is off, "load" of a library name
+    gives a factory with the error code "MissingLibrary", and only "core" has modules.
 */
 class DspFactoryRegistry
 {
@@ -41,6 +42,12 @@ public:
     juce::String list() const;
 
     int getNumDynamicFactories() const;
+
+   #if JUCE_DEBUG
+    static constexpr bool moduleLibrariesAllowedByDefault = true;
+   #else
+    static constexpr bool moduleLibrariesAllowedByDefault = false;
+   #endif
 
     static void setModuleLibrariesAllowed (bool shouldBeAllowed) noexcept;
     static bool areModuleLibrariesAllowed() noexcept;

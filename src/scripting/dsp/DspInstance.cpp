@@ -1,5 +1,6 @@
 #include "scripting/dsp/DspInstance.h"
 
+#include "core/modules/Processor.h"
 #include "frontend/controller/DebugLogger.h"
 
 #include "scripting/dsp/DynamicDspFactory.h"
@@ -40,6 +41,7 @@ namespace
 
 DspInstance::DspInstance (DspFactory* f, const juce::String& name)
     : ConstScriptingObject (f != nullptr ? f->getProcessor() : nullptr, maxNumConstants),
+      logProcessor (getOwnerProcessor()),
       moduleName (name),
       factory (f)
 {
@@ -287,6 +289,7 @@ void DspInstance::processBlock (const juce::var& data)
 
     auto* logger = debugLogger != nullptr && debugLogger->isLogging() ? debugLogger : nullptr;
     const auto& logId = moduleId.toString();
+    auto* p = logger != nullptr ? logProcessor.get() : nullptr;
 
     // Another thread inside a changing call makes this one wait: the log learns of it.
     if (logger != nullptr)
@@ -294,7 +297,7 @@ void DspInstance::processBlock (const juce::var& data)
         if (lock.tryEnter())
             lock.exit();
         else
-            logger->logFailure (logger->makeFailure (nullptr, (int) DebugLogger::Location::DspInstanceRendering,
+            logger->logFailure (logger->makeFailure (p, (int) DebugLogger::Location::DspInstanceRendering,
                                                      DebugLogger::FailureType::PriorityInversion, logId, 0.0));
     }
 
@@ -344,7 +347,7 @@ void DspInstance::processBlock (const juce::var& data)
         return;
 
     if (logger != nullptr && data.isArray())
-        logger->checkAssertion (nullptr, (int) DebugLogger::Location::ScriptFXRendering, numChannels == 2, 165.0);
+        logger->checkAssertion (p, (int) DebugLogger::Location::ScriptFXRendering, numChannels == 2, 165.0);
 
     if (numSamples > preparedBlockSize)
         throw moduleName + ": the buffers hold " + juce::String (numSamples) + " samples, more than the block size "
@@ -358,7 +361,7 @@ void DspInstance::processBlock (const juce::var& data)
             return;
 
         for (int c = 0; c < juce::jmin (2, numChannels); ++c)
-            logger->checkSampleRange (nullptr, (int) location, c == 0, channels[c], numSamples, logId);
+            logger->checkSampleRange (p, (int) location, c == 0, channels[c], numSamples, logId);
     };
 
     checkRange (DebugLogger::Location::DspInstanceRendering);

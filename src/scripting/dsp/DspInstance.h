@@ -11,6 +11,7 @@ namespace kobu
 {
 
 class DebugLogger;
+class Processor;
 
 /** A script's handle to one DSP module ("DspModule").
 
@@ -105,6 +106,11 @@ private:
 
     juce::SpinLock lock;
     DebugLogger* debugLogger = nullptr;
+
+    /** The module of the script processor, which the log's failures name. Made with the
+        instance, so that the audio thread only copies the reference.
+    */
+    juce::WeakReference<Processor> logProcessor;
     const juce::String moduleName;
     juce::Identifier moduleId;
 

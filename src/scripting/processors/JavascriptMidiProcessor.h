@@ -66,7 +66,7 @@ public:
     float getAttribute (int index) const override;
 
     /** The "defaultValue" of control i; 0 outside the controls. */
-    float getDefaultValue (int index) const;
+    float getDefaultValue (int index) const override;
 
     /** Sets control i and routes the value (see ProcessorWithScriptingContent). */
     void setInternalAttribute (int index, float value) override;

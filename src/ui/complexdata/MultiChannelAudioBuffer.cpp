@@ -14,12 +14,8 @@ juce::String MultiChannelAudioBuffer::XYZProviderBase::getWildcard() const
 MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZProviderBase::loadSample (const juce::String& sampleReference)
 {
     if (pool != nullptr)
-    {
-        auto cached = pool->loadFile (sampleReference);
-
-        if (cached.ok)
-            return new SampleReference (std::move (cached));
-    }
+        if (auto cached = pool->getSharedSample (sampleReference))
+            return cached;
 
     LoadResult loaded;
 
@@ -29,10 +25,12 @@ MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZProvid
     if (loaded.reference.isEmpty())
         loaded.reference = sampleReference;
 
-    if (loaded.ok && pool != nullptr)
-        pool->addToPool (loaded);
+    SampleReference::Ptr sample (new SampleReference (std::move (loaded)));
 
-    return new SampleReference (std::move (loaded));
+    if (sample->ok && pool != nullptr)
+        pool->addSharedSample (sample.get());
+
+    return sample;
 }
 
 //==============================================================================
@@ -301,15 +299,23 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
 //==============================================================================
 MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::XYZPool::loadFile (const juce::String& reference)
 {
-    const juce::ScopedLock sl (lock);
-
-    for (const auto& entry : pool)
-        if (entry.reference == reference)
-            return entry;
+    if (auto shared = getSharedSample (reference))
+        return *shared;
 
     LoadResult notFound;
     notFound.reference = reference;
     return notFound;
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZPool::getSharedSample (const juce::String& reference) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* entry : pool)
+        if (entry->reference == reference)
+            return entry;
+
+    return nullptr;
 }
 
 void MultiChannelAudioBuffer::XYZPool::addToPool (const LoadResult& loadedSample)
@@ -317,13 +323,40 @@ void MultiChannelAudioBuffer::XYZPool::addToPool (const LoadResult& loadedSample
     if (! loadedSample.ok)
         return;
 
+    LoadResult copy (loadedSample);
+    addSharedSample (new SampleReference (std::move (copy)));
+}
+
+void MultiChannelAudioBuffer::XYZPool::addSharedSample (SampleReference* loadedSample)
+{
+    SampleReference::Ptr keep (loadedSample);   // released here when it is not added
+
+    if (loadedSample == nullptr || ! loadedSample->ok)
+        return;
+
     const juce::ScopedLock sl (lock);
 
-    for (const auto& entry : pool)
-        if (entry.reference == loadedSample.reference)
+    for (auto* entry : pool)
+        if (entry->reference == loadedSample->reference)
             return;
 
     pool.add (loadedSample);
+}
+
+void MultiChannelAudioBuffer::XYZPool::removeFromPool (const SampleReference* sample)
+{
+    SampleReference::Ptr gone;   // a last reference dies outside the lock
+
+    const juce::ScopedLock sl (lock);
+
+    for (int i = pool.size(); --i >= 0;)
+    {
+        if (pool.getUnchecked (i) == sample)
+        {
+            gone = pool.getUnchecked (i);
+            pool.remove (i);
+        }
+    }
 }
 
 int MultiChannelAudioBuffer::XYZPool::getNumEntries() const

@@ -35,6 +35,9 @@ public:
         double sampleRate = 0.0;
         juce::Range<int> loopRange;
         bool ok = false;
+
+        /** Why the load failed, for messages (empty when it did not, or when nobody said). */
+        juce::String errorText;
     };
 
     /** Turns reference texts into audio data. */
@@ -49,32 +52,9 @@ public:
         virtual LoadResult loadFile (const juce::String& reference) = 0;
     };
 
-    /** The main controller's cache of samples that multi-sample providers have loaded, shared
-        by every provider of one instance. It reads no files itself: a provider asks it first
-        and, when the sample is not there, loads it through its own provider and adds it.
-        Entries stay until the pool goes. Any thread.
+    /** A loaded sample shared between the multi-sample items that play it and the cache.
+        Shared samples are never changed: whoever needs other audio makes a sample of its own.
     */
-    class XYZPool : public DataProvider
-    {
-    public:
-        using Ptr = juce::ReferenceCountedObjectPtr<XYZPool>;
-
-        /** The pooled sample of the reference, or a result with ok false when there is none. */
-        LoadResult loadFile (const juce::String& reference) override;
-
-        /** Adds a loaded sample (results that are not ok, or whose reference is pooled
-            already, are not added).
-        */
-        void addToPool (const LoadResult& loadedSample);
-
-        int getNumEntries() const;
-
-    private:
-        mutable juce::CriticalSection lock;
-        juce::Array<LoadResult> pool;
-    };
-
-    /** A loaded sample shared between the multi-sample items that play it and the cache. */
     struct SampleReference : public juce::ReferenceCountedObject,
                              public LoadResult
     {
@@ -82,6 +62,43 @@ public:
 
         SampleReference() = default;
         explicit SampleReference (LoadResult&& loaded) : LoadResult (std::move (loaded)) {}
+    };
+
+    /** The main controller's cache of samples that multi-sample providers have loaded, shared
+        by every provider of one instance. It reads no files itself: a provider asks it first
+        and, when the sample is not there, loads it through its own provider and adds it.
+        The items of every buffer that plays a pooled sample share its audio with the pool.
+        Entries stay until the pool goes or they are removed. Any thread.
+    */
+    class XYZPool : public DataProvider
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<XYZPool>;
+
+        /** A copy of the pooled sample of the reference, or a result with ok false when there
+            is none.
+        */
+        LoadResult loadFile (const juce::String& reference) override;
+
+        /** The pooled sample of the reference itself (shared, not to be changed), or null. */
+        SampleReference::Ptr getSharedSample (const juce::String& reference) const;
+
+        /** Adds a loaded sample (results that are not ok, or whose reference is pooled
+            already, are not added).
+        */
+        void addToPool (const LoadResult& loadedSample);
+
+        /** Adds a loaded sample to be shared as it is, under the same rules. */
+        void addSharedSample (SampleReference* loadedSample);
+
+        /** Removes the sample from the pool (those that hold it keep it). */
+        void removeFromPool (const SampleReference* sample);
+
+        int getNumEntries() const;
+
+    private:
+        mutable juce::CriticalSection lock;
+        juce::ReferenceCountedArray<SampleReference> pool;
     };
 
     /** One sample of a multi-sample set: where it sits on the keyboard and which sample it
@@ -113,6 +130,11 @@ public:
 
         virtual juce::Identifier getId() const = 0;
 
+        /** A new editor of the provider's own (owned by the caller), or null when the provider
+            has none or its interface side has not installed one.
+        */
+        virtual ComplexDataUIBase::EditorBase* createEditor()      { return nullptr; }
+
         /** Fills the list from the whole reference (prefix included). Returns false, or throws
             a juce::String with a message, when the set cannot be read; the buffer then keeps
             its previous set.
@@ -125,8 +147,9 @@ public:
         /** "{XYZ::" + getId() + "}": the prefix of this provider's references. */
         juce::String getWildcard() const;
 
-        /** The sample of a reference: the cached one, else loaded through getDataProvider()
-            and cached. A sample that cannot be loaded comes back with ok false.
+        /** The sample of a reference: the cached one (shared with the cache and every other
+            user), else loaded through getDataProvider() and cached. A sample that cannot be
+            loaded comes back with ok false.
         */
         SampleReference::Ptr loadSample (const juce::String& sampleReference);
 

@@ -4,6 +4,7 @@
 #include "SamplerModuleTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChainFactoryType.h"
+#include "modules/sampler/ModulatorSamplerAsyncPurger.h"
 
 #include <atomic>
 #include <cmath>
@@ -27,6 +28,14 @@ protected:
             state.removeProperty (id, nullptr);
 
         return state;
+    }
+
+    /** A map of one sample over every key, with three microphone positions. */
+    void loadThreeMicMap()
+    {
+        const auto sample = makeMultiMicSample ({ addSampleFile ("close.wav"), addSampleFile ("mid.wav"), addSampleFile ("room.wav") });
+        getMap().loadFromTree (makeMap ("Mics", { sample }));
+        ASSERT_EQ (sampler->getNumMicPositions(), 3);
     }
 };
 
@@ -170,29 +179,61 @@ TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFr
 
 TEST_F (ModulatorSamplerTest, ARefreshPurgesTheMicrophonesOfDisabledChannels)
 {
-    juce::ValueTree sample ("sample");
-    sample.setProperty ("LoKey", 0, nullptr);
-    sample.setProperty ("HiKey", 127, nullptr);
-    sample.setProperty ("Root", 60, nullptr);
-
-    for (auto* f : { "close.wav", "mid.wav", "room.wav" })
-    {
-        juce::ValueTree mic ("file");
-        mic.setProperty ("FileName", addSampleFile (f), nullptr);
-        sample.appendChild (mic, nullptr);
-    }
-
-    getMap().loadFromTree (makeMap ("Mics", { sample }));
-    ASSERT_EQ (sampler->getNumMicPositions(), 3);
+    loadThreeMicMap();
+    const auto sound = ModulatorSamplerSound::Ptr (sampler->getSamplerSound (0));
+    ASSERT_GT (micOf (sound, 1).getPreloadBuffer().getNumSamples(), 0);
 
     sampler->getChannelData (1).enabled = false;
     sampler->refreshPreloadSizes();
 
-    const auto sound = ModulatorSamplerSound::Ptr (sampler->getSamplerSound (0));
     EXPECT_FALSE (micOf (sound, 0).isPurged());
     EXPECT_TRUE (micOf (sound, 1).isPurged());
     EXPECT_FALSE (micOf (sound, 2).isPurged());
     EXPECT_GT (micOf (sound, 2).getPreloadBuffer().getNumSamples(), 0);
+
+    // The purged position gives its preload back.
+    EXPECT_EQ (micOf (sound, 1).getPreloadBuffer().getNumSamples(), 0);
+}
+
+TEST_F (ModulatorSamplerTest, PurgingAMicPositionPurgesAndLoadsThatMicrophoneOfEverySound)
+{
+    sampler->prepareToPlay (44100.0, 512);   // the memory figure needs the block size
+    loadThreeMicMap();
+    const auto sound = ModulatorSamplerSound::Ptr (sampler->getSamplerSound (0));
+    const auto memoryWithAllMics = sampler->getMemoryUsage();
+
+    sampler->purgeMicPosition (2, true);
+    EXPECT_FALSE (sampler->getChannelData (2).enabled);
+
+    // The purger runs on the message thread, later.
+    ASSERT_TRUE (runMessageLoopUntil ("the purged microphone", [&]
+    {
+        return ! sampler->getAsyncPurger().isPending() && micOf (sound, 2).isPurged();
+    }));
+
+    EXPECT_EQ (micOf (sound, 2).getPreloadBuffer().getNumSamples(), 0);
+    EXPECT_TRUE (sound->getPurgedChannels()[2]);
+    EXPECT_FALSE (sound->getPurgedChannels()[0]);
+    EXPECT_FALSE (micOf (sound, 0).isPurged());
+    EXPECT_GT (micOf (sound, 0).getPreloadBuffer().getNumSamples(), 0);
+    const auto memoryWhilePurged = sampler->getMemoryUsage();
+    EXPECT_LT (memoryWhilePurged, memoryWithAllMics);
+
+    sampler->purgeMicPosition (2, false);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the microphone loaded again", [&]
+    {
+        return ! sampler->getAsyncPurger().isPending() && micOf (sound, 2).getPreloadBuffer().getNumSamples() > 0;
+    }));
+
+    EXPECT_FALSE (micOf (sound, 2).isPurged());
+    EXPECT_FALSE (sound->getPurgedChannels()[2]);
+    EXPECT_GT (sampler->getMemoryUsage(), memoryWhilePurged);
+
+    // Positions beyond the three in use are ignored.
+    sampler->purgeMicPosition (3, true);
+    sampler->purgeMicPosition (-1, true);
+    EXPECT_FALSE (sampler->getAsyncPurger().isPending());
 }
 
 //==============================================================================

@@ -65,6 +65,23 @@ inline juce::ValueTree makeSample (const juce::String& fileName, int loKey = 0, 
     return sample;
 }
 
+/** A "sample" tree of group 1 over every key, root 60, with one "file" child per microphone. */
+inline juce::ValueTree makeMultiMicSample (const juce::StringArray& fileNames)
+{
+    auto sample = makeSample ({}, 0, 127, 60);
+    sample.removeProperty ("FileName", nullptr);
+    sample.setProperty ("RRGroup", 1, nullptr);
+
+    for (const auto& f : fileNames)
+    {
+        juce::ValueTree mic ("file");
+        mic.setProperty ("FileName", f, nullptr);
+        sample.appendChild (mic, nullptr);
+    }
+
+    return sample;
+}
+
 /** A controller whose project has a sample folder, and makers of sounds through its pool. */
 class SamplerSoundFixture : public ProductFolderTest
 {

@@ -1,10 +1,11 @@
 // The sampler's audio path: starting, streaming, releasing and ending voices of one and of
-// several microphone positions allocates nothing (and, in the sanitizer build, neither locks nor
+// several microphone positions, and under the gains of a cross-fade layer, allocates nothing (and, in the sanitizer build, neither locks nor
 // reads a file: the loading thread does that).
 
 #include "SamplerVoiceTestHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
+#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "support/AllocationCounter.h"
 
 namespace kobu::test
@@ -18,8 +19,8 @@ class SamplerVoiceRealtimeTest : public SamplerVoiceFixture
 
 TEST_F (SamplerVoiceRealtimeTest, RenderingStreamingVoicesTouchesNoHeap)
 {
-    struct Case { const char* what; int numMics; };
-    const Case cases[] = { { "one microphone", 1 }, { "two microphones", 2 } };
+    struct Case { const char* what; int numMics; bool crossfadeLayer; };
+    const Case cases[] = { { "one microphone", 1, false }, { "two microphones", 2, false }, { "a cross-fade layer", 1, true } };
 
     for (const auto& c : cases)
     {
@@ -30,30 +31,44 @@ TEST_F (SamplerVoiceRealtimeTest, RenderingStreamingVoicesTouchesNoHeap)
 
         for (int group = 1; group <= 2; ++group)
         {
-            auto s = makeSample ({}, 0, 127, 60);
-            s.setProperty ("RRGroup", group, nullptr);
+            juce::ValueTree s;
 
             if (c.numMics == 1)
             {
-                s.setProperty ("FileName", addRampFile (juce::String (c.numMics) + "g" + juce::String (group) + ".wav", 200000), nullptr);
+                s = makeSample (addRampFile (juce::String (c.what) + juce::String (group) + ".wav", 200000), 0, 127, 60);
             }
             else
             {
-                s.removeProperty ("FileName", nullptr);
+                juce::StringArray files;
 
                 for (int m = 0; m < c.numMics; ++m)
-                {
-                    juce::ValueTree mic ("file");
-                    mic.setProperty ("FileName", addRampFile ("m" + juce::String (m) + "g" + juce::String (group) + ".wav", 200000), nullptr);
-                    s.appendChild (mic, nullptr);
-                }
+                    files.add (addRampFile ("m" + juce::String (m) + "g" + juce::String (group) + ".wav", 200000));
+
+                s = makeMultiMicSample (files);
             }
 
+            s.setProperty ("RRGroup", group, nullptr);
             samples.add (s);
         }
 
-        getMap().loadFromTree (makeMap (c.what, { samples[0], samples[1] }));
+        auto map = makeMap (c.what, { samples[0], samples[1] });
+
+        if (c.crossfadeLayer)
+        {
+            // Groups 1 and 2 are the layer's two groups; controller 1 moves between them.
+            juce::ValueTree layer ("Layer");
+            layer.setProperty ("type", "XFade", nullptr);
+            layer.setProperty ("tokens", "a,b", nullptr);
+            layer.setProperty ("fadeTime", 20.0, nullptr);
+
+            juce::ValueTree layers ("Layers");
+            layers.appendChild (layer, nullptr);
+            map.appendChild (layers, nullptr);
+        }
+
+        getMap().loadFromTree (map);
         ASSERT_EQ (sampler->getNumMicPositions(), c.numMics);
+        ASSERT_EQ (sampler->getComplexGroupManager() != nullptr, c.crossfadeLayer);
 
         juce::AudioBuffer<float> out (2, voiceTestBlockSize);
         KobuEventBuffer events;
@@ -85,6 +100,9 @@ TEST_F (SamplerVoiceRealtimeTest, RenderingStreamingVoicesTouchesNoHeap)
 
             if (block % 20 == 19)
                 nextId = (uint16_t) (nextId + 100);
+
+            if (c.crossfadeLayer && block % 5 == 2)
+                events.addEvent (KobuEvent (KobuEvent::Type::Controller, 1, 1, (uint8_t) ((block * 37) % 128)));
 
             out.clear();
 

@@ -1,9 +1,12 @@
 // The sampler's voices: how many of which kind the sampler makes, and what they play: round
 // robin, repeat modes, one-shot notes, sample-start modulation, velocity cross-fades,
-// microphone positions, play from purge, the key display, the shared voice buffers and the
-// time-stretch options.
+// microphone positions, play from purge, the key display, the shared voice buffers, the gains
+// of group layers, the time-stretch options and the envelopes of a stretched note's pre-roll.
 
 #include "SamplerVoiceTestHelpers.h"
+
+#include "modules/sampler/groups/ComplexGroupManager.h"
+#include "modules/sampler/groups/ComplexGroupManagerLayer.h"
 
 #include <cmath>
 
@@ -203,17 +206,7 @@ TEST_F (SamplerVoiceTest, AOneShotNoteIgnoresItsNoteOff)
 
 TEST_F (SamplerVoiceTest, ThreeMicrophonesRenderSixChannelsAndAPurgedOneStaysSilent)
 {
-    auto sample = makeSample ({}, 0, 127, 60);
-    sample.removeProperty ("FileName", nullptr);
-    sample.setProperty ("RRGroup", 1, nullptr);
-
-    for (auto* f : { "close.wav", "mid.wav", "room.wav" })
-    {
-        juce::ValueTree mic ("file");
-        mic.setProperty ("FileName", addRampFile (f), nullptr);
-        sample.appendChild (mic, nullptr);
-    }
-
+    const auto sample = makeMultiMicSample ({ addRampFile ("close.wav"), addRampFile ("mid.wav"), addRampFile ("room.wav") });
     getMap().loadFromTree (makeMap ("Mics", { sample }));
     ASSERT_EQ (sampler->getNumMicPositions(), 3);
     ASSERT_NE (dynamic_cast<MultiMicModulatorSamplerVoice*> (sampler->getVoiceAt (0)), nullptr);
@@ -335,6 +328,91 @@ TEST_F (SamplerVoiceTest, SharedVoiceBuffersAreSizedBeforeAnyVoiceRenders)
     EXPECT_EQ (&sampler->getTemporaryVoiceBuffer(), before);
     EXPECT_EQ (sampler->getTemporaryVoiceBuffer().getNumSamples(), size);
     EXPECT_NEAR (out.getSample (0, 500), rampValue (500 * 16), 1.0e-6f);
+}
+
+TEST_F (SamplerVoiceTest, GroupLayerGainsShapeTheVoice)
+{
+    // One cross-fade layer of two groups on controller 1: 127 silences group "a", 0 leaves it
+    // whole; with a fade time the change glides over the block.
+    juce::ValueTree layer ("Layer");
+    layer.setProperty ("type", "XFade", nullptr);
+    layer.setProperty ("tokens", "a,b", nullptr);
+    layer.setProperty ("fader", "Linear", nullptr);
+    layer.setProperty ("fadeTime", 0.0, nullptr);
+
+    juce::ValueTree layers ("Layers");
+    layers.appendChild (layer, nullptr);
+
+    auto map = makeMap ("XF", { makeRampSample ("a.wav", 1) });
+    map.appendChild (layers, nullptr);
+    getMap().loadFromTree (map);
+    ASSERT_NE (sampler->getComplexGroupManager(), nullptr);
+    ASSERT_EQ (sampler->getComplexGroupManager()->getNumGainLayers(), 1);
+
+    const auto controller = [] (int value) { return KobuEvent (KobuEvent::Type::Controller, 1, 1, (uint8_t) value); };
+
+    auto out = render ({ controller (127), noteOn (60, 1) });
+    EXPECT_EQ (countActiveVoices(), 1);
+    EXPECT_LT (out.getMagnitude (0, voiceTestBlockSize), 1.0e-6f) << "group a is faded out";
+    render ({ noteOff (60, 1) });
+    render();
+
+    out = render ({ controller (0), noteOn (60, 2) });
+    EXPECT_NEAR (out.getSample (0, 100), rampValue (100), 1.0e-6f) << "group a plays whole";
+
+    // A fade time: the next block falls from the old gain towards the new one.
+    sampler->getComplexGroupManager()->getLayer (0)->layerTree.setProperty ("fadeTime", 20.0, nullptr);
+    out = render ({ controller (127) });
+
+    const auto gainAt = [&out] (int i) { return out.getSample (0, i) / rampValue (voiceTestBlockSize + i); };
+    EXPECT_GT (gainAt (8), gainAt (voiceTestBlockSize - 1));
+    EXPECT_GT (gainAt (voiceTestBlockSize - 1), 0.0f);
+    EXPECT_LT (gainAt (voiceTestBlockSize - 1), 1.0f);
+
+    for (int i = 1; i < voiceTestBlockSize; ++i)
+        ASSERT_LE (gainAt (i), gainAt (i - 1) + 1.0e-5f) << "a glide, not a step: " << i;
+}
+
+TEST_F (SamplerVoiceTest, AStretchedNoteStartsItsEnvelopesAgainWhenItsPreRollEnds)
+{
+    // The sampler's voice reset, counted.
+    struct CountingSampler : public ModulatorSampler
+    {
+        using ModulatorSampler::ModulatorSampler;
+
+        void resetVoice (bool resetAll, int voiceIndex) override
+        {
+            (resetAll ? preRollStarts : envelopeRestarts).fetch_add (1);
+            lastVoice.store (voiceIndex);
+            ModulatorSampler::resetVoice (resetAll, voiceIndex);
+        }
+
+        std::atomic<int> preRollStarts { 0 }, envelopeRestarts { 0 }, lastVoice { -1 };
+    };
+
+    CountingSampler stretched (&mc, "Stretched", 4);
+    setUpSampler (stretched);
+    stretched.getSampleMap()->loadFromTree (makeMap ("Stretch", { makeRampSample ("stretch.wav") }));
+
+    ModulatorSampler::TimestretchOptions o;
+    o.mode = ModulatorSampler::TimestretchOptions::VoiceStart;
+    stretched.setTimestretchOptions (o);
+
+    render ({ noteOn (60, 1) }, &stretched);
+    EXPECT_EQ (stretched.preRollStarts.load(), 1);
+
+    auto* voice = stretched.getSamplerVoice (0);
+    ASSERT_TRUE (waitUntil ("the pre-roll on the loading thread",
+                            [voice] { return ! voice->getStreamingVoice().isWaitingForStretchPreparation(); }));
+
+    // The loading thread only leaves word; the voice's next block starts the envelopes again.
+    EXPECT_EQ (stretched.envelopeRestarts.load(), 0);
+    render ({}, &stretched);
+    EXPECT_EQ (stretched.envelopeRestarts.load(), 1);
+    EXPECT_EQ (stretched.lastVoice.load(), voice->getVoiceIndex());
+
+    render ({}, &stretched);
+    EXPECT_EQ (stretched.envelopeRestarts.load(), 1) << "once per pre-roll";
 }
 
 TEST_F (SamplerVoiceTest, TimestretchOptionsReadTheirJsonForm)

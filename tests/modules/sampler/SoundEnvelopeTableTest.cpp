@@ -241,6 +241,11 @@ TEST_F (SoundEnvelopeTableTest, TheLowPassTableFiltersTheVoice)
     sound->setSampleProperty ("LowPassTable", curveText (1.0f, 1.0f), false);
     const auto open = playOneBlock();
     EXPECT_GT (peakToPeak (open), 0.6f);
+
+    // The filter bank goes with the sounds.
+    ASSERT_NE (sampler->getEnvelopeFilters(), nullptr);
+    sampler->deleteAllSounds();
+    EXPECT_EQ (sampler->getEnvelopeFilters(), nullptr);
 }
 
 TEST_F (SoundEnvelopeTableTest, ALoopingVoiceReadsTheTableInsideItsLoop)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace kobu::test
@@ -27,12 +28,15 @@ namespace
         std::vector<double> depthValues;
         int numPrepares = 0;
 
-        void clear() { blockLengths.clear(); depthValues.clear(); numPrepares = 0; }
+        /** Each data slot's last block, with the number of blocks received, by slot index. */
+        std::map<int, std::pair<brel::ExternalData, int>> dataSlots;
+
+        void clear() { blockLengths.clear(); depthValues.clear(); numPrepares = 0; dataSlots.clear(); }
     };
 
     ProbeLog probeLog;
 
-    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad };
+    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad, Tables };
 
     vantra::parameter::Definition makeParameter (void* object, int index, const char* name, float min, float max,
                                                  float defaultValue, float skew, float step,
@@ -86,6 +90,13 @@ namespace
         template <typename FD>
         void processFrame (FD&) noexcept {}
 
+        void setExternalData (const brel::ExternalData& d, int index)
+        {
+            auto& slot = probeLog.dataSlots[index];
+            slot.first = d;
+            ++slot.second;
+        }
+
         void createParameters (juce::Array<vantra::parameter::Definition>& list)
         {
             auto setGain = [] (void* o, double v) { static_cast<ProbeNetwork*> (o)->gain = (float) v; };
@@ -125,6 +136,18 @@ namespace
             registerNode<ProbeNetwork<Probe::Reserved>> ("Reserved");
             registerNode<ProbeNetwork<Probe::Modulated>> ("Modulated");
             registerNode<ProbeNetwork<Probe::Quad>> ("Quad");
+            registerWithTables ("TwoTables", 2);
+            registerWithTables ("OneTable", 1);
+        }
+
+        /** A network with data slots for this number of tables. */
+        void registerWithTables (const juce::String& id, int numTables)
+        {
+            Item item;
+            item.id = id;
+            item.monoCreator = [] (vantra::OpaqueNode* n) { n->create<ProbeNetwork<Probe::Tables>>(); };
+            item.numDataObjects[(int) brel::ExternalData::DataType::Table] = numTables;
+            addItem (std::move (item));
         }
     };
 
@@ -213,7 +236,8 @@ TEST_F (HardcodedMasterFXTest, LoadingPublishesTheParametersAsAttributes)
     EXPECT_EQ (fx->getAttribute (0), 1.0f);
     EXPECT_EQ (fx->getAttribute (1), 0.5f);
     EXPECT_EQ (fx->getAttribute (2), 0.0f);
-    EXPECT_EQ (fx->getEffectBroadcaster().getLastValue(), std::make_tuple (juce::String ("Gain"), 1, true));
+    EXPECT_EQ (fx->getEffectBroadcaster().getLastValue(), std::make_tuple (juce::String ("Gain"), 0, true))
+        << "a network without data meets empty data lists: no layout change";
 
     const auto properties = fx->getParameterProperties();
     ASSERT_EQ (properties.size(), 2);
@@ -405,6 +429,124 @@ TEST_F (HardcodedMasterFXTest, ProductNetworksLoadAndRestoreByName)
     }
 }
 
+TEST_F (HardcodedMasterFXTest, ARestoredNetworkStartsFromItsRestoredValues)
+{
+    // The gate at "1/64T" (about 21 ms at 120 bpm) opens within its first period; had the
+    // restore left the rhythm of the defaults counting ("1/1", two seconds), the first
+    // second would stay closed.
+    auto slot = std::make_unique<HardcodedMasterFX> (&mc, "Rhythm");
+    auto* s = owner->add (slot.release());
+    owner->prepareToPlay (44100.0, 256);
+
+    auto v = s->storeAsValueTree();
+    v.setProperty ("Network", "Gate", nullptr);
+    v.setProperty ("Tempo", 18.0, nullptr);
+    s->restoreFromValueTree (v);
+    ASSERT_EQ (s->getCurrentEffectId(), "Gate");
+
+    int firstOpenBlock = -1;
+
+    for (int block = 0; block < 172 && firstOpenBlock < 0; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 256);
+
+        s->renderWholeBuffer (buffer);
+
+        if (buffer.getMagnitude (0, 256) > 0.25f)
+            firstOpenBlock = block;
+    }
+
+    EXPECT_GE (firstOpenBlock, 0) << "closed for a whole second";
+    EXPECT_LT (firstOpenBlock, 8);
+}
+
+TEST_F (HardcodedMasterFXTest, DataObjectsOutliveNetworksAndFillTheirSlotsByIndex)
+{
+    ASSERT_TRUE (fx->setEffect ("TwoTables", false));
+    EXPECT_EQ (std::get<1> (fx->getEffectBroadcaster().getLastValue()), 1) << "two tables where the host had none";
+    ASSERT_EQ (fx->getNumDataObjects (brel::ExternalData::DataType::Table), 2);
+    EXPECT_EQ (fx->getNumDataSlots(), 2);
+
+    auto* first = fx->getTable (0);
+    auto* second = fx->getTable (1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    for (auto [index, table] : { std::pair { 0, first }, std::pair { 1, second } })
+    {
+        EXPECT_EQ (probeLog.dataSlots[index].first.obj, table);
+        EXPECT_EQ (probeLog.dataSlots[index].first.data, table->getReadPointer());
+        EXPECT_EQ (probeLog.dataSlots[index].first.numSamples, table->getTableSize());
+    }
+
+    // A changed table reaches its slot again.
+    const int before = probeLog.dataSlots[1].second;
+    second->addTablePoint (0.5f, 0.25f);
+    second->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationSync);
+    EXPECT_GT (probeLog.dataSlots[1].second, before);
+
+    // One table after two: the first is reused with its points, the second stays unused.
+    const auto secondContent = second->exportData();
+    probeLog.clear();
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
+    EXPECT_EQ (std::get<1> (fx->getEffectBroadcaster().getLastValue()), 1);
+    EXPECT_EQ (fx->getNumDataObjects (brel::ExternalData::DataType::Table), 2);
+    EXPECT_EQ (fx->getNumDataSlots(), 1);
+    EXPECT_EQ (fx->getTable (0), first);
+    EXPECT_EQ (probeLog.dataSlots.size(), 1u);
+
+    // Back to two: both tables with their content, and the lists already fit.
+    ASSERT_TRUE (fx->setEffect ("TwoTables", false));
+    EXPECT_EQ (std::get<1> (fx->getEffectBroadcaster().getLastValue()), 0);
+    EXPECT_EQ (fx->getTable (1), second);
+    EXPECT_EQ (second->exportData(), secondContent);
+
+    // The stored tree carries the tables' content, and a fresh host gets it back.
+    const auto stored = fx->storeAsValueTree();
+    const auto tables = stored.getChildWithName ("Tables");
+    ASSERT_EQ (tables.getNumChildren(), 2);
+    EXPECT_EQ (tables.getChild (1).getType(), juce::Identifier ("Table"));
+    EXPECT_EQ (tables.getChild (1).getProperty ("EmbeddedData").toString(), secondContent);
+    EXPECT_FALSE (stored.getChildWithName ("SliderPacks").isValid()) << "an empty container is not written";
+
+    auto restored = std::make_unique<HardcodedMasterFX> (&mc, "Restored");
+    restored->setNetworkFactory (std::make_unique<ProbeFactory>());
+    restored->restoreFromValueTree (stored);
+    ASSERT_EQ (restored->getNumDataObjects (brel::ExternalData::DataType::Table), 2);
+    EXPECT_EQ (restored->getTable (1)->exportData(), secondContent);
+
+    // Past the end of a list a getter appends one object, whatever the index.
+    auto fresh = std::make_unique<HardcodedMasterFX> (&mc, "Fresh");
+    auto* appended = fresh->getTable (5);
+    ASSERT_NE (appended, nullptr);
+    EXPECT_EQ (fresh->getNumDataObjects (brel::ExternalData::DataType::Table), 1);
+    EXPECT_EQ (fresh->getTable (0), appended);
+}
+
+TEST_F (HardcodedMasterFXTest, TempoSourceMeasuresQuarterNotesFromTheClock)
+{
+    auto& clock = mc.getMasterClock();
+    clock.sampleRate = 44100.0;
+    clock.position = 44100;
+    clock.bpm = 120.0;
+
+    clock.state = MasterClock::Stopped;
+    EXPECT_EQ (fx->getTempoSyncer().getPositionInQuarters (22050), 0.0);
+
+    clock.state = MasterClock::InternalClock;
+    EXPECT_DOUBLE_EQ (fx->getTempoSyncer().getPositionInQuarters (22050), 1.0);
+
+    clock.bpm = 0.0;
+    EXPECT_DOUBLE_EQ (fx->getTempoSyncer().getPositionInQuarters (22050), 1.0) << "a tempo of 0 counts as 120 bpm";
+
+    clock.state = MasterClock::Stopped;
+    clock.bpm = 120.0;
+    clock.position = 0;
+}
+
 TEST_F (HardcodedMasterFXTest, ExtraModulationIsAppliedPerChunkOfTheModulationBlockSize)
 {
     ASSERT_TRUE (fx->setEffect ("Modulated", false));
@@ -426,6 +568,11 @@ TEST_F (HardcodedMasterFXTest, ExtraModulationIsAppliedPerChunkOfTheModulationBl
     EXPECT_EQ (probeLog.blockLengths, (std::vector<int> { 32, 32, 32, 4 }));
     ASSERT_EQ (probeLog.depthValues.size(), 4u);
     EXPECT_DOUBLE_EQ (probeLog.depthValues[0], 9.0) << "9.5 truncated to a multiple of the step 3";
+
+    // The display of the modulated parameter asks its chain; the others have none.
+    EXPECT_NE (fx->getModulationQueryFunction (0), nullptr);
+    EXPECT_EQ (fx->getModulationQueryFunction (1), nullptr);
+    EXPECT_EQ (fx->getModulationQueryFunction (16), nullptr);
 }
 
 TEST_F (HardcodedMasterFXTest, ModulatedParameterFollowsItsRange)

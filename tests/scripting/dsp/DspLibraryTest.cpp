@@ -74,6 +74,7 @@ TEST_F (DspLibraryTest, LibraryNamesOutsideLettersDigitsUnderscoreAndMinusAreRef
 
 TEST_F (DspLibraryTest, WithoutTheSwitchALibraryIsNotOpenedEvenWhenItsFileIsThere)
 {
+    const ScopedModuleLibraries off (false);
     installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp");
 
     run ("var f = Libraries.load(\"testdsp\"); var code = f.getErrorCode(); var missing = f.MissingLibrary;");

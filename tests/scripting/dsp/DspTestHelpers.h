@@ -54,11 +54,11 @@ protected:
     }
 };
 
-/** Switches the loading of module libraries on for a test and off again afterwards. */
+/** Switches the loading of module libraries on (or off) for a test and back afterwards. */
 struct ScopedModuleLibraries
 {
-    ScopedModuleLibraries()     { DspFactoryRegistry::setModuleLibrariesAllowed (true); }
-    ~ScopedModuleLibraries()    { DspFactoryRegistry::setModuleLibrariesAllowed (false); }
+    explicit ScopedModuleLibraries (bool allowed = true)    { DspFactoryRegistry::setModuleLibrariesAllowed (allowed); }
+    ~ScopedModuleLibraries()    { DspFactoryRegistry::setModuleLibrariesAllowed (DspFactoryRegistry::moduleLibrariesAllowedByDefault); }
 };
 
 } // namespace kobu::test

@@ -95,7 +95,7 @@ void ComplexGroupManager::CachedGroup::rebuild (const juce::Array<SynthSoundWith
 
 //==============================================================================
 ComplexGroupManager::ScopedUpdateDelayer::ScopedUpdateDelayer (ComplexGroupManager& m)
-    : manager (m), wasDelayed (m.updatesDelayed)
+    : manager (m), lock (m.buildLock), wasDelayed (m.updatesDelayed)
 {
     manager.updatesDelayed = true;
 }
@@ -291,6 +291,8 @@ juce::Result ComplexGroupManager::addLayer (const juce::ValueTree& layerTree)
 
 void ComplexGroupManager::onLayerTreeChange (juce::ValueTree& child, bool wasAdded)
 {
+    const juce::ScopedLock bl (buildLock);
+
     if (wasAdded)
     {
         lastResult = createLayer (child);
@@ -491,18 +493,8 @@ juce::Result ComplexGroupManager::createLayer (const juce::ValueTree& constChild
 
 void ComplexGroupManager::onLayerPropertyChange()
 {
-    juce::OwnedArray<Layer> old;
-
-    {
-        ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
-        eventLayers.clear();
-        voiceStartLayers.clear();
-        gainLayers.clear();
-        old.swapWith (layers);
-    }
-
-    while (! old.isEmpty())
-        old.removeLast();
+    const juce::ScopedLock bl (buildLock);
+    deleteAllLayers();
 
     auto result = juce::Result::ok();
 
@@ -532,6 +524,10 @@ void ComplexGroupManager::deleteAllLayers()
         gainLayers.clear();
         old.swapWith (layers);
     }
+
+    // Deleted outside the lock, the last one first.
+    while (! old.isEmpty())
+        old.removeLast();
 }
 
 juce::Result ComplexGroupManager::setLayerRole (Layer& layer, int roleFlag, bool shouldHaveRole)
@@ -544,6 +540,7 @@ juce::Result ComplexGroupManager::setLayerRole (Layer& layer, int roleFlag, bool
     if (list == nullptr)
         return juce::Result::fail ("Unknown layer role");
 
+    const juce::ScopedLock bl (buildLock);
     ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
 
     if (! shouldHaveRole)
@@ -577,6 +574,8 @@ void ComplexGroupManager::clearActiveValues() noexcept
 
 void ComplexGroupManager::rebuildLayout()
 {
+    const juce::ScopedLock bl (buildLock);
+
     if (updatesDelayed)
         return;
 
@@ -666,8 +665,19 @@ void ComplexGroupManager::forEachSound (const std::function<void (SynthSoundWith
             f (*s);
 }
 
+void ComplexGroupManager::rebuildFromNotification()
+{
+    const juce::ScopedTryLock bl (buildLock);
+
+    if (bl.isLocked())
+        rebuildCachedGroups();
+    else
+        updater.triggerAsyncUpdate();
+}
+
 void ComplexGroupManager::rebuildCachedGroups()
 {
+    const juce::ScopedLock bl (buildLock);
     juce::Array<Layer*> cachedLayers;
 
     for (auto* l : layers)
@@ -979,6 +989,17 @@ bool ComplexGroupManager::applyGainModulation (const KobuEvent& e, int voiceInde
     return changed;
 }
 
+int ComplexGroupManager::getCrossfadeTableIndex (std::uint64_t bitmask)
+{
+    ScopedAudioRead sr (*this);
+
+    if (tableFadeLayerIndex >= (uint8_t) layers.size())
+        return -1;
+
+    const auto value = getSoundValue (*layers.getUnchecked (tableFadeLayerIndex), bitmask);
+    return value == ignoreValue ? 254 : (int) value - 1;
+}
+
 //==============================================================================
 SynthSoundWithBitmask* ComplexGroupManager::getVoiceSound (const ModulatorSynthVoice& v) noexcept
 {
@@ -1033,6 +1054,7 @@ void ComplexGroupManager::fadeOutVoice (ModulatorSynthVoice& v, double seconds) 
 //==============================================================================
 void ComplexGroupManager::prepare (const ProcessSpecs& specs)
 {
+    const juce::ScopedLock bl (buildLock);
     processSpecs = specs;
     processSpecs.voiceIndex = nullptr;
     prepareLayers();
@@ -1040,6 +1062,8 @@ void ComplexGroupManager::prepare (const ProcessSpecs& specs)
 
 void ComplexGroupManager::prepareLayers()
 {
+    const juce::ScopedLock bl (buildLock);
+
     if (! processSpecs.isPrepared())
         return;
 
@@ -1068,6 +1092,7 @@ void ComplexGroupManager::prepareLayers()
 
 void ComplexGroupManager::setGlobalModulatorSource (GlobalModulatorSource* source)
 {
+    const juce::ScopedLock bl (buildLock);
     ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
     globalModSource = source;
 

@@ -56,8 +56,10 @@ class ModulatorSampler;
     read side it takes (spinning only while another thread swaps a list). Layer creation and
     deletion, the layout and the replacement of the cached lookup take the write side, build
     everything aside first, and free what they replaced only after the audio thread has left
-    it. Tree changes and rebuilds run on the message thread (or the thread that edits the
-    tree).
+    it. Tree changes and rebuilds run on the message thread, on the sample-loading thread (a
+    map that brings its layers) or on a script thread; a build lock lets them take turns, and
+    the sample map's news, which arrive on the message thread, never wait for it: while another
+    thread is changing the layers they rebuild once that thread is done.
 */
 class ComplexGroupManager : public ModulatorSynth::SoundCollectorBase,
                             public SampleMap::Listener
@@ -228,6 +230,7 @@ public:
 
     private:
         ComplexGroupManager& manager;
+        const juce::ScopedLock lock;    // the layers change as a whole for other threads
         const bool wasDelayed;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedUpdateDelayer)
@@ -362,6 +365,11 @@ public:
     bool applyGainModulation (const KobuEvent& e, int voiceIndex, float* gainValues, int startIndex, int numValues,
                               std::uint64_t bitmask, bool isFirstBlock) KOBU_NONBLOCKING;
 
+    /** The crossfade table of a sound: its group in the TableFade layer minus 1, 254 when it
+        ignores that layer, -1 without such a layer.
+    */
+    int getCrossfadeTableIndex (std::uint64_t bitmask) KOBU_NONBLOCKING;
+
     /** Keeps a note-off from the voices (a release trigger fades them itself). */
     void consumeNoteOff (uint16_t eventId) noexcept     { consumedNoteOff = (int) eventId; }
 
@@ -428,10 +436,10 @@ public:
     //==============================================================================
     // Sample map listener
 
-    void sampleMapChanged (PoolHelpers::Reference) override     { rebuildCachedGroups(); }
+    void sampleMapChanged (PoolHelpers::Reference) override     { rebuildFromNotification(); }
     void samplePropertyChanged (ModulatorSamplerSound* sound, const juce::Identifier& id, const juce::var& newValue) override;
-    void sampleAmountChanged() override                         { rebuildCachedGroups(); }
-    void sampleMapCleared() override                            { rebuildCachedGroups(); }
+    void sampleAmountChanged() override                         { rebuildFromNotification(); }
+    void sampleMapCleared() override                            { rebuildFromNotification(); }
 
     /** Takes the read side of the state lock for the audio thread (again for the thread that
         holds it already, e.g. inside a release trigger's own note-on).
@@ -478,7 +486,7 @@ private:
     struct Updater : public juce::AsyncUpdater
     {
         explicit Updater (ComplexGroupManager& m) : manager (m) {}
-        void handleAsyncUpdate() override   { manager.rebuildCachedGroups(); }
+        void handleAsyncUpdate() override   { manager.rebuildFromNotification(); }
         ComplexGroupManager& manager;
     };
 
@@ -486,6 +494,11 @@ private:
     void onLayerPropertyChange();
     juce::Result createLayer (const juce::ValueTree& child);
     void deleteAllLayers();
+
+    /** Rebuilds the lookup at once, or, while another thread is changing the layers (a map
+        that installs its layers on the loading thread), once that has ended.
+    */
+    void rebuildFromNotification();
 
     /** Clears the active values (cachedFilter stays). */
     void clearActiveValues() noexcept;
@@ -531,6 +544,12 @@ private:
     juce::WeakReference<GlobalModulatorSource> globalModSource;
 
     ReadWriteSpinLock stateLock;
+
+    /** Keeps the threads that change the layers, lay them out or rebuild the lookup (the
+        message thread, the sample-loading thread, a script thread) from doing so at once.
+        Never taken by the audio thread; always taken before the state lock.
+    */
+    juce::CriticalSection buildLock;
     std::atomic<juce::Thread::ThreadID> audioReader { nullptr };
 
     juce::Result lastResult = juce::Result::ok();

@@ -97,6 +97,8 @@ void ComplexGroupManager::Layer::setPropertiesToWatch (ComplexGroupManager& m, c
                                  [this, &m] (const juce::Identifier& id, const juce::var& newValue)
                                  {
                                      // The audio thread never sees a layer in the middle of a change.
+                                     // The manager's build lock comes first, as everywhere.
+                                     const juce::ScopedLock bl (m.buildLock);
                                      ReadWriteSpinLock::ScopedWriteLock sl (m.getStateLock());
                                      onPropertyChange (id, newValue);
                                  });

@@ -3,6 +3,7 @@
 // neither lock nor block).
 
 #include "GroupManagerTestHelpers.h"
+#include "RealtimeRenderHelpers.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "support/AllocationCounter.h"
@@ -107,23 +108,57 @@ TEST_F (ComplexGroupManagerRealtimeTest, RenderingNotesThroughTheManagerTouchesN
         KobuEvent e (KobuEvent::Type::NoteOn, 1, (uint8_t) (60 + block % 2), 100);
         e.setEventId ((uint16_t) (block + 1));
         events.addEvent (e);
-        out.clear();
 
-        {
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                synth->renderWithModulators (out, events);
-            }
-
-            heapCalls += allocations.getCount();
-        }
-
+        heapCalls += renderCountingHeapCalls (*synth, out, events);
         mc.advanceUptime ((double) blockSize / sampleRate);
     }
 
     EXPECT_GT (synth->getNumActiveVoices(), 0);
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (heapCalls, 0);
+    }
+}
+
+TEST_F (ComplexGroupManagerRealtimeTest, ALegatoTransitionBetweenUnscannedSoundsTouchesNoHeap)
+{
+    // Sustain samples of 60 to 62 ignore the layer (bits 0-1, ignore bit 2); the interval
+    // from 60 sits on key 62. None of these sounds has sample data, so none was scanned for
+    // zero crossings: the transition must treat them as sounds without any, not add them.
+    constexpr std::uint64_t sustain = 1u << 2;
+
+    for (int key = 60; key <= 62; ++key)
+        synth->addSound (new TestGroupSound (key, key, sustain));
+
+    synth->addSound (new TestGroupSound (62, 62, 1));
+    manager->rebuildCachedGroups();
+    add (makeLayer ("Legato", "", { { "ignorable", true } }));
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    KobuEventBuffer events;
+    int heapCalls = 0;
+    int entriesAfterTransition = 0;
+
+    const std::vector<std::vector<KobuEvent>> blocks = { { noteOn (60, 0, 1) }, { noteOn (62, 0, 2) },
+                                                         { noteOff (62, 0, 2), noteOff (60, 8, 1) } };
+
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        events.clear();
+
+        for (const auto& e : blocks[b])
+            events.addEvent (e);
+
+        heapCalls += renderCountingHeapCalls (*synth, out, events);
+
+        if (b == 1)
+            entriesAfterTransition = manager->getNumGroupStartEntries();
+
+        mc.advanceUptime ((double) blockSize / sampleRate);
+    }
+
+    EXPECT_EQ (entriesAfterTransition, 2) << "the interval's and the sustain sample's start values";
 
     if (ScopedAllocationCounter::canCount())
     {

@@ -1,7 +1,9 @@
 // The message thread rebuilds the group manager's lookup and re-creates its layers in a loop
 // while an audio thread collects sounds, passes events and applies layer gains: the audio
 // thread must never read a lookup or a layer that is being replaced (ThreadSanitizer and
-// AddressSanitizer find any such read).
+// AddressSanitizer find any such read). A third thread brings the sample map's news, as the
+// message thread does while a map installs its layers on the loading thread: the two must
+// never rebuild at once.
 
 #include "GroupManagerTestHelpers.h"
 
@@ -62,6 +64,18 @@ TEST_F (ComplexGroupManagerStressTest, CollectingWhileTheLookupAndTheLayersAreRe
         }
     });
 
+    std::atomic<int> news { 0 };
+
+    std::thread notifier ([&]
+    {
+        while (! stop.load())
+        {
+            manager->sampleAmountChanged();
+            ++news;
+            std::this_thread::yield();
+        }
+    });
+
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
 
     for (int i = 0; i < 150; ++i)
@@ -83,14 +97,16 @@ TEST_F (ComplexGroupManagerStressTest, CollectingWhileTheLookupAndTheLayersAreRe
     const int seen = notes.load();
     const auto waitUntil = juce::Time::getMillisecondCounter() + 20000;
 
-    while (notes.load() < seen + 10 && juce::Time::getMillisecondCounter() < waitUntil)
+    while ((notes.load() < seen + 10 || news.load() == 0) && juce::Time::getMillisecondCounter() < waitUntil)
         std::this_thread::yield();
 
     stop = true;
     audio.join();
+    notifier.join();
 
     EXPECT_GE (notes.load(), seen + 10) << "the audio thread stopped collecting";
     EXPECT_GT (found.load(), 0);
+    EXPECT_GT (news.load(), 0);
     EXPECT_EQ (manager->getNumLayers(), 3);
 }
 

@@ -457,6 +457,19 @@ TEST_F (GroupManagerTest, CustomGroupGainGlidesOverTheFadeTime)
     EXPECT_FALSE (manager->applyGainModulation (e, 5, gains.data(), 0, n, 0, false));
 }
 
+TEST_F (GroupManagerTest, TheTableFadeLayerNamesTheCrossfadeTable)
+{
+    EXPECT_EQ (manager->getCrossfadeTableIndex (1), -1);
+
+    add (makeLayer ("RR", "1,2"));
+    add (makeLayer ("TableFade", "p,mf,f", { { "ignorable", true } }));
+
+    EXPECT_EQ (manager->getCrossfadeTableIndex (inLayer (1, 1)), 0);
+    EXPECT_EQ (manager->getCrossfadeTableIndex (inLayer (1, 3) | inLayer (0, 2)), 2);
+    EXPECT_EQ (manager->getCrossfadeTableIndex (inLayer (1, 255)), 254);
+    EXPECT_EQ (manager->getCrossfadeTableIndex (inLayer (0, 1)), -1);   // in no group of the layer
+}
+
 //==============================================================================
 struct FadeCase
 {
@@ -491,7 +504,8 @@ INSTANTIATE_TEST_SUITE_P (Faders, XFadeGainTest, ::testing::Values (
     FadeCase { "Overlap", 2, 1, 0.5f, 1.0f },
     FadeCase { "Overlap", 2, 2, 0.5f, 1.0f },
     FadeCase { "Overlap", 2, 2, 0.1f, 0.2f },
-    // More than two groups: every group has its own audible segment.
+    // More than two groups: every group has its own audible segment (one group: all of it).
+    FadeCase { "Overlap", 1, 1, 0.3f, 1.0f },
     FadeCase { "Overlap", 3, 3, 1.0f, 1.0f },
     FadeCase { "Overlap", 3, 2, 0.5f, 1.0f },
     FadeCase { "Overlap", 3, 1, 0.5f, 0.0f },
@@ -753,6 +767,7 @@ TEST_F (GroupManagerTest, ALegatoLayerNeedsSoundsAndIsNeverPurgable)
     r = manager->addLayer (makeLayer ("Legato", "", { { "purgable", true }, { "id", "other" } }));
     EXPECT_EQ (r.getErrorMessage(), "Legato intervals should not be purgable");
     EXPECT_EQ (manager->getNumLayers(), 0);
+    EXPECT_EQ (manager->getLayersTree().getNumChildren(), 2);
 }
 
 } // namespace

@@ -26,6 +26,9 @@ int runDspScriptInput (const std::uint8_t* data, std::size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
+    // Debug builds load module libraries by default; the bytes must never open one.
+    DspFactoryRegistry::setModuleLibrariesAllowed (false);
+
     KobuJavascriptEngine engine;
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (50));
     DspFactory::LibraryLoader::registerIn (engine, nullptr);

@@ -180,6 +180,21 @@ TEST_F (FixObjectStackViewerTest, CellTextsAreLiteralsOfTheMemberType)
         EXPECT_EQ (Stack::Viewer::getCellText (c.value, c.type), juce::String (c.text));
 }
 
+TEST_F (FixObjectStackViewerTest, CellsUseAMonospacedFontForMenlo)
+{
+    const auto font = Stack::Viewer::getCellFont();
+
+    ASSERT_NE (font.getTypefacePtr(), nullptr) << "\"Menlo\" must name an embedded face on every platform";
+    EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
+
+    // Digits, a narrow and a wide letter take the same width, as in a column of numbers.
+    const auto width = font.getStringWidthFloat ("0000");
+    EXPECT_GT (width, 0.0f);
+
+    for (const char* text : { "1111", "iiii", "WWWW", "-.f5" })
+        EXPECT_FLOAT_EQ (font.getStringWidthFloat (text), width) << text;
+}
+
 TEST_F (FixObjectStackViewerTest, RowsInUseAndFlashingCellsPaintBrighter)
 {
     makeStack ("{\"x\": 0}", 3);

@@ -96,12 +96,17 @@ juce::String Stack::Viewer::getCellText (const juce::var& value, int type)
     return vantra::NumberFormatting::toStringWithDecimals (value, type == Float ? (int) vantra::NumberFormatting::FloatType : 0);
 }
 
+juce::Font Stack::Viewer::getCellFont()
+{
+    return juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+}
+
 void Stack::Viewer::paint (juce::Graphics& g)
 {
     auto area = getLocalBounds();
 
     const auto headerFont = StaticTypefaces::getDefaultFont (14.0f);
-    const auto cellFont = juce::Font (StaticTypefaces::get (StaticTypefaces::Face::code)).withHeight (14.0f);
+    const auto cellFont = getCellFont();
 
     // The header: an empty corner above the indexes, then one cell per column.
     {

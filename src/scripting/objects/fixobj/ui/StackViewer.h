@@ -50,6 +50,11 @@ public:
     /** The text of a value in a cell: floats as literals ("2.f", "0.25f"), others as integers. */
     static juce::String getCellText (const juce::var& value, int type);
 
+    /** The font of the indexes and the values: "Menlo" at height 14 (the framework's embedded
+        monospaced face stands in for it).
+    */
+    static juce::Font getCellFont();
+
     juce::StringArray columnNames;
     juce::OwnedArray<Row> rows;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "networks/compiled/PlaceholderGain.h"
-#include "networks/compiled/PlaceholderRamp.h"
+#include "PlaceholderGain.h"
+#include "PlaceholderRamp.h"
 #include "nodegraph/container/chain.h"
 #include "nodegraph/parameter/empty.h"
 #include "nodegraph/parameter/list.h"
@@ -15,7 +15,7 @@
 namespace project::placeholder
 {
 
-/** A placeholder network fixed to two channels and processed frame by frame: a ramp at
+/** A small network of the compiled containers, for the factory tests, fixed to two channels and processed frame by frame: a ramp at
     control rate rises by "Rate" on every frame and modulates a gain, then "Depth" scales the
     result. Output sample i = input × ramp value after i + 1 steps × Depth.
 

@@ -8,7 +8,7 @@
 namespace project::placeholder
 {
 
-/** A gain node of the placeholder networks: every channel is multiplied by parameter 0 (a
+/** A gain node of the small test networks: every channel is multiplied by parameter 0 (a
     linear factor, 1 at first), kept for each of NumVoices voices.
 */
 template <int NumVoices>

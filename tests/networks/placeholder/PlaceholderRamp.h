@@ -5,7 +5,7 @@
 namespace project::placeholder
 {
 
-/** A modulation source of the placeholder networks: a value that rises by parameter 0 on
+/** A modulation source of the small test networks: a value that rises by parameter 0 on
     every frame it runs and wraps from 1 back into 0 ... 1. Each step is a new modulation value.
 */
 struct PlaceholderRamp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "networks/compiled/PlaceholderGain.h"
+#include "PlaceholderGain.h"
 #include "nodegraph/container/chain.h"
 #include "nodegraph/parameter/plain.h"
 #include "nodegraph/wrap/fix.h"
@@ -8,7 +8,7 @@
 namespace project::placeholder
 {
 
-/** A placeholder network fixed to two channels: one gain, parameter 0 "Gain" (0 ... 2). */
+/** A small network of the compiled containers, for the factory tests, fixed to two channels: one gain, parameter 0 "Gain" (0 ... 2). */
 template <int NV>
 struct StereoGainNetwork : public vantra::container::chain<vantra::parameter::plain<PlaceholderGain<NV>, 0>,
                                                            vantra::wrap::fix<2, PlaceholderGain<NV>>>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/events/KobuEvent.h"
-#include "networks/compiled/PlaceholderGain.h"
+#include "PlaceholderGain.h"
 #include "nodegraph/container/chain.h"
 #include "nodegraph/container/multi.h"
 #include "nodegraph/container/split.h"
@@ -19,7 +19,7 @@
 namespace project::placeholder
 {
 
-/** A placeholder network fixed to two channels, processed in blocks of 32 samples: a split
+/** A small network of the compiled containers, for the factory tests, fixed to two channels, processed in blocks of 32 samples: a split
     whose first branch scales both channels by 1 - Balance and whose second branch passes the
     left channel scaled by Balance and silences the right one; then the Level.
 

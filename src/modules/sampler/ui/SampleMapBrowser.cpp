@@ -1,0 +1,100 @@
+#include "modules/sampler/ui/SampleMapBrowser.h"
+
+#include "core/modules/Processor.h"
+
+namespace kobu
+{
+
+SampleMapBrowser::SampleMapBrowser (MainController* mc, FloatingTile* parentTile)
+    : FloatingTileContent (mc, parentTile),
+      scriptProcessor (findScriptProcessor (parentTile))
+{
+    auto& colours = getColourHolder();
+
+    for (auto [id, colour] : { std::pair { ColourHolder::bgColour, juce::Colour (0xf7000000) },
+                               std::pair { ColourHolder::itemColour1, juce::Colour (0xff90ffb1) } })
+    {
+        colours.setColour (id, colour);
+        colours.setDefaultColour (id, colour);
+    }
+}
+
+SampleMapBrowser::~SampleMapBrowser()
+{
+    columns.clear();
+}
+
+Processor* SampleMapBrowser::findScriptProcessor (FloatingTile*)
+{
+    // A panel inside a script interface refers to the interface's script processor. The
+    // components that show a script interface in a tile do not exist yet, so no tile has one
+    // above it.
+    return nullptr;
+}
+
+Processor* SampleMapBrowser::getScriptProcessor() const noexcept
+{
+    return scriptProcessor.get();
+}
+
+juce::Identifier SampleMapBrowser::getDefaultablePropertyId (int index) const
+{
+    switch (index)
+    {
+        case SamplerId:     return "SamplerId";
+        case SampleList:    return "SampleList";
+        default:            break;
+    }
+
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultablePropertyId (index) : juce::Identifier();
+}
+
+juce::var SampleMapBrowser::getDefaultProperty (int index) const
+{
+    switch (index)
+    {
+        case SamplerId:     return juce::String();
+        case SampleList:    return juce::var (juce::Array<juce::var>());
+        default:            break;
+    }
+
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultProperty (index) : juce::var();
+}
+
+juce::var SampleMapBrowser::toDynamicObject() const
+{
+    auto obj = FloatingTileContent::toDynamicObject();
+
+    juce::Array<juce::var> list;
+
+    for (const auto& s : sampleList)
+        list.add (s);
+
+    storePropertyInObject (obj, SamplerId, samplerId);
+    storePropertyInObject (obj, SampleList, juce::var (list));
+    return obj;
+}
+
+void SampleMapBrowser::addColumn (std::unique_ptr<juce::Component> column)
+{
+    if (column == nullptr)
+        return;
+
+    addAndMakeVisible (*columns.add (column.release()));
+    resized();
+}
+
+void SampleMapBrowser::resized()
+{
+    const int n = columns.size();
+
+    if (n == 0)
+        return;
+
+    const int columnWidth = getWidth() / n;
+
+    for (int i = 0; i < n; ++i)
+        columns[i]->setBounds (3 + i * columnWidth, 3, juce::jmax (0, columnWidth - 6), juce::jmax (0, getHeight() - 6));
+}
+
+} // namespace kobu
