@@ -4,23 +4,18 @@
 #include "frontend/OpenFileLimit.h"
 #include "frontend/diagnostics/DebugLoggerComponent.h"
 #include "networks/hosts/FrontendHostFactory.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
-#include <kobu_product_settings.h>
 
 namespace kobu
 {
 
 namespace frontendEditorHelpers
 {
-    static bool isFullExpansionType()
-    {
-        return juce::String (KOBU_EXPANSION_TYPE) == "Full";
-    }
-
     /** The user's scale factor from the global settings. */
     static float getScaleFactorSetting (FrontendProcessor& p)
     {
@@ -108,7 +103,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
             setScale (false, 0.85f);
     }
 
-    if (isFullExpansionType())
+    if (FullInstrumentExpansion::isFullExpansionType())
         p.getLockFreeDispatcher().addPresetLoadListener (this);
 
     p.addScaleFactorListener (this);
@@ -121,7 +116,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     if (glContextHolder != nullptr)
         glContextHolder->detach();
 
-    if (frontendEditorHelpers::isFullExpansionType())
+    if (FullInstrumentExpansion::isFullExpansionType())
         frontendProcessor.getLockFreeDispatcher().removePresetLoadListener (this);
 
     // The last editor suspends the interface timers half a second later.
@@ -163,7 +158,7 @@ void FrontendProcessorEditor::followInterfaceSize()
 void FrontendProcessorEditor::checkSamples()
 {
     // The product has no sampler of its own; only a full-instrument product needs samples.
-    if (! frontendEditorHelpers::isFullExpansionType())
+    if (! FullInstrumentExpansion::isFullExpansionType())
         return;
 
     if (! FrontendHandler::getAppDataDirectory().getChildFile ("LinkOSX").existsAsFile())
@@ -215,7 +210,7 @@ void FrontendProcessorEditor::scaleFactorChanged (float newScaleFactor)
 
 void FrontendProcessorEditor::newKobuPresetLoaded()
 {
-    if (! frontendEditorHelpers::isFullExpansionType())
+    if (! FullInstrumentExpansion::isFullExpansionType())
         return;
 
     followInterfaceSize();

@@ -8,6 +8,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
+#include "PluginHostTestHelpers.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace kobu::test
 {
@@ -166,5 +168,75 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
     ASSERT_TRUE (compile (*interface).r.wasOk());
     EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
 }
+
+//==============================================================================
+// The built plug-ins, as a host loads them: the state that the host keeps holds the values of
+// the controls the compiled interface script made, and brings them back.
+
+namespace
+{
+    /** The "Tone" control of the interface's "Content" values in a state's processor bytes. */
+    juce::ValueTree findToneControl (const juce::ValueTree& controlData)
+    {
+        juce::ValueTree found;
+
+        std::function<void (const juce::ValueTree&)> search = [&] (const juce::ValueTree& v)
+        {
+            if (v.hasType ("Control") && v["id"].toString() == "Tone")
+                found = v;
+
+            for (const auto& child : v)
+                if (! found.isValid())
+                    search (child);
+        };
+
+        search (controlData);
+        return found;
+    }
+} // namespace
+
+class InterfaceScriptInPlugin : public ::testing::TestWithParam<const char*>
+{
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_P (InterfaceScriptInPlugin, TheHostsStateKeepsTheScriptsControlValues)
+{
+    using namespace quillmere::test;
+
+    const auto saved = saveState (folder, GetParam());
+    const auto formatState = FormatState::read (saved);
+    auto tree = juce::ValueTree::readFromData (formatState.payload.getData(), formatState.payload.getSize());
+    auto tone = findToneControl (tree);
+
+    ASSERT_TRUE (tone.isValid()) << "the compiled script made the Tone knob: " << tree.toXmlString();
+    EXPECT_DOUBLE_EQ ((double) tone["value"], 0.5);
+
+    tone.setProperty ("value", 0.8, nullptr);
+    juce::MemoryOutputStream changed;
+    tree.writeToStream (changed);
+
+    const auto stateIn = folder.getChildFile ("in.state");
+    const auto stateOut = folder.getChildFile ("out.state");
+    const auto wrapped = formatState.withPayload (changed.getMemoryBlock());
+    ASSERT_TRUE (stateIn.replaceWithData (wrapped.getData(), wrapped.getSize()));
+
+    const auto host = runHost ({ "--plugin", GetParam(), "--rate", "48000", "--block", "512", "--tail", "0.2",
+                                 "--state-in", stateIn.getFullPathName(), "--state-out", stateOut.getFullPathName() });
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
+    EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << "the demo phrase is heard";
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (stateOut.loadFileAsData (after));
+    const auto afterState = FormatState::read (after);
+    const auto restored = findToneControl (juce::ValueTree::readFromData (afterState.payload.getData(), afterState.payload.getSize()));
+    ASSERT_TRUE (restored.isValid());
+    EXPECT_FLOAT_EQ ((float) (double) restored["value"], 0.8f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, InterfaceScriptInPlugin,
+                          ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
+                          [] (const auto& info) { return quillmere::test::formatName (info.param).toStdString(); });
 
 } // namespace kobu::test

@@ -21,7 +21,7 @@ namespace
     struct LoggingScopedStatement : public RootObject::ScopedBlockStatement
     {
         LoggingScopedStatement (juce::StringArray& l, juce::String n, bool throwOnEntry = false, bool throwOnExit = false)
-            : ScopedBlockStatement ({}), log (l), name (std::move (n)), entryThrows (throwOnEntry), exitThrows (throwOnExit)
+            : ScopedBlockStatement (RootObject::ScriptLocation()), log (l), name (std::move (n)), entryThrows (throwOnEntry), exitThrows (throwOnExit)
         {
         }
 

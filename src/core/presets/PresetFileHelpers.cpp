@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
+#include "resources/pools/PoolHelpers.h"
 
 namespace kobu
 {
@@ -16,23 +17,7 @@ namespace presetFileIds
 
 std::unique_ptr<juce::XmlElement> PresetFileHelpers::parseXmlFile (const juce::File& f)
 {
-    if (! f.existsAsFile())
-        return {};
-
-    const auto text = f.loadFileAsString();
-
-    // JUCE's parser accepts some truncated documents without an error; a document that does
-    // not end with a tag is refused before it is parsed.
-    if (! text.trimEnd().endsWithChar ('>'))
-        return {};
-
-    juce::XmlDocument doc (text);
-    auto xml = doc.getDocumentElement();
-
-    if (xml == nullptr || doc.getLastParseError().isNotEmpty())
-        return {};
-
-    return xml;
+    return PoolHelpers::parseXmlStrictly (f);
 }
 
 juce::String PresetFileHelpers::createPresetText (const juce::ValueTree& preset)

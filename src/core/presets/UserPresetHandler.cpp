@@ -10,6 +10,7 @@
 #include "frontend/util/DelayedFunctionCaller.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/update/ValueTreeHelpers.h"
 #include "ui/widgets/PresetHandler.h"
@@ -39,12 +40,6 @@ namespace userPresetIds
 
 namespace userPresetHelpers
 {
-    /** True when the product's expansions are full instruments. */
-    static bool isFullExpansionType()
-    {
-        return juce::String (KOBU_EXPANSION_TYPE) == "Full";
-    }
-
     /** The built-in state ids, which "AdditionalStates" leaves out. */
     static const juce::Array<juce::Identifier>& getBuiltInStateIds()
     {
@@ -345,7 +340,7 @@ void UserPresetHandler::stepPreset (bool next, bool stayInDirectory)
     using namespace userPresetHelpers;
 
     auto* expansions = mc.getExpansionHandler();
-    const bool full = isFullExpansionType();
+    const bool full = FullInstrumentExpansion::isFullExpansionType();
 
     auto folder = FrontendHandler::getUserPresetDirectory();
 

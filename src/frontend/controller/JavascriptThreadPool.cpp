@@ -372,6 +372,20 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
 
 void JavascriptThreadPool::run()
 {
+    // The thread is the scripting thread while it runs; once it has ended, a new thread that
+    // the system gives the same id is not taken for it.
+    auto* mc = getMainController();
+    const auto self = juce::Thread::getCurrentThreadId();
+
+    if (mc != nullptr)
+        mc->getEngineLocks().setScriptingThread (self);
+
+    const juce::ScopeGuard forgetThread { [mc, self]
+    {
+        if (mc != nullptr && mc->getEngineLocks().getScriptingThread() == self)
+            mc->getEngineLocks().setScriptingThread (nullptr);
+    } };
+
     while (! threadShouldExit())
     {
         {

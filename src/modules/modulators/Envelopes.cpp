@@ -1,5 +1,7 @@
 #include "modules/modulators/Envelopes.h"
 
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
@@ -224,6 +226,39 @@ VantraVoiceKiller::VantraVoiceKiller (MainController* mc, const juce::String& id
       BuiltInEnvelope (mc, id, numVoices)
 {
     createVoiceStates (false);
+
+    juce::Timer::callAfterDelay (attachDelayMilliseconds, [killer = juce::WeakReference<Processor> (this)]
+    {
+        if (auto* k = dynamic_cast<VantraVoiceKiller*> (killer.get()))
+            k->attachToNetworkHolder();
+    });
+}
+
+void VantraVoiceKiller::attachToNetworkHolder()
+{
+    auto* parent = attached ? nullptr : ProcessorHelpers::findParentProcessor (this);
+
+    if (parent == nullptr)
+        return;
+
+    ModulatorSynth* synth = nullptr;
+
+    for (auto* p = parent; p != nullptr && synth == nullptr; p = ProcessorHelpers::findParentProcessor (p))
+        synth = dynamic_cast<ModulatorSynth*> (p);
+
+    if (synth == nullptr)
+        return;
+
+    // Only the gain chain ends voices: in any other chain the killer has nothing to do.
+    if (synth->getChildProcessor (ModulatorSynth::GainModulation) != parent)
+    {
+        attached = true;
+        return;
+    }
+
+    // A sound generator that hosts node networks is to reset its voices through the killer.
+    // No sound generator hosts networks yet, and the network holder takes no voice resetter
+    // yet: the killer stays unattached until they do.
 }
 
 //==============================================================================

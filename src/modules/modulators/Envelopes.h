@@ -139,6 +139,13 @@ public:
 //==============================================================================
 /** "VantraVoiceKiller": ends a voice when the node network of its sound generator says so.
     It is always a gain modulator.
+
+    300 ms after it is made (when the module tree around it stands) it looks for the sound
+    generator that runs its networks, once, on the message thread; a killer deleted before
+    then does nothing. It belongs in the gain chain of its sound generator: anywhere else it
+    gives up for good. In the gain chain it is to become the voice resetter of the networks
+    its sound generator hosts; no sound generator hosts networks yet, so there it stays
+    unattached.
 */
 class VantraVoiceKiller : public BuiltInEnvelope
 {
@@ -147,6 +154,18 @@ public:
 
     juce::Identifier getType() const override               { return "VantraVoiceKiller"; }
     juce::String getDescription() const override            { return "Vantra Voice Killer"; }
+
+    /** The delayed look-up (see the class); nothing once the killer is attached or gave up. */
+    void attachToNetworkHolder();
+
+    /** True once the killer is attached, or gave up because it sits in the wrong chain. */
+    bool isAttached() const noexcept                        { return attached; }
+
+    /** The delay of the look-up after construction. */
+    static constexpr int attachDelayMilliseconds = 300;
+
+private:
+    bool attached = false;
 };
 
 //==============================================================================

@@ -217,7 +217,7 @@ void ModulatorSamplerSound::addStreamingSoundForFile (const juce::ValueTree& fil
 //==============================================================================
 bool ModulatorSamplerSound::appliesToNote (int midiNoteNumber)
 {
-    if (purged || ! filesExist)
+    if (purged.load (std::memory_order_relaxed) || ! filesExist)
         return false;
 
     return midiNoteNumber >= 0 && midiNoteNumber <= midiNotes.getHighestBit() && midiNotes[midiNoteNumber];
@@ -237,7 +237,7 @@ juce::Range<int> ModulatorSamplerSound::getNoteRange() const
 
 void ModulatorSamplerSound::setBitmask (std::uint64_t newMask, bool useUndo)
 {
-    bitmask = newMask;
+    bitmask.store (newMask, std::memory_order_relaxed);
     setSampleProperty (SamplePropertyIds::RRGroup, (juce::int64) newMask, useUndo);
 }
 
@@ -401,7 +401,7 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
     }
     else if (id == RRGroup)
     {
-        bitmask = (std::uint64_t) (juce::int64) newValue;
+        bitmask.store ((std::uint64_t) (juce::int64) newValue, std::memory_order_relaxed);
     }
     else if (id == Volume)
     {

@@ -61,7 +61,7 @@ juce::var ModulatorSamplerSound::getSampleProperty (const juce::Identifier& id) 
         return data.getNumChildren() > 0 ? data.getChild (0).getProperty (FileName) : data.getProperty (FileName);
 
     if (id == RRGroup)
-        return (juce::int64) bitmask;
+        return (juce::int64) bitmask.load (std::memory_order_relaxed);
 
     juce::var value;
 

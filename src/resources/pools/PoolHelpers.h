@@ -41,9 +41,12 @@ void readLoopPoints (const juce::StringPairArray& metadata, int lengthInSamples,
 void readSampleMap (juce::InputStream* input, juce::ValueTree& data, juce::var& additionalData);
 
 /** The root element of an XML file; null when the file is missing or is no complete XML
-    document.
+    document in UTF-8 (or UTF-16 with its byte-order mark).
 */
 std::unique_ptr<juce::XmlElement> parseXmlStrictly (const juce::File& file);
+
+/** The root element of an XML document in memory, by the rules of the file form. */
+std::unique_ptr<juce::XmlElement> parseXmlStrictly (const void* data, size_t numBytes);
 
 /** Fills the summary of a sample map into the property set (made when the var holds none). */
 void fillSampleMapData (const juce::ValueTree& data, juce::var& additionalData);

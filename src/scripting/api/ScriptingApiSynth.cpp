@@ -1,27 +1,56 @@
 #include "scripting/api/ScriptingApiSynth.h"
 
+#include "core/modules/Processor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
 namespace kobu::ScriptingApi
 {
 
-Synth::Synth (ProcessorWithScriptingContent* processor)
-    : ConstScriptingObject (processor, 0)
+namespace
 {
-    registerMethod0 ("getNumPressedKeys", [] (ApiClass* o)
+    Synth& asSynth (ApiClass* o)
     {
-        auto* s = dynamic_cast<Synth*> (o);
-        return juce::var (s != nullptr ? s->getNumPressedKeys() : 0);
+        if (auto* s = dynamic_cast<Synth*> (o))
+            return *s;
+
+        throw juce::String ("Synth: not a Synth object");
+    }
+} // namespace
+
+Synth::Synth (ProcessorWithScriptingContent* processor, Message*, Processor* ownerSoundGenerator)
+    : ConstScriptingObject (processor, 0),
+      owner (ownerSoundGenerator)
+{
+    registerMethod0 ("getNumPressedKeys", [] (ApiClass* o) { return juce::var (asSynth (o).getNumPressedKeys()); });
+    registerMethod0 ("isLegatoInterval", [] (ApiClass* o) { return juce::var (asSynth (o).getNumPressedKeys() != 1); });
+    registerMethod1 ("isKeyDown", [] (ApiClass* o, const juce::var& note) { return juce::var (asSynth (o).isKeyDown ((int) note)); });
+    registerMethod0 ("isSustainPedalDown", [] (ApiClass* o) { return juce::var (asSynth (o).isSustainPedalDown()); });
+
+    registerMethod1 ("deferCallbacks", [] (ApiClass* o, const juce::var& shouldBeDeferred)
+    {
+        asSynth (o).getTimerHost ("deferCallbacks").setDeferredCallbacks ((bool) shouldBeDeferred);
+        return juce::var();
     });
 
-    registerMethod0 ("isLegatoInterval", [] (ApiClass* o)
+    registerMethod1 ("startTimer", [] (ApiClass* o, const juce::var& seconds)
     {
-        auto* s = dynamic_cast<Synth*> (o);
-        return juce::var (s != nullptr && s->getNumPressedKeys() != 1);
+        const auto r = asSynth (o).getTimerHost ("startTimer").startScriptTimer ((double) seconds);
+
+        if (r.failed())
+            throw r.getErrorMessage();
+
+        return juce::var();
     });
 
-    registerMethod1 ("isKeyDown", [] (ApiClass* o, const juce::var& note)
+    registerMethod0 ("stopTimer", [] (ApiClass* o)
     {
-        auto* s = dynamic_cast<Synth*> (o);
-        return juce::var (s != nullptr && s->isKeyDown ((int) note));
+        asSynth (o).getTimerHost ("stopTimer").stopScriptTimer();
+        return juce::var();
+    });
+
+    registerMethod0 ("isTimerRunning", [] (ApiClass* o)
+    {
+        return juce::var (asSynth (o).getTimerHost ("isTimerRunning").isScriptTimerRunning());
     });
 }
 
@@ -33,16 +62,37 @@ juce::Identifier Synth::getObjectName() const
     return name;
 }
 
+Synth::TimerHost& Synth::getTimerHost (const char* method) const
+{
+    if (auto* host = dynamic_cast<TimerHost*> (getScriptProcessor()))
+        return *host;
+
+    throw juce::String ("Synth." + juce::String (method) + "() is not available in this module");
+}
+
 void Synth::noteWasPressed (int noteNumber) noexcept
 {
-    if (juce::isPositiveAndBelow (noteNumber, 128) && ! keyDown[noteNumber].exchange (true))
-        ++numPressedKeys;
+    ++numPressedKeys;
+
+    if (juce::isPositiveAndBelow (noteNumber, 128))
+        keyDown[noteNumber].store (true);
 }
 
 void Synth::noteWasReleased (int noteNumber) noexcept
 {
-    if (juce::isPositiveAndBelow (noteNumber, 128) && keyDown[noteNumber].exchange (false))
-        --numPressedKeys;
+    // One thread at a time dispatches events; a note-off without its note-on leaves 0.
+    numPressedKeys.store (juce::jmax (0, numPressedKeys.load() - 1));
+
+    if (juce::isPositiveAndBelow (noteNumber, 128))
+        keyDown[noteNumber].store (false);
+}
+
+void Synth::resetPressedKeys() noexcept
+{
+    for (auto& k : keyDown)
+        k.store (false);
+
+    numPressedKeys.store (0);
 }
 
 bool Synth::isKeyDown (int noteNumber) const noexcept

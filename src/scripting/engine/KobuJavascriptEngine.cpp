@@ -385,6 +385,46 @@ void KobuJavascriptEngine::Breakpoint::copyBreakpointLocals (Breakpoint& b, Root
     data.createDebugInformation (root);
 }
 
+void KobuJavascriptEngine::refreshDebugInformation()
+{
+    auto& data = root->getSpecialData();
+
+    {
+        const juce::ScopedLock sl (data.debugLock);
+
+        for (int i = data.debugInformation.size(); --i >= 0;)
+            data.debugInformation.remove (i);
+
+        data.debugInformation.clear();
+    }
+
+    data.createDebugInformation (root.get());
+
+    juce::ReferenceCountedArray<DebugInformationBase> entries;
+
+    {
+        const juce::ScopedLock sl (data.debugLock);
+        entries = data.debugInformation;
+    }
+
+    for (const auto& source : callbackSources)
+    {
+        auto* owner = source.owner.get();
+
+        if (owner == nullptr)
+            continue;
+
+        for (auto* entry : entries)
+        {
+            if (entry != nullptr && entry->getObject() == owner)
+            {
+                source.function (entry);
+                break;
+            }
+        }
+    }
+}
+
 //==============================================================================
 void KobuJavascriptEngine::setMaximumExecutionTime (juce::RelativeTime newTime)
 {

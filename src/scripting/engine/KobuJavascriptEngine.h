@@ -177,6 +177,12 @@ public:
     };
 
     void addCallbackSource (CallbackSource source)                  { callbackSources.add (std::move (source)); }
+
+    /** Builds the watch list anew from the root data (after a compile or a stop of the
+        debugger) and gives each callback source that still lives the first new entry that
+        describes its object; a source without one is not called.
+    */
+    void refreshDebugInformation();
     const juce::Array<CallbackSource>& getCallbackSources() const noexcept { return callbackSources; }
 
     /** Runs a script text. A failure carries the error text with its location. */

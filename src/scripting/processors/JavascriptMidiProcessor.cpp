@@ -1,18 +1,99 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
+#include "core/midi/MidiProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "scripting/api/ScriptingApiColours.h"
+#include "scripting/api/ScriptingApiConsole.h"
+#include "scripting/api/ScriptingApiDate.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
+#include "scripting/api/ScriptingApiModuleIds.h"
+#include "scripting/api/ScriptingApiSettings.h"
+#include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/processors/ScriptComponent.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "ui/update/PooledUIUpdater.h"
 
 namespace kobu
 {
 
+/** Carries the events of deferred mode from the audio thread to the script thread: a ring
+    that the audio thread fills and the message thread empties every 30 ms.
+*/
+class JavascriptMidiProcessor::DeferredExecutioner : public LockfreeAsyncUpdater
+{
+public:
+    explicit DeferredExecutioner (JavascriptMidiProcessor& p) : processor (p) {}
+    ~DeferredExecutioner() override { cancelPendingUpdate(); }
+
+    /** Audio thread: one copy into the ring, or a lost event when it is full. */
+    void push (const KobuEvent& e) noexcept
+    {
+        const auto scope = fifo.write (1);
+
+        if (scope.blockSize1 > 0)
+            events[(size_t) scope.startIndex1] = e;
+        else
+            numLost.fetch_add (1);
+
+        triggerAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override       { processor.handDeferredEventsOn(); }
+
+    /** Message thread: takes the oldest waiting event. */
+    bool pop (KobuEvent& e) noexcept
+    {
+        const auto scope = fifo.read (1);
+
+        if (scope.blockSize1 == 0)
+            return false;
+
+        e = events[(size_t) scope.startIndex1];
+        return true;
+    }
+
+    int getNumReady() const noexcept        { return fifo.getNumReady(); }
+    int takeNumLost() noexcept              { return numLost.exchange (0); }
+
+private:
+    JavascriptMidiProcessor& processor;
+    juce::AbstractFifo fifo { deferredRingSize };
+    std::array<KobuEvent, (size_t) deferredRingSize> events {};
+    std::atomic<int> numLost { 0 };
+};
+
+namespace
+{
+    /** Points the Message object at an event for a dispatch, and back at the previous one
+        afterwards (also when the dispatch throws).
+    */
+    struct ScopedCurrentEvent
+    {
+        ScopedCurrentEvent (ScriptingApi::Message& m, KobuEvent* writable, const KobuEvent* readOnly) noexcept
+            : message (m), previousWritable (m.getWritableEvent()), previousReadOnly (m.getReadOnlyEvent())
+        {
+            message.setEvents (writable, readOnly);
+        }
+
+        ~ScopedCurrentEvent() noexcept    { message.setEvents (previousWritable, previousReadOnly); }
+
+        ScriptingApi::Message& message;
+        KobuEvent* const previousWritable;
+        const KobuEvent* const previousReadOnly;
+    };
+} // namespace
+
+//==============================================================================
 JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce::String& id)
-    : MidiProcessor (mc, id),
+    : ScriptBaseMidiProcessor (mc, id),
       JavascriptProcessor (mc),
-      ProcessorWithScriptingContent (mc)
+      executioner (std::make_unique<DeferredExecutioner> (*this))
 {
     addCallback ("onInit");
     addCallback ("onNoteOn");
@@ -22,53 +103,109 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
     addCallback ("onControl", "number value");
 
     createContent();
-
-    messageObject = new ScriptingApi::Message (this);
-    synthObject = new ScriptingApi::Synth (this);
 }
 
 JavascriptMidiProcessor::~JavascriptMidiProcessor()
 {
+    stopTimer();
     clearDispatchableReferences();
     releaseEngineAndContent();
+    executioner.reset();
     masterReference.clear();
 }
 
-float JavascriptMidiProcessor::getAttribute (int index) const
-{
-    if (auto* content = getScriptingContent())
-        if (auto* c = content->getComponent (index))
-            return (float) (double) c->getValue();
-
-    return 1.0f;
-}
-
-float JavascriptMidiProcessor::getDefaultValue (int index) const
-{
-    if (auto* content = getScriptingContent())
-        if (auto* c = content->getComponent (index))
-            return (float) (double) c->getProperty ("defaultValue");
-
-    return 0.0f;
-}
-
-void JavascriptMidiProcessor::setInternalAttribute (int index, float value)
-{
-    applyControlValue (index, value);
-}
-
+//==============================================================================
 void JavascriptMidiProcessor::registerApiObjects()
 {
-    if (auto* engine = getScriptEngine())
-    {
-        engine->registerApiObject (messageObject.get());
-        JavascriptProcessor::registerApiObjects();
-        engine->registerApiObject (synthObject.get());
-    }
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr)
+        return;
+
+    // The script declares the front interface again while it runs, if it still does.
+    setFrontInterface (false);
+
+    auto* owner = getOwnerSynth();
+
+    messageObject = new ScriptingApi::Message (this);
+    engineObject = new ScriptingApi::Engine (this);
+    synthObject = new ScriptingApi::Synth (this, messageObject.get(), owner);
+
+    engine->registerApiObject (new ScriptingApi::ModuleIds (this, owner));
+    samplerObject = new ScriptingApi::Sampler (this, owner);
+
+    registerContentObject();
+    engine->registerApiObject (messageObject.get());
+    engine->registerApiObject (engineObject.get());
+    engine->registerApiObject (new ScriptingApi::Settings (this));
+    engine->registerApiObject (new ScriptingApi::FileSystem (this));
+    engine->registerApiObject (new ScriptingApi::Threads (this));
+    engine->registerApiObject (new ScriptingApi::Date (this));
+
+    auto* server = new ScriptingApi::Server (this);
+    serverObject = server;
+    engine->registerApiObject (server);
+
+    engine->registerApiObject (new ScriptingApi::Console (this));
+    engine->registerApiObject (new ScriptingApi::Colours());
+    engine->registerApiObject (synthObject.get());
+    engine->registerApiObject (samplerObject.get());
+    registerLibrariesAndBuffer();
 }
 
+//==============================================================================
 void JavascriptMidiProcessor::processKobuEvent (KobuEvent& e)
 {
+    if (deferredCallbacks.load())
+    {
+        deferEvent (e);
+        return;
+    }
+
+    const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
+
+    if (! run.entered)
+    {
+        // Script code of this module runs on another thread: the event waits for the script
+        // thread, and a tick of the module's own timer goes no further.
+        ++numBusyEvents;
+
+        if (e.isTimerEvent() && ! e.isIgnored() && e.getTimerIndex() == getTimerSlot())
+            e.ignoreEvent (true);
+
+        deferEvent (e);
+        return;
+    }
+
+    if (messageObject == nullptr || getScriptEngine() == nullptr)
+        return;
+
+    // The interpreter may allocate while it runs a callback: running the script's event
+    // callbacks on the audio thread is what the script processor is for.
+    const ScopedBlockingByDesign blocking ("script event callback");
+
+    const ScopedCurrentEvent current (*messageObject, &e, &e);
+    dispatchEventToCallbacks (e);
+}
+
+void JavascriptMidiProcessor::dispatchEventToCallbacks (KobuEvent& e)
+{
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr || synthObject == nullptr || messageObject == nullptr)
+        return;
+
+    if (e.isAllNotesOff())
+    {
+        if (! e.isArtificial())
+            synthObject->resetPressedKeys();
+
+        messageObject->callAllNotesOffCallback();
+        return;
+    }
+
+    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
+
     if (! e.isArtificial())
     {
         if (e.isNoteOn())
@@ -77,92 +214,252 @@ void JavascriptMidiProcessor::processKobuEvent (KobuEvent& e)
             synthObject->noteWasReleased (e.getNoteNumber());
     }
 
-    if (! isCompiledOK() || getScriptEngine() == nullptr)
-        return;
-
-    // The script thread runs code of this processor now: the event waits for the engine.
-    if (isRunningScriptCode())
+    switch (e.getType())
     {
-        ++numBusyEvents;
+        case KobuEvent::Type::NoteOn:   runCallback (onNoteOn); break;
+        case KobuEvent::Type::NoteOff:  runCallback (onNoteOff); break;
 
-        if (e.isNoteOnOrOff() || e.isController())
-        {
-            const auto scope = deferredFifo.write (1);
+        case KobuEvent::Type::Controller:
+            if (e.getControllerNumber() == 64)
+                synthObject->setSustainPedal (e.getControllerValue() >= 65);
 
-            if (scope.blockSize1 > 0)
-                deferredEvents[(size_t) scope.startIndex1] = e;
-            else
-                ++numLostEvents;
-        }
+            runCallback (onController);
+            break;
 
-        return;
+        case KobuEvent::Type::PitchBend:
+        case KobuEvent::Type::Aftertouch:
+        case KobuEvent::Type::ProgramChange:
+            runCallback (onController);
+            break;
+
+        case KobuEvent::Type::TimerEvent:
+            if (! e.isIgnored() && e.getTimerIndex() == getTimerSlot())
+            {
+                runOnTimerCallback();
+                e.ignoreEvent (true);
+            }
+            break;
+
+        case KobuEvent::Type::Empty:
+        case KobuEvent::Type::AllNotesOff:
+        case KobuEvent::Type::SongPosition:
+        case KobuEvent::Type::MidiStart:
+        case KobuEvent::Type::MidiStop:
+        case KobuEvent::Type::VolumeFade:
+        case KobuEvent::Type::PitchFade:
+        case KobuEvent::Type::numTypes:
+        default:
+            break;
     }
-
-    drainDeferredEvents();
-    runEventCallback (e);
 }
 
-void JavascriptMidiProcessor::runEventCallback (KobuEvent& e) noexcept
+void JavascriptMidiProcessor::runCallback (int index)
 {
-    int index = -1;
-
-    if (e.isNoteOn())
-        index = onNoteOn;
-    else if (e.isNoteOff())
-        index = onNoteOff;
-    else if (e.isController())
-        index = onController;
-
+    auto* d = getSnippet (index);
     auto* engine = getScriptEngine();
 
-    if (index < 0 || engine == nullptr)
+    if (d == nullptr || engine == nullptr || ! d->isActive())
         return;
 
-    // The interpreter may allocate while it runs a callback: running the script's event
-    // callbacks on the audio thread is what the script processor is for.
-    const ScopedBlockingByDesign blocking ("script event callback");
     ++numEventCallbacks;
-    messageObject->setCurrentEvent (&e);
     engine->runRootCallback (index, nullptr, 0, &getLastResultReference());
-    messageObject->setCurrentEvent (nullptr);
 }
 
-void JavascriptMidiProcessor::drainDeferredEvents() noexcept
+void JavascriptMidiProcessor::runOnTimerCallback()
 {
-    while (deferredFifo.getNumReady() > 0)
-    {
-        KobuEvent waiting;
+    auto* d = getSnippet (onTimer);
+    auto* engine = getScriptEngine();
 
+    if (isBypassed() || d == nullptr || engine == nullptr || ! d->isActive())
+        return;
+
+    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
+
+    if (getLastResult().failed())
+        return;
+
+    engine->runRootCallback (onTimer, nullptr, 0, &getLastResultReference());
+}
+
+//==============================================================================
+void JavascriptMidiProcessor::deferEvent (const KobuEvent& e) noexcept
+{
+    executioner->push (e);
+}
+
+int JavascriptMidiProcessor::getNumDeferredEvents() const noexcept
+{
+    return executioner->getNumReady();
+}
+
+void JavascriptMidiProcessor::handDeferredEventsOn()
+{
+    auto* mc = getMainController();
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+    KobuEvent e;
+
+    while (executioner->pop (e))
+    {
+        if (e.isArtificial() || e.isIgnored())
+            continue;
+
+        if (pool == nullptr)
         {
-            const auto scope = deferredFifo.read (1);
-            waiting = deferredEvents[(size_t) scope.startIndex1];
+            runDeferredEvent (e);
+            continue;
         }
 
-        runEventCallback (waiting);
+        pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, this, [e] (Processor* p)
+        {
+            if (auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (p))
+                return jmp->runDeferredEvent (e);
+
+            return juce::Result::ok();
+        });
     }
 
-    if (const auto lost = numLostEvents.exchange (0); lost > 0)
+    // The ring has room again: a lost note-off must not leave its note sounding.
+    if (const auto lost = executioner->takeNumLost(); lost > 0 && mc != nullptr)
     {
-        const ScopedBlockingByDesign blocking ("console report of lost script events");
-
-        if (auto* mc = getMainController())
-        {
-            mc->getConsoleHandler().addConsoleMessage (juce::String (lost) + " MIDI events met the busy script engine of "
-                                                       + getId() + " and were lost: all notes are switched off",
-                                                       MainController::CodeHandler::Error, this);
-            mc->requestAllNotesOff();
-        }
+        mc->getConsoleHandler().addConsoleMessage (juce::String (lost) + " MIDI events for the script of " + getId()
+                                                   + " were lost: more than " + juce::String (deferredRingSize - 1)
+                                                   + " waited for the script thread. All notes are switched off.",
+                                                   MainController::CodeHandler::Error, this);
+        mc->requestAllNotesOff();
     }
 }
 
+juce::Result JavascriptMidiProcessor::runDeferredEvent (const KobuEvent& e)
+{
+    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
+
+    if (messageObject == nullptr)
+        return juce::Result::ok();
+
+    // The script reads a copy: the event itself has passed on.
+    KobuEvent copy (e);
+    const ScopedCurrentEvent current (*messageObject, nullptr, &copy);
+    dispatchEventToCallbacks (copy);
+    return getLastResult();
+}
+
+//==============================================================================
+void JavascriptMidiProcessor::setDeferredCallbacks (bool shouldBeDeferred)
+{
+    if (deferredCallbacks.exchange (shouldBeDeferred) == shouldBeDeferred)
+        return;
+
+    if (shouldBeDeferred)
+    {
+        // The sound generator's timer slot stops; the module's own timer takes over.
+        if (auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth()); owner != nullptr && getTimerSlot() >= 0)
+            owner->setTimerInterval (getTimerSlot(), 0.0);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+int JavascriptMidiProcessor::findFreeTimerSlot() const
+{
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+
+    if (owner == nullptr || owner->getMidiProcessorChain() == nullptr)
+        return -1;
+
+    auto* chain = owner->getMidiProcessorChain();
+    bool used[4] = {};
+
+    for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+        if (auto* other = dynamic_cast<const MidiProcessor*> (chain->getChildProcessor (i)); other != nullptr && other != this)
+            if (juce::isPositiveAndBelow (other->getTimerSlot(), 4))
+                used[other->getTimerSlot()] = true;
+
+    for (int i = 0; i < 4; ++i)
+        if (! used[i])
+            return i;
+
+    return -1;
+}
+
+juce::Result JavascriptMidiProcessor::startScriptTimer (double seconds)
+{
+    if (! (seconds >= 0.004))
+        return juce::Result::fail ("Synth.startTimer(): go easy on the timer! The interval must be at least 0.004 seconds");
+
+    if (deferredCallbacks.load())
+    {
+        startTimer (juce::roundToInt (seconds * 1000.0));
+        return juce::Result::ok();
+    }
+
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+
+    if (owner == nullptr)
+        return juce::Result::fail ("Synth.startTimer(): the script processor is in no sound generator");
+
+    if (getTimerSlot() < 0)
+        setTimerSlot (findFreeTimerSlot());
+
+    if (getTimerSlot() < 0)
+        return juce::Result::fail ("Synth.startTimer(): all 4 timers of the sound generator are in use");
+
+    owner->setTimerInterval (getTimerSlot(), seconds);
+    return juce::Result::ok();
+}
+
+void JavascriptMidiProcessor::stopScriptTimer()
+{
+    if (deferredCallbacks.load())
+    {
+        stopTimer();
+        return;
+    }
+
+    if (auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth()); owner != nullptr && getTimerSlot() >= 0)
+        owner->setTimerInterval (getTimerSlot(), 0.0);
+}
+
+bool JavascriptMidiProcessor::isScriptTimerRunning() const
+{
+    if (deferredCallbacks.load())
+        return isTimerRunning();
+
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+    return owner != nullptr && getTimerSlot() >= 0 && owner->getTimerInterval (getTimerSlot()) > 0.0;
+}
+
+void JavascriptMidiProcessor::timerCallback()
+{
+    auto* mc = getMainController();
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    // A tick runs on the script thread like every other script run that is not an event
+    // callback on the audio thread; a failed "onTimer" fails its tick once.
+    const auto tick = [] (Processor* p)
+    {
+        auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (p);
+
+        if (jmp == nullptr || jmp->getLastResult().failed())
+            return juce::Result::ok();
+
+        const ScriptEngineGuard::ScopedScriptRun running (jmp->engineGuard);
+        jmp->runOnTimerCallback();
+        return jmp->getLastResult();
+    };
+
+    if (pool != nullptr)
+        pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, this, tick);
+    else
+        tick (this);
+}
+
+//==============================================================================
 juce::ValueTree JavascriptMidiProcessor::storeAsValueTree() const
 {
-    auto v = MidiProcessor::storeAsValueTree();
+    auto v = ScriptBaseMidiProcessor::storeAsValueTree();
     saveScript (v);
-
-    if (auto* c = getScriptingContent())
-        v.addChild (c->exportAsValueTree(), -1, nullptr);
-
     return v;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "core/midi/MidiProcessor.h"
 #include "core/presets/FrontInterface.h"
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiMessage.h"
+#include "scripting/api/ScriptingApiSampler.h"
+#include "scripting/api/ScriptingApiServer.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptBaseMidiProcessor.h"
+
+#include <juce_events/juce_events.h>
 
 #include <array>
 
@@ -14,30 +19,40 @@ namespace kobu
 /** "ScriptProcessor": a MIDI processor whose script reacts to notes, controllers and timers and
     builds an interface.
 
-    Its callbacks are "onInit", "onNoteOn", "onNoteOff", "onController", "onTimer" and
-    "onControl" (number, value). A note-on, note-off or controller event runs its callback on
-    the audio thread, with the event in the script's "Message" object; an all-notes-off runs
-    none. Keys pressed and released by events that are not artificial are counted in the
-    "Synth" object.
+    Its callbacks are, by index, "onInit", "onNoteOn", "onNoteOff", "onController" (also for
+    pitch bend, aftertouch and program changes), "onTimer" and "onControl" (number, value). An
+    event runs its callback with the event in the script's "Message" object; the keys of
+    events that are not artificial are counted in the "Synth" object (an artificial note-on
+    runs "onNoteOn" all the same). An all-notes-off ends every pressed key and calls the
+    script's all-notes-off function ("Message.setAllNotesOffCallback"), and runs no callback.
+    A timer event of the module's own timer runs "onTimer" and is marked ignored; a failed
+    "onTimer" does not run again until a compile or another callback has succeeded.
 
-    One engine never runs on two threads: an event that meets the engine busy with code on the
-    script thread (a control callback) waits in a ring of capacity deferredRingSize and runs
-    before the next event that finds the engine free. A full ring drops the event; the next
-    drain reports how many were lost on the console and asks for an all-notes-off, so that no
-    note whose note-off was lost keeps sounding. While the script thread runs code of this
-    processor (a control callback, say), an event that meets the busy engine is not run
-    there: the audio thread leaves it alone and the script sees the next one.
+    Callbacks run in one of two modes, which "Synth.deferCallbacks" switches:
+    - synchronous: on the audio thread, in the event's place, where the script may change the
+      event. An event that meets the engine busy with script code on another thread (a
+      control callback, say) is not run there: it goes the deferred way (below), so that one
+      engine never runs on two threads at once and the audio thread never waits;
+    - deferred: the audio thread only copies the event into a ring of deferredRingSize slots
+      (at most deferredRingSize - 1 events wait between two ticks). Every 30 ms the message
+      thread hands each waiting event that is neither artificial nor ignored to the script
+      thread, where its callback runs with a read-only copy: the event itself has passed on.
+      The timer is a message-thread timer whose ticks run "onTimer" on the script thread too.
+    A full ring loses the newest events; the next tick reports how many on the console and
+    switches all notes off, so that no note whose note-off was lost keeps sounding.
 
     One script processor of the module tree may declare itself the front interface
     ("Content.makeFrontInterface"): its content is then the instrument's interface, whose
-    control values user presets and the host's state store.
+    control values user presets and the host's state store. Every compile clears the mark
+    first, so a script that no longer declares it is no longer the front interface.
 
     The module's attributes are the interface controls: attribute i is the value of control i.
 */
-class JavascriptMidiProcessor : public MidiProcessor,
+class JavascriptMidiProcessor : public ScriptBaseMidiProcessor,
                                 public JavascriptProcessor,
-                                public ProcessorWithScriptingContent,
-                                public FrontInterface
+                                public FrontInterface,
+                                public ScriptingApi::Synth::TimerHost,
+                                private juce::Timer
 {
 public:
     /** The callbacks, by index. */
@@ -52,36 +67,26 @@ public:
         numCallbacks
     };
 
+    /** The slots of the deferred ring; one always stays free. */
+    static constexpr int deferredRingSize = 1024;
+
     JavascriptMidiProcessor (MainController* mc, const juce::String& id);
     ~JavascriptMidiProcessor() override;
 
     juce::Identifier getType() const override                   { return "ScriptProcessor"; }
     juce::String getName() const override                       { return "Script Processor"; }
-    juce::String getDescription() const override                { return "Script Processor"; }
-
-    /** The number of interface controls. */
-    int getNumAttributes() const override                       { return getNumScriptParameters(); }
-
-    /** The value of control i; 1.0 without content or outside the controls. */
-    float getAttribute (int index) const override;
-
-    /** The "defaultValue" of control i; 0 outside the controls. */
-    float getDefaultValue (int index) const override;
-
-    /** Sets control i and routes the value (see ProcessorWithScriptingContent). */
-    void setInternalAttribute (int index, float value) override;
-
-    juce::Identifier getAttributeId (int index) const override  { return getControlIdentifier (index); }
-
-    int getOnControlCallbackIndex() const override              { return onControl; }
+    juce::String getDescription() const override                { return "MIDI Processor that allows scripting."; }
 
     void processKobuEvent (KobuEvent& e) KOBU_NONBLOCKING override;
 
+    /** Clears the front-interface mark and puts in, in this order: "ModuleIds", the root
+        object "Content", "Message", "Engine", "Settings", "FileSystem", "Threads", "Date",
+        "Server", "Console", "Colours", "Synth", "Sampler", and the root objects "Libraries"
+        and "Buffer". All are new at every compile.
+    */
     void registerApiObjects() override;
 
-    /** The base state, the script ("Script", "UIData") and the "Content" child with the
-        control values.
-    */
+    /** The base state with the "Content" child, then the script ("UIData", "Script"). */
     juce::ValueTree storeAsValueTree() const override;
 
     /** The script first (which compiles it), then the base state, then the control values of
@@ -101,31 +106,69 @@ public:
     */
     static JavascriptMidiProcessor* findFrontInterfaceProcessor (MainController* mc);
 
-    /** The "Message" and "Synth" objects that every compile registers. */
-    ScriptingApi::Message& getMessageObject() noexcept          { return *messageObject; }
-    ScriptingApi::Synth& getSynthObject() noexcept              { return *synthObject; }
+    //==============================================================================
+    /** The objects of the last compile; null before the first. */
+    ScriptingApi::Message* getMessageObject() const noexcept   { return messageObject.get(); }
+    ScriptingApi::Synth* getSynthObject() const noexcept       { return synthObject.get(); }
+    ScriptingApi::Engine* getEngineObject() const noexcept     { return engineObject.get(); }
+    ScriptingApi::Sampler* getSamplerObject() const noexcept   { return samplerObject.get(); }
+    ScriptingApi::Server* getServerObject() const noexcept     { return serverObject.get(); }
+
+    //==============================================================================
+    void setDeferredCallbacks (bool shouldBeDeferred) override;
+    bool isDeferred() const noexcept                            { return deferredCallbacks.load(); }
+
+    /** In synchronous mode a timer slot of the sound generator (0 to 3), in deferred mode the
+        module's own timer. Intervals below 4 ms are refused.
+    */
+    juce::Result startScriptTimer (double seconds) override;
+    void stopScriptTimer() override;
+    bool isScriptTimerRunning() const override;
+
+    /** "onTimer", unless the module is bypassed, the callback has no code or the last result
+        is a failure. The outcome goes to the last result.
+    */
+    void runOnTimerCallback();
+
+    //==============================================================================
+    /** The events that wait in the deferred ring. */
+    int getNumDeferredEvents() const noexcept;
 
     /** How many event callbacks ran, and how many events met a busy engine. */
     int getNumEventCallbacksRun() const noexcept                { return numEventCallbacks.load(); }
     int getNumEventsMeetingBusyEngine() const noexcept          { return numBusyEvents.load(); }
 
-    /** The events that wait for the engine. */
-    int getNumDeferredEvents() const noexcept                   { return deferredFifo.getNumReady(); }
-
-    static constexpr int deferredRingSize = 1024;
+    /** Hands the waiting events to the script thread now (what every tick does). */
+    void handDeferredEventsOn();
 
 private:
-    /** Runs the callback of one event (the engine is free). */
-    void runEventCallback (KobuEvent& e) noexcept;
+    class DeferredExecutioner;
 
-    /** Runs the events that waited, and reports a lost event. */
-    void drainDeferredEvents() noexcept;
+    /** Copies the event into the ring; a full ring counts it as lost. */
+    void deferEvent (const KobuEvent& e) noexcept;
 
+    /** The callbacks of one event (see the class); the Message object points at it already. */
+    void dispatchEventToCallbacks (KobuEvent& e);
+
+    /** The callback at the index, when it has code; the outcome goes to the last result. */
+    void runCallback (int index);
+
+    /** The body of a deferred event's task on the script thread. */
+    juce::Result runDeferredEvent (const KobuEvent& e);
+
+    /** The message-thread timer of deferred mode: hands a tick to the script thread. */
+    void timerCallback() override;
+
+    /** A timer slot of the sound generator that no other MIDI processor of it uses, or -1. */
+    int findFreeTimerSlot() const;
+
+    std::unique_ptr<DeferredExecutioner> executioner;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
-    std::array<KobuEvent, deferredRingSize> deferredEvents {};
-    juce::AbstractFifo deferredFifo { deferredRingSize };
-    std::atomic<int> numLostEvents { 0 };
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Engine> engineObject;
+    juce::WeakReference<ScriptingApi::Server> serverObject;
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Sampler> samplerObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    std::atomic<bool> deferredCallbacks { false };
     std::atomic<int> numEventCallbacks { 0 }, numBusyEvents { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMidiProcessor)

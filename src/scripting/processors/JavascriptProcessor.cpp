@@ -1,20 +1,31 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/FrontInterface.h"
+#include "core/presets/UserPresetHandler.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/ExternalScriptFile.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
+#include "scripting/api/ScriptingApiSettings.h"
+#include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
+#include "scripting/processors/VariantBufferFactory.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kobu
 {
@@ -138,11 +149,16 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
 
     if (scriptController == nullptr || module == nullptr)
     {
-        completeCompilation (compileInternal(), onCompiled);
+        const auto r = compileInternal();
+        completeCompilation (r, collectIncludes(), onCompiled);
         return;
     }
 
     auto* mc = scriptController;
+
+    // A breakpoint sleeper waiting in the old script wakes up: the compile replaces it.
+    if (auto* pool = mc->getJavascriptThreadPoolIfExists())
+        pool->setSleepAllowed (false);
 
     mc->getKillStateHandler().deferToThread (module, [onCompiled, mc] (Processor* p)
     {
@@ -152,11 +168,12 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
             return SafeFunctionCall::aborted;
 
         const auto r = jp->compileInternal();
+        const auto includes = jp->collectIncludes();
 
-        mc->getLockFreeDispatcher().callOnMessageThread (p, [r, onCompiled] (Dispatchable* d)
+        mc->getLockFreeDispatcher().callOnMessageThread (p, [r, includes, onCompiled] (Dispatchable* d)
         {
             if (auto* target = dynamic_cast<JavascriptProcessor*> (d))
-                target->completeCompilation (r, onCompiled);
+                target->completeCompilation (r, includes, onCompiled);
 
             return Dispatchable::Status::done;
         });
@@ -165,8 +182,94 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
     }, TargetThread::ScriptingThread);
 }
 
-void JavascriptProcessor::completeCompilation (const SnippetResult& r, const ResultFunction& onCompiled)
+juce::Array<JavascriptProcessor::WatchedFile> JavascriptProcessor::collectIncludes() const
 {
+    juce::Array<WatchedFile> list;
+
+    if (auto* engine = getScriptEngine())
+    {
+        for (auto* include : engine->getRootObject()->getSpecialData().includedFiles)
+        {
+            WatchedFile f;
+            f.isEmbedded = include->file == juce::File();
+            f.path = f.isEmbedded ? include->scriptName : include->file.getFullPathName();
+            f.result = include->error.getErrorMessage();
+
+            if (f.path.isNotEmpty())
+                list.add (f);
+        }
+    }
+
+    return list;
+}
+
+void JavascriptProcessor::setFileResult (const juce::String& path, const juce::Result& r)
+{
+    for (auto& f : watchedFiles)
+        if (f.path == path)
+            f.result = r.getErrorMessage();
+}
+
+int JavascriptProcessor::getCodeFontSize() const
+{
+    double size = 15.0;
+
+    if (auto* settings = dynamic_cast<GlobalSettingManager*> (scriptController))
+        if (auto* data = settings->getSettingsData())
+            size = (double) data->getSetting ("CodeFontSize");
+
+    return (int) juce::jmax (14.0f, (float) size);
+}
+
+void JavascriptProcessor::completeCompilation (const SnippetResult& r, const juce::Array<WatchedFile>& includes,
+                                               const ResultFunction& onCompiled)
+{
+    // The included files become the watched files, each once; the controller keeps a record
+    // of every one for the editors.
+    watchedFiles.clearQuick();
+
+    for (const auto& include : includes)
+    {
+        if (scriptController != nullptr)
+        {
+            if (include.isEmbedded)
+            {
+                if (scriptController->getExternalScriptFile (include.path) == nullptr)
+                    scriptController->addExternalScriptFile (new ExternalScriptFile (include.path, scriptController->getEmbeddedScriptContent (include.path),
+                                                                                    0, ExternalScriptFile::ResourceType::EmbeddedInPlugin));
+            }
+            else
+            {
+                scriptController->getOrCreateExternalScriptFile (juce::File (include.path));
+            }
+        }
+
+        bool listed = false;
+
+        for (const auto& w : watchedFiles)
+            listed = listed || w.path == include.path;
+
+        if (! listed)
+            watchedFiles.add (include);
+
+        setFileResult (include.path, include.result.isEmpty() ? juce::Result::ok() : juce::Result::fail (include.result));
+    }
+
+    // An error in an included file names that file before " - "; one in a callback starts
+    // with "Line".
+    const auto message = r.r.getErrorMessage();
+
+    if (r.r.failed() && ! message.startsWith ("Line"))
+    {
+        const auto dash = message.indexOfIgnoreCase ("-");
+        const auto fileName = (dash >= 0 ? message.substring (0, dash) : message).trim();
+
+        if (fileName.isNotEmpty())
+            for (auto& w : watchedFiles)
+                if (w.path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false) == fileName)
+                    w.result = message;
+    }
+
     if (scriptController != nullptr)
         if (auto* module = asModule (this))
             scriptController->notifyCompileListeners (module);
@@ -182,10 +285,18 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
     auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
 
+    // While the engine is replaced no event callback may run on an audio thread.
+    std::optional<ScriptEngineGuard::ScopedScriptRun> running;
+
+    if (withContent != nullptr)
+        running.emplace (withContent->getEngineGuard());
+
     // The values on screen survive the compile, unless a restore stored values for it. A
     // content that has controls before its first good compile (made by the host side, or
-    // left by a failed compile) keeps their values too.
-    if (content != nullptr && ! restoredContentPending && (compiledOK.load() || content->getNumComponents() > 0))
+    // left by a failed compile) keeps their values too. An interface whose presets hold the
+    // script's own data (the custom data model) leaves its controls to the script.
+    if (content != nullptr && ! restoredContentPending && (compiledOK.load() || content->getNumComponents() > 0)
+        && ! usesCustomDataModel())
         withContent->setSavedValues (content->exportAsValueTree());
 
     if (content != nullptr)
@@ -195,6 +306,9 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     }
 
     auto& engine = createScriptEngine();
+
+    // Scripts include the files embedded in the product by name.
+    engine.getRootObject()->getSpecialData().setEmbeddedScriptSource (scriptController);
 
     double compileTimeout = 5.0;
 
@@ -251,16 +365,21 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
                 callbacks[j]->updateActiveState();
 
             compiledOK = false;
+            engine.refreshDebugInformation();
             reportError (lastResult.getErrorMessage());
             return { lastResult, i };
         }
     }
 
+    engine.refreshDebugInformation();
+
     // The control values come back, and each control's callback runs with its value.
     if (content != nullptr)
     {
         content->setAllowedToAddComponents (false);
-        content->restoreControlValuesFromTree (withContent->getSavedValues());
+
+        if (! usesCustomDataModel())
+            content->restoreControlValuesFromTree (withContent->getSavedValues());
     }
 
     restoredContentPending = false;
@@ -271,6 +390,34 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     return { juce::Result::ok(), callbacks.size() };
 }
 
+bool JavascriptProcessor::usesCustomDataModel() const
+{
+    auto* front = dynamic_cast<const FrontInterface*> (this);
+
+    return front != nullptr && front->isFront() && scriptController != nullptr
+        && scriptController->getUserPresetHandler().isUsingCustomDataModel();
+}
+
+void JavascriptProcessor::registerContentObject()
+{
+    auto* engine = getScriptEngine();
+    auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
+
+    if (engine != nullptr && withContent != nullptr && withContent->getScriptingContent() != nullptr)
+        engine->getRootObject()->setProperty ("Content", juce::var (withContent->getScriptingContent()));
+}
+
+void JavascriptProcessor::registerLibrariesAndBuffer()
+{
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr)
+        return;
+
+    DspFactory::LibraryLoader::registerIn (*engine, dynamic_cast<ProcessorWithScriptingContent*> (this));
+    engine->registerNativeObject ("Buffer", new juce::VariantBuffer::Factory());
+}
+
 void JavascriptProcessor::registerApiObjects()
 {
     auto* engine = getScriptEngine();
@@ -279,11 +426,13 @@ void JavascriptProcessor::registerApiObjects()
     if (engine == nullptr)
         return;
 
-    if (withContent != nullptr && withContent->getScriptingContent() != nullptr)
-        engine->registerApiObject (withContent->getScriptingContent());
-
+    registerContentObject();
     engine->registerApiObject (new ScriptingApi::Engine (withContent));
-    DspFactory::LibraryLoader::registerIn (*engine, withContent);
+    engine->registerApiObject (new ScriptingApi::Settings (withContent));
+    engine->registerApiObject (new ScriptingApi::FileSystem (withContent));
+    engine->registerApiObject (new ScriptingApi::Threads (withContent));
+    engine->registerApiObject (new ScriptingApi::Console (withContent));
+    registerLibrariesAndBuffer();
 }
 
 //==============================================================================
@@ -391,6 +540,25 @@ void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
         sanitiseNumericProperties (child);
 }
 
+void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopData)
+{
+    auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
+    auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+
+    if (content == nullptr || ! desktopData.isValid())
+        return;
+
+    // While a preset loads, its compile makes the controls: only the tree is installed.
+    const auto loadingPreset = scriptController != nullptr && scriptController->isBuildingModuleTree();
+
+    content->setPropertyTree (desktopData);
+    content->clearComponentScriptReferences();
+    content->removeAllComponents();
+
+    if (! loadingPreset)
+        content->rebuildComponentsFromPropertyTree();
+}
+
 void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 {
     if (interfaceData.isValid())
@@ -415,12 +583,16 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
         sanitiseNumericProperties (copy);
         copy.setProperty ("DeviceType", "Desktop", nullptr);
         interfaceData.addChild (copy, -1, nullptr);
+        restoreInterfaceData (copy);
     }
 
     if (uiData.isValid())
     {
         interfaceData = uiData;
         sanitiseNumericProperties (interfaceData);
+
+        auto desktop = interfaceData.getChildWithProperty ("DeviceType", "Desktop");
+        restoreInterfaceData (desktop.isValid() ? desktop : interfaceData.getChild (0));
     }
 
     if (script.startsWith (externalScriptMarker))

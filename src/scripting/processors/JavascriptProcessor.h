@@ -46,6 +46,16 @@ public:
 
     using ResultFunction = std::function<void (const SnippetResult&)>;
 
+    /** A script file that the last compile included, with the outcome of reading it (or of
+        the compile, when its error happened in that file).
+    */
+    struct WatchedFile
+    {
+        juce::String path;          ///< the full path, or the name of an embedded script
+        juce::String result;        ///< empty when it is fine
+        bool isEmbedded = false;
+    };
+
     /** May rewrite a callback's text (callback name, text) before it is run or stored. */
     using TextProcessor = std::function<void (const juce::Identifier&, juce::String&)>;
 
@@ -68,8 +78,10 @@ public:
     /** The compile itself, on the thread that compileScript() chose. */
     virtual SnippetResult compileInternal();
 
-    /** Puts the module's API objects into the new engine; the base registers "Content",
-        "Engine" and "Libraries". Called once per compile.
+    /** Puts the module's API objects into the new engine, once per compile. The base puts in
+        what every script audio module has: the root object "Content", the objects "Engine",
+        "Settings", "FileSystem", "Threads" and "Console", and the root objects "Libraries"
+        and "Buffer".
     */
     virtual void registerApiObjects();
 
@@ -106,6 +118,12 @@ public:
     */
     void restoreScript (const juce::ValueTree& moduleTree);
 
+    /** Installs the interface data of one device (a "ContentProperties" tree) into the
+        content: its controls are removed and, unless a module tree is being built (whose
+        compile makes them), made again from the tree's "Component" nodes.
+    */
+    void restoreInterfaceData (const juce::ValueTree& desktopData);
+
     /** Every callback's current text (after the text processors), joined by the separator. */
     juce::String mergeCallbacksToScript (const juce::String& separator = {}) const;
 
@@ -137,12 +155,33 @@ public:
     /** The "UIData" tree of the script's interface. */
     juce::ValueTree getInterfaceData() const                        { return interfaceData; }
 
+    /** The files that the last compile included (set on the message thread by the end of the
+        compile). An error message of the compile that begins with a file's name followed by
+        " - " becomes that file's result; a message that begins with "Line" belongs to the
+        callbacks and marks no file.
+    */
+    const juce::Array<WatchedFile>& getWatchedFiles() const noexcept { return watchedFiles; }
+
+    /** Replaces the result of every watched file whose path is the file's path. */
+    void setFileResult (const juce::String& path, const juce::Result& r);
+
+    /** The "CodeFontSize" setting, at least 14. */
+    int getCodeFontSize() const;
+
     /** True between a restore while a module tree was built and the next good compile. */
     bool isRestoredContentPending() const noexcept                  { return restoredContentPending; }
 
     static constexpr const char* externalScriptMarker = "{EXTERNAL_SCRIPT}";
 
 protected:
+    /** Sets the root property "Content" of the engine to the module's content. */
+    void registerContentObject();
+
+    /** Sets the root properties "Libraries" (the DSP libraries) and "Buffer" (the buffer
+        factory) of the engine.
+    */
+    void registerLibrariesAndBuffer();
+
     /** Appends the document of a callback (done by the constructors of the script modules). */
     void addCallback (const juce::Identifier& callbackId, const juce::String& parameterNames = {});
 
@@ -154,8 +193,19 @@ protected:
     MainController* getScriptController() const noexcept            { return scriptController; }
 
 private:
-    /** The message-thread end of a compile: tells the compile listeners and the caller. */
-    void completeCompilation (const SnippetResult& r, const ResultFunction& onCompiled);
+    /** The message-thread end of a compile: lists the included files, routes the error to
+        its file, tells the compile listeners and the caller.
+    */
+    void completeCompilation (const SnippetResult& r, const juce::Array<WatchedFile>& includes,
+                              const ResultFunction& onCompiled);
+
+    /** The files the current engine included, with their parse results. */
+    juce::Array<WatchedFile> collectIncludes() const;
+
+    /** True for the front interface while the presets hold the script's own data instead of
+        the control values: the compile then neither keeps nor restores those values.
+    */
+    bool usesCustomDataModel() const;
 
     /** Reports a script failure on the console (any thread). */
     void reportError (const juce::String& message) const;
@@ -170,6 +220,7 @@ private:
     juce::String externalFileReference;
     juce::ValueTree interfaceData;
     std::vector<TextProcessor> textProcessors;
+    juce::Array<WatchedFile> watchedFiles;
 
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)
 };

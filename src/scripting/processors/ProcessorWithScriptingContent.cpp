@@ -1,6 +1,8 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include "core/modulation/Modulation.h"
+#include "core/presets/CustomAutomationData.h"
+#include "core/presets/MacroControlBroadcaster.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
@@ -21,15 +23,6 @@ namespace
         return std::fpclassify (f) == FP_NORMAL ? f : 0.0f;
     }
 
-    /** Sets a flag for the lifetime of the object and restores the previous value. */
-    struct ScopedFlag
-    {
-        explicit ScopedFlag (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
-        ~ScopedFlag()                                       { flag.store (previous); }
-
-        std::atomic<bool>& flag;
-        const bool previous;
-    };
 } // namespace
 
 ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc)
@@ -82,31 +75,43 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     const auto onAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
     const auto onMessageThread = thread == TargetThread::MessageThread;
 
-    // A control connected to a module drives that module.
-    if (mc != nullptr)
+    const auto targets = c->getTargets (mc, ! onAudioThread);
+
+    // A macro slot takes the control's own value (a change that flows back stops here).
+    if (targets.macroIndex >= 0 && ! c->macroUpdateGuard.load())
     {
-        const auto connection = c->getConnection (mc->getMainSynthChain(), ! onAudioThread);
-        auto* target = connection.processor.get();
+        c->macroUpdateGuard.store (true);
+        setMacroSlotValue (targets.macroIndex, (float) (double) c->getValue());
+        c->macroUpdateGuard.store (false);
+        return;
+    }
 
-        if (target != nullptr && connection.parameterIndex != ProcessorHelpers::NoParameter)
+    // A control connected to a module drives that module.
+    if (auto* target = targets.processor.get(); target != nullptr && targets.parameterIndex != ProcessorHelpers::NoParameter)
+    {
+        const auto f = sanitise ((float) (double) value);
+
+        switch (targets.parameterIndex)
         {
-            const auto f = sanitise ((float) (double) value);
-
-            switch (connection.parameterIndex)
-            {
-                case ProcessorHelpers::EnabledParameter:   target->setBypassed (f < 0.5f); break;
-                case ProcessorHelpers::BypassParameter:    target->setBypassed (f > 0.5f); break;
-                case ProcessorHelpers::IntensityParameter:
-                    if (auto* m = dynamic_cast<Modulation*> (target))
-                        m->setIntensity (f);
-                    break;
-                default:
-                    target->setAttribute (connection.parameterIndex, f, dispatch::dispatchSync);
-                    break;
-            }
-
-            return;
+            case ProcessorHelpers::EnabledParameter:   target->setBypassed (f < 0.5f); break;
+            case ProcessorHelpers::BypassParameter:    target->setBypassed (f > 0.5f); break;
+            case ProcessorHelpers::IntensityParameter:
+                if (auto* m = dynamic_cast<Modulation*> (target))
+                    m->setIntensity (f);
+                break;
+            default:
+                target->setAttribute (targets.parameterIndex, f, dispatch::dispatchSync);
+                break;
         }
+
+        return;
+    }
+
+    // A custom automation slot takes the value as it is: the slot sanitises and limits it.
+    if (auto* slot = dynamic_cast<MainController::UserPresetHandler::CustomAutomationData*> (targets.automation.get()))
+    {
+        slot->setValue ((float) (double) value, dispatch::dispatchSync);
+        return;
     }
 
     // A script function of the control's own.
@@ -116,6 +121,10 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
         runOrQueue (RunKind::customFunction, c, value, defer);
         return;
     }
+
+    // A global cable passes the value on to its other targets.
+    if (targets.cable != nullptr && c->sendToCable ((double) sanitise ((float) (double) value)))
+        return;
 
     // "onControl", when the script gave it code.
     auto* jp = getScriptProcessorBase();
@@ -129,6 +138,20 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
         return;
 
     runOrQueue (RunKind::onControl, c, value, onMessageThread || onAudioThread);
+}
+
+void ProcessorWithScriptingContent::setMacroSlotValue (int macroIndex, float value)
+{
+    auto* mc = contentController;
+    auto* macros = mc != nullptr ? mc->getMacroManager() : nullptr;
+
+    if (macros == nullptr)
+        return;
+
+    if (auto* slot = macros->getMacroControlData (macroIndex))
+        slot->setValue (juce::jlimit (0.0f, 127.0f, sanitise (value)));
+
+    macros->getOwnerProcessor().getDispatcher().getOtherSender().sendChangeMessage (1, dispatch::dispatchAsync);
 }
 
 void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c, const juce::var& value, bool queue)
@@ -180,7 +203,7 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
 
 void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result)
 {
-    const ScopedFlag running (callbackFlag);
+    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
     auto* jp = getScriptProcessorBase();
     auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
 
@@ -220,7 +243,7 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
 
 void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result)
 {
-    const ScopedFlag running (callbackFlag);
+    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
     auto* jp = getScriptProcessorBase();
     auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
 
@@ -259,6 +282,16 @@ void ProcessorWithScriptingContent::applyControlValue (int index, float value)
     if (c == nullptr)
         return;
 
+    // A control linked to another one hands its values to that one.
+    const auto thread = contentController != nullptr ? contentController->getEngineLocks().classifyCurrentThread()
+                                                     : TargetThread::ScriptingThread;
+
+    if (auto* linked = dynamic_cast<ScriptComponent*> (c->getTargets (contentController, thread != TargetThread::AudioThread).linked.get()))
+    {
+        c = linked;
+        index = content->getComponentIndex (linked->getName());
+    }
+
     c->setValue ((double) value);
 
     if (c->isButton())
@@ -278,6 +311,36 @@ void ProcessorWithScriptingContent::applyControlValue (int index, float value)
     }
 
     controlCallback (c.get(), (double) value);
+}
+
+//==============================================================================
+juce::Identifier ProcessorWithScriptingContent::ContentParameterHandler::getParameterIdentifier (int index) const
+{
+    return processor.getControlIdentifier (index);
+}
+
+int ProcessorWithScriptingContent::ContentParameterHandler::findParameterIndex (const juce::Identifier& id) const
+{
+    return processor.content != nullptr ? processor.content->getComponentIndex (id) : -1;
+}
+
+int ProcessorWithScriptingContent::ContentParameterHandler::getParameterCount() const
+{
+    return processor.getNumScriptParameters();
+}
+
+void ProcessorWithScriptingContent::ContentParameterHandler::setParameterValue (int index, float newValue)
+{
+    processor.applyControlValue (index, newValue);
+}
+
+float ProcessorWithScriptingContent::ContentParameterHandler::getParameterValue (int index) const
+{
+    if (processor.content != nullptr)
+        if (auto* c = processor.content->getComponent (index))
+            return (float) (double) c->getValue();
+
+    return 1.0f;
 }
 
 juce::Identifier ProcessorWithScriptingContent::getControlIdentifier (int index) const

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "scripting/api/ConstScriptingObject.h"
+#include "scripting/processors/ScriptEngineGuard.h"
+#include "scripting/processors/ScriptParameterHandler.h"
 
 #include <vector>
 
@@ -17,17 +19,28 @@ class Processor;
     interface content that the script builds, and it is the one place where a changed control
     value takes effect.
 
-    controlCallback() decides where a value goes, the first rule that applies:
+    controlCallback() decides where a value goes, the first rule that applies (see
+    ScriptComponent::getTargets() for the properties that name the targets):
+    - a control assigned to a macro slot sets the slot to its value (0 ... 127);
     - a control connected to a module ("processorId", "parameterId") sets the module's
       attribute, its bypass state ("Bypass": bypassed above 0.5; "Enabled": bypassed below
-      0.5) or its intensity;
+      0.5, so that 0.5 leaves it enabled either way) or its intensity; a value that is not
+      a normal float arrives as 0;
+    - a control connected to a custom automation slot sets the slot;
     - a control with a script function of its own ("setControlCallback") runs that function;
+    - a control connected to a global cable sends its value (at most 1, at least 0) through
+      the cable to the cable's other targets;
     - otherwise the processor's "onControl" callback runs, when it has code.
-    Script code runs under the ScriptLock. Asked on the message thread (or, for a control
+
+    Script code runs under the ScriptLock, and never at the same time as an event callback on
+    the audio thread (see ScriptEngineGuard). Asked on the message thread (or, for a control
     function, when the control defers its callback) the run becomes a task of the script
     thread pool; asked on an audio thread it is queued for the script thread too, so that the
     audio thread never waits for the lock while a compile holds it; on the script thread (or a
     thread the pool runs tasks on at once) it runs at once.
+
+    The controls are also the module's parameters for code that addresses them by index or
+    identifier (getParameterHandler()).
 */
 class ProcessorWithScriptingContent
 {
@@ -62,6 +75,11 @@ public:
     */
     void applyControlValue (int index, float value);
 
+    /** Sets macro slot i of the main synth chain (0 ... 127; nothing without that slot) and
+        sends the chain's macro change message.
+    */
+    void setMacroSlotValue (int macroIndex, float value);
+
     /** The name of control k; the null identifier outside the controls. */
     juce::Identifier getControlIdentifier (int index) const;
 
@@ -75,8 +93,16 @@ public:
     */
     void runOnControlCallback (ScriptComponent* component, const juce::var& value, juce::Result& result);
 
-    /** True while script code of this processor runs (a control callback or a compile). */
-    bool isRunningScriptCode() const noexcept                       { return callbackFlag.load(); }
+    /** True while script code of this processor runs on a thread other than the audio thread
+        (a control callback, a deferred callback or a compile).
+    */
+    bool isRunningScriptCode() const noexcept                       { return engineGuard.isScriptRunning(); }
+
+    /** Keeps the audio thread's event callbacks and the other threads' script runs apart. */
+    ScriptEngineGuard& getEngineGuard() noexcept                    { return engineGuard; }
+
+    /** The controls as parameters. */
+    ScriptParameterHandler& getParameterHandler() noexcept          { return parameterHandler; }
 
     //==============================================================================
     /** The control values that the next compile restores (a "Content" tree). */
@@ -96,10 +122,24 @@ protected:
     /** The processor seen as the script processor (a cross-cast of this object). */
     JavascriptProcessor* getScriptProcessorBase() const;
 
-    std::atomic<bool> callbackFlag { false };
+    ScriptEngineGuard engineGuard;
 
 private:
     enum class RunKind { onControl, customFunction };
+
+    /** The controls as parameters: index k is control k. */
+    struct ContentParameterHandler : public ScriptParameterHandler
+    {
+        explicit ContentParameterHandler (ProcessorWithScriptingContent& p) : processor (p) {}
+
+        juce::Identifier getParameterIdentifier (int index) const override;
+        int findParameterIndex (const juce::Identifier& id) const override;
+        int getParameterCount() const override;
+        void setParameterValue (int index, float newValue) override;
+        float getParameterValue (int index) const override;
+
+        ProcessorWithScriptingContent& processor;
+    };
 
     /** Runs the control callback at once, or hands it to the script thread pool. */
     void runOrQueue (RunKind kind, ScriptComponent* component, const juce::var& value, bool queue);
@@ -108,6 +148,7 @@ private:
     juce::ValueTree savedValues { "Content" };
     juce::ReferenceCountedObjectPtr<Content> content;
     std::atomic<int> numControlRuns { 0 }, numQueuedControlRuns { 0 };
+    ContentParameterHandler parameterHandler { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
@@ -179,6 +220,19 @@ public:
     void makeFrontInterface (int newWidth, int newHeight);
 
     //==============================================================================
+    /** The interface data of the controls (a "ContentProperties" tree, whose "Component"
+        nodes carry "type", "id" and the controls' other properties, nested ones included).
+    */
+    void setPropertyTree (const juce::ValueTree& newTree)           { propertyTree = newTree; }
+    juce::ValueTree getPropertyTree() const                         { return propertyTree; }
+
+    /** Makes a control for every "Component" node of the property tree (at any depth, in
+        tree order) with its properties; a node without a valid "id" is skipped. Returns the
+        number of "Component" nodes.
+    */
+    int rebuildComponentsFromPropertyTree();
+
+    //==============================================================================
     /** The "Content" tree: one "Control" child ("type", "id", "value") per control that
         presets store, in the order of the controls.
     */
@@ -198,6 +252,7 @@ public:
 private:
     mutable juce::CriticalSection lock;
     juce::ReferenceCountedArray<ScriptComponent> components;
+    juce::ValueTree propertyTree;
     bool allowAdding = false;
     int width = 0, height = 0;
 

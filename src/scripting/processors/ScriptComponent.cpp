@@ -1,7 +1,11 @@
 #include "scripting/processors/ScriptComponent.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/CustomAutomationData.h"
+#include "core/presets/MacroControlBroadcaster.h"
+#include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include <cmath>
 
@@ -10,6 +14,34 @@ namespace kobu
 
 using ScriptComponent = ProcessorWithScriptingContent::ScriptComponent;
 using Content = ProcessorWithScriptingContent::Content;
+
+using Cable = vantra::routing::GlobalRoutingManager::Cable;
+
+/** The control's end of its global cable: the cable's values from other senders become the
+    control's value (without a callback). It leaves the cable when it goes.
+*/
+class ScriptComponent::GlobalCableConnection : public vantra::routing::GlobalRoutingManager::CableTargetBase
+{
+public:
+    GlobalCableConnection (ScriptComponent& c, Cable* cableToUse) : parent (c), cable (cableToUse)
+    {
+        cable->addTarget (this);
+    }
+
+    ~GlobalCableConnection() override
+    {
+        cable->removeTarget (this);
+    }
+
+    juce::String getTargetId() const override       { return "Control " + parent.getName().toString(); }
+    void sendValue (double v) override              { parent.setValue (v); }
+
+    Cable& getCable() const noexcept                { return *cable; }
+
+private:
+    ScriptComponent& parent;
+    Cable::Ptr cable;
+};
 
 namespace
 {
@@ -100,7 +132,31 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, Cont
     });
 }
 
-ScriptComponent::~ScriptComponent() = default;
+ScriptComponent::~ScriptComponent()
+{
+    cableConnection.reset();
+}
+
+bool ScriptComponent::sendToCable (double value)
+{
+    Cable::Ptr cable;
+    vantra::routing::GlobalRoutingManager::CableTargetBase* source = nullptr;
+
+    {
+        const juce::ScopedLock sl (content.getLock());
+
+        if (cableConnection == nullptr)
+            return false;
+
+        cable = &cableConnection->getCable();
+        source = cableConnection.get();
+    }
+
+    // The cable stores at most 1 and at least 0, and sends to every target but this control.
+    cable->sendValue (source, value);
+    return true;
+}
+
 
 juce::var ScriptComponent::getValue() const
 {
@@ -130,23 +186,61 @@ void ScriptComponent::setProperty (const juce::Identifier& id, const juce::var& 
     const juce::ScopedLock sl (content.getLock());
     properties.set (id, newValue);
 
-    if (id == juce::Identifier ("processorId") || id == juce::Identifier ("parameterId"))
-        connectionResolved = false;
+    static const juce::Identifier targetProperties[] = { "processorId", "parameterId", "macroControl", "automationID", "linkedTo" };
+
+    for (const auto& t : targetProperties)
+        if (id == t)
+            targetsResolved = false;
 }
 
-ScriptComponent::Connection ScriptComponent::getConnection (Processor* treeRoot, bool mayLookUp)
+juce::StringArray ScriptComponent::getMacroOptions (MainController* mc)
+{
+    juce::StringArray options { "No MacroControl" };
+
+    if (auto* macros = mc != nullptr ? mc->getMacroManager() : nullptr)
+        for (int i = 0; i < macros->getNumMacroControls(); ++i)
+            if (auto* slot = macros->getMacroControlData (i))
+                options.add (slot->getMacroName());
+
+    return options;
+}
+
+ScriptComponent::Targets ScriptComponent::getTargets (MainController* mc, bool mayLookUp)
 {
     {
         const juce::ScopedLock sl (content.getLock());
 
-        if (connectionResolved || ! mayLookUp)
-            return connection;
+        if (targetsResolved || ! mayLookUp)
+            return targets;
     }
 
-    const auto processorId = getProperty ("processorId").toString();
-    Connection found;
+    Targets found;
+    std::unique_ptr<GlobalCableConnection> newCableConnection;
 
-    if (processorId.isNotEmpty() && treeRoot != nullptr)
+    const auto processorId = getProperty ("processorId").toString();
+    const auto parameterId = getProperty ("parameterId").toString();
+    auto* treeRoot = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (const auto macroName = getProperty ("macroControl").toString(); macroName.isNotEmpty())
+    {
+        const auto j = getMacroOptions (mc).indexOf (macroName);
+
+        if (j >= 1)
+            found.macroIndex = j - 1;
+    }
+
+    if (processorId == "GlobalCable")
+    {
+        if (mc != nullptr && parameterId.isNotEmpty())
+        {
+            auto manager = vantra::routing::GlobalRoutingManager::getOrCreate (*mc);
+            auto slot = manager->getSlotBase (parameterId, vantra::routing::GlobalRoutingManager::SlotType::Cable);
+
+            if (auto* cable = dynamic_cast<Cable*> (slot.get()))
+                found.cable = cable;
+        }
+    }
+    else if (processorId.isNotEmpty() && treeRoot != nullptr)
     {
         Processor* target = nullptr;
 
@@ -168,14 +262,38 @@ ScriptComponent::Connection ScriptComponent::getConnection (Processor* treeRoot,
         if (target != nullptr)
         {
             found.processor = target;
-            found.parameterIndex = ProcessorHelpers::getParameterIndexForId (target, getProperty ("parameterId").toString());
+            found.parameterIndex = ProcessorHelpers::getParameterIndexForId (target, parameterId);
         }
     }
 
-    const juce::ScopedLock sl (content.getLock());
-    connection = found;
-    connectionResolved = true;
-    return connection;
+    if (const auto automationId = getProperty ("automationID").toString(); automationId.isNotEmpty() && mc != nullptr)
+        found.automation = mc->getUserPresetHandler().getCustomAutomationData (automationId).get();
+
+    if (const auto linkedName = getProperty ("linkedTo").toString(); linkedName.isNotEmpty() && linkedName != name.toString())
+        found.linked = content.getComponent (linkedName);
+
+    // The control joins its (new) cable as a target; the connection to an earlier one goes.
+    auto* foundCable = dynamic_cast<Cable*> (found.cable.get());
+
+    if (foundCable != nullptr && (cableConnection == nullptr || &cableConnection->getCable() != foundCable))
+        newCableConnection = std::make_unique<GlobalCableConnection> (*this, foundCable);
+
+    std::unique_ptr<GlobalCableConnection> oldCableConnection;
+
+    {
+        const juce::ScopedLock sl (content.getLock());
+
+        if (newCableConnection != nullptr || foundCable == nullptr)
+        {
+            oldCableConnection = std::move (cableConnection);
+            cableConnection = std::move (newCableConnection);
+        }
+
+        targets = found;
+        targetsResolved = true;
+    }
+
+    return found;
 }
 
 juce::var ScriptComponent::convertStoredValue (const juce::var& stored, bool isLabel)

@@ -3,6 +3,9 @@
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <atomic>
+#include <memory>
+
 namespace kobu
 {
 
@@ -10,7 +13,8 @@ namespace kobu
     label ("ScriptLabel"), a combo box ("ScriptComboBox") or a panel ("ScriptPanel").
 
     A control has a name, a value and its properties ("defaultValue", "min", "max",
-    "saveInPreset", "radioGroup", "processorId", "parameterId", "deferControlCallback", ...).
+    "saveInPreset", "radioGroup", "macroControl", "processorId", "parameterId",
+    "automationID", "linkedTo", "deferControlCallback", ...).
     Scripts reach it through the methods "getValue", "setValue", "changed", "get", "set",
     "getId" and "setControlCallback". A changed value takes effect through its processor's
     controlCallback() (where it goes: see ProcessorWithScriptingContent).
@@ -71,17 +75,45 @@ public:
     bool saveInPreset() const                                   { return (bool) getProperty ("saveInPreset"); }
 
     //==============================================================================
-    /** The module and attribute that "processorId" and "parameterId" name, found once in the
-        module tree (and again after either property changes). Not on an audio thread: there
-        the control uses what an earlier look-up found.
+    /** Where the control's value goes besides its script callbacks, found from its properties
+        (once, and again after one of them changed):
+
+        - "macroControl": the name of a macro slot of the main synth chain (see
+          getMacroOptions()); the macro index, -1 for none;
+        - "processorId" and "parameterId": a module of the tree and one of its attributes, or
+          "Intensity", "Bypass" or "Enabled" (see ProcessorHelpers);
+        - "automationID": a custom automation slot of the user preset handler;
+        - "processorId" "GlobalCable" and "parameterId": the global cable of that id, to which
+          the control is connected as a target (a value sent through the cable by others
+          becomes the control's value);
+        - "linkedTo": another control of the same content, which takes the control's values.
+
+        Not on an audio thread: there the control uses what an earlier look-up found.
     */
-    struct Connection
+    struct Targets
     {
+        int macroIndex = -1;
         juce::WeakReference<Processor> processor;
         int parameterIndex = -1;
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> automation;
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> cable;
+        juce::WeakReference<ConstScriptingObject> linked;
     };
 
-    Connection getConnection (Processor* treeRoot, bool mayLookUp);
+    Targets getTargets (MainController* mc, bool mayLookUp);
+
+    /** The options of "macroControl": "No MacroControl", then the name of each macro slot. */
+    static juce::StringArray getMacroOptions (MainController* mc);
+
+    /** True while the control pushes its value into its macro slot (a change that flows back
+        from the macro must not push it again).
+    */
+    std::atomic<bool> macroUpdateGuard { false };
+
+    /** Sends the value through the control's global cable to its other targets; false when
+        the control has no cable (see getTargets()).
+    */
+    bool sendToCable (double value);
 
 private:
     Content& content;
@@ -89,8 +121,11 @@ private:
     juce::var value;
     juce::NamedValueSet properties;
     juce::var customControlCallback;
-    Connection connection;
-    bool connectionResolved = false;
+    Targets targets;
+    bool targetsResolved = false;
+
+    class GlobalCableConnection;
+    std::unique_ptr<GlobalCableConnection> cableConnection;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptComponent)
 };

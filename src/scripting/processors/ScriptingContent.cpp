@@ -3,6 +3,8 @@
 #include "core/presets/FrontInterface.h"
 #include "scripting/processors/ScriptComponent.h"
 
+#include <functional>
+
 namespace kobu
 {
 
@@ -238,6 +240,39 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
         front->setFrontInterface (true);
 }
 
+int Content::rebuildComponentsFromPropertyTree()
+{
+    int numNodes = 0;
+
+    std::function<void (const juce::ValueTree&)> addFrom = [&] (const juce::ValueTree& parent)
+    {
+        for (const auto& node : parent)
+        {
+            if (! node.hasType ("Component"))
+                continue;
+
+            ++numNodes;
+            const auto name = node["id"].toString();
+            const auto type = node.getProperty ("type", "ScriptSlider").toString();
+
+            if (juce::Identifier::isValidIdentifier (name) && juce::Identifier::isValidIdentifier (type))
+            {
+                const auto defaultValue = node.getProperty ("defaultValue", type == "ScriptLabel" ? juce::var (juce::String()) : juce::var (0.0));
+
+                if (auto* c = addComponent (type, name, defaultValue, (bool) node.getProperty ("saveInPreset", true)))
+                    for (int i = 0; i < node.getNumProperties(); ++i)
+                        if (const auto id = node.getPropertyName (i); id != juce::Identifier ("type") && id != juce::Identifier ("id"))
+                            c->setProperty (id, node[id]);
+            }
+
+            addFrom (node);
+        }
+    };
+
+    addFrom (propertyTree);
+    return numNodes;
+}
+
 juce::ValueTree Content::exportAsValueTree() const
 {
     using namespace contentIds;
@@ -273,6 +308,8 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
 
     auto* processor = getScriptProcessor();
     const auto list = getComponentsSnapshot();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    const auto macroOptions = list.empty() ? juce::StringArray() : ScriptComponent::getMacroOptions (mc);
 
     for (int k = 0; k < (int) list.size(); ++k)
     {
@@ -308,6 +345,16 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
         else
         {
             processor->applyControlValue (k, (float) (double) v);
+        }
+
+        // A control assigned to a macro slot sets it to its value within its range.
+        if (const auto j = macroOptions.indexOf (c->getProperty ("macroControl").toString()); j >= 1)
+        {
+            const auto lo = (double) c->getProperty ("min");
+            const auto hi = (double) c->getProperty ("max");
+            const auto x = (double) c->getValue();
+            const auto normalised = hi > lo ? juce::jlimit (0.0, 1.0, (x - lo) / (hi - lo)) : 0.0;
+            processor->setMacroSlotValue (j - 1, (float) (normalised * 127.0));
         }
     }
 }

@@ -24,6 +24,9 @@ class VariantBuffer : public ReferenceCountedObject
 public:
     using Ptr = ReferenceCountedObjectPtr<VariantBuffer>;
 
+    /** The "Buffer" object of scripts, which makes buffers (see VariantBufferFactory.h). */
+    class Factory;
+
     /** A buffer of the size, cleared. */
     explicit VariantBuffer (int numSamples = 0) : buffer (1, jmax (0, numSamples))
     {
@@ -162,6 +165,9 @@ public:
 
     /** The silence mark: set by code that knows the buffer is silent, cleared by writes. */
     bool isClear = false;
+
+    /** The buffer whose samples this one shows (kept alive while it does), or null. */
+    Ptr referencedBuffer;
 
 private:
     AudioBuffer<float> buffer;

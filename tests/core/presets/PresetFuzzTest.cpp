@@ -8,6 +8,8 @@
 
 #include "../settings/SettingsTestHelpers.h"
 
+#include <cstring>
+
 namespace kobu::test
 {
 
@@ -138,6 +140,35 @@ TEST (PresetFileFuzz, UnparsablePresetFilesLoadNothing)
         EXPECT_FALSE (UserPresetHelpers::collectPresetFile (f).isValid()) << text;
         EXPECT_FALSE (PresetFileHelpers::writeTagsToPresetFile (f, { "x" })) << text;
     }
+
+    // Broken UTF-8: JUCE's parser reads a multi-byte sequence whole, so a lead byte before the
+    // last ">" would take it past the end of the text.
+    const char* const brokenUtf8[] = {
+        "<Preset Version=\"1.0.0\"/\xf0>",
+        "<Preset Version=\"1.0.0\" Name=\"\xc3\"/>",
+        "<Preset Version=\"1.0.0\" Name=\"\x80\"/>",
+        "<Preset Version=\"1.0.0\" Name=\"\xf8\x88\x80\x80\x80\"/>",
+    };
+
+    for (const auto* bytes : brokenUtf8)
+    {
+        const auto f = folder.getChildFile ("Broken.preset");
+        ASSERT_TRUE (f.replaceWithData (bytes, std::strlen (bytes)));
+        EXPECT_EQ (PresetFileHelpers::parseXmlFile (f), nullptr) << bytes;
+        EXPECT_FALSE (handler.loadUserPresetFromFile (f)) << bytes;
+        EXPECT_EQ (handler.getCurrentlyLoadedFile(), current) << bytes;
+    }
+
+    // The same document in well-formed UTF-8, with and without a byte-order mark, and in
+    // UTF-16 with one, parses.
+    const auto good = folder.getChildFile ("Good.xml");
+    ASSERT_TRUE (good.replaceWithText (juce::String (juce::CharPointer_UTF8 ("<Preset Version=\"1.0.0\" Name=\"caf\xc3\xa9\"/>"))));
+    ASSERT_NE (PresetFileHelpers::parseXmlFile (good), nullptr);
+    EXPECT_EQ (PresetFileHelpers::parseXmlFile (good)->getStringAttribute ("Name"), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
+    ASSERT_TRUE (good.replaceWithText (juce::String (juce::CharPointer_UTF8 ("<Preset Name=\"caf\xc3\xa9\"/>")), true, true));
+    EXPECT_NE (PresetFileHelpers::parseXmlFile (good), nullptr);
+    ASSERT_TRUE (good.replaceWithText ("<Preset Name=\"x\"/>", false, true));
+    EXPECT_NE (PresetFileHelpers::parseXmlFile (good), nullptr);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
+#include "support/RunningAudio.h"
 
 #include <mutex>
 #include <thread>
@@ -223,6 +224,27 @@ TEST (JavascriptThreadPool, ShutdownRunsQueuedCallbacksButNoCompilationAndCancel
         pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
         EXPECT_EQ (log.joined(), cancel ? "" : "h l") << "nothing is left queued, cancel " << cancel;
     }
+}
+
+TEST (JavascriptThreadPool, AQueuedCompilationHoldsAKillStateTicketThatShuttingDownGivesBack)
+{
+    MainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+    pool.cancelAndStop();
+
+    // Tickets are taken while audio runs: there are voices to keep stopped.
+    RunningAudio audio (mc);
+    RunLog log;
+    const auto ticketsBefore = mc.getKillStateHandler().getNumPendingTasks();
+
+    addFromOtherThread (pool, TaskType::Compilation, makeTask (log, "c", Outcome::ok));
+    addFromOtherThread (pool, TaskType::HighPriorityCallbackExecution, makeTask (log, "h", Outcome::ok));
+    EXPECT_EQ (mc.getKillStateHandler().getNumPendingTasks(), ticketsBefore + 1) << "the voices stay stopped for the compile";
+
+    pool.shutdown();
+
+    EXPECT_EQ (log.joined(), "h") << "the callbacks run, the compile never";
+    EXPECT_EQ (mc.getKillStateHandler().getNumPendingTasks(), ticketsBefore);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 // (StoredScriptFuzzTest.cpp); compiled with KOBU_STORED_SCRIPT_FUZZER, this file also provides
 // the entry point of a libFuzzer binary.
 
+#include "resources/pools/PoolHelpers.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 #include <cstddef>
@@ -68,7 +69,9 @@ int runStoredScriptInput (const std::uint8_t* data, std::size_t size)
     }
     else
     {
-        if (auto xml = juce::parseXML (text))
+        // A stored script reaches a processor from a preset file, read as the preset loader
+        // reads it.
+        if (auto xml = PoolHelpers::parseXmlStrictly (data + 1, size - 1))
         {
             const auto tree = juce::ValueTree::fromXml (*xml);
             p.restoreScript (tree);

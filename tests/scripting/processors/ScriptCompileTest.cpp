@@ -3,6 +3,8 @@
 
 #include "ScriptProcessorTestHelpers.h"
 
+#include "core/presets/UserPresetHandler.h"
+
 namespace kobu::test
 {
 
@@ -101,6 +103,36 @@ TEST_F (ScriptProcessorTest, AnErrorInOneCallbackEndsTheCompileThere)
     EXPECT_TRUE (script->isCompiledOK());
 }
 
+TEST_F (ScriptProcessorTest, WithTheCustomDataModelTheInterfaceLeavesItsControlsToTheScript)
+{
+    using UserPresetHandler = MainController::UserPresetHandler;
+
+    // A compile restores the control values it kept and runs their callback; not for the
+    // front interface when the presets hold the script's own data.
+    struct Case { bool customModel; bool front; int restoredCalls; };
+
+    const Case cases[] = {
+        { false, true,  1 },
+        { true,  true,  0 },
+        { true,  false, 1 },
+    };
+
+    setOnControl ("\tcalls++;");
+
+    for (const auto& c : cases)
+    {
+        mc.getUserPresetHandler().setCustomDataModel (c.customModel ? std::make_unique<UserPresetHandler::CustomStateManager> (mc.getUserPresetHandler())
+                                                                     : nullptr);
+        setCallback (Callback::onInit, juce::String (c.front ? "Content.makeFrontInterface(900, 600);\n" : "")
+                                       + "var calls = 0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);");
+        ASSERT_TRUE (compile().r.wasOk());
+        ASSERT_TRUE (compile().r.wasOk());
+        EXPECT_EQ ((int) get ("calls"), c.restoredCalls) << c.customModel << " " << c.front;
+    }
+
+    mc.getUserPresetHandler().setCustomDataModel (nullptr);
+}
+
 TEST_F (ScriptProcessorTest, EveryCompileBuildsAFreshEngine)
 {
     setCallback (Callback::onInit, "var counter = 0; counter++;");
@@ -143,6 +175,107 @@ TEST_F (ScriptProcessorTest, TextProcessorsRewriteWhatIsRunAndStored)
     EXPECT_TRUE (script->mergeCallbacksToScript().startsWith ("var v = 42;"));
 }
 
+namespace
+{
+    /** Stores a setting where the settings data looks for it. */
+    void setSetting (ControllerWithSettings& mc, const juce::Identifier& id, const juce::var& value)
+    {
+        if (mc.getSettingsData() == nullptr)
+            mc.setSettingsData (std::make_unique<KobuSettings::Data> (&mc));
+
+        auto& tree = mc.getSettingsData()->getSettingsTree();
+
+        for (auto fileTree : tree)
+        {
+            if (auto entry = fileTree.getChildWithName (id); entry.isValid())
+            {
+                entry.setProperty ("value", value, nullptr);
+                return;
+            }
+        }
+
+        juce::ValueTree entry (id);
+        entry.setProperty ("value", value, nullptr);
+        tree.getChild (0).addChild (entry, -1, nullptr);
+    }
+} // namespace
+
+TEST_F (ScriptProcessorTest, SettingsGiveTheCompileTimeoutAndTheCodeFontSizeTheirFloor)
+{
+    struct Case { double timeout, expectedTimeout; int fontSize, expectedFontSize; };
+    const Case cases[] = { { 0.5, 2.0, 9, 14 }, { 7.0, 7.0, 18, 18 } };
+
+    for (const auto& c : cases)
+    {
+        setSetting (mc, "CompileTimeout", c.timeout);
+        setSetting (mc, "CodeFontSize", c.fontSize);
+        ASSERT_TRUE (compile().r.wasOk());
+
+        EXPECT_DOUBLE_EQ (script->getScriptEngine()->getMaximumExecutionTime().inSeconds(), c.expectedTimeout) << c.timeout;
+        EXPECT_EQ (script->getCodeFontSize(), c.expectedFontSize) << c.fontSize;
+    }
+}
+
+TEST_F (ScriptProcessorTest, AnErrorInAnIncludedFileMarksThatFileOnly)
+{
+    embedScripts ({ { "Helpers.js", "var helperValue = 3;\n" },
+                    { "Broken.js", "var fine = 1;\nvar broken = ;\n" } });
+
+    struct Case
+    {
+        const char* onInit;
+        bool ok;
+        const char* markedFile;     // the watched file that carries the error, or null
+    };
+
+    const Case cases[] = {
+        { "include(\"Helpers.js\");\nvar v = helperValue;", true, nullptr },
+        { "include(\"Helpers.js\");\ninclude(\"Broken.js\");", false, "Broken.js" },
+        { "include(\"Helpers.js\");\nvar v = ;", false, nullptr },   // the error is in onInit: "Line ..."
+    };
+
+    for (const auto& c : cases)
+    {
+        setCallback (Callback::onInit, c.onInit);
+        const auto r = compile();
+        const auto message = r.r.getErrorMessage();
+
+        EXPECT_EQ (r.r.wasOk(), c.ok) << c.onInit << ": " << message;
+        EXPECT_EQ (message.startsWith ("Line"), ! c.ok && c.markedFile == nullptr) << message;
+
+        const auto& files = script->getWatchedFiles();
+        ASSERT_GE (files.size(), 1) << c.onInit;
+        EXPECT_EQ (files[0].path, "Helpers.js");
+        EXPECT_NE (mc.getExternalScriptFile ("Helpers.js"), nullptr) << "the controller keeps a record of every included file";
+
+        for (const auto& f : files)
+        {
+            const auto marked = c.markedFile != nullptr && f.path == c.markedFile;
+            EXPECT_EQ (f.result, marked ? message : juce::String()) << c.onInit << ": " << f.path;
+        }
+    }
+}
+
+TEST_F (ScriptProcessorTest, TheWatchListIsRebuiltAndEachCallbackSourceToldItsFirstEntry)
+{
+    setCallback (Callback::onInit, "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                                   "const var first = Knob;\nconst var second = Knob;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    auto* engine = script->getScriptEngine();
+    ASSERT_GT (engine->getDebugEntryCount(), 0) << "the compile built the watch list";
+
+    juce::StringArray told;
+    auto* knob = content().getComponent ("Knob");
+    engine->addCallbackSource ({ knob, [&told] (DebugInformationBase::Ptr entry) { told.add (entry->getNameText()); } });
+
+    ProcessorWithScriptingContent::ScriptComponent other (script, content(), "ScriptSlider", "Unlisted");
+    engine->addCallbackSource ({ &other, [&told] (DebugInformationBase::Ptr) { told.add ("unlisted"); } });
+
+    engine->refreshDebugInformation();
+    EXPECT_EQ (told.joinIntoString (" "), "Knob") << "once, with the first entry of the object; none for an object without one";
+}
+
 //==============================================================================
 TEST_F (ScriptProcessorTest, TheCallbackRunnerLeavesTheResultAloneWhenThereIsNothingToRun)
 {
@@ -178,109 +311,6 @@ TEST_F (ScriptProcessorTest, TheCallbackRunnerLeavesTheResultAloneWhenThereIsNot
     }
 
     EXPECT_DOUBLE_EQ ((double) get ("n"), 0.5);
-}
-
-//==============================================================================
-TEST_F (ScriptProcessorTest, NoteEventsRunTheirCallbacksAndAllNotesOffRunsNone)
-{
-    setCallback (Callback::onInit, "var ons = 0; var offs = 0; var ccs = 0; var lastNote = -1; var keys = -1;");
-    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tons++;\n\tlastNote = Message.getNoteNumber();\n"
-                                     "\tkeys = Synth.getNumPressedKeys();\n}\n");
-    setCallback (Callback::onNoteOff, "function onNoteOff()\n{\n\toffs++;\n}\n");
-    setCallback (Callback::onController, "function onController()\n{\n\tccs++;\n}\n");
-    ASSERT_TRUE (compile().r.wasOk());
-
-    KobuEvent events[] = {
-        { KobuEvent::Type::NoteOn, 1, 60, 100 },
-        { KobuEvent::Type::NoteOff, 1, 60, 0 },
-        { KobuEvent::Type::Controller, 1, 1, 64 },
-        KobuEvent::createEngineAllNotesOff(),
-    };
-
-    events[0].setArtificial();
-
-    for (auto& e : events)
-        script->processKobuEvent (e);
-
-    EXPECT_EQ ((int) get ("ons"), 1) << "an artificial note-on runs onNoteOn too";
-    EXPECT_EQ ((int) get ("lastNote"), 60);
-    EXPECT_EQ ((int) get ("keys"), 0) << "an artificial note-on presses no key";
-    EXPECT_EQ ((int) get ("offs"), 1);
-    EXPECT_EQ ((int) get ("ccs"), 1);
-    EXPECT_EQ (script->getNumEventCallbacksRun(), 3);
-
-    KobuEvent played (KobuEvent::Type::NoteOn, 1, 64, 90);
-    script->processKobuEvent (played);
-    EXPECT_EQ ((int) get ("keys"), 1);
-    EXPECT_EQ (script->getSynthObject().getNumPressedKeys(), 1);
-
-    // Outside an event callback the event is gone: the method names itself in the error.
-    juce::Result r = juce::Result::ok();
-    script->getScriptEngine()->evaluate ("Message.getNoteNumber()", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Message.getNoteNumber()")) << r.getErrorMessage();
-}
-
-namespace
-{
-    /** A script processor whose engine the test marks as busy on the script thread. */
-    struct BusyScriptProcessor : public JavascriptMidiProcessor
-    {
-        using JavascriptMidiProcessor::JavascriptMidiProcessor;
-        void setBusy (bool isBusy)      { callbackFlag = isBusy; }
-    };
-} // namespace
-
-TEST_F (ScriptProcessorTest, EventsMeetingABusyEngineWaitAndLostOnesAreReported)
-{
-    auto* busy = new BusyScriptProcessor (&mc, "Busy");
-    busy->setOwnerSynth (root.get());
-    root->getMidiProcessorChain()->getHandler()->add (busy, nullptr);
-
-    setCallback (Callback::onInit, "var notes = [];", busy);
-    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tnotes.push(Message.getNoteNumber());\n}\n", busy);
-    ASSERT_TRUE (compile (busy).r.wasOk());
-    takeConsole();
-
-    struct Case { int numEvents; int waiting; int lost; };
-
-    const Case cases[] = {
-        { 10,   10,   0 },
-        { 1023, 1023, 0 },
-        { 1030, 1023, 7 },
-    };
-
-    for (const auto& c : cases)
-    {
-        ASSERT_TRUE (busy->getScriptEngine()->execute ("notes = [];").wasOk());
-        busy->setBusy (true);
-
-        for (int i = 0; i < c.numEvents; ++i)
-        {
-            KobuEvent e (KobuEvent::Type::NoteOn, 1, (uint8_t) (i % 128), 100);
-            busy->processKobuEvent (e);
-        }
-
-        EXPECT_EQ (busy->getNumDeferredEvents(), c.waiting) << c.numEvents;
-        EXPECT_EQ ((int) get ("notes.length", busy), 0) << "nothing runs while the engine is busy";
-
-        busy->setBusy (false);
-
-        KobuEvent next (KobuEvent::Type::NoteOn, 1, 127, 100);
-        busy->processKobuEvent (next);
-
-        EXPECT_EQ ((int) get ("notes.length", busy), c.waiting + 1) << c.numEvents;
-        EXPECT_EQ ((int) get ("notes[0]", busy), 0) << "the waiting events run first, in order";
-        EXPECT_EQ (busy->getNumDeferredEvents(), 0);
-
-        const auto console = takeConsole();
-
-        if (c.lost > 0)
-            EXPECT_TRUE (console.contains (juce::String (c.lost) + " MIDI events met the busy script engine")) << console;
-        else
-            EXPECT_FALSE (console.contains ("busy script engine")) << console;
-
-        EXPECT_EQ (mc.takeAllNotesOffRequest(), c.lost > 0) << "a lost note-off may leave a note hanging";
-    }
 }
 
 //==============================================================================

@@ -1,9 +1,16 @@
-// Where a changed control value goes: a connected module, the control's own function or
-// "onControl", and on which thread the script runs for it; restoring saved control values.
+// Where a changed control value goes: a macro slot, a connected module, a custom automation
+// slot, the control's own function, a global cable or "onControl", and on which thread the
+// script runs for it; restoring saved control values.
 
 #include "ScriptProcessorTestHelpers.h"
 
+#include "core/presets/CustomAutomationData.h"
+#include "core/presets/MacroControlBroadcaster.h"
 #include "frontend/controller/JavascriptThreadPool.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+
+#include <functional>
+#include <limits>
 
 #include <thread>
 
@@ -49,6 +56,108 @@ TEST_F (ScriptProcessorTest, ANonFiniteValueReachesAConnectedAttributeAsZero)
         script->controlCallback (c, v);
         EXPECT_EQ (sine->getAttribute (ModulatorSynth::Balance), 0.0f) << v;
     }
+}
+
+TEST_F (ScriptProcessorTest, AControlDrivesItsMacroSlotAutomationSlotOrCable)
+{
+    using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
+
+    mc.getUserPresetHandler().setCustomAutomationData (
+        CustomAutomationData::createList (&mc, juce::JSON::parse (R"([{ "ID": "Drive", "min": 0, "max": 10 }])")));
+
+    const auto macroName = ProcessorWithScriptingContent::ScriptComponent::getMacroOptions (&mc)[1];
+    auto cable = vantra::routing::GlobalRoutingManager::getOrCreate (mc)->getSlotBase ("Level", vantra::routing::GlobalRoutingManager::SlotType::Cable);
+    auto* levelCable = dynamic_cast<vantra::routing::GlobalRoutingManager::Cable*> (cable.get());
+    ASSERT_NE (levelCable, nullptr);
+
+    auto* other = content().addComponent ("ScriptSlider", "OtherEnd", 0.0);
+    other->setProperty ("processorId", "GlobalCable");
+    other->setProperty ("parameterId", "Level");
+    script->controlCallback (other, 0.0);
+
+    auto readMacro = [this] { return (double) mc.getMacroManager()->getMacroControlData (0)->getCurrentValue(); };
+    auto readSlot = [this] { return (double) mc.getUserPresetHandler().getCustomAutomationData ("Drive")->getLastValue(); };
+    auto readCable = [levelCable] { return levelCable->getValue(); };
+
+    struct Case
+    {
+        const char* what;
+        const char* property;
+        juce::var target;
+        double ownValue, sentValue;
+        std::function<double()> read;
+        double expected;
+    };
+
+    const Case cases[] = {
+        { "a macro slot takes the control's own value",  "macroControl", macroName,  42.0,  0.5, readMacro, 42.0 },
+        { "and at most 127",                             "macroControl", macroName,  300.0, 0.5, readMacro, 127.0 },
+        { "a custom automation slot takes the value",    "automationID", "Drive",    0.0,   7.5, readSlot,  7.5 },
+        { "within its range",                            "automationID", "Drive",    0.0,   12.0, readSlot, 10.0 },
+        { "a cable stores at most 1",                    "parameterId",  "Level",    0.0,   1.7, readCable, 1.0 },
+        { "and at least 0",                              "parameterId",  "Level",    0.0,   -3.0, readCable, 0.0 },
+        { "a value that is not a number reaches it as 0", "parameterId", "Level",    0.0,   std::numeric_limits<double>::quiet_NaN(), readCable, 0.0 },
+        { "and a plain one as it is",                    "parameterId",  "Level",    0.0,   0.25, readCable, 0.25 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* knob = content().addComponent ("ScriptSlider", juce::String ("Knob") + juce::String (&c - cases), 0.0);
+
+        if (juce::String (c.property) == "parameterId")
+            knob->setProperty ("processorId", "GlobalCable");
+
+        knob->setProperty (c.property, c.target);
+        knob->setValue (c.ownValue);
+        script->controlCallback (knob, c.sentValue);
+        EXPECT_DOUBLE_EQ (c.read(), c.expected) << c.what;
+
+        if (juce::String (c.property) == "parameterId")
+        {
+            EXPECT_DOUBLE_EQ ((double) other->getValue(), c.expected) << c.what << ": the cable's other end";
+        }
+    }
+
+    // A control with a macro slot and a module drives only the macro.
+    auto* both = content().addComponent ("ScriptSlider", "Both", 0.0);
+    both->setProperty ("macroControl", macroName);
+    both->setProperty ("processorId", "Sine");
+    both->setProperty ("parameterId", "Bypass");
+    both->setValue (64.0);
+    script->controlCallback (both, 1.0);
+    EXPECT_DOUBLE_EQ (readMacro(), 64.0);
+    EXPECT_FALSE (sine->isBypassed());
+}
+
+TEST_F (ScriptProcessorTest, ALinkedControlHandsItsValuesOn)
+{
+    auto* a = content().addComponent ("ScriptSlider", "A", 0.0);
+    content().addComponent ("ScriptSlider", "B", 0.0);
+    a->setProperty ("linkedTo", "B");
+
+    script->applyControlValue (0, 0.6f);
+
+    EXPECT_FLOAT_EQ ((float) (double) content().getComponentValue ("B"), 0.6f);
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("A"), 0.0);
+}
+
+TEST_F (ScriptProcessorTest, TheControlsAreTheParametersOfTheModule)
+{
+    content().addComponent ("ScriptSlider", "A", 0.25);
+    content().addComponent ("ScriptSlider", "B", 0.5);
+    auto& parameters = script->getParameterHandler();
+
+    EXPECT_EQ (parameters.getParameterCount(), 2);
+    EXPECT_EQ (parameters.getParameterIdentifier (1), juce::Identifier ("B"));
+    EXPECT_EQ (parameters.getParameterIdentifier (2), juce::Identifier());
+    EXPECT_EQ (parameters.findParameterIndex ("B"), 1);
+    EXPECT_EQ (parameters.findParameterIndex ("C"), -1);
+    EXPECT_EQ (script->getParameterIndex ("C"), -1);
+    EXPECT_FLOAT_EQ (parameters.getParameterValue (1), 0.5f);
+    EXPECT_FLOAT_EQ (parameters.getParameterValue (2), 1.0f);
+
+    parameters.setParameterValue (0, 0.75f);
+    EXPECT_FLOAT_EQ (script->getAttribute (0), 0.75f);
 }
 
 TEST_F (ScriptProcessorTest, ARadioButtonSwitchedOnSwitchesTheOthersOfItsGroupOff)
@@ -140,21 +249,23 @@ TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksFor
 
     // Asked on the script thread: at once, inside the task. The task is queued from a thread of
     // its own: the message thread would run it at once itself while no audio runs.
-    std::atomic<bool> ranAtOnce { false };
-    std::thread queueing ([this, knob, &ranAtOnce]
+    std::atomic<bool> ranAtOnce { false }, taskDone { false };
+    std::thread queueing ([this, knob, &ranAtOnce, &taskDone]
     {
         mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script,
-                                              [this, knob, &ranAtOnce] (Processor*)
+                                              [this, knob, &ranAtOnce, &taskDone] (Processor*)
         {
             const auto queued = script->getNumQueuedControlCallbacks();
             script->controlCallback (knob, 0.4);
             ranAtOnce = script->getNumQueuedControlCallbacks() == queued && (double) get ("last") == 0.4;
+            taskDone = true;
             return juce::Result::ok();
         });
     });
     queueing.join();
 
-    ASSERT_TRUE (runMessageLoopUntil ("the task to run", [this] { return (double) get ("last") == 0.4; }));
+    // The whole task, not only the callback inside it.
+    ASSERT_TRUE (runMessageLoopUntil ("the task to run", [&taskDone] { return taskDone.load(); }));
     EXPECT_TRUE (ranAtOnce.load());
 
     // Asked on an audio thread: never run there (a compile may hold the ScriptLock), but queued.
@@ -168,6 +279,20 @@ TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksFor
 
     ASSERT_TRUE (runMessageLoopUntil ("the queued onControl to run", [this] { return (double) get ("last") == 0.5; }));
     EXPECT_EQ ((int) get ("runs"), runsAfterCompile + 3);
+}
+
+TEST_F (ScriptProcessorTest, WhileAudioRunsTheMessageThreadsControlChangeRunsOnTheScriptThread)
+{
+    ThreadRecorder threads (mc);
+    setCallback (JavascriptMidiProcessor::onInit, "var last = -1;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    setOnControl ("\tlast = value;\n\tGlobals.recordThread();");
+    ASSERT_TRUE (compile().r.wasOk());
+    threads.clear();
+
+    RunningAudio audio (mc);
+    script->controlCallback (content().getComponent ("Knob"), 0.3);
+    ASSERT_TRUE (runMessageLoopUntil ("onControl to run", [this] { return (double) get ("last") == 0.3; }));
+    EXPECT_EQ (threads.getNames().joinIntoString (","), "Javascript Thread");
 }
 
 TEST_F (ScriptProcessorTest, AControlFunctionReplacesOnControl)

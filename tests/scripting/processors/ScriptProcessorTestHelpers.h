@@ -5,6 +5,8 @@
 
 #include "core/midi/MidiProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/settings/GlobalSettingManager.h"
+#include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
@@ -14,17 +16,69 @@
 #include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "support/MessageLoop.h"
+#include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
+
+/** "Globals.recordThread()": scripts note the name of the thread they run on. */
+class ThreadRecorder
+{
+public:
+    explicit ThreadRecorder (MainController& mc)
+    {
+        auto names = this->names;
+        mc.getGlobalVariableObject()->setMethod ("recordThread", [names] (const juce::var::NativeFunctionArgs&)
+        {
+            auto* t = juce::Thread::getCurrentThread();
+            const std::lock_guard<std::mutex> sl (names->lock);
+            names->list.addIfNotAlreadyThere (t != nullptr ? t->getThreadName() : juce::String ("another thread"));
+            return juce::var();
+        });
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> sl (names->lock);
+        names->list.clear();
+    }
+
+    /** Every thread name noted so far, each once. */
+    juce::StringArray getNames() const
+    {
+        const std::lock_guard<std::mutex> sl (names->lock);
+        return names->list;
+    }
+
+private:
+    struct Names
+    {
+        std::mutex lock;
+        juce::StringArray list;
+    };
+
+    std::shared_ptr<Names> names = std::make_shared<Names>();
+};
+
+/** A main controller with settings, as the plug-in's is (without settings data until a test
+    installs it).
+*/
+struct ControllerWithSettings : public MainController,
+                                public GlobalSettingManager
+{
+};
 
 /** The root chain "Root" with a sine generator and, in its MIDI chain, the script processor
     "Script".
@@ -110,10 +164,30 @@ protected:
         EXPECT_TRUE (runMessageLoopUntil ("the script thread to run its queued tasks", [done] { return done->load(); }));
     }
 
-    /** A top-level value of the current script. */
+    /** Replaces the product's embedded scripts with these (file name, text). */
+    void embedScripts (const std::vector<std::pair<juce::String, juce::String>>& files)
+    {
+        juce::ValueTree scripts ("ExternalScripts");
+
+        for (const auto& [name, text] : files)
+        {
+            juce::ValueTree file ("Script");
+            file.setProperty ("FileName", name, nullptr);
+            file.setProperty ("Content", text, nullptr);
+            scripts.addChild (file, -1, nullptr);
+        }
+
+        mc.setExternalScriptData (scripts);
+    }
+
+    /** A top-level value of the current script, read as script code of the processor runs:
+        under the ScriptLock and never beside an event callback on an audio thread.
+    */
     juce::var get (const juce::String& expression, JavascriptMidiProcessor* p = nullptr)
     {
         p = p != nullptr ? p : script;
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (p->getEngineGuard());
         juce::Result r = juce::Result::ok();
         auto v = p->getScriptEngine()->evaluate (expression, &r);
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -130,7 +204,7 @@ protected:
 
     ProcessorWithScriptingContent::Content& content()     { return *script->getScriptingContent(); }
 
-    MainController mc;
+    ControllerWithSettings mc;
     std::unique_ptr<ModulatorSynthChain> root;
     SineSynth* sine = nullptr;
     JavascriptMidiProcessor* script = nullptr;

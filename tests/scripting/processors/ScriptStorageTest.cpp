@@ -30,16 +30,6 @@ namespace
 
         return out.getMemoryBlock().toBase64Encoding();
     }
-
-    void embed (MainController& mc, const juce::String& fileName, const juce::String& text)
-    {
-        juce::ValueTree scripts ("ExternalScripts");
-        juce::ValueTree file ("Script");
-        file.setProperty ("FileName", fileName, nullptr);
-        file.setProperty ("Content", text, nullptr);
-        scripts.addChild (file, -1, nullptr);
-        mc.setExternalScriptData (scripts);
-    }
 } // namespace
 
 TEST_F (ScriptProcessorTest, AMergedScriptSplitsBackIntoItsCallbacks)
@@ -105,7 +95,7 @@ TEST_F (ScriptProcessorTest, AnExternalScriptRoundTripsWithOneCompile)
     for (const auto& c : cases)
     {
         const auto text = makeScript ("var fromFile = \"" + juce::String (c.name) + "\";\n");
-        embed (mc, c.name, c.compressed ? compress (text) : text);
+        embedScripts ({ { c.name, c.compressed ? compress (text) : text } });
 
         auto* p = addScriptProcessor (juce::String ("Ext") + c.name);
         p->loadExternalScript (c.name, false);
@@ -203,6 +193,47 @@ TEST_F (ScriptProcessorTest, LegacyInterfaceDataBecomesADesktopChildOfNewInterfa
     ASSERT_TRUE (desktop.isValid());
     EXPECT_EQ (restored->getInterfaceData().getNumChildren(), 1);
     EXPECT_EQ ((double) desktop["y"], 0.0) << restored->getInterfaceData().toXmlString();
+}
+
+TEST_F (ScriptProcessorTest, TheInterfaceDataOfTheDesktopMakesTheControls)
+{
+    struct Case { const char* what; const char* uiData; const char* expectedControls; };
+
+    const Case cases[] = {
+        { "the Desktop child",
+          "<UIData><ContentProperties DeviceType=\"Tablet\"><Component type=\"ScriptButton\" id=\"TabletOnly\"/></ContentProperties>"
+          "<ContentProperties DeviceType=\"Desktop\"><Component type=\"ScriptSlider\" id=\"Gain\" max=\"2\">"
+          "<Component type=\"ScriptLabel\" id=\"Caption\"/></Component></ContentProperties></UIData>",
+          "Gain Caption" },
+        { "the first child without a Desktop one",
+          "<UIData><ContentProperties DeviceType=\"Tablet\"><Component type=\"ScriptButton\" id=\"TabletOnly\"/>"
+          "<Component type=\"ScriptButton\" id=\"not a name\"/></ContentProperties></UIData>",
+          "TabletOnly" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto stored = script->storeAsValueTree();
+        stored.removeChild (stored.getChildWithName ("UIData"), nullptr);
+        stored.addChild (juce::ValueTree::fromXml (c.uiData), -1, nullptr);
+
+        auto* restored = addScriptProcessor (juce::String ("Restored") + juce::String (&c - cases));
+        restored->restoreFromValueTree (stored);
+        dispatchPendingMessages();
+
+        auto& restoredContent = *restored->getScriptingContent();
+        juce::StringArray names;
+
+        for (int i = 0; i < restoredContent.getNumComponents(); ++i)
+            names.add (restoredContent.getComponent (i)->getName().toString());
+
+        EXPECT_EQ (names.joinIntoString (" "), c.expectedControls) << c.what;
+    }
+
+    auto* gain = dynamic_cast<JavascriptMidiProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Restored0"));
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ ((double) gain->getScriptingContent()->getComponent ("Gain")->getProperty ("max"), 2.0);
+    EXPECT_TRUE (gain->getScriptingContent()->getComponent ("Caption")->isLabel());
 }
 
 TEST_F (ScriptProcessorTest, WhileATreeIsBuiltARestoreKeepsTheValuesForTheLoadersCompile)

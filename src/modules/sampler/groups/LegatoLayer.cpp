@@ -105,6 +105,10 @@ void ComplexGroupManager::LegatoLayer::findZeroCrossings()
         auto& reader = mic->getFileReader();
         reader.openReaders();
 
+        // The scan reads the whole sample once: the file is closed again afterwards, unless a
+        // voice streams from it.
+        const juce::ScopeGuard closeFile { [&reader] { reader.closeFileHandles (true); } };
+
         const int n = mic->getSampleLength();
 
         if (n <= 0 || n == StreamingSamplerSound::unknownLength)

@@ -49,6 +49,10 @@ TEST_F (ComplexGroupManagerSamplerTest, AMapWithLayersInstallsTheManagerAndAMapW
     EXPECT_EQ (manager->getLayer (1)->tokens, juce::StringArray ({ "60", "61", "62" }));   // the notes of the map's sounds
     EXPECT_TRUE (getMap().areLayersFromMap());
 
+    // The legato layer scanned every sample for its zero crossings and closed the files again.
+    ASSERT_NE (getMap().getSoundPool(), nullptr);
+    EXPECT_EQ (getMap().getSoundPool()->getNumOpenFileHandles(), 0);
+
     // Layers of the map are not part of the sampler's own state.
     EXPECT_FALSE (sampler->storeAsValueTree().getChildWithName ("Layers").isValid());
 

@@ -1,0 +1,54 @@
+#include "scripting/api/ScriptingApiModuleIds.h"
+
+#include "core/modules/Chain.h"
+#include "core/modules/FactoryType.h"
+#include "core/modules/Processor.h"
+
+namespace kobu::ScriptingApi
+{
+
+juce::StringArray ModuleIds::collectTypeIds (Processor* soundGenerator)
+{
+    juce::StringArray ids;
+
+    if (soundGenerator == nullptr)
+        return ids;
+
+    for (int i = 0; i < soundGenerator->getNumInternalChains(); ++i)
+    {
+        auto* chain = dynamic_cast<Chain*> (soundGenerator->getChildProcessor (i));
+        auto* factory = chain != nullptr ? chain->getFactoryType() : nullptr;
+
+        if (factory == nullptr)
+            continue;
+
+        for (const auto& entry : factory->getAllowedTypes())
+            ids.addIfNotAlreadyThere (entry.type.toString());
+    }
+
+    ids.sort (false);
+    return ids;
+}
+
+ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, Processor* soundGenerator)
+    : ModuleIds (processor, collectTypeIds (soundGenerator))
+{
+}
+
+ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, const juce::StringArray& ids)
+    : ConstScriptingObject (processor, ids.size())
+{
+    for (const auto& id : ids)
+        if (juce::Identifier::isValidIdentifier (id))
+            addConstant (id, id);
+}
+
+ModuleIds::~ModuleIds() = default;
+
+juce::Identifier ModuleIds::getObjectName() const
+{
+    static const juce::Identifier id ("ModuleIds");
+    return id;
+}
+
+} // namespace kobu::ScriptingApi
