@@ -452,19 +452,17 @@ void NodeBase::setParent (const juce::var& parentValue, int index)
 
     auto* parentNodeObject = dynamic_cast<NodeBase*> (n->resolveNodeVar (target).getObject());
 
-    if (auto* container = dynamic_cast<NodeContainer*> (parentNodeObject))
+    if (dynamic_cast<NodeContainer*> (parentNodeObject) != nullptr)
     {
         auto nodes = parentNodeObject->getValueTree().getOrCreateChildWithName ("Nodes", parentNodeObject->getUndoManager());
         const int position = juce::isPositiveAndBelow (index, nodes.getNumChildren()) ? index : -1;
         nodes.addChild (nodeTree, position, getUndoManager());
-        juce::ignoreUnused (container);
         return;
     }
 
     // No container: the node stays detached from its former container.
-    if (auto* former = dynamic_cast<NodeContainer*> (previousParent))
+    if (dynamic_cast<NodeContainer*> (previousParent) != nullptr)
     {
-        juce::ignoreUnused (former);
         auto nodes = previousParent->getValueTree().getChildWithName ("Nodes");
 
         if (nodes.indexOf (nodeTree) >= 0)

@@ -103,7 +103,7 @@ TEST (ChainNodeList, ChildrenFollowTheTreeAndAreParented)
     for (auto& n : f.chain().getNodeList())
         EXPECT_EQ (n->getParentNode(), &f.chain());
 
-    EXPECT_EQ (f.add ("a").numPrepares, 0) << "nothing is prepared before the network is";
+    EXPECT_EQ (f.add ("d").numPrepares, 0) << "nothing is prepared before the network is";
 
     EXPECT_EQ (f.chain().getNodeDescription(), "A container for serial processing of nodes");
     EXPECT_TRUE (f.chain().getIsVerticalProperty().getValue());
