@@ -1,5 +1,7 @@
 #include "NetworkCommands.h"
 
+#include "NetworkFileCommands.h"
+#include "NetworkFileRender.h"
 #include "NetworkRender.h"
 
 #include "../common/RenderFileNames.h"
@@ -11,7 +13,7 @@ namespace quillmere::network
 
 namespace
 {
-    const juce::StringArray renderOptions { "--network", "--input", "--output", "--rate", "--block", "--blocks", "--tail", "--set" };
+    const juce::StringArray renderOptions { "--network", "--file", "--input", "--output", "--rate", "--block", "--blocks", "--tail", "--set" };
 
     int fail (juce::OutputStream& err, const juce::String& message)
     {
@@ -146,7 +148,7 @@ namespace
 int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
     NetworkRender::Settings settings;
-    juce::String inputName, outputName;
+    juce::String inputName, outputName, networkFileName;
     juce::Array<double> rates { settings.sampleRate };
     juce::Array<juce::Array<int>> blockPlans { settings.blockSizes };
     bool blockGiven = false;
@@ -166,6 +168,10 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
         if (option == "--network")
         {
             settings.networkId = value;
+        }
+        else if (option == "--file")
+        {
+            networkFileName = value;
         }
         else if (option == "--input")
         {
@@ -230,8 +236,11 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
         }
     }
 
-    if (settings.networkId.isEmpty())
-        return fail (err, "render needs --network (valid: " + NetworkRender::getNetworkIds().joinIntoString (", ") + ")");
+    if (settings.networkId.isNotEmpty() && networkFileName.isNotEmpty())
+        return fail (err, "give either --network or --file");
+
+    if (settings.networkId.isEmpty() && networkFileName.isEmpty())
+        return fail (err, "render needs --network (valid: " + NetworkRender::getNetworkIds().joinIntoString (", ") + ") or --file (a network file)");
 
     if (inputName.isEmpty())
         return fail (err, "render needs --input (a WAV, AIFF, FLAC or Ogg Vorbis file)");
@@ -265,7 +274,11 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 
             NetworkRender::Result result;
 
-            if (auto r = NetworkRender::render (settings, input, result); r.failed())
+            const auto r = networkFileName.isNotEmpty()
+                             ? NetworkFileRender::render (cwd.getChildFile (networkFileName), settings, input, result)
+                             : NetworkRender::render (settings, input, result);
+
+            if (r.failed())
                 return failAfterWriting (r.getErrorMessage());
 
             if (outputName.isNotEmpty())
@@ -290,14 +303,14 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 
 int NetworkCommands::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
-    const juce::StringArray commands { "render" };
+    const juce::StringArray commands { "render", "check" };
 
     if (args.isEmpty() || ! commands.contains (args[0]))
         return fail (err, "unknown command '" + args[0] + "' (valid: " + commands.joinIntoString (", ") + ")");
 
     juce::StringArray rest (args);
     rest.remove (0);
-    return render (rest, out, err);
+    return args[0] == "check" ? NetworkFileCommands::check (rest, out, err) : render (rest, out, err);
 }
 
 } // namespace quillmere::network

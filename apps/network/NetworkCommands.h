@@ -10,7 +10,7 @@ namespace quillmere::network
 */
 struct NetworkCommands
 {
-    /** render --network <id> --input in.wav [--output out.wav] [--rate 48000]
+    /** render --network <id> | --file NETWORK.xml --input in.wav [--output out.wav] [--rate 48000]
         [--block 512 | --blocks a,b,c] [--tail 1.0] [--set Name=value]...
 
         Reads the file, renders it (NetworkRender) and prints one line of JSON; with --output,

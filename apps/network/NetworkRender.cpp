@@ -86,21 +86,8 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
 {
     result = {};
 
-    if (! (settings.sampleRate > 0.0) || ! std::isfinite (settings.sampleRate))
-        return juce::Result::fail ("the rate must be a positive number of Hz, not " + juce::String (settings.sampleRate));
-
-    if (settings.blockSizes.isEmpty())
-        return juce::Result::fail ("no block size given (positive whole numbers)");
-
-    for (auto b : settings.blockSizes)
-        if (b <= 0)
-            return juce::Result::fail ("the block size must be a positive whole number, not " + juce::String (b));
-
-    if (! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.tailSeconds))
-        return juce::Result::fail ("the tail must be 0 or more seconds, not " + juce::String (settings.tailSeconds));
-
-    if (input.getNumChannels() == 0)
-        return juce::Result::fail ("the input has no channels (a mono or multichannel file)");
+    if (auto r = checkSettings (settings, input); r.failed())
+        return r;
 
     auto loaded = load (settings.networkId);
     auto* node = loaded->node.get();
@@ -159,6 +146,34 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
     for (const auto& [name, value] : settings.parameters)
         node->setParameter (names.indexOf (name), value);
 
+    renderInBlocks (settings, input, numChannels, result, [node] (vantra::ProcessData& data) { node->process (data); });
+    return juce::Result::ok();
+}
+
+juce::Result NetworkRender::checkSettings (const Settings& settings, const juce::AudioBuffer<float>& input)
+{
+    if (! (settings.sampleRate > 0.0) || ! std::isfinite (settings.sampleRate))
+        return juce::Result::fail ("the rate must be a positive number of Hz, not " + juce::String (settings.sampleRate));
+
+    if (settings.blockSizes.isEmpty())
+        return juce::Result::fail ("no block size given (positive whole numbers)");
+
+    for (auto b : settings.blockSizes)
+        if (b <= 0)
+            return juce::Result::fail ("the block size must be a positive whole number, not " + juce::String (b));
+
+    if (! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.tailSeconds))
+        return juce::Result::fail ("the tail must be 0 or more seconds, not " + juce::String (settings.tailSeconds));
+
+    if (input.getNumChannels() == 0)
+        return juce::Result::fail ("the input has no channels (a mono or multichannel file)");
+
+    return juce::Result::ok();
+}
+
+void NetworkRender::renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
+                                    Result& result, const std::function<void (vantra::ProcessData&)>& process)
+{
     const int numTail = (int) std::ceil (settings.tailSeconds * settings.sampleRate);
     const int numSamples = input.getNumSamples() + numTail;
 
@@ -186,7 +201,7 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
         data.numSamples = length;
 
         const auto start = juce::Time::getHighResolutionTicks();
-        node->process (data);
+        process (data);
         seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
 
         position += length;
@@ -216,7 +231,6 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
 
     result.rms = numFinite > 0 ? std::sqrt (sumOfSquares / (double) numFinite) : 0.0;
     result.microsecondsPerBlock = result.numBlocks > 0 ? seconds * 1.0e6 / (double) result.numBlocks : 0.0;
-    return juce::Result::ok();
 }
 
 juce::String NetworkRender::toJson (const Settings& settings, const Result& result)

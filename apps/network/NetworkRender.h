@@ -2,6 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
+namespace vantra { struct ProcessData; }
+
 namespace quillmere::network
 {
 
@@ -56,6 +60,18 @@ struct NetworkRender
         size that is not positive, or a network that refuses to be prepared.
     */
     static juce::Result render (const Settings& settings, const juce::AudioBuffer<float>& input, Result& result);
+
+    /** Fails, naming what is allowed, for a rate or block size that is not positive, a tail
+        below 0 or an input without channels.
+    */
+    static juce::Result checkSettings (const Settings& settings, const juce::AudioBuffer<float>& input);
+
+    /** Renders the input (and the tail) through a processing function in the block sizes of
+        the settings, on numChannels channels (the input spread over them), timing each block,
+        and measures the output (peak, rms, NaN count).
+    */
+    static void renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
+                                Result& result, const std::function<void (vantra::ProcessData&)>& process);
 
     /** The result as one line of JSON: network, rate, block, peak, rms, nan (the count of
         samples that are not finite numbers), usPerBlock.

@@ -15,7 +15,7 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
-#include "resources/pools/ValueTreeStreamValidator.h"
+#include "ui/update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include <kobu_product_settings.h>

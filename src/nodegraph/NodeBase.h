@@ -1,10 +1,15 @@
 #pragma once
 
 #include "nodegraph/ObjectWithValueTree.h"
+#include "nodegraph/Parameter.h"
+#include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/parameter/Definition.h"
+#include "ui/update/ValueTreeChildListeners.h"
 #include "ui/update/ValueTreePropertyListeners.h"
+
+#include <functional>
 
 namespace brel
 {
@@ -25,20 +30,75 @@ class DspNetwork;
 /** A node of a network: a view of one "Node" tree of the network's tree, which it keeps in
     step with through listeners.
 
-    Containers and the network prepare, process and reset nodes through the virtual
-    operations below; the node owns its parameters in index order. A node made by a factory
-    knows its network; a node made without one (a test node, a data holder's owner) has none
-    and answers through its own overrides.
+    Everything that must survive saving lives in the tree: "ID", "FactoryPath", "Bypassed",
+    "Name", "NodeColour", "Comment", the "Properties" and the "Parameters". The constructor
+    adds the missing defaults ("Bypassed" false, "Name" the "ID", "NodeColour" 0, "Comment"
+    empty, an empty "Properties") and follows "Bypassed" from then on.
 
-    Threads: built, prepared and edited on the message thread; process(), the frame calls,
-    handleKobuEvent() and reset() run on the audio thread and must not allocate or lock.
+    Containers and the network prepare, process and reset nodes through the virtual
+    operations below; the node owns its parameters (Parameter objects) in the order of their
+    trees. Nodes are counted: the network's node list and the containers hold them. A node
+    made without a network (a test node, a data holder's owner) answers through its own
+    overrides.
+
+    It is also the script object "Node" (getScriptMethods()): "reset", "set", "get",
+    "setBypassed", "isBypassed", "setParent", "getOrCreateParameter", "getParameter",
+    "connectTo", "connectToBypass", "setComplexDataIndex", "getNumParameters" and
+    "getChildNodes", with one constant per "Property" id (the first eight).
+
+    Threads: built, prepared and edited on the thread that edits the network; process(), the
+    frame calls, handleKobuEvent() and reset() run on the audio thread and must not allocate
+    or lock.
 */
-class NodeBase : public ObjectWithValueTree
+class NodeBase : public juce::ReferenceCountedObject,
+                 public ObjectWithValueTree
 {
 public:
-    /** A node of the network over its node tree. A missing "Bypassed" is set to false and a
-        missing "Name" to the "ID"; the node follows "Bypassed" from then on.
+    using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
+    using List = juce::ReferenceCountedArray<NodeBase>;
+
+    /** The owner of a network's nodes: its root and the list of every node it created. The
+        network derives from it.
     */
+    class Holder
+    {
+    public:
+        virtual ~Holder();
+
+        NodeBase* getRootNode() const noexcept              { return root.get(); }
+        const List& getNodeList() const noexcept            { return nodes; }
+
+    protected:
+        NodeBase::Ptr root;
+        List nodes;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    };
+
+    /** The dynamic parameter of a connection to a node's bypass: values from start to end
+        (0.5 to 1.0, both included) enable the node, any other value (NaN included) bypasses
+        it.
+    */
+    class DynamicBypassParameter : public parameter::dynamic_base
+    {
+    public:
+        explicit DynamicBypassParameter (NodeBase* node, double start = 0.5, double end = 1.0);
+        ~DynamicBypassParameter() override;
+
+        void call (double v) noexcept override;
+
+        bool isBypassed() const noexcept                    { return bypassed; }
+
+    private:
+        bool bypassed = false;
+        juce::WeakReference<NodeBase> node;
+        const double start, end;
+        juce::String savedBypassSource;
+    };
+
+    //==============================================================================
+    /** A node of the network over its node tree (see the class comment for the defaults). */
     NodeBase (DspNetwork* network, juce::ValueTree nodeTree);
     ~NodeBase() override;
 
@@ -46,12 +106,17 @@ public:
     virtual void process (ProcessData& data) = 0;
 
     /** Stores the specs (on the first prepare it applies the stored bypass state first) and
-        sends the stored value of every parameter that is not "Automated" to the node.
+        sends the current value of every parameter that is not "Automated" to the node.
     */
     virtual void prepare (PrepareSpecs specs);
 
     /** Processes one frame of numChannels samples in place. */
     virtual void processFrame (float* frame, int numChannels) = 0;
+
+    /** Calls the function with this node and gives its answer; containers go on with their
+        children, depth first, and stop at the first true.
+    */
+    virtual bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f);
 
     virtual void processMonoFrame (span<1>& frame)          { processFrame (frame.data(), 1); }
 
@@ -70,8 +135,20 @@ public:
     /** The built-in parameter descriptions of the node type. */
     virtual juce::Array<parameter::Definition> createInternalParameterList() const { return {}; }
 
+    /** Connects a source of this node (named by the description) to the target parameter;
+        void for a node without sources.
+    */
+    virtual juce::var addModulationConnection (const juce::var& source, Parameter* target);
+
+    /** A plain setting of the node type, which connections report as their update rate. */
+    virtual void setIntSetting (int newValue)               { intSetting = newValue; }
+    int getIntSetting() const noexcept                      { return intSetting; }
+
     virtual void setBypassed (bool shouldBeBypassed)        { bypassed = shouldBeBypassed; }
     bool isBypassed() const noexcept                        { return bypassed; }
+
+    /** Writes the node tree as a JSON object (properties as members, children as arrays). */
+    virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces);
 
     virtual bool isPolyphonic() const                       { return false; }
 
@@ -79,21 +156,40 @@ public:
     virtual int getNumChannelsToProcess() const             { return lastSpecs.numChannels; }
 
     //==============================================================================
-    /** Makes the node's parameters from descriptions: each finds its "Parameter" child of
-        "Parameters" by "ID" (made from the description when missing) and takes its "Value"
-        now and whenever it changes.
+    /** Builds the node's parameters from the definitions of its type: each finds its
+        "Parameter" child by "ID" (made from the definition and appended when missing) and
+        gets a dynamic parameter that calls the definition's setter. When the stored list is
+        not empty and differs from the definitions, error 8 is reported for every index that
+        differs (the loading goes on).
     */
     void createParameters (const juce::Array<parameter::Definition>& list);
 
     int getNumParameters() const noexcept                   { return parameters.size(); }
 
-    /** The stored value of a parameter; 0 for an index without one. */
+    /** The parameter at an index (in the order of the trees), or null. */
+    Parameter* getParameter (int index) const noexcept      { return parameters[index].get(); }
+
+    /** The first parameter whose "ID" is the text, or null. */
+    Parameter* getParameter (const juce::String& parameterId) const;
+
+    /** Inserts a parameter, ordered by the index of its tree within its parent. */
+    void addParameter (Parameter::Ptr p, const parameter::Definition& definition = {});
+
+    /** Removes the parameter whose tree this is; false when there is none. */
+    bool removeParameter (const juce::ValueTree& parameterTree);
+
+    /** The current value of a parameter: its dynamic parameter's last value, else its tree's
+        "Value"; 0 for an index without one.
+    */
     virtual double getParameterValue (int index) const;
+
+    /** The range of a parameter's tree; 0 to 1 for an index without one. */
+    virtual ParameterRange getParameterRange (int index) const;
 
     /** The tree of a parameter (invalid for an index without one). */
     juce::ValueTree getParameterTree (int index) const;
 
-    /** The description and setter of a parameter; null for an index without one. */
+    /** The definition a parameter was made from; null for an index without one. */
     const parameter::Definition* getParameterDefinition (int index) const;
 
     /** The index of the parameter with the "ID", or -1. */
@@ -102,7 +198,7 @@ public:
     //==============================================================================
     juce::ValueTree getValueTree() const override           { return nodeTree; }
 
-    /** The network's undo manager, or none without a network. */
+    /** The network's undo manager when its undo is on and it is not undoing, else none. */
     juce::UndoManager* getUndoManager() const override;
 
     /** The data holder of the module that hosts the node's network; null when there is none. */
@@ -116,6 +212,64 @@ public:
 
     juce::String getId() const                              { return nodeTree.getProperty ("ID").toString(); }
 
+    /** The "ID" as it was when the node was made (the node's name in error texts). */
+    const juce::String& getConstructionId() const noexcept  { return constructionId; }
+
+    //==============================================================================
+    /** The container that holds the node: the one recorded by setParentNode(), else the
+        node of the tree's grandparent.
+    */
+    NodeBase* getParentNode() const;
+
+    /** Records the container of the node. Null also clears the stored errors of the node
+        (and of every node below it) except codes 14 and 17.
+    */
+    void setParentNode (juce::WeakReference<NodeBase> newParent);
+
+    /** Moves the node into the parent (a node, a node id, or the network for its root) at
+        the index (-1 or past the end appends). A parent that is no container leaves the node
+        detached. Cables from and to the node are kept while it moves.
+    */
+    void setParent (const juce::var& parent, int index);
+
+    /** True while the node or a container above it is being moved by setParent(). */
+    bool isBeingMoved (bool connections) const;
+
+    /** Sets "Value" of the "Property" child of that id (when there is one), and the node
+        tree's own property of that name (when it has one), with the undo manager.
+    */
+    void setNodeProperty (const juce::Identifier& id, const juce::var& value);
+
+    /** The "Value" of the "Property" child of that id; void when there is none. */
+    juce::var getNodeProperty (const juce::Identifier& id);
+
+    /** Sets "Index" of a complex-data slot ("Table" slot 0 is "ComplexData"/"Tables"/child 0);
+        false when the slot does not exist.
+    */
+    bool setComplexDataIndex (const juce::String& dataType, int slot, int index);
+
+    /** The child nodes as script values, depth first when recursive (empty for a node that
+        is no container).
+    */
+    juce::Array<juce::var> getChildNodes (bool recursive);
+
+    /** Adds a connection of this node's bypass to the source the description names (a
+        container parameter "node.parameter", a switch target, a modulation source); with a
+        description that names none, removes the node's bypass connection.
+    */
+    void connectToBypass (const juce::var& dragDescription);
+
+    /** The source of the node's bypass connection: "node.parameter", "node[index]" for a
+        switch target, the node id of a modulation source, or empty.
+    */
+    juce::String getBypassSourcePath();
+
+    //==============================================================================
+    ScriptMethodTable& getScriptMethods() noexcept          { return scriptMethods; }
+
+    /** Cleared by bypass parameters for the duration of the change they make. */
+    bool guardFlag = true;
+
 protected:
     /** A node without network whose subclass answers for its tree. */
     NodeBase();
@@ -123,27 +277,27 @@ protected:
     PrepareSpecs lastSpecs;
 
 private:
-    struct NodeParameter
-    {
-        parameter::Definition definition;
-        juce::ValueTree tree;
-    };
-
-    struct ParameterValueListener : public juce::ValueTree::Listener
-    {
-        explicit ParameterValueListener (NodeBase& n) : node (n) {}
-        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
-        NodeBase& node;
-    };
+    void registerScriptMethods();
+    void parameterTreeRemoved (juce::ValueTree& child, bool wasAdded);
 
     juce::ValueTree nodeTree;
-    juce::WeakReference<DspNetwork> network;
-    bool bypassed = false;
+    int intSetting = 0;
+    bool parameterMoveFlag = false;
+    bool connectionMoveFlag = false;
+    juce::String bypassSourcePath;
     kobu::valuetree::PropertyListener bypassListener;
+    bool bypassed = false;
+    juce::WeakReference<DspNetwork> network;
+    juce::String constructionId;
 
-    juce::Array<NodeParameter> parameters;
+    juce::ReferenceCountedArray<Parameter> parameters;
+    juce::Array<parameter::Definition> parameterDefinitions;
     juce::ValueTree parameterListTree;
-    ParameterValueListener parameterValueListener { *this };
+    kobu::valuetree::ChildListener parameterListListener;
+
+    juce::WeakReference<NodeBase> parentNode;
+
+    ScriptMethodTable scriptMethods { "Node", 8 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeBase)
     JUCE_DECLARE_NON_COPYABLE (NodeBase)

@@ -133,3 +133,34 @@ TEST (NodeProperty, UnboundPropertiesStillWork)
 }
 
 } // namespace vantra
+
+namespace vantra
+{
+
+TEST (NodeProperty, StoredValuesOfAnotherTypeAreConvertedAndASecondPropertyIsAppended)
+{
+    node_property_test::PropertyOwner owner;
+    juce::ValueTree properties ("Properties");
+    properties.appendChild (juce::ValueTree ("Property", { { "ID", "Count" }, { "Value", "3" } }), nullptr);
+    properties.appendChild (juce::ValueTree ("Property", { { "ID", "Locked" }, { "Value", "1" } }), nullptr);
+    owner.tree.appendChild (properties, nullptr);
+
+    NodePropertyT<int> count ("Count", 0);
+    NodePropertyT<bool> locked ("Locked", false);
+    NodePropertyT<bool> vertical ("IsVertical", true);
+    count.initialise (&owner);
+    locked.initialise (&owner);
+    vertical.initialise (&owner);
+
+    EXPECT_EQ (count.getValue(), 3);
+    EXPECT_TRUE (locked.getValue());
+    EXPECT_TRUE (vertical.getValue());
+    ASSERT_EQ (properties.getNumChildren(), 3);
+    EXPECT_EQ (properties.getChild (2)["ID"].toString(), "IsVertical");
+    EXPECT_EQ (properties.getChild (2)["Value"], juce::var (true));
+
+    properties.getChild (1).setProperty ("Value", false, nullptr);
+    EXPECT_FALSE (locked.getValue());
+}
+
+} // namespace vantra

@@ -1,6 +1,6 @@
 #include "core/presets/ConverterTextForm.h"
 
-#include "resources/pools/ValueTreeStreamValidator.h"
+#include "ui/update/ValueTreeStreamValidator.h"
 #include "resources/zstd/ZCompressor.h"
 #include "ui/complexdata/ComplexDataBase64.h"
 

@@ -19,11 +19,13 @@ Factory::Factory (DspNetwork* network)
 {
     using M = InterpretedModNode;
 
-    registerNode ("tempo_sync", M::createModulationSource<tempo_sync<1>, false>, M::createModulationSource<tempo_sync<256>, false>);
-    registerNode ("timer", M::createModulationSource<timer<1, brel_timer>, true>, M::createModulationSource<timer<256, brel_timer>, true>);
+    // The order of the family's table: the logic nodes, the crossfader, the resetter and the
+    // smoothed parameters, the timer, tempo sync.
+    registerLogicNodes (*this);
     registerNode ("xfader", InterpretedCableNode::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
-
-    registerSmootherAndLogicNodes (*this);
+    registerSmootherNodes (*this);
+    registerNode ("timer", M::createModulationSource<timer<1, brel_timer>, true>, M::createModulationSource<timer<256, brel_timer>, true>);
+    registerNode ("tempo_sync", M::createModulationSource<tempo_sync<1>, false>, M::createModulationSource<tempo_sync<256>, false>);
 }
 
 juce::Identifier Factory::getId() const

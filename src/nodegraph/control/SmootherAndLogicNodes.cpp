@@ -33,17 +33,22 @@ struct SmootherAndLogicCreators
     }
 };
 
-void registerSmootherAndLogicNodes (NodeFactory& factory)
+void registerLogicNodes (NodeFactory& factory)
 {
     using C = SmootherAndLogicCreators;
 
+    C::registerLogic<multilogic::bipolar> (factory);
+    C::registerLogic<multilogic::blend> (factory);
+    C::registerLogic<multilogic::minmax> (factory);
+}
+
+void registerSmootherNodes (NodeFactory& factory)
+{
+    using C = SmootherAndLogicCreators;
+
+    factory.registerNode ("resetter", InterpretedCableNode::createNode<resetter<parameter::dynamic_base_holder>>);
     factory.registerNode ("smoothed_parameter", C::createSmoothedParameter<1, true>, C::createSmoothedParameter<256, true>);
     factory.registerNode ("smoothed_parameter_unscaled", C::createSmoothedParameter<1, false>, C::createSmoothedParameter<256, false>);
-    factory.registerNode ("resetter", InterpretedCableNode::createNode<resetter<parameter::dynamic_base_holder>>);
-
-    C::registerLogic<multilogic::minmax> (factory);
-    C::registerLogic<multilogic::blend> (factory);
-    C::registerLogic<multilogic::bipolar> (factory);
 }
 
 } // namespace vantra::control

@@ -8,12 +8,16 @@ class NodeFactory;
 namespace vantra::control
 {
 
-/** Registers the smoothing, reset and multi-parameter logic nodes of the "control" family
-    with a family factory: "smoothed_parameter", "smoothed_parameter_unscaled", "resetter",
-    "minmax", "blend" and "bipolar", each with its 256-voice form where it has one.
+/** Registers the multi-parameter logic nodes of the "control" family with a family factory:
+    "bipolar", "blend" and "minmax", each with its 256-voice form.
 
     The editors of these nodes are installed from the UI side; the nodes come without one.
 */
-void registerSmootherAndLogicNodes (NodeFactory& factory);
+void registerLogicNodes (NodeFactory& factory);
+
+/** Registers the reset and smoothing nodes of the "control" family: "resetter",
+    "smoothed_parameter" and "smoothed_parameter_unscaled" (with their 256-voice forms).
+*/
+void registerSmootherNodes (NodeFactory& factory);
 
 } // namespace vantra::control

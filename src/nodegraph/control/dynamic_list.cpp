@@ -20,11 +20,10 @@ dynamic_list::MultiOutputSlot::~MultiOutputSlot()
     holder.setParameter (nullptr);
 }
 
-void dynamic_list::MultiOutputSlot::rebuildConnection()
+void dynamic_list::MultiOutputSlot::rebuildCallback()
 {
-    bool allResolved = true;
-    auto target = createTarget (getNetwork(), getConnectionTree(), normalised, allResolved);
-    resolved = allResolved;
+    auto target = createParameterFromConnections (getNetwork(), node.get(), getConnectionTree(), normalised);
+    resolved = ConnectionSourceManager::isResolved();
     holder.setParameter (target.get());
 }
 
@@ -153,7 +152,9 @@ void dynamic_list::numParametersChanged (juce::Identifier, juce::var)
 
     // An undo or redo brings the children back (or takes them away) itself; the list only
     // follows them through its child listener.
-    if (um != nullptr && um->isPerformingUndoRedo())
+    auto* network = parentNode != nullptr ? parentNode->getRootNetwork() : nullptr;
+
+    if ((um != nullptr && um->isPerformingUndoRedo()) || (network != nullptr && network->isPerformingUndoRedo()))
         return;
 
     const juce::ScopedValueSetter<bool> svs (updating, true);
@@ -196,7 +197,7 @@ bool dynamic_list::rebuildOutputs()
         }
 
         auto* slot = newSlots.add (new MultiOutputSlot (parentNode, child, connections, normalisedOutput));
-        slot->startListening();
+        slot->initConnectionSourceListeners();
     }
 
     ensureLastValueCapacity (newSlots.size());

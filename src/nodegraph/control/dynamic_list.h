@@ -55,7 +55,7 @@ public:
         ~MultiOutputSlot() override;
 
         /** Builds the target of the current connections and installs it in the holder. */
-        void rebuildConnection() override;
+        void rebuildCallback() override;
 
         /** False when a stored connection could not be resolved yet. */
         bool isResolved() const noexcept                 { return resolved; }

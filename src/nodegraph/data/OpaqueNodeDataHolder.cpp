@@ -107,16 +107,6 @@ int OpaqueNodeDataHolder::getNumDataObjects (DataType t) const
     return juce::isPositiveAndBelow (k, (int) DataType::numDataTypes) ? juce::jmax (0, opaqueNode->numDataObjects[k]) : 0;
 }
 
-int OpaqueNodeDataHolder::getAbsoluteIndex (DataType t, int indexWithinKind) const
-{
-    int offset = 0;
-
-    for (int k = 0; k < (int) t && k < (int) DataType::numDataTypes; ++k)
-        offset += getNumDataObjects ((DataType) k);
-
-    return offset + indexWithinKind;
-}
-
 data::pimpl::dynamic_base* OpaqueNodeDataHolder::getObject (DataType t, int indexWithinKind) const
 {
     if (! juce::isPositiveAndBelow (indexWithinKind, getNumDataObjects (t)))

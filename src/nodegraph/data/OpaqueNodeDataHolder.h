@@ -60,9 +60,6 @@ public:
     bool isDataHolderActive() const override                { return true; }
 
     //==============================================================================
-    /** The counts of all kinds below t plus the index. */
-    int getAbsoluteIndex (DataType t, int indexWithinKind) const;
-
     int getNumAllDataObjects() const noexcept               { return dataObjects.size(); }
 
     /** The data object at an absolute index, or null. */

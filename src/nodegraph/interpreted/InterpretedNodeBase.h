@@ -5,11 +5,13 @@
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 #include "nodegraph/dll/FactoryBase.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
+#include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/interpreted/NodeWithFactoryConnection.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace vantra
 {
@@ -54,6 +56,9 @@ public:
         node->getOpaqueNode().initialise (static_cast<ObjectWithValueTree*> (node.get()));
         node->postInit();
         node->connectIfRuntimeTarget (*node);
+
+        if constexpr (std::is_base_of_v<ModulationSourceNode, NodeType>)
+            node->initModulationTargets();
 
         juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
         node->extraComponentFunction = editors->getCreator (nodeTree);

@@ -1,5 +1,8 @@
 #include "nodegraph/interpreted/WrapperNode.h"
 
+#include "nodegraph/network/ConnectionBase.h"
+#include "nodegraph/network/ConnectionSourceManager.h"
+
 namespace vantra
 {
 
@@ -17,6 +20,23 @@ namespace
         return slot;
     }
 } // namespace
+
+juce::var WrapperNode::addModulationConnection (const juce::var& source, Parameter* target)
+{
+    if (target == nullptr || target->getParentNode() == nullptr)
+        return {};
+
+    const auto switchTargets = getValueTree().getChildWithName ("SwitchTargets");
+    const int index = (int) source;
+
+    juce::ValueTree list;
+
+    if (juce::isPositiveAndBelow (index, switchTargets.getNumChildren()))
+        list = switchTargets.getChild (index).getChildWithName ("Connections");
+
+    auto c = ConnectionSourceManager::getOrAddConnection (list, target->getParentNode()->getId(), target->getId(), getUndoManager());
+    return juce::var (new ConnectionBase (getRootNetwork(), c));
+}
 
 void WrapperNode::setEditorCreators (EditorCreators creators)
 {

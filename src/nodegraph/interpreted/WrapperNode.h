@@ -40,6 +40,12 @@ public:
             processStereoFrame (*reinterpret_cast<span<2>*> (frame));
     }
 
+    /** Connects the target to the switch target whose index the source gives (a
+        "Connection" in its "Connections"); an index without a switch target gives a
+        connection object that is not connected.
+    */
+    juce::var addModulationConnection (const juce::var& source, Parameter* target) override;
+
     /** Makes the extra component (null when the type has none). */
     juce::Component* createExtraComponent (kobu::PooledUIUpdater* updater)
     {

@@ -5,10 +5,12 @@
 namespace brel::Types
 {
 
-void DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
+bool DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
 {
     if (listener == nullptr)
-        return;
+        return false;
+
+    bool registered = true;
 
     {
         kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
@@ -19,12 +21,23 @@ void DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
         for (int i = 0; i < numListeners; ++i)
             found = found || listeners[(size_t) i].get() == listener;
 
-        if (! found && numListeners < maxListeners)
-            listeners[(size_t) numListeners++] = listener;
+        if (! found)
+        {
+            if (numListeners < maxListeners)
+            {
+                listeners[(size_t) numListeners++] = listener;
+            }
+            else
+            {
+                registered = false;
+                ++numRefused;
+            }
+        }
     }
 
     listener->tempoChanged (bpm);
     listener->onTransportChange (playing, position);
+    return registered;
 }
 
 void DllBoundaryTempoSyncer::removeTempoListener (kobu::TempoListener* listener)

@@ -25,16 +25,21 @@ namespace brel::Types
 class DllBoundaryTempoSyncer : public kobu::TempoListener
 {
 public:
-    static constexpr int maxListeners = 256;
+    /** The most listeners the list keeps (of its 256 slots). */
+    static constexpr int maxListeners = 255;
 
     DllBoundaryTempoSyncer() = default;
     ~DllBoundaryTempoSyncer() override                      { unregisterFromController(); }
 
     /** Registers the listener once (dead references are pruned first), then tells it the tempo
-        and transport. Beyond maxListeners live listeners, further ones are told the current
-        state but not registered.
+        and transport. A full list (maxListeners live listeners) refuses a further one: it is
+        told the current state once, counted as refused (the network reports it), and false
+        comes back.
     */
-    void addTempoListener (kobu::TempoListener* listener);
+    bool addTempoListener (kobu::TempoListener* listener);
+
+    /** How many listeners a full list refused so far. */
+    int getNumRefusedListeners() const noexcept             { return numRefused; }
 
     /** Removes the listener (the last entry moves into its place) and prunes dead ones. */
     void removeTempoListener (kobu::TempoListener* listener);
@@ -92,8 +97,9 @@ private:
     void prune() noexcept;
 
     kobu::ReadWriteSpinLock lock;
-    std::array<juce::WeakReference<kobu::TempoListener>, maxListeners> listeners;
+    std::array<juce::WeakReference<kobu::TempoListener>, (size_t) maxListeners + 1> listeners;
     int numListeners = 0;
+    int numRefused = 0;
 
     double bpm = 120.0;
     bool playing = false;

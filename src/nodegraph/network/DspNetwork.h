@@ -1,15 +1,22 @@
 #pragma once
 
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/NodeFactory.h"
+#include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/modulation/ParameterInitData.h"
 #include "nodegraph/modulation/ParameterProperties.h"
+#include "ui/update/ValueTreeChildListeners.h"
+#include "ui/update/ValueTreePropertyListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -19,111 +26,163 @@ namespace kobu { class MainController; }
 namespace vantra
 {
 
-class NodeBase;
 class OpaqueNode;
+class ModulationSourceNode;
 
-/** A network of nodes built from a network tree: it owns its node factories and every node
-    it created, keeps the errors its nodes raise while they are prepared, and follows which of
-    its root parameters take modulation from the module that hosts it.
+/** A network of nodes: one "Network" tree and the node objects that are views of it.
 
-    The network tree holds the root "Node" (with its "Parameters"); every node tree names its
-    type by "FactoryPath". A new network knows the "core", "math" and "control" families;
-    further families are added with addFactory().
+    The network owns its node factories and every node it created (the node list, kept in the
+    order of the tree: the root, then every node below it depth first), keeps the errors its
+    nodes raise (ErrorHandler), its undo manager, its tempo source and the modulation its root
+    parameters take from the hosting module. Its root node is built from the tree's "Node"
+    child; a tree without one gets a "container.chain" of the network's id. Containers build
+    their children from their "Nodes", so a stored tree becomes the running graph at once.
 
-    The network owns the tempo source of its timing nodes (registered with the main controller
-    of its holder, when there is one) and hands it to every node in the prepare specs.
+    A new network writes the missing network properties ("AllowCompilation" false,
+    "AllowPolyphonic" the polyphonic flag, "CompileChannelAmount" 2, "ModulationBlockSize" 0,
+    "HasTail" true, "SuspendOnSilence" false, "Version" "0.0.0"), without undo.
 
-    Threads: built, edited and prepared on the message thread; the hosting module processes
-    it under the read side of the holder's network lock, edits that change what processing
-    reads take the write side.
+    The factories are asked in the order "container", "core", "math", "routing", "fx",
+    "control", "dynamics", "filters", "jdsp", then the families the holder adds
+    (Holder::addExtraFactories(), the compiled networks' "project" family).
+
+    It is also the script object "DspNetwork" (getScriptMethods()): "processBlock",
+    "prepareToPlay", "create", "createAndAdd", "get", "setForwardControlsToParameters",
+    "setParameterDataFromJSON", "createTest", "clear", "createFromJSON" and "undo".
+
+    Threads: built and edited on one thread at a time (the message or the script thread).
+    prepareToPlay() holds the write side of the holder's network lock; processing (process(),
+    processBlock()) tries its read side once and skips the block when a writer holds it.
 */
-class DspNetwork
+class DspNetwork : public juce::ReferenceCountedObject,
+                   public NodeBase::Holder,
+                   private juce::Timer
 {
 public:
-    /** The module that hosts a network: its complex data, its main controller, the runtime
-        targets of its script processor and the modulation targets it offers the network's
-        root parameters.
-    */
-    class Holder
-    {
-    public:
-        virtual ~Holder();
+    using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
 
-        /** The module's own complex data, or none. */
-        virtual brel::ExternalDataHolder* getNetworkDataHolder()       { return nullptr; }
-
-        virtual kobu::MainController* getMainController() const        { return nullptr; }
-
-        /** Registers a compiled node with the script processor's runtime targets (or takes
-            it off again). A holder without a script processor does nothing.
-        */
-        virtual void connectToRuntimeTargets (OpaqueNode& node, bool shouldAdd)
-        {
-            juce::ignoreUnused (node, shouldAdd);
-        }
-
-        /** True when the module offers modulation targets to the root parameters. */
-        virtual bool offersModulationTargets() const                   { return false; }
-
-        /** Hands the modulation properties over to the module's targets. */
-        virtual void updateModulationProperties (const modulation::ParameterProperties& properties,
-                                                 const std::function<modulation::ParameterInitData (int)>& getInitData)
-        {
-            juce::ignoreUnused (properties, getInitData);
-        }
-
-        /** The block size the module processes with (0 before it is prepared). */
-        virtual int getHostBlockSize() const                            { return 0; }
-
-        /** Processing holds the read side; edits of what it reads hold the write side. */
-        kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
-
-    private:
-        kobu::ReadWriteSpinLock networkLock;
-
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
-    };
-
+    class Holder;
+    class ErrorHandler;
     class DynamicParameterModulationProperties;
 
-    /** An error a node raised, kept until the node is prepared again. */
-    struct NodeError
+    /** One id given a copy when trees are cloned. */
+    struct IdChange
     {
-        juce::WeakReference<NodeBase> node;
-        Error error;
+        juce::String oldId;
+        juce::String newId;
+    };
+
+    /** The most channels and buffers processBlock() takes. */
+    static constexpr int maxChannels = ProcessData::maxChannels;
+
+    /** How deep "createFromJSON" nests nodes. */
+    static constexpr int maxNodeDepth = 64;
+
+    /** A child tree that no factory could make into a node, reported while its container
+        was built: the child's id and the text.
+    */
+    struct CreationError
+    {
+        juce::String nodeId;
+        juce::String message;
     };
 
     //==============================================================================
-    /** A network over the tree (a "Node" child is added when missing), hosted by the holder
-        (may be null), polyphonic or not.
-    */
+    /** A network over the tree, hosted by the holder (may be null), polyphonic or not. */
     DspNetwork (juce::ValueTree networkTree, Holder* holder, bool polyphonic = false);
-    ~DspNetwork();
+    ~DspNetwork() override;
 
     //==============================================================================
     /** Takes ownership of a factory; factories are asked in the order they were added. */
     void addFactory (NodeFactory* factory);
 
-    /** Creates the node of a node tree through the factories (the polyphonic variant when the
-        network is polyphonic and it is asked for) and keeps it; prepared at once when the
-        network has been prepared. None, and the error text set, for an unknown path.
+    const juce::OwnedArray<NodeFactory>& getFactories() const noexcept  { return factories; }
+
+    /** The node of a node tree: unless forced, the existing node of the tree's "ID";
+        otherwise a new one from the factories (its "Nodes" children first, a child that gives
+        none reported and skipped), the polyphonic variant when the network is polyphonic and
+        it is asked for. A new node gets a unique id, joins the node list and is prepared at
+        once when the network has been prepared. None, and the error text set, for an
+        unknown path.
     */
-    NodeBase* createFromValueTree (bool polyphonicVariant, const juce::ValueTree& nodeTree);
+    NodeBase* createFromValueTree (bool polyphonicVariant, const juce::ValueTree& nodeTree, bool forceCreate = false);
 
     /** The text of the last failed creation, empty after a successful one. */
     const juce::String& getLastCreationError() const noexcept   { return lastCreationError; }
 
+    /** Every child that could not be made, in the order it was met ("Error at node `<parent
+        id>`:  \n> Can't create node with factory path `<path>`"); its siblings were built.
+    */
+    const juce::Array<CreationError>& getCreationErrors() const noexcept { return creationErrors; }
+
+    /** "create": the node of that id, or a new one of the path (an empty id becomes a free
+        id from the node type's name). None for an unknown path.
+    */
+    NodeBase* create (const juce::String& path, juce::String id);
+
+    /** "createAndAdd": create(), then moves the node into the parent (appended). */
+    NodeBase* createAndAdd (const juce::String& path, const juce::String& id, const juce::var& parent);
+
+    /** "createFromJSON": a node and its "Nodes" from a JSON description; false for data that
+        is no object, void when a node could not be made (the nodes made so far stay).
+    */
+    juce::var createFromJSON (const juce::var& data, const juce::var& parent);
+
+    /** "clear": empties the root's "Nodes" and "Parameters", and/or deletes the nodes whose
+        tree is not in a network tree.
+    */
+    void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
+
+    //==============================================================================
     int getNumNodes() const noexcept                            { return nodes.size(); }
+    NodeBase* getNode (int index) const noexcept                { return nodes[index].get(); }
+
+    /** A node value as it is; the network's id: the root; else the node of that "ID"; void
+        when there is none.
+    */
+    juce::var get (const juce::var& idOrNode) const;
+
+    /** The node of that "ID", or none (an empty id finds nothing). */
+    NodeBase* getNodeWithId (const juce::String& id) const;
+
+    /** The node whose tree this is, or none. */
+    NodeBase* getNodeForValueTree (const juce::ValueTree& tree) const;
+
+    /** A node value as it is, a node id as its node; void otherwise. */
+    juce::var resolveNodeVar (const juce::var& v) const;
+
+    /** The modulation source nodes of the graph (the root and the nodes inside its tree). */
+    juce::Array<juce::WeakReference<NodeBase>> getModulationSourceList() const;
 
     /** The nodes whose "FactoryPath" is the path ("family.id"), in the order of the node list.
         Without includeAll, only the root node and nodes whose tree lies inside the root
         node's tree are taken (nodes that exist but are not part of the graph are skipped).
     */
     juce::Array<juce::WeakReference<NodeBase>> findNodesByPath (const juce::String& path, bool includeAll) const;
-    NodeBase* getNode (int index) const noexcept                { return nodes[index]; }
 
     //==============================================================================
-    /** Stores the specs and prepares every node; errors go to the error list. */
+    /** An id that no node has and that usedIds does not hold: the id itself when it is free
+        (or while there is no root), else its base followed by the next free number (its
+        trailing number plus 1, 2, ...); a new id is added to usedIds.
+    */
+    juce::String makeUniqueId (const juce::String& id, juce::StringArray& usedIds) const;
+
+    /** A copy of the tree without "Automated" marks, every node whose id is taken renamed
+        (each rename appended to changes); with followReferences, the copy's references follow
+        every change in the list.
+    */
+    juce::ValueTree cloneValueTreeWithNewIds (const juce::ValueTree& tree, juce::Array<IdChange>& changes, bool followReferences) const;
+
+    /** Rewrites the references to a node id inside the tree ("NodeId" of connections, switch
+        and modulation targets, the "Value" of "Connection" properties); the node's own "ID"
+        is the caller's.
+    */
+    static void changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um);
+
+    //==============================================================================
+    /** Stores the specs, prepares and resets the root node (under the write side of the
+        holder's network lock) and runs the pending callbacks; errors go to the error handler.
+    */
     void prepareToPlay (double sampleRate, int blockSize);
 
     /** The channel count the network processes (taken by the next prepare). */
@@ -132,16 +191,34 @@ public:
     const PrepareSpecs& getCurrentSpecs() const noexcept        { return currentSpecs; }
 
     /** True once prepareToPlay ran with a channel count, sample rate and block size. */
-    bool isPrepared() const noexcept                            { return prepared; }
+    bool isPrepared() const noexcept                            { return prepared.load(); }
 
     /** How often prepareToPlay ran. */
     int getNumPrepareCalls() const noexcept                     { return numPrepareCalls; }
 
-    //==============================================================================
-    /** Records an error of a node. */
-    void addError (NodeBase* node, const Error& e);
+    /** Processes a block through the root node, in place: nothing while the network is not
+        prepared or holds errors, and nothing (false) when another thread holds the write side
+        of the holder's lock. Never waits, never allocates. A block longer than prepared or
+        with more channels than prepared is not processed either.
+    */
+    bool process (ProcessData& data) noexcept KOBU_NONBLOCKING;
 
-    /** Drops the errors of a node: one code, or all of them with Error::numErrorCodes. */
+    /** "processBlock": one buffer per channel. Fails (the script error) for more than 16
+        buffers ("Too many buffers"), buffers of different sizes ("Buffer mismatch") or a
+        block longer than prepared ("Buffer too long"), processing nothing.
+    */
+    juce::Result processBlock (float* const* buffers, const int* bufferSizes, int numBuffers);
+
+    //==============================================================================
+    ErrorHandler& getErrorHandler() noexcept                    { return *errorHandler; }
+    const ErrorHandler& getErrorHandler() const noexcept        { return *errorHandler; }
+
+    /** Records an error of a node. */
+    void addError (NodeBase* node, const Error& e, const juce::String& message = {});
+
+    /** Drops the errors of a node: one code, or with Error::numErrorCodes all but codes 14
+        and 17.
+    */
     void clearErrors (NodeBase* node, int code);
 
     /** The errors a node raised (all nodes for null). */
@@ -150,11 +227,60 @@ public:
     //==============================================================================
     juce::ValueTree getValueTree() const                        { return networkTree; }
     juce::ValueTree getRootTree() const                         { return networkTree.getChildWithName ("Node"); }
-    juce::UndoManager* getUndoManager() noexcept                { return &undoManager; }
+
+    /** The network's id, the tree's "ID" when the network was made. */
+    const juce::String& getId() const noexcept                  { return networkId; }
+
+    /** The undo manager while undo is on and no undo or redo runs; otherwise none. */
+    juce::UndoManager* getUndoManager() noexcept;
+
+    /** Switches recording of edits on or off (off for a new network). */
+    void setUndoEnabled (bool shouldBeEnabled);
+    bool isUndoEnabled() const noexcept                         { return undoEnabled; }
+
+    /** True while the undo manager undoes or redoes (edits then go without it). */
+    bool isPerformingUndoRedo() const noexcept                  { return undoManager.isPerformingUndoRedo(); }
+
+    /** "undo": undoes the last transaction; false while undo is off. */
+    bool undo();
+
     bool isPolyphonic() const noexcept                          { return polyphonic; }
     Holder* getHolder() const noexcept                          { return holder.get(); }
 
+    /** True when the network was made with a holder (which may be gone now). */
+    bool hadHolder() const noexcept                             { return createdWithHolder; }
+
+    bool hasTail() const                                        { return hasTailValue.get(); }
+    bool isSuspendedOnSilence() const                           { return suspendOnSilenceValue.get(); }
+
+    void setForwardControlsToParameters (bool shouldForward) noexcept { forwardControls = shouldForward; }
+    bool isForwardingControlsToParameters() const noexcept      { return forwardControls; }
+
+    /** "setParameterDataFromJSON": sets "Value" of the parameters named "node.parameter". */
+    bool setParameterDataFromJSON (const juce::var& data);
+
     DynamicParameterModulationProperties& getModulationProperties() noexcept { return *modulationProperties; }
+
+    ScriptMethodTable& getScriptMethods() noexcept              { return scriptMethods; }
+
+    //==============================================================================
+    /** The root node's parameters as the hosting module's parameters. */
+    struct NetworkParameterHandler
+    {
+        explicit NetworkParameterHandler (DspNetwork& n) : network (n) {}
+
+        int getNumParameters() const;
+        juce::Identifier getParameterId (int index) const;
+        int getParameterIndex (const juce::Identifier& id) const;
+
+        /** Sends the value through the parameter's dynamic parameter (the tree is not written). */
+        void setParameter (int index, float value);
+        float getParameter (int index) const;
+
+        DspNetwork& network;
+    };
+
+    NetworkParameterHandler& getParameterHandler() noexcept     { return parameterHandler; }
 
     //==============================================================================
     /** Appends a callback that runPendingCallbacks() calls until it returns true (work that
@@ -162,8 +288,8 @@ public:
     */
     void addPendingCallback (std::function<bool()> callback)   { pendingCallbacks.add (std::move (callback)); }
 
-    /** Calls the pending callbacks in order and drops each one that returns true. Runs when
-        the network is prepared, before and after its nodes are.
+    /** Calls the pending callbacks in order and drops each one that returns true. Runs after
+        the network is built, when it is prepared and after container changes.
     */
     void runPendingCallbacks();
 
@@ -178,27 +304,57 @@ public:
     routing::PublicModSlot& getPublicModSlot() noexcept         { return publicModSlot; }
 
 private:
+    friend class NodeBase;
+
+    void registerScriptMethods();
+    void addFactories();
+    void writeNetworkDefaults();
+    void sortNodeList();
+    void nodeTreeRemoved (juce::ValueTree& child);
+    void rootIdChanged (const juce::var& newId);
+    NodeBase* createNode (bool polyphonicVariant, const juce::ValueTree& nodeTree, bool forceCreate, juce::StringArray& usedIds);
+    void reportCreationFailure (const juce::ValueTree& parentTree, const juce::ValueTree& failedChild);
+    void reportRefusedTempoListeners();
+    juce::var createFromJSONAtDepth (const juce::var& data, const juce::var& parent, int depth);
+    void timerCallback() override;
+
     juce::ValueTree networkTree;
+    juce::String networkId;
     juce::UndoManager undoManager;
+    bool undoEnabled = false;
     juce::WeakReference<Holder> holder;
+    bool createdWithHolder = false;
     const bool polyphonic;
+    bool forwardControls = true;
     brel::Types::DllBoundaryTempoSyncer tempoSyncer;
     routing::PublicModSlot publicModSlot;
 
+    juce::CachedValue<bool> hasTailValue, suspendOnSilenceValue;
+
     juce::OwnedArray<NodeFactory> factories;
-    juce::OwnedArray<NodeBase> nodes;
     juce::String lastCreationError;
+    juce::Array<CreationError> creationErrors;
+    bool loading = false;
 
     PrepareSpecs currentSpecs;
-    bool prepared = false;
+    std::atomic<bool> prepared { false };
     int numPrepareCalls = 0;
-    juce::Array<NodeError> errors;
+    std::unique_ptr<ErrorHandler> errorHandler;
     juce::Array<std::function<bool()>> pendingCallbacks;
 
+    kobu::valuetree::PropertyListener rootIdListener;
+    kobu::valuetree::RecursiveTypedChildListener nodeListListener;
+    std::array<float*, maxChannels> channelPointers {};
+
+    NetworkParameterHandler parameterHandler { *this };
     std::unique_ptr<DynamicParameterModulationProperties> modulationProperties;
+    ScriptMethodTable scriptMethods { "DspNetwork", 2 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
     JUCE_DECLARE_NON_COPYABLE (DspNetwork)
 };
 
 } // namespace vantra
+
+#include "nodegraph/network/DspNetworkErrorHandler.h"
+#include "nodegraph/network/DspNetworkHolder.h"

@@ -209,11 +209,13 @@ void dynamic::restoreConnections (const juce::Identifier&, const juce::var& valu
 
     juce::WeakReference<dynamic> weakThis (this);
     const auto text = value.toString();
+    const int generation = ++restoreGeneration;
 
-    network->addPendingCallback ([weakThis, text]
+    // A restore whose text was replaced meanwhile gives way to the new text's restore.
+    network->addPendingCallback ([weakThis, text, generation]
     {
         auto* c = weakThis.get();
-        return c == nullptr || c->runDeferredRestore (text);
+        return c == nullptr || c->restoreGeneration != generation || c->runDeferredRestore (text);
     });
 }
 
@@ -232,7 +234,7 @@ bool dynamic::runDeferredRestore (const juce::String& text)
     if (entries.isEmpty())
         return true;
 
-    bool changed = false;
+    juce::StringArray found;
 
     for (auto& n : network->findNodesByPath (getReceivePath(), false))
     {
@@ -245,16 +247,17 @@ bool dynamic::runDeferredRestore (const juce::String& text)
         if (entries.contains (receiveNode->getId(), false))
         {
             getCable().connect (*r);
-            changed = true;
+            found.addIfNotAlreadyThere (receiveNode->getId());
         }
         else if (r->getConnectedCable() == &getCable())
         {
             getCable().disconnect (*r);
-            changed = true;
         }
     }
 
-    return changed;
+    // The restore runs again (whenever the network runs its pending callbacks, also after
+    // each node a container gains) until every receive the text names exists.
+    return found.size() == entries.size();
 }
 
 } // namespace vantra::cable

@@ -73,6 +73,7 @@ private:
     int numChannels = 0;
     juce::WeakReference<NodeBase> owningNode;
     NodePropertyT<juce::String> connectionProperty { "Connection", juce::String() };
+    int restoreGeneration = 0;
     PrepareSpecs sourceSpecs;
     PrepareSpecs targetSpecs;
     bool checkPending = false;

@@ -2,7 +2,7 @@
 
 #include "resources/pools/PoolHelpers.h"
 #include "resources/pools/ScriptObjectConversion.h"
-#include "resources/pools/ValueTreeStreamValidator.h"
+#include "ui/update/ValueTreeStreamValidator.h"
 #include "resources/zstd/ZCompressor.h"
 
 namespace kobu

@@ -7,10 +7,46 @@ juce::String ExternalData::getDataTypeName (DataType t, bool plural)
 {
     static const char* const names[] = { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" };
 
+    if (t == constantLookup)
+        return "ConstantLookup";
+
     if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
         return {};
 
     return juce::String (names[(int) t]) + (plural ? "s" : "");
+}
+
+juce::Identifier ExternalData::getNumIdentifier (DataType t)
+{
+    if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
+        return {};
+
+    return juce::Identifier ("Num" + getDataTypeName (t, true));
+}
+
+juce::String ExternalData::formatValueAsLiteral (const juce::var& value, int typeCode)
+{
+    if (typeCode != 16 && typeCode != 32)
+        return juce::String ((juce::int64) value);
+
+    const double d = (double) value;
+    double whole = 0.0;
+    const double fraction = std::modf (d, &whole);
+
+    juce::String text;
+
+    if (fraction == 0.0 || (std::abs (fraction) < 0.001 && std::abs (d) > 10.0))
+        text = juce::String ((juce::int64) d) + ".0";
+    else
+        text = juce::String (d);
+
+    while (text.endsWithChar ('0'))
+        text = text.dropLastCharacters (1);
+
+    if (typeCode == 16)
+        text << "f";
+
+    return text;
 }
 
 ExternalData::ExternalData (kobu::ComplexDataUIBase* object)

@@ -32,6 +32,9 @@ struct ExternalData
         numDataTypes
     };
 
+    /** The kind of a constant look-up of compiled code (no object; named only). */
+    static constexpr DataType constantLookup = static_cast<DataType> (6);
+
     /** An empty block. */
     ExternalData() = default;
 
@@ -45,6 +48,17 @@ struct ExternalData
         "SliderPacks", "AudioFiles", "Filters", "DisplayBuffers".
     */
     static juce::String getDataTypeName (DataType t, bool plural = false);
+
+    /** "Num" and the plural name ("NumTables", ... "NumDisplayBuffers"); empty for a value
+        that is none of the five kinds.
+    */
+    static juce::Identifier getNumIdentifier (DataType t);
+
+    /** A value as the literal of code: type codes 16 (float) and 32 (double) as decimals with
+        a point and no trailing zeros ("5.", "0.25f", "12." for 12.0004), any other code as a
+        whole number.
+    */
+    static juce::String formatValueAsLiteral (const juce::var& value, int typeCode);
 
     /** The kind of an object by its class; numDataTypes for null or an unknown class. */
     static DataType getDataTypeOf (const kobu::ComplexDataUIBase* object);

@@ -26,4 +26,14 @@ kobu::ComplexDataUIBase* ExternalDataHolder::getComplexBaseType (DataType t, int
     }
 }
 
+int ExternalDataHolder::getAbsoluteIndex (DataType t, int indexWithinKind) const
+{
+    int offset = 0;
+
+    for (int k = 0; k < (int) t && k < (int) DataType::numDataTypes; ++k)
+        offset += getNumDataObjects ((DataType) k);
+
+    return offset + indexWithinKind;
+}
+
 } // namespace brel

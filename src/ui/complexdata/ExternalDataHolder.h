@@ -31,6 +31,12 @@ public:
     /** The object of a kind at an index through the kind's getter, or null. */
     kobu::ComplexDataUIBase* getComplexBaseType (DataType t, int index);
 
+    /** The running number of an object over all kinds: the index within its kind plus the
+        number of objects of every kind before it (tables, slider packs, audio files, filters,
+        display buffers).
+    */
+    int getAbsoluteIndex (DataType t, int indexWithinKind) const;
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolder)
 };

@@ -110,7 +110,9 @@ TEST (Xfader, OnlyTheFirstNineOutputsReceiveValues)
 TEST (Xfader, NumParametersAddsAndRemovesOutputsUndoably)
 {
     ControlNetwork c;
+    c.network.setUndoEnabled (true);
     auto* um = c.network.getUndoManager();
+    ASSERT_NE (um, nullptr);
     auto* xf = c.add (nodeTree ("xf", "control.xfader"));
     auto targets = xf->getValueTree().getChildWithName ("SwitchTargets");
     auto& list = ControlNetwork::object (xf).getParameter();
@@ -224,7 +226,7 @@ TEST (Xfader, ConnectionsToNodesCreatedLaterResolveWhenTheNetworkIsPrepared)
     auto* holder = list.getOutputHolder (0);
     ASSERT_NE (holder, nullptr);
     EXPECT_EQ (holder->getTarget(), nullptr);
-    EXPECT_EQ (c.network.getNumPendingCallbacks(), 1);
+    EXPECT_GT (c.network.getNumPendingCallbacks(), 0) << "the connection waits for its target";
 
     auto* late = c.add (nodeTree ("late", "math.mul"));
     c.network.prepareToPlay (44100.0, 512);

@@ -13,7 +13,9 @@ namespace vantra::node_tests
 
 juce::ValueTree coreNodeTree (const juce::String& path)
 {
-    return juce::ValueTree ("Node", { { "ID", "node" }, { "FactoryPath", path } });
+    // Every tree its own id: a network hands out the node it has for an id that is taken.
+    static int counter = 0;
+    return juce::ValueTree ("Node", { { "ID", "node" + juce::String (++counter) }, { "FactoryPath", path } });
 }
 
 TEST (CoreFactory, NetworksGetTheFormOfTheirVoiceCount)
@@ -73,7 +75,7 @@ TEST (CoreFactory, ANewNetworkKnowsTheCoreAndMathFamilies)
         EXPECT_NE (node, nullptr) << path << ": " << network.getLastCreationError();
     }
 
-    EXPECT_EQ (network.getNumNodes(), 2);
+    EXPECT_EQ (network.getNumNodes(), 3) << "the root chain and the two nodes";
 }
 
 TEST (CoreFactory, UnknownIdsCreateNothing)

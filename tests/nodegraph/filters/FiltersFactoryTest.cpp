@@ -14,7 +14,9 @@ namespace vantra::filters
 
 juce::ValueTree filterNodeTree (const juce::String& path)
 {
-    return juce::ValueTree ("Node", { { "ID", "node" }, { "FactoryPath", path } });
+    // Every tree its own id: a network hands out the node it has for an id that is taken.
+    static int counter = 0;
+    return juce::ValueTree ("Node", { { "ID", "node" + juce::String (++counter) }, { "FactoryPath", path } });
 }
 
 TEST (FiltersFactory, ListsTheNineTypesInOrder)

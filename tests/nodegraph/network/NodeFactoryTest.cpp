@@ -117,11 +117,11 @@ TEST (DspNetworkCreation, NodesAreKeptAndAnUnknownPathIsReported)
     ASSERT_NE (mono, nullptr);
     EXPECT_EQ (poly->tag, "poly gain");
     EXPECT_EQ (mono->tag, "mono gain");
-    EXPECT_EQ (network.getNumNodes(), 2);
+    EXPECT_EQ (network.getNumNodes(), 3) << "the root chain and the two nodes";
 
-    EXPECT_EQ (network.createFromValueTree (true, nodeTree ("test.nothing")), nullptr);
+    EXPECT_EQ (network.createFromValueTree (true, nodeTree ("test.nothing", "node3")), nullptr);
     EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `test.nothing`");
-    EXPECT_EQ (network.getNumNodes(), 2);
+    EXPECT_EQ (network.getNumNodes(), 3);
 }
 
 TEST (NodeBaseTree, MissingDefaultsAreWrittenAndBypassFollowsTheTree)

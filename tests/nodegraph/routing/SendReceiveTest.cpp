@@ -201,12 +201,15 @@ TEST (SendReceive, StoredConnectionsAreRestoredOnceTheReceivesExist)
     n.network.runPendingCallbacks();
     EXPECT_EQ (n.network.getNumPendingCallbacks(), 1) << "the restore waits for its receives";
 
+    // The root container runs the pending callbacks as it gains each node: a is connected
+    // before b exists, and b once it does.
     auto* a = routing::getReceiveOfNode (*n.add ("routing.receive", "a"));
+    EXPECT_TRUE (a->isConnected());
     auto* b = routing::getReceiveOfNode (*n.add ("routing.receive", "b"));
     auto* c = routing::getReceiveOfNode (*n.add ("routing.receive", "c"));
     n.network.runPendingCallbacks();
 
-    EXPECT_EQ (n.network.getNumPendingCallbacks(), 0);
+    EXPECT_EQ (n.network.getNumPendingCallbacks(), 1) << "the restore still waits for \" c\"";
     EXPECT_TRUE (a->isConnected());
     EXPECT_TRUE (b->isConnected());
     EXPECT_FALSE (c->isConnected());
@@ -218,6 +221,7 @@ TEST (SendReceive, StoredConnectionsAreRestoredOnceTheReceivesExist)
     n.network.runPendingCallbacks();
     EXPECT_FALSE (a->isConnected());
     EXPECT_TRUE (b->isConnected());
+    EXPECT_EQ (n.network.getNumPendingCallbacks(), 0) << "the restore of the replaced text is dropped";
 }
 
 TEST (SendReceive, MismatchedSpecsShowAnErrorOnTheSendUntilTheyAgree)

@@ -7,7 +7,7 @@
 // entry point of a libFuzzer binary.
 
 #include "resources/pools/SharedPool.h"
-#include "resources/pools/ValueTreeStreamValidator.h"
+#include "ui/update/ValueTreeStreamValidator.h"
 
 #include <cstddef>
 #include <cstdint>

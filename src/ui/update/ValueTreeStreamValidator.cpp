@@ -1,4 +1,4 @@
-#include "resources/pools/ValueTreeStreamValidator.h"
+#include "ui/update/ValueTreeStreamValidator.h"
 
 namespace kobu
 {

@@ -1,0 +1,277 @@
+#include "nodegraph/Parameter.h"
+
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/interpreted/ModulationSourceNode.h"
+#include "nodegraph/network/DragDescription.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ranges/RangeHelpers.h"
+
+namespace vantra
+{
+
+namespace ParameterHelpers
+{
+    juce::ValueTree findConnection (const juce::ValueTree& tree, const Parameter& p)
+    {
+        if (tree.hasType ("Connection") && p.matchesConnection (tree))
+            return tree;
+
+        for (const auto& child : tree)
+            if (auto c = findConnection (child, p); c.isValid())
+                return c;
+
+        return {};
+    }
+} // namespace ParameterHelpers
+
+Parameter::Parameter (NodeBase* parentNode, const juce::ValueTree& tree)
+    : parent (parentNode),
+      data (tree)
+{
+    registerScriptMethods();
+
+    for (const char* id : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
+        scriptMethods.addConstant (id, juce::String (id));
+
+    valueListener.setCallback (data, { juce::Identifier ("Value") }, kobu::valuetree::Synchronously,
+                               [this] (const juce::Identifier&, const juce::var& v)
+    {
+        if (dynamicParameter != nullptr && ! v.isVoid())
+            callWithThreadRecord ((double) v);
+    });
+
+    {
+        // Attaching reports the range as it is: nothing changed yet.
+        const juce::ScopedValueSetter<bool> svs (attaching, true);
+        rangeListener.setCallback (data, RangeHelpers::getRangeIds (RangeHelpers::IdSet::KobuNode), kobu::valuetree::Synchronously,
+                                   [this] (const juce::Identifier&, const juce::var&)
+        {
+            if (! attaching)
+                rangeChanged();
+        });
+    }
+}
+
+void Parameter::rangeChanged()
+{
+    if (dynamicParameter != nullptr)
+        dynamicParameter->updateRange (data);
+}
+
+Parameter::~Parameter()
+{
+    masterReference.clear();
+    valueListener.cancel();
+    rangeListener.cancel();
+    connectionTree = {};
+    dynamicParameter = nullptr;
+}
+
+//==============================================================================
+void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
+{
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+    DspNetwork::Holder* holder = network != nullptr ? network->getHolder() : nullptr;
+
+    // A network that had a holder which is gone processes nothing any more.
+    if (network != nullptr && holder == nullptr && network->hadHolder())
+        return;
+
+    const bool useLock = holder != nullptr && network->isPrepared() && isInNetworkTree (parent->getValueTree());
+    const auto state = useLock ? holder->getNetworkLock().enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+
+    parameter::dynamic_base::Ptr old = dynamicParameter;
+    dynamicParameter = newParameter;
+
+    if (dynamicParameter != nullptr)
+    {
+        dynamicParameter->updateRange (data);
+
+        if (data.hasProperty ("Value"))
+            dynamicParameter->call ((double) data.getProperty ("Value"));
+    }
+
+    if (state == kobu::ReadWriteSpinLock::WriteState::entered)
+        holder->getNetworkLock().exitWrite();
+
+    old = nullptr;
+}
+
+//==============================================================================
+double Parameter::getValue() const
+{
+    if (dynamicParameter != nullptr)
+        return dynamicParameter->getDisplayValue();
+
+    return (double) data.getProperty ("Value", 0.0);
+}
+
+void Parameter::callWithThreadRecord (double v)
+{
+    // The voice of a call outside the audio thread is every voice: the nodes read the
+    // network's voice index, which is -1 (every voice) unless a voice renders.
+    dynamicParameter->call (v);
+}
+
+void Parameter::setValueAsync (double newValue)
+{
+    if (dynamicParameter != nullptr)
+        callWithThreadRecord (newValue);
+}
+
+void Parameter::setValueSync (double newValue)
+{
+    data.setProperty ("Value", newValue, parent != nullptr ? parent->getUndoManager() : nullptr);
+}
+
+void Parameter::setRangeProperty (const juce::Identifier& id, const juce::var& newValue)
+{
+    if (RangeHelpers::getRangeIds (RangeHelpers::IdSet::KobuNode).contains (id))
+        data.setProperty (id, newValue, nullptr);
+}
+
+void Parameter::setRangeFromObject (const juce::var& object)
+{
+    juce::NormalisableRange<double> r ((double) object.getProperty ("MinValue", 0.0),
+                                       (double) object.getProperty ("MaxValue", 1.0));
+    r.skew = (double) object.getProperty ("SkewFactor", 1.0);
+    r.interval = (double) object.getProperty ("StepSize", 0.0);
+
+    RangeHelpers::storeDoubleRange (data, ParameterRange (r, (bool) object.getProperty ("Inverted", false)),
+                                    parent != nullptr ? parent->getUndoManager() : nullptr);
+}
+
+juce::var Parameter::getRangeObject() const
+{
+    const auto r = RangeHelpers::getDoubleRange (data);
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("MinValue", r.range.start);
+    o->setProperty ("MaxValue", r.range.end);
+    o->setProperty ("SkewFactor", r.range.skew);
+    o->setProperty ("StepSize", r.range.interval);
+    o->setProperty ("Inverted", r.inverted);
+    return juce::var (o);
+}
+
+juce::String Parameter::getId() const
+{
+    return data.getProperty ("ID").toString();
+}
+
+//==============================================================================
+bool Parameter::matchesConnection (const juce::ValueTree& c) const
+{
+    if (parent == nullptr)
+        return false;
+
+    const auto nodeTree = parent->getValueTree();
+
+    if (c.hasType ("Node"))
+        return nodeTree == c || nodeTree.isAChildOf (c);
+
+    return c["NodeId"].toString() == nodeTree["ID"].toString() && c["ParameterId"].toString() == getId();
+}
+
+juce::ValueTree Parameter::findConnectionTree() const
+{
+    if (auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr)
+        return ParameterHelpers::findConnection (network->getValueTree(), *this);
+
+    return {};
+}
+
+bool Parameter::isInNetworkTree (const juce::ValueTree& tree)
+{
+    for (auto t = tree.getParent(); t.isValid(); t = t.getParent())
+        if (t.hasType ("Network"))
+            return true;
+
+    return false;
+}
+
+void Parameter::treeRemoved()
+{
+    if (parent == nullptr || parent->isBeingMoved (false))
+        return;
+
+    auto c = findConnectionTree();
+
+    if (c.getParent().isValid())
+        c.getParent().removeChild (c, parent->getUndoManager());
+
+    connectionTree = {};
+}
+
+juce::var Parameter::addConnectionFrom (const juce::var& drag)
+{
+    using D = DragDescription;
+
+    auto* um = parent != nullptr ? parent->getUndoManager() : nullptr;
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+
+    if (! drag.isObject())
+    {
+        if (auto c = findConnectionTree(); c.isValid())
+        {
+            data.setProperty ("Automated", false, um);
+            c.getParent().removeChild (c, um);
+        }
+
+        connectionTree = {};
+        return {};
+    }
+
+    if (network == nullptr || (bool) data.getProperty ("Automated", false))
+        return {};
+
+    // The mark follows the connection: it is set where a connection comes into being, so a
+    // source that does not resolve leaves the parameter free.
+    juce::var result;
+
+    if (auto* modSource = D::getModulationSource (*network, drag))
+    {
+        result = modSource->addModulationConnection (0, this);
+    }
+    else
+    {
+        const auto id = D::getSourceNodeId (drag);
+        const auto param = D::getSourceParameterId (drag);
+
+        if (id == parent->getId() && param == getId())
+            return {};
+
+        if (auto* source = network->getNodeWithId (id))
+            result = source->addModulationConnection (param, this);
+    }
+
+    connectionTree = findConnectionTree();
+    return result;
+}
+
+//==============================================================================
+void Parameter::registerScriptMethods()
+{
+    auto& m = scriptMethods;
+
+    m.addMethod ("getValue", 0, [this] (const juce::var*) { return juce::var (getValue()); });
+    m.addMethod ("addConnectionFrom", 1, [this] (const juce::var* a) { return addConnectionFrom (a[0]); });
+    m.addMethod ("setValueAsync", 1, [this] (const juce::var* a) { setValueAsync ((double) a[0]); return juce::var::undefined(); });
+    m.addMethod ("setValueSync", 1, [this] (const juce::var* a) { setValueSync ((double) a[0]); return juce::var::undefined(); });
+
+    m.addMethod ("setRangeProperty", 2, [this] (const juce::var* a)
+    {
+        const auto id = a[0].toString();
+
+        if (id.isNotEmpty() && juce::Identifier::isValidIdentifier (id))
+            setRangeProperty (id, a[1]);
+
+        return juce::var::undefined();
+    });
+
+    m.addMethod ("getId", 0, [this] (const juce::var*) { return juce::var (getId()); });
+    m.addMethod ("setRangeFromObject", 1, [this] (const juce::var* a) { setRangeFromObject (a[0]); return juce::var::undefined(); });
+    m.addMethod ("getRangeObject", 0, [this] (const juce::var*) { return getRangeObject(); });
+}
+
+} // namespace vantra

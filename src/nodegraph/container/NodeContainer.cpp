@@ -1,0 +1,328 @@
+#include "nodegraph/container/NodeContainer.h"
+
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ranges/RangeHelpers.h"
+
+namespace vantra
+{
+
+//==============================================================================
+NodeContainer::MacroParameter::MacroParameter (NodeBase* container, const juce::ValueTree& parameterTree)
+    : Parameter (container, parameterTree),
+      ConnectionSourceManager (container != nullptr ? container->getRootNetwork() : nullptr,
+                               juce::ValueTree (parameterTree).getOrCreateChildWithName ("Connections",
+                                                                                         container != nullptr ? container->getUndoManager() : nullptr)),
+      callbackHolder (new parameter::dynamic_base_holder (true, false))
+{
+    initConnectionSourceListeners();
+}
+
+NodeContainer::MacroParameter::~MacroParameter()
+{
+    masterReference.clear();
+    callbackHolder->setParameter (nullptr);
+}
+
+void NodeContainer::MacroParameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
+{
+    callbackHolder->setParameter (newParameter.get());
+
+    if (getDynamicParameter() != callbackHolder.get())
+        Parameter::setDynamicParameter (callbackHolder.get());
+}
+
+void NodeContainer::MacroParameter::rebuildCallback()
+{
+    setDynamicParameter (createParameterFromConnections (ConnectionSourceManager::getNetwork(), getParentNode(),
+                                                         getConnectionTree(), true));
+}
+
+//==============================================================================
+NodeContainer::NodeContainer() = default;
+
+NodeContainer::~NodeContainer()
+{
+    nodeListener.cancel();
+    parameterListener.cancel();
+    nodes.clear();
+    nodeReferences.clear();
+    masterReference.clear();
+}
+
+NodeBase& NodeContainer::getContainerNode() const
+{
+    return *dynamic_cast<NodeBase*> (const_cast<NodeContainer*> (this));
+}
+
+void NodeContainer::initListeners (bool withParameterListener)
+{
+    auto& node = getContainerNode();
+    auto tree = node.getValueTree();
+    auto* um = node.getUndoManager();
+
+    nodeListener.setCallback (tree.getOrCreateChildWithName ("Nodes", um), kobu::valuetree::Synchronously,
+                              [this] (juce::ValueTree& child, bool added) { nodeAddedOrRemoved (child, added); });
+
+    if (withParameterListener)
+        parameterListener.setCallback (tree.getOrCreateChildWithName ("Parameters", um), kobu::valuetree::Synchronously,
+                                       [this] (juce::ValueTree& child, bool added) { parameterAddedOrRemoved (child, added); });
+}
+
+void NodeContainer::initFixedParameters()
+{
+    if (! hasFixedParameters())
+        return;
+
+    auto& node = getContainerNode();
+    auto* um = node.getUndoManager();
+    auto list = node.getValueTree().getOrCreateChildWithName ("Parameters", um);
+
+    for (const auto& d : node.createInternalParameterList())
+    {
+        auto tree = list.getChildWithProperty ("ID", d.descriptor.getId());
+
+        if (! tree.isValid())
+        {
+            tree = d.descriptor.toValueTree();
+            list.appendChild (tree, um);
+        }
+
+        Parameter::Ptr p (new Parameter (&node, tree));
+        p->valueNames = d.valueNames;
+        node.addParameter (p, d);
+        p->setDynamicParameter (new parameter::dynamic_base (d.setterObject, d.setter));
+    }
+}
+
+bool NodeContainer::isPolyphonicContext() const
+{
+    auto& node = getContainerNode();
+
+    if (auto* parent = dynamic_cast<NodeContainer*> (node.getParentNode()))
+        return parent->isPolyphonicContext();
+
+    if (auto* network = node.getRootNetwork())
+        return network->isPolyphonic();
+
+    return false;
+}
+
+//==============================================================================
+void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
+{
+    auto& self = getContainerNode();
+    auto* network = self.getRootNetwork();
+
+    NodeBase* node = nullptr;
+
+    if (network != nullptr)
+    {
+        node = network->getNodeForValueTree (child);
+
+        if (node == nullptr && wasAdded)
+            node = network->createFromValueTree (self.isPolyphonic() || network->isPolyphonic(), child, true);
+    }
+
+    if (node != nullptr)
+    {
+        if (wasAdded)
+            for (auto& n : nodes)
+                if (n.get() == node)
+                    return;
+
+        int position = -1;
+
+        if (wasAdded)
+        {
+            node->setParentNode (&self);
+            position = self.getValueTree().getOrCreateChildWithName ("Nodes", self.getUndoManager()).indexOf (child);
+        }
+        else
+        {
+            node->setParentNode (nullptr);
+        }
+
+        auto* holder = network != nullptr ? network->getHolder() : nullptr;
+        auto* lock = (holder != nullptr && network->isPrepared()) ? &holder->getNetworkLock() : nullptr;
+        const auto state = lock != nullptr ? lock->enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+
+        if (wasAdded)
+        {
+            if (juce::isPositiveAndBelow (position, nodes.size()))
+                nodes.insert (position, node);
+            else
+                nodes.add (node);
+        }
+        else
+        {
+            for (int i = nodes.size(); --i >= 0;)
+                if (nodes.getReference (i).get() == node)
+                    nodes.remove (i);
+        }
+
+        refreshChannelLayout (self.getValueTree());
+
+        if (state == kobu::ReadWriteSpinLock::WriteState::entered)
+            lock->exitWrite();
+
+        if (network != nullptr)
+            network->runPendingCallbacks();
+    }
+
+    rebuildNodeReferences();
+}
+
+void NodeContainer::rebuildNodeReferences()
+{
+    nodeReferences.clear();
+
+    for (auto& n : nodes)
+        nodeReferences.add (n.get());
+}
+
+void NodeContainer::parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded)
+{
+    auto& self = getContainerNode();
+    auto* network = self.getRootNetwork();
+
+    if (network != nullptr)
+        network->clearErrors (&self, Error::CloneChildrenDiffer);
+
+    if (! wasAdded)
+    {
+        self.removeParameter (child);
+        return;
+    }
+
+    if (auto* parent = self.getParentNode(); parent != nullptr && network != nullptr
+        && parent->getValueTree()["FactoryPath"].toString() == "container.clone")
+        network->addError (&self, Error (Error::CloneChildrenDiffer, 0, 0), "A cloned container must not have any parameters of its own");
+
+    self.addParameter (new MacroParameter (&self, child));
+}
+
+void NodeContainer::refreshChannelLayout (const juce::ValueTree& changedTree)
+{
+    auto& self = getContainerNode();
+
+    try
+    {
+        const auto prepareAgain = [this, &self]
+        {
+            if (originalSampleRate > 0.0)
+            {
+                PrepareSpecs specs;
+                specs.sampleRate = originalSampleRate;
+                specs.blockSize = originalBlockSize;
+                specs.numChannels = self.getNumChannelsToProcess();
+                specs.voiceIndex = originalVoiceIndex;
+
+                if (auto* network = self.getRootNetwork())
+                    specs.tempoSyncer = &network->getTempoSyncer();
+
+                self.prepare (specs);
+            }
+        };
+
+        if (changedTree == self.getValueTree())
+        {
+            channelLayoutChanged (nullptr);
+            prepareAgain();
+        }
+        else if (changedTree.getParent() == self.getValueTree().getChildWithName ("Nodes") && ! isRefreshingChannels)
+        {
+            auto* network = self.getRootNetwork();
+            auto* child = network != nullptr ? network->getNodeForValueTree (changedTree) : nullptr;
+
+            const juce::ScopedValueSetter<bool> svs (isRefreshingChannels, true);
+            channelLayoutChanged (child);
+            prepareAgain();
+        }
+    }
+    catch (const Error& e)
+    {
+        if (auto* network = self.getRootNetwork())
+            network->addError (&self, e);
+    }
+}
+
+void NodeContainer::prepareContainer (PrepareSpecs specs)
+{
+    originalSampleRate = specs.sampleRate;
+    originalBlockSize = specs.blockSize;
+    originalVoiceIndex = specs.voiceIndex;
+
+    auto childSpecs = specs;
+    childSpecs.sampleRate = getSampleRateForChildNodes();
+    childSpecs.blockSize = getBlockSizeForChildNodes();
+
+    auto* network = getContainerNode().getRootNetwork();
+
+    for (auto& n : nodes)
+    {
+        auto* child = n.get();
+
+        if (child == nullptr)
+            continue;
+
+        if (network != nullptr)
+            network->clearErrors (child, Error::numErrorCodes);
+
+        try
+        {
+            child->prepare (childSpecs);
+            child->reset();
+        }
+        catch (const Error& e)
+        {
+            if (network != nullptr)
+                network->addError (child, e);
+        }
+    }
+}
+
+//==============================================================================
+juce::var NodeContainer::getAssignedValue (int index) const
+{
+    if (auto* n = nodes[index].get())
+        return juce::var (n);
+
+    return {};
+}
+
+juce::var NodeContainer::addContainerModulationConnection (const juce::var& parameterId, Parameter* target)
+{
+    auto& self = getContainerNode();
+
+    if (target == nullptr)
+        return {};
+
+    for (int i = 0; i < self.getNumParameters(); ++i)
+    {
+        auto* p = self.getParameter (i);
+
+        if (p->getId() == parameterId.toString())
+        {
+            if (auto* macro = dynamic_cast<MacroParameter*> (p))
+                return macro->addConnectionTo (*target);
+
+            return {};
+        }
+    }
+
+    return {};
+}
+
+bool NodeContainer::forEachInContainer (const std::function<bool (juce::WeakReference<NodeBase>)>& f)
+{
+    if (f (juce::WeakReference<NodeBase> (&getContainerNode())))
+        return true;
+
+    for (auto& n : nodes)
+        if (auto* child = n.get(); child != nullptr && child->forEach (f))
+            return true;
+
+    return false;
+}
+
+} // namespace vantra

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/network/ConnectionSourceManager.h"
+#include "nodegraph/parameter/dynamic_base_holder.h"
+
+namespace vantra
+{
+
+/** What every container node of the "container" family shares with the node it is part of
+    (a container is a NodeBase and a NodeContainer at once).
+
+    The container keeps its child list in step with the "Nodes" child of its tree: a child
+    tree that is added there becomes a child node (created by the network when it has none
+    for the tree yet) at the tree's position, a removed one leaves the list. Once the
+    container has been prepared, every change of the list prepares it again with the stored
+    specs, under the write side of the holder's network lock, so that processing never meets
+    a half-changed list or an unprepared child. It keeps container parameters (MacroParameter)
+    in step with its "Parameters" child in the same way.
+
+    The audio path walks the child list (weak references, processing order) without locking
+    and without allocating.
+
+    Threads: list and parameter changes run synchronously on the thread that edits the tree.
+*/
+class NodeContainer
+{
+public:
+    /** A container parameter: a parameter of the container whose value goes, through its
+        holder, to the targets in its "Connections" (scaled into each target's range).
+    */
+    class MacroParameter : public Parameter,
+                           public ConnectionSourceManager
+    {
+    public:
+        MacroParameter (NodeBase* container, const juce::ValueTree& parameterTree);
+        ~MacroParameter() override;
+
+        /** Installs the holder as the dynamic parameter and the given one as its target. */
+        void setDynamicParameter (parameter::dynamic_base::Ptr newParameter) override;
+
+        /** Builds the target of the current connections and hands it to the holder. */
+        void rebuildCallback() override;
+
+        /** A new range of the parameter builds the target again (the range of the chain that
+            scales into the targets); the targets keep their own ranges.
+        */
+        void rangeChanged() override                        { rebuildCallback(); }
+
+        parameter::dynamic_base_holder* getCallbackHolder() const noexcept { return callbackHolder.get(); }
+
+    private:
+        juce::ReferenceCountedObjectPtr<parameter::dynamic_base_holder> callbackHolder;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (MacroParameter)
+    };
+
+    NodeContainer();
+    virtual ~NodeContainer();
+
+    //==============================================================================
+    /** Attaches the child listener (which builds the child list from the trees present) and,
+        when asked, the container-parameter listener.
+    */
+    void initListeners (bool withParameterListener = true);
+
+    /** Creates the fixed parameters of a container type that has them. */
+    void initFixedParameters();
+
+    /** Stores the specs and prepares and resets every child with the child specs; an error
+        of a child is stored for it and the others are still prepared.
+    */
+    void prepareContainer (PrepareSpecs specs);
+
+    /** Prepares the container again with its stored specs after its children changed (once
+        it has been prepared); an error is stored for the container.
+    */
+    void refreshChannelLayout (const juce::ValueTree& changedTree);
+
+    //==============================================================================
+    virtual bool hasFixedParameters() const                 { return false; }
+
+    /** True for a container whose bypass a connection may switch (the soft-bypass one). */
+    virtual bool hasSoftBypass() const                      { return false; }
+
+    virtual juce::uint32 getContainerColour() const         { return 0xff949494; }
+
+    /** The parent container's answer, else the network's polyphony. */
+    virtual bool isPolyphonicContext() const;
+
+    virtual int getBlockSizeForChildNodes() const           { return originalBlockSize; }
+    virtual double getSampleRateForChildNodes() const       { return originalSampleRate; }
+
+    virtual void channelLayoutChanged (NodeBase* changedChildOrNull) { juce::ignoreUnused (changedChildOrNull); }
+
+    //==============================================================================
+    /** The children in processing order (the audio path's list). */
+    const juce::Array<juce::WeakReference<NodeBase>>& getNodeList() const noexcept { return nodes; }
+
+    /** The children, counted. */
+    const NodeBase::List& getChildNodeReferences() const noexcept { return nodeReferences; }
+
+    /** The script value of the child at an index; void outside the list. */
+    juce::var getAssignedValue (int index) const;
+
+    /** Connects the container parameter of that id to the target; void when there is none. */
+    juce::var addContainerModulationConnection (const juce::var& parameterId, Parameter* target);
+
+    /** The container walk: the container, then every child's forEach, stopping at true. */
+    bool forEachInContainer (const std::function<bool (juce::WeakReference<NodeBase>)>& f);
+
+    /** The node this container is part of. */
+    NodeBase& getContainerNode() const;
+
+protected:
+    juce::Array<juce::WeakReference<NodeBase>> nodes;
+    NodeBase::List nodeReferences;
+    double originalSampleRate = 0.0;
+    int originalBlockSize = 0;
+    const int* originalVoiceIndex = nullptr;
+
+private:
+    void nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+    void parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+    void rebuildNodeReferences();
+
+    kobu::valuetree::ChildListener nodeListener, parameterListener;
+    bool isRefreshingChannels = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeContainer)
+    JUCE_DECLARE_NON_COPYABLE (NodeContainer)
+};
+
+} // namespace vantra

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "nodegraph/network/DspNetwork.h"
+
+#include <atomic>
+
+namespace vantra
+{
+
+/** The current errors of a network: at most one entry per node (a weak reference, the error),
+    the message given with the latest report, and a broadcaster that announces each new entry
+    (node, error) on the message thread.
+
+    A report for a node that has an entry replaces its error and announces nothing. Removing
+    with the code Error::numErrorCodes removes every error of the node except codes 14
+    (NotIdentityOrSetValue) and 17 (NeedsSoftBypass), which only their own code removes.
+
+    Threads: reports and removals come from the thread that edits or prepares the network;
+    isEmpty() may be asked on the audio thread.
+*/
+class DspNetwork::ErrorHandler
+{
+public:
+    struct Entry
+    {
+        juce::WeakReference<NodeBase> node;
+        Error error;
+    };
+
+    ErrorHandler() = default;
+    ~ErrorHandler();
+
+    /** Stores the message and the node's error (see the class comment). */
+    void addError (NodeBase* node, const Error& error, const juce::String& message = {});
+
+    /** Removes the node's error of that code (see the class comment for numErrorCodes), and
+        the entries of nodes that are gone.
+    */
+    void removeError (NodeBase* node, int code = Error::numErrorCodes);
+
+    /** The text of an entry: the node's construction id, " - ", then the custom message when
+        there is one, else the error's description; empty for a gone node or code 0.
+    */
+    juce::String getErrorText (const Entry& entry) const;
+
+    /** The message of an entry: the custom message when there is one, else the error's
+        description.
+    */
+    juce::String getErrorMessage (const Entry& entry) const;
+
+    /** The text of the node's entry, or empty. */
+    juce::String getErrorText (const NodeBase* node) const;
+
+    /** Every entry's text, one a line. */
+    juce::StringArray getAllErrorTexts() const;
+
+    const juce::Array<Entry>& getEntries() const noexcept          { return entries; }
+
+    /** The errors of a node (of every node for null). */
+    juce::Array<Error> getErrors (const NodeBase* node) const;
+
+    /** True when no error is held; safe on the audio thread. */
+    bool isEmpty() const noexcept                                   { return numEntries.load() == 0; }
+
+    /** The number of addError() calls so far (a replaced error counts as a report too). */
+    int getNumReports() const noexcept                              { return numReports; }
+
+    const juce::String& getCustomMessage() const noexcept           { return customMessage; }
+
+    /** Announces every new entry. */
+    kobu::LambdaBroadcaster<NodeBase*, Error> errorBroadcaster;
+
+private:
+    void updateCount() noexcept                                     { numEntries.store (entries.size()); }
+
+    juce::String customMessage;
+    juce::Array<Entry> entries;
+    std::atomic<int> numEntries { 0 };
+    int numReports = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ErrorHandler)
+};
+
+} // namespace vantra

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "nodegraph/network/DspNetwork.h"
+
+#include <functional>
+
+namespace vantra
+{
+
+/** The module that owns networks: it makes them by id, keeps them (counted, in creation
+    order), marks one as the active network and owns the one lock that separates editing its
+    networks from processing them.
+
+    getOrCreate() builds a network whose id has a stored tree from that tree: the module's
+    embedded network (getEmbeddedNetwork()), else "<id>.xml" in its network folder
+    (getNetworkFolder()); without one it builds an empty "container.chain" of that id. A
+    stored tree is checked first (NetworkFile): a damaged or hostile one gives an error that
+    names it and changes nothing, the networks and the active one stay as they were.
+
+    The module also gives networks its complex data, its main controller, the runtime targets
+    of its script processor and the modulation targets it offers root parameters.
+
+    Threads: networks are made and switched on the thread that edits them; processing holds
+    the read side of the network lock, switching, preparing and clearing the write side.
+*/
+class DspNetwork::Holder
+{
+public:
+    Holder();
+    virtual ~Holder();
+
+    //==============================================================================
+    /** The network of that id, made active; built (from a stored tree when there is one)
+        when the holder has none yet. Null, with the error in result, when a stored tree is
+        damaged.
+    */
+    DspNetwork* getOrCreate (const juce::String& id, juce::Result* result = nullptr);
+
+    /** Builds a network from a network file (XML or binary) and makes it active; a network
+        of the same id is replaced. Null, with the error in result, for a damaged file (the
+        holder keeps what it had).
+    */
+    DspNetwork* loadNetworkFile (const juce::File& file, juce::Result* result = nullptr);
+
+    /** Builds a network from a tree that passed NetworkFile::validate() and makes it active;
+        a network of the same id is replaced.
+    */
+    DspNetwork* addNetwork (const juce::ValueTree& networkTree);
+
+    /** Makes the network (or none) the active one, under the write side of the lock. */
+    void setActiveNetwork (DspNetwork* network);
+
+    DspNetwork* getActiveNetwork() const noexcept                   { return activeNetwork.get(); }
+
+    int getNumNetworks() const noexcept                             { return networks.size(); }
+    DspNetwork* getNetwork (int index) const noexcept               { return networks[index].get(); }
+
+    /** Takes every network and the active one out under the write side of the lock and
+        releases them after it, the last first.
+    */
+    void clearAllNetworks();
+
+    /** Passes a runtime-target change to every node of the active network, in its order. */
+    void sendRuntimeTargetChange (bool shouldAdd);
+
+    //==============================================================================
+    /** True for the module kinds whose networks are polyphonic. */
+    virtual bool isPolyphonic() const                               { return false; }
+
+    /** The module's stored network of that id, or an invalid tree (none by default). */
+    virtual juce::ValueTree getEmbeddedNetwork (const juce::String& id) { juce::ignoreUnused (id); return {}; }
+
+    /** The folder of the module's network files ("DspNetworks"), or none. */
+    virtual juce::File getNetworkFolder() const                     { return {}; }
+
+    /** Adds the module's own node families to a new network (after the built-in ones). */
+    virtual void addExtraFactories (DspNetwork& network)            { juce::ignoreUnused (network); }
+
+    /** The module's own complex data, or none. */
+    virtual brel::ExternalDataHolder* getNetworkDataHolder()        { return nullptr; }
+
+    virtual kobu::MainController* getMainController() const         { return nullptr; }
+
+    /** Registers a compiled node with the script processor's runtime targets (or takes
+        it off again). A holder without a script processor does nothing.
+    */
+    virtual void connectToRuntimeTargets (OpaqueNode& node, bool shouldAdd)
+    {
+        juce::ignoreUnused (node, shouldAdd);
+    }
+
+    /** True when the module offers modulation targets to the root parameters. */
+    virtual bool offersModulationTargets() const                    { return false; }
+
+    /** Hands the modulation properties over to the module's targets. */
+    virtual void updateModulationProperties (const modulation::ParameterProperties& properties,
+                                             const std::function<modulation::ParameterInitData (int)>& getInitData)
+    {
+        juce::ignoreUnused (properties, getInitData);
+    }
+
+    /** The block size the module processes with (0 before it is prepared). */
+    virtual int getHostBlockSize() const                            { return 0; }
+
+    /** Processing holds the read side; edits of what it reads hold the write side. */
+    kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
+
+private:
+    DspNetwork* findNetwork (const juce::String& id) const;
+
+    kobu::ReadWriteSpinLock networkLock;
+    juce::WeakReference<DspNetwork> activeNetwork;
+    juce::ReferenceCountedArray<DspNetwork> networks;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    JUCE_DECLARE_NON_COPYABLE (Holder)
+};
+
+} // namespace vantra

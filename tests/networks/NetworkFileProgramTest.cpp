@@ -1,0 +1,167 @@
+// quillmere-network with network files: "render --file" through the interpreted network model
+// (the same options and JSON line as "--network"), "check --file" with the errors of each node,
+// and the one-line errors of bad command lines and damaged files, which write nothing.
+
+#include "NetworkFileRender.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace quillmere::network::file_test
+{
+
+namespace
+{
+    const char* halfLevel = R"(
+<Network ID="half" CompileChannelAmount="2">
+  <Node ID="half" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="Level" MinValue="0.0" MaxValue="1.0" Value="0.5">
+        <Connections><Connection NodeId="level" ParameterId="Value"/></Connections>
+      </Parameter>
+    </Parameters>
+    <Nodes><Node ID="level" FactoryPath="math.mul"/></Nodes>
+  </Node>
+</Network>)";
+
+    const char* withErrors = R"(
+<Network ID="broken">
+  <Node ID="broken" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="ghost" FactoryPath="core.nothing_like_this"/>
+      <Node ID="fine" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    kobu::test::CommandResult runTool (const juce::StringArray& args)
+    {
+        juce::StringArray command { QUILLMERE_NETWORK_TOOL };
+        command.addArray (args);
+        return kobu::test::runCommand (command);
+    }
+
+    juce::File writeInput (const kobu::test::TemporaryFolder& folder)
+    {
+        auto file = folder.getChildFile ("in.wav");
+        juce::AudioBuffer<float> audio (1, 4800);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.8f);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 48000.0, 1, 24, {}, 0));
+
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+
+        return file;
+    }
+} // namespace
+
+TEST (NetworkFileRender, AFileRendersThroughItsRootParameters)
+{
+    kobu::test::TemporaryFolder folder;
+    auto file = folder.getChildFile ("half.xml");
+    ASSERT_TRUE (file.replaceWithText (halfLevel));
+
+    juce::AudioBuffer<float> input (1, 1000);
+    input.clear();
+
+    for (int i = 0; i < 1000; ++i)
+        input.setSample (0, i, 0.8f);
+
+    NetworkRender::Settings s;
+    s.blockSizes = { 100, 7 };
+    s.tailSeconds = 0.0;
+    s.parameters.add ({ "Level", 0.25 });
+
+    NetworkRender::Result r;
+    ASSERT_TRUE (NetworkFileRender::render (file, s, input, r).wasOk());
+    EXPECT_EQ (s.networkId, "half");
+    EXPECT_EQ (r.output.getNumChannels(), 2);
+    EXPECT_FLOAT_EQ (r.output.getSample (1, 999), 0.2f);
+    EXPECT_EQ (r.nanCount, 0);
+
+    s.parameters = { { "Nothing", 0.1 } };
+    const auto unknown = NetworkFileRender::render (file, s, input, r);
+    EXPECT_TRUE (unknown.getErrorMessage().contains ("unknown parameter 'Nothing' of half (valid: Level)")) << unknown.getErrorMessage();
+
+    s.parameters = { { "Level", 2.0 } };
+    EXPECT_TRUE (NetworkFileRender::render (file, s, input, r).getErrorMessage().contains ("bad value 2 for Level (valid: 0 to 1)"));
+
+    auto broken = folder.getChildFile ("broken.xml");
+    ASSERT_TRUE (broken.replaceWithText (withErrors));
+    s.parameters.clear();
+    const auto refused = NetworkFileRender::render (broken, s, input, r);
+    EXPECT_TRUE (refused.getErrorMessage().contains ("the network broken can't be prepared: node `ghost`:")) << refused.getErrorMessage();
+}
+
+TEST (NetworkFileProgram, RenderAndCheckAFile)
+{
+    kobu::test::TemporaryFolder folder;
+    auto file = folder.getChildFile ("half.xml");
+    ASSERT_TRUE (file.replaceWithText (halfLevel));
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(),
+                                 "--output", out.getFullPathName(), "--blocks", "512,64", "--tail", "0.01" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto json = juce::JSON::parse (r.output.trim());
+    EXPECT_EQ (json["network"].toString(), "half");
+    EXPECT_EQ ((int) json["nan"], 0);
+    EXPECT_NEAR ((double) json["peak"], 0.4, 1.0e-4);
+    EXPECT_TRUE (out.existsAsFile());
+
+    const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+    ASSERT_EQ (checked.exitCode, 0) << checked.output;
+    const auto report = juce::JSON::parse (checked.output.trim());
+    EXPECT_EQ (report["network"].toString(), "half");
+    EXPECT_EQ (report["errors"].size(), 0);
+
+    auto broken = folder.getChildFile ("broken.xml");
+    ASSERT_TRUE (broken.replaceWithText (withErrors));
+    const auto errors = runTool ({ "check", "--file", broken.getFullPathName() });
+    ASSERT_EQ (errors.exitCode, 0) << errors.output;
+    const auto list = juce::JSON::parse (errors.output.trim())["errors"];
+    ASSERT_EQ (list.size(), 1) << errors.output;
+    EXPECT_EQ (list[0]["node"].toString(), "ghost");
+    EXPECT_TRUE (list[0]["message"].toString().contains ("core.nothing_like_this"));
+}
+
+TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+    auto damaged = folder.getChildFile ("damaged.xml");
+    ASSERT_TRUE (damaged.replaceWithText ("<Network ID=\"d\"><Node ID=\"d\" FactoryPath=\"container.chain\"><Parameters>"
+                                          "<Parameter ID=\"P\" MaxValue=\"nan\"/></Parameters></Node></Network>"));
+
+    const struct { const char* name; juce::StringArray args; const char* text; } cases[] = {
+        { "damaged file", { "render", "--file", damaged.getFullPathName(), "--input", in.getFullPathName(), "--output", out.getFullPathName() },
+          "is damaged: node `d`: parameter `P` has MaxValue `nan` (a finite number)" },
+        { "missing file", { "check", "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },
+        { "both sources", { "render", "--file", damaged.getFullPathName(), "--network", "Reverb", "--input", in.getFullPathName() },
+          "give either --network or --file" },
+        { "unknown option", { "check", "--network", "Reverb" }, "unknown option '--network' (valid: --file)" },
+        { "no file", { "check" }, "check needs --file" },
+        { "unknown command", { "verify", "--file", "x" }, "(valid: render, check)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = runTool (c.args);
+        EXPECT_EQ (r.exitCode, 1);
+        EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
+        EXPECT_TRUE (r.output.contains (c.text)) << r.output;
+        EXPECT_FALSE (out.existsAsFile());
+    }
+}
+
+} // namespace quillmere::network::file_test

@@ -1,0 +1,69 @@
+// The description of complex data: the running index over a holder's kinds, the names and
+// count ids of the kinds, and values written as code literals.
+
+#include "ui/complexdata/ExternalDataHolder.h"
+
+#include <gtest/gtest.h>
+
+namespace brel
+{
+
+namespace
+{
+    /** A holder with two tables, three slider packs and one audio file, none made. */
+    struct CountingHolder : public ExternalDataHolder
+    {
+        int getNumDataObjects (DataType t) const override
+        {
+            switch (t)
+            {
+                case DataType::Table:       return 2;
+                case DataType::SliderPack:  return 3;
+                case DataType::AudioFile:   return 1;
+                default:                    return 0;
+            }
+        }
+
+        kobu::Table* getTable (int) override                        { return nullptr; }
+        kobu::SliderPackData* getSliderPack (int) override          { return nullptr; }
+        kobu::MultiChannelAudioBuffer* getAudioFile (int) override  { return nullptr; }
+        kobu::FilterDataObject* getFilterData (int) override        { return nullptr; }
+        kobu::SimpleRingBuffer* getDisplayBuffer (int) override     { return nullptr; }
+        bool isDataHolderActive() const override                    { return true; }
+    };
+} // namespace
+
+TEST (ExternalData, TheRunningIndexCountsTheKindsBefore)
+{
+    CountingHolder holder;
+    using T = ExternalData::DataType;
+
+    EXPECT_EQ (holder.getAbsoluteIndex (T::Table, 1), 1);
+    EXPECT_EQ (holder.getAbsoluteIndex (T::AudioFile, 0), 5);
+    EXPECT_EQ (holder.getAbsoluteIndex (T::DisplayBuffer, 0), 6);
+}
+
+TEST (ExternalData, NamesAndCountIds)
+{
+    using T = ExternalData::DataType;
+
+    EXPECT_EQ (ExternalData::getDataTypeName (T::FilterCoefficients, true), "Filters");
+    EXPECT_EQ (ExternalData::getDataTypeName (T::numDataTypes, false), "");
+    EXPECT_EQ (ExternalData::getDataTypeName (ExternalData::constantLookup, false), "ConstantLookup");
+    EXPECT_EQ (ExternalData::getDataTypeName (ExternalData::constantLookup, true), "ConstantLookup");
+    EXPECT_EQ (ExternalData::getNumIdentifier (T::DisplayBuffer), juce::Identifier ("NumDisplayBuffers"));
+    EXPECT_EQ (ExternalData::getNumIdentifier (T::Table), juce::Identifier ("NumTables"));
+}
+
+TEST (ExternalData, ValuesAsCodeLiterals)
+{
+    const struct { double value; int type; const char* text; } cases[] = {
+        { 5.0, 32, "5." }, { 5.0, 16, "5.f" }, { 0.25, 32, "0.25" }, { 0.25, 16, "0.25f" },
+        { 12.0004, 32, "12." }, { -3.0, 32, "-3." }, { 100.0, 32, "100." }, { 0.5, 16, "0.5f" }, { 7.0, 8, "7" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ExternalData::formatValueAsLiteral (c.value, c.type), c.text) << c.value << " as " << c.type;
+}
+
+} // namespace brel

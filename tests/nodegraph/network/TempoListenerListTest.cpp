@@ -1,0 +1,79 @@
+// The tempo source of a network: a listener is registered once but told the state on every
+// add, a full list refuses further listeners instead of overwriting one, and the network
+// reports the refusal when it is prepared.
+
+#include "NetworkModelHelpers.h"
+
+#include <memory>
+#include <vector>
+
+namespace vantra
+{
+
+using namespace modeltest;
+
+namespace
+{
+    struct Listener : public kobu::TempoListener
+    {
+        void tempoChanged (double t) override                   { tempo = t; ++numTempoCalls; }
+        void onTransportChange (bool, double) override          { ++numTransportCalls; }
+
+        double tempo = 0.0;
+        int numTempoCalls = 0, numTransportCalls = 0;
+    };
+} // namespace
+
+TEST (TempoListenerList, AListenerIsKeptOnceAndToldTheStateOnEveryAdd)
+{
+    brel::Types::DllBoundaryTempoSyncer syncer;
+    Listener l;
+
+    EXPECT_TRUE (syncer.addTempoListener (&l));
+    EXPECT_TRUE (syncer.addTempoListener (&l));
+    EXPECT_EQ (syncer.getNumListeners(), 1);
+    EXPECT_EQ (l.numTempoCalls, 2);
+    EXPECT_EQ (l.numTransportCalls, 2);
+    EXPECT_DOUBLE_EQ (l.tempo, 120.0);
+
+    EXPECT_FALSE (syncer.addTempoListener (nullptr));
+}
+
+TEST (TempoListenerList, AFullListRefusesAndTheNetworkReportsIt)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
+    auto& syncer = network.getTempoSyncer();
+
+    std::vector<std::unique_ptr<Listener>> listeners;
+
+    for (int i = 0; i < brel::Types::DllBoundaryTempoSyncer::maxListeners; ++i)
+    {
+        listeners.push_back (std::make_unique<Listener>());
+        ASSERT_TRUE (syncer.addTempoListener (listeners.back().get()));
+    }
+
+    Listener last, beforeLast;
+    EXPECT_FALSE (syncer.addTempoListener (&beforeLast));
+    EXPECT_FALSE (syncer.addTempoListener (&last));
+    EXPECT_EQ (syncer.getNumListeners(), 255);
+    EXPECT_EQ (syncer.getNumRefusedListeners(), 2);
+
+    // Every registered listener still follows the tempo; the refused ones were told once.
+    syncer.tempoChanged (90.0);
+    EXPECT_DOUBLE_EQ (listeners.back()->tempo, 90.0);
+    EXPECT_DOUBLE_EQ (last.tempo, 120.0);
+
+    network.setNumChannels (1);
+    network.prepareToPlay (44100.0, 64);
+    const auto errors = network.getErrors (network.getRootNode());
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_EQ (errors[0].code, (int) Error::ModSourceCountExceeded);
+    EXPECT_EQ (errors[0].actual, 257);
+
+    // Room again after one leaves.
+    syncer.removeTempoListener (listeners.front().get());
+    EXPECT_TRUE (syncer.addTempoListener (&last));
+}
+
+} // namespace vantra
