@@ -1,6 +1,8 @@
 #include "nodegraph/container/NodeContainerFactory.h"
 
 #include "nodegraph/container/ChainNode.h"
+#include "nodegraph/container/MultiChannelNode.h"
+#include "nodegraph/container/SplitNode.h"
 
 namespace vantra
 {
@@ -9,6 +11,8 @@ NodeContainerFactory::NodeContainerFactory (DspNetwork* network)
     : NodeFactory (network)
 {
     registerNode ("chain", ChainNode::createNode);
+    registerNode ("split", SplitNode::createNode);
+    registerNode ("multi", MultiChannelNode::createNode);
 }
 
 juce::Identifier NodeContainerFactory::getId() const

@@ -37,6 +37,13 @@ public:
                     child->processFrame (frame.data(), (int) C);
         }
 
+        void processFrame (float* frame, int numChannels) noexcept
+        {
+            for (auto& n : container->getNodeList())
+                if (auto* child = n.get())
+                    child->processFrame (frame, numChannels);
+        }
+
         void handleKobuEvent (kobu::KobuEvent& e) noexcept
         {
             for (auto& n : container->getNodeList())
@@ -60,6 +67,7 @@ public:
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;
     juce::Array<parameter::Definition> createInternalParameterList() const override { return {}; }
     juce::var addModulationConnection (const juce::var& source, Parameter* target) override;
+    bool isProcessingKobuEvent() const override             { return anyChildProcessesEvents(); }
 
     NodePropertyT<bool>& getIsVerticalProperty() noexcept   { return isVertical; }
 
