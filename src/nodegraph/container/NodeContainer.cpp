@@ -411,6 +411,11 @@ int NodeContainer::roundToEven (double value) noexcept
     return (int) down;
 }
 
+int NodeContainer::truncate (double value) noexcept
+{
+    return std::isfinite (value) ? (int) juce::jlimit (-1.0e9, 1.0e9, value) : 0;
+}
+
 bool NodeContainer::anyChildProcessesEvents() const
 {
     for (auto& n : nodes)

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/core/Error.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
@@ -166,6 +167,11 @@ public:
         containers read the stepped values of their fixed parameters.
     */
     static int roundToEven (double value) noexcept;
+
+    /** The value truncated towards zero (0 for NaN, huge values clamped): how the containers
+        read the integer part of a parameter value.
+    */
+    static int truncate (double value) noexcept;
 
     /** True when a child processes events (the containers' own answer by default). */
     bool anyChildProcessesEvents() const;

@@ -1,7 +1,17 @@
 #include "nodegraph/container/NodeContainerFactory.h"
 
+#include "nodegraph/container/BranchNode.h"
 #include "nodegraph/container/ChainNode.h"
+#include "nodegraph/container/MidiChainNode.h"
+#include "nodegraph/container/ModulationChainNode.h"
 #include "nodegraph/container/MultiChannelNode.h"
+#include "nodegraph/container/NoMidiChainNode.h"
+#include "nodegraph/container/OfflineChainNode.h"
+#include "nodegraph/container/OversampleNode.h"
+#include "nodegraph/container/SidechainNode.h"
+#include "nodegraph/container/SingleSampleBlock.h"
+#include "nodegraph/container/SingleSampleBlockX.h"
+#include "nodegraph/container/SoftBypassNode.h"
 #include "nodegraph/container/SplitNode.h"
 
 namespace vantra
@@ -13,6 +23,21 @@ NodeContainerFactory::NodeContainerFactory (DspNetwork* network)
     registerNode ("chain", ChainNode::createNode);
     registerNode ("split", SplitNode::createNode);
     registerNode ("multi", MultiChannelNode::createNode);
+    registerNode ("modchain", ModulationChainNode::createNode);
+    registerNode ("midichain", MidiChainNode::createNode);
+    registerNode ("frame1_block", SingleSampleBlock<1>::createNode);
+    registerNode ("frame2_block", SingleSampleBlock<2>::createNode);
+    registerNode ("framex_block", SingleSampleBlockX::createNode);
+    registerNode ("oversample2x", OversampleNode<2>::createNode);
+    registerNode ("oversample4x", OversampleNode<4>::createNode);
+    registerNode ("oversample8x", OversampleNode<8>::createNode);
+    registerNode ("oversample16x", OversampleNode<16>::createNode);
+    registerNode ("oversample", OversampleNode<-1>::createNode);
+    registerNode ("offline", OfflineChainNode::createNode);
+    registerNode ("no_midi", NoMidiChainNode::createNode);
+    registerNode ("soft_bypass", SoftBypassNode::createNode);
+    registerNode ("sidechain", SidechainNode::createNode);
+    registerNode ("branch", BranchNode::createNode);
 }
 
 juce::Identifier NodeContainerFactory::getId() const

@@ -4,7 +4,8 @@
 // "test": "test.probe" records what reaches it (the specs it was prepared with, the length,
 // channels and events of every block, frames, events and resets) and changes the signal by
 // its tree's "Factor" and "Offset" (sample × Factor + Offset; a frame the same way);
-// "test.const" writes its "Offset" into every sample (silence becomes a constant).
+// "test.const" writes its "Offset" into every sample (silence becomes a constant);
+// "test.sidecopy" fills the second half of the channels from the first.
 
 #include "../network/NetworkModelHelpers.h"
 
@@ -55,6 +56,7 @@ struct ProbeNode : public NodeBase
     {
         ++numFrames;
         frameWidths.push_back (numChannels);
+        lastChannelIn.push_back (numChannels > 0 ? frame[numChannels - 1] : 0.0f);
 
         for (int c = 0; c < numChannels; ++c)
             frame[c] = frame[c] * factor + offset;
@@ -82,14 +84,39 @@ struct ProbeNode : public NodeBase
     std::vector<PrepareSpecs> preparedSpecs;
     std::vector<int> blockSizes, blockChannels, blockEventCounts, blockEventTimestamps;
     std::vector<int> frameWidths, eventTimestamps, eventNumbers;
+    std::vector<float> lastChannelIn;
     std::vector<char> order;
     int numFrames = 0, numEvents = 0, numResets = 0;
+};
+
+/** "test.sidecopy": writes each channel of the first half, plus 1, into the channel of the
+    second half, and records what the second half held when the block came.
+*/
+struct SidechainWriter : public NodeBase
+{
+    using NodeBase::NodeBase;
+
+    void process (ProcessData& d) override
+    {
+        const int half = d.numChannels / 2;
+        heldBefore.push_back (d.channels[half][0]);
+
+        for (int c = 0; c < half; ++c)
+            for (int i = 0; i < d.numSamples; ++i)
+                d.channels[half + c][i] = d.channels[c][i] + 1.0f;
+    }
+
+    void processFrame (float*, int) override    {}
+    void reset() override                       {}
+
+    std::vector<float> heldBefore;
 };
 
 struct ProbeFamily : public NodeFactory
 {
     explicit ProbeFamily (DspNetwork* n) : NodeFactory (n)
     {
+        registerNode ("sidecopy", [] (DspNetwork* network, juce::ValueTree t) -> NodeBase* { return new SidechainWriter (network, t); });
         registerNode ("probe", [] (DspNetwork* network, juce::ValueTree t) -> NodeBase* { return new ProbeNode (network, t, false); });
         registerNode ("const", [] (DspNetwork* network, juce::ValueTree t) -> NodeBase* { return new ProbeNode (network, t, true); });
     }

@@ -8,10 +8,8 @@
 #include "nodegraph/container/MultiChannelNode.h"
 #include "nodegraph/container/SplitNode.h"
 
-namespace vantra
+namespace vantra::containertest
 {
-
-using namespace containertest;
 
 namespace
 {
@@ -192,4 +190,4 @@ TEST (MultiChannelNode, EveryChildGetsItsOwnCopyOfAnEvent)
     EXPECT_EQ (e.getNoteNumber(), 60);
 }
 
-} // namespace vantra
+} // namespace vantra::containertest
