@@ -416,6 +416,33 @@ int NodeContainer::truncate (double value) noexcept
     return std::isfinite (value) ? (int) juce::jlimit (-1.0e9, 1.0e9, value) : 0;
 }
 
+int NodeContainer::parseLeadingInt (const juce::String& text) noexcept
+{
+    auto t = text.getCharPointer();
+
+    while (t.isWhitespace())
+        ++t;
+
+    bool negative = false;
+
+    if (*t == '-' || *t == '+')
+    {
+        negative = *t == '-';
+        ++t;
+    }
+
+    juce::int64 value = 0;
+
+    while (t.isDigit())
+    {
+        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (juce::int64) (*t - '0'));
+        ++t;
+    }
+
+    value = negative ? -value : value;
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
 bool NodeContainer::anyChildProcessesEvents() const
 {
     for (auto& n : nodes)

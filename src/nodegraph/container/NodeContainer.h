@@ -173,6 +173,12 @@ public:
     */
     static int truncate (double value) noexcept;
 
+    /** The integer at the start of a text, read leniently: leading white space skipped, an
+        optional sign, then the digits up to the first other character; 0 without digits
+        (values beyond the int range are clamped). "256 abc" gives 256, "+32" 32, "abc" 0.
+    */
+    static int parseLeadingInt (const juce::String& text) noexcept;
+
     /** True when a child processes events (the containers' own answer by default). */
     bool anyChildProcessesEvents() const;
 
