@@ -129,16 +129,7 @@ public:
             return;
         }
 
-        for (int start = 0; start < data.numSamples; start += capacity)
-        {
-            float* slice[ProcessData::maxChannels];
-            auto d = data.slice (start, juce::jmin (capacity, data.numSamples - start), slice);
-
-            if (start > 0)
-                d.numEvents = 0;
-
-            processRamp (d);
-        }
+        data.forEachSlice (capacity, [this] (ProcessData& d) { processRamp (d); });
     }
 
     /** Frames of 1 to 8 values; others are left alone. */

@@ -3,7 +3,6 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "nodegraph/wrap/fix_block.h"
-#include "nodegraph/wrap/frame_x.h"
 
 namespace vantra
 {
@@ -105,12 +104,6 @@ void DynamicBlockSizeNode::setBypassed (bool shouldBeBypassed)
     prepareAgainWithStoredSpecs();
 }
 
-template <int C>
-void DynamicBlockSizeNode::processFrames (ProcessData& data)
-{
-    wrap::forEachFrame<C> (data, [this] (span<C>& frame) { processor.processFrame (frame); });
-}
-
 void DynamicBlockSizeNode::process (ProcessData& data)
 {
     const ReadWriteSpinLock::ScopedTryReadLock sl (processingLock);
@@ -132,18 +125,7 @@ void DynamicBlockSizeNode::process (ProcessData& data)
         return;
     }
 
-    switch (data.numChannels)
-    {
-        case 1: processFrames<1> (data); break;
-        case 2: processFrames<2> (data); break;
-        case 3: processFrames<3> (data); break;
-        case 4: processFrames<4> (data); break;
-        case 5: processFrames<5> (data); break;
-        case 6: processFrames<6> (data); break;
-        case 7: processFrames<7> (data); break;
-        case 8: processFrames<8> (data); break;
-        default: break;
-    }
+    processor.processAsFrames (data);
 }
 
 void DynamicBlockSizeNode::processFrame (float* frame, int numChannels)

@@ -58,9 +58,6 @@ public:
     static int getBlockSizeForValue (double value) noexcept;
 
 private:
-    template <int C>
-    void processFrames (ProcessData& data);
-
     int preparedBlockSize = 64;
     std::atomic<int> blockSize { 64 };
     DynamicSerialProcessor processor;

@@ -1,6 +1,5 @@
 #include "nodegraph/container/SingleSampleBlockX.h"
 
-#include "nodegraph/wrap/frame_x.h"
 
 namespace vantra
 {
@@ -31,12 +30,6 @@ void SingleSampleBlockX::setBypassed (bool shouldBeBypassed)
     prepareAgainWithStoredSpecs();
 }
 
-template <int C>
-void SingleSampleBlockX::processFrames (ProcessData& data)
-{
-    wrap::forEachFrame<C> (data, [this] (span<C>& frame) { processor.processFrame (frame); });
-}
-
 void SingleSampleBlockX::process (ProcessData& data)
 {
     if (isBypassed())
@@ -45,18 +38,7 @@ void SingleSampleBlockX::process (ProcessData& data)
         return;
     }
 
-    switch (data.numChannels)
-    {
-        case 1: processFrames<1> (data); break;
-        case 2: processFrames<2> (data); break;
-        case 3: processFrames<3> (data); break;
-        case 4: processFrames<4> (data); break;
-        case 5: processFrames<5> (data); break;
-        case 6: processFrames<6> (data); break;
-        case 7: processFrames<7> (data); break;
-        case 8: processFrames<8> (data); break;
-        default: break;
-    }
+    processor.processAsFrames (data);
 }
 
 void SingleSampleBlockX::processFrame (float* frame, int numChannels)

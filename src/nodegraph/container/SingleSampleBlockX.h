@@ -32,9 +32,6 @@ public:
     int getBlockSizeForChildNodes() const override;
 
 private:
-    template <int C>
-    void processFrames (ProcessData& data);
-
     DynamicSerialProcessor processor;
 };
 

@@ -116,16 +116,7 @@ public:
         if (! sl.isLocked() || oversampler == nullptr || data.numChannels > numChannels || data.numChannels < 1)
             return;
 
-        for (int start = 0; start < data.numSamples; start += blockSize)
-        {
-            float* slice[ProcessData::maxChannels];
-            auto d = data.slice (start, juce::jmin (blockSize, data.numSamples - start), slice);
-
-            if (start > 0)
-                d.numEvents = 0;
-
-            processSlice (d);
-        }
+        data.forEachSlice (blockSize, [this] (ProcessData& d) { processSlice (d); });
     }
 
     /** Resets the oversampler's filters and the object (skipped while another thread writes). */

@@ -8,14 +8,12 @@
 
 #include "ContainerNetwork.h"
 
-#include "support/MessageLoop.h"
-
-#include <atomic>
-#include <cmath>
-#include <thread>
+#include "../network/ProcessingThread.h"
 
 namespace vantra::containertest
 {
+
+using modeltest::ProcessingThread;
 
 namespace
 {
@@ -52,48 +50,8 @@ TEST (ContainerEditStress, ChildrenComeAndGoAndBypassesSwitchWhileAnotherThreadP
     n.prepare (48000.0, 128, 2);
     ASSERT_TRUE (n.network->getErrors (nullptr).isEmpty()) << n.errorText ("clone");
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> badSample { false };
-
-    std::thread audio ([&]
-    {
-        std::vector<float> left (128), right (128);
-        float* channels[] = { left.data(), right.data() };
-        kobu::KobuEvent events[] = { noteAt (0), noteAt (64) };
-
-        while (! stop.load())
-        {
-            std::fill (left.begin(), left.end(), 0.5f);
-            std::fill (right.begin(), right.end(), 0.5f);
-            events[0].setTimestamp (0);
-            events[1].setTimestamp (64);
-
-            ProcessData d;
-            d.channels = channels;
-            d.numChannels = 2;
-            d.numSamples = 128;
-            d.events = events;
-            d.numEvents = 2;
-
-            if (n.network->process (d))
-            {
-                blocks.fetch_add (1);
-
-                for (const auto s : left)
-                    if (! std::isfinite (s))
-                        badSample.store (true);
-            }
-        }
-    });
-
-    auto waitForABlock = [&]
-    {
-        const int before = blocks.load();
-        return kobu::test::waitUntil ("a processed block", [&] { return blocks.load() > before; });
-    };
-
-    ASSERT_TRUE (waitForABlock());
+    ProcessingThread audio (*n.network, 128, {}, { 0, 64 });
+    ASSERT_TRUE (audio.waitForABlock());
 
     auto cloneRow = n.node ("clone")->getValueTree().getChildWithName ("Nodes");
     auto lastClone = cloneRow.getChild (2);
@@ -132,16 +90,15 @@ TEST (ContainerEditStress, ChildrenComeAndGoAndBypassesSwitchWhileAnotherThreadP
         n.setParameter ("clone", "NumClones", (double) (1 + round % 3));
         n.setBypassed ("clone", round % 4 == 1);
 
-        ASSERT_TRUE (waitForABlock()) << "round " << round;
+        ASSERT_TRUE (audio.waitForABlock()) << "round " << round;
     }
 
     n.setBypassed ("clone", false);
-    ASSERT_TRUE (waitForABlock());
+    ASSERT_TRUE (audio.waitForABlock());
 
-    stop.store (true);
-    audio.join();
+    audio.stopProcessing();
 
-    EXPECT_FALSE (badSample.load());
+    EXPECT_FALSE (audio.sawABadBlock());
     EXPECT_TRUE (n.network->getErrors (nullptr).isEmpty()) << n.errorText ("clone");
 
     for (const auto* path : paths)
