@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
+#include "nodegraph/core/SmoothedFloat.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,35 +36,6 @@ class smoothed
 {
 public:
     static constexpr int maxFrameChannels = 8;
-
-    /** The ramp: the current weight, its target and step, and how many steps remain. */
-    struct Ramp
-    {
-        /** The weight before the step; then one step (while steps remain). */
-        float advance() noexcept
-        {
-            const auto v = currentValue;
-
-            if (stepsToDo > 0)
-            {
-                currentValue += delta;
-                --stepsToDo;
-            }
-
-            return v;
-        }
-
-        /** Ends a running ramp at its target. */
-        void rest() noexcept
-        {
-            currentValue = targetValue;
-            delta = 0.0f;
-            stepsToDo = 0;
-        }
-
-        float currentValue = 0.0f, targetValue = 0.0f, delta = 0.0f, stepDivider = 0.0f;
-        int numSteps = 0, stepsToDo = 0;
-    };
 
     smoothed()
     {
@@ -113,7 +85,7 @@ public:
     void reset()
     {
         applyPendingChanges();
-        ramp.rest();
+        ramp.jumpTo (ramp.target);
         obj.reset();
     }
 
@@ -161,7 +133,8 @@ public:
     }
 
     //==============================================================================
-    const Ramp& getRamp() const noexcept                    { return ramp; }
+    /** The weight ramp: 1 processed, 0 bypassed. */
+    const SmoothedFloat& getRamp() const noexcept           { return ramp; }
     bool isBypassed() const noexcept                        { return bypassed; }
 
     T& getObject() noexcept                                 { return obj; }
@@ -186,17 +159,7 @@ private:
                 return;
 
             bypassed = b;
-            ramp.targetValue = b ? 0.0f : 1.0f;
-
-            if (ramp.numSteps != 0)
-            {
-                ramp.delta = (ramp.targetValue - ramp.currentValue) * ramp.stepDivider;
-                ramp.stepsToDo = ramp.numSteps;
-            }
-            else
-            {
-                ramp.rest();
-            }
+            ramp.setTarget (b ? 0.0f : 1.0f);
 
             if (! b)
                 obj.reset();
@@ -207,23 +170,12 @@ private:
     {
         const int t = requestedTime.load();
 
-        if (sampleRate > 0.0)
-        {
-            const auto steps = (double) t / (1000.0 / sampleRate);
-            ramp.numSteps = (int) std::nearbyint (steps);
-        }
-        else
-        {
-            ramp.numSteps = 0;
-        }
-
-        ramp.stepDivider = ramp.numSteps > 0 ? 1.0f / (float) ramp.numSteps : 0.0f;
+        ramp.setNumSteps (sampleRate > 0.0 ? (int) std::nearbyint ((double) t / (1000.0 / sampleRate)) : 0);
     }
 
     void setRampToRest()
     {
-        ramp.targetValue = bypassed ? 0.0f : 1.0f;
-        ramp.rest();
+        ramp.jumpTo (bypassed ? 0.0f : 1.0f);
     }
 
     void processRamp (ProcessData& d)
@@ -254,7 +206,7 @@ private:
         }
     }
 
-    Ramp ramp;
+    SmoothedFloat ramp;
     double sampleRate = 0.0;
     bool bypassed = false;
 

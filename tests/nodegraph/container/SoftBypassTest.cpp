@@ -49,7 +49,7 @@ TEST (SoftBypassNode, SwitchingTheBypassFadesOverTheSmoothingTime)
     auto& soft = n.as<SoftBypassNode> ("soft");
     EXPECT_EQ (soft.getNodeDescription(), "Allows soft bypassing without clicks");
     EXPECT_TRUE (soft.hasSoftBypass());
-    EXPECT_EQ (soft.getWrapper().getRamp().numSteps, 882) << "20 ms at 44.1 kHz";
+    EXPECT_EQ (soft.getWrapper().getRamp().steps, 882) << "20 ms at 44.1 kHz";
     EXPECT_FLOAT_EQ (render (soft, 64, 64).back(), 1.0f);
 
     n.setBypassed ("soft", true);
@@ -106,7 +106,7 @@ TEST (SoftBypassNode, TheSmoothingTimeIsClampedAndZeroSwitchesAtOnce)
     {
         n.node ("soft")->setNodeProperty ("SmoothingTime", c.value);
         render (soft, 1, 1);
-        EXPECT_EQ (soft.getWrapper().getRamp().numSteps, c.steps) << c.value;
+        EXPECT_EQ (soft.getWrapper().getRamp().steps, c.steps) << c.value;
         EXPECT_EQ ((int) n.node ("soft")->getNodeProperty ("SmoothingTime"), c.value) << "the property keeps what was set";
     }
 
