@@ -1,8 +1,9 @@
 #pragma once
 
 // A network built from XML for the tests of the interpreted containers, with the node family
-// "test": "test.probe" records what reaches it (the specs it was prepared with, the length,
-// channels and events of every block, frames, events and resets) and changes the signal by
+// "test": "test.probe" records what reaches it (the specs it was prepared with and whether the
+// holder's write lock was held then, the length, channels and events of every block, frames,
+// events and resets) and changes the signal by
 // its tree's "Factor" and "Offset" (sample × Factor + Offset; a frame the same way);
 // "test.const" writes its "Offset" into every sample (silence becomes a constant);
 // "test.sidecopy" fills the second half of the channels from the first.
@@ -34,6 +35,9 @@ struct ProbeNode : public NodeBase
     {
         NodeBase::prepare (specs);
         preparedSpecs.push_back (specs);
+
+        auto* holder = getRootNetwork() != nullptr ? getRootNetwork()->getHolder() : nullptr;
+        preparedUnderHolderLock.push_back (holder != nullptr && holder->getNetworkLock().isWriteLockedByCurrentThread());
     }
 
     void process (ProcessData& d) override
@@ -82,6 +86,7 @@ struct ProbeNode : public NodeBase
     bool eventsWanted;
     bool changesEvents = false;
     std::vector<PrepareSpecs> preparedSpecs;
+    std::vector<bool> preparedUnderHolderLock;      // per prepare: the holder's write side held
     std::vector<int> blockSizes, blockChannels, blockEventCounts, blockEventTimestamps;
     std::vector<int> frameWidths, eventTimestamps, eventNumbers;
     std::vector<float> lastChannelIn;
