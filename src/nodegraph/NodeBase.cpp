@@ -133,7 +133,7 @@ NodeBase::NodeBase (DspNetwork* n, juce::ValueTree tree)
     if (! nodeTree.hasProperty ("Name"))
         nodeTree.setProperty ("Name", nodeTree.getProperty ("ID"), um);
 
-    bypassed = nodeTree.getProperty ("Bypassed");
+    bypassed.store ((bool) nodeTree.getProperty ("Bypassed"), std::memory_order_relaxed);
 
     bypassListener.setCallback (nodeTree, { juce::Identifier ("Bypassed") }, kobu::valuetree::Synchronously,
                                 [this] (const juce::Identifier&, const juce::var& v) { setBypassed ((bool) v); });
@@ -172,7 +172,7 @@ NodeBase::~NodeBase()
 void NodeBase::prepare (PrepareSpecs specs)
 {
     if (lastSpecs.numChannels == 0)
-        setBypassed (bypassed);
+        setBypassed (isBypassed());
 
     lastSpecs = specs;
 

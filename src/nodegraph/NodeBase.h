@@ -9,6 +9,7 @@
 #include "ui/update/ValueTreeChildListeners.h"
 #include "ui/update/ValueTreePropertyListeners.h"
 
+#include <atomic>
 #include <functional>
 
 namespace brel
@@ -144,8 +145,11 @@ public:
     virtual void setIntSetting (int newValue)               { intSetting = newValue; }
     int getIntSetting() const noexcept                      { return intSetting; }
 
-    virtual void setBypassed (bool shouldBeBypassed)        { bypassed = shouldBeBypassed; }
-    bool isBypassed() const noexcept                        { return bypassed; }
+    /** The bypass flag is written on the thread that edits the tree and read by processing
+        (an atomic, so that a block sees either state).
+    */
+    virtual void setBypassed (bool shouldBeBypassed)        { bypassed.store (shouldBeBypassed, std::memory_order_relaxed); }
+    bool isBypassed() const noexcept                        { return bypassed.load (std::memory_order_relaxed); }
 
     /** Writes the node tree as a JSON object (properties as members, children as arrays). */
     virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces);
@@ -286,7 +290,7 @@ private:
     bool connectionMoveFlag = false;
     juce::String bypassSourcePath;
     kobu::valuetree::PropertyListener bypassListener;
-    bool bypassed = false;
+    std::atomic<bool> bypassed { false };
     juce::WeakReference<DspNetwork> network;
     juce::String constructionId;
 

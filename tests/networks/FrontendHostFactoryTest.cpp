@@ -6,6 +6,8 @@
 
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/FrontendHostFactory.h"
+#include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/ui/CloneOptionComponent.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
 
@@ -233,6 +235,18 @@ TEST_F (ProjectFamily, OnceTheEditorsAreInstalledDataEntriesShowTheDataEditor)
             EXPECT_EQ (component, nullptr);
         }
     }
+}
+
+TEST_F (ProjectFamily, InstallingTheEditorsGivesTheCloneContainerItsToolbar)
+{
+    FrontendHostFactory::installEditorCreators();
+
+    auto network = makeNetwork (false);
+    auto* clone = dynamic_cast<vantra::NodeContainer*> (network->createFromValueTree (true, wrapperTree ("container.clone", "clone")));
+    ASSERT_NE (clone, nullptr);
+
+    std::unique_ptr<juce::Component> toolbar (clone->createMacroToolbar());
+    EXPECT_NE (dynamic_cast<vantra::CloneOptionComponent*> (toolbar.get()), nullptr);
 }
 
 TEST (ProjectFamilyLibrary, WithoutAStaticLibraryTheFamilyIsEmpty)

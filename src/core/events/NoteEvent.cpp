@@ -3,6 +3,7 @@
 #include "core/events/KobuEvent.h"
 
 #include <cmath>
+#include <new>
 
 namespace vantra
 {
@@ -21,6 +22,34 @@ double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept
         f *= std::pow (2.0, ((double) e.getFineDetune() / 100.0 + (double) e.getCoarseDetune()) / 12.0);
 
     return f;
+}
+
+int NoteEvent::getTimestamp (const kobu::KobuEvent& e) noexcept
+{
+    return e.getTimestamp();
+}
+
+void NoteEvent::addToTimestamp (kobu::KobuEvent& e, int delta) noexcept
+{
+    e.addToTimestamp (delta);
+}
+
+bool NoteEvent::isIgnored (const kobu::KobuEvent& e) noexcept
+{
+    return e.isIgnored();
+}
+
+kobu::KobuEvent* NoteEvent::at (kobu::KobuEvent* events, int index) noexcept
+{
+    return events + index;
+}
+
+static_assert (sizeof (kobu::KobuEvent) <= sizeof (NoteEvent::Storage) && alignof (kobu::KobuEvent) <= 16,
+               "an event copy fits its storage");
+
+kobu::KobuEvent& NoteEvent::copyInto (const kobu::KobuEvent& e, Storage& storage) noexcept
+{
+    return *new (storage.bytes) kobu::KobuEvent (e);
 }
 
 } // namespace vantra

@@ -2,11 +2,14 @@
 
 #include "nodegraph/wrap/SingleWrapper.h"
 
+#include <atomic>
+
 namespace vantra::bypass
 {
 
 /** A wrapped object with a bypass flag, which the wrapper node tests before each call. The
-    flag is written on the message thread and read on the audio thread as a plain flag.
+    flag is written on the thread that edits the node and read by processing: an atomic, read
+    and written relaxed (a block sees either state).
 */
 template <typename T>
 class simple : public SingleWrapper<T>
@@ -20,7 +23,7 @@ public:
         list.addArray (this->getOpaqueNode().getParameterList());
     }
 
-    bool bypassed = false;
+    std::atomic<bool> bypassed { false };
 };
 
 } // namespace vantra::bypass

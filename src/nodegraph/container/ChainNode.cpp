@@ -50,15 +50,6 @@ void ChainNode::handleKobuEvent (kobu::KobuEvent& e)
         processor.handleKobuEvent (e);
 }
 
-bool ChainNode::isProcessingKobuEvent() const
-{
-    for (auto& n : getNodeList())
-        if (auto* child = n.get(); child != nullptr && child->isProcessingKobuEvent())
-            return true;
-
-    return false;
-}
-
 void ChainNode::reset()
 {
     processor.reset();

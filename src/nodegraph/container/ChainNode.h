@@ -28,7 +28,6 @@ public:
     void processMonoFrame (span<1>& frame) override;
     void processStereoFrame (span<2>& frame) override;
     void handleKobuEvent (kobu::KobuEvent& e) override;
-    bool isProcessingKobuEvent() const override;
     void reset() override;
     juce::String getNodeDescription() const override        { return "A container for serial processing of nodes"; }
 

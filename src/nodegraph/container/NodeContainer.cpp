@@ -38,6 +38,65 @@ void NodeContainer::MacroParameter::rebuildCallback()
 }
 
 //==============================================================================
+NodeContainer::ScopedNetworkWriteLock::ScopedNetworkWriteLock (DspNetwork* network, bool onlyOncePrepared)
+{
+    if (network == nullptr || (onlyOncePrepared && ! network->isPrepared()))
+        return;
+
+    if (auto* holder = network->getHolder())
+    {
+        lock = &holder->getNetworkLock();
+        state = lock->enterWrite();
+    }
+}
+
+NodeContainer::ScopedNetworkWriteLock::~ScopedNetworkWriteLock()
+{
+    if (state == kobu::ReadWriteSpinLock::WriteState::entered)
+        lock->exitWrite();
+}
+
+//==============================================================================
+namespace
+{
+    struct ToolbarCreatorList
+    {
+        juce::SpinLock lock;
+        std::map<juce::String, NodeContainer::ToolbarCreator> creators;
+    };
+
+    ToolbarCreatorList& getToolbarCreatorList()
+    {
+        static ToolbarCreatorList list;
+        return list;
+    }
+} // namespace
+
+void NodeContainer::setToolbarCreators (std::map<juce::String, ToolbarCreator> creators)
+{
+    auto& list = getToolbarCreatorList();
+    const juce::SpinLock::ScopedLockType sl (list.lock);
+    list.creators = std::move (creators);
+}
+
+juce::Component* NodeContainer::createMacroToolbar()
+{
+    auto& node = getContainerNode();
+    const auto path = node.getValueTree()["FactoryPath"].toString();
+    ToolbarCreator creator;
+
+    {
+        auto& list = getToolbarCreatorList();
+        const juce::SpinLock::ScopedLockType sl (list.lock);
+
+        if (auto it = list.creators.find (path); it != list.creators.end())
+            creator = it->second;
+    }
+
+    return creator ? creator (node) : nullptr;
+}
+
+//==============================================================================
 NodeContainer::NodeContainer() = default;
 
 NodeContainer::~NodeContainer()
@@ -142,28 +201,25 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
             node->setParentNode (nullptr);
         }
 
-        auto* holder = network != nullptr ? network->getHolder() : nullptr;
-        auto* lock = (holder != nullptr && network->isPrepared()) ? &holder->getNetworkLock() : nullptr;
-        const auto state = lock != nullptr ? lock->enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
-
-        if (wasAdded)
         {
-            if (juce::isPositiveAndBelow (position, nodes.size()))
-                nodes.insert (position, node);
+            const ScopedNetworkWriteLock sl (network);
+
+            if (wasAdded)
+            {
+                if (juce::isPositiveAndBelow (position, nodes.size()))
+                    nodes.insert (position, node);
+                else
+                    nodes.add (node);
+            }
             else
-                nodes.add (node);
-        }
-        else
-        {
-            for (int i = nodes.size(); --i >= 0;)
-                if (nodes.getReference (i).get() == node)
-                    nodes.remove (i);
-        }
+            {
+                for (int i = nodes.size(); --i >= 0;)
+                    if (nodes.getReference (i).get() == node)
+                        nodes.remove (i);
+            }
 
-        refreshChannelLayout (self.getValueTree());
-
-        if (state == kobu::ReadWriteSpinLock::WriteState::entered)
-            lock->exitWrite();
+            refreshChannelLayout (self.getValueTree());
+        }
 
         if (network != nullptr)
             network->runPendingCallbacks();
@@ -214,7 +270,7 @@ void NodeContainer::refreshChannelLayout (const juce::ValueTree& changedTree)
                 PrepareSpecs specs;
                 specs.sampleRate = originalSampleRate;
                 specs.blockSize = originalBlockSize;
-                specs.numChannels = self.getNumChannelsToProcess();
+                specs.numChannels = self.getCurrentSpecs().numChannels;
                 specs.voiceIndex = originalVoiceIndex;
 
                 if (auto* network = self.getRootNetwork())
@@ -244,6 +300,22 @@ void NodeContainer::refreshChannelLayout (const juce::ValueTree& changedTree)
         if (auto* network = self.getRootNetwork())
             network->addError (&self, e);
     }
+}
+
+void NodeContainer::prepareAgainWithStoredSpecs()
+{
+    if (originalBlockSize == 0 || originalSampleRate <= 0.0)
+        return;
+
+    auto* network = getContainerNode().getRootNetwork();
+
+    {
+        const ScopedNetworkWriteLock sl (network);
+        refreshChannelLayout (getContainerNode().getValueTree());
+    }
+
+    if (network != nullptr)
+        network->runPendingCallbacks();
 }
 
 void NodeContainer::prepareContainer (PrepareSpecs specs)
@@ -311,6 +383,73 @@ juce::var NodeContainer::addContainerModulationConnection (const juce::var& para
     }
 
     return {};
+}
+
+void NodeContainer::throwIfForeignSampleRate (const PrepareSpecs& specs) const
+{
+    if (auto* network = getContainerNode().getRootNetwork())
+    {
+        const auto networkRate = network->getCurrentSpecs().sampleRate;
+
+        if (specs.sampleRate != networkRate)
+            Error::throwError (Error::SampleRateDiffers, (int) networkRate, (int) specs.sampleRate);
+    }
+}
+
+int NodeContainer::roundToEven (double value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+
+    value = juce::jlimit (-1.0e9, 1.0e9, value);
+    const auto down = std::floor (value);
+    const auto fraction = value - down;
+
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod (down, 2.0) != 0.0))
+        return (int) down + 1;
+
+    return (int) down;
+}
+
+int NodeContainer::truncate (double value) noexcept
+{
+    return std::isfinite (value) ? (int) juce::jlimit (-1.0e9, 1.0e9, value) : 0;
+}
+
+int NodeContainer::parseLeadingInt (const juce::String& text) noexcept
+{
+    auto t = text.getCharPointer();
+
+    while (t.isWhitespace())
+        ++t;
+
+    bool negative = false;
+
+    if (*t == '-' || *t == '+')
+    {
+        negative = *t == '-';
+        ++t;
+    }
+
+    juce::int64 value = 0;
+
+    while (t.isDigit())
+    {
+        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (juce::int64) (*t - '0'));
+        ++t;
+    }
+
+    value = negative ? -value : value;
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+bool NodeContainer::anyChildProcessesEvents() const
+{
+    for (auto& n : nodes)
+        if (auto* child = n.get(); child != nullptr && child->isProcessingKobuEvent())
+            return true;
+
+    return false;
 }
 
 bool NodeContainer::forEachInContainer (const std::function<bool (juce::WeakReference<NodeBase>)>& f)

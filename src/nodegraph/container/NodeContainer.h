@@ -1,8 +1,14 @@
 #pragma once
 
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/core/Error.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
+
+#include <map>
+
+namespace juce { class Component; }
 
 namespace vantra
 {
@@ -55,6 +61,29 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (MacroParameter)
     };
 
+    /** Holds the write side of the network holder's lock for its lifetime, so that the audio
+        thread skips the network's blocks meanwhile: unless the network has no holder, the
+        lock is switched off or the calling thread holds it already. With onlyOncePrepared
+        set, a network that was never prepared takes no lock (nothing processes it yet).
+    */
+    class ScopedNetworkWriteLock
+    {
+    public:
+        ScopedNetworkWriteLock (DspNetwork* network, bool onlyOncePrepared = true);
+        ~ScopedNetworkWriteLock();
+
+    private:
+        kobu::ReadWriteSpinLock* lock = nullptr;
+        kobu::ReadWriteSpinLock::WriteState state = kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedNetworkWriteLock)
+    };
+
+    /** Makes the editor's toolbar of a container type (the interface side registers one per
+        factory path; the engine makes no components).
+    */
+    using ToolbarCreator = std::function<juce::Component* (NodeBase& container)>;
+
     NodeContainer();
     virtual ~NodeContainer();
 
@@ -77,6 +106,16 @@ public:
     */
     void refreshChannelLayout (const juce::ValueTree& changedTree);
 
+    /** Prepares the container node again with its stored specs (the sample rate, block size
+        and voice index of its last prepareContainer(), the channel count of its last specs),
+        under the write side of the holder's network lock once the network has been
+        prepared, and then runs the network's pending callbacks. Does nothing before the first
+        prepare. An error is stored for the container, as a change of the child list stores
+        it; the containers call this when their bypass state or a setting changes the specs
+        they hand their children.
+    */
+    void prepareAgainWithStoredSpecs();
+
     //==============================================================================
     virtual bool hasFixedParameters() const                 { return false; }
 
@@ -84,6 +123,17 @@ public:
     virtual bool hasSoftBypass() const                      { return false; }
 
     virtual juce::uint32 getContainerColour() const         { return 0xff949494; }
+
+    /** The editor's toolbar for the container (in place of the container-parameter toolbar):
+        a new component from the creator registered for the container's factory path, or null
+        when none is registered. Call on the message thread.
+    */
+    virtual juce::Component* createMacroToolbar();
+
+    /** Replaces the toolbar creators (by factory path, "container.clone"); the interface side
+        registers them at start-up. Any thread.
+    */
+    static void setToolbarCreators (std::map<juce::String, ToolbarCreator> creators);
 
     /** The parent container's answer, else the network's polyphony. */
     virtual bool isPolyphonicContext() const;
@@ -105,6 +155,32 @@ public:
 
     /** Connects the container parameter of that id to the target; void when there is none. */
     juce::var addContainerModulationConnection (const juce::var& parameterId, Parameter* target);
+
+    /** Throws error 7 ("Samplerate mismatch": the network's rate expected, the specs' rate
+        actual, both as integers) when the specs carry another rate than the network's last
+        prepare: a container that must run at the network's own rate, placed inside one that
+        resamples.
+    */
+    void throwIfForeignSampleRate (const PrepareSpecs& specs) const;
+
+    /** The nearest integer, halves to the even one (2.5 gives 2, 3.5 gives 4): how the
+        containers read the stepped values of their fixed parameters.
+    */
+    static int roundToEven (double value) noexcept;
+
+    /** The value truncated towards zero (0 for NaN, huge values clamped): how the containers
+        read the integer part of a parameter value.
+    */
+    static int truncate (double value) noexcept;
+
+    /** The integer at the start of a text, read leniently: leading white space skipped, an
+        optional sign, then the digits up to the first other character; 0 without digits
+        (values beyond the int range are clamped). "256 abc" gives 256, "+32" 32, "abc" 0.
+    */
+    static int parseLeadingInt (const juce::String& text) noexcept;
+
+    /** True when a child processes events (the containers' own answer by default). */
+    bool anyChildProcessesEvents() const;
 
     /** The container walk: the container, then every child's forEach, stopping at true. */
     bool forEachInContainer (const std::function<bool (juce::WeakReference<NodeBase>)>& f);

@@ -2,6 +2,7 @@
 
 #include "nodegraph/NodeProperty.h"
 #include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/wrap/frame_x.h"
 
 namespace vantra
 {
@@ -37,6 +38,39 @@ public:
                     child->processFrame (frame.data(), (int) C);
         }
 
+        void processFrame (float* frame, int numChannels) noexcept
+        {
+            for (auto& n : container->getNodeList())
+                if (auto* child = n.get())
+                    child->processFrame (frame, numChannels);
+        }
+
+        /** Runs the block frame by frame (every child on each frame before the next one),
+            over frames as wide as the block's channels (1 to 8; a block with more passes
+            unprocessed).
+        */
+        void processAsFrames (ProcessData& data) noexcept
+        {
+            switch (data.numChannels)
+            {
+                case 1: processFrames<1> (data); break;
+                case 2: processFrames<2> (data); break;
+                case 3: processFrames<3> (data); break;
+                case 4: processFrames<4> (data); break;
+                case 5: processFrames<5> (data); break;
+                case 6: processFrames<6> (data); break;
+                case 7: processFrames<7> (data); break;
+                case 8: processFrames<8> (data); break;
+                default: break;
+            }
+        }
+
+        template <int C>
+        void processFrames (ProcessData& data) noexcept
+        {
+            wrap::forEachFrame<C> (data, [this] (span<C>& frame) { processFrame (frame); });
+        }
+
         void handleKobuEvent (kobu::KobuEvent& e) noexcept
         {
             for (auto& n : container->getNodeList())
@@ -60,6 +94,7 @@ public:
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;
     juce::Array<parameter::Definition> createInternalParameterList() const override { return {}; }
     juce::var addModulationConnection (const juce::var& source, Parameter* target) override;
+    bool isProcessingKobuEvent() const override             { return anyChildProcessesEvents(); }
 
     NodePropertyT<bool>& getIsVerticalProperty() noexcept   { return isVertical; }
 

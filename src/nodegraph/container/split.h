@@ -1,10 +1,7 @@
 #pragma once
 
 #include "nodegraph/container/ContainerBase.h"
-
-#include <juce_core/juce_core.h>
-
-#include <cstring>
+#include "nodegraph/container/SplitBuffer.h"
 
 namespace vantra::container
 {
@@ -30,18 +27,7 @@ struct split : public ContainerBase<P, Ts...>
         this->forEachChild ([&specs] (auto& c) { c.prepare (specs); });
 
         if constexpr (sizeof... (Ts) > 1)
-        {
-            numChannels = juce::jlimit (0, maxChannels, specs.numChannels);
-            blockSize = juce::jmax (1, specs.blockSize);
-            const auto needed = (size_t) (numChannels * blockSize);
-
-            if (needed > capacity)
-            {
-                original.calloc (needed);
-                work.calloc (needed);
-                capacity = needed;
-            }
-        }
+            buffer.prepare (specs.numChannels, juce::jmax (1, specs.blockSize));
     }
 
     template <typename PD>
@@ -53,18 +39,16 @@ struct split : public ContainerBase<P, Ts...>
         }
         else
         {
-            if (data.numChannels > numChannels || blockSize == 0)
+            if (! buffer.canProcess (data))
             {
                 this->template get<0>().process (data);
                 return;
             }
 
-            for (int start = 0; start < data.numSamples; start += blockSize)
+            buffer.process (data, [this] (auto&& f)
             {
-                float* slice[maxChannels];
-                auto d = data.slice (start, juce::jmin (blockSize, data.numSamples - start), slice);
-                processSlice (d);
-            }
+                this->forEachChild ([&f] (auto& c) { f ([&c] (auto& d) { c.process (d); }); });
+            });
         }
     }
 
@@ -77,67 +61,15 @@ struct split : public ContainerBase<P, Ts...>
         }
         else
         {
-            const FD input = frame;
-            bool first = true;
-
-            this->forEachChild ([&] (auto& c)
+            SplitBuffer::processFrame (frame, [this] (auto&& f)
             {
-                if (first)
-                {
-                    c.processFrame (frame);
-                    first = false;
-                    return;
-                }
-
-                FD copy = input;
-                c.processFrame (copy);
-
-                for (size_t i = 0; i < frame.size(); ++i)
-                    frame[i] += copy[i];
+                this->forEachChild ([&f] (auto& c) { f ([&c] (auto& fr) { c.processFrame (fr); }); });
             });
         }
     }
 
 private:
-    template <typename PD>
-    void processSlice (PD& d)
-    {
-        const int n = d.numSamples;
-
-        for (int c = 0; c < d.numChannels; ++c)
-            std::memcpy (original + c * blockSize, d.channels[c], sizeof (float) * (size_t) n);
-
-        float* workChannels[maxChannels];
-
-        for (int c = 0; c < d.numChannels; ++c)
-            workChannels[c] = work + c * blockSize;
-
-        bool first = true;
-
-        this->forEachChild ([&] (auto& child)
-        {
-            if (first)
-            {
-                child.process (d);
-                first = false;
-                return;
-            }
-
-            for (int c = 0; c < d.numChannels; ++c)
-                std::memcpy (workChannels[c], original + c * blockSize, sizeof (float) * (size_t) n);
-
-            auto wd = d.withChannels (workChannels, d.numChannels);
-            child.process (wd);
-
-            for (int c = 0; c < d.numChannels; ++c)
-                juce::FloatVectorOperations::add (d.channels[c], workChannels[c], n);
-        });
-    }
-
-    juce::HeapBlock<float> original, work;
-    size_t capacity = 0;
-    int numChannels = 0;
-    int blockSize = 0;
+    SplitBuffer buffer;
 };
 
 } // namespace vantra::container

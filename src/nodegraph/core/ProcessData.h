@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -51,6 +52,24 @@ struct ProcessData
         auto d = withChannels (scratch, numChannels);
         d.numSamples = length;
         return d;
+    }
+
+    /** Calls f (ProcessData&) on the block in consecutive slices of at most maxLength
+        samples (above 0); only the first slice carries the events.
+    */
+    template <typename F>
+    void forEachSlice (int maxLength, F&& f) const
+    {
+        for (int start = 0; start < numSamples; start += maxLength)
+        {
+            float* scratch[maxChannels];
+            auto d = slice (start, std::min (maxLength, numSamples - start), scratch);
+
+            if (start > 0)
+                d.numEvents = 0;
+
+            f (d);
+        }
     }
 };
 

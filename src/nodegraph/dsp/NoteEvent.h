@@ -21,6 +21,30 @@ struct NoteEvent
         2^((coarse + fine / 100) / 12) when the event is detuned.
     */
     static double getNoteOnFrequency (const kobu::KobuEvent& e) noexcept;
+
+    //==============================================================================
+    /** The sample position of the event within its block. */
+    static int getTimestamp (const kobu::KobuEvent& e) noexcept;
+
+    /** Moves the sample position by delta samples (the flags are kept). */
+    static void addToTimestamp (kobu::KobuEvent& e, int delta) noexcept;
+
+    /** True for an event that stays in its buffer but is to be passed over. */
+    static bool isIgnored (const kobu::KobuEvent& e) noexcept;
+
+    /** The event at an index of an event list (node code cannot do the pointer arithmetic on
+        the incomplete type).
+    */
+    static kobu::KobuEvent* at (kobu::KobuEvent* events, int index) noexcept;
+
+    /** Room for one copy of an event (the record is 128 bits of plain data). */
+    struct Storage
+    {
+        alignas (16) unsigned char bytes[16];
+    };
+
+    /** Copies the event into the storage and gives the copy. */
+    static kobu::KobuEvent& copyInto (const kobu::KobuEvent& e, Storage& storage) noexcept;
 };
 
 } // namespace vantra

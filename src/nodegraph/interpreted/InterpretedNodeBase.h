@@ -119,19 +119,21 @@ public:
 
     //==============================================================================
     /** The object's processing calls, each skipped while the node is bypassed. */
-    void processWrapped (ProcessData& data)                 { if (! obj.bypassed) obj.obj.process (data); }
+    void processWrapped (ProcessData& data)                 { if (! isWrappedBypassed()) obj.obj.process (data); }
 
     template <typename FrameType>
-    void processWrappedFrame (FrameType& frame)              { if (! obj.bypassed) obj.obj.processFrame (frame); }
+    void processWrappedFrame (FrameType& frame)              { if (! isWrappedBypassed()) obj.obj.processFrame (frame); }
 
-    void resetWrapped()                                     { if (! obj.bypassed) obj.obj.reset(); }
+    void resetWrapped()                                     { if (! isWrappedBypassed()) obj.obj.reset(); }
 
     /** The node's bypass state, followed by the wrapper around the object. */
     void setWrappedBypassed (NodeBase& node, bool shouldBeBypassed)
     {
         node.NodeBase::setBypassed (shouldBeBypassed);
-        obj.bypassed = shouldBeBypassed;
+        obj.bypassed.store (shouldBeBypassed, std::memory_order_relaxed);
     }
+
+    bool isWrappedBypassed() const noexcept                 { return obj.bypassed.load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** Shows the editor of the node's complex data (with a modulation dragger when asked)

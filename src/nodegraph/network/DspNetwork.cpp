@@ -340,6 +340,17 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeUnusedNodes)
     }
 }
 
+bool DspNetwork::deleteIfUnused (const juce::String& id)
+{
+    auto* n = getNodeWithId (id);
+
+    if (n == nullptr || n == root.get() || Parameter::isInNetworkTree (n->getValueTree()))
+        return false;
+
+    nodes.removeObject (n);
+    return true;
+}
+
 //==============================================================================
 juce::var DspNetwork::get (const juce::var& idOrNode) const
 {

@@ -133,6 +133,12 @@ public:
     */
     void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
 
+    /** Drops the node of that id from the node list when its tree is no longer part of the
+        network's tree (a node taken out of the graph); true when it was dropped. The root is
+        never dropped.
+    */
+    bool deleteIfUnused (const juce::String& id);
+
     //==============================================================================
     int getNumNodes() const noexcept                            { return nodes.size(); }
     NodeBase* getNode (int index) const noexcept                { return nodes[index].get(); }

@@ -2,16 +2,84 @@
 
 #include "nodegraph/core/NodeTraits.h"
 #include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/dsp/NoteEvent.h"
 
 #include <juce_core/juce_core.h>
 
 namespace vantra::wrap
 {
 
-/** Processes the wrapped node in sub-blocks of at most B samples; a block of B samples or
-    fewer is processed whole. The events of a block are split at the sub-block borders by
-    their time stamps (which keep their place in the whole block). The node is prepared with
-    the block size B (1 when the prepared block size is 1); frames are passed on.
+/** Processes a block in consecutive chunks of chunkSize samples (the last one shorter when
+    the length is not a multiple): f is called with each chunk, in order, as a block of its own
+    over the same channels, carrying the events whose time stamps fall inside it, made relative
+    to the chunk's start (shifted in place in the block's own list and restored before the next
+    chunk, so the caller sees its events as they came). A block shorter than chunkSize is
+    handed to f whole, with its events unchanged; events stamped at or past the end of a cut
+    block reach no chunk. A block of more than 16 channels is left unprocessed.
+
+    The chunk loop of the compile-time fix_block and of the interpreted fixed-block
+    containers. It copies no audio and no event and allocates nothing.
+*/
+template <typename PD, typename F>
+void processInChunks (PD& data, int chunkSize, F&& f)
+{
+    if (data.numSamples < chunkSize || chunkSize < 1)
+    {
+        f (data);
+        return;
+    }
+
+    if (data.numChannels > ProcessData::maxChannels)
+        return;
+
+    float* channels[ProcessData::maxChannels];
+
+    for (int c = 0; c < data.numChannels; ++c)
+        channels[c] = data.channels[c];
+
+    int remaining = data.numSamples;
+    int start = 0;
+
+    while (remaining > 0)
+    {
+        const int length = juce::jmin (chunkSize, remaining);
+        int first = 0, end = 0;
+
+        if (data.numEvents > 0)
+        {
+            while (first < data.numEvents && NoteEvent::getTimestamp (*NoteEvent::at (data.events, first)) < start)
+                ++first;
+
+            end = first;
+
+            while (end < data.numEvents && NoteEvent::getTimestamp (*NoteEvent::at (data.events, end)) < start + length)
+                ++end;
+
+            for (int i = first; i < end; ++i)
+                NoteEvent::addToTimestamp (*NoteEvent::at (data.events, i), -start);
+        }
+
+        auto chunk = data.withChannels (channels, data.numChannels);
+        chunk.numSamples = length;
+        chunk.events = end > first ? NoteEvent::at (data.events, first) : nullptr;
+        chunk.numEvents = end - first;
+        f (chunk);
+
+        for (int c = 0; c < data.numChannels; ++c)
+            channels[c] += length;
+
+        for (int i = first; i < end; ++i)
+            NoteEvent::addToTimestamp (*NoteEvent::at (data.events, i), start);
+
+        remaining -= length;
+        start += length;
+    }
+}
+
+/** Processes the wrapped node in sub-blocks of at most B samples (processInChunks): a block
+    shorter than B is processed whole; the events of a block are split at the sub-block
+    borders, their stamps relative to their sub-block. The node is prepared with the block size
+    B (1 when the prepared block size is 1); frames are passed on.
 */
 template <int B, typename T>
 struct fix_block
@@ -30,31 +98,7 @@ struct fix_block
     template <typename PD>
     void process (PD& data)
     {
-        if (data.numSamples <= B || data.numChannels > maxChannels)
-        {
-            obj.process (data);
-            return;
-        }
-
-        int firstEvent = 0;
-
-        for (int start = 0; start < data.numSamples; start += B)
-        {
-            const int n = juce::jmin (B, data.numSamples - start);
-            float* slice[maxChannels];
-            auto d = data.slice (start, n, slice);
-
-            int lastEvent = firstEvent;
-
-            while (lastEvent < data.numEvents && (data.events[lastEvent].getTimestamp() < start + n || start + n >= data.numSamples))
-                ++lastEvent;
-
-            d.events = data.events + firstEvent;
-            d.numEvents = lastEvent - firstEvent;
-            firstEvent = lastEvent;
-
-            obj.process (d);
-        }
+        processInChunks (data, B, [this] (PD& chunk) { obj.process (chunk); });
     }
 
     template <typename FD>

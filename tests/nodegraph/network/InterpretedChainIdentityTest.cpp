@@ -2,6 +2,7 @@
 // samples, bit for bit, over every block size from 1 to 8192 at every rate from 22,050 to
 // 192,000 Hz, and none of them is NaN.
 
+#include "CompiledTwin.h"
 #include "NetworkModelHelpers.h"
 
 #include "nodegraph/container/chain.h"
@@ -48,22 +49,6 @@ namespace
                                                             filters::FilterNode<kobu::StateVariableFilterSubType, 1>,
                                                             math::OpNode<math::Operations::tanh, 1>>,
                                            math::OpNode<math::Operations::mul, 1>>;
-
-    /** Sets a compiled node's parameters as the interpreted node sets them: every one, by its
-        definition's setter, the stored values where the tree has them and the defaults else.
-    */
-    template <typename Node>
-    void applyParameters (Node& node, const std::map<juce::String, double>& stored)
-    {
-        juce::Array<parameter::Definition> list;
-        node.createParameters (list);
-
-        for (const auto& d : list)
-        {
-            auto it = stored.find (d.descriptor.getId());
-            d.callSetter (it != stored.end() ? it->second : (double) d.descriptor.defaultValue);
-        }
-    }
 
     /** The compiled chain, with the calls that a network's preparation makes of each node:
         the values set when the node is made, prepare and reset, the values again, two resets.

@@ -5,12 +5,9 @@
 // after free shows as a crash or garbage samples).
 
 #include "NetworkModelHelpers.h"
+#include "ProcessingThread.h"
 
-#include "support/MessageLoop.h"
-
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace vantra
 {
@@ -36,37 +33,13 @@ TEST (NetworkEditStress, ChildrenChangeWhileAnotherThreadProcesses)
     network->setNumChannels (2);
     network->prepareToPlay (48000.0, 128);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> badSample { false };
-
-    std::thread audio ([&]
+    // Every node is a multiplication by 1 or an addition of 0.
+    ProcessingThread audio (*network, 128, [] (const std::vector<float>& left)
     {
-        std::vector<float> left (128), right (128);
-        float* channels[] = { left.data(), right.data() };
-
-        while (! stop.load())
-        {
-            std::fill (left.begin(), left.end(), 0.5f);
-            std::fill (right.begin(), right.end(), 0.5f);
-
-            ProcessData d;
-            d.channels = channels;
-            d.numChannels = 2;
-            d.numSamples = 128;
-
-            if (network->process (d))
-            {
-                blocks.fetch_add (1);
-
-                // Every node is a multiplication by 1 or an addition of 0.
-                if (! std::isfinite (left[127]) || std::abs (left[127] - 0.5f) > 1.0e-6f)
-                    badSample.store (true);
-            }
-        }
+        return std::abs (left.back() - 0.5f) <= 1.0e-6f;
     });
 
-    ASSERT_TRUE (kobu::test::waitUntil ("the first processed block", [&] { return blocks.load() > 0; }));
+    ASSERT_TRUE (audio.waitForABlock());
 
     auto rootNodes = network->getRootTree().getChildWithName ("Nodes");
     auto innerNodes = network->getNodeWithId ("inner")->getValueTree().getChildWithName ("Nodes");
@@ -86,13 +59,10 @@ TEST (NetworkEditStress, ChildrenChangeWhileAnotherThreadProcesses)
         }
     }
 
-    const int before = blocks.load();
-    ASSERT_TRUE (kobu::test::waitUntil ("a block after the edits", [&] { return blocks.load() > before; }));
+    ASSERT_TRUE (audio.waitForABlock()) << "a block after the edits";
+    audio.stopProcessing();
 
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (badSample.load());
+    EXPECT_FALSE (audio.sawABadBlock());
     EXPECT_TRUE (network->getErrors (nullptr).isEmpty());
     EXPECT_EQ (network->getRootNode()->getChildNodes (false).size(), rootNodes.getNumChildren());
 }

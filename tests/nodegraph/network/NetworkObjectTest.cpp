@@ -337,6 +337,28 @@ TEST (DspNetworkScripting, ClearEmptiesTheRootAndDropsNodesOutsideTheGraph)
     EXPECT_EQ (nodeIds (network), juce::StringArray ({ "net" }));
 }
 
+TEST (DspNetworkTree, DeleteIfUnusedDropsOnlyANodeTakenOutOfTheGraph)
+{
+    PreparedNetwork n;
+    auto& network = *n.network;
+    const auto rootId = network.getRootNode()->getId();
+
+    EXPECT_FALSE (network.deleteIfUnused ("first")) << "still in the graph";
+    EXPECT_FALSE (network.deleteIfUnused (rootId)) << "the root stays";
+    EXPECT_FALSE (network.deleteIfUnused ("nothing"));
+
+    auto inner = network.getNodeWithId ("inner")->getValueTree();
+    inner.getParent().removeChild (inner, nullptr);
+    ASSERT_NE (network.getNodeWithId ("p"), nullptr);
+
+    EXPECT_TRUE (network.deleteIfUnused ("inner"));
+    EXPECT_TRUE (network.deleteIfUnused ("p"));
+    EXPECT_EQ (network.getNodeWithId ("inner"), nullptr);
+    EXPECT_EQ (network.getNodeWithId ("p"), nullptr);
+    EXPECT_NE (network.getNodeWithId ("q"), nullptr) << "asked for by id only";
+    EXPECT_NE (network.getNodeWithId ("first"), nullptr);
+}
+
 TEST (DspNetworkParameters, TheRootsParametersAreTheModulesParameters)
 {
     PreparedNetwork n;

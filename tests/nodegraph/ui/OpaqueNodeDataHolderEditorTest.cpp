@@ -7,6 +7,7 @@
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 #include "nodegraph/ui/DataEditors.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
+#include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -62,28 +63,7 @@ namespace dataeditortest
     /** Counts of data objects per kind, in the kinds' order. */
     using Counts = std::array<int, (size_t) DataType::numDataTypes>;
 
-    /** True when any pixel of the component's painting is not fully transparent. */
-    bool paintsSomething (juce::Component& c)
-    {
-        if (c.getWidth() <= 0 || c.getHeight() <= 0)
-            return false;
-
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-
-        {
-            juce::Graphics g (image);
-            c.paintEntireComponent (g, true);
-        }
-
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (pixels.getPixelColour (x, y).getAlpha() != 0)
-                    return true;
-
-        return false;
-    }
+    using kobu::test::paintsSomething;
 } // namespace dataeditortest
 
 using namespace dataeditortest;

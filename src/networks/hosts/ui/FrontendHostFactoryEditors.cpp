@@ -5,6 +5,7 @@
 
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
 
@@ -38,6 +39,9 @@ void FrontendHostFactory::installEditorCreators()
 
         // The filter graph of the interpreted filter nodes.
         vantra::filters::Factory::installGraphEditor();
+
+        // The toolbars of the clone, variable fixed-block and oversampling containers.
+        vantra::ContainerToolbars::registerCreators();
     });
 }
 

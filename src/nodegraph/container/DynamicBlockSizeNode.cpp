@@ -1,0 +1,156 @@
+#include "nodegraph/container/DynamicBlockSizeNode.h"
+
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/parameter/DefinitionBuilder.h"
+#include "nodegraph/wrap/fix_block.h"
+
+namespace vantra
+{
+
+namespace
+{
+    constexpr int blockSizes[] = { 1, 8, 16, 32, 64, 128, 256, 512 };
+}
+
+DynamicBlockSizeNode::DynamicBlockSizeNode (DspNetwork* network, juce::ValueTree nodeTree)
+    : SerialNode (network, std::move (nodeTree))
+{
+    initListeners (false);
+    initFixedParameters();
+    processor.initialise (this);
+}
+
+DynamicBlockSizeNode::~DynamicBlockSizeNode() = default;
+
+juce::Array<parameter::Definition> DynamicBlockSizeNode::createInternalParameterList() const
+{
+    juce::StringArray names;
+
+    for (const int size : blockSizes)
+        names.add (juce::String (size));
+
+    juce::Array<parameter::Definition> list;
+    parameter::DefinitionBuilder<DynamicBlockSizeNode> b (*const_cast<DynamicBlockSizeNode*> (this), list);
+    b.addWithNames<0> ("BlockSize", names, 4.0f);
+    return list;
+}
+
+int DynamicBlockSizeNode::getBlockSizeForValue (double value) noexcept
+{
+    const int index = roundToEven (value);
+    return juce::isPositiveAndBelow (index, (int) std::size (blockSizes)) ? blockSizes[index] : 0;
+}
+
+int DynamicBlockSizeNode::getBlockSizeForChildNodes() const
+{
+    if (isBypassed() || originalBlockSize == 1)
+        return originalBlockSize;
+
+    return blockSize.load();
+}
+
+void DynamicBlockSizeNode::setBlockSize (double value)
+{
+    const int newSize = getBlockSizeForValue (value);
+
+    if (newSize == 0)
+        return;
+
+    if (isPreparing || originalBlockSize == 0)
+    {
+        blockSize.store (newSize);
+        return;
+    }
+
+    auto* network = getRootNetwork();
+
+    {
+        const ScopedNetworkWriteLock holderLock (network);
+        const ReadWriteSpinLock::ScopedWriteLock sl (processingLock);
+        blockSize.store (newSize);
+
+        if (newSize != preparedBlockSize)
+        {
+            try
+            {
+                prepare (lastSpecs);
+            }
+            catch (const Error& e)
+            {
+                if (network != nullptr)
+                    network->addError (this, e);
+            }
+        }
+    }
+
+    if (network != nullptr)
+        network->runPendingCallbacks();
+}
+
+void DynamicBlockSizeNode::prepare (PrepareSpecs specs)
+{
+    {
+        const juce::ScopedValueSetter<bool> svs (isPreparing, true);
+        NodeBase::prepare (specs);
+    }
+
+    prepareContainer (specs);
+    preparedBlockSize = blockSize.load();
+}
+
+void DynamicBlockSizeNode::setBypassed (bool shouldBeBypassed)
+{
+    NodeBase::setBypassed (shouldBeBypassed);
+    prepareAgainWithStoredSpecs();
+}
+
+void DynamicBlockSizeNode::process (ProcessData& data)
+{
+    const ReadWriteSpinLock::ScopedTryReadLock sl (processingLock);
+
+    if (! sl.isLocked())
+        return;
+
+    if (isBypassed())
+    {
+        processor.process (data);
+        return;
+    }
+
+    const int size = blockSize.load();
+
+    if (size > 1)
+    {
+        wrap::processInChunks (data, size, [this] (ProcessData& chunk) { processor.process (chunk); });
+        return;
+    }
+
+    processor.processAsFrames (data);
+}
+
+void DynamicBlockSizeNode::processFrame (float* frame, int numChannels)
+{
+    processor.processFrame (frame, numChannels);
+}
+
+void DynamicBlockSizeNode::processMonoFrame (span<1>& frame)
+{
+    processor.processFrame (frame);
+}
+
+void DynamicBlockSizeNode::processStereoFrame (span<2>& frame)
+{
+    processor.processFrame (frame);
+}
+
+void DynamicBlockSizeNode::handleKobuEvent (kobu::KobuEvent& e)
+{
+    processor.handleKobuEvent (e);
+}
+
+void DynamicBlockSizeNode::reset()
+{
+    processor.reset();
+}
+
+} // namespace vantra

@@ -1,0 +1,83 @@
+#include "nodegraph/container/SplitNode.h"
+
+namespace vantra
+{
+
+SplitNode::SplitNode (DspNetwork* network, juce::ValueTree nodeTree)
+    : ParallelNode (network, std::move (nodeTree))
+{
+    initListeners (true);
+}
+
+SplitNode::~SplitNode() = default;
+
+void SplitNode::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareContainer (specs);
+    buffer.prepare (specs.numChannels, specs.blockSize);
+}
+
+void SplitNode::process (ProcessData& data)
+{
+    if (isBypassed() || ! buffer.isPrepared())
+        return;
+
+    buffer.process (data, [this] (auto&& f)
+    {
+        for (auto& n : nodes)
+            if (auto* child = n.get(); child != nullptr && ! child->isBypassed())
+                f ([child] (ProcessData& d) { child->process (d); });
+    });
+}
+
+template <size_t C>
+void SplitNode::processSplitFrame (std::array<float, C>& frame)
+{
+    if (isBypassed() || nodes.isEmpty())
+        return;
+
+    container::SplitBuffer::processFrame (frame, [this] (auto&& f)
+    {
+        for (auto& n : nodes)
+            if (auto* child = n.get())
+                f ([child] (std::array<float, C>& fr) { child->processFrame (fr.data(), (int) C); });
+    });
+}
+
+void SplitNode::processFrame (float* frame, int numChannels)
+{
+    if (numChannels == 2)
+        processStereoFrame (*reinterpret_cast<span<2>*> (frame));
+    else if (numChannels == 1)
+        processMonoFrame (*reinterpret_cast<span<1>*> (frame));
+}
+
+void SplitNode::processMonoFrame (span<1>& frame)
+{
+    processSplitFrame (frame);
+}
+
+void SplitNode::processStereoFrame (span<2>& frame)
+{
+    processSplitFrame (frame);
+}
+
+void SplitNode::handleKobuEvent (kobu::KobuEvent& e)
+{
+    if (isBypassed())
+        return;
+
+    for (auto& n : nodes)
+        if (auto* child = n.get())
+            child->handleKobuEvent (e);
+}
+
+void SplitNode::reset()
+{
+    for (auto& n : nodes)
+        if (auto* child = n.get())
+            child->reset();
+}
+
+} // namespace vantra
