@@ -140,22 +140,12 @@ TEST (ConverterNode, APrepareBeforeAnyValueSendsNothing)
     EXPECT_EQ (r.get(), std::vector<double> { 1.0 });
 }
 
-namespace converter_test
-{
-struct Target
-{
-    template <int P>
-    void setParameter (double v)        { static_assert (P == 0); values.push_back (v); }
-
-    std::vector<double> values;
-};
-} // namespace converter_test
 
 TEST (ConverterNode, CompiledFormConvertsIntoItsFixedTarget)
 {
     NodePropertyRegistry::ScopedReference registry;
-    converter_test::Target target;
-    converter<parameter::plain<converter_test::Target, 0>, dynamic> c;
+    FixedTarget<0> target;
+    converter<parameter::plain<FixedTarget<0>, 0>, dynamic> c;
     c.getParameter().connect (target);
 
     c.getLogic().setMode ("Value", "Ms2Samples");

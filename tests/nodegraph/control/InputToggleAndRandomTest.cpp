@@ -82,22 +82,12 @@ TEST (InputToggleNode, The256VoiceFormChangesOnlyTheCurrentVoicesRecord)
     EXPECT_EQ (t.getUIData(), &t.getRecord (0));
 }
 
-namespace toggle_test
-{
-struct Target
-{
-    template <int P>
-    void setParameter (double v)        { static_assert (P == 0); values.push_back (v); }
-
-    std::vector<double> values;
-};
-} // namespace toggle_test
 
 TEST (InputToggleNode, CompiledFormSendsIntoItsFixedTarget)
 {
     NodePropertyRegistry::ScopedReference registry;
-    toggle_test::Target target;
-    input_toggle<1, parameter::plain<toggle_test::Target, 0>> t;
+    FixedTarget<0> target;
+    input_toggle<1, parameter::plain<FixedTarget<0>, 0>> t;
     t.getParameter().connect (target);
     t.setParameter<2> (5.0);
     t.setParameter<0> (1.0);
