@@ -45,4 +45,20 @@ struct ValueRecorder
     parameter::dynamic_base::Ptr target;
 };
 
+/** The target of a compiled node's fixed connection: records every value that reaches its
+    parameter P.
+*/
+template <int P>
+struct FixedTarget
+{
+    template <int I>
+    void setParameter (double v)
+    {
+        static_assert (I == P, "the connection reaches one parameter");
+        values.push_back (v);
+    }
+
+    std::vector<double> values;
+};
+
 } // namespace vantra::controltest
