@@ -63,15 +63,18 @@ inline juce::String cloneControlXml (const CloneSetup& s)
     if (s.mode.isNotEmpty())
         properties = "<Properties><Property ID=\"Mode\" Value=\"" + s.mode + "\"/></Properties>";
 
+    // The source comes last: a container clears the errors of its children as it prepares
+    // them, so the connection errors it reports for its targets stay.
     return "<Network ID=\"n\"><Node ID=\"n\" FactoryPath=\"container.chain\"><Nodes>"
-           "<Node ID=\"src\" FactoryPath=\"" + s.sourcePath + "\">" + properties
-           + "<ModulationTargets>" + connections + "</ModulationTargets></Node>"
-           + (s.outsideNode ? "<Node ID=\"outside\" FactoryPath=\"math.mul\"/>" : "")
+           + juce::String (s.outsideNode ? "<Node ID=\"outside\" FactoryPath=\"math.mul\"/>" : "")
            + "<Node ID=\"clone\" FactoryPath=\"container.clone\"><Parameters>"
              "<Parameter ID=\"NumClones\" MinValue=\"1.0\" MaxValue=\"" + juce::String (s.numClones) + "\" StepSize=\"1.0\" Value=\""
            + juce::String (s.numClones) + "\"/>"
              "<Parameter ID=\"SplitSignal\" MinValue=\"0.0\" MaxValue=\"2.0\" StepSize=\"1.0\" Value=\"0\"/>"
-             "</Parameters><Nodes>" + clones + "</Nodes></Node></Nodes></Node></Network>";
+             "</Parameters><Nodes>" + clones + "</Nodes></Node>"
+             "<Node ID=\"src\" FactoryPath=\"" + s.sourcePath + "\">" + properties
+           + "<ModulationTargets>" + connections + "</ModulationTargets></Node>"
+             "</Nodes></Node></Network>";
 }
 
 /** The network of a setup, prepared (connections are made by the first prepare). */
