@@ -77,6 +77,12 @@ inline juce::String cloneControlXml (const CloneSetup& s)
              "</Nodes></Node></Network>";
 }
 
+/** Writes the clone cable's "Mode" property (as its mode box would). */
+inline void setMode (NodeBase* node, const juce::String& mode)
+{
+    node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", mode, nullptr);
+}
+
 /** The network of a setup, prepared (connections are made by the first prepare). */
 struct CloneControlNetwork : public containertest::ContainerNetwork
 {

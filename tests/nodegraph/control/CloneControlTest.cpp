@@ -18,11 +18,6 @@ namespace
         return kobu::KobuEvent (kobu::KobuEvent::Type::NoteOn, 1, (uint8_t) number, 100);
     }
 
-    void setMode (NodeBase* node, const juce::String& mode)
-    {
-        node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", mode, nullptr);
-    }
-
     void expectValues (const std::vector<double>& actual, const std::vector<double>& expected, double tolerance = 1e-9)
     {
         ASSERT_EQ (actual.size(), expected.size());
