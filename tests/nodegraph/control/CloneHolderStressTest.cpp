@@ -10,9 +10,9 @@
 #include "nodegraph/control/duplilogic/dynamic.h"
 #include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace vantra::cloneholderstresstest
@@ -90,22 +90,6 @@ namespace
                "<ModulationTargets><Connection NodeId=\"t0\" ParameterId=\"Value\"/></ModulationTargets></Node>"
                "</Nodes></Node></Network>";
     }
-
-    template <typename F>
-    bool waitFor (F&& condition, std::chrono::seconds timeOut = std::chrono::seconds (30))
-    {
-        const auto end = std::chrono::steady_clock::now() + timeOut;
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-
-            std::this_thread::yield();
-        }
-
-        return true;
-    }
 } // namespace
 
 TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
@@ -146,7 +130,7 @@ TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
     for (int round = 0; round < 50; ++round)
     {
         const int before = sends.load();
-        ASSERT_TRUE (waitFor ([&] { return sends.load() > before + 2; }));
+        ASSERT_TRUE (kobu::test::waitUntil ("the sender to send again", [&] { return sends.load() > before + 2; }));
 
         switch (round % 3)
         {
@@ -162,7 +146,7 @@ TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
 
     const int receivedAfterDisconnect = last->received.load();
     const int before = sends.load();
-    ASSERT_TRUE (waitFor ([&] { return sends.load() > before + 100; }));
+    ASSERT_TRUE (kobu::test::waitUntil ("the sender to send after the disconnection", [&] { return sends.load() > before + 100; }));
 
     stop.store (true);
     sender.join();

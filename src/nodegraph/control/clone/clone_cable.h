@@ -54,14 +54,8 @@ public:
           pimpl::parameter_node_base<ParameterType> (getStaticId()),
           templated_mode (getStaticId(), "duplilogic")
     {
-        NodePropertyRegistry::addNodeWithProperty (getStaticId(), "IsCloneCableNode");
+        CloneCount::initialiseOutput (getStaticId(), this->p, this, true);
         NodePropertyRegistry::addNodeWithProperty (getStaticId(), "IsProcessingKobuEvent");
-
-        if constexpr (requires (ParameterType& o) { o.setNormalisedInput (true); o.setCloneListener (this); })
-        {
-            this->p.setNormalisedInput (true);
-            this->p.setCloneListener (this);
-        }
     }
 
     static juce::String getDescription()            { return "Send different values to cloned nodes"; }
@@ -92,18 +86,15 @@ public:
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<clone_cable> b (*this, list);
-        b.template add<0> ("NumClones", 1.0f, 16.0f, 1.0f, 1.0f, 1.0f);
+        CloneCount::addParameter<0> (b);
         b.template add<1> ("Value", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
         b.template add<2> ("Gamma", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
     }
 
     void setNumClones (double x) noexcept
     {
-        if (x == (double) numClones.load (std::memory_order_relaxed))
-            return;
-
-        numClones.store (CloneCount::fromParameter (x), std::memory_order_relaxed);
-        sendToAllClones();
+        if (numClones.setFromParameter (x) >= 0)
+            sendToAllClones();
     }
 
     void setValue (double v) noexcept
@@ -126,11 +117,8 @@ public:
         if ((unsigned int) logic.getModeIndex() > 7u)
             return;
 
-        if (n == numClones.load (std::memory_order_relaxed))
-            return;
-
-        numClones.store (CloneCount::fromContainer (n), std::memory_order_relaxed);
-        sendToAllClones();
+        if (numClones.setFromContainer (n) >= 0)
+            sendToAllClones();
     }
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
@@ -153,7 +141,7 @@ public:
 
     //==============================================================================
     LogicType& getLogic() noexcept                  { return logic; }
-    int getNumClones() const noexcept               { return numClones.load (std::memory_order_relaxed); }
+    int getNumClones() const noexcept               { return numClones.get(); }
     double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
     double getGamma() const noexcept                { return gamma.load (std::memory_order_relaxed); }
 
@@ -161,7 +149,7 @@ public:
 private:
     void sendToAllClones() noexcept
     {
-        const int n = numClones.load (std::memory_order_relaxed);
+        const int n = numClones.get();
         const auto v = lastInput.load (std::memory_order_relaxed);
         const auto g = gamma.load (std::memory_order_relaxed);
 
@@ -171,7 +159,7 @@ private:
 
     std::atomic<double> lastInput { 0.0 };
     std::atomic<double> gamma { 0.0 };
-    std::atomic<int> numClones { 0 };
+    CloneCount numClones { 0 };
     LogicType logic;
 };
 

@@ -45,13 +45,7 @@ public:
           pimpl::parameter_node_base<ParameterType> (getStaticId()),
           no_mod_normalisation (getStaticId(), { "Value" })
     {
-        NodePropertyRegistry::addNodeWithProperty (getStaticId(), "IsCloneCableNode");
-
-        if constexpr (requires (ParameterType& o) { o.setNormalisedInput (false); o.setCloneListener (this); })
-        {
-            this->p.setNormalisedInput (false);
-            this->p.setCloneListener (this);
-        }
+        CloneCount::initialiseOutput (getStaticId(), this->p, this, false);
     }
 
     static juce::String getDescription()            { return "forwards the unscaled input parameter to all clones"; }
@@ -71,7 +65,7 @@ public:
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<clone_forward> b (*this, list);
-        b.template add<0> ("NumClones", 1.0f, 16.0f, 1.0f, 1.0f, 1.0f);
+        CloneCount::addParameter<0> (b);
         b.template add<1> ("Value", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
     }
 
@@ -83,29 +77,23 @@ public:
 
     void setNumClones (double x) noexcept
     {
-        if (x == (double) numClones.load (std::memory_order_relaxed))
-            return;
-
-        numClones.store (CloneCount::fromParameter (x), std::memory_order_relaxed);
-        sendToAllClones();
+        if (numClones.setFromParameter (x) >= 0)
+            sendToAllClones();
     }
 
     void numClonesChanged (int n) override
     {
-        if (n == numClones.load (std::memory_order_relaxed))
-            return;
-
-        numClones.store (CloneCount::fromContainer (n), std::memory_order_relaxed);
-        sendToAllClones();
+        if (numClones.setFromContainer (n) >= 0)
+            sendToAllClones();
     }
 
-    int getNumClones() const noexcept               { return numClones.load (std::memory_order_relaxed); }
+    int getNumClones() const noexcept               { return numClones.get(); }
     double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
 
 private:
     void sendToAllClones() noexcept
     {
-        const int n = numClones.load (std::memory_order_relaxed);
+        const int n = numClones.get();
         const auto v = lastInput.load (std::memory_order_relaxed);
 
         for (int i = 0; i < n; ++i)
@@ -113,7 +101,7 @@ private:
     }
 
     std::atomic<double> lastInput { 0.0 };
-    std::atomic<int> numClones { 0 };
+    CloneCount numClones { 0 };
 };
 
 } // namespace vantra::control

@@ -49,13 +49,7 @@ public:
         : no_processing (getStaticId()),
           pimpl::parameter_node_base<ParameterType> (getStaticId())
     {
-        NodePropertyRegistry::addNodeWithProperty (getStaticId(), "IsCloneCableNode");
-
-        if constexpr (requires (ParameterType& o) { o.setNormalisedInput (true); o.setCloneListener (this); })
-        {
-            this->p.setNormalisedInput (true);
-            this->p.setCloneListener (this);
-        }
+        CloneCount::initialiseOutput (getStaticId(), this->p, this, true);
     }
 
     ~clone_pack() override
@@ -82,30 +76,25 @@ public:
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<clone_pack> b (*this, list);
-        b.template add<0> ("NumClones", 1.0f, 16.0f, 1.0f, 1.0f, 1.0f);
+        CloneCount::addParameter<0> (b);
         b.template add<1> ("Value", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f);
     }
 
     void setValue (double v) noexcept
     {
         lastInput.store (v, std::memory_order_relaxed);
-        sendRange (0, numClones.load (std::memory_order_relaxed));
+        sendRange (0, numClones.get());
     }
 
+    /** A larger count sends the clones it adds. */
     void setNumClones (double x) noexcept
     {
-        if (x == (double) numClones.load (std::memory_order_relaxed))
-            return;
-
-        changeCount (CloneCount::fromParameter (x));
+        sendAddedClones (numClones.setFromParameter (x));
     }
 
     void numClonesChanged (int n) override
     {
-        if (n == numClones.load (std::memory_order_relaxed))
-            return;
-
-        changeCount (CloneCount::fromContainer (n));
+        sendAddedClones (numClones.setFromContainer (n));
     }
 
     //==============================================================================
@@ -149,7 +138,7 @@ public:
         lookupSize.store (values != nullptr ? count : 0);
         boundObject.store (d.obj);
 
-        sendRange (0, numClones.load (std::memory_order_relaxed));
+        sendRange (0, numClones.get());
     }
 
     /** A change of one slider sends that slider's clone. */
@@ -160,7 +149,7 @@ public:
 
         const int index = (int) value;
 
-        if (! juce::isPositiveAndBelow (index, numClones.load (std::memory_order_relaxed)))
+        if (! juce::isPositiveAndBelow (index, numClones.get()))
             return;
 
         if (auto* pack = dynamic_cast<kobu::SliderPackData*> (boundObject.load()))
@@ -168,15 +157,15 @@ public:
     }
 
     //==============================================================================
-    int getNumClones() const noexcept               { return numClones.load (std::memory_order_relaxed); }
+    int getNumClones() const noexcept               { return numClones.get(); }
     double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
     int getLookupSize() const noexcept              { return lookupSize.load(); }
 
 private:
-    void changeCount (int newCount) noexcept
+    void sendAddedClones (int oldCount) noexcept
     {
-        const int old = numClones.exchange (newCount, std::memory_order_relaxed);
-        sendRange (old, newCount);
+        if (oldCount >= 0)
+            sendRange (oldCount, numClones.get());
     }
 
     /** Sends clones first ... end - 1 that have a slider. */
@@ -206,7 +195,7 @@ private:
     std::atomic<double> lastInput { 0.0 };
     std::atomic<float*> lookupValues { nullptr };
     std::atomic<int> lookupSize { 0 };
-    std::atomic<int> numClones { 1 };
+    CloneCount numClones { 1 };
     std::atomic<kobu::ComplexDataUIBase*> boundObject { nullptr };
 };
 
