@@ -15,9 +15,9 @@ void registerCloneNodes (NodeFactory& factory)
 {
     using H = parameter::clone_holder;
 
-    factory.registerNode ("clone_pack", InterpretedCableNode::createNode<dynamic_dupli_pack>);
-    factory.registerNode ("clone_cable", InterpretedCableNode::createNode<clone_cable<H, duplilogic::dynamic>>);
     factory.registerNode ("clone_forward", InterpretedCableNode::createNode<clone_forward<H>>);
+    factory.registerNode ("clone_cable", InterpretedCableNode::createNode<clone_cable<H, duplilogic::dynamic>>);
+    factory.registerNode ("clone_pack", InterpretedCableNode::createNode<dynamic_dupli_pack>);
 }
 
 } // namespace vantra::control

@@ -20,11 +20,11 @@ Factory::Factory (DspNetwork* network)
 {
     using M = InterpretedModNode;
 
-    // The order of the family's table: the logic nodes, the crossfader, the clone nodes, the
+    // The order of the family's table: the logic nodes, the clone nodes, the crossfader, the
     // resetter and the smoothed parameters, the timer, tempo sync.
     registerLogicNodes (*this);
-    registerNode ("xfader", InterpretedCableNode::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
     registerCloneNodes (*this);
+    registerNode ("xfader", InterpretedCableNode::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
     registerSmootherNodes (*this);
     registerNode ("timer", M::createModulationSource<timer<1, brel_timer>, true>, M::createModulationSource<timer<256, brel_timer>, true>);
     registerNode ("tempo_sync", M::createModulationSource<tempo_sync<1>, false>, M::createModulationSource<tempo_sync<256>, false>);
