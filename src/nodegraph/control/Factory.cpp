@@ -1,5 +1,6 @@
 #include "nodegraph/control/Factory.h"
 
+#include "nodegraph/control/CloneNodes.h"
 #include "nodegraph/control/SmootherAndLogicNodes.h"
 #include "nodegraph/control/brel_timer.h"
 #include "nodegraph/control/conversion_logic/dynamic.h"
@@ -36,12 +37,13 @@ Factory::Factory (DspNetwork* network)
     using FileAnalyser = wrap::data<file_analyser<H, file_analysers::dynamic>, data::dynamic::audiofile>;
 
     // The order of the family's table: the logic nodes, random, input toggle, converter, the
-    // crossfader, the resetter and the smoothed parameters, the MIDI node, the timer, MIDI
-    // CC, voice bang, file analyser, tempo sync, transport, ppq.
+    // clone nodes, the crossfader, the resetter and the smoothed parameters, the MIDI node, the
+    // timer, MIDI CC, voice bang, file analyser, tempo sync, transport, ppq.
     registerLogicNodes (*this);
     registerNode ("random", C::createNode<random<H>>);
     registerNode ("input_toggle", C::createNode<input_toggle<1, H>>, C::createNode<input_toggle<256, H>>);
     registerNode ("converter", C::createNode<converter<H, conversion_logic::dynamic>>);
+    registerCloneNodes (*this);
     registerNode ("xfader", C::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
     registerSmootherNodes (*this);
     registerNode ("midi", M::createModulationSource<midi<midi_logic::dynamic>, true>);
