@@ -25,7 +25,7 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater)
     if (n != nullptr)
     {
         colourListener.setCallback (n->getValueTree(), { "NodeColour" }, kobu::valuetree::Synchronously,
-                                    [this] (const juce::Identifier&, const juce::var& v) { colourChanged (v); });
+                                    [this] (const juce::Identifier&, const juce::var& v) { nodeColourChanged (v); });
     }
 }
 
@@ -62,7 +62,7 @@ juce::uint32 NodeComponent::parseColour (const juce::var& value)
     return (juce::uint32) (juce::int64) value;
 }
 
-void NodeComponent::colourChanged (const juce::var& value)
+void NodeComponent::nodeColourChanged (const juce::var& value)
 {
     colour = parseColour (value);
     setColour (VantraExtraComponentBase::nodeColourId, juce::Colour (colour));

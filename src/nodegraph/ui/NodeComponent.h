@@ -54,7 +54,7 @@ public:
     ParameterRange getParameterRange (int index) const override;
 
 private:
-    void colourChanged (const juce::var& value);
+    void nodeColourChanged (const juce::var& value);
 
     NodeBase::Ptr node;
     juce::uint32 colour = 0;

@@ -64,22 +64,11 @@ namespace
 
 TEST (XyNodeRealtime, ARestoredPadSendsAtEveryBlockSizeAndRateWithoutTheHeap)
 {
-    NodePropertyRegistry::ScopedReference registry;
+    RestoredNetwork restored (savedXyNetwork, false);
+    ASSERT_TRUE (restored.isComplete());
 
-    auto tree = juce::ValueTree::fromXml (savedXyNetwork);
-    ASSERT_TRUE (tree.isValid());
-
-    DspNetwork network (tree, nullptr, false);
-    network.setNumChannels (2);
-
-    std::vector<NodeBase*> nodes;
-
-    for (auto child : tree.getChildWithName ("Node").getChildWithName ("Nodes"))
-    {
-        nodes.push_back (network.createFromValueTree (false, child));
-        ASSERT_NE (nodes.back(), nullptr) << network.getLastCreationError();
-    }
-
+    auto& network = restored.network;
+    auto& nodes = restored.nodes;
     auto* pad = dynamic_cast<InterpretedCableNode*> (nodes[0]);
     ASSERT_NE (pad, nullptr);
     auto& opaque = pad->getOpaqueNode();
@@ -99,6 +88,8 @@ TEST (XyNodeRealtime, ARestoredPadSendsAtEveryBlockSizeAndRateWithoutTheHeap)
 
             network.prepareToPlay (rate, blockSize);
             ASSERT_EQ (network.getNumPendingCallbacks(), 0) << "the stored connections resolved";
+            ASSERT_EQ (pad->getCurrentSpecs().sampleRate, rate);
+            ASSERT_EQ (pad->getCurrentSpecs().blockSize, blockSize);
 
             bool allFinite = true;
             int numSends = 0;
