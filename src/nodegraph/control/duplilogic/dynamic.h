@@ -47,6 +47,11 @@ public:
         numModes
     };
 
+    /** The clone cable's editor, which plots the distribution (defined on the interface
+        side).
+    */
+    class editor;
+
     dynamic();
     ~dynamic();
 

@@ -3,6 +3,9 @@
 
 #include "nodegraph/control/Factory.h"
 
+#include "nodegraph/control/ui/converter_editor.h"
+#include "nodegraph/control/ui/duplilogic_editor.h"
+#include "nodegraph/control/ui/midi_cc_editor.h"
 #include "nodegraph/control/ui/xy_editor.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/ui/extra_drag_wrapper.h"
@@ -20,11 +23,10 @@ void Factory::installEditors()
     {
         ExtraComponentCreatorMap::CreatorList creators;
 
+        creators["control.converter"] = extra_drag_wrapper<converter_editor, juce::Justification::bottom>::createExtraComponent;
+        creators["control.clone_cable"] = duplilogic::dynamic::editor::createExtraComponent;
         creators["control.xy"] = xy_editor::createExtraComponent;
-
-        // A node with one output whose editor is wrapped with the output's drag handle takes
-        // one line, with the edge of the handle:
-        //   creators["control.converter"] = extra_drag_wrapper<converter_editor, juce::Justification::bottom>::createExtraComponent;
+        creators["control.midi_cc"] = midi_cc_editor::createExtraComponent;
 
         ExtraComponentCreatorMap::addCreators (creators);
     });
