@@ -6,6 +6,7 @@
 // a clone's node received is the last value of its "Value" parameter.
 
 #include "../container/ContainerNetwork.h"
+#include "ControlTestHelpers.h"
 
 #include "nodegraph/control/clone/clone_cable.h"
 #include "nodegraph/control/clone/clone_forward.h"
@@ -80,7 +81,7 @@ inline juce::String cloneControlXml (const CloneSetup& s)
 /** Writes the clone cable's "Mode" property (as its mode box would). */
 inline void setMode (NodeBase* node, const juce::String& mode)
 {
-    node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", mode, nullptr);
+    controltest::setNodeProperty (node, "Mode", mode);
 }
 
 /** The network of a setup, prepared (connections are made by the first prepare). */

@@ -4,6 +4,8 @@
 // "Value" multiplies the signal, so that a processed block of ones shows the value a node
 // received).
 
+#include "ControlTestHelpers.h"
+
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/control/dynamic_list.h"
@@ -95,7 +97,7 @@ struct ControlNetwork
 
     static void setProperty (NodeBase* node, const juce::String& id, const juce::var& value, juce::UndoManager* um = nullptr)
     {
-        node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", id).setProperty ("Value", value, um);
+        controltest::setNodeProperty (node, id, value, um);
     }
 
     NodePropertyRegistry::ScopedReference registry;

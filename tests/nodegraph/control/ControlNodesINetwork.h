@@ -91,10 +91,7 @@ struct ControlNodesINetwork
 
     void setProperty (const juce::String& nodeId, const juce::String& propertyId, const juce::var& value) const
     {
-        auto properties = node (nodeId)->getValueTree().getChildWithName ("Properties");
-        auto p = properties.getChildWithProperty ("ID", propertyId);
-        EXPECT_TRUE (p.isValid()) << propertyId;
-        p.setProperty ("Value", value, nullptr);
+        EXPECT_TRUE (setNodeProperty (node (nodeId), propertyId, value)) << propertyId;
     }
 
     /** Processes one block of the given length through a node (polls a modulation source). */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/parameter/dynamic_base.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
@@ -60,5 +61,15 @@ struct FixedTarget
 
     std::vector<double> values;
 };
+
+/** Writes a node property's "Value" in the node's tree, as the node's editor does (through the
+    undo manager when one is given); false when the node has no such property.
+*/
+inline bool setNodeProperty (NodeBase* node, const juce::String& id, const juce::var& value, juce::UndoManager* um = nullptr)
+{
+    auto p = node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", id);
+    p.setProperty ("Value", value, um);
+    return p.isValid();
+}
 
 } // namespace vantra::controltest
