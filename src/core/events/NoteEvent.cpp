@@ -13,6 +13,23 @@ bool NoteEvent::isNoteOn (const kobu::KobuEvent& e) noexcept
     return e.isNoteOn();
 }
 
+static_assert ((int) NoteEvent::Kind::NoteOn == (int) kobu::KobuEvent::Type::NoteOn
+               && (int) NoteEvent::Kind::NoteOff == (int) kobu::KobuEvent::Type::NoteOff
+               && (int) NoteEvent::Kind::Controller == (int) kobu::KobuEvent::Type::Controller
+               && (int) NoteEvent::Kind::PitchBend == (int) kobu::KobuEvent::Type::PitchBend
+               && (int) NoteEvent::Kind::Aftertouch == (int) kobu::KobuEvent::Type::Aftertouch,
+               "the kinds carry the values of the event types");
+
+NoteEvent::Kind NoteEvent::getKind (const kobu::KobuEvent& e) noexcept
+{
+    const auto t = (int) e.getType();
+    return t >= (int) Kind::NoteOn && t <= (int) Kind::Aftertouch ? (Kind) t : Kind::Other;
+}
+
+int NoteEvent::getNumber (const kobu::KobuEvent& e) noexcept               { return e.getNumber(); }
+int NoteEvent::getValue (const kobu::KobuEvent& e) noexcept                { return e.getValue(); }
+int NoteEvent::getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept { return e.getTransposedNoteNumber(); }
+
 double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept
 {
     const auto note = (double) (e.getNoteNumber() + e.getTransposeAmount());

@@ -15,7 +15,32 @@ namespace vantra
 */
 struct NoteEvent
 {
+    /** The kinds of event that nodes tell apart, with the values of the event's type. */
+    enum class Kind : int
+    {
+        Other = 0,
+        NoteOn = 1,
+        NoteOff = 2,
+        Controller = 3,
+        PitchBend = 4,
+        Aftertouch = 5
+    };
+
     static bool isNoteOn (const kobu::KobuEvent& e) noexcept;
+
+    /** The kind of the event (Other for every type not listed). */
+    static Kind getKind (const kobu::KobuEvent& e) noexcept;
+
+    /** The raw number field: the note, controller number, the low 7 bits of a pitch bend or
+        the pressure of aftertouch.
+    */
+    static int getNumber (const kobu::KobuEvent& e) noexcept;
+
+    /** The raw value field: the velocity, controller value or the high 7 bits of a pitch bend. */
+    static int getValue (const kobu::KobuEvent& e) noexcept;
+
+    /** The note number with the transpose amount added. */
+    static int getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept;
 
     /** The frequency of a note-on: 440 × 2^((note + transpose − 69) / 12), times
         2^((coarse + fine / 100) / 12) when the event is detuned.

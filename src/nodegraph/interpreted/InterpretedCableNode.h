@@ -52,7 +52,7 @@ public:
         object, its flags and parameters, its initialisation against the node; types that the
         node property registry lists as runtime targets join the module's runtime targets.
 
-        An output that is a single holder connects to the node's modulation targets when the
+        An output that is a single holder (or a class derived from one) connects to the node's modulation targets when the
         node is prepared. Any other output (a list of outputs, such as the crossfader's) binds
         its own connections when the object is initialised, and the node leaves it alone.
     */
@@ -61,7 +61,7 @@ public:
     {
         auto node = std::make_unique<InterpretedCableNode> (network, nodeTree);
 
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype (std::declval<T&>().getParameter())>, parameter::dynamic_base_holder>)
+        if constexpr (std::is_base_of_v<parameter::dynamic_base_holder, std::remove_cvref_t<decltype (std::declval<T&>().getParameter())>>)
             node->getParameterFunction = [] (void* o) -> parameter::dynamic_base_holder* { return &static_cast<T*> (o)->getParameter(); };
 
         auto& opaque = node->getOpaqueNode();

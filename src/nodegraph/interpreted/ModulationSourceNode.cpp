@@ -50,7 +50,15 @@ void ModulationSourceNode::rebuildModulationConnections()
     if (p == nullptr && holder->getTarget() != installedTarget)
         return;
 
-    holder->setParameter (p.get());
+    // The holder learns the node of the first connected parameter as well (a clone output
+    // finds the clone container above it).
+    auto* network = getRootNetwork();
+    NodeBase* firstTarget = nullptr;
+
+    if (network != nullptr && list.getNumChildren() > 0)
+        firstTarget = network->getNodeForValueTree (findTargetNodeTree (*network, list.getChild (0)));
+
+    holder->setParameter (firstTarget, p.get());
     installedTarget = holder->getTarget();
 }
 

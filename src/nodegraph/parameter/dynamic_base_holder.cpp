@@ -51,27 +51,33 @@ void dynamic_base_holder::updateRange (const juce::ValueTree& parameterTree)
 
 void dynamic_base_holder::setParameter (dynamic_base* newTarget)
 {
+    dynamic_base::Ptr old;
+    const auto value = replaceTarget (newTarget, old);
+    old = nullptr;
+
+    call (value);
+}
+
+void dynamic_base_holder::setParameter (ObjectWithValueTree*, dynamic_base* newTarget)
+{
+    setParameter (newTarget);
+}
+
+double dynamic_base_holder::replaceTarget (dynamic_base* newTarget, dynamic_base::Ptr& oldTarget)
+{
     // A forwarder is never referenced itself (it may live inside its node): its target is.
     if (auto* other = dynamic_cast<dynamic_base_holder*> (newTarget); other != nullptr && other->forwarder)
         newTarget = other->base.get();
 
     dynamic_base::Ptr target (newTarget);
 
-    double value = 0.0;
-    dynamic_base::Ptr old;
-
-    {
-        // The value is read once no send is in progress: read before, it would miss a value
-        // the audio thread is sending right now, and the new target would start stale.
-        kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
-        value = getDisplayValue();
-        old = base;
-        base = target;
-    }
-
-    old = nullptr;
-
-    call (value);
+    // The value is read once no send is in progress: read before, it would miss a value
+    // the audio thread is sending right now, and the new target would start stale.
+    kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+    const auto value = getDisplayValue();
+    oldTarget = base;
+    base = target;
+    return value;
 }
 
 } // namespace vantra::parameter

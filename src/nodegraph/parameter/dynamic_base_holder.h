@@ -3,6 +3,8 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "nodegraph/parameter/dynamic_base.h"
 
+namespace vantra { class ObjectWithValueTree; }
+
 namespace vantra::parameter
 {
 
@@ -37,9 +39,22 @@ public:
     /** Swaps the target (null disconnects) and sends it the last display value. */
     void setParameter (dynamic_base* newTarget) override;
 
+    /** Swaps the target as the network hands it over, together with the node of the first
+        connected parameter (null without connections). A plain holder ignores the node.
+    */
+    virtual void setParameter (ObjectWithValueTree* targetNode, dynamic_base* newTarget);
+
     dynamic_base* getTarget() const noexcept                { return base.get(); }
     bool isForwarder() const noexcept                       { return forwarder; }
     kobu::ReadWriteSpinLock& getLock() noexcept             { return lock; }
+
+protected:
+    /** Makes the target (a forwarder's own target in place of the forwarder) the new one
+        under the write side of the lock, without sending. Returns the last display value,
+        read once no send is in progress, and hands back the old target so that it is
+        released after the lock.
+    */
+    double replaceTarget (dynamic_base* newTarget, dynamic_base::Ptr& oldTarget);
 
 private:
     dynamic_base::Ptr base;

@@ -45,6 +45,12 @@ public:
 
     int getNumTargets() const noexcept                      { return numTargets; }
 
+    /** Target i (null outside the chain). */
+    dynamic_base* getTarget (int i) const noexcept
+    {
+        return juce::isPositiveAndBelow (i, numTargets) ? targets[(size_t) i].get() : nullptr;
+    }
+
     void call (double v) noexcept override
     {
         lastValue.store (v, std::memory_order_relaxed);

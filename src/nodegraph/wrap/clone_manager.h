@@ -78,6 +78,20 @@ public:
         l->numClonesChanged (getNumClones());
     }
 
+    /** Removes the listener, and every entry whose listener is gone. */
+    virtual void removeNumClonesListener (Listener* l)
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (cloneLock);
+
+        for (int i = numClonesListeners.size(); --i >= 0;)
+        {
+            auto* existing = numClonesListeners.getReference (i).get();
+
+            if (existing == nullptr || existing == l)
+                numClonesListeners.remove (i);
+        }
+    }
+
     /** The number of clones that exist. */
     virtual int getTotalNumClones() const = 0;
 

@@ -12,9 +12,10 @@ namespace vantra::wrap
 /** A node object N paired with the holder D of its data slot (a data::pimpl::dynamicT).
 
     The holder is made right after the node with the node as its receiver, so the node is
-    connected to the holder's own data object from the start; initialise() lets the holder
-    follow the slot in the node's tree and switch to the object the slot names. Every other
-    operation is the node's.
+    connected to the holder's own data object from the start; initialise() initialises the
+    node (when it has initialise()) and then lets the holder follow the slot in the node's tree
+    and switch to the object the slot names. Every other operation is the node's, the output
+    of a control node (getParameter()) and its normalisation flag included.
 
     @code
     using node = wrap::data<filters::FilterNodeBase<kobu::MultiChannelFilter<kobu::LadderSubType>, 1>,
@@ -30,6 +31,11 @@ public:
     static constexpr bool isPolyphonic()            { return NodeTraits::isPolyphonic<N>(); }
     static constexpr bool isProcessingKobuEvent()   { return NodeTraits::isProcessingKobuEvent<N>(); }
     static constexpr bool hasTail()                 { return NodeTraits::hasTail<N>(); }
+
+    static constexpr bool isNormalisedModulation() requires requires { N::isNormalisedModulation(); }
+    {
+        return N::isNormalisedModulation();
+    }
 
     static juce::String getDescription()
     {
@@ -49,7 +55,11 @@ public:
     template <typename FD>
     void processFrame (FD& frame) noexcept                      { node.processFrame (frame); }
 
-    void initialise (void* ownerNode)                           { holder.initialise (static_cast<ObjectWithValueTree*> (ownerNode)); }
+    void initialise (void* ownerNode)
+    {
+        NodeTraits::forwardInitialise (node, ownerNode);
+        holder.initialise (static_cast<ObjectWithValueTree*> (ownerNode));
+    }
 
     void setExternalData (const brel::ExternalData& d, int index) { node.setExternalData (d, index); }
 
@@ -63,6 +73,12 @@ public:
     bool handleModulation (double& value) noexcept requires NodeTraits::hasModulation<N>
     {
         return node.handleModulation (value);
+    }
+
+    /** The output of a wrapped control node. */
+    auto& getParameter() noexcept requires requires (N& n) { n.getParameter(); }
+    {
+        return node.getParameter();
     }
 
     //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/parameter/dynamic_base.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
@@ -44,5 +45,31 @@ struct ValueRecorder
     std::array<double, 1024> values {};
     parameter::dynamic_base::Ptr target;
 };
+
+/** The target of a compiled node's fixed connection: records every value that reaches its
+    parameter P.
+*/
+template <int P>
+struct FixedTarget
+{
+    template <int I>
+    void setParameter (double v)
+    {
+        static_assert (I == P, "the connection reaches one parameter");
+        values.push_back (v);
+    }
+
+    std::vector<double> values;
+};
+
+/** Writes a node property's "Value" in the node's tree, as the node's editor does (through the
+    undo manager when one is given); false when the node has no such property.
+*/
+inline bool setNodeProperty (NodeBase* node, const juce::String& id, const juce::var& value, juce::UndoManager* um = nullptr)
+{
+    auto p = node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", id);
+    p.setProperty ("Value", value, um);
+    return p.isValid();
+}
 
 } // namespace vantra::controltest

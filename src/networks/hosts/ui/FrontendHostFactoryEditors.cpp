@@ -3,6 +3,7 @@
 
 #include "networks/hosts/FrontendHostFactory.h"
 
+#include "nodegraph/control/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/ui/ContainerToolbars.h"
@@ -42,6 +43,9 @@ void FrontendHostFactory::installEditorCreators()
 
         // The toolbars of the clone, variable fixed-block and oversampling containers.
         vantra::ContainerToolbars::registerCreators();
+
+        // The editors of the control nodes.
+        vantra::control::Factory::installEditors();
     });
 }
 

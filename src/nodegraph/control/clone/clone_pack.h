@@ -1,0 +1,202 @@
+#pragma once
+
+#include "nodegraph/control/clone/CloneCount.h"
+#include "nodegraph/control/pimpl/no_processing.h"
+#include "nodegraph/control/pimpl/parameter_node_base.h"
+#include "nodegraph/data/DataBase.h"
+#include "nodegraph/parameter/DefinitionBuilder.h"
+#include "nodegraph/wrap/clone_manager.h"
+#include "ui/complexdata/ExternalData.h"
+
+#include <atomic>
+
+namespace vantra::control
+{
+
+/** "control.clone_pack": controls one parameter in every clone of a clone container with a
+    slider pack: clone I receives slider I times the input ("Value").
+
+    ParameterType is the output (parameter::clone_holder, or the clone connection of a
+    compiled network; see clone_cable); the values are normalised, scaled into the target's
+    range by the output.
+
+    A change of the input sends every clone that has a slider, up to the clone count; a
+    larger clone count ("NumClones", truncated, 1 ... 128, or the container's number of
+    active clones) sends only the clones it adds, a smaller one nothing; a new or resized
+    pack (setExternalData()) sends every clone that has a slider; a change of one slider
+    sends that clone.
+
+    The pack's values are read under the read side of its data lock, tried once: while the
+    pack is replaced, a send only stores the input, and the replacement sends every clone.
+    The input, the count and the view of the pack are atomics. A send neither allocates nor
+    waits.
+*/
+template <typename ParameterType>
+class clone_pack : public data::base,
+                   public pimpl::no_processing,
+                   public wrap::clone_manager::Listener,
+                   public pimpl::parameter_node_base<ParameterType>,
+                   public kobu::ComplexDataUIUpdaterBase::EventListener
+{
+public:
+    static const juce::Identifier& getStaticId()
+    {
+        static const juce::Identifier id ("clone_pack");
+        return id;
+    }
+
+    clone_pack()
+        : no_processing (getStaticId()),
+          pimpl::parameter_node_base<ParameterType> (getStaticId())
+    {
+        CloneCount::initialiseOutput (getStaticId(), this->p, this, true);
+    }
+
+    ~clone_pack() override
+    {
+        if (auto* obj = boundObject.load())
+            obj->removeEventListener (this);
+    }
+
+    static juce::String getDescription()            { return "control cloned parameters with a slider pack"; }
+    static constexpr bool isNormalisedModulation()  { return true; }
+    static constexpr bool isPolyphonic()            { return false; }
+
+    //==============================================================================
+    /** 0: NumClones, 1: Value. */
+    template <int P>
+    void setParameter (double v) noexcept
+    {
+        if constexpr (P == 0)
+            setNumClones (v);
+        else if constexpr (P == 1)
+            setValue (v);
+    }
+
+    void createParameters (juce::Array<parameter::Definition>& list)
+    {
+        parameter::DefinitionBuilder<clone_pack> b (*this, list);
+        CloneCount::addParameter<0> (b);
+        b.template add<1> ("Value", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f);
+    }
+
+    void setValue (double v) noexcept
+    {
+        lastInput.store (v, std::memory_order_relaxed);
+        sendRange (0, numClones.get());
+    }
+
+    /** A larger count sends the clones it adds. */
+    void setNumClones (double x) noexcept
+    {
+        sendAddedClones (numClones.setFromParameter (x));
+    }
+
+    void numClonesChanged (int n) override
+    {
+        sendAddedClones (numClones.setFromContainer (n));
+    }
+
+    //==============================================================================
+    /** Binds the pack (called under the write side of its data lock) and sends every clone
+        that has a slider.
+    */
+    void setExternalData (const brel::ExternalData& d, int slotIndex) override
+    {
+        if (auto* old = boundObject.load())
+            old->removeEventListener (this);
+
+        data::base::setExternalData (d, slotIndex);
+
+        if (d.obj != nullptr)
+            d.obj->addEventListener (this);
+
+        float* values = nullptr;
+        int count = 0;
+
+        using Type = brel::ExternalData::DataType;
+
+        if (d.dataType != Type::numDataTypes && d.numSamples != 0 && d.numChannels != 0 && d.data != nullptr)
+        {
+            if (d.dataType == Type::AudioFile || d.dataType == Type::DisplayBuffer)
+            {
+                if (d.numSamples > 0)
+                {
+                    values = static_cast<float* const*> (d.data)[0];
+                    count = d.numSamples;
+                }
+            }
+            else
+            {
+                values = static_cast<float*> (d.data);
+                count = d.numSamples;
+            }
+        }
+
+        lookupSize.store (0);
+        lookupValues.store (values);
+        lookupSize.store (values != nullptr ? count : 0);
+        boundObject.store (d.obj);
+
+        sendRange (0, numClones.get());
+    }
+
+    /** A change of one slider sends that slider's clone. */
+    void onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType type, juce::var value) override
+    {
+        if (type != kobu::ComplexDataUIUpdaterBase::EventType::ContentChange)
+            return;
+
+        const int index = (int) value;
+
+        if (! juce::isPositiveAndBelow (index, numClones.get()))
+            return;
+
+        if (auto* pack = dynamic_cast<kobu::SliderPackData*> (boundObject.load()))
+            this->p.callEachClone (index, (double) pack->getValue (index) * lastInput.load (std::memory_order_relaxed));
+    }
+
+    //==============================================================================
+    int getNumClones() const noexcept               { return numClones.get(); }
+    double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
+    int getLookupSize() const noexcept              { return lookupSize.load(); }
+
+private:
+    void sendAddedClones (int oldCount) noexcept
+    {
+        if (oldCount >= 0)
+            sendRange (oldCount, numClones.get());
+    }
+
+    /** Sends clones first ... end - 1 that have a slider. */
+    void sendRange (int first, int end) noexcept
+    {
+        auto* obj = boundObject.load();
+
+        if (obj == nullptr)
+            return;
+
+        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+
+        if (! sl.isLocked())
+            return;
+
+        auto* values = lookupValues.load();
+        const int last = juce::jmin (end, lookupSize.load());
+        const auto input = lastInput.load (std::memory_order_relaxed);
+
+        if (values == nullptr)
+            return;
+
+        for (int i = juce::jmax (0, first); i < last; ++i)
+            this->p.callEachClone (i, (double) std::atomic_ref<float> (values[i]).load (std::memory_order_relaxed) * input);
+    }
+
+    std::atomic<double> lastInput { 0.0 };
+    std::atomic<float*> lookupValues { nullptr };
+    std::atomic<int> lookupSize { 0 };
+    CloneCount numClones { 1 };
+    std::atomic<kobu::ComplexDataUIBase*> boundObject { nullptr };
+};
+
+} // namespace vantra::control
