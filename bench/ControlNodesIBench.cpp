@@ -6,10 +6,8 @@
 //                            "Gain" of a "core.gain" (20 ms smoothing), the block processed;
 //                            beside juce::dsp::Gain (20 ms ramp) set to the same gain per block
 //   trackPitch               one second of a 220 Hz tone at 44.1 kHz tracked in windows of
-//                            4,096 samples (hop 2,048); beside a plain autocorrelation over the
-//                            same windows (lags 20 to 1,000 samples, the strongest lag's pitch
-//                            per window, the median), as no other pitch-detection library is
-//                            installed here
+//                            4,096 samples (hop 2,048); beside libaubio's YIN detector over the
+//                            same windows and hop (the median of its estimates)
 
 #include "BesideCounters.h"
 #include "StereoBenchBlock.h"
@@ -21,6 +19,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <aubio/aubio.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,45 +91,56 @@ static void BM_ConverterDrivingGain_BesideJuceGain (benchmark::State& state)
 BENCHMARK (BM_ConverterDrivingGain_BesideJuceGain)->Name ("ControlNodesI/converter driving core.gain beside juce::dsp::Gain");
 
 //==============================================================================
-/** The pitch of each window by the strongest normalised autocorrelation lag, then the median. */
-static double autocorrelationPitch (const float* x, int numSamples, double rate)
+/** libaubio's YIN pitch detector over the same windows, the median of its estimates. */
+class AubioPitch
 {
-    constexpr int window = 4096, hop = 2048, minLag = 20, maxLag = 1000;
-    std::vector<double> estimates;
+public:
+    static constexpr int window = 4096, hop = 2048;
 
-    for (int start = 0; start + window < numSamples; start += hop)
+    explicit AubioPitch (double rate)
+        : pitch (new_aubio_pitch ("yin", (uint_t) window, (uint_t) hop, (uint_t) rate)),
+          input (new_fvec ((uint_t) hop)),
+          output (new_fvec (1))
     {
-        const float* w = x + start;
-        double bestValue = 0.0;
-        int bestLag = 0;
-
-        for (int lag = minLag; lag <= maxLag; ++lag)
-        {
-            double sum = 0.0;
-
-            for (int i = 0; i + lag < window; ++i)
-                sum += (double) w[i] * (double) w[i + lag];
-
-            sum /= (double) (window - lag);
-
-            if (sum > bestValue)
-            {
-                bestValue = sum;
-                bestLag = lag;
-            }
-        }
-
-        estimates.push_back (bestLag > 0 ? rate / bestLag : 0.0);
+        aubio_pitch_set_unit (pitch, "Hz");
     }
 
-    if (estimates.empty())
-        return 0.0;
+    ~AubioPitch()
+    {
+        del_aubio_pitch (pitch);
+        del_fvec (input);
+        del_fvec (output);
+    }
 
-    std::sort (estimates.begin(), estimates.end());
-    return estimates[estimates.size() / 2];
-}
+    double track (const float* x, int numSamples)
+    {
+        estimates.clear();
 
-static void BM_TrackPitch_BesideAutocorrelation (benchmark::State& state)
+        for (int start = 0; start + hop <= numSamples; start += hop)
+        {
+            std::copy (x + start, x + start + hop, input->data);
+            aubio_pitch_do (pitch, input, output);
+
+            // The first hop only fills the detector's window.
+            if (start >= window - hop)
+                estimates.push_back ((double) output->data[0]);
+        }
+
+        if (estimates.empty())
+            return 0.0;
+
+        std::sort (estimates.begin(), estimates.end());
+        return estimates[estimates.size() / 2];
+    }
+
+private:
+    aubio_pitch_t* pitch;
+    fvec_t* input;
+    fvec_t* output;
+    std::vector<double> estimates;
+};
+
+static void BM_TrackPitch_BesideAubio (benchmark::State& state)
 {
     constexpr double rate = 44100.0;
     std::vector<float> second ((size_t) rate);
@@ -138,13 +148,14 @@ static void BM_TrackPitch_BesideAutocorrelation (benchmark::State& state)
     for (size_t i = 0; i < second.size(); ++i)
         second[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) i / rate);
 
+    AubioPitch aubio (rate);
     kobu::bench::BesideTimer timer;
     double ours = 0.0, theirs = 0.0;
 
     for (auto _ : state)
     {
         timer.time ([&] { ours = kobu::PitchDetector::trackPitch (second.data(), (int) second.size(), rate); },
-                    [&] { theirs = autocorrelationPitch (second.data(), (int) second.size(), rate); });
+                    [&] { theirs = aubio.track (second.data(), (int) second.size()); });
         benchmark::DoNotOptimize (ours);
         benchmark::DoNotOptimize (theirs);
     }
@@ -153,6 +164,6 @@ static void BM_TrackPitch_BesideAutocorrelation (benchmark::State& state)
     state.counters["oursHz"] = ours;
     state.counters["besideHz"] = theirs;
 }
-BENCHMARK (BM_TrackPitch_BesideAutocorrelation)->Name ("ControlNodesI/trackPitch per second of audio beside an autocorrelation");
+BENCHMARK (BM_TrackPitch_BesideAubio)->Name ("ControlNodesI/trackPitch per second of audio beside libaubio");
 
 } // namespace vantra::controlNodesIBench

@@ -25,4 +25,6 @@ endif()
 
 if(KOBU_BUILD_BENCHMARKS)
     find_package(benchmark REQUIRED)
+    # The pitch tracker's benchmark runs beside libaubio's detector.
+    pkg_check_modules(KOBU_AUBIO REQUIRED IMPORTED_TARGET aubio)
 endif()
