@@ -54,8 +54,10 @@ public:
 
     ~clone_pack() override
     {
-        if (auto* obj = boundObject.load())
-            obj->removeEventListener (this);
+        // The wrapper's data holder goes before this node does, and with it the pack it owns:
+        // the counted reference keeps the pack alive until the listener is gone.
+        if (boundReference != nullptr)
+            boundReference->removeEventListener (this);
     }
 
     static juce::String getDescription()            { return "control cloned parameters with a slider pack"; }
@@ -103,8 +105,8 @@ public:
     */
     void setExternalData (const brel::ExternalData& d, int slotIndex) override
     {
-        if (auto* old = boundObject.load())
-            old->removeEventListener (this);
+        if (boundReference != nullptr)
+            boundReference->removeEventListener (this);
 
         data::base::setExternalData (d, slotIndex);
 
@@ -137,6 +139,7 @@ public:
         lookupValues.store (values);
         lookupSize.store (values != nullptr ? count : 0);
         boundObject.store (d.obj);
+        boundReference = d.obj;
 
         sendRange (0, numClones.get());
     }
@@ -197,6 +200,9 @@ private:
     std::atomic<int> lookupSize { 0 };
     CloneCount numClones { 1 };
     std::atomic<kobu::ComplexDataUIBase*> boundObject { nullptr };
+
+    /** The bound pack, counted: set and dropped on the message thread only. */
+    juce::ReferenceCountedObjectPtr<kobu::ComplexDataUIBase> boundReference;
 };
 
 } // namespace vantra::control
