@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodegraph/ObjectWithValueTree.h"
+#include "nodegraph/ParameterSourceObject.h"
 #include "nodegraph/Parameter.h"
 #include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/core/PrepareSpecs.h"
@@ -51,7 +51,7 @@ class DspNetwork;
     or lock.
 */
 class NodeBase : public juce::ReferenceCountedObject,
-                 public ObjectWithValueTree
+                 public ParameterSourceObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
@@ -152,7 +152,7 @@ public:
 
     virtual bool isPolyphonic() const                       { return false; }
 
-    virtual PrepareSpecs getCurrentSpecs() const            { return lastSpecs; }
+    PrepareSpecs getCurrentSpecs() const override           { return lastSpecs; }
     virtual int getNumChannelsToProcess() const             { return lastSpecs.numChannels; }
 
     //==============================================================================
@@ -181,10 +181,10 @@ public:
     /** The current value of a parameter: its dynamic parameter's last value, else its tree's
         "Value"; 0 for an index without one.
     */
-    virtual double getParameterValue (int index) const;
+    double getParameterValue (int index) const override;
 
     /** The range of a parameter's tree; 0 to 1 for an index without one. */
-    virtual ParameterRange getParameterRange (int index) const;
+    ParameterRange getParameterRange (int index) const override;
 
     /** The tree of a parameter (invalid for an index without one). */
     juce::ValueTree getParameterTree (int index) const;

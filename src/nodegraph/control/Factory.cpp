@@ -18,6 +18,7 @@
 #include "nodegraph/control/transport.h"
 #include "nodegraph/control/voice_bang.h"
 #include "nodegraph/control/xfader.h"
+#include "nodegraph/control/xy.h"
 #include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/wrap/data.h"
 #include "nodegraph/interpreted/InterpretedCableNode.h"
@@ -36,13 +37,14 @@ Factory::Factory (DspNetwork* network)
     using FileAnalyser = wrap::data<file_analyser<H, file_analysers::dynamic>, data::dynamic::audiofile>;
 
     // The order of the family's table: the logic nodes, random, input toggle, converter, the
-    // crossfader, the resetter and the smoothed parameters, the MIDI node, the timer, MIDI
-    // CC, voice bang, file analyser, tempo sync, transport, ppq.
+    // crossfader, the XY pad, the resetter and the smoothed parameters, the MIDI node, the
+    // timer, MIDI CC, voice bang, file analyser, tempo sync, transport, ppq.
     registerLogicNodes (*this);
     registerNode ("random", C::createNode<random<H>>);
     registerNode ("input_toggle", C::createNode<input_toggle<1, H>>, C::createNode<input_toggle<256, H>>);
     registerNode ("converter", C::createNode<converter<H, conversion_logic::dynamic>>);
     registerNode ("xfader", C::createNode<xfader<parameter::dynamic_list, faders::dynamic>>);
+    registerNode ("xy", C::createNode<xy<parameter::dynamic_list>>);
     registerSmootherNodes (*this);
     registerNode ("midi", M::createModulationSource<midi<midi_logic::dynamic>, true>);
     registerNode ("timer", M::createModulationSource<timer<1, brel_timer>, true>, M::createModulationSource<timer<256, brel_timer>, true>);

@@ -47,4 +47,13 @@ void ExtraComponentCreatorMap::setCreators (CreatorList newCreators)
     std::swap (installed.list, newCreators);
 }
 
+void ExtraComponentCreatorMap::addCreators (const CreatorList& newCreators)
+{
+    auto& installed = getInstalledCreators();
+    const juce::SpinLock::ScopedLockType sl (installed.lock);
+
+    for (const auto& [path, creator] : newCreators)
+        installed.list[path] = creator;
+}
+
 } // namespace vantra

@@ -10,8 +10,8 @@ namespace vantra
 /** The editors of node types by factory path ("fx.reverb"): a wrapper node whose type brings
     no editor of its own gets the creator listed here for its path, or none.
 
-    The interface side lists its creators once at start-up (setCreators; the engine makes no
-    components). The shared map is built from that list on first use and released with its
+    The interface side lists its creators once at start-up (setCreators, or addCreators per
+    node family; the engine makes no components). The shared map is built from that list on first use and released with its
     last user: hold it through juce::SharedResourcePointer for the look-up.
 
     @code
@@ -36,6 +36,11 @@ public:
 
     /** Replaces the list that maps made from now on take. Any thread. */
     static void setCreators (CreatorList newCreators);
+
+    /** Adds creators to that list (replacing those of the same paths), so that each node
+        family's interface side can list its own. Any thread.
+    */
+    static void addCreators (const CreatorList& newCreators);
 
 private:
     const CreatorList creators;

@@ -1,5 +1,10 @@
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 
+#include "identifiers/StaticTypefaces.h"
+#include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/interpreted/ModulationSourceNode.h"
+#include "nodegraph/ui/NodeComponent.h"
+
 namespace vantra
 {
 
@@ -7,13 +12,74 @@ ModulationSourceBaseComponent::ModulationSourceBaseComponent (kobu::PooledUIUpda
     : kobu::PooledUIUpdater::SimpleTimer (updater, true)
 {
     setColour (iconColourId, juce::Colours::white.withAlpha (0.6f));
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setRepaintsOnMouseActivity (true);
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
     setSize (defaultWidth, defaultHeight);
 }
 
 ModulationSourceBaseComponent::~ModulationSourceBaseComponent()
 {
+    sourceNode = nullptr;
     stop();
+}
+
+NodeBase* ModulationSourceBaseComponent::getSourceNode() const
+{
+    if (auto* n = sourceNode.get())
+        return n;
+
+    auto* nc = NodeComponent::findEnclosing (getParentComponent());
+    auto* node = nc != nullptr ? nc->getNode() : nullptr;
+
+    if (auto* container = dynamic_cast<NodeContainer*> (node))
+    {
+        node = nullptr;
+
+        for (const auto& child : container->getNodeList())
+        {
+            auto* c = child.get();
+
+            if (c != nullptr
+                && c->getValueTree().getProperty ("FactoryPath").toString().contains ("locked_mod")
+                && dynamic_cast<ModulationSourceNode*> (c) != nullptr)
+            {
+                node = c;
+                break;
+            }
+        }
+    }
+
+    sourceNode = node;
+    return node;
+}
+
+juce::var ModulationSourceBaseComponent::getDragDescription() const
+{
+    auto* source = getSourceNode();
+
+    if (source == nullptr)
+        return {};
+
+    auto* d = new juce::DynamicObject();
+    d->setProperty ("ID", source->getId());
+    d->setProperty ("Automated", true);
+    return juce::var (d);
+}
+
+void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+
+    const auto description = getDragDescription();
+
+    if (! description.isVoid())
+        container->startDragging (description, this);
 }
 
 juce::Path ModulationSourceBaseComponent::createDragIcon (juce::Rectangle<float> area)
@@ -43,12 +109,25 @@ juce::Path ModulationSourceBaseComponent::createDragIcon (juce::Rectangle<float>
 void ModulationSourceBaseComponent::paint (juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat().reduced (2.0f);
+    const bool active = isMouseOverOrDragging (true);
+
+    g.setColour (juce::Colours::grey.withAlpha (active ? 0.3f : 0.15f));
+    g.fillRoundedRectangle (area, 3.0f);
 
     g.setColour (findColour (iconColourId).withMultipliedAlpha (0.3f));
     g.drawRoundedRectangle (area, 3.0f, 1.0f);
 
-    g.setColour (findColour (iconColourId));
-    g.fillPath (createDragIcon (area.reduced (3.0f)));
+    auto iconArea = area.reduced (3.0f);
+    const auto iconSize = juce::jmin (iconArea.getWidth(), iconArea.getHeight());
+
+    g.setColour (findColour (iconColourId).withMultipliedAlpha (active ? 1.0f : 0.8f));
+    g.fillPath (createDragIcon (iconArea.removeFromLeft (iconSize)));
+
+    if (iconArea.getWidth() > 20.0f)
+    {
+        g.setFont (kobu::StaticTypefaces::getDefaultFont (juce::jmin (14.0f, iconArea.getHeight())));
+        g.drawText (getText(), iconArea.reduced (4.0f, 0.0f), juce::Justification::centredLeft, true);
+    }
 }
 
 } // namespace vantra

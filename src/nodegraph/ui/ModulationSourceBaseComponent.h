@@ -7,12 +7,20 @@
 namespace vantra
 {
 
-/** The drag handle of a node's modulation output: a strip with the drag-source icon from
-    which a connection to a parameter is started.
+class NodeBase;
 
-    It shows the handle and the dragging-hand cursor; starting a connection by dragging comes
-    with the connection editing of the graph. Its pooled timer runs from construction on and
-    does nothing here; displays built on the handle tick through it.
+/** The drag handle of a node's modulation output: a grey strip with the drag-source icon and
+    the text "Drag to modulation target", brighter while hovered or pressed. Dragging it
+    starts a drag-and-drop of a modulation connection from its source node (the description
+    getDragDescription() gives) in the enclosing drag-and-drop container; the graph's drop
+    targets connect it.
+
+    The source node is the node of the nearest enclosing NodeComponent, remembered once found;
+    for a container, its first child whose "FactoryPath" contains "locked_mod" and that is a
+    modulation source.
+
+    Its pooled timer runs from construction on and does nothing here; displays built on the
+    handle tick through it.
 */
 class ModulationSourceBaseComponent : public juce::Component,
                                       public kobu::PooledUIUpdater::SimpleTimer
@@ -21,19 +29,33 @@ public:
     static constexpr int defaultWidth = 256;
     static constexpr int defaultHeight = 28;
 
-    /** Colour id of the handle's icon (the node colour, set by the hosting editor). */
+    /** Colour id of the handle's icon and text (the node colour, set by the hosting editor). */
     enum ColourIds { iconColourId = 1 };
 
     explicit ModulationSourceBaseComponent (kobu::PooledUIUpdater* updater);
     ~ModulationSourceBaseComponent() override;
 
     void paint (juce::Graphics& g) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
     void timerCallback() override {}
+
+    /** The node whose output this handle drags, or null (see the class comment). */
+    NodeBase* getSourceNode() const;
+
+    /** What a drag of this handle carries: { "ID": source id, "Automated": true }; void
+        without a source node.
+    */
+    virtual juce::var getDragDescription() const;
+
+    /** The text drawn on the strip. */
+    virtual juce::String getText() const                    { return "Drag to modulation target"; }
 
     /** The drag-source icon fitted into the area (centred, square). */
     static juce::Path createDragIcon (juce::Rectangle<float> area);
 
 private:
+    mutable juce::WeakReference<NodeBase> sourceNode;
+
     JUCE_DECLARE_NON_COPYABLE (ModulationSourceBaseComponent)
 };
 

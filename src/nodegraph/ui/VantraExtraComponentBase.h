@@ -6,20 +6,41 @@ namespace vantra
 {
 
 class ObjectWithValueTree;
+class ParameterSourceObject;
 
 /** The base of the extra editors that the graph shows inside a node's box.
 
     The component that hosts an editor calls initialise() once after construction with the
     node, so that the editor can bind itself to the node's tree.
+
+    Editors read their node's parameter values through the nearest enclosing
+    ParameterSourceObject (the node's component in the graph) and draw their node-coloured
+    parts in the colour that component sets under nodeColourId.
 */
 class VantraExtraComponentBase : public juce::Component
 {
 public:
+    /** The colour id under which a node's component gives the node colour to its editors. */
+    static constexpr int nodeColourId = 0x8b3e4b;
+
+    /** What editors draw in when the node has no colour (a fully transparent one). */
+    static constexpr juce::uint32 defaultNodeColour = 0xffaaaaaa;
+
     VantraExtraComponentBase() = default;
     ~VantraExtraComponentBase() override = default;
 
     /** Binds the editor to its node's data; the default binds nothing. */
     virtual void initialise (ObjectWithValueTree* node)     { juce::ignoreUnused (node); }
+
+    /** The first ParameterSourceObject among the parents of the component (not the
+        component itself), or null.
+    */
+    static ParameterSourceObject* findParameterSource (const juce::Component& c);
+
+    /** The colour set under nodeColourId on the component or its nearest parent that has
+        one; defaultNodeColour when none does or the colour is fully transparent.
+    */
+    static juce::Colour getNodeColour (const juce::Component& c);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (VantraExtraComponentBase)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -99,6 +100,38 @@ struct ControlNetwork
 
     NodePropertyRegistry::ScopedReference registry;
     DspNetwork network { juce::ValueTree ("Network"), nullptr };
+};
+
+/** A network restored from saved XML text ("Network" with a root "Node" whose "Nodes" are
+    made, in order, as the network loads them); nodes holds them (a null for a node that
+    could not be made, which the constructor reports as a failure).
+*/
+struct RestoredNetwork
+{
+    RestoredNetwork (const char* xml, bool polyphonic)
+        : tree (juce::ValueTree::fromXml (xml)),
+          network (tree, nullptr, polyphonic)
+    {
+        EXPECT_TRUE (tree.isValid());
+        network.setNumChannels (2);
+
+        for (auto child : tree.getChildWithName ("Node").getChildWithName ("Nodes"))
+        {
+            nodes.push_back (network.createFromValueTree (polyphonic, child));
+            EXPECT_NE (nodes.back(), nullptr) << network.getLastCreationError();
+        }
+    }
+
+    /** True when every node was made. */
+    bool isComplete() const
+    {
+        return ! nodes.empty() && std::find (nodes.begin(), nodes.end(), nullptr) == nodes.end();
+    }
+
+    NodePropertyRegistry::ScopedReference registry;
+    juce::ValueTree tree;
+    DspNetwork network;
+    std::vector<NodeBase*> nodes;
 };
 
 } // namespace vantra::control_tests

@@ -4,6 +4,8 @@
 // crossfader is restored from a saved network: its node tree, with its stored outputs and
 // connections, is read from XML text and the network creates its nodes from it.
 
+#include "ControlNetworkHelpers.h"
+
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "nodegraph/control/brel_timer.h"
@@ -47,21 +49,11 @@ const char* savedNetwork = R"(
 
 TEST (ControlNodeRealtime, ARestoredNetworkSendsWithoutTheHeap)
 {
-    NodePropertyRegistry::ScopedReference registry;
+    control_tests::RestoredNetwork restored (savedNetwork, true);
+    ASSERT_TRUE (restored.isComplete());
 
-    auto tree = juce::ValueTree::fromXml (savedNetwork);
-    ASSERT_TRUE (tree.isValid());
-
-    DspNetwork network (tree, nullptr, true);
-    network.setNumChannels (2);
-
-    std::vector<NodeBase*> nodes;
-
-    for (auto child : tree.getChildWithName ("Node").getChildWithName ("Nodes"))
-    {
-        nodes.push_back (network.createFromValueTree (true, child));
-        ASSERT_NE (nodes.back(), nullptr) << network.getLastCreationError();
-    }
+    auto& network = restored.network;
+    auto& nodes = restored.nodes;
 
     network.prepareToPlay (48000.0, 512);
     ASSERT_EQ (network.getNumPendingCallbacks(), 0) << "the stored connections resolved";

@@ -3,6 +3,7 @@
 
 #include "networks/hosts/FrontendHostFactory.h"
 
+#include "nodegraph/control/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
@@ -38,6 +39,9 @@ void FrontendHostFactory::installEditorCreators()
 
         // The filter graph of the interpreted filter nodes.
         vantra::filters::Factory::installGraphEditor();
+
+        // The editors of the control nodes.
+        vantra::control::Factory::installEditors();
     });
 }
 
