@@ -32,21 +32,9 @@ NodeBase* createDataNode (DspNetwork* network, juce::ValueTree nodeTree)
     if constexpr (isModNode)
         opaque.isNormalised = Normalised;
 
-    opaque.initialise (static_cast<ObjectWithValueTree*> (node.get()));
     node->opaqueDataHolder = std::make_unique<OpaqueNodeDataHolder> (opaque, node.get());
     node->setOpaqueDataEditor (*node, isModNode);
-    node->postInit();
-    node->connectIfRuntimeTarget (*node);
-
-    if constexpr (isModNode)
-        node->initModulationTargets();
-
-    juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
-
-    if (auto creator = editors->getCreator (nodeTree))
-        node->extraComponentFunction = creator;
-
-    return node.release();
+    return Wrapper::finishCreation (std::move (node), nodeTree);
 }
 
 } // namespace vantra

@@ -5,6 +5,7 @@
 
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/filters/Factory.h"
+#include "nodegraph/math/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
@@ -40,8 +41,9 @@ void FrontendHostFactory::installEditorCreators()
         // The filter graph of the interpreted filter nodes.
         vantra::filters::Factory::installGraphEditor();
 
-        // The editors of the control nodes.
+        // The editors of the control nodes and the map display.
         vantra::control::Factory::installEditors();
+        vantra::math::Factory::installEditors();
     });
 }
 
