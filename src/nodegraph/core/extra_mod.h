@@ -118,12 +118,6 @@ public:
             network->getErrorHandler().addError (n, Error (unassignedSlotError, 0, 0), getUnassignedSlotMessage (slot));
     }
 
-    template <typename PD>
-    void process (PD& d) noexcept                   { this->processSignalBlock (d); }
-
-    template <typename FD>
-    void processFrame (FD& frame) noexcept          { this->processFrameSignal (frame); }
-
     template <int P>
     void setParameter (double v) noexcept
     {

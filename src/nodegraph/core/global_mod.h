@@ -58,12 +58,6 @@ public:
 
     static juce::String getDescription()            { return {}; }
 
-    template <typename PD>
-    void process (PD& d) noexcept                   { this->processSignalBlock (d); }
-
-    template <typename FD>
-    void processFrame (FD& frame) noexcept          { this->processFrameSignal (frame); }
-
     void setValue (double v) noexcept               { this->template setSmootherTarget<0> ((float) juce::jlimit (-1.0, 1.0, v)); }
     void setIntensity (double v) noexcept           { this->template setSmootherTarget<1> ((float) juce::jlimit (-1.0, 1.0, v)); }
     void setProcessSignal (double v) noexcept       { this->processSignal = v > 0.5; }

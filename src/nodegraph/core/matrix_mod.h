@@ -47,10 +47,7 @@ public:
 
     ~matrix_mod() override
     {
-        const auto& c = getCurrentConnection();
-
-        if (c.source != nullptr && c.disconnectFunction != nullptr)
-            c.disconnectFunction (c.source, this);
+        disconnectFromSource();
     }
 
     static constexpr bool isPolyphonic()            { return NV > 1; }
@@ -148,19 +145,13 @@ public:
                 applyToSignal (d.channels[0] + start, c, num);
 
             if (start == 0)
-            {
-                outputValue = c[0];
+                output.value = c[0];
 
-                if (getCurrentVoice() == eventVoice)
-                    updateBuffer (c, num);
-            }
-            else if (getCurrentVoice() == eventVoice)
-            {
+            if (getCurrentVoice() == eventVoice)
                 updateBuffer (c, num);
-            }
         }
 
-        changed = true;
+        output.set (output.value);
     }
 
     template <typename FD>
@@ -179,8 +170,7 @@ public:
             applyToSignal (&frame[0], &c, 1);
 
         updateBuffer ((double) c, 1);
-        outputValue = c;
-        changed = true;
+        output.set (c);
     }
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
@@ -190,15 +180,7 @@ public:
         auxPickup.handleKobuEvent (e);
     }
 
-    bool handleModulation (double& value) noexcept
-    {
-        if (! changed)
-            return false;
-
-        changed = false;
-        value = (double) outputValue;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept  { return output.handleModulation (value); }
 
     //==============================================================================
     void setSourceIndex (double v) noexcept         { mainPickup.setIndex (v); }
@@ -236,7 +218,7 @@ public:
     //==============================================================================
     MainPickup& getMainPickup() noexcept            { return mainPickup; }
     AuxPickup& getAuxPickup() noexcept              { return auxPickup; }
-    float getOutputValue() const noexcept           { return outputValue; }
+    float getOutputValue() const noexcept           { return output.value; }
     int getMode() const noexcept                    { return mode; }
 
 private:
@@ -284,8 +266,7 @@ private:
     std::vector<float> mainBuffer, intensityBuffer;
     MainPickup mainPickup;
     AuxPickup auxPickup;
-    bool changed = false;
-    float outputValue = 0.0f;
+    modulation::PendingModulationValue output;
     bool inverted = false;
 };
 

@@ -94,10 +94,7 @@ public:
 
     ~mod_base() override
     {
-        const auto& c = getCurrentConnection();
-
-        if (c.source != nullptr && c.disconnectFunction != nullptr)
-            c.disconnectFunction (c.source, this);
+        disconnectFromSource();
     }
 
     static constexpr bool isPolyphonic()            { return NV > 1; }
@@ -202,19 +199,10 @@ public:
             s.lastValue = s.reading.constant;
         }
 
-        outputValue = s.lastValue;
-        changed = true;
+        output.set (s.lastValue);
     }
 
-    bool handleModulation (double& value) noexcept
-    {
-        if (! changed)
-            return false;
-
-        changed = false;
-        value = (double) outputValue;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept  { return output.handleModulation (value); }
 
     //==============================================================================
     /** A block of n values into the destination, or (null) one value for the block. False
@@ -275,7 +263,7 @@ public:
                     destination[i] = s.first.advance();
             }
 
-            outputValue = destination[0];
+            output.value = destination[0];
         }
         else
         {
@@ -302,11 +290,11 @@ public:
                 v = s.first.advance();
             }
 
-            outputValue = v;
+            output.value = v;
         }
 
-        writeDisplay (outputValue, std::max (2, n / 32));
-        changed = true;
+        output.set (output.value);
+        writeDisplay (output.value, std::max (2, n / 32));
         return true;
     }
 
@@ -318,8 +306,7 @@ public:
 
         auto& s = voices.get();
         value = readFrame (s);
-        outputValue = value;
-        changed = true;
+        output.set (value);
 
         if constexpr (Config::hasDisplay)
         {
@@ -335,13 +322,14 @@ public:
 
     /** The whole-block or one-value form on the first channel, as "ProcessSignal" says. */
     template <typename PD>
-    void processSignalBlock (PD& d) noexcept
+    void process (PD& d) noexcept
     {
         processBlock (processSignal && d.numChannels > 0 ? d.channels[0] : nullptr, d.numSamples);
     }
 
+    /** The frame's value, written into its first sample when "ProcessSignal" is on. */
     template <typename FD>
-    void processFrameSignal (FD& frame) noexcept
+    void processFrame (FD& frame) noexcept
     {
         float v = 0.0f;
 
@@ -356,7 +344,7 @@ public:
     int getRateRelation() const noexcept            { return relation; }
     const SignalSource& getSignalSource() const noexcept { return source; }
     VoiceState& getVoiceState (int voice) noexcept  { return voices[voice]; }
-    float getOutputValue() const noexcept           { return outputValue; }
+    float getOutputValue() const noexcept           { return output.value; }
 
     /** Sets a smoother target of the voices in scope (a ramp of 20 ms once prepared). */
     template <int Which>
@@ -490,8 +478,7 @@ private:
     PolyData<VoiceState, NV> voices;
     int relation = Unknown;
     bool valid = false;
-    bool changed = false;
-    float outputValue = 0.0f;
+    PendingModulationValue output;
     int frameCounter = 0;
 };
 

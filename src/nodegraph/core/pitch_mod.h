@@ -60,12 +60,6 @@ public:
         }
     };
 
-    template <typename PD>
-    void process (PD& d) noexcept                   { this->processSignalBlock (d); }
-
-    template <typename FD>
-    void processFrame (FD& frame) noexcept          { this->processFrameSignal (frame); }
-
     template <int P>
     void setParameter (double v) noexcept
     {

@@ -61,6 +61,26 @@ struct SignalSource
     int count = 0;
 };
 
+/** The modulation output of a pickup: the latest value and whether it waits to be sent. */
+struct PendingModulationValue
+{
+    void set (float newValue) noexcept      { value = newValue; changed = true; }
+
+    /** True once after a new value, with that value. */
+    bool handleModulation (double& v) noexcept
+    {
+        if (! changed)
+            return false;
+
+        changed = false;
+        v = (double) value;
+        return true;
+    }
+
+    float value = 0.0f;
+    bool changed = false;
+};
+
 /** A runtime target that a source feeds with a SignalSource: the source's connect function
     calls onValue() (and calls it again whenever it rebuilds its table); a source that goes may
     hand over an empty table.
@@ -70,6 +90,18 @@ struct signal_target : public kobu::runtime_target::target_base
     using target_base::target_base;
 
     virtual void onValue (const SignalSource& source) = 0;
+
+protected:
+    /** Tells a connected source that the target goes. Called by the destructor of the class
+        that implements onValue(), while the source may still hand it an empty table.
+    */
+    void disconnectFromSource()
+    {
+        const auto& c = getCurrentConnection();
+
+        if (c.source != nullptr && c.disconnectFunction != nullptr)
+            c.disconnectFunction (c.source, this);
+    }
 };
 
 } // namespace vantra::modulation

@@ -2,11 +2,11 @@
 // "math.map" node shows once the interface side has listed its editors.
 
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "nodegraph/ParameterSourceObject.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/map_editor.h"
+#include "TestParameterSource.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,14 @@ namespace vantra::math_tests
 
 namespace mapeditortest
 {
-    struct Source : public juce::Component,
-                    public ParameterSourceObject
+    /** The node's component, with the map's default parameters. */
+    struct Source : public editor_tests::TestParameterSource
     {
-        juce::ValueTree getValueTree() const override               { return {}; }
-        juce::UndoManager* getUndoManager() const override          { return nullptr; }
-        PrepareSpecs getCurrentSpecs() const override               { return {}; }
-        double getParameterValue (int index) const override         { return values[index]; }
-        ParameterRange getParameterRange (int) const override       { return {}; }
-
-        double values[4] { 0.0, 1.0, 0.0, 1.0 };
+        Source()
+        {
+            values[1] = 1.0;
+            values[3] = 1.0;
+        }
     };
 
     /** The lines of a path after its two corner points: pairs of (start, end). */
