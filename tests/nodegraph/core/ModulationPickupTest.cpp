@@ -12,6 +12,7 @@
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "support/MessageLoop.h"
+#include "ui/complexdata/SimpleRingBuffer.h"
 #include "NodeTestBuffer.h"
 #include "PickupTestSource.h"
 
@@ -294,6 +295,22 @@ TEST (PitchPickup, PassesRatiosAndDrawsThemOverAnOctaveEachWay)
     EXPECT_FLOAT_EQ (ratios[1], 1.0f);
     EXPECT_FLOAT_EQ (ratios[2], 0.0f);
     EXPECT_FLOAT_EQ (ratios[3], 1.5f);
+
+    // The display buffer keeps ratios; what is read for drawing is the octave range.
+    kobu::SimpleRingBuffer::Ptr display = new kobu::SimpleRingBuffer();
+    node.setExternalData (brel::ExternalData (display.get()), 0);
+    display->setRingBufferSize (1, 128);
+    node.prepare ({ 48000.0, 64, 2 });
+
+    for (int i = 0; i < 4; ++i)
+        b.processWith (node);
+
+    juce::AudioSampleBuffer drawn (1, 128);
+    display->read (drawn);
+    const int last = display->getWriteIndex() - 1;
+    ASSERT_GE (last, 0);
+    EXPECT_FLOAT_EQ (display->getReadBuffer().getSample (0, last), 1.0f) << "the ring keeps the ratio";
+    EXPECT_FLOAT_EQ (drawn.getSample (0, last), 0.5f) << "a ratio of 1 is drawn in the middle";
 
     TestSource gainChain (5, 90002, 6000.0, 1, 8);
     core::pitch_mod<1> other;
