@@ -651,6 +651,50 @@ ModulatorChain::RuntimeTargetSource::SignalSource ModulatorChain::RuntimeTargetS
     return {};
 }
 
+kobu::runtime_target::connection ModulatorChain::RuntimeTargetSource::createConnection()
+{
+    using namespace kobu::runtime_target;
+
+    connection c;
+    c.source = this;
+
+    c.connectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* self = static_cast<RuntimeTargetSource*> (s);
+        const auto record = self->connect();
+
+        vantra::modulation::SignalSource table;
+        table.sampleRate = record.controlRate;
+        table.count = record.numValuesPerBlock;
+        table.slots[0].readerData = self;
+        table.slots[0].reader = [] (vantra::modulation::SlotValue& r, void* data, const KobuEvent*, bool)
+        {
+            const auto p = static_cast<RuntimeTargetSource*> (data)->pull();
+            r.kind = p.kind;
+            r.data = p.values;
+            r.constant = 0.0f;
+            r.numValues = p.numValues;
+        };
+
+        if (auto* target = dynamic_cast<vantra::modulation::signal_target*> (t))
+            target->onValue (table);
+
+        return true;
+    };
+
+    c.disconnectFunction = [] (source_base* s, target_base* t)
+    {
+        static_cast<RuntimeTargetSource*> (s)->disconnect();
+
+        if (auto* target = dynamic_cast<vantra::modulation::signal_target*> (t))
+            target->onValue ({});
+
+        return true;
+    };
+
+    return c;
+}
+
 ModulatorChain::RuntimeTargetSource::PullRecord ModulatorChain::RuntimeTargetSource::pull()
 {
     PullRecord r;

@@ -4,6 +4,7 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "nodegraph/modulation/SignalSource.h"
 
 #include <bitset>
 #include <functional>
@@ -211,8 +212,15 @@ public:
     };
 
     //==============================================================================
-    /** The record through which node networks read the chain's values. */
-    class RuntimeTargetSource
+    /** The record through which node networks read the chain's values.
+
+        It is the runtime source (kind 5, with the hash of computeTargetHash()) that the
+        modulation nodes of a network follow: createConnection() gives the message whose
+        connect function counts the connection and hands the node a table with the chain's
+        published values in slot 0, at the control rate; its disconnect function hands an
+        empty one.
+    */
+    class RuntimeTargetSource : public kobu::runtime_target::source_base
     {
     public:
         /** What a connected target pulls at each block. */
@@ -252,6 +260,12 @@ public:
 
         /** The record a connected target reads; marks the published values as in use. */
         PullRecord pull();
+
+        int getRuntimeHash() const override             { return computeTargetHash(); }
+        int getType() const override                    { return getTargetKind(); }
+
+        /** The connection message for a network's runtime targets. */
+        kobu::runtime_target::connection createConnection();
 
         int getNumConnections() const noexcept          { return numConnections.load(); }
         int getNumPublishedValues() const noexcept      { return numPublishedValues; }

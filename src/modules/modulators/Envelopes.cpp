@@ -4,6 +4,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/VoiceStartModulators.h"
+#include "nodegraph/core/matrix_mod.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
 #include "ui/complexdata/ValueToTextConverter.h"
 
@@ -323,6 +324,8 @@ MatrixModulator::MatrixModulator (MainController* mc, const juce::String& id, in
 
     addAttribute ("Value", 0.0f, 0.0f);
     addAttribute ("SmoothingTime", 50.0f, 200.0f);
+
+    engine = std::make_unique<vantra::core::matrix_mod<256>>();
 }
 
 MatrixModulator::~MatrixModulator()
@@ -330,6 +333,67 @@ MatrixModulator::~MatrixModulator()
     if (auto* rootChain = dynamic_cast<Chain*> (observedRoot.get()))
         if (auto* h = rootChain->getHandler())
             h->removeListener (this);
+}
+
+void MatrixModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    BuiltInEnvelope::prepareToPlay (sampleRate, samplesPerBlock);
+
+    // The engine runs at the control rate, one value per 8 samples, as the global modulators
+    // it reads; a source at another rate leaves it unprepared and the modulator neutral.
+    try
+    {
+        engine->prepare ({ sampleRate * 0.125, juce::jmax (1, samplesPerBlock / 8), 1, &engineVoice });
+        engine->reset();
+        engineReady = true;
+    }
+    catch (const vantra::Error&)
+    {
+        engineReady = false;
+    }
+}
+
+void MatrixModulator::handleKobuEvent (const KobuEvent& e)
+{
+    BuiltInEnvelope::handleKobuEvent (e);
+
+    if (e.isNoteOn())
+        lastNoteOn = e;
+}
+
+float MatrixModulator::startVoice (int voiceIndex)
+{
+    const auto v = BuiltInEnvelope::startVoice (voiceIndex);
+
+    engineVoice = voiceIndex;
+    auto e = lastNoteOn;
+    engine->handleKobuEvent (e);
+    engineVoice = -1;
+    return v;
+}
+
+void MatrixModulator::calculateBlock (int startIndex, int numValues)
+{
+    auto* values = getComputedValues();
+
+    if (values == nullptr || numValues <= 0)
+        return;
+
+    if (engineReady && engine->isConnected())
+    {
+        engineVoice = getCurrentVoice();
+
+        if (const auto* combined = engine->processModulationBlock (numValues))
+        {
+            juce::FloatVectorOperations::copy (values + startIndex, combined, numValues);
+            engineVoice = -1;
+            return;
+        }
+
+        engineVoice = -1;
+    }
+
+    BuiltInEnvelope::calculateBlock (startIndex, numValues);
 }
 
 float MatrixModulator::getDefaultValue (int index) const

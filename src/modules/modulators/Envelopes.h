@@ -6,6 +6,8 @@
 #include "modules/modulators/SimpleEnvelope.h"
 #include "nodegraph/dsp/AhdsrBase.h"
 
+namespace vantra::core { template <int NV> class matrix_mod; }
+
 namespace kobu
 {
 
@@ -190,6 +192,10 @@ public:
 //==============================================================================
 /** "MatrixModulator": the target side of the modulation matrix, with the ranges in which its
     target is modulated.
+
+    Its engine is the node graph's 256-voice matrix node: prepared at the control rate, told
+    of the voices' note-ons, and asked for each voice's combined values. While no global
+    modulator source has connected to the engine, the modulator computes the neutral value.
 */
 class MatrixModulator : public BuiltInEnvelope,
                         public brel::ExternalDataHolder,
@@ -235,7 +241,20 @@ public:
 
     void processorChanged (EventType, Processor*) override  {}
 
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void handleKobuEvent (const KobuEvent& e) override;
+    float startVoice (int voiceIndex) override;
+    void calculateBlock (int startIndex, int numValues) override;
+
+    /** The matrix engine (the connection's sources, intensities and mode are set on it). */
+    vantra::core::matrix_mod<256>& getEngine() noexcept     { return *engine; }
+
 private:
+    std::unique_ptr<vantra::core::matrix_mod<256>> engine;
+    int engineVoice = -1;
+    KobuEvent lastNoteOn;
+    bool engineReady = false;
+
     TargetData targetData;
     juce::ValueTree valueRange;
     juce::WeakReference<Processor> observedRoot;

@@ -1,9 +1,19 @@
 #include "nodegraph/core/Factory.h"
 
+#include "nodegraph/core/DataNodeCreation.h"
+#include "nodegraph/core/clock_ramp.h"
+#include "nodegraph/core/extra_mod.h"
 #include "nodegraph/core/fix_delay.h"
+#include "nodegraph/core/fm.h"
 #include "nodegraph/core/gain.h"
+#include "nodegraph/core/global_mod.h"
+#include "nodegraph/core/matrix_mod.h"
+#include "nodegraph/core/mono2stereo.h"
 #include "nodegraph/core/oscillator.h"
 #include "nodegraph/core/peak.h"
+#include "nodegraph/core/phasor.h"
+#include "nodegraph/core/pitch_mod.h"
+#include "nodegraph/core/ramp.h"
 #include "nodegraph/core/smoother.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
@@ -11,17 +21,38 @@
 namespace vantra::core
 {
 
+namespace
+{
+using M = InterpretedModNode;
+constexpr auto displayBuffer = brel::ExternalData::DataType::DisplayBuffer;
+
+/** A modulation source with one display buffer. */
+template <typename T, bool Normalised>
+NodeBase* createDisplaySource (DspNetwork* network, juce::ValueTree tree)
+{
+    return createDataNode<T, M, displayBuffer, Normalised> (network, tree);
+}
+} // namespace
+
 Factory::Factory (DspNetwork* network)
     : NodeFactory (network)
 {
-    using M = InterpretedModNode;
-
     registerNode ("fix_delay", InterpretedNode::createNode<fix_delay>);
+    registerNode ("fm", InterpretedNode::createNode<fm>);
     registerNode ("gain", InterpretedNode::createNode<gain<1>>, InterpretedNode::createNode<gain<256>>);
     registerNode ("smoother", InterpretedNode::createNode<smoother<1>>, InterpretedNode::createNode<smoother<256>>);
+    registerNode ("global_mod", createDisplaySource<global_mod<1>, true>, createDisplaySource<global_mod<256>, true>);
+    registerNode ("pitch_mod", createDisplaySource<pitch_mod<1>, false>, createDisplaySource<pitch_mod<256>, false>);
+    registerNode ("extra_mod", createDisplaySource<extra_mod<1>, true>, createDisplaySource<extra_mod<256>, true>);
+    registerNode ("matrix_mod", createDisplaySource<matrix_mod<1>, true>, createDisplaySource<matrix_mod<256>, true>);
     registerNode ("peak", M::createModulationSource<peak, true>);
     registerNode ("peak_unscaled", M::createModulationSource<peak_unscaled, false>);
+    registerNode ("ramp", createDisplaySource<ramp<1>, true>, createDisplaySource<ramp<256>, true>);
+    registerNode ("clock_ramp", createDisplaySource<clock_ramp<1>, true>, createDisplaySource<clock_ramp<256>, true>);
+    registerNode ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
     registerNode ("oscillator", InterpretedNode::createNode<oscillator<1>>, InterpretedNode::createNode<oscillator<256>>);
+    registerNode ("phasor", InterpretedNode::createNode<phasor<1>>, InterpretedNode::createNode<phasor<256>>);
+    registerNode ("phasor_fm", InterpretedNode::createNode<phasor_fm<1>>, InterpretedNode::createNode<phasor_fm<256>>);
 }
 
 juce::Identifier Factory::getId() const

@@ -30,6 +30,7 @@ void OpaqueNode::clearTable() noexcept
     eventFunc = nullptr;
     externalDataFunc = nullptr;
     modFunc = nullptr;
+    runtimeTargetFunc = nullptr;
 }
 
 void OpaqueNode::callDestructor()

@@ -9,6 +9,8 @@
 #include <new>
 #include <type_traits>
 
+namespace kobu::runtime_target { struct target_base; }
+
 namespace vantra
 {
 
@@ -52,6 +54,7 @@ public:
     using EventFunction = void (*) (void*, kobu::KobuEvent*);
     using ExternalDataFunction = void (*) (void*, const void* data, int index);
     using ModulationFunction = int (*) (void*, double*);
+    using RuntimeTargetFunction = kobu::runtime_target::target_base* (*) (void*);
 
     OpaqueNode();
     virtual ~OpaqueNode();
@@ -101,6 +104,14 @@ public:
     void initialise (void* ownerNode);
     void setExternalData (const void* data, int index);
 
+    /** The runtime target of an object that follows a source of the module tree (a
+        modulation pickup), or null. The module hands it its sources' connection messages.
+    */
+    kobu::runtime_target::target_base* getRuntimeTarget() const noexcept
+    {
+        return runtimeTargetFunc != nullptr && object != nullptr ? runtimeTargetFunc (object) : nullptr;
+    }
+
     //==============================================================================
     void* getObjectPtr() const noexcept                 { return object; }
     size_t getObjectSize() const noexcept               { return objectSize; }
@@ -135,6 +146,7 @@ public:
     EventFunction eventFunc = nullptr;
     ExternalDataFunction externalDataFunc = nullptr;
     ModulationFunction modFunc = nullptr;
+    RuntimeTargetFunction runtimeTargetFunc = nullptr;
 
 private:
     void* inlineAddress() const noexcept;

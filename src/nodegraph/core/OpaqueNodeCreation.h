@@ -51,6 +51,11 @@ void OpaqueNode::create()
         modFunc = [] (void*, double*) { return 0; };
 
 
+    if constexpr (requires { obj->getRuntimeTarget(); })
+        runtimeTargetFunc = [] (void* o) -> kobu::runtime_target::target_base* { return static_cast<T*> (o)->getRuntimeTarget(); };
+    else
+        runtimeTargetFunc = nullptr;
+
     isPoly = NodeTraits::isPolyphonic<T>();
     processesEvents = NodeTraits::isProcessingKobuEvent<T>();
     hasTail = NodeTraits::hasTail<T>();

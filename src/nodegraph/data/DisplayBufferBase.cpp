@@ -72,6 +72,20 @@ void display_buffer_base<EnableBuffer>::updateBuffer (double value, int numSampl
         rb->writeConstant (value, numSamples);
 }
 
+template <bool EnableBuffer>
+void display_buffer_base<EnableBuffer>::updateBuffer (const float* values, int numSamples) noexcept
+{
+    auto* rb = ringBuffer.get();
+
+    if (rb == nullptr || values == nullptr)
+        return;
+
+    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (rb->getDataLock());
+
+    if (rb->isActive() || rb->getCurrentWriter() == this)
+        rb->write (&values, 1, numSamples);
+}
+
 template class display_buffer_base<true>;
 template class display_buffer_base<false>;
 

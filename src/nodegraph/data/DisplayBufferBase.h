@@ -41,6 +41,9 @@ public:
     /** Writes the value numSamples times. Audio thread: never waits, never allocates. */
     void updateBuffer (double value, int numSamples) noexcept KOBU_NONBLOCKING;
 
+    /** Writes a block of values as one channel, under the same rules as updateBuffer(). */
+    void updateBuffer (const float* values, int numSamples) noexcept KOBU_NONBLOCKING;
+
     kobu::SimpleRingBuffer* getRingBuffer() const noexcept     { return ringBuffer.get(); }
     const PrepareSpecs& getPreparedSpecs() const noexcept      { return preparedSpecs; }
 

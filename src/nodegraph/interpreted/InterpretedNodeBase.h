@@ -48,7 +48,7 @@ public:
     /** Ends the creation of a node whose object is in its opaque node: initialises the object
         against the node, creates the parameters, joins the module's runtime targets when the
         node property registry lists the type as one, and takes the editor that the shared
-        editor map lists for the node's path (none when it lists none).
+        editor map lists for the node's path (keeping the one it has when the map lists none).
     */
     template <typename NodeType>
     static NodeBase* finishCreation (std::unique_ptr<NodeType> node, const juce::ValueTree& nodeTree)
@@ -60,8 +60,11 @@ public:
         if constexpr (std::is_base_of_v<ModulationSourceNode, NodeType>)
             node->initModulationTargets();
 
+        // An editor the map lists replaces the one a creator gave the node (its data's).
         juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
-        node->extraComponentFunction = editors->getCreator (nodeTree);
+
+        if (auto creator = editors->getCreator (nodeTree))
+            node->extraComponentFunction = creator;
 
         return node.release();
     }

@@ -1,7 +1,10 @@
 #include "nodegraph/math/Factory.h"
 
+#include "nodegraph/core/DataNodeCreation.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/math/OperatorForms.h"
+#include "nodegraph/math/complex_data_lut.h"
+#include "nodegraph/math/map.h"
 
 #include <algorithm>
 
@@ -16,6 +19,11 @@ Factory::Factory (DspNetwork* network)
         auto& list = NumVoices > 1 ? polyNodes : monoNodes;
         list.add ({ InterpretedNode::createNode<OpNode<Op, NumVoices>>, Op::id });
     });
+
+    using DataType = brel::ExternalData::DataType;
+    monoNodes.add ({ InterpretedNode::createNode<map>, "map" });
+    monoNodes.add ({ createDataNode<table, InterpretedNode, DataType::Table>, "table" });
+    monoNodes.add ({ createDataNode<pack, InterpretedNode, DataType::SliderPack>, "pack" });
 
     for (auto* list : { &monoNodes, &polyNodes })
     {

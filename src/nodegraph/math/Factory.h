@@ -6,7 +6,11 @@ namespace vantra::math
 {
 
 /** The "math" node family: the per-sample operator nodes, each in its one-voice form and, for
-    the operations that keep a Value per voice, its 256-voice form.
+    the operations that keep a Value per voice, its 256-voice form; the range-mapping node and
+    the table and slider-pack look-ups.
+
+    The interface side lists the family's editors (the map display) with the shared editor map
+    once (installEditors, defined with the editors); the product's editor calls it at start-up.
 
     Each list is sorted by id in natural order, case-insensitive ("mod_inv" before "mod2sig").
 */
@@ -16,6 +20,8 @@ public:
     explicit Factory (DspNetwork* network);
 
     juce::Identifier getId() const override;
+
+    static void installEditors();
 };
 
 } // namespace vantra::math

@@ -71,6 +71,11 @@ public:
     */
     double getPositionInQuarters (int sampleOffset) const   { return positionFunction != nullptr ? positionFunction (sampleOffset) : 0.0; }
 
+    bool hasPositionFunction() const noexcept               { return positionFunction != nullptr; }
+
+    /** The position of the last transport change or resync, in quarter notes. */
+    double getLastPpqPosition() const noexcept              { return position; }
+
     /** Measures the position on the controller's musical clock (getQuarterNotesFromClock());
         null measures nothing.
     */

@@ -31,6 +31,18 @@ TEST (CoreFactory, NetworksGetTheFormOfTheirVoiceCount)
         { "core.oscillator", true, true, "A tone generator with multiple waveforms" },
         { "core.peak", true, false, "create a modulation signal from the (absolute) input magnitude" },
         { "core.peak_unscaled", false, false, "create a raw modulation signal from the input" },
+        { "core.fm", false, true, "A FM oscillator that uses the signal input as FM source" },
+        { "core.fm", true, true, "A FM oscillator that uses the signal input as FM source" },
+        { "core.mono2stereo", true, false, "converts a mono signal to a stereo signal (`L->L+R`)" },
+        { "core.ramp", true, true, "Creates a ramp signal that can be used as modulation source" },
+        { "core.ramp", false, false, "Creates a ramp signal that can be used as modulation source" },
+        { "core.clock_ramp", true, true, "Creates a ramp signal that is synced to the KOBU clock" },
+        { "core.phasor", true, true, "A oscillator that creates a naive ramp from 0...1" },
+        { "core.phasor_fm", false, false, "A ramp oscillator with FM modulation from the input signal" },
+        { "core.global_mod", true, true, "" },
+        { "core.pitch_mod", false, false, "Picks up the pitch modulation signal from the parent sound generator" },
+        { "core.extra_mod", true, true, "" },
+        { "core.matrix_mod", true, true, "A modulator that connects to global modulators with the feature set of the modulation matrix" },
     };
 
     for (const auto& c : cases)
@@ -62,6 +74,33 @@ TEST (CoreFactory, PeakFollowersScaleTheirOutputOrSendItAsItIs)
     // The oscillator asks for events; the smoother reacts to note-ons without asking.
     EXPECT_TRUE (network.createFromValueTree (false, coreNodeTree ("core.oscillator"))->isProcessingKobuEvent());
     EXPECT_FALSE (network.createFromValueTree (false, coreNodeTree ("core.smoother"))->isProcessingKobuEvent());
+}
+
+TEST (CoreFactory, ModulationSourcesScaleTheirOutputAsTheirKindSays)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network"), nullptr);
+
+    const struct { const char* path; bool normalised; } cases[] = {
+        { "core.global_mod", true }, { "core.pitch_mod", false }, { "core.extra_mod", true },
+        { "core.matrix_mod", true }, { "core.ramp", true }, { "core.clock_ramp", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (false, coreNodeTree (c.path)));
+        ASSERT_NE (node, nullptr) << c.path;
+        EXPECT_EQ (node->isNormalisedModulation(), c.normalised) << c.path;
+        EXPECT_NE (node->opaqueDataHolder, nullptr) << c.path << " has its display buffer";
+    }
+
+    for (auto* id : { "global_mod", "pitch_mod", "extra_mod", "matrix_mod" })
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty (id, "IsFixRuntimeTarget")) << id;
+
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("pitch_mod", "UseUnnormalisedModulation"));
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("extra_mod", "NeedsModConfig"));
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("ramp", "UseRingBuffer"));
+    EXPECT_FALSE (NodePropertyRegistry::hasProperty ("ramp", "IsProcessingKobuEvent"));
 }
 
 TEST (CoreFactory, ANewNetworkKnowsTheCoreAndMathFamilies)

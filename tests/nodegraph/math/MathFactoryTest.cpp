@@ -27,9 +27,9 @@ TEST (MathFactory, ListsAreInNaturalOrderWithTheUnderscoreBeforeDigits)
     EXPECT_EQ (f.getNetwork(), nullptr);
 
     EXPECT_EQ (idsOf (f.getMonoNodes()),
-               juce::StringArray ({ "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "mod_inv",
-                                    "mod2sig", "mul", "pi", "pow", "rect", "sig2mod", "sin", "sqrt", "square", "sub",
-                                    "tanh" }));
+               juce::StringArray ({ "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "map",
+                                    "mod_inv", "mod2sig", "mul", "pack", "pi", "pow", "rect", "sig2mod", "sin", "sqrt",
+                                    "square", "sub", "table", "tanh" }));
 
     EXPECT_EQ (idsOf (f.getPolyNodes()),
                juce::StringArray ({ "add", "clip", "div", "fmod", "intensity", "mul", "pow", "sqrt", "square", "sub", "tanh" }));

@@ -10,6 +10,7 @@
 #include "nodegraph/ui/ParameterWatcherBase.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
 #include "nodegraph/ui/simple_visualiser.h"
+#include "TestParameterSource.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,7 @@ namespace vantra
 
 namespace editorbasestest
 {
-    /** A parameter source with settable values, as the node's component is one. */
-    struct Source : public juce::Component,
-                    public ParameterSourceObject
-    {
-        juce::ValueTree getValueTree() const override               { return {}; }
-        juce::UndoManager* getUndoManager() const override          { return nullptr; }
-        PrepareSpecs getCurrentSpecs() const override               { return {}; }
-        double getParameterValue (int index) const override         { return values[index]; }
-        ParameterRange getParameterRange (int) const override       { return {}; }
-
-        double values[4] {};
-    };
+    using Source = editor_tests::TestParameterSource;
 
     struct Watcher : public VantraExtraComponent<mothernode>,
                      public ParameterWatcherBase

@@ -6,6 +6,7 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/math/Factory.h"
 #include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
@@ -44,8 +45,9 @@ void FrontendHostFactory::installEditorCreators()
         // The toolbars of the clone, variable fixed-block and oversampling containers.
         vantra::ContainerToolbars::registerCreators();
 
-        // The editors of the control nodes.
+        // The editors of the control nodes and the map display.
         vantra::control::Factory::installEditors();
+        vantra::math::Factory::installEditors();
     });
 }
 

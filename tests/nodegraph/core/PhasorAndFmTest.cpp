@@ -1,0 +1,261 @@
+// The phasors (ramp values, ratio limits, gate, note-ons, the FM input), the FM oscillator
+// (frequency, depth, gate, voices, settings made before prepare) and the mono-to-stereo node.
+
+#include "core/events/KobuEvent.h"
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/core/fm.h"
+#include "nodegraph/core/mono2stereo.h"
+#include "nodegraph/core/phasor.h"
+#include "NodeTestBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vantra::node_tests
+{
+
+template <typename T>
+void prepareGenerator (T& node, double rate = 44100.0, int* voice = nullptr)
+{
+    node.prepare ({ rate, 512, 2, voice });
+    node.reset();
+}
+
+TEST (Phasor, RampsFromZeroAtItsFrequencyOverTheFirstChannel)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    core::phasor<1> p;
+    prepareGenerator (p);
+
+    NodeTestBuffer b (2, 400, 0.75f);
+    b.processWith (p);
+
+    EXPECT_EQ (b[0][0], 0.0f);
+    EXPECT_EQ (b[0][1], (float) (220.0 / 44100.0));
+    EXPECT_LT (b[0][201], b[0][200]) << "one cycle lasts about 200.45 samples";
+    EXPECT_EQ (b[1], std::vector<float> (400, 0.75f)) << "the second channel passes";
+
+    p.setPhase (0.5);
+    p.reset();
+    b.processWith (p);
+    EXPECT_EQ (b[0][0], 0.5f);
+}
+
+TEST (Phasor, RatioIsHeldWithinItsLimits)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    core::phasor<1> p;
+    prepareGenerator (p);
+
+    const struct { double sent, used; } cases[] = { { 2.0, 2.0 }, { 0.0, 0.001 }, { 1000.0, 100.0 } };
+
+    for (const auto& c : cases)
+    {
+        p.setFreqRatio (c.sent);
+        EXPECT_DOUBLE_EQ (p.getState (0).ratio, c.used) << c.sent;
+    }
+}
+
+TEST (Phasor, GateStopsBlocksButNotFrames)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    core::phasor<1> p;
+    prepareGenerator (p);
+
+    NodeTestBuffer b (1, 32, 0.3f);
+    b.processWith (p);
+    p.setGate (0.0);
+
+    NodeTestBuffer passed (1, 32, 0.3f);
+    passed.processWith (p);
+    EXPECT_EQ (passed[0], std::vector<float> (32, 0.3f));
+
+    span<2> frame { 0.3f, 0.3f };
+    p.processFrame (frame);
+    EXPECT_NE (frame[0], 0.3f) << "frames go on with the gate off";
+    EXPECT_EQ (frame[1], 0.3f);
+
+    p.setGate (1.0);
+    b.processWith (p);
+    EXPECT_EQ (b[0][0], 0.0f) << "On again restarts at 0";
+}
+
+TEST (Phasor, NoteOnsSetTheFrequencyWithoutResettingThePhase)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    const struct { uint8_t note; int coarse; double frequency; } cases[] = { { 69, 0, 440.0 }, { 81, 0, 880.0 }, { 69, 12, 880.0 } };
+
+    for (const auto& c : cases)
+    {
+        core::phasor<1> p;
+        prepareGenerator (p);
+        NodeTestBuffer b (1, 16);
+        b.processWith (p);
+        const auto phase = p.getState (0).phase;
+
+        kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, c.note, 100);
+        on.setCoarseDetune (c.coarse);
+        p.handleKobuEvent (on);
+
+        EXPECT_NEAR (p.getFrequency(), c.frequency, 1.0e-9);
+        EXPECT_NEAR (p.getState (0).increment, c.frequency / 44100.0, 1.0e-12);
+        EXPECT_EQ (p.getState (0).phase, phase);
+    }
+}
+
+TEST (Phasor, FmInputScalesTheSlope)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    const struct { float input; double slopeFactor; } cases[] = { { 0.0f, 1.0 }, { 1.0f, 2.0 }, { -1.0f, 0.0 } };
+
+    for (const auto& c : cases)
+    {
+        core::phasor<1> plain;
+        core::phasor_fm<1> modulated;
+        prepareGenerator (plain);
+        prepareGenerator (modulated);
+
+        NodeTestBuffer a (1, 100), b (1, 100, c.input);
+        a.processWith (plain);
+        b.processWith (modulated);
+
+        EXPECT_NEAR (modulated.getState (0).phase, plain.getState (0).phase * c.slopeFactor, 1.0e-9) << c.input;
+
+        if (c.input == 0.0f)
+        {
+            EXPECT_EQ (a[0], b[0]) << "an input of 0 is the plain phasor";
+        }
+    }
+}
+
+//==============================================================================
+TEST (Fm, IsASineOnTheFirstChannelWhoseInputRaisesTheFrequency)
+{
+    core::fm f;
+    f.setFrequency (20.0);
+    prepareGenerator (f);
+    f.setFrequency (20.0);
+
+    EXPECT_NEAR (f.getState (0).increment, 20.0 / 44100.0 * 2048.0, 1.0e-12);
+
+    NodeTestBuffer b (2, 2205, 0.0f);
+    b[1].assign (2205, 0.4f);
+    b.processWith (f);
+    EXPECT_NEAR (b[0][551], 1.0f, 1.0e-3f) << "a quarter of a 20 Hz cycle";
+    EXPECT_EQ (b[1], std::vector<float> (2205, 0.4f));
+
+    // "Modulator" 1 with an input of 1: 0.05 × the rate more.
+    core::fm g;
+    prepareGenerator (g);
+    g.setFrequency (20.0);
+    g.setModulator (1.0);
+    NodeTestBuffer ones (1, 44100, 1.0f);
+    ones.processWith (g);
+
+    const auto cycles = g.getState (0).phase / 2048.0;
+    EXPECT_NEAR (cycles, 20.0 + 2205.0, 1.0e-6) << "Hz over one second";
+}
+
+TEST (Fm, MultiplierGateAndNotes)
+{
+    core::fm f;
+    prepareGenerator (f);
+    f.setFrequency (100.0);
+    f.setFreqMultiplier (3.0);
+
+    NodeTestBuffer b (1, 441);
+    b.processWith (f);
+    EXPECT_NEAR (f.getState (0).phase / 2048.0, 3.0, 1.0e-9) << "300 Hz over 441 samples: 3 cycles";
+
+    f.setGate (0.0);
+    EXPECT_EQ (f.getState (0).phase, 0.0);
+    NodeTestBuffer passed (1, 16, 0.25f);
+    passed.processWith (f);
+    EXPECT_EQ (passed[0], std::vector<float> (16, 0.25f));
+
+    f.setGate (1.0);
+    f.setFreqMultiplier (2.0);
+    kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 69, 100);
+    f.handleKobuEvent (on);
+    EXPECT_NEAR (f.getState (0).increment * f.getState (0).ratio / 2048.0 * 44100.0, 880.0, 1.0e-9);
+}
+
+TEST (Fm, VoicesTakeTheirOwnNotesAndSharedDepths)
+{
+    core::fm f;
+    int voice = -1;
+    prepareGenerator (f, 44100.0, &voice);
+
+    voice = 5;
+    kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 69, 100);
+    f.handleKobuEvent (on);
+    EXPECT_NEAR (f.getState (5).increment, 440.0 / 44100.0 * 2048.0, 1.0e-9);
+    EXPECT_NE (f.getState (4).increment, f.getState (5).increment);
+
+    voice = -1;
+    f.setModulator (0.5);
+
+    for (const int v : { 0, 100, 255 })
+        EXPECT_DOUBLE_EQ (f.getDepthOf (v), 51.2);
+}
+
+TEST (Fm, SettingsMadeBeforePrepareWaitForTheRate)
+{
+    // Before prepare the rate is 0: the frequency waits instead of turning into an infinite
+    // increment.
+    core::fm f;
+    f.setFrequency (440.0);
+    kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 81, 100);
+    f.handleKobuEvent (on);
+
+    EXPECT_EQ (f.getState (0).increment, 0.0);
+
+    NodeTestBuffer early (1, 64, 0.5f);
+    early.processWith (f);
+
+    for (auto s : early[0])
+        ASSERT_TRUE (std::isfinite (s));
+
+    prepareGenerator (f, 48000.0);
+    EXPECT_NEAR (f.getState (0).increment, 880.0 / 48000.0 * 2048.0, 1.0e-9) << "the last frequency, at the new rate";
+
+    NodeTestBuffer b (1, 4096);
+    b.processWith (f);
+
+    for (auto s : b[0])
+        ASSERT_TRUE (std::isfinite (s));
+}
+
+//==============================================================================
+TEST (MonoToStereo, CopiesTheFirstChannelOntoTheSecondOnly)
+{
+    core::mono2stereo m;
+
+    NodeTestBuffer four (4, 8);
+
+    for (int c = 0; c < 4; ++c)
+        four[c].assign (8, (float) (c + 1));
+
+    four.processWith (m);
+    EXPECT_EQ (four[0], std::vector<float> (8, 1.0f));
+    EXPECT_EQ (four[1], std::vector<float> (8, 1.0f));
+    EXPECT_EQ (four[2], std::vector<float> (8, 3.0f));
+    EXPECT_EQ (four[3], std::vector<float> (8, 4.0f));
+
+    NodeTestBuffer one (1, 8, 0.5f);
+    one.processWith (m);
+    EXPECT_EQ (one[0], std::vector<float> (8, 0.5f));
+
+    span<2> frame { 0.2f, 0.9f };
+    m.processFrame (frame);
+    EXPECT_EQ (frame[1], 0.2f);
+
+    span<1> mono { 0.2f };
+    m.processFrame (mono);
+    EXPECT_EQ (mono[0], 0.2f);
+}
+
+} // namespace vantra::node_tests
