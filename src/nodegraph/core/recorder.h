@@ -101,6 +101,9 @@ public:
     int getWritePosition() const noexcept           { return writePosition.load(); }
     bool hasUpdater() const noexcept                { return updater != nullptr; }
 
+    /** The lock of the record buffer (the audio thread reads, the timer replaces). */
+    kobu::ReadWriteSpinLock& getBufferLock() noexcept   { return bufferLock; }
+
     /** The record buffer; read it on the interface thread only. */
     const juce::AudioSampleBuffer& getRecordBuffer() const noexcept     { return recordBuffer; }
 
