@@ -1,6 +1,7 @@
 #include "nodegraph/math/Factory.h"
 
 #include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/math/NeuralNode.h"
 #include "nodegraph/math/OperatorForms.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ Factory::Factory (DspNetwork* network)
         auto& list = NumVoices > 1 ? polyNodes : monoNodes;
         list.add ({ InterpretedNode::createNode<OpNode<Op, NumVoices>>, Op::id });
     });
+
+    registerNode ("neural", NeuralNode<1>::createNode, NeuralNode<256>::createNode);
 
     for (auto* list : { &monoNodes, &polyNodes })
     {
