@@ -99,7 +99,7 @@ public:
     {
         kobu::ReadWriteSpinLock::ScopedTryReadLock sl (copyLock);
 
-        if (! sl.isLocked() || ! isRunning (lastSpecs.numChannels) || d.numChannels <= 0)
+        if (! sl.isLocked() || d.numChannels <= 0 || ! isRunning (d.numChannels))
             return;
 
         const auto v = getCurrentVoice();
