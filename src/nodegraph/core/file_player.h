@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace vantra::core
@@ -74,6 +75,7 @@ public:
     void setExternalData (const brel::ExternalData& d, int slotIndex) override
     {
         data::base::setExternalData (d, slotIndex);
+        dataObject.store (d.obj);
 
         if (specs.numChannels > 0 && specs.sampleRate > 0.0 && specs.blockSize > 0)
         {
@@ -108,7 +110,7 @@ public:
         if (d.numChannels != 1 && d.numChannels != 2)
             return;
 
-        data::ScopedDataReadLock sl (externalData);
+        data::ScopedDataReadLock sl (dataObject.load());
 
         if (! sl.isLocked())
             return;
@@ -168,7 +170,7 @@ public:
     template <typename FD>
     void processFrame (FD& frame) noexcept
     {
-        data::ScopedDataReadLock sl (externalData);
+        data::ScopedDataReadLock sl (dataObject.load());
 
         if (! sl.isLocked())
             return;
@@ -329,6 +331,8 @@ private:
     int mode = 0;
     PolyData<PlaybackState, NV> states;
     PrepareSpecs specs;
+    /** The slot's data object, for finding its lock before anything else is read. */
+    std::atomic<kobu::ComplexDataUIBase*> dataObject { nullptr };
 };
 
 } // namespace vantra::core

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace vantra::core
@@ -108,6 +109,7 @@ public:
     void setExternalData (const brel::ExternalData& d, int slotIndex) override
     {
         data::base::setExternalData (d, slotIndex);
+        dataObject.store (d.obj);
 
         if (d.sampleRate != 0.0)
             sourceSampleRate = d.sampleRate;
@@ -187,12 +189,12 @@ public:
     template <typename PD>
     void process (PD& d) noexcept
     {
-        if (d.numChannels != 2 || ! hasSource())
+        if (d.numChannels != 2)
             return;
 
-        data::ScopedDataReadLock sl (externalData);
+        data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked())
+        if (! sl.isLocked() || ! hasSource())
             return;
 
         for (int i = 0; i < d.numSamples; ++i)
@@ -210,12 +212,9 @@ public:
     {
         if constexpr (std::tuple_size_v<FD> == 2)
         {
-            if (! hasSource())
-                return;
+            data::ScopedDataReadLock sl (dataObject.load());
 
-            data::ScopedDataReadLock sl (externalData);
-
-            if (! sl.isLocked())
+            if (! sl.isLocked() || ! hasSource())
                 return;
 
             std::array<float, 2> f { frame[0], frame[1] };
@@ -425,6 +424,8 @@ private:
     int numSustainedNoteOffs = 0;
     int notePick = 0;
     juce::Random random { juce::Random::getSystemRandom().nextInt64() };
+    /** The slot's data object, for finding its lock before anything else is read. */
+    std::atomic<kobu::ComplexDataUIBase*> dataObject { nullptr };
 };
 
 } // namespace vantra::core

@@ -306,6 +306,7 @@ public:
             b->setExcludedProviderIds ({ "SampleMap", "SFZ" });
 
         data::base::setExternalData (d, slotIndex);
+        dataObject.store (d.obj);
         audioData = d;
         left = {};
         right = {};
@@ -357,7 +358,7 @@ public:
         if (d.numChannels != 2)
             return;
 
-        data::ScopedDataReadLock sl (audioData);
+        data::ScopedDataReadLock sl (dataObject.load());
 
         if (! sl.isLocked() || left.isEmpty())
             return;
@@ -670,6 +671,8 @@ private:
     std::atomic<bool> gate { true };
     std::atomic<bool> primePending { false };
     tempo_syncer syncer;
+    /** The slot's data object, for finding its lock before anything else is read. */
+    std::atomic<kobu::ComplexDataUIBase*> dataObject { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (stretch_player)
 };

@@ -8,6 +8,7 @@
 #include "ui/complexdata/ExternalData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vantra::core
@@ -48,6 +49,7 @@ public:
     void setExternalData (const brel::ExternalData& d, int slotIndex) override
     {
         data::base::setExternalData (d, slotIndex);
+        dataObject.store (d.obj);
 
         using T = brel::ExternalData::DataType;
         tableValues = nullptr;
@@ -94,7 +96,7 @@ public:
     template <typename PD>
     void process (PD& d) noexcept
     {
-        data::ScopedDataReadLock sl (externalData);
+        data::ScopedDataReadLock sl (dataObject.load());
 
         if (! sl.isLocked() || tableSize == 0)
             return;
@@ -118,7 +120,7 @@ public:
     template <typename FD>
     void processFrame (FD& frame) noexcept
     {
-        data::ScopedDataReadLock sl (externalData);
+        data::ScopedDataReadLock sl (dataObject.load());
 
         if (! sl.isLocked() || tableSize == 0)
             return;
@@ -157,6 +159,8 @@ private:
     float modulationValue = 0.0f;
     const float* tableValues = nullptr;
     int tableSize = 0;
+    /** The slot's data object, for finding its lock before anything else is read. */
+    std::atomic<kobu::ComplexDataUIBase*> dataObject { nullptr };
 };
 
 } // namespace vantra::core

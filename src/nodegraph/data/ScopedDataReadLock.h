@@ -13,8 +13,12 @@ namespace vantra::data
 class ScopedDataReadLock
 {
 public:
-    explicit ScopedDataReadLock (const brel::ExternalData& d) noexcept
-        : lock (d.obj != nullptr ? &d.obj->getDataLock() : nullptr),
+    /** The lock of a data object (none for null). Nodes whose data changes while they run keep
+        the object in an atomic of their own and pass it here, so that finding the lock reads
+        nothing that the holder writes.
+    */
+    explicit ScopedDataReadLock (kobu::ComplexDataUIBase* object) noexcept
+        : lock (object != nullptr ? &object->getDataLock() : nullptr),
           state (lock != nullptr ? lock->tryEnterRead() : kobu::ReadWriteSpinLock::ReadState::passedDisabled)
     {}
 
