@@ -293,9 +293,12 @@ public:
         syncer.registerAt (specs.tempoSyncer);
     }
 
-    void reset()
+    /** Never waits: a stretcher that another thread holds is being reconfigured, which resets
+        it anyway.
+    */
+    void reset() noexcept
     {
-        stretcher.reset();
+        stretcher.tryReset();
         position = 0.0;
         remainder = 0.0;
     }

@@ -7,7 +7,7 @@
 #include "NodeTestBuffer.h"
 #include "SampleNodeTestData.h"
 
-#include "../network/NetworkModelHelpers.h"
+#include "../math/NeuralTestModels.h"
 
 #include "core/events/KobuEvent.h"
 #include "frontend/controller/MainController.h"
@@ -184,24 +184,6 @@ TEST (SampleNodeRealtime, InterpretedAndCompiledFormsGiveTheSameSamplesWithoutTh
 
 namespace
 {
-    /** A model with state: adds the samples it has seen since its last reset, scaled. */
-    struct CountingModel : public kobu::NeuralNetwork::ModelBase
-    {
-        void reset() noexcept override                                  { count = 0.0f; }
-        void process (const float* in, float* out) noexcept override    { count += 0.001f; *out = *in + count; }
-        int getNumInputs() const noexcept override                      { return 1; }
-        int getNumOutputs() const noexcept override                     { return 1; }
-        ModelBase* clone() const override                               { return new CountingModel(); }
-
-        float count = 0.0f;
-    };
-
-    struct ControllerHolder : public modeltest::TestHolder
-    {
-        kobu::MainController* getMainController() const override        { return &mc; }
-        mutable kobu::MainController mc;
-    };
-
     const char* neuralNetworkXml = R"(
 <Network ID="n">
   <Node ID="n" FactoryPath="container.chain">
@@ -220,9 +202,9 @@ namespace
 TEST (SampleNodeRealtime, TheNeuralNodeInANetworkAndCompiledGiveTheSameSamplesWithoutTheHeap)
 {
     NodePropertyRegistry::ScopedReference registry;
-    ControllerHolder holder;
+    node_tests::ControllerHolder holder;
     auto* networks = kobu::NeuralNetwork::Holder::getOrCreate (&holder.mc);
-    networks->getFactory().registerModel ("amp", [] { return new CountingModel(); });
+    networks->getFactory().registerModel ("amp", [] { return new node_tests::CountingModel (0.001f); });
     auto shared = networks->getOrCreateNeuralNetwork ("amp");
 
     for (const double rate : rates)

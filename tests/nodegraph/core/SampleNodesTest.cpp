@@ -496,6 +496,25 @@ TEST (StretchPlayer, ClockSyncTakesTheSourceTempoAndCapsTheRatio)
     EXPECT_NEAR (player.getTempoSyncer().getRecord (0).sourceTempo, 180.0, 1.0e-9);
 }
 
+namespace
+{
+    /** A stretch player over a ramp file, prepared, with clock sync off. */
+    struct Stretch
+    {
+        Stretch (int length, double fileRate, double rate, int blockSize)
+            : file (length, fileRate, 2)
+        {
+            player.setExternalData (file.data(), 0);
+            player.prepare ({ rate, blockSize, 2 });
+            player.setParameter<4> (0.0);
+        }
+
+        NodePropertyRegistry::ScopedReference registry;
+        RampFile file;
+        core::stretch_player<1> player;
+    };
+} // namespace
+
 TEST (StretchPlayer, StretchedBlocksAreFilledExactly)
 {
     NodePropertyRegistry::ScopedReference registry;
@@ -507,11 +526,8 @@ TEST (StretchPlayer, StretchedBlocksAreFilledExactly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.fileRate) + " -> " + juce::String (c.rate));
-        RampFile file (20000, c.fileRate, 2);
-        core::stretch_player<1> player;
-        player.setExternalData (file.data(), 0);
-        player.prepare ({ c.rate, c.block, 2 });
-        player.setParameter<4> (0.0);
+        Stretch s (20000, c.fileRate, c.rate, c.block);
+        auto& player = s.player;
 
         // One sample more than the block holds a mark that must stay.
         constexpr float mark = 1000.0f;
@@ -537,12 +553,8 @@ TEST (StretchPlayer, StretchedBlocksAreFilledExactly)
 
 TEST (StretchPlayer, PitchIsHandedToTheAudioThread)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    RampFile file (20000, 44100.0, 2);
-    core::stretch_player<1> player;
-    player.setExternalData (file.data(), 0);
-    player.prepare ({ 44100.0, 64, 2 });
-    player.setParameter<4> (0.0);
+    Stretch s (20000, 44100.0, 44100.0, 64);
+    auto& player = s.player;
 
     player.setParameter<2> (20.0);
     EXPECT_EQ (player.getAppliedPitch(), 0.0) << "nothing reaches the engine off the audio thread";
@@ -558,13 +570,10 @@ TEST (StretchPlayer, PitchIsHandedToTheAudioThread)
 
 TEST (StretchPlayer, UnstretchedPlaybackAdvancesByTheRateRatio)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    RampFile file (1000, 44100.0, 2);
-    core::stretch_player<1> player;
-    player.setExternalData (file.data(), 0);
-    player.prepare ({ 48000.0, 64, 2 });
+    Stretch s (1000, 44100.0, 48000.0, 64);
+    auto& player = s.player;
+    auto& file = s.file;
     player.setParameter<3> (0.0);
-    player.setParameter<4> (0.0);
 
     NodeTestBuffer b (2, 64);
     b.processWith (player);

@@ -1,10 +1,9 @@
 // The neural node: its networks in the main controller, one model instance per channel and
 // voice, the "Model" and "HpfFreq" properties, and the copy that a prepare swaps in.
 
+#include "NeuralTestModels.h"
 #include "../core/NodeTestBuffer.h"
-#include "../network/NetworkModelHelpers.h"
 
-#include "frontend/controller/MainController.h"
 #include "neural/EmptyModel.h"
 #include "nodegraph/math/NeuralNode.h"
 
@@ -17,18 +16,6 @@ namespace vantra::node_tests
 
 namespace
 {
-    /** A model with state: adds the number of samples it has seen since its last reset. */
-    struct CountingModel : public kobu::NeuralNetwork::ModelBase
-    {
-        void reset() noexcept override                          { count = 0.0f; }
-        void process (const float* in, float* out) noexcept override { count += 1.0f; *out = *in + count; }
-        int getNumInputs() const noexcept override              { return 1; }
-        int getNumOutputs() const noexcept override             { return 1; }
-        ModelBase* clone() const override                       { return new CountingModel(); }
-
-        float count = 0.0f;
-    };
-
     /** A network whose model is the counting one. */
     kobu::NeuralNetwork::Ptr countingNetwork (const juce::Identifier& id)
     {
@@ -43,13 +30,6 @@ namespace
         obj.wantedHash = n.getRuntimeHash();
         obj.connect (&n, nullptr);
     }
-
-    /** A network holder inside a main controller. */
-    struct ControllerHolder : public modeltest::TestHolder
-    {
-        kobu::MainController* getMainController() const override    { return &mc; }
-        mutable kobu::MainController mc;
-    };
 
     const char* neuralNetworkXml = R"(
 <Network ID="n">
