@@ -49,7 +49,7 @@ struct BenchFile
         d.dataType = brel::ExternalData::DataType::AudioFile;
         d.numSamples = length;
         d.numChannels = 2;
-        d.data = buffer.getArrayOfWritePointers();
+        d.data = const_cast<float**> (buffer.getArrayOfWritePointers());
         d.sampleRate = sampleRate;
         return d;
     }

@@ -49,17 +49,18 @@ Factory::Factory (DspNetwork* network)
 {
     using M = InterpretedModNode;
 
+    // In the order of the family's table (the ids other issues add go between).
     registerNode ("fix_delay", InterpretedNode::createNode<fix_delay>);
+    registerNode ("table", createTableNode);
+    registerNode ("file_player", createFileNode<file_player<1>>, createFileNode<file_player<256>>);
+    registerNode ("stretch_player", createFileNode<stretch_player<1>>, createFileNode<stretch_player<1>>);
+    registerNode ("recorder", createFileNode<recorder>);
     registerNode ("gain", InterpretedNode::createNode<gain<1>>, InterpretedNode::createNode<gain<256>>);
     registerNode ("smoother", InterpretedNode::createNode<smoother<1>>, InterpretedNode::createNode<smoother<256>>);
     registerNode ("peak", M::createModulationSource<peak, true>);
     registerNode ("peak_unscaled", M::createModulationSource<peak_unscaled, false>);
     registerNode ("oscillator", InterpretedNode::createNode<oscillator<1>>, InterpretedNode::createNode<oscillator<256>>);
     registerNode ("granulator", createFileNode<granulator>);
-    registerNode ("file_player", createFileNode<file_player<1>>, createFileNode<file_player<256>>);
-    registerNode ("stretch_player", createFileNode<stretch_player<1>>, createFileNode<stretch_player<1>>);
-    registerNode ("recorder", createFileNode<recorder>);
-    registerNode ("table", createTableNode);
 }
 
 juce::Identifier Factory::getId() const
