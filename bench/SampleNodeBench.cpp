@@ -51,11 +51,15 @@ struct BenchFile
         d.numChannels = 2;
         d.data = const_cast<float**> (buffer.getArrayOfWritePointers());
         d.sampleRate = sampleRate;
+        d.obj = lockOwner.get();
         return d;
     }
 
     static constexpr int length = 1 << 18;
     juce::AudioBuffer<float> buffer;
+
+    // Lends its data lock (and its empty ranges) to the block, as a slot's buffer does.
+    kobu::MultiChannelAudioBuffer::Ptr lockOwner { new kobu::MultiChannelAudioBuffer() };
 };
 
 //==============================================================================
@@ -176,6 +180,9 @@ void runVoiceForms (benchmark::State& state, Setup&& setup)
     kobu::bench::runBlocksBeside<Block> (state,
         [&] (Block& b) { auto d = b.data(); many->process (d); },
         [&] (Block& b) { auto d = b.data(); one->process (d); });
+
+    if constexpr (requires { one->getPlaybackState (0); })
+        state.counters["playing"] = one->getPlaybackState (0).increment != 0.0 && many->getPlaybackState (3).increment != 0.0;
 }
 
 static void BM_FilePlayer_256VoicesBesideOneVoice (benchmark::State& state)
