@@ -112,7 +112,7 @@ public:
 
         data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked())
+        if (! sl.isLocked() || ! externalData.isCurrent())
             return;
 
         const auto& s = getEventSample();
@@ -172,7 +172,7 @@ public:
     {
         data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked())
+        if (! sl.isLocked() || ! externalData.isCurrent())
             return;
 
         const auto& s = getEventSample();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/ScopedDataReadLock.h"
@@ -194,7 +195,7 @@ public:
 
         data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked() || ! hasSource())
+        if (! sl.isLocked() || ! externalData.isCurrent() || ! hasSource())
             return;
 
         for (int i = 0; i < d.numSamples; ++i)
@@ -214,7 +215,7 @@ public:
         {
             data::ScopedDataReadLock sl (dataObject.load());
 
-            if (! sl.isLocked() || ! hasSource())
+            if (! sl.isLocked() || ! externalData.isCurrent() || ! hasSource())
                 return;
 
             std::array<float, 2> f { frame[0], frame[1] };

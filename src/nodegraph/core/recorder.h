@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"

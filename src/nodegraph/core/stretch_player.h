@@ -363,7 +363,7 @@ public:
 
         data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked() || left.isEmpty())
+        if (! sl.isLocked() || ! audioData.isCurrent() || left.isEmpty())
             return;
 
         applyPendingPitch();

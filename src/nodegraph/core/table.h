@@ -98,7 +98,7 @@ public:
     {
         data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked() || tableSize == 0)
+        if (! sl.isLocked() || ! externalData.isCurrent() || tableSize == 0)
             return;
 
         float last = 0.0f;
@@ -122,7 +122,7 @@ public:
     {
         data::ScopedDataReadLock sl (dataObject.load());
 
-        if (! sl.isLocked() || tableSize == 0)
+        if (! sl.isLocked() || ! externalData.isCurrent() || tableSize == 0)
             return;
 
         for (auto& x : frame)

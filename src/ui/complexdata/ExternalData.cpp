@@ -122,6 +122,41 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
     }
 }
 
+bool ExternalData::isCurrent() const noexcept
+{
+    if (obj == nullptr)
+        return true;
+
+    switch (dataType)
+    {
+        case DataType::Table:
+        {
+            auto* t = static_cast<const kobu::Table*> (obj);
+            return data == t->getReadPointer() && numSamples == t->getTableSize();
+        }
+        case DataType::SliderPack:
+        {
+            return data == static_cast<const kobu::SliderPackData*> (obj)->getValuePointer();
+        }
+        case DataType::AudioFile:
+        {
+            auto* a = static_cast<const kobu::MultiChannelAudioBuffer*> (obj);
+
+            if (isXYZ)
+                return a->getCurrentXYZProvider() != nullptr && data == &a->getXYZItems() && numSamples == a->getXYZItems().size();
+
+            const auto& b = a->getBuffer();
+            return a->getCurrentXYZProvider() == nullptr && numSamples == b.getNumSamples() && numChannels == b.getNumChannels()
+                && (numChannels == 0 || data == b.getArrayOfReadPointers());
+        }
+        case DataType::FilterCoefficients:
+        case DataType::DisplayBuffer:
+        case DataType::numDataTypes:
+        default:
+            return true;
+    }
+}
+
 bool ExternalData::getEventSample (EventSample& s, double noteNumber, int velocity) const noexcept
 {
     s.clearChannels();
@@ -134,7 +169,7 @@ bool ExternalData::getEventSample (EventSample& s, double noteNumber, int veloci
 
     ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
 
-    if (! sl.isLocked())
+    if (! sl.isLocked() || ! isCurrent())
         return false;
 
     if (isXYZ)

@@ -74,6 +74,14 @@ struct ExternalData
         return dataType != DataType::numDataTypes && numSamples > 0 && numChannels > 0 && data != nullptr;
     }
 
+    /** True while the block still describes its object's storage (its data pointer, size and
+        channel count are the object's own). Between a load that replaces an object's storage
+        and the holder's next block the old block points at freed memory: readers check this
+        under the object's data lock and read nothing until it is true again. A block without
+        an object is current.
+    */
+    bool isCurrent() const noexcept;
+
     //==============================================================================
     /** Finds the sample data that a note plays from this slot (an audio file), for a note
         number (the event's note plus its transpose amount) and a velocity.

@@ -53,9 +53,26 @@ namespace
         std::thread thread;
     };
 
-    /** A multi-sample block over a list of entries (the buffer only lends its lock). */
+    /** A multi-sample set loaded into a buffer through a provider of its own ("{XYZ::Test}"). */
     struct MultiSampleSet
     {
+        struct Provider : public Buffer::XYZProviderBase
+        {
+            explicit Provider (const Buffer::XYZItemList& itemsToGive)
+                : XYZProviderBase (new Buffer::XYZPool()), items (itemsToGive) {}
+
+            juce::Identifier getId() const override                 { return "Test"; }
+            Buffer::DataProvider* getDataProvider() override        { return nullptr; }
+
+            bool parse (const juce::String&, Buffer::XYZItemList& list) override
+            {
+                list = items;
+                return true;
+            }
+
+            Buffer::XYZItemList items;
+        };
+
         void add (juce::Range<int> velocities, juce::Range<int> keys, double root, int group, int length)
         {
             Buffer::SampleReference::Ptr s (new Buffer::SampleReference());
@@ -68,19 +85,22 @@ namespace
 
         brel::ExternalData data()
         {
-            brel::ExternalData d;
-            d.dataType = brel::ExternalData::DataType::AudioFile;
-            d.obj = lockOwner.get();
-            d.isXYZ = true;
-            d.data = &items;
-            d.numSamples = items.size();
-            d.numChannels = 2;
-            d.sampleRate = 44100.0;
-            return d;
+            if (! loaded)
+            {
+                auto list = items;
+                registry->registerXYZProvider ("Test", [list] { return new Provider (list); });
+                buffer->setMultiSampleRegistry (registry.get());
+                loaded = buffer->fromBase64String ("{XYZ::Test}set");
+                EXPECT_TRUE (loaded);
+            }
+
+            return brel::ExternalData (buffer.get());
         }
 
         Buffer::XYZItemList items;
-        Buffer::Ptr lockOwner { new Buffer() };
+        Buffer::MultiSampleRegistry::Ptr registry { new Buffer::MultiSampleRegistry() };
+        Buffer::Ptr buffer { new Buffer() };
+        bool loaded = false;
     };
 
     kobu::KobuEvent noteOn (int note, int velocity = 100, uint16_t id = 1)
@@ -667,7 +687,6 @@ TEST (Recorder, LengthsAreTruncatedAndStoppingRewinds)
 //==============================================================================
 TEST (TableNode, ShapesTheMagnitudeThroughTheTable)
 {
-    kobu::SampleLookupTable owner;
     std::vector<float> ones (512, 1.0f), ramp (100);
 
     for (size_t i = 0; i < ramp.size(); ++i)
@@ -677,7 +696,6 @@ TEST (TableNode, ShapesTheMagnitudeThroughTheTable)
     {
         brel::ExternalData d;
         d.dataType = type;
-        d.obj = &owner;
         d.data = values.data();
         d.numSamples = (int) values.size();
         d.numChannels = 1;
@@ -708,6 +726,11 @@ TEST (TableNode, ShapesTheMagnitudeThroughTheTable)
     EXPECT_NEAR (t.shape (0.5f), 0.5f * 0.5f, 0.01f);
     EXPECT_FLOAT_EQ (t.shape (2.0f), 2.0f);
 
+    // The node's own table starts as the diagonal: T(x) = x.
+    kobu::SampleLookupTable::Ptr diagonal (new kobu::SampleLookupTable());
+    t.setExternalData (brel::ExternalData (diagonal.get()), 0);
+    EXPECT_NEAR (t.shape (-0.5f), 0.25f, 0.01f);
+
     t.reset();
     double value = 1.0;
     EXPECT_TRUE (t.handleModulation (value));
@@ -718,6 +741,44 @@ TEST (TableNode, ShapesTheMagnitudeThroughTheTable)
     t.processFrame (frame);
     EXPECT_TRUE (t.handleModulation (value));
     EXPECT_FLOAT_EQ ((float) value, frame[0]);
+}
+
+} // namespace vantra::node_tests
+
+namespace vantra::node_tests
+{
+
+TEST (EventSampleLookup, AReplacedFileIsNotReadUntilItsHolderHandsItOver)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    RampFile file (1000, 44100.0, 2);
+    const auto stale = file.data();
+
+    core::file_player<1> player;
+    player.setExternalData (stale, 0);
+    player.prepare ({ 44100.0, 64, 2 });
+
+    Granulator x;
+    auto on = noteOn (64);
+    x.g.handleKobuEvent (on);
+    x.run (1765);
+    ASSERT_GT (x.g.getNumActiveGrains(), 0);
+
+    // The storage changes; the holder's new block comes later (at its next tick).
+    file.buffer->fromBase64String ("500:44100:2");
+    x.file.buffer->fromBase64String ("500:44100:2");
+    EXPECT_FALSE (stale.isCurrent());
+
+    brel::EventSample s;
+    EXPECT_FALSE (stale.getEventSample (s, 60.0, 100));
+
+    NodeTestBuffer a (2, 64, 0.25f), b (2, 64, 0.25f);
+    EXPECT_EQ (a.processWith (player)[0][63], 0.25f);
+    EXPECT_EQ (b.processWith (x.g)[1][63], 0.25f);
+
+    player.setExternalData (file.data(), 0);
+    EXPECT_TRUE (file.data().isCurrent());
+    EXPECT_NE (a.processWith (player)[0][63], 0.25f);
 }
 
 } // namespace vantra::node_tests
