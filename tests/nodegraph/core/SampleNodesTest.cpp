@@ -196,13 +196,28 @@ TEST (EventSampleLookup, AWriterOnAnotherThreadMakesItFailWithoutWaiting)
 }
 
 //==============================================================================
+namespace
+{
+    /** A one-voice file player over a ramp file, prepared. */
+    struct Player
+    {
+        Player (int length, int numChannels, double rate)
+            : file (length, 44100.0, numChannels)
+        {
+            player.setExternalData (file.data(), 0);
+            player.prepare ({ rate, 256, numChannels });
+        }
+
+        NodePropertyRegistry::ScopedReference registry;
+        RampFile file;
+        core::file_player<1> player;
+    };
+} // namespace
+
 TEST (FilePlayer, StaticModeAddsTheFileAndLoopsIt)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    RampFile file (100, 44100.0, 1);
-    core::file_player<1> player;
-    player.setExternalData (file.data(), 0);
-    player.prepare ({ 44100.0, 256, 1 });
+    Player p (100, 1, 44100.0);
+    auto& player = p.player;
 
     NodeTestBuffer b (1, 250, 0.5f);
     b.processWith (player);
@@ -213,11 +228,8 @@ TEST (FilePlayer, StaticModeAddsTheFileAndLoopsIt)
 
 TEST (FilePlayer, AFileAtAnotherRateAdvancesByTheRatioOfTheRates)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    RampFile file (1000, 44100.0, 2);
-    core::file_player<1> player;
-    player.setExternalData (file.data(), 0);
-    player.prepare ({ 48000.0, 256, 2 });
+    Player p (1000, 2, 48000.0);
+    auto& player = p.player;
 
     EXPECT_DOUBLE_EQ (player.getRateRatio(), 0.91875);
 
@@ -231,11 +243,8 @@ TEST (FilePlayer, AFileAtAnotherRateAdvancesByTheRatioOfTheRates)
 
 TEST (FilePlayer, SignalInReadsTheFileAtTheInputPosition)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    RampFile file (1000, 44100.0, 2);
-    core::file_player<1> player;
-    player.setExternalData (file.data(), 0);
-    player.prepare ({ 44100.0, 256, 2 });
+    Player p (1000, 2, 44100.0);
+    auto& player = p.player;
     player.setParameter<0> (1.0);
 
     const struct { float input; float left; } cases[] = {
