@@ -30,6 +30,15 @@ int NoteEvent::getNumber (const kobu::KobuEvent& e) noexcept               { ret
 int NoteEvent::getValue (const kobu::KobuEvent& e) noexcept                { return e.getValue(); }
 int NoteEvent::getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept { return e.getTransposedNoteNumber(); }
 
+bool NoteEvent::isNoteOff (const kobu::KobuEvent& e) noexcept        { return e.isNoteOff(); }
+bool NoteEvent::isController (const kobu::KobuEvent& e) noexcept     { return e.isController(); }
+bool NoteEvent::isAllNotesOff (const kobu::KobuEvent& e) noexcept    { return e.isAllNotesOff(); }
+int NoteEvent::getVelocity (const kobu::KobuEvent& e) noexcept       { return e.getVelocity(); }
+int NoteEvent::getControllerNumber (const kobu::KobuEvent& e) noexcept { return e.getControllerNumber(); }
+int NoteEvent::getControllerValue (const kobu::KobuEvent& e) noexcept { return e.getControllerValue(); }
+int NoteEvent::getEventId (const kobu::KobuEvent& e) noexcept        { return (int) e.getEventId(); }
+bool NoteEvent::equals (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept { return a == b; }
+
 double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept
 {
     const auto note = (double) (e.getNoteNumber() + e.getTransposeAmount());
@@ -67,6 +76,16 @@ static_assert (sizeof (kobu::KobuEvent) <= sizeof (NoteEvent::Storage) && aligno
 kobu::KobuEvent& NoteEvent::copyInto (const kobu::KobuEvent& e, Storage& storage) noexcept
 {
     return *new (storage.bytes) kobu::KobuEvent (e);
+}
+
+void NoteEvent::clear (Storage& storage) noexcept
+{
+    new (storage.bytes) kobu::KobuEvent();
+}
+
+const kobu::KobuEvent& NoteEvent::get (const Storage& storage) noexcept
+{
+    return *std::launder (reinterpret_cast<const kobu::KobuEvent*> (storage.bytes));
 }
 
 } // namespace vantra
