@@ -5,6 +5,7 @@
 #include "nodegraph/control/PendingValue.h"
 #include "nodegraph/control/pimpl/templated_mode.h"
 #include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/mothernode.h"
 
 namespace vantra::control
