@@ -17,6 +17,9 @@ struct NoteEvent
 {
     static bool isNoteOn (const kobu::KobuEvent& e) noexcept;
 
+    /** The id the engine gave the note (0 for events without one). */
+    static unsigned short getEventId (const kobu::KobuEvent& e) noexcept;
+
     /** The frequency of a note-on: 440 × 2^((note + transpose − 69) / 12), times
         2^((coarse + fine / 100) / 12) when the event is detuned.
     */
