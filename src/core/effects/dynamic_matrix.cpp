@@ -103,7 +103,7 @@ juce::ValueTree dynamic_matrix::decodeEmbeddedData (const juce::String& text)
         return {};
 
     juce::MemoryInputStream compressedIn (compressed, false);
-    juce::GZIPDecompressorInputStream unzipper (&compressedIn, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    juce::GZIPDecompressorInputStream unzipper (&compressedIn, false, juce::GZIPDecompressorInputStream::zlibFormat);
 
     juce::MemoryBlock inflated;
     char chunk[4096];
