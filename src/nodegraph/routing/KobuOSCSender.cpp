@@ -2,6 +2,7 @@
 
 #include "nodegraph/routing/CableRange.h"
 
+#include <cmath>
 #include <vector>
 
 namespace vantra::routing
@@ -64,6 +65,31 @@ bool KobuOSCSender::send (const juce::OSCMessage& message)
 {
     const juce::ScopedLock sl (sendLock);
     return connected && sender.send (message);
+}
+
+juce::Result KobuOSCSender::addOSCArgument (juce::OSCMessage& message, const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        if (! std::isfinite ((double) value))
+            return juce::Result::fail ("OSC values must be finite numbers");
+
+        message.addFloat32 ((float) (double) value);
+    }
+    else if (value.isInt() || value.isInt64() || value.isBool())
+    {
+        message.addInt32 ((juce::int32) (int) value);
+    }
+    else if (value.isString())
+    {
+        message.addString (value.toString());
+    }
+    else
+    {
+        return juce::Result::fail ("illegal var type for OSC data");
+    }
+
+    return juce::Result::ok();
 }
 
 void KobuOSCSender::sendPendingValues()

@@ -77,6 +77,12 @@ public:
     /** Sends a message at once (not from the audio thread); false when it was not sent. */
     bool send (const juce::OSCMessage& message);
 
+    /** Adds a script value as an argument: a number as float32 (refused when it is not
+        finite), an integer or a bool as int32, a text as string; anything else is refused
+        with "illegal var type for OSC data".
+    */
+    static juce::Result addOSCArgument (juce::OSCMessage& message, const juce::var& value);
+
     /** Sends the pending target values (the sending thread does this by itself). */
     void sendPendingValues();
 
