@@ -48,6 +48,9 @@ public:
     /** Handles one message as one that came over the socket would be handled. */
     void handleMessage (const juce::OSCMessage& message);
 
+    /** Handles the messages of a bundle and of the bundles inside it (16 levels at most). */
+    void handleBundle (const juce::OSCBundle& bundle, int depth = 0);
+
 private:
     struct InternalListener : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
     {
@@ -56,8 +59,6 @@ private:
         void oscBundleReceived (const juce::OSCBundle& bundle) override;
         KobuOSCReceiver& parent;
     };
-
-    void handleBundle (const juce::OSCBundle& bundle, int depth);
 
     GlobalRoutingManager& manager;
     const juce::String domain;

@@ -121,7 +121,7 @@ struct MatrixNetwork
 
     routing::dynamic_matrix& matrix()
     {
-        return *static_cast<routing::dynamic_matrix*> (dynamic_cast<WrapperNode*> (node)->getObjectPtr());
+        return *static_cast<routing::dynamic_matrix*> (static_cast<WrapperNode*> (node)->getObjectPtr());
     }
 
     NodePropertyRegistry::ScopedReference registry;

@@ -9,6 +9,7 @@
 #include "core/effects/dynamic_matrix.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/event_data.h"
 #include "support/AllocationCounter.h"
 
