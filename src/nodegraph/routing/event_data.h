@@ -30,8 +30,9 @@ struct ProcessingCheck
 /** What the event data nodes share: the binding to the instance's event table, the check of
     their place in the network, and the slot index parameter.
 */
-struct event_data_base
+class event_data_base
 {
+public:
     /** The slot index of a parameter value: truncated, its low 8 bits as unsigned, at most 16. */
     static juce::uint8 toSlotIndex (double v) noexcept
     {
@@ -53,6 +54,24 @@ struct event_data_base
     static EventDataStorage* bindStorage (const PrepareSpecs& specs);
 
     static NodeBase* toNode (void* ownerNode);
+
+    void initialise (void* ownerNode)                       { wrappingNode = toNode (ownerNode); }
+    void reset() noexcept                                   {}
+
+    template <typename PD> void process (PD&) noexcept      {}
+    template <typename FD> void processFrame (FD&) noexcept {}
+
+protected:
+    /** Checks the node's place and binds the event table (see above). */
+    void prepareStorage (const PrepareSpecs& specs)
+    {
+        checkMidiContext (wrappingNode);
+        storage = bindStorage (specs);
+    }
+
+    EventDataStorage* storage = nullptr;
+    juce::uint8 slotIndex = 0;
+    NodeBase* wrappingNode = nullptr;
 };
 
 //==============================================================================
@@ -76,19 +95,11 @@ public:
         double value = 0.0;
     };
 
-    void initialise (void* ownerNode)                       { wrappingNode = toNode (ownerNode); }
-
     void prepare (const PrepareSpecs& specs)
     {
-        checkMidiContext (wrappingNode);
-        storage = bindStorage (specs);
+        prepareStorage (specs);
         entries.prepare (specs);
     }
-
-    void reset() noexcept                                   {}
-
-    template <typename PD> void process (PD&) noexcept      {}
-    template <typename FD> void processFrame (FD&) noexcept {}
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
@@ -130,10 +141,7 @@ public:
     juce::uint8 getSlotIndex() const noexcept               { return slotIndex; }
 
 private:
-    EventDataStorage* storage = nullptr;
     PolyData<VoiceEntry, NV> entries;
-    juce::uint8 slotIndex = 0;
-    NodeBase* wrappingNode = nullptr;
 };
 
 //==============================================================================
@@ -151,19 +159,11 @@ public:
     static constexpr bool isPolyphonic()                    { return NV > 1; }
     static juce::String getDescription()                    { return "reads data that was written to the event ID storage of the global routing manager"; }
 
-    void initialise (void* ownerNode)                       { wrappingNode = toNode (ownerNode); }
-
     void prepare (const PrepareSpecs& specs)
     {
-        checkMidiContext (wrappingNode);
-        storage = bindStorage (specs);
+        prepareStorage (specs);
         eventIds.prepare (specs);
     }
-
-    void reset() noexcept                                   {}
-
-    template <typename PD> void process (PD&) noexcept      {}
-    template <typename FD> void processFrame (FD&) noexcept {}
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
@@ -239,12 +239,9 @@ private:
         float value = 0.0f;
     };
 
-    EventDataStorage* storage = nullptr;
     bool isStatic = false;
     PolyData<juce::uint16, NV> eventIds;
     StaticValue staticValue;
-    juce::uint8 slotIndex = 0;
-    NodeBase* wrappingNode = nullptr;
 };
 
 } // namespace vantra::routing

@@ -10,6 +10,7 @@
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
+#include "nodegraph/routing/KobuOSCSender.h"
 #include "nodegraph/routing/event_data.h"
 #include "support/AllocationCounter.h"
 
@@ -193,6 +194,37 @@ TEST (RoutingFamilyRealtime, CompiledMatrixAndEventDataObjectsOverTheTableOfSpec
             }
         }
     }
+}
+
+} // namespace vantra::routing_tests::family_realtime
+
+namespace vantra::routing_tests::family_realtime
+{
+
+TEST (RoutingFamilyRealtime, CableValuesForOSCAreQueuedWithoutTheHeap)
+{
+    // The sender's socket is only opened towards the loopback address; nothing needs to
+    // listen there.
+    routing::GlobalRoutingManager manager;
+    routing::KobuOSCSender sender ("/kobu_osc_receiver", "127.0.0.1", 9);
+    auto* cable = dynamic_cast<routing::GlobalRoutingManager::Cable*> (manager.getSlotBase ("/value", routing::GlobalRoutingManager::SlotType::Cable).get());
+    cable->addOwnedTarget (sender.createTarget ("/value", {}));
+
+    kobu::test::ScopedAllocationCounter allocations;
+
+    {
+        kobu::ScopedRealtimeContext realtime;
+
+        for (int i = 0; i < 100; ++i)
+            cable->sendValue (nullptr, (double) i / 100.0);
+    }
+
+    if (kobu::test::ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+
+    EXPECT_DOUBLE_EQ (cable->getValue(), 0.99);
 }
 
 } // namespace vantra::routing_tests::family_realtime
