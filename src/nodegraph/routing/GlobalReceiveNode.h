@@ -86,13 +86,8 @@ public:
         if (! sl.isLocked() || currentSlot == nullptr || isBypassed())
             return;
 
-        const auto& s = currentSlot->getSpecs();
-
-        if (s.blockSize < lastSpecs.blockSize || s.numChannels != lastSpecs.numChannels || ! (s.sampleRate == lastSpecs.sampleRate))
-            return;
-
         auto& o = offset.get();
-        o = currentSlot->mixInto (data, o, gain.get());
+        o = currentSlot->mixInto (data, o, gain.get(), lastSpecs);
     }
 
     void handleKobuEvent (kobu::KobuEvent& e) override

@@ -236,12 +236,16 @@ NodeBase* GlobalRoutingManager::Signal::getSendNode() const
     return sendNode.get();
 }
 
-int GlobalRoutingManager::Signal::mixInto (ProcessData& d, int offset, float gain) noexcept
+int GlobalRoutingManager::Signal::mixInto (ProcessData& d, int offset, float gain, const PrepareSpecs& receiverSpecs) noexcept
 {
     kobu::ReadWriteSpinLock::ScopedTryReadLock sl (lock);
 
     if (! sl.isLocked() || ! isValidSpecs (specs) || specs.blockSize <= 1)
         return 0;
+
+    if (specs.blockSize < receiverSpecs.blockSize || specs.numChannels != receiverSpecs.numChannels
+        || ! (specs.sampleRate == receiverSpecs.sampleRate))
+        return offset;
 
     const int slotSize = specs.blockSize;
     const int numSamples = juce::jlimit (0, slotSize, d.numSamples);

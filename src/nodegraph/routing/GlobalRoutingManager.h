@@ -243,11 +243,12 @@ public:
 
         /** Adds the slot's signal, times the gain, to the block, reading from the offset
             (wrapped into the slot's block), and returns where the next block starts. Reads
-            nothing (and answers 0) while another thread changes the slot or its specs are
-            not valid; channels that the slot does not carry are skipped. The offset is 0 when
-            the block is as long as the slot's.
+            nothing (and answers 0) while another thread changes the slot, while its specs are
+            not valid or do not fit the receiver's (the slot's block at least as long, the same
+            channels and rate); channels that the slot does not carry are skipped. The offset
+            is 0 when the block is as long as the slot's.
         */
-        int mixInto (ProcessData& d, int offset, float gain) noexcept;
+        int mixInto (ProcessData& d, int offset, float gain, const PrepareSpecs& receiverSpecs) noexcept;
 
         /** Copies the block, times the gain, into the slot and keeps each channel's peak;
             channels the slot does not carry are skipped.

@@ -22,12 +22,12 @@ KobuOSCReceiver::KobuOSCReceiver (GlobalRoutingManager& m, const juce::String& d
     const auto address = sourceURL.isNotEmpty() ? sourceURL : juce::String ("127.0.0.1");
 
     if (juce::isPositiveAndBelow (port, 65536) && socket.bindToPort (port, address))
-        connected = receiver.connectToSocket (socket);
+        connected.store (receiver.connectToSocket (socket));
 }
 
 KobuOSCReceiver::~KobuOSCReceiver()
 {
-    connected = false;
+    connected.store (false);
     receiver.disconnect();
     receiver.removeListener (&listener);
     socket.shutdown();
@@ -47,13 +47,13 @@ void KobuOSCReceiver::removeMessageListener (MessageListener* l)
 
 void KobuOSCReceiver::InternalListener::oscMessageReceived (const juce::OSCMessage& message)
 {
-    if (parent.connected)
+    if (parent.connected.load())
         parent.handleMessage (message);
 }
 
 void KobuOSCReceiver::InternalListener::oscBundleReceived (const juce::OSCBundle& bundle)
 {
-    if (parent.connected)
+    if (parent.connected.load())
         parent.handleBundle (bundle, 0);
 }
 

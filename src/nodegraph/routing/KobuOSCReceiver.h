@@ -2,6 +2,8 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <atomic>
+
 namespace vantra::routing
 {
 
@@ -34,7 +36,7 @@ public:
     ~KobuOSCReceiver();
 
     /** True once the socket is bound and the receiver runs. */
-    bool isConnected() const noexcept                       { return connected; }
+    bool isConnected() const noexcept                       { return connected.load(); }
 
     /** True for the domain and port the receiver was made for. */
     bool matches (const juce::String& text, int port) const { return port == sourcePort && text == domain; }
@@ -66,7 +68,7 @@ private:
     juce::DatagramSocket socket;
     juce::OSCReceiver receiver;
     InternalListener listener { *this };
-    bool connected = false;
+    std::atomic<bool> connected { false };
 
     juce::CriticalSection listenerLock;
     juce::Array<MessageListener*> messageListeners;

@@ -18,6 +18,9 @@ GlobalRoutingManagerReference::GlobalRoutingManagerReference (MainController& m,
 
 GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 {
+    // Both before the callback lock: reporting and receiving take the manager's locks first.
+    manager->clearErrorHandler (this);
+
     if (auto* r = manager->getOSCReceiver(); r != nullptr && r == registeredWith)
         r->removeMessageListener (this);
 
@@ -25,8 +28,6 @@ GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 
     for (auto* c : oscCallbacks)
         manager->scriptCallbackPatterns.removeString (c->fullAddress.toString());
-
-    manager->clearErrorHandler (this);
 }
 
 std::unique_ptr<GlobalCableReference> GlobalRoutingManagerReference::getCable (const juce::String& cableId)

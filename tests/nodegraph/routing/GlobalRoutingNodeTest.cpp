@@ -195,7 +195,7 @@ TEST (GlobalRoutingNodes, MixIntoWrapsOffsetsAndPartialBlocksInsideTheSlot)
         d.channels = out;
         d.numChannels = 2;
         d.numSamples = c.numSamples;
-        EXPECT_EQ (s->mixInto (d, c.offset, 0.5f), c.expectedNext) << c.offset << " " << c.numSamples;
+        EXPECT_EQ (s->mixInto (d, c.offset, 0.5f, { 48000.0, juce::jmin (64, c.numSamples), 2 }), c.expectedNext) << c.offset << " " << c.numSamples;
         EXPECT_FLOAT_EQ (audio[0][0], 0.5f);
     }
 
