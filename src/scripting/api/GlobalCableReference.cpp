@@ -104,10 +104,16 @@ public:
 
     void sendData (const void* data, size_t numBytes) override
     {
-        if (parent.sendingData || data == nullptr || numBytes == 0)
+        if (parent.sendingData || data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
             return;
 
-        const auto value = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes));
+        // Blocks that are no text (written by other means than a reference) are not for scripts.
+        const auto* text = static_cast<const char*> (data);
+
+        if (! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+            return;
+
+        const auto value = juce::JSON::parse (juce::String::fromUTF8 (text, (int) numBytes));
         function->callAsync (&value, 1);
     }
 

@@ -28,6 +28,21 @@ namespace kobu::fuzz
 
 namespace RoutingInputFuzzing
 {
+    /** The bytes as text: as UTF-8 when they are valid UTF-8, else their ASCII bytes. */
+    juce::String toText (const char* bytes, int numBytes)
+    {
+        if (juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+            return juce::String::fromUTF8 (bytes, numBytes);
+
+        juce::String ascii;
+
+        for (int i = 0; i < numBytes; ++i)
+            if (bytes[i] > 0)
+                ascii += juce::String::charToString ((juce::juce_wchar) bytes[i]);
+
+        return ascii;
+    }
+
     struct Reader
     {
         const std::uint8_t* data;
@@ -39,7 +54,7 @@ namespace RoutingInputFuzzing
         juce::String text (std::size_t maxLength)
         {
             const auto length = juce::jmin ((std::size_t) byte() % (maxLength + 1), size - juce::jmin (size, position));
-            juce::String t (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (data + position)), length);
+            const auto t = toText (reinterpret_cast<const char*> (data + position), (int) length);
             position += length;
             return t;
         }
@@ -192,7 +207,7 @@ int runRoutingInput (const std::uint8_t* data, std::size_t size)
     {
         case 0: runOSC (r, false); break;
         case 1: runOSC (r, true); break;
-        case 2: runMatrixText (juce::String::fromUTF8 (static_cast<const char*> (rest.getData()), (int) rest.getSize())); break;
+        case 2: runMatrixText (toText (static_cast<const char*> (rest.getData()), (int) rest.getSize())); break;
         case 3: runMatrixText (rest.toBase64Encoding()); break;
         default:
         {
