@@ -647,12 +647,53 @@ void GlobalRoutingManager::handleParsingError (const char* data, int numBytes)
     const auto length = data != nullptr ? (size_t) juce::jmax (0, numBytes) : (size_t) 0;
     const auto end = length > 0 ? (size_t) (std::find (data, data + length, '\0') - data) : (size_t) 0;
 
-    if (juce::CharPointer_UTF8::isValidString (data, (int) end))
+    if (isValidUTF8 (data, end))
         text = juce::String::fromUTF8 (data, (int) end);
     else
         text = juce::MemoryBlock (data, length).toBase64Encoding() + "(converted to Base64)";
 
     reportError ("OSC parsing error: " + text);
+}
+
+bool GlobalRoutingManager::isValidUTF8 (const char* data, size_t numBytes) noexcept
+{
+    const auto* b = reinterpret_cast<const juce::uint8*> (data);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto c = b[i];
+        int extra;
+        juce::uint32 minimum;
+
+        if (c < 0x80)       { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) { extra = 1; minimum = 0x80; }
+        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; minimum = 0x800; }
+        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; minimum = 0x10000; }
+        else return false;
+
+        if (numBytes - i <= (size_t) extra)
+            return false;
+
+        juce::uint32 codePoint = c & (0x3F >> extra);
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = b[i + (size_t) k];
+
+            if ((next & 0xC0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+
+        i += (size_t) extra + 1;
+    }
+
+    return true;
 }
 
 void GlobalRoutingManager::clearErrorHandler (kobu::WeakErrorHandler* handler)

@@ -323,6 +323,11 @@ public:
     /** Stops reporting to the handler (its destructor calls this). */
     void clearErrorHandler (kobu::WeakErrorHandler* handler);
 
+    /** True when the bytes are complete UTF-8 text (read within the count; JUCE's own check
+        may look past the end of a cut sequence).
+    */
+    static bool isValidUTF8 (const char* data, size_t numBytes) noexcept;
+
     /** Hands an error text to the error handler (dropped without one). */
     void reportError (const juce::String& message);
 

@@ -110,7 +110,7 @@ public:
         // Blocks that are no text (written by other means than a reference) are not for scripts.
         const auto* text = static_cast<const char*> (data);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        if (! Manager::isValidUTF8 (text, numBytes))
             return;
 
         const auto value = juce::JSON::parse (juce::String::fromUTF8 (text, (int) numBytes));

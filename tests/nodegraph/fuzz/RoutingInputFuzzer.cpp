@@ -31,7 +31,7 @@ namespace RoutingInputFuzzing
     /** The bytes as text: as UTF-8 when they are valid UTF-8, else their ASCII bytes. */
     juce::String toText (const char* bytes, int numBytes)
     {
-        if (juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+        if (vantra::routing::GlobalRoutingManager::isValidUTF8 (bytes, (size_t) juce::jmax (0, numBytes)))
             return juce::String::fromUTF8 (bytes, numBytes);
 
         juce::String ascii;
@@ -53,7 +53,8 @@ namespace RoutingInputFuzzing
 
         juce::String text (std::size_t maxLength)
         {
-            const auto length = juce::jmin ((std::size_t) byte() % (maxLength + 1), size - juce::jmin (size, position));
+            const auto wanted = (std::size_t) byte() % (maxLength + 1);
+            const auto length = juce::jmin (wanted, size - juce::jmin (size, position));
             const auto t = toText (reinterpret_cast<const char*> (data + position), (int) length);
             position += length;
             return t;

@@ -290,6 +290,31 @@ TEST (OSCConnectionData, DomainsAndDefaults)
     EXPECT_TRUE (defaults.receiveOnly);
 }
 
+TEST (OSCParsingErrors, TextStaysTextAndOtherBytesAreShownAsBase64)
+{
+    struct Recorder : public WeakErrorHandler
+    {
+        void handleErrorMessage (const juce::String& m) override   { texts.add (m); }
+        juce::StringArray texts;
+    } recorder;
+
+    Manager m;
+    m.connectToOSC (connection (-1, -1), &recorder);
+
+    const char text[] = "not osc";
+    const char cut[] = { 'a', (char) 0xE2, (char) 0x82 };     // a sequence cut short at the end
+    m.handleParsingError (text, (int) sizeof (text));
+    m.handleParsingError (cut, (int) sizeof (cut));
+    m.handleParsingError (nullptr, 0);
+
+    ASSERT_EQ (recorder.texts.size(), 3);
+    EXPECT_EQ (recorder.texts[0], "OSC parsing error: not osc");
+    EXPECT_EQ (recorder.texts[1], "OSC parsing error: " + juce::MemoryBlock (cut, sizeof (cut)).toBase64Encoding() + "(converted to Base64)");
+    EXPECT_FALSE (Manager::isValidUTF8 ("\xC0\x80", 2)) << "an overlong form";
+    EXPECT_TRUE (Manager::isValidUTF8 ("\xE2\x82\xAC", 3));
+    m.clearErrorHandler (&recorder);
+}
+
 TEST_F (OSCFixture, MessagesSetCablesThroughRangesAndBadArgumentsAreReported)
 {
     GlobalRoutingManagerReference ref (mc);
