@@ -2,7 +2,9 @@
 // JUCE's way of doing comparable work in the same loop: "ratio" is ours over theirs.
 //   GlobalSendReceive  routing.global_send in one network, routing.global_receive in another
 //                      beside a juce::dsp::DelayLine delaying the block by one block
-//   Matrix             routing.matrix (default routing) beside a juce::dsp::Panner
+//   Matrix/0, /1       routing.matrix beside a juce::dsp::Panner: the default routing (each
+//                      channel to itself, which the node leaves alone), and the channels
+//                      crossed (0 -> 1, 1 -> 0)
 //   CableFanOut        one value through a global cable to 100 targets
 //                      beside a juce::ListenerList calling 100 listeners with it
 // The "allocations" counter must stay 0.
@@ -95,6 +97,14 @@ void Matrix (benchmark::State& state)
     node.initialise (nullptr);
     node.prepare ({ sampleRate, blockSize, 2 });
 
+    if (state.range (0) != 0)
+    {
+        auto& m = static_cast<routing::dynamic_matrix*> (node.getObjectPtr())->getMatrix();
+        m.addConnection (0, 1);
+        m.addConnection (1, 0);
+        static_cast<routing::dynamic_matrix*> (node.getObjectPtr())->updateFromMatrix();
+    }
+
     juce::dsp::Panner<float> panner;
     panner.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     panner.setPan (0.25f);
@@ -157,7 +167,7 @@ void CableFanOut (benchmark::State& state)
 }
 
 BENCHMARK (GlobalSendReceive);
-BENCHMARK (Matrix);
+BENCHMARK (Matrix)->Arg (0)->Arg (1);
 BENCHMARK (CableFanOut);
 
 } // namespace vantra::globalRoutingBench

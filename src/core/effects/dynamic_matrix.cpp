@@ -154,6 +154,13 @@ void dynamic_matrix::initialise (void* ownerNode)
 
 void dynamic_matrix::prepare (const PrepareSpecs& specs)
 {
+    // Room for up to 8 channels of the largest block, for routing whole channels.
+    if (specs.blockSize > scratchSize)
+    {
+        scratch.allocate ((size_t) specs.blockSize * 8, true);
+        scratchSize = specs.blockSize;
+    }
+
     getMatrix().setNumSourceChannels (specs.numChannels);
     getMatrix().setNumDestinationChannels (specs.numChannels);
 }
@@ -207,63 +214,114 @@ void dynamic_matrix::updateData (const juce::Identifier&, const juce::var& newVa
     updateFromMatrix();
 }
 
-void dynamic_matrix::routeFrame (float* frame, int numChannels) noexcept
+dynamic_matrix::RouteTable dynamic_matrix::takeRoutes (int numChannels) const noexcept
 {
-    float out[8] {};
-    const int n = juce::jmin (numChannels, 8);
+    RouteTable t;
+    t.numChannels = juce::jlimit (0, 8, numChannels);
+    t.identity = true;
 
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < t.numChannels; ++c)
     {
         const auto packed = routes[(size_t) c].load (std::memory_order_relaxed);
         const int d = unpackDestination (packed);
         const int s = unpackSend (packed);
-
-        if (juce::isPositiveAndBelow (d, n))
-            out[d] += frame[c];
-
-        if (juce::isPositiveAndBelow (s, n))
-            out[s] += frame[c];
+        t.destination[c] = juce::isPositiveAndBelow (d, t.numChannels) ? d : -1;
+        t.send[c] = juce::isPositiveAndBelow (s, t.numChannels) ? s : -1;
+        t.identity = t.identity && t.destination[c] == c && t.send[c] == -1;
     }
 
-    for (int c = 0; c < n; ++c)
+    return t;
+}
+
+void dynamic_matrix::routeFrame (float* frame, int numChannels) noexcept
+{
+    const auto t = takeRoutes (numChannels);
+    float out[8] {};
+
+    for (int c = 0; c < t.numChannels; ++c)
+    {
+        if (t.destination[c] >= 0)
+            out[t.destination[c]] += frame[c];
+
+        if (t.send[c] >= 0)
+            out[t.send[c]] += frame[c];
+    }
+
+    for (int c = 0; c < t.numChannels; ++c)
         frame[c] = out[c];
 }
 
 void dynamic_matrix::process (ProcessData& d) noexcept
 {
     const int n = juce::jmin (d.numChannels, (int) kobu::RoutableProcessor::maxNumChannels);
+    const bool metered = getMatrix().isAnyChannelMetered();
     float peaks[kobu::RoutableProcessor::maxNumChannels] {};
 
-    auto measure = [&]
+    // Peaks are measured only while a meter watches the matrix.
+    auto measure = [&] (bool sourceSide)
     {
+        if (! metered)
+            return;
+
         for (int c = 0; c < n; ++c)
         {
             const auto r = juce::FloatVectorOperations::findMinAndMax (d.channels[c], d.numSamples);
             peaks[c] = juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd()));
         }
+
+        getMatrix().setPeakValues (peaks, sourceSide);
     };
 
-    measure();
-    getMatrix().setPeakValues (peaks, true);
+    measure (true);
 
+    // One consistent set of routes for the whole block; a block that routes every channel to
+    // itself is left as it is.
     if (d.numChannels >= 1 && d.numChannels <= 8)
     {
-        float frame[8];
+        const auto t = takeRoutes (d.numChannels);
 
-        for (int i = 0; i < d.numSamples; ++i)
+        if (! t.identity)
         {
-            for (int c = 0; c < d.numChannels; ++c)
-                frame[c] = d.channels[c][i];
+            if (d.numSamples <= scratchSize)
+            {
+                using fvo = juce::FloatVectorOperations;
 
-            routeFrame (frame, d.numChannels);
+                for (int c = 0; c < t.numChannels; ++c)
+                    fvo::copy (scratch.get() + (size_t) c * (size_t) scratchSize, d.channels[c], d.numSamples);
 
-            for (int c = 0; c < d.numChannels; ++c)
-                d.channels[c][i] = frame[c];
+                for (int c = 0; c < t.numChannels; ++c)
+                    fvo::clear (d.channels[c], d.numSamples);
+
+                for (int c = 0; c < t.numChannels; ++c)
+                {
+                    const auto* in = scratch.get() + (size_t) c * (size_t) scratchSize;
+
+                    if (t.destination[c] >= 0)
+                        fvo::add (d.channels[t.destination[c]], in, d.numSamples);
+
+                    if (t.send[c] >= 0)
+                        fvo::add (d.channels[t.send[c]], in, d.numSamples);
+                }
+            }
+            else
+            {
+                for (int i = 0; i < d.numSamples; ++i)
+                {
+                    float frame[8];
+
+                    for (int c = 0; c < t.numChannels; ++c)
+                        frame[c] = d.channels[c][i];
+
+                    routeFrame (frame, t.numChannels);
+
+                    for (int c = 0; c < t.numChannels; ++c)
+                        d.channels[c][i] = frame[c];
+                }
+            }
         }
     }
 
-    measure();
-    getMatrix().setPeakValues (peaks, false);
+    measure (false);
 }
 
 } // namespace vantra::routing

@@ -92,8 +92,22 @@ private:
         return (juce::uint32) (juce::uint8) (juce::int8) destination | ((juce::uint32) (juce::uint8) (juce::int8) send << 8);
     }
 
+    /** The routes of the first channels as plain numbers, with routes to channels beyond
+        them dropped.
+    */
+    struct RouteTable
+    {
+        int destination[8] {};
+        int send[8] {};
+        int numChannels = 0;
+        bool identity = false;
+    };
+
+    RouteTable takeRoutes (int numChannels) const noexcept;
     void routeFrame (float* frame, int numChannels) noexcept;
 
+    juce::HeapBlock<float> scratch;
+    int scratchSize = 0;
     bool updating = false;
     juce::UndoManager* undoManager = nullptr;
     std::array<std::atomic<juce::uint32>, 16> routes;

@@ -162,10 +162,13 @@ TEST (RoutingMatrixNode, RoutesSumsAndPassesWideBlocks)
     }
 
     MatrixNetwork wide (10);
+    wide.matrix().getMatrix().addMeterWatcher (0);
     auto audio = rampChannels (10);
     const auto input = audio;
     wide.n.process (audio, 16);
     EXPECT_EQ (audio, input);
+    EXPECT_GT (wide.matrix().getMatrix().getSourcePeak (0), 0.0f) << "watched channels are still metered";
+    wide.matrix().getMatrix().removeMeterWatcher (0);
 }
 
 TEST (RoutingMatrixNode, EmbeddedDataRestoresAndRefusesBadText)
