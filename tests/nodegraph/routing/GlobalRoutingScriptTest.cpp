@@ -418,6 +418,11 @@ TEST_F (OSCFixture, ConnectingReportsWhetherTheConnectionStands)
     EXPECT_FALSE (ref.connectToOSC (foreign, nullptr));
     EXPECT_FALSE (ref.connectToOSC (connection (70000, -1), nullptr));
     EXPECT_TRUE (ref.connectToOSC (connection (sourcePort, -1), nullptr));
+
+    // Without a range the number is the cable value.
+    auto cutoff = ref.getCable ("/cutoff");
+    ASSERT_TRUE (send (juce::OSCMessage (juce::OSCAddressPattern ("/kobu_osc_receiver/cutoff"), 0.25f)));
+    ASSERT_TRUE (test::runMessageLoopUntil ("the cable value", [&] { return cutoff->getValueNormalised() == 0.25; }));
 }
 
 } // namespace kobu::routing_script_tests
