@@ -50,6 +50,11 @@ double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept
     return f;
 }
 
+unsigned short NoteEvent::getEventId (const kobu::KobuEvent& e) noexcept
+{
+    return e.getEventId();
+}
+
 int NoteEvent::getTimestamp (const kobu::KobuEvent& e) noexcept
 {
     return e.getTimestamp();

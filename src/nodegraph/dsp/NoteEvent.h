@@ -52,6 +52,9 @@ struct NoteEvent
     /** The raw value field: the velocity, controller value or the high 7 bits of a pitch bend. */
     static int getValue (const kobu::KobuEvent& e) noexcept;
 
+    /** The id the engine gave the note (0 for events without one). */
+    static unsigned short getEventId (const kobu::KobuEvent& e) noexcept;
+
     /** The frequency of a note-on: 440 × 2^((note + transpose − 69) / 12), times
         2^((coarse + fine / 100) / 12) when the event is detuned.
     */
