@@ -36,7 +36,6 @@ bool NoteEvent::isAllNotesOff (const kobu::KobuEvent& e) noexcept    { return e.
 int NoteEvent::getVelocity (const kobu::KobuEvent& e) noexcept       { return e.getVelocity(); }
 int NoteEvent::getControllerNumber (const kobu::KobuEvent& e) noexcept { return e.getControllerNumber(); }
 int NoteEvent::getControllerValue (const kobu::KobuEvent& e) noexcept { return e.getControllerValue(); }
-int NoteEvent::getEventId (const kobu::KobuEvent& e) noexcept        { return (int) e.getEventId(); }
 bool NoteEvent::equals (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept { return a == b; }
 
 double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept

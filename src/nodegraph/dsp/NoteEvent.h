@@ -36,7 +36,6 @@ struct NoteEvent
     static int getVelocity (const kobu::KobuEvent& e) noexcept;
     static int getControllerNumber (const kobu::KobuEvent& e) noexcept;
     static int getControllerValue (const kobu::KobuEvent& e) noexcept;
-    static int getEventId (const kobu::KobuEvent& e) noexcept;
 
     /** True when every field of the two events is equal. */
     static bool equals (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept;
