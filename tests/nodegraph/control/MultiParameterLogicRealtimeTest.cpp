@@ -23,13 +23,11 @@
 
 #include <cmath>
 
-namespace vantra::control
+namespace vantra::control::logic_realtime_test
 {
 
 using namespace controltest;
 
-namespace
-{
     const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
@@ -61,7 +59,6 @@ namespace
     {
         return (double) ((round + parameter) % 3) * 0.4 + 0.1;
     }
-} // namespace
 
 TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndRate)
 {
@@ -164,8 +161,6 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
 }
 
 //==============================================================================
-namespace
-{
     /** The fixed target of a compiled node's output: counts what reaches it, remembers whether
         any value was no number.
     */
@@ -273,7 +268,6 @@ namespace
         EXPECT_TRUE (one.target.allFinite);
         EXPECT_TRUE (many.target.allFinite);
     }
-} // namespace
 
 TEST (MultiParameterLogicRealtime, CompiledFormsSendWithoutTheHeapAtEveryBlockSizeAndRate)
 {
@@ -298,4 +292,4 @@ TEST (MultiParameterLogicRealtime, CompiledFormsSendWithoutTheHeapAtEveryBlockSi
     }
 }
 
-} // namespace vantra::control
+} // namespace vantra::control::logic_realtime_test

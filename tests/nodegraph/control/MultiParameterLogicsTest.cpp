@@ -25,14 +25,12 @@
 #include <cmath>
 #include <limits>
 
-namespace vantra::control
+namespace vantra::control::logics_test
 {
 
 using namespace controltest;
 using H = parameter::dynamic_base_holder;
 
-namespace
-{
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
     /** Equal element by element, a NaN matching a NaN. */
@@ -59,34 +57,64 @@ namespace
         return ::testing::AssertionFailure() << "sent [" << text (actual) << "], expected [" << text (expected) << "]";
     }
 
-    /** A one-voice node of the network with a recorder on its output. */
+    /** A one-voice node as its creation leaves it, with a recorder on its output; its
+        parameters are set by name through the definitions a network would use.
+    */
     struct RecordedNode
     {
-        RecordedNode (LogicNodeNetwork& net, const juce::String& id)
-            : node (dynamic_cast<InterpretedCableNode*> (net.create (id)))
-        {
-            if (node == nullptr)
-                throw std::runtime_error ("no node for " + id.toStdString());
-
-            recorder.connect (*node->getParameterHolder());
-        }
+        virtual ~RecordedNode() = default;
 
         /** What the node sends while the named parameter takes the value. */
         std::vector<double> set (const juce::String& parameter, double value)
         {
-            const int index = node->getParameterIndex (parameter);
+            for (const auto& d : definitions)
+            {
+                if (d.descriptor.getId() == parameter)
+                {
+                    recorder.clear();
+                    d.callSetter (value);
+                    return recorder.get();
+                }
+            }
 
-            if (index < 0)
-                throw std::runtime_error ("no parameter " + parameter.toStdString());
-
-            recorder.clear();
-            node->getOpaqueNode().setParameter (index, value);
-            return recorder.get();
+            throw std::runtime_error ("no parameter " + parameter.toStdString());
         }
 
-        InterpretedCableNode* node;
+        virtual void reset() = 0;
+
+        juce::Array<parameter::Definition> definitions;
         ValueRecorder recorder;
     };
+
+    template <typename Logic>
+    struct RecordedNodeT : public RecordedNode
+    {
+        RecordedNodeT()
+        {
+            node.createParameters (definitions);
+            recorder.connect (node.getParameter());
+        }
+
+        void reset() override       { node.reset(); }
+
+        multi_parameter<1, H, Logic> node;
+    };
+
+    std::unique_ptr<RecordedNode> createNode (const juce::String& id)
+    {
+        using namespace multilogic;
+
+        if (id == "pma")            return std::make_unique<RecordedNodeT<pma>>();
+        if (id == "pma_unscaled")   return std::make_unique<RecordedNodeT<pma_unscaled>>();
+        if (id == "intensity")      return std::make_unique<RecordedNodeT<intensity>>();
+        if (id == "compare")        return std::make_unique<RecordedNodeT<compare>>();
+        if (id == "logic_op")       return std::make_unique<RecordedNodeT<logic_op>>();
+        if (id == "change")         return std::make_unique<RecordedNodeT<change>>();
+        if (id == "bang")           return std::make_unique<RecordedNodeT<bang>>();
+        if (id == "delay_cable")    return std::make_unique<RecordedNodeT<delay_cable>>();
+
+        throw std::runtime_error ("no node " + id.toStdString());
+    }
 
     struct Step
     {
@@ -123,7 +151,6 @@ namespace
     {
         NodePropertyRegistry::ScopedReference registry;
     };
-} // namespace
 
 //==============================================================================
 using MultiParameterLogics = Registry;
@@ -195,17 +222,16 @@ TEST_F (MultiParameterLogics, SendWhatTheirRulesGiveForEachChange)
     for (const auto& s : sequences)
     {
         SCOPED_TRACE (s.name);
-        LogicNodeNetwork net;
-        RecordedNode n (net, s.nodeId);
+        auto n = createNode (s.nodeId);
 
         for (const auto& step : s.steps)
         {
             SCOPED_TRACE (juce::String (step.parameter) + " " + juce::String (step.value));
 
             if (step.resetBefore)
-                n.node->getOpaqueNode().reset();    // the object's reset, as after a prepare
+                n->reset();
 
-            EXPECT_TRUE (sameValues (n.set (step.parameter, step.value), step.sent));
+            EXPECT_TRUE (sameValues (n->set (step.parameter, step.value), step.sent));
         }
     }
 }
@@ -269,14 +295,33 @@ TEST_F (MultiParameterLogics, ModeParametersCarryTheirNames)
     EXPECT_EQ (net.create ("delay_cable")->getParameterDefinition (1)->descriptor.max, 44100.0f);
 }
 
-namespace
+TEST_F (MultiParameterLogics, ANetworkNodeTakesItsParameterValuesWhenItIsMade)
 {
+    // Making the node applies "Left", "Right" and "Operator" from its tree: both inputs are set
+    // then, so the first change of an input sends; the intensity computes with its "Value" 0.
+    LogicNodeNetwork net;
+    auto* logic = dynamic_cast<InterpretedCableNode*> (net.create ("logic_op"));
+    auto* intensity = dynamic_cast<InterpretedCableNode*> (net.create ("intensity"));
+    ASSERT_NE (logic, nullptr);
+    ASSERT_NE (intensity, nullptr);
+    EXPECT_DOUBLE_EQ (logic->getParameterHolder()->getDisplayValue(), 0.0);
+
+    ValueRecorder r;
+    r.connect (*logic->getParameterHolder());
+    logic->getOpaqueNode().setParameter (0, 1.0);
+    logic->getOpaqueNode().setParameter (2, 1.0);
+    EXPECT_EQ (r.get(), (std::vector<double> { 0.0, 1.0 }));
+
+    r.connect (*intensity->getParameterHolder());
+    intensity->getOpaqueNode().setParameter (1, 0.3);
+    EXPECT_EQ (r.get(), (std::vector<double> { 0.7 }));
+}
+
     template <typename Logic>
     double storedValue (const ControlNodesINetwork& n, const juce::String& id)
     {
         return n.object<multi_parameter<1, H, Logic>> (id).getUIData().value;
     }
-} // namespace
 
 TEST_F (MultiParameterLogics, UnscaledInputsTakeTheSourcesRawValue)
 {
@@ -383,35 +428,36 @@ TEST_F (DelayCable, ANewValueRestartsAndANewDelayCountsAtOnce)
 TEST_F (DelayCable, ThePreparedNetworkSendsTheCurrentValueOneDelayLater)
 {
     LogicNodeNetwork net;
-    RecordedNode n (net, "delay_cable");
-    LogicNodeNetwork::setParameter (*n.node, 1, 1000.0);
-    LogicNodeNetwork::setParameter (*n.node, 0, 0.6);
+    auto* node = dynamic_cast<InterpretedCableNode*> (net.create ("delay_cable"));
+    ASSERT_NE (node, nullptr);
+    ValueRecorder recorder;
+    recorder.connect (*node->getParameterHolder());
+    LogicNodeNetwork::setParameter (*node, 1, 1000.0);
+    LogicNodeNetwork::setParameter (*node, 0, 0.6);
 
     net.network.prepareToPlay (44100.0, 256);
-    n.recorder.clear();
+    recorder.clear();
 
     std::vector<int> sentInBlock;
 
     for (int block = 1; block <= 6; ++block)
     {
-        ControlNodesINetwork::processBlock (n.node, 256);
+        ControlNodesINetwork::processBlock (node, 256);
 
-        if (n.recorder.numValues > 0)
+        if (recorder.numValues > 0)
         {
             sentInBlock.push_back (block);
-            n.recorder.clear();
+            recorder.clear();
         }
     }
 
     EXPECT_EQ (sentInBlock, (std::vector<int> { 4 }));
-    EXPECT_DOUBLE_EQ (n.node->getParameterHolder()->getDisplayValue(), 0.6);
+    EXPECT_DOUBLE_EQ (node->getParameterHolder()->getDisplayValue(), 0.6);
 }
 
 //==============================================================================
 using PolyphonicLogics = Registry;
 
-namespace
-{
     /** A 256-voice node prepared with a voice index the test moves, and a recorder. */
     template <typename Logic>
     struct PolyNode
@@ -444,7 +490,6 @@ namespace
         multi_parameter<256, H, Logic> n;
         ValueRecorder r;
     };
-} // namespace
 
 TEST_F (PolyphonicLogics, ChangeComparesPerVoice)
 {
@@ -547,4 +592,4 @@ TEST (MultiParameterLogicEditors, TheCablesWithoutDisplayShowTheDragHandle)
     }
 }
 
-} // namespace vantra::control
+} // namespace vantra::control::logics_test
