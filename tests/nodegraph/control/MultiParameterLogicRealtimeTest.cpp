@@ -66,6 +66,11 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
     {
         ControlNodesINetwork n (networkXml (allNodes()), poly);
 
+        // Outlive every prepare: preparing sends the re-applied values into them. So does
+        // the voice index the 256-voice nodes keep.
+        std::array<ValueRecorder, std::size (nodeIds)> recorders;
+        int voice = -1;
+
         for (const double rate : sampleRates)
         {
             for (const int blockSize : blockSizes)
@@ -76,10 +81,9 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
                 ASSERT_TRUE (n.network->getErrorHandler().isEmpty());
 
                 // The network's specs carry no voice index yet: the 256-voice nodes get one here.
-                int voice = -1;
+                voice = -1;
                 std::vector<NodeBase*> nodes;
                 std::vector<OpaqueNode*> opaques;
-                std::array<ValueRecorder, std::size (nodeIds)> recorders;
 
                 for (size_t i = 0; i < std::size (nodeIds); ++i)
                 {
