@@ -134,20 +134,7 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                         ppqNode.setParameter (1, round + 1);
                         ccNode.setParameter (2, 0.125 * round);
 
-                        ProcessData d;
-                        d.channels = channels;
-                        d.numChannels = 2;
-                        d.numSamples = blockSize;
-                        EXPECT_TRUE (n.network->process (d));
-
-                        for (auto* node : nodes)
-                        {
-                            span<2> stereo { 0.5f, 0.5f };
-                            span<1> mono { 0.5f };
-                            node->processStereoFrame (stereo);
-                            node->processMonoFrame (mono);
-                            node->reset();
-                        }
+                        EXPECT_TRUE (n.processBlockFramesAndResets (channels, blockSize, nodes));
                     }
                 }
 

@@ -121,19 +121,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
                             for (int p = 0; p < o->getNumParameters(); ++p)
                                 o->setParameter (p, roundValue (round, p));
 
-                        ProcessData d;
-                        d.channels = channels;
-                        d.numChannels = 2;
-                        d.numSamples = blockSize;
-                        EXPECT_TRUE (n.network->process (d));
-
-                        for (auto* node : nodes)
-                        {
-                            span<2> stereo { 0.5f, 0.5f };
-                            span<1> mono { 0.5f };
-                            node->processStereoFrame (stereo);
-                            node->processMonoFrame (mono);
-                        }
+                        EXPECT_TRUE (n.processBlockFramesAndResets (channels, blockSize, nodes));
 
                         for (size_t i = 0; i < std::size (nodeIds); ++i)
                             if (voice == 3)
