@@ -365,6 +365,7 @@ TEST_F (DelayCable, SendsAfterTheCountedSamples)
         { 1025.0, 256, 5 },
         { 0.0, 256, 1 },
         { -50.0, 256, 1 },
+        { nan, 256, 1 },                            // no number: as 0, not a countdown that never ends
         { 3.0, 1, 3 },
         { 44100.0, 4096, 11 },
     };
