@@ -541,6 +541,11 @@ TEST_F (PolyphonicLogics, LogicAndCompareSendEachSlotsOwnResult)
     EXPECT_TRUE (compare.set<2> (-1, 2.0).empty()); // GT for every slot
     EXPECT_EQ (compare.process (3), (std::vector<double> { 1.0 }));
     EXPECT_EQ (compare.process (4), (std::vector<double> { 0.0 }));
+
+    // The flag of an input is kept, not assigned: a repeat does not cancel an unsent change.
+    compare.set<1> (-1, 0.7);
+    compare.set<1> (-1, 0.7);
+    EXPECT_EQ (compare.process (4), (std::vector<double> { 0.0 }));
 }
 
 TEST_F (PolyphonicLogics, MultiplyAddAndIntensityChangeOnlyTheCurrentSlot)
