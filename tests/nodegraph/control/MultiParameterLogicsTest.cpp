@@ -6,6 +6,7 @@
 #include "ControlNodesINetwork.h"
 #include "LogicNodeNetwork.h"
 
+#include "nodegraph/NodeFactory.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/multi_parameter.h"
 #include "nodegraph/control/multilogic/bang.h"
@@ -276,6 +277,21 @@ TEST_F (MultiParameterLogics, NetworkNodesHaveTheirFlagsParametersAndRegistryEnt
             EXPECT_TRUE (NodePropertyRegistry::hasProperty (expected.id, property)) << property;
 
         EXPECT_EQ (NodePropertyRegistry::hasProperty (expected.id, "UseUnnormalisedModulation"), ! expected.normalised);
+    }
+}
+
+TEST_F (MultiParameterLogics, TheFamilyListsThemFirstInItsOrderWithTheir256VoiceForms)
+{
+    Factory factory (nullptr);
+    const juce::StringArray expected { "bipolar", "blend", "intensity", "pma", "pma_unscaled", "minmax", "logic_op",
+                                       "bang", "compare", "change", "delay_cable" };
+
+    for (const auto* list : { &factory.getMonoNodes(), &factory.getPolyNodes() })
+    {
+        ASSERT_GE (list->size(), expected.size());
+
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ ((*list)[i].id.toString(), expected[i]) << i;
     }
 }
 
