@@ -23,6 +23,11 @@ ModulationSourceBaseComponent::~ModulationSourceBaseComponent()
     stop();
 }
 
+juce::Component* ModulationSourceBaseComponent::createExtraComponent (void*, kobu::PooledUIUpdater* updater)
+{
+    return new ModulationSourceBaseComponent (updater);
+}
+
 NodeBase* ModulationSourceBaseComponent::getSourceNode() const
 {
     if (auto* n = sourceNode.get())

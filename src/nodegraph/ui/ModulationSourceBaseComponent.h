@@ -35,6 +35,11 @@ public:
     explicit ModulationSourceBaseComponent (kobu::PooledUIUpdater* updater);
     ~ModulationSourceBaseComponent() override;
 
+    /** The editor factory of a node whose editor is the drag handle alone (the node object
+        is not needed: the handle finds its node through the enclosing node component).
+    */
+    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
+
     void paint (juce::Graphics& g) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void timerCallback() override {}

@@ -77,6 +77,9 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
         auto* root = n.network->getNodeForValueTree (n.network->getRootTree());
         ASSERT_NE (root, nullptr);
 
+        // Outlive every prepare: preparing sends the re-applied values into them.
+        std::array<ValueRecorder, std::size (nodeIds)> recorders;
+
         for (const double rate : sampleRates)
         {
             for (const int blockSize : blockSizes)
@@ -86,8 +89,6 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                 n.prepare (rate, blockSize);
                 ASSERT_TRUE (n.network->getErrorHandler().isEmpty())
                     << n.network->getErrors (nullptr).getFirst().toString();
-
-                std::array<ValueRecorder, std::size (nodeIds)> recorders;
 
                 for (size_t i = 0; i < std::size (nodeIds); ++i)
                     if (inNetwork (nodeIds[i], poly))
@@ -134,20 +135,7 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                         ppqNode.setParameter (1, round + 1);
                         ccNode.setParameter (2, 0.125 * round);
 
-                        ProcessData d;
-                        d.channels = channels;
-                        d.numChannels = 2;
-                        d.numSamples = blockSize;
-                        EXPECT_TRUE (n.network->process (d));
-
-                        for (auto* node : nodes)
-                        {
-                            span<2> stereo { 0.5f, 0.5f };
-                            span<1> mono { 0.5f };
-                            node->processStereoFrame (stereo);
-                            node->processMonoFrame (mono);
-                            node->reset();
-                        }
+                        EXPECT_TRUE (n.processBlockFramesAndResets (channels, blockSize, nodes));
                     }
                 }
 
