@@ -152,6 +152,10 @@ void NodePropertyRegistry::addUnscaledParameter (const juce::Identifier& nodeId,
     if (auto* existing = sets[nodeId].getArray())
         list = *existing;
 
+    // Every node of a type (and every voice of a 256-voice node) registers its names again.
+    if (list.contains (parameterName))
+        return;
+
     list.add (parameterName);
     sets.set (nodeId, juce::var (list));
 }

@@ -60,7 +60,7 @@ public:
     static juce::String getModeNamespace (const juce::Identifier& nodeId);
 
     //==============================================================================
-    /** Appends a parameter name to the node's unscaled parameters (no duplicate check). */
+    /** Appends a parameter name to the node's unscaled parameters, unless it is there already. */
     static void addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
 
     /** True when the parameter tree's "ID" is an unscaled parameter of its node: the node is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/MidiContext.h"
 #include "nodegraph/control/PendingValue.h"
