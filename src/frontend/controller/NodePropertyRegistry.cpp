@@ -160,6 +160,18 @@ void NodePropertyRegistry::addUnscaledParameter (const juce::Identifier& nodeId,
     sets.set (nodeId, juce::var (list));
 }
 
+juce::StringArray NodePropertyRegistry::getUnscaledParameters (const juce::Identifier& nodeId)
+{
+    Access registry;
+    juce::StringArray names;
+
+    if (auto* list = registry->unscaledParameters[nodeId].getArray())
+        for (const auto& name : *list)
+            names.add (name.toString());
+
+    return names;
+}
+
 bool NodePropertyRegistry::isUnscaledParameter (const juce::ValueTree& parameterTree)
 {
     const auto node = parameterTree.getParent().getParent();

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/MidiContext.h"
 #include "nodegraph/control/PendingValue.h"
 #include "nodegraph/control/pimpl/templated_mode.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/mothernode.h"
+
+namespace kobu { class KobuEvent; }
 
 namespace vantra::control
 {
