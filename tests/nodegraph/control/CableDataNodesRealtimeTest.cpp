@@ -59,15 +59,6 @@ namespace
     }
 
     const char* const singleOutputs[] = { "table", "pack", "unscaler", "normaliser", "locked", "lockedu" };
-
-    bool allFinite (const ValueRecorder& r)
-    {
-        for (const auto v : r.get())
-            if (! std::isfinite (v))
-                return false;
-
-        return true;
-    }
 } // namespace
 
 TEST (CableDataNodesRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndRate)
@@ -159,7 +150,7 @@ TEST (CableDataNodesRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAnd
                 for (size_t i = 0; i < std::size (singleOutputs); ++i)
                 {
                     EXPECT_GT (recorders[i].numValues, 0) << singleOutputs[i];
-                    EXPECT_TRUE (allFinite (recorders[i])) << singleOutputs[i];
+                    EXPECT_TRUE (recorders[i].allFinite()) << singleOutputs[i];
                 }
             }
         }

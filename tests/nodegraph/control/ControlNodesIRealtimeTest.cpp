@@ -57,15 +57,6 @@ namespace
     {
         return polyphonic || (id != "vb" && id != "m");
     }
-
-    bool allFinite (const ValueRecorder& r)
-    {
-        for (const auto v : r.get())
-            if (! std::isfinite (v))
-                return false;
-
-        return true;
-    }
 } // namespace
 
 TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndRate)
@@ -157,7 +148,7 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                 }
 
                 for (size_t i = 0; i < std::size (nodeIds); ++i)
-                    EXPECT_TRUE (allFinite (recorders[i])) << nodeIds[i];
+                    EXPECT_TRUE (recorders[i].allFinite()) << nodeIds[i];
 
                 // Every node that sends on these paths sent something (the file analyser sends
                 // only when data is delivered).
@@ -268,7 +259,7 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
                 EXPECT_EQ (it.getRecord (other).value1, 0.0) << other;
             }
 
-            EXPECT_TRUE (allFinite (r));
+            EXPECT_TRUE (r.allFinite());
         }
     }
 }

@@ -4,7 +4,9 @@
 #include "nodegraph/parameter/dynamic_base.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace vantra::controltest
@@ -39,6 +41,16 @@ struct ValueRecorder
     std::vector<double> get() const
     {
         return std::vector<double> (values.begin(), values.begin() + std::min (numValues, (int) values.size()));
+    }
+
+    /** True when every value recorded is a finite number. */
+    bool allFinite() const noexcept
+    {
+        for (int i = 0; i < std::min (numValues, (int) values.size()); ++i)
+            if (! std::isfinite (values[(size_t) i]))
+                return false;
+
+        return true;
     }
 
     int numValues = 0;
