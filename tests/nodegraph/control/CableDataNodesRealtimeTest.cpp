@@ -22,9 +22,6 @@ using namespace controltest;
 
 namespace
 {
-    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-
     /** Three outputs into three "math.mul" nodes. */
     juce::String outputsTo (const juce::String& prefix)
     {
@@ -73,9 +70,9 @@ TEST (CableDataNodesRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAnd
         auto* resizerPack = packOf<PackResizerNode> (n.node ("resizer"));
         ASSERT_NE (resizerPack, nullptr);
 
-        for (const double rate : sampleRates)
+        for (const double rate : realtimeSampleRates)
         {
-            for (const int blockSize : blockSizes)
+            for (const int blockSize : realtimeBlockSizes)
             {
                 SCOPED_TRACE (testing::Message() << (poly ? "polyphonic, " : "one voice, ") << rate << " Hz, " << blockSize << " samples");
 
@@ -163,9 +160,9 @@ TEST (CableDataNodesRealtime, The256VoiceBranchCableSendsPerVoiceWithoutTheHeap)
 {
     NodePropertyRegistry::ScopedReference registry;
 
-    for (const double rate : sampleRates)
+    for (const double rate : realtimeSampleRates)
     {
-        for (const int blockSize : blockSizes)
+        for (const int blockSize : realtimeBlockSizes)
         {
             branch_cable<256, List> b;
             int voice = -1;

@@ -30,9 +30,6 @@ using Type = kobu::KobuEvent::Type;
 
 namespace
 {
-    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-
     const char* const nodeIds[] = { "t", "p", "cc", "m", "vb", "fa", "c", "it", "r" };
 
     /** Every node; the MIDI node and the voice bang only where they work in a network of
@@ -68,9 +65,9 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
         auto* root = n.network->getNodeForValueTree (n.network->getRootTree());
         ASSERT_NE (root, nullptr);
 
-        for (const double rate : sampleRates)
+        for (const double rate : realtimeSampleRates)
         {
-            for (const int blockSize : blockSizes)
+            for (const int blockSize : realtimeBlockSizes)
             {
                 SCOPED_TRACE (testing::Message() << (poly ? "polyphonic, " : "one voice, ") << rate << " Hz, " << blockSize << " samples");
 
@@ -171,9 +168,9 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
     NodePropertyRegistry::ScopedReference registry;
     brel::Types::DllBoundaryTempoSyncer syncer;
 
-    for (const double rate : sampleRates)
+    for (const double rate : realtimeSampleRates)
     {
-        for (const int blockSize : blockSizes)
+        for (const int blockSize : realtimeBlockSizes)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, " << blockSize << " samples");
 

@@ -12,6 +12,10 @@
 namespace vantra::controltest
 {
 
+/** The block sizes and sample rates over which the real-time tests run their nodes. */
+inline constexpr int realtimeBlockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
+inline constexpr double realtimeSampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+
 /** A parameter target that records what reaches it, up to a fixed number of values (so that
     it does not allocate on the audio path).
 */

@@ -14,6 +14,10 @@ const juce::Identifier& pack_resizer::getStaticId()
 pack_resizer::pack_resizer()
     : no_processing (getStaticId())
 {
+    // Asked once here: JUCE's own test for the message thread takes a mutex, which the audio
+    // thread must not.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        messageThread = mm->getCurrentMessageThread();
 }
 
 pack_resizer::~pack_resizer()
@@ -44,7 +48,7 @@ void pack_resizer::setNumSliders (double x) noexcept
     if (n < 1)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread != nullptr && juce::Thread::getCurrentThreadId() == messageThread)
     {
         resize (n);
         return;

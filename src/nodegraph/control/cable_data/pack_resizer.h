@@ -62,6 +62,7 @@ private:
     void resize (int numSliders);
 
     std::atomic<int> postedCount { 0 };
+    juce::Thread::ThreadID messageThread = nullptr;
 };
 
 } // namespace vantra::control
