@@ -47,6 +47,12 @@ public:
     /** The node whose output this handle drags, or null (see the class comment). */
     NodeBase* getSourceNode() const;
 
+    /** The first direct child of a container, in child order, whose "FactoryPath" contains
+        "locked_mod" and that is a modulation source; null for anything else or when there is
+        none (a matching node inside a nested container does not count).
+    */
+    static NodeBase* findLockedModulationSource (NodeBase* container);
+
     /** What a drag of this handle carries: { "ID": source id, "Automated": true }; void
         without a source node.
     */

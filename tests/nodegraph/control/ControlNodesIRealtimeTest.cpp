@@ -30,9 +30,6 @@ using Type = kobu::KobuEvent::Type;
 
 namespace
 {
-    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-
     const char* const nodeIds[] = { "t", "p", "cc", "m", "vb", "fa", "c", "it", "r" };
 
     /** Every node; the MIDI node and the voice bang only where they work in a network of
@@ -57,15 +54,6 @@ namespace
     {
         return polyphonic || (id != "vb" && id != "m");
     }
-
-    bool allFinite (const ValueRecorder& r)
-    {
-        for (const auto v : r.get())
-            if (! std::isfinite (v))
-                return false;
-
-        return true;
-    }
 } // namespace
 
 TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndRate)
@@ -80,9 +68,9 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
         // Outlive every prepare: preparing sends the re-applied values into them.
         std::array<ValueRecorder, std::size (nodeIds)> recorders;
 
-        for (const double rate : sampleRates)
+        for (const double rate : realtimeSampleRates)
         {
-            for (const int blockSize : blockSizes)
+            for (const int blockSize : realtimeBlockSizes)
             {
                 SCOPED_TRACE (testing::Message() << (poly ? "polyphonic, " : "one voice, ") << rate << " Hz, " << blockSize << " samples");
 
@@ -145,7 +133,7 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                 }
 
                 for (size_t i = 0; i < std::size (nodeIds); ++i)
-                    EXPECT_TRUE (allFinite (recorders[i])) << nodeIds[i];
+                    EXPECT_TRUE (recorders[i].allFinite()) << nodeIds[i];
 
                 // Every node that sends on these paths sent something (the file analyser sends
                 // only when data is delivered).
@@ -168,9 +156,9 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
     NodePropertyRegistry::ScopedReference registry;
     brel::Types::DllBoundaryTempoSyncer syncer;
 
-    for (const double rate : sampleRates)
+    for (const double rate : realtimeSampleRates)
     {
-        for (const int blockSize : blockSizes)
+        for (const int blockSize : realtimeBlockSizes)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, " << blockSize << " samples");
 
@@ -256,7 +244,7 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
                 EXPECT_EQ (it.getRecord (other).value1, 0.0) << other;
             }
 
-            EXPECT_TRUE (allFinite (r));
+            EXPECT_TRUE (r.allFinite());
         }
     }
 }
