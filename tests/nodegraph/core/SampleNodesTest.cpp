@@ -103,7 +103,7 @@ namespace
         bool loaded = false;
     };
 
-    kobu::KobuEvent noteOn (int note, int velocity = 100, uint16_t id = 1)
+    kobu::KobuEvent playedNote (int note, int velocity = 100, uint16_t id = 1)
     {
         kobu::KobuEvent e (kobu::KobuEvent::Type::NoteOn, 1, (uint8_t) note, (uint8_t) velocity);
         e.setEventId (id);
@@ -135,7 +135,7 @@ TEST (EventSampleLookup, APlainFileGivesItsChannelsWithTheNoteAsRoot)
     EXPECT_EQ (s.right.data, s.left.data);
 
     // The event's transpose amount is part of the note looked up.
-    auto e = noteOn (60);
+    auto e = playedNote (60);
     e.setTransposeAmount (2);
     EXPECT_EQ (NoteEvent::getTransposedNoteNumber (e), 62);
 }
@@ -284,7 +284,7 @@ TEST (FilePlayer, MidiModeFallsBackToTheRootFrequencyWhenNoSampleMatches)
 
     for (const auto& c : { std::pair { 69, 1.0 }, std::pair { 81, 2.0 }, std::pair { 60 - 12, 1.0 } })
     {
-        auto e = noteOn (c.first);
+        auto e = playedNote (c.first);
         player.handleKobuEvent (e);
         EXPECT_DOUBLE_EQ (player.getPlaybackState (0).increment, c.second) << c.first;
     }
@@ -361,7 +361,7 @@ TEST (Granulator, WithoutANoteOrInStereoAloneTheInputPasses)
     EXPECT_EQ (x.g.getNumActiveGrains(), 0);
     EXPECT_EQ (stereo[1][3999], 0.25f);
 
-    auto on = noteOn (64);
+    auto on = playedNote (64);
     x.g.handleKobuEvent (on);
 
     for (const int channels : { 1, 3 })
@@ -379,7 +379,7 @@ TEST (Granulator, TheNoteSetsTheGrainSpeedOnAPlainFile)
     for (const auto& c : { std::pair { 76, 2.0 }, std::pair { 64, 1.0 }, std::pair { 52, 0.5 } })
     {
         Granulator x;
-        auto on = noteOn (c.first);
+        auto on = playedNote (c.first);
         x.g.handleKobuEvent (on);
 
         // The first grain starts in frame spacing + 1.
@@ -395,7 +395,7 @@ TEST (Granulator, TheNoteSetsTheGrainSpeedOnAPlainFile)
 TEST (Granulator, PitchReachesNewGrainsAndNeverCompounds)
 {
     Granulator x;
-    auto on = noteOn (64);
+    auto on = playedNote (64);
     x.g.handleKobuEvent (on);
     x.run (1765);
 
@@ -431,7 +431,7 @@ TEST (Granulator, GrainsOfASourceShorterThanTwoGrainsStayInsideIt)
         Granulator x (length);
         x.g.setSpread (1.0);
         x.g.setPosition (1.0);
-        auto on = noteOn (64);
+        auto on = playedNote (64);
         x.g.handleKobuEvent (on);
 
         const auto* first = x.file.buffer->getBuffer().getReadPointer (0);
@@ -456,7 +456,7 @@ TEST (Granulator, GrainsOfASourceShorterThanTwoGrainsStayInsideIt)
 TEST (Granulator, FramesMeetingAWriterPassUnchangedAsBlocksDo)
 {
     Granulator x;
-    auto on = noteOn (64);
+    auto on = playedNote (64);
     x.g.handleKobuEvent (on);
     x.run (1765);
     ASSERT_GT (x.g.getNumActiveGrains(), 0);
@@ -476,7 +476,7 @@ TEST (Granulator, HeldNotesFollowNoteOffsSustainAndAllNotesOff)
 
     for (int i = 0; i < 8; ++i)
     {
-        auto e = noteOn (60 + i, 100, (uint16_t) (i + 1));
+        auto e = playedNote (60 + i, 100, (uint16_t) (i + 1));
         x.g.handleKobuEvent (e);
     }
 
@@ -768,7 +768,7 @@ TEST (EventSampleLookup, AReplacedFileIsNotReadUntilItsHolderHandsItOver)
     player.prepare ({ 44100.0, 64, 2 });
 
     Granulator x;
-    auto on = noteOn (64);
+    auto on = playedNote (64);
     x.g.handleKobuEvent (on);
     x.run (1765);
     ASSERT_GT (x.g.getNumActiveGrains(), 0);
