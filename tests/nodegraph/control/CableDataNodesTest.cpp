@@ -68,7 +68,7 @@ TEST (CableDataNodes, StandInTheFamilyTableBetweenTheLogicNodesAndRandom)
         run.add (mono[i]);
 
     EXPECT_EQ (run.joinIntoString (" "), expected.joinIntoString (" "));
-    EXPECT_EQ (mono[first - 1], "minmax") << "after the logic nodes";
+    EXPECT_EQ (mono[first - 1], "delay_cable") << "after the logic nodes";
     EXPECT_TRUE (idsOf (f.getPolyNodes()).contains ("branch_cable"));
     EXPECT_FALSE (idsOf (f.getPolyNodes()).contains ("sliderbank"));
 }
