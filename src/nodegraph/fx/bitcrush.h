@@ -28,6 +28,7 @@ class bitcrush : public polyphonic_base
 public:
     bitcrush() : polyphonic_base ("bitcrush") {}
 
+    static constexpr bool isPolyphonic()        { return NV > 1; }
     static juce::String getDescription()        { return "A bitcrusher effect node"; }
 
     void prepare (PrepareSpecs specs) noexcept  { bitDepth.prepare (specs); }

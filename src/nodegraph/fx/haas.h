@@ -43,6 +43,7 @@ public:
 
     haas() : polyphonic_base ("haas") {}
 
+    static constexpr bool isPolyphonic()        { return NV > 1; }
     static juce::String getDescription()        { return "A Haas effect (simulate stereo position using delay)"; }
 
     void prepare (PrepareSpecs specs) noexcept

@@ -54,6 +54,7 @@ public:
 
     phase_delay() : polyphonic_base ("phase_delay") {}
 
+    static constexpr bool isPolyphonic()        { return NV > 1; }
     static juce::String getDescription()        { return "A phase delay for comb filtering"; }
 
     /** The coefficient for a frequency at half a sample rate (single precision, as processed). */

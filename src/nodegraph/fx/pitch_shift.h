@@ -57,6 +57,7 @@ public:
 
     pitch_shift() : polyphonic_base ("pitch_shift") {}
 
+    static constexpr bool isPolyphonic()        { return NV > 1; }
     static juce::String getDescription()        { return "A pitch shifting node using the signalsmith timestretcher"; }
 
     /** The number of read positions phase + k x ratio (k = 0, 1, ...) below numSamples. */

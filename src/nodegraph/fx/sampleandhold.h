@@ -42,6 +42,7 @@ public:
 
     sampleandhold() : polyphonic_base ("sampleandhold") {}
 
+    static constexpr bool isPolyphonic()        { return NV > 1; }
     static juce::String getDescription()        { return "A sample and hold effect node"; }
 
     void prepare (PrepareSpecs specs) noexcept  { states.prepare (specs); }
