@@ -38,7 +38,9 @@ public:
         const auto c = level > e ? attackCoefficient : releaseCoefficient;
         e = level + c * (e - level);
 
-        const auto gain = e < threshold ? 1.0f : std::pow (e * thresholdInverse, ratioInverse - 1.0f);
+        // At the threshold the law gives 1 as well; "not above" also keeps a threshold of 0
+        // (below -200 dB) from dividing silence by zero.
+        const auto gain = ! (e > threshold) ? 1.0f : std::pow (e * thresholdInverse, ratioInverse - 1.0f);
         lastGain = gain;
         return x * gain;
     }
