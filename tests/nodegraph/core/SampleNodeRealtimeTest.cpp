@@ -5,6 +5,7 @@
 // RealtimeSanitizer in its build).
 
 #include "NodeTestBuffer.h"
+#include "RealtimeFormsTable.h"
 #include "SampleNodeTestData.h"
 
 #include "../math/NeuralTestModels.h"
@@ -31,137 +32,32 @@
 namespace vantra::realtime_tests
 {
 
+using namespace realtime_table;
+
 namespace
 {
     using node_tests::RampFile;
-
-    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-    const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-    constexpr int numChannels = 2;
-    constexpr int numBlocks = 3;
 
     template <typename T>
     using File = wrap::data<T, data::dynamic::audiofile>;
 
     using Table = wrap::data<core::table, data::pimpl::dynamicT<kobu::SampleLookupTable>>;
 
-    /** Three blocks of a swept sine in both channels. */
-    std::vector<std::vector<float>> makeSignal (int blockSize)
+    /** Random nodes start from the same seed in both forms. */
+    struct Seed
     {
-        std::vector<std::vector<float>> s ((size_t) numChannels, std::vector<float> ((size_t) (blockSize * numBlocks)));
-
-        for (int c = 0; c < numChannels; ++c)
-            for (size_t i = 0; i < s[(size_t) c].size(); ++i)
-                s[(size_t) c][i] = 0.5f * (float) std::sin (0.0007 * (double) (i * i % 100000) / (1 + c) + c);
-
-        return s;
-    }
-
-    template <typename Node>
-    void seed (Node& n)
-    {
-        if constexpr (requires { n.getWrappedObject().setRandomSeed (1); })
-            n.getWrappedObject().setRandomSeed (1);
-    }
-
-    /** What a network does between processing: events, parameter values, a reset. */
-    template <typename Process, typename Event, typename SetParameter>
-    void runAudioPath (std::vector<std::vector<float>>& s, int blockSize, int numParameters,
-                       Process&& process, Event&& event, SetParameter&& setParameter)
-    {
-        kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 76, 100);
-        on.setEventId (1);
-        event (on);
-
-        for (int b = 0; b < numBlocks; ++b)
+        template <typename Node>
+        void operator() (Node& n) const
         {
-            float* channels[] = { s[0].data() + b * blockSize, s[1].data() + b * blockSize };
-            ProcessData d;
-            d.channels = channels;
-            d.numChannels = numChannels;
-            d.numSamples = blockSize;
-            process (d);
-
-            // A value for every parameter, as the network sends them (the second block only).
-            if (b == 1)
-                for (int p = 0; p < numParameters; ++p)
-                    setParameter (p);
+            if constexpr (requires { n.getWrappedObject().setRandomSeed (1); })
+                n.getWrappedObject().setRandomSeed (1);
         }
-    }
+    };
 
-    /** The opaque node and the compiled class over the same data, compared. */
     template <typename T>
-    void compareForms (const char* name, const brel::ExternalData& data)
+    void compareSampleForms (const char* name, const brel::ExternalData& data)
     {
-        SCOPED_TRACE (name);
-
-        for (const double rate : rates)
-        {
-            for (const int blockSize : blockSizes)
-            {
-                SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (blockSize) + " samples");
-                const PrepareSpecs specs { rate, blockSize, numChannels };
-
-                OpaqueNode interpreted;
-                interpreted.create<T>();
-                interpreted.setExternalData (&data, 0);
-                seed (*static_cast<T*> (interpreted.getObjectPtr()));
-
-                T compiled;
-                compiled.setExternalData (data, 0);
-                seed (compiled);
-
-                juce::Array<parameter::Definition> list;
-                compiled.createParameters (list);
-
-                for (const auto& p : list)
-                {
-                    p.callSetter (p.descriptor.defaultValue);
-                    interpreted.setParameter (p.descriptor.index, p.descriptor.defaultValue);
-                }
-
-                interpreted.prepare (specs);
-                interpreted.reset();
-                compiled.prepare (specs);
-                compiled.reset();
-
-                auto a = makeSignal (blockSize);
-                auto b = a;
-
-                {
-                    kobu::test::ScopedAllocationCounter allocations;
-
-                    {
-                        kobu::ScopedRealtimeContext realtime;
-
-                        runAudioPath (a, blockSize, list.size(),
-                                      [&] (ProcessData& d) { interpreted.process (d); },
-                                      [&] (kobu::KobuEvent& e) { interpreted.handleKobuEvent (e); },
-                                      [&] (int p) { interpreted.setParameter (p, list.getReference (p).descriptor.defaultValue); });
-
-                        runAudioPath (b, blockSize, list.size(),
-                                      [&] (ProcessData& d) { compiled.process (d); },
-                                      [&] (kobu::KobuEvent& e) { NodeTraits::forwardEvent (compiled, e); },
-                                      [&] (int p) { list.getReference (p).callSetter (list.getReference (p).descriptor.defaultValue); });
-
-                        span<2> frame { 0.25f, -0.25f };
-                        interpreted.processFrame (frame);
-                        interpreted.reset();
-                    }
-
-                    if (kobu::test::ScopedAllocationCounter::canCount())
-                    {
-                        EXPECT_EQ (allocations.getCount(), 0);
-                    }
-                }
-
-                for (int c = 0; c < numChannels; ++c)
-                {
-                    EXPECT_EQ (std::memcmp (a[(size_t) c].data(), b[(size_t) c].data(), sizeof (float) * a[(size_t) c].size()), 0) << "channel " << c;
-                    EXPECT_TRUE (std::none_of (a[(size_t) c].begin(), a[(size_t) c].end(), [] (float x) { return std::isnan (x); }));
-                }
-            }
-        }
+        compareForms<T> (name, &data, Seed{});
     }
 } // namespace
 
@@ -174,12 +70,12 @@ TEST (SampleNodeRealtime, InterpretedAndCompiledFormsGiveTheSameSamplesWithoutTh
     kobu::SampleLookupTable::Ptr lookup (new kobu::SampleLookupTable());
     const brel::ExternalData tableData (lookup.get());
 
-    compareForms<File<core::granulator>> ("granulator", fileData);
-    compareForms<File<core::file_player<1>>> ("file_player", fileData);
-    compareForms<File<core::file_player<256>>> ("file_player, 256 voices", fileData);
-    compareForms<File<core::stretch_player<1>>> ("stretch_player", fileData);
-    compareForms<File<core::recorder>> ("recorder", fileData);
-    compareForms<Table> ("table", tableData);
+    compareSampleForms<File<core::granulator>> ("granulator", fileData);
+    compareSampleForms<File<core::file_player<1>>> ("file_player", fileData);
+    compareSampleForms<File<core::file_player<256>>> ("file_player, 256 voices", fileData);
+    compareSampleForms<File<core::stretch_player<1>>> ("stretch_player", fileData);
+    compareSampleForms<File<core::recorder>> ("recorder", fileData);
+    compareSampleForms<Table> ("table", tableData);
 }
 
 namespace
@@ -255,12 +151,7 @@ TEST (SampleNodeRealtime, TheNeuralNodeInANetworkAndCompiledGiveTheSameSamplesWi
                 }
             }
 
-            for (int c = 0; c < numChannels; ++c)
-            {
-                EXPECT_EQ (std::memcmp (a[(size_t) c].data(), b[(size_t) c].data(), sizeof (float) * a[(size_t) c].size()), 0) << "channel " << c;
-                EXPECT_TRUE (std::none_of (a[(size_t) c].begin(), a[(size_t) c].end(), [] (float x) { return std::isnan (x); }));
-            }
-
+            expectSameAndFinite (a, b);
             EXPECT_NE (a[0].back(), makeSignal (blockSize)[0].back()) << "the model ran";
         }
     }
