@@ -2,6 +2,7 @@
 // the editors of the global routing nodes, the replacement of a connection by local cables,
 // and the cable editor of send and receive nodes.
 
+#include "../container/ContainerNetwork.h"
 #include "../routing/RoutingTestNetwork.h"
 
 #include "nodegraph/routing/Factory.h"
@@ -217,7 +218,10 @@ const char* lfoNetwork = R"(
   <Node ID="net" FactoryPath="container.chain">
     <Nodes>
       <Node ID="lfo" FactoryPath="core.ramp">
-        <ModulationTargets><Connection NodeId="gain1" ParameterId="Gain"/></ModulationTargets>
+        <ModulationTargets>
+          <Connection NodeId="gain1" ParameterId="Gain"/>
+          <Connection NodeId="other" ParameterId="Gain"/>
+        </ModulationTargets>
       </Node>
       <Node ID="other" FactoryPath="core.gain"/>
       <Node ID="gain1" FactoryPath="core.gain"/>
@@ -225,20 +229,16 @@ const char* lfoNetwork = R"(
   </Node>
 </Network>)";
 
-struct LfoNetwork
+struct LfoNetwork : public containertest::ContainerNetwork
 {
-    LfoNetwork()
+    LfoNetwork() : ContainerNetwork (lfoNetwork)
     {
-        network = new DspNetwork (juce::ValueTree::fromXml (lfoNetwork), nullptr, false);
-        network->createFromValueTree (false, network->getRootTree());
+        network->setUndoEnabled (true);
         routing::Factory::installEditors();
     }
 
     juce::ValueTree nodes() const                   { return network->getRootTree().getChildWithName ("Nodes"); }
     juce::ValueTree connection() const              { return nodes().getChild (0).getChildWithName ("ModulationTargets").getChild (0); }
-
-    NodePropertyRegistry::ScopedReference registry;
-    juce::ReferenceCountedObjectPtr<DspNetwork> network;
 };
 
 TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOneUndoStep)
@@ -262,13 +262,15 @@ TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOn
     ASSERT_EQ (nodes.getNumChildren(), 5);
     EXPECT_EQ (nodes.getChild (0)["ID"].toString(), "lfo");
     EXPECT_EQ (nodes.getChild (1)["ID"].toString(), "lfo_mod_source");
+    EXPECT_EQ (nodes.getChild (2)["ID"].toString(), "other");
     EXPECT_EQ (nodes.getChild (3)["ID"].toString(), "lfo_mod_target");
     EXPECT_EQ (nodes.getChild (4)["ID"].toString(), "gain1");
 
     const auto lfoTargets = nodes.getChild (0).getChildWithName ("ModulationTargets");
-    ASSERT_EQ (lfoTargets.getNumChildren(), 1);
-    EXPECT_EQ (lfoTargets.getChild (0)["NodeId"].toString(), "lfo_mod_source");
-    EXPECT_EQ (lfoTargets.getChild (0)["ParameterId"].toString(), "Value");
+    ASSERT_EQ (lfoTargets.getNumChildren(), 2);
+    EXPECT_EQ (lfoTargets.getChild (0)["NodeId"].toString(), "other");
+    EXPECT_EQ (lfoTargets.getChild (1)["NodeId"].toString(), "lfo_mod_source");
+    EXPECT_EQ (lfoTargets.getChild (1)["ParameterId"].toString(), "Value");
 
     const auto receiverTargets = nodes.getChild (3).getChildWithName ("ModulationTargets");
     ASSERT_EQ (receiverTargets.getNumChildren(), 1);
@@ -283,16 +285,17 @@ TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOn
     }
 
     // A second target with the same name gets a receiver only.
-    auto secondConnection = juce::ValueTree ("Connection", { { "NodeId", "other" }, { "ParameterId", "Gain" } });
-    nodes.getChild (0).getChildWithName ("ModulationTargets").appendChild (secondConnection, nullptr);
-    EXPECT_TRUE (routing::LocalCableHelpers::replaceConnection (*n.network, secondConnection, "lfo_mod_v"));
+    EXPECT_TRUE (routing::LocalCableHelpers::replaceConnection (*n.network, lfoTargets.getChild (0), "lfo_mod_v"));
     EXPECT_EQ (nodes.getNumChildren(), 6);
-    EXPECT_EQ (nodes.getChild (0).getChildWithName ("ModulationTargets").getNumChildren(), 1);
+    EXPECT_EQ (lfoTargets.getNumChildren(), 1);
+    EXPECT_EQ (lfoTargets.getChild (0)["NodeId"].toString(), "lfo_mod_source");
     EXPECT_EQ (nodes.getChild (2)["ID"].toString().upToFirstOccurrenceOf ("lfo_mod_target", true, false), "lfo_mod_target");
     EXPECT_EQ (nodes.getChild (3)["ID"].toString(), "other");
 
-    // Undoing both transactions gives back the network as it was.
+    // Each replacement is one transaction: undoing both gives back the network as it was.
     n.network->getUndoManager()->undo();
+    EXPECT_EQ (nodes.getNumChildren(), 5);
+    EXPECT_EQ (lfoTargets.getNumChildren(), 2);
     n.network->getUndoManager()->undo();
     EXPECT_EQ (n.network->getValueTree().toXmlString(), before);
 
