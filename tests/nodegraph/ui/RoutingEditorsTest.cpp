@@ -5,6 +5,7 @@
 #include "../container/ContainerNetwork.h"
 #include "../routing/RoutingTestNetwork.h"
 
+#include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/routing/Factory.h"
 #include "nodegraph/routing/GlobalRoutingNodeBase.h"
 #include "nodegraph/routing/LocalCableHelpers.h"
@@ -78,6 +79,20 @@ struct EditorNetworks
     NodePropertyRegistry::ScopedReference registry;
     RoutingTestNetwork a { false, &holder, "a" };
     RoutingTestNetwork b { false, &holder, "b" };
+};
+
+juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, now, {}, now, 1, false };
+}
+
+/** The graph's stand-in: a drag-and-drop container holding node components. */
+struct DragRoot : public juce::Component,
+                  public juce::DragAndDropContainer
+{
+    void add (NodeComponent& nc)                    { addAndMakeVisible (nc); }
 };
 
 juce::StringArray itemsOf (juce::ComboBox& box)
@@ -351,6 +366,83 @@ TEST (CableEditor, LaysOutTheMeterHintsTheOtherKindAndConnectsByDropping)
     EXPECT_TRUE (sendEditor.getMeter().isVisible());
     EXPECT_TRUE (receiveEditor.getMeter().isVisible());
     EXPECT_EQ (RoutingTestNetwork::connectionTextOf (*send), "r1");
+}
+
+TEST (CableEditor, DraggingHighlightsTheOtherKindAndARightClickDisconnectsAReceive)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.send", "s1");
+    auto* secondSend = n.a.add ("routing.send", "s2");
+    auto* receive = n.a.add ("routing.receive", "r1");
+
+    DragRoot root;
+    auto sendComponent = n.show (send);
+    auto secondComponent = n.show (secondSend);
+    auto receiveComponent = n.show (receive);
+
+    for (auto* nc : { sendComponent.get(), secondComponent.get(), receiveComponent.get() })
+        root.add (*nc);
+
+    auto& sendEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*sendComponent);
+    auto& secondEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*secondComponent);
+    auto& receiveEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*receiveComponent);
+    EXPECT_EQ (cable::dynamic::editor::findAll (root).size(), 3);
+
+    sendEditor.mouseDown (mouseEventOn (sendEditor, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (receiveEditor.isTargetHighlighted());
+    EXPECT_FALSE (secondEditor.isTargetHighlighted()) << "no other send";
+    EXPECT_FALSE (sendEditor.isTargetHighlighted());
+    EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (receiveEditor), { 86, 2, 12, 14 })) << "the tint";
+
+    sendEditor.mouseUp (mouseEventOn (sendEditor, {}));
+    EXPECT_FALSE (receiveEditor.isTargetHighlighted());
+
+    // A right click on a send does nothing; on the connected receive it disconnects, and the
+    // meter stays until a double click updates it.
+    using Details = juce::DragAndDropTarget::SourceDetails;
+    receiveEditor.itemDropped (Details ({}, &sendEditor, {}));
+    ASSERT_TRUE (receiveEditor.isConnected());
+    sendEditor.mouseDown (mouseEventOn (sendEditor, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (receiveEditor.isConnected());
+    receiveEditor.mouseDown (mouseEventOn (receiveEditor, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (receiveEditor.isConnected());
+    EXPECT_TRUE (receiveEditor.getMeter().isVisible());
+    receiveEditor.mouseDoubleClick (mouseEventOn (receiveEditor, {}));
+    EXPECT_FALSE (receiveEditor.getMeter().isVisible());
+}
+
+//==============================================================================
+TEST (LocalCableEditor, TheNewButtonAsksForAnIdAndGivesWayToTheShowButton)
+{
+    EditorNetworks n;
+    auto* node = n.a.add ("routing.local_cable", "lc");
+    auto component = n.show (node);
+    auto& editor = EditorNetworks::editorOf<routing::local_cable_base::editor> (*component);
+    EXPECT_EQ (editor.getWidth(), 128);
+    EXPECT_EQ (editor.getHeight(), 66);
+    EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (0, 38, 128, 28));
+    EXPECT_EQ (editor.getIdBox().getBounds(), juce::Rectangle<int> (28, 0, 100, 28));
+
+    editor.timerCallback();
+    EXPECT_TRUE (editor.getIdBox().isInitialised());
+    EXPECT_TRUE (editor.getNewButton().isVisible());
+    EXPECT_FALSE (editor.getShowButton().isVisible());
+
+    {
+        ScopedAnswer cancel (false, {});
+        editor.getNewButton().triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (cancel.lastProposal, "localVariableId");
+        EXPECT_EQ (dynamic_cast<routing::local_cable_base*> (static_cast<mothernode*> (
+                       static_cast<InterpretedCableNode*> (node)->getObjectPtr()))->getLocalId(), "");
+    }
+
+    ScopedAnswer accept (true, "mod");
+    editor.getNewButton().triggerClick();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the new id", [&] { return editor.getIdBox().getText() == "mod"; }));
+    editor.timerCallback();
+    EXPECT_FALSE (editor.getNewButton().isVisible());
+    EXPECT_TRUE (editor.getShowButton().isVisible());
 }
 
 } // namespace vantra::routing_tests::editors
