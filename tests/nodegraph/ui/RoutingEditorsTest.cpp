@@ -199,6 +199,14 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     EXPECT_EQ (sendEditor.getStatusText(), "Connected to `r`");
     EXPECT_EQ (receiveEditor.getStatusText(), "Connected to `s`");
     EXPECT_TRUE (sendEditor.getMeter().isVisible());
+    EXPECT_EQ (sendEditor.getMeter().type, kobu::VuMeter::StereoHorizontal) << "a two-channel slot";
+
+    // A receive put on a slot of other specs elsewhere shows the mismatch instead.
+    receive->setNodeProperty ("Connection", "mono");
+    EXPECT_EQ (receiveEditor.getSlotSelector().getText(), "mono");
+    EXPECT_TRUE (receiveEditor.getStatusText().isNotEmpty());
+    EXPECT_EQ (receiveEditor.getStatusText(), dynamic_cast<routing::GlobalRoutingNodeBase*> (receive)->getConnectionResult());
+    EXPECT_FALSE (receiveEditor.getStatusText().startsWith ("Connected"));
 
     {
         // A cancelled name question changes nothing.
