@@ -374,6 +374,27 @@ TEST (CableEditor, LaysOutTheMeterHintsTheOtherKindAndConnectsByDropping)
     EXPECT_TRUE (sendEditor.getMeter().isVisible());
     EXPECT_TRUE (receiveEditor.getMeter().isVisible());
     EXPECT_EQ (RoutingTestNetwork::connectionTextOf (*send), "r1");
+
+    // A send prepared with 2 channels whose receive was last prepared with 1: the drop
+    // target is outlined in red (channel counts, the send's first); agreeing specs in green.
+    auto outlineColour = [] (cable::dynamic::editor& e)
+    {
+        return kobu::test::paintIntoImage (e).getPixelAt (0, 9);
+    };
+
+    n.a.prepare (44100.0, 512, 2);
+    sendEditor.itemDragEnter (Details ({}, &receiveEditor, {}));
+    EXPECT_EQ (sendEditor.getCheckResult().code, 0);
+    EXPECT_EQ (outlineColour (sendEditor), juce::Colour (0xff90ffb1));
+
+    receive->prepare ({ 44100.0, 512, 1 });
+    sendEditor.itemDragEnter (Details ({}, &receiveEditor, {}));
+    EXPECT_EQ (sendEditor.getCheckResult().code, (int) Error::ChannelCountDiffers);
+    EXPECT_EQ (sendEditor.getCheckResult().expected, 2);
+    EXPECT_EQ (sendEditor.getCheckResult().actual, 1);
+    EXPECT_EQ (outlineColour (sendEditor), juce::Colour (0xffff0000));
+    sendEditor.itemDragExit (Details ({}, &receiveEditor, {}));
+    EXPECT_FALSE (sendEditor.isDragOver());
 }
 
 TEST (CableEditor, DraggingHighlightsTheOtherKindAndARightClickDisconnectsAReceive)
