@@ -37,6 +37,12 @@ public:
         controller does it); until then "matrix" makes no node.
     */
     using MatrixCreator = NodeBase* (*) (DspNetwork*, juce::ValueTree);
+
+    /** Lists the editors of the family's nodes with the shared editor map, once (defined
+        with the editors); the product's editor calls it at start-up.
+    */
+    static void installEditors();
+
     static void setMatrixCreator (MatrixCreator creator);
 
 private:

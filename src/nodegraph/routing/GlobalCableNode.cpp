@@ -1,6 +1,7 @@
 #include "nodegraph/routing/GlobalCableNode.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "nodegraph/routing/GlobalRoutingNodeBase.h"
@@ -46,7 +47,12 @@ GlobalCableNode::~GlobalCableNode()
 
 NodeBase* GlobalCableNode::createNode (DspNetwork* network, juce::ValueTree nodeTree)
 {
-    return new GlobalCableNode (network, nodeTree);
+    auto* node = new GlobalCableNode (network, nodeTree);
+
+    // The editor the interface side listed for the path, if any (the node is its own object).
+    juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+    node->extraComponentFunction = editors->getCreator (nodeTree);
+    return node;
 }
 
 void GlobalCableNode::connectionChanged (const juce::var& newId)

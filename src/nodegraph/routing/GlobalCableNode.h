@@ -48,6 +48,11 @@ public:
     void setParameter (double v);
 
     GlobalRoutingManager::Cable* getCurrentCable() const noexcept { return currentCable.get(); }
+    GlobalRoutingManager* getManager() const noexcept           { return manager.get(); }
+    kobu::ReadWriteSpinLock& getConnectionLock() noexcept       { return connectionLock; }
+
+    /** The node's editor in the graph (defined with the editors). */
+    class Editor;
     float getLastValue() const noexcept                         { return lastValue.load(); }
 
 private:

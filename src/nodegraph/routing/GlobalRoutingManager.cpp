@@ -236,6 +236,18 @@ NodeBase* GlobalRoutingManager::Signal::getSendNode() const
     return sendNode.get();
 }
 
+juce::Array<juce::WeakReference<NodeBase>> GlobalRoutingManager::Signal::getTargetList() const
+{
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (const_cast<kobu::ReadWriteSpinLock&> (lock));
+    juce::Array<juce::WeakReference<NodeBase>> list;
+
+    if (sendNode.get() != nullptr)
+        list.add (sendNode);
+
+    list.addArray (receiveNodes);
+    return list;
+}
+
 int GlobalRoutingManager::Signal::mixInto (ProcessData& d, int offset, float gain, const PrepareSpecs& receiverSpecs) noexcept
 {
     kobu::ReadWriteSpinLock::ScopedTryReadLock sl (lock);
@@ -423,6 +435,26 @@ GlobalRoutingManager::~GlobalRoutingManager()
     slotListBroadcaster.removeAllListeners();
     cables.clear();
     signalSlots.clear();
+}
+
+GlobalRoutingManager::SlotBase::Ptr GlobalRoutingManager::findSlotBase (const juce::String& id, SlotType type) const
+{
+    const juce::ScopedLock sl (slotListLock);
+
+    if (type == SlotType::Cable)
+    {
+        for (auto* c : cables)
+            if (c->id == id)
+                return c;
+    }
+    else
+    {
+        for (auto* s : signalSlots)
+            if (s->id == id)
+                return s;
+    }
+
+    return nullptr;
 }
 
 GlobalRoutingManager::SlotBase::Ptr GlobalRoutingManager::getSlotBase (const juce::String& id, SlotType type)

@@ -262,6 +262,11 @@ public:
         float getPeak (int channel) const noexcept          { return juce::isPositiveAndBelow (channel, maxChannels) ? peaks[(size_t) channel] : 0.0f; }
         NodeBase* getSendNode() const;
 
+        /** The live send node (when there is one) and then the receiving nodes, counted
+            until the slot's cleanup drops the dead ones (a copy, taken under the slot's lock).
+        */
+        juce::Array<juce::WeakReference<NodeBase>> getTargetList() const;
+
     private:
         PrepareSpecs specs;
         std::array<float*, maxChannels> channels {};
@@ -284,6 +289,9 @@ public:
 
     /** The slot with the id (compared exactly) of that kind; made when there is none. */
     SlotBase::Ptr getSlotBase (const juce::String& id, SlotType type);
+
+    /** The slot with the id of that kind, or null; never makes one. */
+    SlotBase::Ptr findSlotBase (const juce::String& id, SlotType type) const;
 
     /** Removes the slots of that kind that nothing uses (announcing the new list once). */
     void removeUnconnectedSlots (SlotType type);

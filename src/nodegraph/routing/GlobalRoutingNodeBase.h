@@ -47,6 +47,9 @@ public:
     GlobalRoutingManager* getManager() const noexcept           { return manager.get(); }
     kobu::ReadWriteSpinLock& getConnectionLock() noexcept       { return connectionLock; }
 
+    /** The node's editor in the graph (defined with the editors). */
+    class Editor;
+
     /** The ARGB colour (as stored in "NodeColour") of the nodes that use the id; 0 for none. */
     static juce::int64 getColourForId (const juce::String& id);
 

@@ -121,6 +121,21 @@ void dynamic::checkSourceAndTargetProcessSpecs()
     });
 }
 
+Error dynamic::getSpecError() const
+{
+    if (cableSpecsAreZero (sourceSpecs) || cableSpecsAreZero (targetSpecs) || ! cableSpecsDiffer (sourceSpecs, targetSpecs))
+        return {};
+
+    // The send's value is the expected one, the receive's the actual one.
+    if (sourceSpecs.numChannels != targetSpecs.numChannels)
+        return Error (Error::ChannelCountDiffers, sourceSpecs.numChannels, targetSpecs.numChannels);
+
+    if (! (sourceSpecs.sampleRate == targetSpecs.sampleRate))
+        return Error (Error::SampleRateDiffers, wholeCableRate (sourceSpecs.sampleRate), wholeCableRate (targetSpecs.sampleRate));
+
+    return Error (Error::BlockSizeDiffers, sourceSpecs.blockSize, targetSpecs.blockSize);
+}
+
 bool dynamic::runDeferredCheck()
 {
     auto* node = owningNode.get();
@@ -133,22 +148,13 @@ bool dynamic::runDeferredCheck()
     }
 
     network->clearErrors (node, Error::numErrorCodes);
+    const auto e = getSpecError();
 
-    if (cableSpecsAreZero (sourceSpecs) || cableSpecsAreZero (targetSpecs) || ! cableSpecsDiffer (sourceSpecs, targetSpecs))
+    if (e.code == Error::OK)
     {
         checkPending = false;
         return true;
     }
-
-    // The send's value is the expected one, the receive's the actual one.
-    Error e;
-
-    if (sourceSpecs.numChannels != targetSpecs.numChannels)
-        e = Error (Error::ChannelCountDiffers, sourceSpecs.numChannels, targetSpecs.numChannels);
-    else if (! (sourceSpecs.sampleRate == targetSpecs.sampleRate))
-        e = Error (Error::SampleRateDiffers, wholeCableRate (sourceSpecs.sampleRate), wholeCableRate (targetSpecs.sampleRate));
-    else
-        e = Error (Error::BlockSizeDiffers, sourceSpecs.blockSize, targetSpecs.blockSize);
 
     network->addError (node, e);
     return false;

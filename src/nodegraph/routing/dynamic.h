@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/NodeProperty.h"
+#include "nodegraph/core/Error.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/routing/cable_base.h"
 
@@ -41,6 +42,14 @@ public:
 
     /** The path of the receive nodes a send connects to. */
     static const juce::String& getReceivePath();
+
+    /** The mismatch of the send's and the last connected receive's specs (channels, then
+        rates, then blocks, the send's value first); no error when either is all zero.
+    */
+    Error getSpecError() const;
+
+    /** The graph editor's component of a send or receive node (defined with the editors). */
+    class editor;
 
     /** True for specs with at least one channel, a rate and a block. */
     static bool isValid (const PrepareSpecs& s) noexcept;

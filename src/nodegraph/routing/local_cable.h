@@ -117,6 +117,9 @@ public:
     void sendToConnectedNodes (double value);
 
     juce::String getLocalId() const                         { return localId.getValue(); }
+
+    /** The node's editor in the graph (defined with the editors). */
+    class editor;
     int getSlotIndex() const noexcept                       { return slotIndex.load(); }
     NodeBase* getNode() const                               { return node.get(); }
     int getNumConnectedNodes() const;

@@ -2,6 +2,7 @@
 
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/TextQuestion.h"
 
 namespace vantra
 {
@@ -12,24 +13,6 @@ namespace
     {
         static CloneOptionComponent::Question question;
         return question;
-    }
-
-    /** An alert window with a text field, answered through its buttons (no modal loop). */
-    void askWithAlertWindow (const juce::String& kind, const juce::String& message,
-                             std::function<void (bool, juce::String)> onAnswer)
-    {
-        auto* window = new juce::AlertWindow (kind, message, juce::MessageBoxIconType::QuestionIcon);
-        window->addTextEditor ("answer", {}, kind);
-        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-        juce::Component::SafePointer<juce::AlertWindow> safe (window);
-
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([safe, onAnswer] (int result)
-        {
-            const auto text = safe != nullptr ? safe->getTextEditorContents ("answer") : juce::String();
-            onAnswer (result == 1, text);
-        }), true);
     }
 
     /** The ids of the node trees in a tree (the tree itself and every node below it). */
@@ -165,7 +148,7 @@ void CloneOptionComponent::askForNumberOfClones()
     if (auto& question = getQuestionSlot())
         question (kind, message, onAnswer);
     else
-        askWithAlertWindow (kind, message, onAnswer);
+        TextQuestion::askWithAlertWindow (kind, message, kind, onAnswer);
 }
 
 void CloneOptionComponent::deleteCopies (NodeBase& container)

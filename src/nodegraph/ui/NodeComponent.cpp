@@ -1,5 +1,6 @@
 #include "nodegraph/ui/NodeComponent.h"
 
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
@@ -14,6 +15,14 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater)
         extraComponent = std::make_unique<LockedContainerExtraComponent> (n, updater);
     else if (auto* wrapper = dynamic_cast<WrapperNode*> (n))
         extraComponent.reset (wrapper->createExtraComponent (updater));
+    else if (n != nullptr)
+    {
+        // Nodes that are not wrappers get the editor listed for their path, made for the node.
+        juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+
+        if (auto creator = editors->getCreator (n->getValueTree()))
+            extraComponent.reset (creator (static_cast<NodeBase*> (n), updater));
+    }
 
     if (extraComponent != nullptr)
     {

@@ -7,6 +7,7 @@
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/math/Factory.h"
+#include "nodegraph/routing/Factory.h"
 #include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/OpaqueNodeDataHolderEditor.h"
@@ -48,6 +49,7 @@ void FrontendHostFactory::installEditorCreators()
         // The editors of the control nodes and the map display.
         vantra::control::Factory::installEditors();
         vantra::math::Factory::installEditors();
+        vantra::routing::Factory::installEditors();
     });
 }
 

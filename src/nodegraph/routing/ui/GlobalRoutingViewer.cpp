@@ -1,0 +1,209 @@
+#include "nodegraph/routing/ui/GlobalRoutingViewer.h"
+
+#include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
+#include "nodegraph/routing/GlobalRoutingNodeBase.h"
+
+namespace vantra::routing
+{
+
+namespace
+{
+    constexpr int headerHeight = 24;
+    constexpr int rowHeight = 28;
+
+    void paintRowBackground (juce::Graphics& g, juce::Rectangle<float> bounds)
+    {
+        const auto fill = bounds.reduced (1.0f);
+        const auto outline = bounds.reduced (1.5f);
+        const auto corner = juce::jmin (fill.getWidth(), fill.getHeight()) * 0.5f;
+
+        g.setColour (juce::Colour (0xff262626));
+        g.fillRoundedRectangle (fill, corner);
+        g.setColour (juce::Colour (0xff060609));
+        g.drawRoundedRectangle (outline, corner, 1.0f);
+    }
+} // namespace
+
+//==============================================================================
+GlobalRoutingViewer::Item::Item (GlobalRoutingManager::SlotBase::Ptr s)
+    : slot (std::move (s))
+{
+    addAndMakeVisible (gotoButton);
+}
+
+juce::String GlobalRoutingViewer::Item::getConnectionText (int n)
+{
+    if (n == 0)
+        return "(no connection)";
+
+    if (n == 1)
+        return "(1 connection)";
+
+    return "(" + juce::String (n) + " connections)";
+}
+
+int GlobalRoutingViewer::Item::getNumConnections() const
+{
+    if (auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (slot.get()))
+        return cable->getTargetList().size();
+
+    if (auto* signal = dynamic_cast<GlobalRoutingManager::Signal*> (slot.get()))
+        return signal->getTargetList().size();
+
+    return 0;
+}
+
+juce::Rectangle<float> GlobalRoutingViewer::Item::getBarFrame (float w, float h)
+{
+    const auto l = juce::jmax (w - 2.0f * h, 0.0f);
+    const auto b = juce::jmin (l, 100.0f);
+    return { h + l - b + 9.0f, 9.0f, juce::jmax (b - 18.0f, 0.0f), juce::jmax (h - 18.0f, 0.0f) };
+}
+
+float GlobalRoutingViewer::Item::getBarFillWidth (juce::Rectangle<float> frame, double value)
+{
+    const auto iw = juce::jmax (frame.getWidth() - 6.0f, 0.0f);
+    const auto ih = juce::jmax (frame.getHeight() - 6.0f, 0.0f);
+    return juce::jmin (iw, juce::jmax (iw * (float) value, ih));
+}
+
+void GlobalRoutingViewer::Item::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto m = juce::jmin (w, h);
+    auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (slot.get());
+
+    paintRowBackground (g, getLocalBounds().toFloat());
+
+    if (cable != nullptr)
+        g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+
+    const auto colour = juce::Colour ((juce::uint32) GlobalRoutingNodeBase::getColourForId (slot->id));
+    g.setColour (colour);
+    g.drawEllipse ({ 7.0f, 7.0f, juce::jmax (m - 14.0f, 0.0f), juce::jmax (h - 14.0f, 0.0f) }, 1.0f);
+    g.fillEllipse ({ 10.0f, 10.0f, juce::jmax (m - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f) });
+    g.drawText (slot->id + " " + getConnectionText (getNumConnections()), juce::Rectangle<float> (m, 0.0f, w - m, h),
+                juce::Justification::centredLeft, true);
+
+    if (cable == nullptr)
+        return;
+
+    const auto frame = getBarFrame (w, h);
+    const auto ih = juce::jmax (frame.getHeight() - 6.0f, 0.0f);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+    g.drawRoundedRectangle (frame, frame.getHeight() * 0.5f, 1.0f);
+    g.fillRoundedRectangle ({ frame.getX() + 3.0f, 12.0f, getBarFillWidth (frame, cable->getValue()), ih }, ih * 0.5f);
+}
+
+void GlobalRoutingViewer::Item::resized()
+{
+    const int w = getWidth(), h = getHeight(), m = juce::jmin (w, h);
+    gotoButton.setBounds (w - m + 5, 5, juce::jmax (m - 10, 0), juce::jmax (h - 10, 0));
+}
+
+//==============================================================================
+GlobalRoutingViewer::GlobalRoutingViewer (kobu::MainController& mc)
+    : kobu::PooledUIUpdater::SimpleTimer (mc.getGlobalUIUpdater(), true),
+      manager (GlobalRoutingManager::getOrCreate (mc))
+{
+    setName ("Global Routing Viewer");
+    setSize (500, 300);
+
+    auto& broadcaster = manager->slotListBroadcaster;
+    broadcaster.pruneInvalidListeners();
+    broadcaster.addListener (*this, [] (GlobalRoutingViewer& v, GlobalRoutingManager::SlotType type, const juce::StringArray&)
+    {
+        v.slotListChanged (type);
+    });
+
+    // The announcement keeps only the kind that changed last: show both kinds from the start.
+    slotListChanged (GlobalRoutingManager::SlotType::Cable);
+    slotListChanged (GlobalRoutingManager::SlotType::Signal);
+}
+
+GlobalRoutingViewer::~GlobalRoutingViewer()
+{
+    manager->slotListBroadcaster.removeListener (*this);
+    cancelPendingUpdate();
+    stop();
+}
+
+void GlobalRoutingViewer::slotListChanged (GlobalRoutingManager::SlotType type)
+{
+    (type == GlobalRoutingManager::SlotType::Cable ? cablesChanged : signalsChanged).store (true);
+
+    // Announcements of other threads are rebuilt later, on the message thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void GlobalRoutingViewer::handleAsyncUpdate()
+{
+    if (cablesChanged.exchange (false))
+        rebuildItems (GlobalRoutingManager::SlotType::Cable);
+
+    if (signalsChanged.exchange (false))
+        rebuildItems (GlobalRoutingManager::SlotType::Signal);
+}
+
+void GlobalRoutingViewer::rebuildItems (GlobalRoutingManager::SlotType type)
+{
+    auto& items = type == GlobalRoutingManager::SlotType::Cable ? cableItems : signalItems;
+    items.clear();
+
+    for (const auto& id : manager->getIdList (type))
+    {
+        if (auto slot = manager->findSlotBase (id, type))
+            addAndMakeVisible (items.add (new Item (slot)));
+    }
+
+    resized();
+    repaint();
+}
+
+int GlobalRoutingViewer::getNumItems (GlobalRoutingManager::SlotType type) const
+{
+    return (type == GlobalRoutingManager::SlotType::Cable ? cableItems : signalItems).size();
+}
+
+GlobalRoutingViewer::Item* GlobalRoutingViewer::getItem (GlobalRoutingManager::SlotType type, int index) const
+{
+    return (type == GlobalRoutingManager::SlotType::Cable ? cableItems : signalItems)[index];
+}
+
+void GlobalRoutingViewer::resized()
+{
+    auto area = getLocalBounds();
+
+    auto layout = [&area] (juce::OwnedArray<Item>& items, juce::Rectangle<float>& header)
+    {
+        if (items.isEmpty())
+            return;
+
+        header = area.removeFromTop (headerHeight).toFloat();
+
+        for (auto* item : items)
+            item->setBounds (area.removeFromTop (rowHeight));
+    };
+
+    layout (cableItems, cableHeaderArea);
+    layout (signalItems, signalHeaderArea);
+}
+
+void GlobalRoutingViewer::paint (juce::Graphics& g)
+{
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+
+    if (! cableItems.isEmpty())
+        g.drawText ("Global Cables", cableHeaderArea, juce::Justification::centred, true);
+
+    if (! signalItems.isEmpty())
+        g.drawText ("Global Signal Slots", signalHeaderArea, juce::Justification::centred, true);
+}
+
+} // namespace vantra::routing

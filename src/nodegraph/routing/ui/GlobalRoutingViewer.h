@@ -1,0 +1,87 @@
+#pragma once
+
+#include "nodegraph/routing/GlobalRoutingManager.h"
+#include "ui/update/PooledUIUpdater.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+namespace kobu { class MainController; }
+
+namespace vantra::routing
+{
+
+/** A read-only list of the global cables and signal slots of an instance, each with the
+    number of its connections and, for cables, a bar of the current value. Debugging tools
+    open it for the script object of the manager.
+
+    It follows the manager's slot-list announcements: an announcement only marks its kind
+    and wakes the component's async updater, and the rows are rebuilt on the message thread
+    from the manager's list at that time (an announcement may come from any thread, and a
+    slot removed meanwhile is not made again). The pooled UI timer repaints it, so that the
+    value bars follow the cables.
+
+    Message thread only, but for the announcements.
+*/
+class GlobalRoutingViewer : public juce::Component,
+                            public kobu::PooledUIUpdater::SimpleTimer,
+                            private juce::AsyncUpdater
+{
+public:
+    explicit GlobalRoutingViewer (kobu::MainController& mc);
+    ~GlobalRoutingViewer() override;
+
+    /** One row: a slot, its connection count and (for a cable) its value. */
+    class Item : public juce::Component
+    {
+    public:
+        explicit Item (GlobalRoutingManager::SlotBase::Ptr s);
+
+        /** "(no connection)", "(1 connection)" or "(<n> connections)". */
+        static juce::String getConnectionText (int numConnections);
+
+        /** The number of connections the row shows: a cable's targets, a signal slot's send
+            node and receivers.
+        */
+        int getNumConnections() const;
+
+        GlobalRoutingManager::SlotBase& getSlot() const noexcept { return *slot; }
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        /** The frame of a cable's value bar in a row of that size. */
+        static juce::Rectangle<float> getBarFrame (float width, float height);
+
+        /** The width of the bar's fill for the value in that frame. */
+        static float getBarFillWidth (juce::Rectangle<float> frame, double value);
+
+        juce::ShapeButton gotoButton { "goto", juce::Colours::white, juce::Colours::white, juce::Colours::white };
+
+    private:
+        GlobalRoutingManager::SlotBase::Ptr slot;
+    };
+
+    int getNumItems (GlobalRoutingManager::SlotType type) const;
+    Item* getItem (GlobalRoutingManager::SlotType type, int index) const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override                           { repaint(); }
+
+private:
+    void slotListChanged (GlobalRoutingManager::SlotType type);
+    void handleAsyncUpdate() override;
+    void rebuildItems (GlobalRoutingManager::SlotType type);
+
+    GlobalRoutingManager::Ptr manager;
+    juce::OwnedArray<Item> signalItems, cableItems;
+    juce::Rectangle<float> cableHeaderArea, signalHeaderArea;
+    std::atomic<bool> cablesChanged { false }, signalsChanged { false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalRoutingViewer)
+    JUCE_DECLARE_NON_COPYABLE (GlobalRoutingViewer)
+};
+
+} // namespace vantra::routing

@@ -1,0 +1,477 @@
+// The interface side of the routing family, painted headless: the global routing viewer,
+// the editors of the global routing nodes, the replacement of a connection by local cables,
+// and the cable editor of send and receive nodes.
+
+#include "../container/ContainerNetwork.h"
+#include "../routing/RoutingTestNetwork.h"
+
+#include "nodegraph/interpreted/InterpretedCableNode.h"
+#include "nodegraph/routing/Factory.h"
+#include "nodegraph/routing/GlobalRoutingNodeBase.h"
+#include "nodegraph/routing/LocalCableHelpers.h"
+#include "nodegraph/routing/ui/GlobalCableNodeEditor.h"
+#include "nodegraph/routing/ui/GlobalRoutingNodeEditor.h"
+#include "nodegraph/routing/ui/GlobalRoutingViewer.h"
+#include "nodegraph/routing/ui/cable_editor.h"
+#include "nodegraph/routing/ui/local_cable_editor.h"
+#include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/TextQuestion.h"
+#include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+
+#include <thread>
+
+namespace vantra::routing_tests::editors
+{
+
+using Manager = routing::GlobalRoutingManager;
+using SlotType = Manager::SlotType;
+
+struct CountingTarget : public Manager::CableTargetBase
+{
+    juce::String getTargetId() const override       { return "target"; }
+    void sendValue (double) override                {}
+};
+
+/** Answers every text question at once with a text, or cancels it, and keeps the proposal. */
+struct ScopedAnswer
+{
+    ScopedAnswer (bool answer, juce::String text)
+    {
+        TextQuestion::setHandler ([this, answer, text] (const juce::String&, const juce::String& message,
+                                                        const juce::String& proposal, TextQuestion::Answer onAnswer)
+        {
+            lastMessage = message;
+            lastProposal = proposal;
+            ++numQuestions;
+            onAnswer (answer, answer ? text : juce::String());
+        });
+    }
+
+    ~ScopedAnswer()                                 { TextQuestion::setHandler ({}); }
+
+    juce::String lastMessage, lastProposal;
+    int numQuestions = 0;
+};
+
+/** Two networks of one instance whose nodes get the routing family's editors. */
+struct EditorNetworks
+{
+    EditorNetworks()                                { routing::Factory::installEditors(); }
+
+    Manager& manager()                              { return *Manager::getOrCreate (holder.mc); }
+    kobu::PooledUIUpdater* updater()                { return holder.mc.getGlobalUIUpdater(); }
+
+    std::unique_ptr<NodeComponent> show (NodeBase* n) { return std::make_unique<NodeComponent> (n, updater()); }
+
+    template <class EditorType>
+    static EditorType& editorOf (NodeComponent& nc)
+    {
+        auto* e = dynamic_cast<EditorType*> (nc.getExtraComponent());
+
+        if (e == nullptr)
+            throw std::runtime_error ("the node has no editor of that type");
+
+        return *e;
+    }
+
+    ControllerHolder holder;
+    NodePropertyRegistry::ScopedReference registry;
+    RoutingTestNetwork a { false, &holder, "a" };
+    RoutingTestNetwork b { false, &holder, "b" };
+};
+
+juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, now, {}, now, 1, false };
+}
+
+/** The graph's stand-in: a drag-and-drop container holding node components. */
+struct DragRoot : public juce::Component,
+                  public juce::DragAndDropContainer
+{
+    void add (NodeComponent& nc)                    { addAndMakeVisible (nc); }
+};
+
+juce::StringArray itemsOf (juce::ComboBox& box)
+{
+    juce::StringArray items;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i));
+
+    return items;
+}
+
+//==============================================================================
+TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
+{
+    EditorNetworks n;
+    routing::GlobalRoutingViewer viewer (n.holder.mc);
+    EXPECT_EQ (viewer.getName(), "Global Routing Viewer");
+    EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+    EXPECT_FALSE (kobu::test::paintsSomething (viewer)) << "an empty manager shows nothing";
+
+    // A cable made on another thread is announced there; the rows follow on the message thread.
+    std::thread other ([&] { n.manager().getSlotBase ("cutoff", SlotType::Cable); });
+    other.join();
+    EXPECT_EQ (viewer.getNumItems (SlotType::Cable), 0) << "rebuilt on the announcing thread";
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the cable row", [&] { return viewer.getNumItems (SlotType::Cable) == 1; }));
+
+    auto cable = dynamic_cast<Manager::Cable*> (n.manager().getSlotBase ("cutoff", SlotType::Cable).get());
+    CountingTarget t1, t2, t3;
+
+    for (auto* t : { &t1, &t2, &t3 })
+        cable->addTarget (t);
+
+    auto* row = viewer.getItem (SlotType::Cable, 0);
+    EXPECT_EQ (row->getNumConnections(), 3);
+    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (3), "(3 connections)");
+    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (1), "(1 connection)");
+    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (0), "(no connection)");
+
+    // Cables above signal slots, 24-pixel headers, 28-pixel rows.
+    auto* send = n.a.add ("routing.global_send", "s");
+    auto* receive = n.b.add ("routing.global_receive", "r");
+    send->setNodeProperty ("Connection", "bus");
+    receive->setNodeProperty ("Connection", "bus");
+    ASSERT_EQ (viewer.getNumItems (SlotType::Signal), 1) << "an announcement on the message thread is shown at once";
+    EXPECT_EQ (row->getBounds(), juce::Rectangle<int> (0, 24, 500, 28));
+    EXPECT_EQ (viewer.getItem (SlotType::Signal, 0)->getBounds(), juce::Rectangle<int> (0, 76, 500, 28));
+    EXPECT_EQ (viewer.getItem (SlotType::Signal, 0)->getNumConnections(), 2) << "the send node is counted too";
+
+    // The value bar of a 500 x 28 row: frame at 381, 82 wide; 0.5 fills 38 pixels, 0 a dot.
+    const auto frame = routing::GlobalRoutingViewer::Item::getBarFrame (500.0f, 28.0f);
+    EXPECT_FLOAT_EQ (frame.getX(), 381.0f);
+    EXPECT_FLOAT_EQ (frame.getWidth(), 82.0f);
+    EXPECT_FLOAT_EQ (routing::GlobalRoutingViewer::Item::getBarFillWidth (frame, 0.5), 38.0f);
+    EXPECT_FLOAT_EQ (routing::GlobalRoutingViewer::Item::getBarFillWidth (frame, 0.0), 4.0f);
+
+    const auto image = kobu::test::paintIntoImage (viewer);
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 500, 24 })) << "the header";
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 384, 36, 30, 4 })) << "the bar's fill";
+
+    for (auto* t : { &t1, &t2, &t3 })
+        cable->removeTarget (t);
+}
+
+//==============================================================================
+TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEditor)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.global_send", "s");
+    auto* receive = n.b.add ("routing.global_receive", "r");
+    auto* cableNode = n.a.add ("routing.global_cable", "c");
+    send->setNodeProperty ("Connection", "bus");
+    n.a.prepare (44100.0, 512, 2);
+    n.b.prepare (44100.0, 256, 2);
+
+    // A slot of the same rate and channels, and one of one channel the receive cannot read.
+    n.manager().getSlotBase ("bus1", SlotType::Signal);
+    auto mono = n.manager().getSlotBase ("mono", SlotType::Signal);
+    dynamic_cast<Manager::Signal*> (mono.get())->connectSendNode (nullptr, { 44100.0, 512, 1 });
+    n.manager().getSlotBase ("cutoff", SlotType::Cable);
+
+    auto sendComponent = n.show (send);
+    auto receiveComponent = n.show (receive);
+    auto cableComponent = n.show (cableNode);
+    auto& sendEditor = EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*sendComponent);
+    auto& receiveEditor = EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*receiveComponent);
+    auto& cableEditor = EditorNetworks::editorOf<routing::GlobalCableNode::Editor> (*cableComponent);
+
+    EXPECT_EQ (sendEditor.getBounds().getWidth(), 256);
+    EXPECT_EQ (sendEditor.getHeight(), 130);
+    EXPECT_EQ (cableEditor.getHeight(), 114);
+    EXPECT_EQ (sendEditor.getSlotSelector().getText(), "bus");
+    EXPECT_EQ (itemsOf (sendEditor.getSlotSelector()), juce::StringArray ({ "bus", "bus1", "mono" })) << "a send lists every slot";
+    EXPECT_EQ (itemsOf (receiveEditor.getSlotSelector()), juce::StringArray ({ "bus" })) << "only slots of its specs";
+    EXPECT_EQ (itemsOf (cableEditor.getSlotSelector()), juce::StringArray ({ "cutoff" }));
+    EXPECT_FALSE (receiveEditor.getNewButton().isVisible());
+    EXPECT_EQ (receiveEditor.getSlotSelector().getX(), 2);
+
+    // Choosing an item connects the node.
+    receiveEditor.getSlotSelector().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (receive->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Connection")["Value"].toString(), "bus");
+    n.b.prepare (44100.0, 256, 2);
+    sendEditor.refreshConnection();
+    EXPECT_EQ (sendEditor.getStatusText(), "Connected to `r`");
+    EXPECT_EQ (receiveEditor.getStatusText(), "Connected to `s`");
+    EXPECT_TRUE (sendEditor.getMeter().isVisible());
+    EXPECT_EQ (sendEditor.getMeter().type, kobu::VuMeter::StereoHorizontal) << "a two-channel slot";
+
+    // A receive put on a slot of other specs elsewhere shows the mismatch instead.
+    receive->setNodeProperty ("Connection", "mono");
+    EXPECT_EQ (receiveEditor.getSlotSelector().getText(), "mono");
+    EXPECT_TRUE (receiveEditor.getStatusText().isNotEmpty());
+    EXPECT_EQ (receiveEditor.getStatusText(), dynamic_cast<routing::GlobalRoutingNodeBase*> (receive)->getConnectionResult());
+    EXPECT_FALSE (receiveEditor.getStatusText().startsWith ("Connected"));
+
+    {
+        // A cancelled name question changes nothing.
+        ScopedAnswer cancel (false, {});
+        sendEditor.getNewButton().triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (dynamic_cast<routing::GlobalRoutingNodeBase*> (send)->getCurrentSlot()->id, "bus");
+        EXPECT_EQ (sendEditor.getConnectionValue().toString(), "bus");
+    }
+
+    {
+        // A name connects the node to a new slot, which every editor of signals lists after
+        // the next message-thread update.
+        ScopedAnswer fresh (true, "fresh");
+        sendEditor.getNewButton().triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return fresh.numQuestions == 1; }));
+        EXPECT_EQ (dynamic_cast<routing::GlobalRoutingNodeBase*> (send)->getCurrentSlot()->id, "fresh");
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the lists", [&]
+        {
+            return itemsOf (sendEditor.getSlotSelector()).contains ("fresh");
+        }));
+        EXPECT_EQ (sendEditor.getSlotSelector().getText(), "fresh");
+        EXPECT_FALSE (itemsOf (cableEditor.getSlotSelector()).contains ("fresh")) << "a signal slot is no cable";
+    }
+
+    EXPECT_TRUE (kobu::test::paintsSomething (sendEditor));
+}
+
+//==============================================================================
+const char* lfoNetwork = R"(
+<Network ID="net">
+  <Node ID="net" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="lfo" FactoryPath="core.ramp">
+        <ModulationTargets>
+          <Connection NodeId="gain1" ParameterId="Gain"/>
+          <Connection NodeId="other" ParameterId="Gain"/>
+        </ModulationTargets>
+      </Node>
+      <Node ID="other" FactoryPath="core.gain"/>
+      <Node ID="gain1" FactoryPath="core.gain"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
+struct LfoNetwork : public containertest::ContainerNetwork
+{
+    LfoNetwork() : ContainerNetwork (lfoNetwork)
+    {
+        network->setUndoEnabled (true);
+        routing::Factory::installEditors();
+    }
+
+    juce::ValueTree nodes() const                   { return network->getRootTree().getChildWithName ("Nodes"); }
+    juce::ValueTree connection() const              { return nodes().getChild (0).getChildWithName ("ModulationTargets").getChild (0); }
+};
+
+TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOneUndoStep)
+{
+    LfoNetwork n;
+    ASSERT_TRUE (n.connection().isValid());
+    const auto before = n.network->getValueTree().toXmlString();
+
+    {
+        ScopedAnswer cancel (false, {});
+        routing::local_cable_base::editor::replaceWithLocalCable (*n.network, n.connection());
+        EXPECT_EQ (cancel.lastProposal, "lfo_mod_v");
+        EXPECT_EQ (cancel.lastMessage, "Please enter the name of the local cable you want to create from this connection");
+        EXPECT_EQ (n.network->getValueTree().toXmlString(), before) << "a cancelled question changes nothing";
+    }
+
+    ScopedAnswer accept (true, "lfo_mod_v");
+    routing::local_cable_base::editor::replaceWithLocalCable (*n.network, n.connection());
+
+    auto nodes = n.nodes();
+    ASSERT_EQ (nodes.getNumChildren(), 5);
+    EXPECT_EQ (nodes.getChild (0)["ID"].toString(), "lfo");
+    EXPECT_EQ (nodes.getChild (1)["ID"].toString(), "lfo_mod_source");
+    EXPECT_EQ (nodes.getChild (2)["ID"].toString(), "other");
+    EXPECT_EQ (nodes.getChild (3)["ID"].toString(), "lfo_mod_target");
+    EXPECT_EQ (nodes.getChild (4)["ID"].toString(), "gain1");
+
+    const auto lfoTargets = nodes.getChild (0).getChildWithName ("ModulationTargets");
+    ASSERT_EQ (lfoTargets.getNumChildren(), 2);
+    EXPECT_EQ (lfoTargets.getChild (0)["NodeId"].toString(), "other");
+    EXPECT_EQ (lfoTargets.getChild (1)["NodeId"].toString(), "lfo_mod_source");
+    EXPECT_EQ (lfoTargets.getChild (1)["ParameterId"].toString(), "Value");
+
+    const auto receiverTargets = nodes.getChild (3).getChildWithName ("ModulationTargets");
+    ASSERT_EQ (receiverTargets.getNumChildren(), 1);
+    EXPECT_EQ (receiverTargets.getChild (0)["NodeId"].toString(), "gain1");
+    EXPECT_EQ (receiverTargets.getChild (0)["ParameterId"].toString(), "Gain");
+
+    for (int i : { 1, 3 })
+    {
+        EXPECT_EQ (routing::LocalCableHelpers::getListOfConnectedNodeTrees (n.network->getValueTree(), "lfo_mod_v").size(), 2);
+        EXPECT_EQ (nodes.getChild (i)["FactoryPath"].toString(), "routing.local_cable");
+        EXPECT_NE (n.network->getNodeForValueTree (nodes.getChild (i)), nullptr) << "the node is made";
+    }
+
+    // A second target with the same name gets a receiver only.
+    EXPECT_TRUE (routing::LocalCableHelpers::replaceConnection (*n.network, lfoTargets.getChild (0), "lfo_mod_v"));
+    EXPECT_EQ (nodes.getNumChildren(), 6);
+    EXPECT_EQ (lfoTargets.getNumChildren(), 1);
+    EXPECT_EQ (lfoTargets.getChild (0)["NodeId"].toString(), "lfo_mod_source");
+    EXPECT_EQ (nodes.getChild (2)["ID"].toString().upToFirstOccurrenceOf ("lfo_mod_target", true, false), "lfo_mod_target");
+    EXPECT_EQ (nodes.getChild (3)["ID"].toString(), "other");
+
+    // Each replacement is one transaction: undoing both gives back the network as it was.
+    n.network->getUndoManager()->undo();
+    EXPECT_EQ (nodes.getNumChildren(), 5);
+    EXPECT_EQ (lfoTargets.getNumChildren(), 2);
+    n.network->getUndoManager()->undo();
+    EXPECT_EQ (n.network->getValueTree().toXmlString(), before);
+
+    EXPECT_EQ (routing::LocalCableHelpers::getListOfLocalVariableNames (juce::ValueTree::fromXml (R"(
+<Nodes>
+  <Node><Properties><Property ID="LocalId" Value="b2"/></Properties></Node>
+  <Node><Properties><Property ID="LocalId" Value="B10"/></Properties></Node>
+  <Node><Properties><Property ID="LocalId" Value="a"/></Properties></Node>
+  <Node><Properties><Property ID="LocalId" Value="b2"/></Properties></Node>
+  <Node><Properties><Property ID="LocalId" Value=""/></Properties></Node>
+</Nodes>)")), juce::StringArray ({ "a", "b2", "B10" }));
+}
+
+//==============================================================================
+TEST (CableEditor, LaysOutTheMeterHintsTheOtherKindAndConnectsByDropping)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.send", "s1");
+    auto* receive = n.a.add ("routing.receive", "r1");
+
+    auto sendComponent = n.show (send);
+    auto receiveComponent = n.show (receive);
+    auto& sendEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*sendComponent);
+    auto& receiveEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*receiveComponent);
+
+    for (auto* e : { &sendEditor, &receiveEditor })
+    {
+        EXPECT_EQ (e->getBounds(), juce::Rectangle<int> (0, 0, 100, 18));
+        EXPECT_EQ (e->getMeter().getBounds(), juce::Rectangle<int> (16, 1, 68, 16));
+        EXPECT_FALSE (e->getMeter().isVisible());
+        EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (*e), { 20, 4, 60, 10 })) << "the hint";
+    }
+
+    EXPECT_EQ (sendEditor.getHint(), "Drag to receive");
+    EXPECT_EQ (receiveEditor.getHint(), "Drag to send");
+    EXPECT_EQ (sendEditor.getIcon().getBounds().getSmallestIntegerContainer().getX(), 84);
+    EXPECT_LE (receiveEditor.getIcon().getBounds().getRight(), 16.0f);
+    EXPECT_DOUBLE_EQ ((double) sendEditor.getProperties()["circleOffsetX"], 41.0);
+    EXPECT_DOUBLE_EQ ((double) receiveEditor.getProperties()["circleOffsetX"], -41.0);
+
+    // Only the other kind is a drop target; dropping a receive on the send connects it.
+    using Details = juce::DragAndDropTarget::SourceDetails;
+    EXPECT_TRUE (sendEditor.isInterestedInDragSource (Details ({}, &receiveEditor, {})));
+    EXPECT_FALSE (sendEditor.isInterestedInDragSource (Details ({}, &sendEditor, {})));
+
+    sendEditor.itemDragEnter (Details ({}, &receiveEditor, {}));
+    EXPECT_TRUE (sendEditor.isDragOver());
+    EXPECT_EQ (sendEditor.getCheckResult().code, 0);
+    sendEditor.itemDropped (Details ({}, &receiveEditor, {}));
+    EXPECT_FALSE (sendEditor.isDragOver());
+
+    EXPECT_TRUE (receiveEditor.isConnected());
+    EXPECT_TRUE (sendEditor.getMeter().isVisible());
+    EXPECT_TRUE (receiveEditor.getMeter().isVisible());
+    EXPECT_EQ (RoutingTestNetwork::connectionTextOf (*send), "r1");
+
+    // A send prepared with 2 channels whose receive was last prepared with 1: the drop
+    // target is outlined in red (channel counts, the send's first); agreeing specs in green.
+    auto outlineColour = [] (cable::dynamic::editor& e)
+    {
+        return kobu::test::paintIntoImage (e).getPixelAt (0, 9);
+    };
+
+    n.a.prepare (44100.0, 512, 2);
+    sendEditor.itemDragEnter (Details ({}, &receiveEditor, {}));
+    EXPECT_EQ (sendEditor.getCheckResult().code, 0);
+    EXPECT_EQ (outlineColour (sendEditor), juce::Colour (0xff90ffb1));
+
+    receive->prepare ({ 44100.0, 512, 1 });
+    sendEditor.itemDragEnter (Details ({}, &receiveEditor, {}));
+    EXPECT_EQ (sendEditor.getCheckResult().code, (int) Error::ChannelCountDiffers);
+    EXPECT_EQ (sendEditor.getCheckResult().expected, 2);
+    EXPECT_EQ (sendEditor.getCheckResult().actual, 1);
+    EXPECT_EQ (outlineColour (sendEditor), juce::Colour (0xffff0000));
+    sendEditor.itemDragExit (Details ({}, &receiveEditor, {}));
+    EXPECT_FALSE (sendEditor.isDragOver());
+}
+
+TEST (CableEditor, DraggingHighlightsTheOtherKindAndARightClickDisconnectsAReceive)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.send", "s1");
+    auto* secondSend = n.a.add ("routing.send", "s2");
+    auto* receive = n.a.add ("routing.receive", "r1");
+
+    DragRoot root;
+    auto sendComponent = n.show (send);
+    auto secondComponent = n.show (secondSend);
+    auto receiveComponent = n.show (receive);
+
+    for (auto* nc : { sendComponent.get(), secondComponent.get(), receiveComponent.get() })
+        root.add (*nc);
+
+    auto& sendEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*sendComponent);
+    auto& secondEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*secondComponent);
+    auto& receiveEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*receiveComponent);
+    EXPECT_EQ (cable::dynamic::editor::findAll (root).size(), 3);
+
+    sendEditor.mouseDown (mouseEventOn (sendEditor, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (receiveEditor.isTargetHighlighted());
+    EXPECT_FALSE (secondEditor.isTargetHighlighted()) << "no other send";
+    EXPECT_FALSE (sendEditor.isTargetHighlighted());
+    EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (receiveEditor), { 86, 2, 12, 14 })) << "the tint";
+
+    sendEditor.mouseUp (mouseEventOn (sendEditor, {}));
+    EXPECT_FALSE (receiveEditor.isTargetHighlighted());
+
+    // A right click on a send does nothing; on the connected receive it disconnects, and the
+    // meter stays until a double click updates it.
+    using Details = juce::DragAndDropTarget::SourceDetails;
+    receiveEditor.itemDropped (Details ({}, &sendEditor, {}));
+    ASSERT_TRUE (receiveEditor.isConnected());
+    sendEditor.mouseDown (mouseEventOn (sendEditor, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (receiveEditor.isConnected());
+    receiveEditor.mouseDown (mouseEventOn (receiveEditor, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (receiveEditor.isConnected());
+    EXPECT_TRUE (receiveEditor.getMeter().isVisible());
+    receiveEditor.mouseDoubleClick (mouseEventOn (receiveEditor, {}));
+    EXPECT_FALSE (receiveEditor.getMeter().isVisible());
+}
+
+//==============================================================================
+TEST (LocalCableEditor, TheNewButtonAsksForAnIdAndGivesWayToTheShowButton)
+{
+    EditorNetworks n;
+    auto* node = n.a.add ("routing.local_cable", "lc");
+    auto component = n.show (node);
+    auto& editor = EditorNetworks::editorOf<routing::local_cable_base::editor> (*component);
+    EXPECT_EQ (editor.getWidth(), 128);
+    EXPECT_EQ (editor.getHeight(), 66);
+    EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (0, 38, 128, 28));
+    EXPECT_EQ (editor.getIdBox().getBounds(), juce::Rectangle<int> (28, 0, 100, 28));
+
+    editor.timerCallback();
+    EXPECT_TRUE (editor.getIdBox().isInitialised());
+    EXPECT_TRUE (editor.getNewButton().isVisible());
+    EXPECT_FALSE (editor.getShowButton().isVisible());
+
+    {
+        ScopedAnswer cancel (false, {});
+        editor.getNewButton().triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (cancel.lastProposal, "localVariableId");
+        EXPECT_EQ (dynamic_cast<routing::local_cable_base*> (static_cast<mothernode*> (
+                       static_cast<InterpretedCableNode*> (node)->getObjectPtr()))->getLocalId(), "");
+    }
+
+    ScopedAnswer accept (true, "mod");
+    editor.getNewButton().triggerClick();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the new id", [&] { return editor.getIdBox().getText() == "mod"; }));
+    editor.timerCallback();
+    EXPECT_FALSE (editor.getNewButton().isVisible());
+    EXPECT_TRUE (editor.getShowButton().isVisible());
+}
+
+} // namespace vantra::routing_tests::editors
