@@ -53,8 +53,10 @@ public:
 
     ~sliderbank() override
     {
-        if (auto* obj = listenedObject.load())
-            obj->removeEventListener (this);
+        // The wrapper's data holder goes before this node does, and with it the pack it owns:
+        // the counted reference keeps the pack alive until the listener is gone.
+        if (listenedReference != nullptr)
+            listenedReference->removeEventListener (this);
     }
 
     static juce::String getDescription()            { return "Scale a value with a slider pack and send it to multiple targets"; }
@@ -101,15 +103,16 @@ public:
         auto* pack = d.numSamples > 0 ? dynamic_cast<kobu::SliderPackData*> (d.obj) : nullptr;
 
         // The same pack handed over again (every edit does that) keeps its listener entry.
-        if (auto* old = listenedObject.load(); old != pack)
+        if (listenedObject.load() != pack)
         {
-            if (old != nullptr)
-                old->removeEventListener (this);
+            if (listenedReference != nullptr)
+                listenedReference->removeEventListener (this);
 
             if (pack != nullptr)
                 pack->addEventListener (this);
 
             listenedObject.store (pack);
+            listenedReference = pack;
         }
 
         if (d.numSamples <= 0)
@@ -181,6 +184,9 @@ private:
     std::atomic<double> lastInput { 0.0 };
     std::atomic<kobu::ComplexDataUIBase*> boundObject { nullptr };
     std::atomic<kobu::ComplexDataUIBase*> listenedObject { nullptr };
+
+    /** The pack listened to, counted: set and dropped on the message thread only. */
+    juce::ReferenceCountedObjectPtr<kobu::ComplexDataUIBase> listenedReference;
 };
 
 } // namespace vantra::control
