@@ -451,6 +451,7 @@ void ConvolutionEffectBase::buildImpulse (const MultiChannelAudioBuffer& source,
 
         for (auto& f : filters)
         {
+            f.setType (0);   // low pass
             f.prepare (sampleRate > 0.0 ? sampleRate : 44100.0, 64, 2);
             f.setFrequency (20000.0);
             f.setSmoothing (0.03);
