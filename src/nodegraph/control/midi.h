@@ -7,6 +7,8 @@
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/mothernode.h"
 
+namespace kobu { class KobuEvent; }
+
 namespace vantra::control
 {
 

@@ -35,7 +35,9 @@ TEST (ConvolutionNodeRealtime, EveryBlockSizeAndRateProcessesWithoutTheHeap)
                 f.node.setMultithread (multithread ? 1.0 : 0.0);
                 f.node.prepare ({ sampleRate, blockSize, 2 });
                 f.load (makeImpulse (3000, 2, false, 1), 44100.0);
-                f.load (makeImpulse (2500, 2, false, 2), 44100.0);   // a crossfade from the first
+                // A crossfade from the first, to an impulse long enough for the last tail stage
+                // (the background thread's part).
+                f.load (makeImpulse (20000, 2, false, 2), 44100.0);
 
                 // Past the 20 ms crossfade and the 60 ms gate fades, at least four blocks.
                 const int numSamples = juce::jmax (4 * blockSize, (int) (0.2 * sampleRate));

@@ -15,8 +15,6 @@ MultithreadedConvolver::BackgroundThread::BackgroundThread()
 MultithreadedConvolver::BackgroundThread::~BackgroundThread()
 {
     releaseWaiting();
-    signalThreadShouldExit();
-    wake();
     stopThread (1000);
 
     // Queued jobs are dropped without being computed.
@@ -28,7 +26,6 @@ void MultithreadedConvolver::BackgroundThread::run()
 {
     while (! threadShouldExit())
     {
-        const auto seen = wakeCount.load();
         const auto wasInside = insideJobLoop.exchange (true);
         Ptr job;
 
@@ -48,25 +45,14 @@ void MultithreadedConvolver::BackgroundThread::run()
         insideJobLoop.store (wasInside);
         releaseWaiting();
 
-        // Idle until a job, a release or the end arrives.
-        if (! threadShouldExit())
-            wakeCount.wait (seen);
+        wait (getNumUsers() > 0 ? jobPollMilliseconds : idlePollMilliseconds);
     }
-}
-
-void MultithreadedConvolver::BackgroundThread::wake() noexcept
-{
-    wakeCount.fetch_add (1);
-    wakeCount.notify_one();
 }
 
 bool MultithreadedConvolver::BackgroundThread::addJob (MultithreadedConvolver* c) noexcept
 {
-    if (! jobs.push (Ptr (c)))
-        return false;
-
-    wake();
-    return true;
+    // Found at the thread's next look: no wake from the audio thread.
+    return jobs.push (Ptr (c));
 }
 
 void MultithreadedConvolver::BackgroundThread::releaseWaiting()
@@ -106,7 +92,7 @@ void MultithreadedConvolver::BackgroundThread::releaseLater (Ptr convolver)
     if (! isThreadRunning() && ! insideJobLoop.load())
         releaseWaiting();
     else
-        wake();
+        notify();
 }
 
 bool MultithreadedConvolver::BackgroundThread::releaseLaterWithoutFreeing (Ptr& convolver) noexcept
@@ -124,7 +110,6 @@ bool MultithreadedConvolver::BackgroundThread::releaseLaterWithoutFreeing (Ptr& 
     }
 
     convolver = nullptr;   // the list holds a reference, so this frees nothing
-    wake();
     return true;
 }
 

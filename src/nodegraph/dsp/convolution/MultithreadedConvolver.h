@@ -35,12 +35,21 @@ class MultithreadedConvolver : public TwoStageFFTConvolver,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<MultithreadedConvolver>;
 
-    /** The thread that computes tails and frees convolvers for one engine. */
+    /** The thread that computes tails and frees convolvers for one engine.
+
+        The audio thread never wakes it (a wake is a system call, which may block): while
+        convolvers are attached the thread looks for jobs every jobPollMilliseconds, well
+        inside the time a job has (a tail stage exists only for impulses beyond two tail
+        blocks, and its job is due one tail block of at least 8192 samples later); otherwise it
+        looks every idlePollMilliseconds for convolvers the audio thread left to free. Other
+        threads that hand it something wake it at once.
+    */
     class BackgroundThread : public juce::Thread
     {
     public:
         static constexpr int queueSize = 1023;
-        static constexpr int priority = 10;
+        static constexpr int jobPollMilliseconds = 2;
+        static constexpr int idlePollMilliseconds = 100;
 
         BackgroundThread();
         ~BackgroundThread() override;
@@ -82,10 +91,6 @@ public:
         bool addJob (MultithreadedConvolver* c) noexcept;
         void releaseWaiting();
 
-        /** Wakes the thread from its idle wait, without locking anything (a futex wake). */
-        void wake() noexcept;
-
-        std::atomic<uint32_t> wakeCount { 0 };
 
         std::atomic<bool> insideJobLoop { false };
         std::atomic<int> users { 0 };
