@@ -58,11 +58,14 @@ TEST (ConvolutionStress, ImpulseSwapsWhileAudioRuns)
 
         for (int swap = 0; swap < 40; ++swap)
         {
-            // Some swaps land inside the crossfade of the one before, others after it.
-            const auto target = numBlocks.load() + (swap % 3) * 8;
+            // Some swaps land inside the crossfade of the one before, others after it; every
+            // fourth impulse is long enough for the last tail stage, and runs past its first
+            // tail block (on the background thread while that is on).
+            const bool longImpulse = swap % 4 == 3;
+            const auto target = numBlocks.load() + (swap % 4 == 0 ? 300 : (swap % 3) * 8);
             ASSERT_TRUE (kobu::test::waitUntil ("the audio thread to go on", [&] { return numBlocks.load() >= target; }));
 
-            f.load (makeImpulse (1000 + 600 * (swap % 9), 2, false, (unsigned) swap + 2), 44100.0);
+            f.load (makeImpulse (longImpulse ? 20000 : 1000 + 600 * (swap % 9), 2, false, (unsigned) swap + 2), 44100.0);
 
             if (swap % 5 == 0)
                 f.node.setMultithread ((swap / 5) % 2 == 0 ? 1.0 : 0.0);
