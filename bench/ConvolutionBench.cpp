@@ -1,7 +1,8 @@
 // The convolution node with a 2 s stereo impulse at 48 kHz, per block of 64 to 512 samples,
 // with its tails computed in the processing call ("Off") and on its background thread ("On"),
 // beside juce::dsp::Convolution (uniformly partitioned, no latency) and zita-convolver
-// (Convproc, its own partition threads, the block as its smallest partition), all fed the
+// (Convproc, its own partition threads, the block as its smallest partition, called in its
+// synchronous mode, which waits for those threads; its latency is one block), all fed the
 // same block in one loop. Each side's mean and worst block time are reported in ns, and the
 // ratios of ours over theirs (mean over mean, worst over worst). The "allocations" counter
 // counts the heap calls of our two sides and must stay 0.
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -119,12 +121,12 @@ struct Zita
     explicit Zita (int blockSize)
     {
         impulse = makeImpulse();
-        convproc.configure (2, 2, (uint32_t) impulseLength, (uint32_t) blockSize, (uint32_t) blockSize, Convproc::MAXPART, 0.5f);
+        failed = convproc.configure (2, 2, (uint32_t) impulseLength, (uint32_t) blockSize, (uint32_t) blockSize, Convproc::MAXPART, 0.5f) != 0;
 
         for (int c = 0; c < 2; ++c)
-            convproc.impdata_create ((uint32_t) c, (uint32_t) c, 1, impulse.getWritePointer (c), 0, impulseLength);
+            failed = failed || convproc.impdata_create ((uint32_t) c, (uint32_t) c, 1, impulse.getWritePointer (c), 0, impulseLength) != 0;
 
-        convproc.start_process (0, SCHED_OTHER);
+        failed = failed || convproc.start_process (0, SCHED_OTHER) != 0;
     }
 
     ~Zita()
@@ -142,7 +144,9 @@ struct Zita
         for (int c = 0; c < 2; ++c)
             std::copy (channels[c], channels[c] + numSamples, convproc.inpdata ((uint32_t) c));
 
-        convproc.process (false);
+        // Synchronous: the call waits for its partition threads, so that it delivers the
+        // whole convolution (asynchronously it drops late partitions on a loaded machine).
+        convproc.process (true);
 
         for (int c = 0; c < 2; ++c)
             std::copy (convproc.outdata ((uint32_t) c), convproc.outdata ((uint32_t) c) + numSamples, channels[c]);
@@ -150,6 +154,7 @@ struct Zita
 
     juce::AudioBuffer<float> impulse;
     Convproc convproc;
+    bool failed = false;
 };
 
 /** The sum and the worst of one side's block times. */
@@ -183,7 +188,14 @@ void ConvolutionBeside (benchmark::State& state)
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
     BlockTimes times[4];
+    double energy[4] = {};
     int64_t allocations = 0;
+
+    if (zitaSide.failed)
+    {
+        state.SkipWithError ("zita-convolver did not start");
+        return;
+    }
 
     // Past the crossfades of our sides.
     for (int i = 0; i < 48000 / blockSize; ++i)
@@ -223,7 +235,9 @@ void ConvolutionBeside (benchmark::State& state)
 
         times[2].time ([&] { juceSide.process (channels[2], blockSize); });
         times[3].time ([&] { zitaSide.process (channels[3], blockSize); });
-        benchmark::DoNotOptimize (data[0][0] + data[2][0] + data[4][0] + data[6][0]);
+        for (size_t s = 0; s < 4; ++s)
+            for (size_t i = 0; i < (size_t) blockSize; ++i)
+                energy[s] += (double) data[2 * s][i] * data[2 * s][i];
     }
 
     const auto n = (double) state.iterations();
@@ -245,12 +259,17 @@ void ConvolutionBeside (benchmark::State& state)
     state.counters["offVsZitaWorst"] = ratio (times[0].worstNs(), times[3].worstNs());
     state.counters["onVsZitaWorst"] = ratio (times[1].worstNs(), times[3].worstNs());
     state.counters["allocations"] = (double) allocations;
+
+    // The same work: each side's output level over ours (a side that skipped work shows). Ours
+    // is half the convolution, so the others read 2.
+    for (int s = 1; s < 4; ++s)
+        state.counters[std::string (names[s]) + "LevelVsOff"] = energy[0] > 0.0 ? std::sqrt (energy[s] / energy[0]) : 0.0;
 }
 
 // Ten seconds of audio per block size.
-BENCHMARK (ConvolutionBeside)->Arg (64)->Iterations (480000 / 64)
-                             ->Arg (128)->Iterations (480000 / 128)
-                             ->Arg (256)->Iterations (480000 / 256)
-                             ->Arg (512)->Iterations (480000 / 512);
+BENCHMARK (ConvolutionBeside)->Name ("ConvolutionBeside/64")->Arg (64)->Iterations (480000 / 64);
+BENCHMARK (ConvolutionBeside)->Name ("ConvolutionBeside/128")->Arg (128)->Iterations (480000 / 128);
+BENCHMARK (ConvolutionBeside)->Name ("ConvolutionBeside/256")->Arg (256)->Iterations (480000 / 256);
+BENCHMARK (ConvolutionBeside)->Name ("ConvolutionBeside/512")->Arg (512)->Iterations (480000 / 512);
 
 } // namespace vantra::convolutionBench
