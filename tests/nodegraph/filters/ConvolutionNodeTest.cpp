@@ -373,6 +373,42 @@ TEST (ConvolutionNode, NonFiniteInputIsReplacedByZero)
     }
 }
 
+TEST (ConvolutionNode, TheSlotTakesSingleAudioFilesOnly)
+{
+    /** A multi-sample provider that reads nothing. */
+    struct MultiSampleProvider : public Buffer::XYZProviderBase
+    {
+        MultiSampleProvider (const juce::Identifier& idToUse) : XYZProviderBase (nullptr), id (idToUse) {}
+        juce::Identifier getId() const override                             { return id; }
+        bool parse (const juce::String&, Buffer::XYZItemList&) override     { return false; }
+        Buffer::DataProvider* getDataProvider() override                    { return nullptr; }
+        const juce::Identifier id;
+    };
+
+    juce::ReferenceCountedObjectPtr<Buffer::MultiSampleRegistry> registry (new Buffer::MultiSampleRegistry());
+
+    for (const char* id : { "SampleMap", "SFZ" })
+        registry->registerXYZProvider (id, [id] { return new MultiSampleProvider (id); });
+
+    ConvolutionFixture f;
+    f.file->setMultiSampleRegistry (registry.get());
+    juce::ReferenceCountedObjectPtr<Buffer> other (new Buffer());
+    other->setMultiSampleRegistry (registry.get());
+
+    f.load (makeImpulse (300), 44100.0);
+
+    for (const char* id : { "SampleMap", "SFZ" })
+    {
+        SCOPED_TRACE (id);
+        other->setXYZProvider (id);
+        ASSERT_NE (other->getCurrentXYZProvider(), nullptr) << "a buffer of its own takes it";
+        f.file->setXYZProvider (id);
+        EXPECT_EQ (f.file->getCurrentXYZProvider(), nullptr);
+    }
+
+    registry->clear();
+}
+
 TEST (ConvolutionNode, StandsLastInTheFiltersFamilyAsAMonophonicNode)
 {
     NodePropertyRegistry::ScopedReference registry;
