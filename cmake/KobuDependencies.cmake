@@ -8,6 +8,9 @@ pkg_check_modules(KOBU_ZSTD REQUIRED IMPORTED_TARGET libzstd)
 pkg_check_modules(KOBU_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(KOBU_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 
+# FFTW (single precision) behind the partitioned convolvers of the convolution engine.
+pkg_check_modules(KOBU_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 
 # The moodycamel queues are header-only: include them as <concurrentqueue/concurrentqueue.h>

@@ -1,7 +1,10 @@
 #include "nodegraph/filters/Factory.h"
 
+#include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/filters/FilterNodes.h"
+#include "nodegraph/filters/convolution.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/wrap/data.h"
 
 #include <mutex>
 
@@ -34,6 +37,9 @@ Factory::Factory (DspNetwork* network)
     registerNode (MoogFilterSubType::getStaticId(), createFilterNode<MoogFilterSubType, 1>, createFilterNode<MoogFilterSubType, 256>);
     registerNode (PhaseAllpassSubType::getStaticId(), createFilterNode<PhaseAllpassSubType, 1>, createFilterNode<PhaseAllpassSubType, 256>);
     registerNode (LinkwitzRiley::getStaticId(), createFilterNode<LinkwitzRiley, 1>, createFilterNode<LinkwitzRiley, 256>);
+
+    // Monophonic only: a polyphonic network finds it in the monophonic list.
+    registerNode (convolution::getStaticId(), InterpretedNode::createNode<wrap::data<convolution, data::dynamic::audiofile>>);
 }
 
 juce::Identifier Factory::getId() const

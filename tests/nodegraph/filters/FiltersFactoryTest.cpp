@@ -1,4 +1,4 @@
-// The "filters" family: its ids in order, the form a network gets, the Mode parameter of each
+// The "filters" family: its ids in order (the convolution node last, monophonic only), the form a network gets, the Mode parameter of each
 // type, the filter data slot a new node adds to its tree, and ids the family does not have.
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -19,7 +19,7 @@ juce::ValueTree filterNodeTree (const juce::String& path)
     return juce::ValueTree ("Node", { { "ID", "node" + juce::String (++counter) }, { "FactoryPath", path } });
 }
 
-TEST (FiltersFactory, ListsTheNineTypesInOrder)
+TEST (FiltersFactory, ListsTheTenIdsInOrder)
 {
     NodePropertyRegistry::ScopedReference registry;
     DspNetwork network (juce::ValueTree ("Network"), nullptr);
@@ -27,9 +27,12 @@ TEST (FiltersFactory, ListsTheNineTypesInOrder)
 
     EXPECT_EQ (f.getId(), juce::Identifier ("filters"));
 
-    const juce::StringArray expected { "one_pole", "svf", "svf_eq", "biquad", "ladder", "ring_mod", "moog", "allpass", "linkwitzriley" };
+    // The nine filter types in both lists, then the convolution node, monophonic only.
+    const juce::StringArray filterTypes { "one_pole", "svf", "svf_eq", "biquad", "ladder", "ring_mod", "moog", "allpass", "linkwitzriley" };
+    auto mono = filterTypes;
+    mono.add ("convolution");
 
-    for (auto* list : { &f.getMonoNodes(), &f.getPolyNodes() })
+    for (const auto& [list, expected] : { std::pair { &f.getMonoNodes(), mono }, std::pair { &f.getPolyNodes(), filterTypes } })
     {
         juce::StringArray ids;
 
