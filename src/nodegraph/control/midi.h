@@ -8,8 +8,6 @@
 #include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/mothernode.h"
 
-namespace kobu { class KobuEvent; }
-
 namespace vantra::control
 {
 

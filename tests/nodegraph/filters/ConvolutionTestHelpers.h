@@ -6,6 +6,8 @@
 #include "ui/complexdata/ExternalData.h"
 #include "ui/complexdata/MultiChannelAudioBuffer.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <random>
 #include <vector>
