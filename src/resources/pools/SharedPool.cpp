@@ -297,7 +297,13 @@ void SharedPoolBase<DataType>::readFromStream (juce::InputStream* streamToUse, E
         entry.data = juce::ImageFileFormat::loadFrom (*stream);
 
         if (entry.data.isValid())
+        {
+            // JUCE's image cache starts its purge timer outside its own lock: pools loading
+            // images on several threads at once take turns here.
+            static juce::CriticalSection imageCacheLock;
+            const juce::ScopedLock sl (imageCacheLock);
             juce::ImageCache::addImageToCache (entry.data, entry.ref.getHashCode());
+        }
 
         PoolHelpers::fillImageData (entry.data, properties);
     }
