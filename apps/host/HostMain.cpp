@@ -127,7 +127,14 @@ namespace
             return juce::Result::fail ("Can't write WAV to " + file.getFullPathName());
 
         stream.release();
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+
+        // The writer completes the header when it goes: only then is the file whole.
+        writer.reset();
+
+        if (! written || file.getSize() <= 44)
+            return juce::Result::fail ("Can't write WAV to " + file.getFullPathName());
+
         return juce::Result::ok();
     }
 

@@ -202,8 +202,11 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
             EXPECT_GT ((double) summary["peak"], 0.001) << "the note comes through";
             EXPECT_LT ((double) summary["peak"], 4.0);
 
-            renders.push_back (readWav (juce::File (summary["output"].toString())));
-            ASSERT_GT (renders.back().getNumSamples(), 0);
+            const juce::File output (summary["output"].toString());
+            renders.push_back (readWav (output));
+            ASSERT_GT (renders.back().getNumSamples(), 0)
+                << output.getFullPathName() << (output.existsAsFile() ? " has " + juce::String (output.getSize()) + " bytes" : " is missing")
+                << "\n" << host.output;
             EXPECT_EQ (countClicks (renders.back()), 0);
         }
 
