@@ -3,6 +3,7 @@
 
 #include "networks/hosts/FrontendHostFactory.h"
 
+#include "nodegraph/analyse/Factory.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
@@ -48,6 +49,7 @@ void FrontendHostFactory::installEditorCreators()
         // The editors of the control nodes and the map display.
         vantra::control::Factory::installEditors();
         vantra::math::Factory::installEditors();
+        vantra::analyse::Factory::installEditors();
     });
 }
 
