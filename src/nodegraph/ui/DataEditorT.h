@@ -60,7 +60,7 @@ public:
 
     editorT (kobu::PooledUIUpdater* updaterToUse, HolderType* holder)
         : editor_base (holder, updaterToUse),
-          menuButton (getTypeName(), juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
+          menuButton (*this, getTypeName(), juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
           updater (updaterToUse)
     {
         menuButton.setShape (createIcon(), false, true, false);
@@ -91,6 +91,7 @@ public:
     {
         masterReference.clear();
         sourceDragHandle = nullptr;
+        typedDisplay = nullptr;
         display = nullptr;
         shownData = nullptr;
     }
@@ -138,8 +139,18 @@ public:
         if constexpr (isRingBuffer)
             newDisplay = kobu::RingBufferDisplayFactory::createDisplay (data);
 
+        typedDisplay = nullptr;
+
         if (newDisplay == nullptr)
-            newDisplay = std::make_unique<EditorType>();
+        {
+            auto own = std::make_unique<EditorType>();
+            typedDisplay = own.get();
+            newDisplay = std::move (own);
+        }
+        else
+        {
+            typedDisplay = dynamic_cast<EditorType*> (newDisplay.get());
+        }
 
         display = std::move (newDisplay);
 
@@ -405,7 +416,7 @@ public:
     /** The display as the instance's display type (null when there is none, or when the
         display factory made another kind).
     */
-    EditorType* getDataEditor() const noexcept                          { return dynamic_cast<EditorType*> (display.get()); }
+    EditorType* getDataEditor() const noexcept                          { return typedDisplay; }
     juce::Component* getDisplay() const noexcept                        { return display.get(); }
     juce::Rectangle<int> getDisplayBounds() const noexcept              { return displayBounds; }
     juce::ShapeButton& getMenuButton() noexcept                         { return menuButton; }
@@ -434,11 +445,31 @@ private:
         return p;
     }
 
-    juce::ShapeButton menuButton;
+    /** The slot button; drawn only while the editor's holder exists (an editor that outlives
+        its node shows nothing).
+    */
+    struct SlotButton : public juce::ShapeButton
+    {
+        SlotButton (editorT& e, const juce::String& name, juce::Colour normal, juce::Colour over, juce::Colour down)
+            : juce::ShapeButton (name, normal, over, down), owner (e)
+        {
+        }
+
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override
+        {
+            if (owner.getObject() != nullptr)
+                juce::ShapeButton::paintButton (g, highlighted, down);
+        }
+
+        editorT& owner;
+    };
+
+    SlotButton menuButton;
     juce::Path outline;
     kobu::PooledUIUpdater* updater;
     juce::WeakReference<kobu::ComplexDataUIBase> shownData;
     std::unique_ptr<juce::Component> display;
+    EditorType* typedDisplay = nullptr;
     std::unique_ptr<ModulationSourceBaseComponent> sourceDragHandle;
     juce::Rectangle<int> displayBounds;
     float zoomFactor = 1.0f;
