@@ -97,9 +97,11 @@ TEST (MidiCcNode, RestoredNodeSendsItsDefaultAndItsController)
 
     EXPECT_EQ (node->getNodeDescription(), "sends a MIDI cc value");
     ASSERT_EQ (node->getNumParameters(), 3);
-    EXPECT_EQ (node->getParameter (0)->valueNames.size(), 132);
-    EXPECT_EQ (node->getParameter (0)->valueNames[64], "Sustain");
-    EXPECT_EQ (node->getParameter (0)->valueNames[130], "Stroke");
+    auto* ccNumber = node->getParameter (0);
+    ASSERT_NE (ccNumber, nullptr);
+    EXPECT_EQ (ccNumber->valueNames.size(), 132);
+    EXPECT_EQ (ccNumber->valueNames[64], "Sustain");
+    EXPECT_EQ (ccNumber->valueNames[130], "Stroke");
     EXPECT_EQ (node->getParameter (0)->valueNames[3], "CC 3");
     EXPECT_TRUE (dynamic_cast<ModulationSourceNode*> (node)->isNormalisedModulation());
 
