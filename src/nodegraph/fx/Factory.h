@@ -9,7 +9,9 @@ namespace vantra::fx
     polyphonic network gets the stand-in wrap::illegal_poly, which shows the reverb's
     parameters but fails the network's prepare.
 
-    Its lists are filled by the constructor and do not change afterwards.
+    Its lists are filled by the constructor and do not change afterwards. The interface side
+    lists the family's editors with the shared editor map once (installEditors, defined with
+    the editors); the product's editor calls it at start-up.
 */
 class Factory : public NodeFactory
 {
@@ -17,6 +19,8 @@ public:
     explicit Factory (DspNetwork* network);
 
     juce::Identifier getId() const override;
+
+    static void installEditors();
 };
 
 } // namespace vantra::fx

@@ -3,9 +3,12 @@
 // external slot, the choices of the menu, the display that follows the holder's switch (also
 // when the editor goes first), the zoom it follows and the ring's property editor.
 
+#include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/analyse/analyse_base.h"
 #include "nodegraph/analyse/ui/AnalyserEditors.h"
+#include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DataEditors.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
@@ -254,6 +257,29 @@ TEST (AnalyserEditor, ARingsDisplayComesFromTheFactoryForItsKindAndItsProperties
     EXPECT_GT (properties->getTotalContentHeight(), 8 * 20);
 
     EXPECT_EQ (data::ui::pimpl::editor_base::createPropertyEditor (nullptr), nullptr);
+}
+
+} // namespace vantra::analyse_tests
+
+namespace vantra::analyse_tests
+{
+
+TEST (AnalyserEditor, AnAnalyserNodeShowsItsDisplayEditorOnceTheEditorsAreListed)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    Factory::installEditors();
+
+    DspNetwork network (juce::ValueTree ("Network"), nullptr);
+    auto* node = dynamic_cast<WrapperNode*> (network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "f" }, { "FactoryPath", "analyse.fft" } })));
+    ASSERT_NE (node, nullptr);
+
+    kobu::PooledUIUpdater updater;
+    std::unique_ptr<juce::Component> c (node->createExtraComponent (&updater));
+    auto* editor = dynamic_cast<ui::fft_editor*> (c.get());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 512, 256));
+    ASSERT_NE (editor->getDataEditor(), nullptr);
+    EXPECT_NE (editor->getDataEditor()->getComplexData(), nullptr);
 }
 
 } // namespace vantra::analyse_tests

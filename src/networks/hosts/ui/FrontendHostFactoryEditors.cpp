@@ -6,6 +6,7 @@
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/filters/Factory.h"
+#include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/ui/ContainerToolbars.h"
@@ -50,6 +51,7 @@ void FrontendHostFactory::installEditorCreators()
         vantra::control::Factory::installEditors();
         vantra::math::Factory::installEditors();
         vantra::analyse::Factory::installEditors();
+        vantra::fx::Factory::installEditors();
     });
 }
 
