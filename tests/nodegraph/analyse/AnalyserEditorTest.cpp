@@ -3,6 +3,7 @@
 // external slot, the choices of the menu, the display that follows the holder's switch (also
 // when the editor goes first), the zoom it follows and the ring's property editor.
 
+#include "nodegraph/data/SlotTestNode.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/analyse/analyse_base.h"
@@ -43,19 +44,7 @@ namespace
         juce::ReferenceCountedArray<kobu::SimpleRingBuffer> rings;
     };
 
-    struct Node : public NodeBase
-    {
-        void process (ProcessData&) override                        {}
-        void processFrame (float*, int) override                    {}
-        void reset() override                                       {}
-        juce::ValueTree getValueTree() const override               { return tree; }
-        juce::UndoManager* getUndoManager() const override          { return nullptr; }
-        brel::ExternalDataHolder* getExternalDataHolder() const override { return network; }
-        kobu::MainController* getMainController() const override    { return nullptr; }
-
-        juce::ValueTree tree { "Node" };
-        brel::ExternalDataHolder* network = nullptr;
-    };
+    using Node = data_tests::SlotTestNode;
 
     /** An fft analyser with its slot holder in a node of a network with three buffers. */
     struct FFTSlot

@@ -21,39 +21,6 @@ namespace
     const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
-    struct Signal
-    {
-        explicit Signal (int n) : left ((size_t) n), right ((size_t) n)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                left[(size_t) i] = 0.7f * std::sin (0.013f * (float) i);
-                right[(size_t) i] = -0.4f * std::sin (0.021f * (float) i);
-            }
-        }
-
-        ProcessData data (int numChannels)
-        {
-            ProcessData d;
-            d.channels = channels;
-            d.numChannels = numChannels;
-            d.numSamples = (int) left.size();
-            return d;
-        }
-
-        bool allFinite() const
-        {
-            for (size_t i = 0; i < left.size(); ++i)
-                if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
-                    return false;
-
-            return true;
-        }
-
-        std::vector<float> left, right;
-        float* channels[2] { left.data(), right.data() };
-    };
-
     bool ringIsFinite (const kobu::SimpleRingBuffer& ring)
     {
         const auto& b = ring.getReadBuffer();
@@ -117,7 +84,7 @@ TEST (AnalyserNodeRealtime, InterpretedAnalysersProcessWithoutTheHeapAtEveryBloc
                 network.prepareToPlay (rate, blockSize);
                 ASSERT_TRUE (network.getErrorHandler().isEmpty());
 
-                Signal signal (blockSize);
+                StereoBlock signal (blockSize);
                 kobu::KobuEvent noteOn (kobu::KobuEvent::Type::NoteOn, 1, 69, 100);
                 kobu::KobuEvent noteOff (kobu::KobuEvent::Type::NoteOff, 1, 69, 0);
 
@@ -183,7 +150,7 @@ TEST (AnalyserNodeRealtime, CompiledAnalysersProcessWithoutTheHeapAtEveryBlockSi
                 {
                     node.prepare ({ rate, blockSize, numChannels, nullptr });
 
-                    Signal signal (blockSize);
+                    StereoBlock signal (blockSize);
                     kobu::KobuEvent noteOn (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
 
                     kobu::test::ScopedAllocationCounter allocations;

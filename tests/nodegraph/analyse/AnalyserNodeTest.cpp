@@ -16,32 +16,6 @@ namespace vantra::analyse_tests
 
 namespace
 {
-    /** Two channels of distinct test signals. */
-    struct StereoBlock
-    {
-        explicit StereoBlock (int n, float leftGain = 0.5f, float rightGain = 0.25f)
-            : left ((size_t) n), right ((size_t) n)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                left[(size_t) i] = leftGain * std::sin (0.05f * (float) i);
-                right[(size_t) i] = rightGain * std::cos (0.031f * (float) i);
-            }
-        }
-
-        ProcessData data (int numChannels)
-        {
-            ProcessData d;
-            d.channels = channels;
-            d.numChannels = numChannels;
-            d.numSamples = (int) left.size();
-            return d;
-        }
-
-        std::vector<float> left, right;
-        float* channels[2] { left.data(), right.data() };
-    };
-
     /** A compiled analyser connected to its own ring. */
     template <class T>
     struct Connected

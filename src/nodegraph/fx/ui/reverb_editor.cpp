@@ -38,13 +38,6 @@ void reverb_editor::rebuildPath (juce::Path& p)
     }
 }
 
-juce::Component* reverb_editor::createExtraComponent (void*, kobu::PooledUIUpdater* updater)
-{
-    auto* e = new reverb_editor (updater);
-    e->setSize (256, 100);
-    return e;
-}
-
 //==============================================================================
 void Factory::installEditors()
 {

@@ -21,7 +21,10 @@ public:
     void rebuildPath (juce::Path& valuePath) override;
 
     /** The editor factory of "fx.reverb": a display of 256 × 100 made from the updater. */
-    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
+    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater)
+    {
+        return createSized<reverb_editor, 256, 100> (object, updater);
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE (reverb_editor)
