@@ -61,9 +61,11 @@ juce::Path simple_osc_display::buildWaveform (const float* samples, int numSampl
                 b = juce::jmin (b, samples[k]);
 
             p.lineTo ((float) i, -juce::jmin (finiteOrZero (b), 0.0f));
+            last = i;
         }
     }
 
+    // Back to the centre line where the outline ended (the left end of a filled envelope).
     p.lineTo ((float) last, 0.0f);
 
     if (! area.isEmpty())
