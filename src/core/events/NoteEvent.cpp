@@ -30,6 +30,14 @@ int NoteEvent::getNumber (const kobu::KobuEvent& e) noexcept               { ret
 int NoteEvent::getValue (const kobu::KobuEvent& e) noexcept                { return e.getValue(); }
 int NoteEvent::getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept { return e.getTransposedNoteNumber(); }
 
+bool NoteEvent::isNoteOff (const kobu::KobuEvent& e) noexcept        { return e.isNoteOff(); }
+bool NoteEvent::isController (const kobu::KobuEvent& e) noexcept     { return e.isController(); }
+bool NoteEvent::isAllNotesOff (const kobu::KobuEvent& e) noexcept    { return e.isAllNotesOff(); }
+int NoteEvent::getVelocity (const kobu::KobuEvent& e) noexcept       { return e.getVelocity(); }
+int NoteEvent::getControllerNumber (const kobu::KobuEvent& e) noexcept { return e.getControllerNumber(); }
+int NoteEvent::getControllerValue (const kobu::KobuEvent& e) noexcept { return e.getControllerValue(); }
+bool NoteEvent::equals (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept { return a == b; }
+
 double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept
 {
     const auto note = (double) (e.getNoteNumber() + e.getTransposeAmount());
@@ -39,6 +47,11 @@ double NoteEvent::getNoteOnFrequency (const kobu::KobuEvent& e) noexcept
         f *= std::pow (2.0, ((double) e.getFineDetune() / 100.0 + (double) e.getCoarseDetune()) / 12.0);
 
     return f;
+}
+
+unsigned short NoteEvent::getEventId (const kobu::KobuEvent& e) noexcept
+{
+    return e.getEventId();
 }
 
 int NoteEvent::getTimestamp (const kobu::KobuEvent& e) noexcept
@@ -67,6 +80,16 @@ static_assert (sizeof (kobu::KobuEvent) <= sizeof (NoteEvent::Storage) && aligno
 kobu::KobuEvent& NoteEvent::copyInto (const kobu::KobuEvent& e, Storage& storage) noexcept
 {
     return *new (storage.bytes) kobu::KobuEvent (e);
+}
+
+void NoteEvent::clear (Storage& storage) noexcept
+{
+    new (storage.bytes) kobu::KobuEvent();
+}
+
+const kobu::KobuEvent& NoteEvent::get (const Storage& storage) noexcept
+{
+    return *std::launder (reinterpret_cast<const kobu::KobuEvent*> (storage.bytes));
 }
 
 } // namespace vantra

@@ -1,6 +1,7 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
 
+#include "core/effects/dynamic_matrix.h"
 #include "core/modules/Processor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
@@ -15,6 +16,9 @@ MainController::MainController()
       TempoListenerRegistry (*this)
 {
     globalUIUpdater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
+
+    // The routing family's "matrix" nodes use the modules' routing matrix.
+    vantra::routing::dynamic_matrix::registerNodeType();
 
     // Starts the sample-loading thread: jobs may run on it from here on.
     sampleManager = std::make_unique<SampleManager> (*this);

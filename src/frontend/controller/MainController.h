@@ -176,6 +176,12 @@ public:
     juce::ReferenceCountedObject* getGlobalRoutingManager() const noexcept  { return globalRoutingManager.get(); }
     void setGlobalRoutingManager (juce::ReferenceCountedObject* manager)    { globalRoutingManager = manager; }
 
+    /** The instance's neural networks (a kobu::NeuralNetwork::Holder), kept here once their
+        first user made them (NeuralNetwork::Holder::getOrCreate); null before.
+    */
+    juce::ReferenceCountedObject* getNeuralNetworks() const noexcept        { return neuralNetworks.get(); }
+    void setNeuralNetworks (juce::ReferenceCountedObject* networks)         { neuralNetworks = networks; }
+
     /** The soft-bypass switch: on, except while a ScopedSoftBypassDisabler lives. */
     bool isSoftBypassEnabled() const noexcept                       { return softBypassEnabled.load(); }
     void setSoftBypassEnabled (bool shouldBeEnabled) noexcept       { softBypassEnabled.store (shouldBeEnabled); }
@@ -493,6 +499,7 @@ private:
 
     // The global routing manager (see the public section).
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> neuralNetworks;
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

@@ -152,8 +152,24 @@ void NodePropertyRegistry::addUnscaledParameter (const juce::Identifier& nodeId,
     if (auto* existing = sets[nodeId].getArray())
         list = *existing;
 
+    // Every node of a type (and every voice of a 256-voice node) registers its names again.
+    if (list.contains (parameterName))
+        return;
+
     list.add (parameterName);
     sets.set (nodeId, juce::var (list));
+}
+
+juce::StringArray NodePropertyRegistry::getUnscaledParameters (const juce::Identifier& nodeId)
+{
+    Access registry;
+    juce::StringArray names;
+
+    if (auto* list = registry->unscaledParameters[nodeId].getArray())
+        for (const auto& name : *list)
+            names.add (name.toString());
+
+    return names;
 }
 
 bool NodePropertyRegistry::isUnscaledParameter (const juce::ValueTree& parameterTree)

@@ -60,8 +60,11 @@ public:
     static juce::String getModeNamespace (const juce::Identifier& nodeId);
 
     //==============================================================================
-    /** Appends a parameter name to the node's unscaled parameters (no duplicate check). */
+    /** Appends a parameter name to the node's unscaled parameters, unless it is there already. */
     static void addUnscaledParameter (const juce::Identifier& nodeId, const juce::String& parameterName);
+
+    /** The node's unscaled parameter names, in the order they were entered. */
+    static juce::StringArray getUnscaledParameters (const juce::Identifier& nodeId);
 
     /** True when the parameter tree's "ID" is an unscaled parameter of its node: the node is
         the tree's grandparent, and its id is the part of its "FactoryPath" after the first ".".

@@ -1,5 +1,6 @@
 #include "nodegraph/analyse/Factory.h"
 
+#include "nodegraph/analyse/SpecNode.h"
 #include "nodegraph/analyse/analyse_base.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
@@ -28,6 +29,7 @@ Factory::Factory (DspNetwork* network)
     registerNode ("fft", createAnalyser<fft>);
     registerNode ("oscilloscope", createAnalyser<oscilloscope>);
     registerNode ("goniometer", createAnalyser<goniometer>);
+    registerNode ("specs", SpecNode::createNode, SpecNode::createNode);
 }
 
 juce::Identifier Factory::getId() const

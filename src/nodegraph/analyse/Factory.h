@@ -6,9 +6,10 @@ namespace vantra::analyse
 {
 
 /** The "analyse" node family: "fft", "oscilloscope" and "goniometer", each an analyser that
-    passes its audio on and feeds the display of its display-buffer slot. They keep no state
-    per voice, so they are listed for monophonic networks only (which polyphonic networks use
-    as well).
+    passes its audio on and feeds the display of its display-buffer slot, and "specs", which
+    shows the processing context at its place. The analysers keep no state per voice, so they
+    are listed for monophonic networks only (which polyphonic networks use as well); "specs"
+    is listed in both.
 
     The interface side lists their display editors with the shared editor map once
     (installEditors, defined with the editors); the product's editor calls it at start-up.

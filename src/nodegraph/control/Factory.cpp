@@ -1,5 +1,6 @@
 #include "nodegraph/control/Factory.h"
 
+#include "nodegraph/control/CableDataNodes.h"
 #include "nodegraph/control/CloneNodes.h"
 #include "nodegraph/control/SmootherAndLogicNodes.h"
 #include "nodegraph/control/brel_timer.h"
@@ -37,10 +38,11 @@ Factory::Factory (DspNetwork* network)
     using H = parameter::dynamic_base_holder;
     using FileAnalyser = wrap::data<file_analyser<H, file_analysers::dynamic>, data::dynamic::audiofile>;
 
-    // The order of the family's table: the logic nodes, random, input toggle, converter, the
-    // clone nodes, the crossfader, the XY pad, the resetter and the smoothed parameters, the
+    // The order of the family's table: the logic nodes, the pack, branch, lookup and
+    // forwarding nodes, random, input toggle, converter, the clone nodes, the crossfader, the XY pad, the resetter and the smoothed parameters, the
     // MIDI node, the timer, MIDI CC, voice bang, file analyser, tempo sync, transport, ppq.
     registerLogicNodes (*this);
+    registerCableDataNodes (*this);
     registerNode ("random", C::createNode<random<H>>);
     registerNode ("input_toggle", C::createNode<input_toggle<1, H>>, C::createNode<input_toggle<256, H>>);
     registerNode ("converter", C::createNode<converter<H, conversion_logic::dynamic>>);

@@ -2,9 +2,17 @@
 
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/control/multi_parameter.h"
+#include "nodegraph/control/multilogic/bang.h"
 #include "nodegraph/control/multilogic/bipolar.h"
 #include "nodegraph/control/multilogic/blend.h"
+#include "nodegraph/control/multilogic/change.h"
+#include "nodegraph/control/multilogic/compare.h"
+#include "nodegraph/control/multilogic/delay_cable.h"
+#include "nodegraph/control/multilogic/intensity.h"
+#include "nodegraph/control/multilogic/logic_op.h"
 #include "nodegraph/control/multilogic/minmax.h"
+#include "nodegraph/control/multilogic/pma.h"
+#include "nodegraph/control/multilogic/pma_unscaled.h"
 #include "nodegraph/control/resetter.h"
 #include "nodegraph/control/smoothed_parameter.h"
 #include "nodegraph/interpreted/InterpretedCableNode.h"
@@ -39,7 +47,15 @@ void registerLogicNodes (NodeFactory& factory)
 
     C::registerLogic<multilogic::bipolar> (factory);
     C::registerLogic<multilogic::blend> (factory);
+    C::registerLogic<multilogic::intensity> (factory);
+    C::registerLogic<multilogic::pma> (factory);
+    C::registerLogic<multilogic::pma_unscaled> (factory);
     C::registerLogic<multilogic::minmax> (factory);
+    C::registerLogic<multilogic::logic_op> (factory);
+    C::registerLogic<multilogic::bang> (factory);
+    C::registerLogic<multilogic::compare> (factory);
+    C::registerLogic<multilogic::change> (factory);
+    C::registerLogic<multilogic::delay_cable> (factory);
 }
 
 void registerSmootherNodes (NodeFactory& factory)

@@ -9,7 +9,8 @@ namespace vantra::control
 {
 
 /** Registers the multi-parameter logic nodes of the "control" family with a family factory:
-    "bipolar", "blend" and "minmax", each with its 256-voice form.
+    "bipolar", "blend", "intensity", "pma", "pma_unscaled", "minmax", "logic_op", "bang",
+    "compare", "change" and "delay_cable", in this order, each with its 256-voice form.
 
     The editors of these nodes are installed from the UI side; the nodes come without one.
 */

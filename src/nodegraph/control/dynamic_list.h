@@ -106,6 +106,16 @@ public:
         slots.getUnchecked (index)->holder.call (v);
     }
 
+    /** Records v as output index's last value without sending it: a rebuild that makes the
+        output sends it then. Nothing beyond the storage that "NumParameters" and the rebuilds
+        made room for.
+    */
+    void setLastValue (int index, double v) noexcept
+    {
+        kobu::ReadWriteSpinLock::ScopedReadLock sl (outputLock);
+        recordLastValue (index, v);
+    }
+
     /** The number of outputs. */
     int getNumOutputs() const noexcept                  { return slots.size(); }
 

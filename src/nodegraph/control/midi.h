@@ -5,7 +5,10 @@
 #include "nodegraph/control/PendingValue.h"
 #include "nodegraph/control/pimpl/templated_mode.h"
 #include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/mothernode.h"
+
+namespace kobu { class KobuEvent; }
 
 namespace vantra::control
 {

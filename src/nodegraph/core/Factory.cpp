@@ -3,10 +3,12 @@
 #include "nodegraph/core/DataNodeCreation.h"
 #include "nodegraph/core/clock_ramp.h"
 #include "nodegraph/core/extra_mod.h"
+#include "nodegraph/core/file_player.h"
 #include "nodegraph/core/fix_delay.h"
 #include "nodegraph/core/fm.h"
 #include "nodegraph/core/gain.h"
 #include "nodegraph/core/global_mod.h"
+#include "nodegraph/core/granulator.h"
 #include "nodegraph/core/matrix_mod.h"
 #include "nodegraph/core/mono2stereo.h"
 #include "nodegraph/core/oscillator.h"
@@ -14,9 +16,14 @@
 #include "nodegraph/core/phasor.h"
 #include "nodegraph/core/pitch_mod.h"
 #include "nodegraph/core/ramp.h"
+#include "nodegraph/core/recorder.h"
 #include "nodegraph/core/smoother.h"
+#include "nodegraph/core/stretch_player.h"
+#include "nodegraph/core/table.h"
+#include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/wrap/data.h"
 
 namespace vantra::core
 {
@@ -32,13 +39,43 @@ NodeBase* createDisplaySource (DspNetwork* network, juce::ValueTree tree)
 {
     return createDataNode<T, M, displayBuffer, Normalised> (network, tree);
 }
+
+/** A node around T with its data holder D inside the object, told where the holder lies (for
+    its editor).
+*/
+template <typename T, typename D, typename Creator>
+NodeBase* createWrappedDataNode (Creator create, DspNetwork* network, juce::ValueTree tree)
+{
+    using W = wrap::data<T, D>;
+    auto* node = static_cast<WrapperNode*> (create (network, tree));
+    node->extraComponentObjectOffset = static_cast<W*> (node->getObjectPtr())->getDataHolderOffset();
+    return node;
+}
+
+template <typename T>
+NodeBase* createFileNode (DspNetwork* network, juce::ValueTree tree)
+{
+    using W = wrap::data<T, data::dynamic::audiofile>;
+    return createWrappedDataNode<T, data::dynamic::audiofile> (InterpretedNode::createNode<W>, network, tree);
+}
+
+NodeBase* createTableNode (DspNetwork* network, juce::ValueTree tree)
+{
+    using D = data::pimpl::dynamicT<kobu::SampleLookupTable>;
+    return createWrappedDataNode<table, D> (M::createModulationSource<wrap::data<table, D>, true>, network, tree);
+}
 } // namespace
 
 Factory::Factory (DspNetwork* network)
     : NodeFactory (network)
 {
+    // In the order of the family's table.
     registerNode ("fix_delay", InterpretedNode::createNode<fix_delay>);
     registerNode ("fm", InterpretedNode::createNode<fm>);
+    registerNode ("table", createTableNode);
+    registerNode ("file_player", createFileNode<file_player<1>>, createFileNode<file_player<256>>);
+    registerNode ("stretch_player", createFileNode<stretch_player<1>>, createFileNode<stretch_player<1>>);
+    registerNode ("recorder", createFileNode<recorder>);
     registerNode ("gain", InterpretedNode::createNode<gain<1>>, InterpretedNode::createNode<gain<256>>);
     registerNode ("smoother", InterpretedNode::createNode<smoother<1>>, InterpretedNode::createNode<smoother<256>>);
     registerNode ("global_mod", createDisplaySource<global_mod<1>, true>, createDisplaySource<global_mod<256>, true>);
@@ -53,6 +90,7 @@ Factory::Factory (DspNetwork* network)
     registerNode ("oscillator", InterpretedNode::createNode<oscillator<1>>, InterpretedNode::createNode<oscillator<256>>);
     registerNode ("phasor", InterpretedNode::createNode<phasor<1>>, InterpretedNode::createNode<phasor<256>>);
     registerNode ("phasor_fm", InterpretedNode::createNode<phasor_fm<1>>, InterpretedNode::createNode<phasor_fm<256>>);
+    registerNode ("granulator", createFileNode<granulator>);
 }
 
 juce::Identifier Factory::getId() const

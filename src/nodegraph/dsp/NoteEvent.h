@@ -27,6 +27,18 @@ struct NoteEvent
     };
 
     static bool isNoteOn (const kobu::KobuEvent& e) noexcept;
+    static bool isNoteOff (const kobu::KobuEvent& e) noexcept;
+    static bool isController (const kobu::KobuEvent& e) noexcept;
+    static bool isAllNotesOff (const kobu::KobuEvent& e) noexcept;
+
+    /** The note number plus the transpose amount: the note an event plays. */
+    static int getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept;
+    static int getVelocity (const kobu::KobuEvent& e) noexcept;
+    static int getControllerNumber (const kobu::KobuEvent& e) noexcept;
+    static int getControllerValue (const kobu::KobuEvent& e) noexcept;
+
+    /** True when every field of the two events is equal. */
+    static bool equals (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept;
 
     /** The kind of the event (Other for every type not listed). */
     static Kind getKind (const kobu::KobuEvent& e) noexcept;
@@ -39,8 +51,8 @@ struct NoteEvent
     /** The raw value field: the velocity, controller value or the high 7 bits of a pitch bend. */
     static int getValue (const kobu::KobuEvent& e) noexcept;
 
-    /** The note number with the transpose amount added. */
-    static int getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept;
+    /** The id the engine gave the note (0 for events without one). */
+    static unsigned short getEventId (const kobu::KobuEvent& e) noexcept;
 
     /** The frequency of a note-on: 440 × 2^((note + transpose − 69) / 12), times
         2^((coarse + fine / 100) / 12) when the event is detuned.
@@ -70,6 +82,12 @@ struct NoteEvent
 
     /** Copies the event into the storage and gives the copy. */
     static kobu::KobuEvent& copyInto (const kobu::KobuEvent& e, Storage& storage) noexcept;
+
+    /** Puts an empty (default) event into the storage. */
+    static void clear (Storage& storage) noexcept;
+
+    /** The event that copyInto() or clear() put into the storage. */
+    static const kobu::KobuEvent& get (const Storage& storage) noexcept;
 };
 
 } // namespace vantra

@@ -3,6 +3,7 @@
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/dynamics/dynamics_wrapper.h"
 #include "nodegraph/dynamics/envelope_follower.h"
+#include "nodegraph/dynamics/updown_comp.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/wrap/data.h"
 #include "nodegraph/wrap/illegal_poly.h"
@@ -15,27 +16,11 @@ namespace
     template <typename T>
     using WithDisplay = wrap::data<T, data::dynamic::displaybuffer>;
 
-    /** A node around T in its display-buffer wrapper, whose editor is made for the slot. */
-    template <typename T, bool Normalised>
-    NodeBase* createDisplayNode (DspNetwork* network, juce::ValueTree tree)
-    {
-        auto* node = static_cast<InterpretedModNode*> (InterpretedModNode::createModulationSource<T, Normalised> (network, tree));
-        auto* object = static_cast<T*> (node->getObjectPtr());
-
-        if constexpr (requires { object->getDataHolderOffset(); })
-            node->extraComponentObjectOffset = object->getDataHolderOffset();
-        else
-            node->extraComponentObjectOffset = (reinterpret_cast<char*> (&object->getObject()) - reinterpret_cast<char*> (object))
-                                                 + object->getObject().getDataHolderOffset();
-
-        return node;
-    }
-
     template <typename Processor>
     void registerDynamics (NodeFactory& f, const juce::Identifier& id)
     {
         using Node = WithDisplay<dynamics_wrapper<Processor>>;
-        f.registerNode (id, createDisplayNode<Node, true>, createDisplayNode<wrap::illegal_poly<Node>, false>);
+        f.registerNode (id, InterpretedModNode::createDisplaySource<Node, true>, InterpretedModNode::createDisplaySource<wrap::illegal_poly<Node>, false>);
     }
 } // namespace
 
@@ -46,9 +31,13 @@ Factory::Factory (DspNetwork* network)
     registerDynamics<chunkware_simple::SimpleComp> (*this, "comp");
     registerDynamics<chunkware_simple::SimpleLimit> (*this, "limiter");
 
+    registerNode ("updown_comp",
+                  InterpretedModNode::createDisplaySource<WithDisplay<updown_comp>, false>,
+                  InterpretedModNode::createDisplaySource<wrap::illegal_poly<WithDisplay<updown_comp>>, false>);
+
     registerNode ("envelope_follower",
-                  createDisplayNode<WithDisplay<envelope_follower<1>>, true>,
-                  createDisplayNode<WithDisplay<envelope_follower<256>>, true>);
+                  InterpretedModNode::createDisplaySource<WithDisplay<envelope_follower<1>>, true>,
+                  InterpretedModNode::createDisplaySource<WithDisplay<envelope_follower<256>>, true>);
 }
 
 juce::Identifier Factory::getId() const

@@ -10,6 +10,8 @@ namespace vantra::dynamics
       amount as a normalised modulation output (dynamics_wrapper). They run once per network:
       a polyphonic network gets the stand-in wrap::illegal_poly, which shows the same
       parameters but fails the network's prepare and passes the audio;
+    - "updown_comp": the compressor with a low and a high threshold (upward and downward), its
+      gain as an unnormalised modulation output; monophonic networks only, like the three above;
     - "envelope_follower": the level follower, one voice in a monophonic network and 256 in a
       polyphonic one.
 

@@ -16,26 +16,7 @@ WrapperNode::ExtraComponentFunction graphEditorCreator;
 template <class SubType, int NumVoices>
 NodeBase* createFilterNode (DspNetwork* network, juce::ValueTree tree)
 {
-    using NodeType = FilterNode<SubType, NumVoices>;
-
-    auto* node = static_cast<InterpretedNode*> (InterpretedNode::createNode<NodeType> (network, tree));
-
-    if (node != nullptr && ! node->extraComponentFunction)
-    {
-        auto* object = static_cast<NodeType*> (node->getObjectPtr());
-        node->extraComponentObjectOffset = object->getDataHolderOffset();
-        // Looked up when the editor is made, so that nodes made before the interface installed
-        // the graph get it too.
-        node->extraComponentFunction = [] (void* holder, kobu::PooledUIUpdater* updater) -> juce::Component*
-        {
-            if (auto creator = Factory::getGraphEditorCreator())
-                return creator (holder, updater);
-
-            return nullptr;
-        };
-    }
-
-    return node;
+    return Factory::createGraphNode<FilterNode<SubType, NumVoices>> (network, tree);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/NodeFactory.h"
+#include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 
 namespace vantra::filters
@@ -34,6 +35,33 @@ public:
         it at start-up. Only the first call installs. Message thread.
     */
     static void installGraphEditor();
+
+    /** Creates an interpreted node of NodeType (a node in its filter data wrapper, made with
+        data::pimpl::dynamicT<kobu::FilterDataObject>) whose editor is the filter graph of its
+        data slot. Other families' filter-shaped nodes are made with it too.
+    */
+    template <class NodeType>
+    static NodeBase* createGraphNode (DspNetwork* network, juce::ValueTree tree)
+    {
+        auto* node = static_cast<InterpretedNode*> (InterpretedNode::createNode<NodeType> (network, tree));
+
+        if (node != nullptr && ! node->extraComponentFunction)
+        {
+            auto* object = static_cast<NodeType*> (node->getObjectPtr());
+            node->extraComponentObjectOffset = object->getDataHolderOffset();
+            // Looked up when the editor is made, so that nodes made before the interface
+            // installed the graph get it too.
+            node->extraComponentFunction = [] (void* holder, kobu::PooledUIUpdater* updater) -> juce::Component*
+            {
+                if (auto creator = getGraphEditorCreator())
+                    return creator (holder, updater);
+
+                return nullptr;
+            };
+        }
+
+        return node;
+    }
 };
 
 } // namespace vantra::filters

@@ -61,8 +61,10 @@ public:
     {
         auto node = std::make_unique<InterpretedCableNode> (network, nodeTree);
 
-        if constexpr (std::is_base_of_v<parameter::dynamic_base_holder, std::remove_cvref_t<decltype (std::declval<T&>().getParameter())>>)
-            node->getParameterFunction = [] (void* o) -> parameter::dynamic_base_holder* { return &static_cast<T*> (o)->getParameter(); };
+        // Types without an output (a pack writer) have no accessor at all.
+        if constexpr (requires (T& t) { t.getParameter(); })
+            if constexpr (std::is_base_of_v<parameter::dynamic_base_holder, std::remove_cvref_t<decltype (std::declval<T&>().getParameter())>>)
+                node->getParameterFunction = [] (void* o) -> parameter::dynamic_base_holder* { return &static_cast<T*> (o)->getParameter(); };
 
         auto& opaque = node->getOpaqueNode();
         opaque.template create<T>();

@@ -35,6 +35,25 @@ public:
         return node;
     }
 
+    /** createModulationSource() for T in a display-buffer wrapper (wrap::data, directly or
+        inside a wrapper that holds it as getObject()): the node's editor is made for the
+        wrapper's data slot.
+    */
+    template <typename T, bool Normalised>
+    static NodeBase* createDisplaySource (DspNetwork* network, juce::ValueTree nodeTree)
+    {
+        auto* node = static_cast<InterpretedModNode*> (createModulationSource<T, Normalised> (network, nodeTree));
+        auto* object = static_cast<T*> (node->getObjectPtr());
+
+        if constexpr (requires { object->getDataHolderOffset(); })
+            node->extraComponentObjectOffset = object->getDataHolderOffset();
+        else
+            node->extraComponentObjectOffset = (reinterpret_cast<char*> (&object->getObject()) - reinterpret_cast<char*> (object))
+                                                 + object->getObject().getDataHolderOffset();
+
+        return node;
+    }
+
     //==============================================================================
     void process (ProcessData& data) override;
     void prepare (PrepareSpecs specs) override;

@@ -10,8 +10,12 @@ namespace vantra::jdsp
 
     - "jchorus": the chorus; a polyphonic network gets the stand-in wrap::illegal_poly, which
       shows the chorus's parameters but fails the network's prepare;
+    - "jlinkwitzriley": the Linkwitz-Riley filter with its filter graph, one filter for every
+      network (it stands in the monophonic list only, which polyphonic networks search too);
     - "jdelay", "jdelay_thiran", "jdelay_cubic": the delay lines with linear, Thiran and
       third-order Lagrange interpolation, for one voice and for 256;
+    - "jcompressor": the compressor with its gain reduction as a normalised modulation output
+      and display; a polyphonic network gets the stand-in wrap::illegal_poly;
     - "jpanner": the stereo panner, for one voice and for 256.
 
     Its lists are filled by the constructor and do not change afterwards.

@@ -2,6 +2,7 @@
 
 #include "nodegraph/core/DataNodeCreation.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/math/NeuralNode.h"
 #include "nodegraph/math/OperatorForms.h"
 #include "nodegraph/math/complex_data_lut.h"
 #include "nodegraph/math/map.h"
@@ -24,6 +25,7 @@ Factory::Factory (DspNetwork* network)
     monoNodes.add ({ InterpretedNode::createNode<map>, "map" });
     monoNodes.add ({ createDataNode<table, InterpretedNode, DataType::Table>, "table" });
     monoNodes.add ({ createDataNode<pack, InterpretedNode, DataType::SliderPack>, "pack" });
+    registerNode ("neural", NeuralNode<1>::createNode, NeuralNode<256>::createNode);
 
     for (auto* list : { &monoNodes, &polyNodes })
     {

@@ -6,8 +6,8 @@ namespace vantra::math
 {
 
 /** The "math" node family: the per-sample operator nodes, each in its one-voice form and, for
-    the operations that keep a Value per voice, its 256-voice form; the range-mapping node and
-    the table and slider-pack look-ups.
+    the operations that keep a Value per voice, its 256-voice form; the range-mapping node, the
+    table and slider-pack look-ups, and the "neural" node in both forms.
 
     The interface side lists the family's editors (the map display) with the shared editor map
     once (installEditors, defined with the editors); the product's editor calls it at start-up.

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/TempoListener.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "nodegraph/routing/EventDataStorage.h"
 #include "nodegraph/routing/PublicModSlot.h"
 
 #include <array>
@@ -93,6 +94,12 @@ public:
     vantra::routing::PublicModSlot* getPublicModSlot() const noexcept       { return publicModSlot; }
     void setPublicModSlot (vantra::routing::PublicModSlot* slot) noexcept   { publicModSlot = slot; }
 
+    /** The event table of the instance's global routing manager (null while there is none);
+        the event data nodes bind to it when they are prepared.
+    */
+    vantra::routing::EventDataStorage* getEventDataStorage() const noexcept  { return eventData; }
+    void setEventDataStorage (vantra::routing::EventDataStorage* storage) noexcept { eventData = storage; }
+
     //==============================================================================
     void tempoChanged (double newTempo) override;
     void onTransportChange (bool isPlaying, double ppqPosition) override;
@@ -110,6 +117,7 @@ private:
     bool playing = false;
     double position = 0.0;
     vantra::routing::PublicModSlot* publicModSlot = nullptr;
+    vantra::routing::EventDataStorage* eventData = nullptr;
     kobu::MainController* controller = nullptr;
     PositionFunction positionFunction;
 

@@ -1,4 +1,5 @@
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include "frontend/controller/MainController.h"
 #include "nodegraph/analyse/Factory.h"
@@ -592,6 +593,13 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
     ++numPrepareCalls;
 
     const bool canPrepare = currentSpecs.numChannels > 0 && sampleRate > 0.0 && std::isfinite (sampleRate) && blockSize > 0;
+
+    // The event data nodes bind to the instance's event table when there is a manager.
+    {
+        kobu::MainController* mc = h != nullptr ? h->getMainController() : nullptr;
+        auto* manager = mc != nullptr ? dynamic_cast<routing::GlobalRoutingManager*> (mc->getGlobalRoutingManager()) : nullptr;
+        tempoSyncer.setEventDataStorage (manager != nullptr ? &manager->getEventDataStorage() : nullptr);
+    }
 
     runPendingCallbacks();
 

@@ -309,6 +309,9 @@ public:
     */
     routing::PublicModSlot& getPublicModSlot() noexcept         { return publicModSlot; }
 
+    /** The holder of the network's local cable manager (made by the first local cable). */
+    juce::var& getLocalCableManager() noexcept                  { return localCableManager; }
+
 private:
     friend class NodeBase;
 
@@ -334,6 +337,7 @@ private:
     bool forwardControls = true;
     brel::Types::DllBoundaryTempoSyncer tempoSyncer;
     routing::PublicModSlot publicModSlot;
+    juce::var localCableManager;
 
     juce::CachedValue<bool> hasTailValue, suspendOnSilenceValue;
 

@@ -2,20 +2,28 @@
 
 #include "nodegraph/NodeFactory.h"
 
+#include <atomic>
+
 namespace vantra::routing
 {
 
-/** The "routing" node family: nodes that carry signals between places of a network and move
-    channels. In registration order:
+/** The "routing" node family: nodes that carry signals between places of a network, between
+    networks of one instance, and move channels. In registration order:
 
+    - "matrix": a channel-routing matrix;
     - "send" and "receive": a cable from a send to any number of receives, also backwards
       against the processing order (for one voice and for 256);
     - "ms_encode" and "ms_decode": mid/side conversion of a two-channel signal;
     - "public_mod": a modulation value offered to the enclosing network or compiled node;
-    - "selector": moves a group of channels to or from the front (for one voice and for 256).
+    - "selector": moves a group of channels to or from the front (for one voice and for 256);
+    - "global_send", "global_receive" (also for 256 voices) and "global_cable": signal slots
+      and value cables of the instance's global routing manager;
+    - "local_cable" and "local_cable_unscaled": named value cables inside one network;
+    - "event_data_reader" and "event_data_writer" (also for 256 voices): values stored per
+      note event.
 
-    The global routing nodes, the local cables, the event data nodes and the routing matrix
-    join this list where they are built.
+    The polyphonic list is "send", "receive", "selector", "global_receive",
+    "event_data_reader", "event_data_writer".
 */
 class Factory : public NodeFactory
 {
@@ -23,6 +31,16 @@ public:
     explicit Factory (DspNetwork* network);
 
     juce::Identifier getId() const override;
+
+    /** The creator of "matrix" nodes. Their matrix is the modules' routing matrix, which lives
+        in a layer that includes the node graph, so it is handed over at start-up (the main
+        controller does it); until then "matrix" makes no node.
+    */
+    using MatrixCreator = NodeBase* (*) (DspNetwork*, juce::ValueTree);
+    static void setMatrixCreator (MatrixCreator creator);
+
+private:
+    static std::atomic<MatrixCreator> matrixCreator;
 };
 
 } // namespace vantra::routing

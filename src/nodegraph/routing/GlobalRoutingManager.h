@@ -3,13 +3,39 @@
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/core/ProcessData.h"
+#include "nodegraph/routing/EventDataStorage.h"
+
+#include <functional>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
+
+namespace juce
+{
+class Component;
+}
 
 namespace kobu
 {
 class MainController;
+
+/** What receives error texts of a connection that runs on its own (the OSC connection):
+    the script that opened it, for example. Held weakly by whoever reports.
+*/
+class WeakErrorHandler
+{
+public:
+    virtual ~WeakErrorHandler() = default;
+
+    /** Receives one error text; may be called from any thread. */
+    virtual void handleErrorMessage (const juce::String& message) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WeakErrorHandler)
+};
 }
 
 namespace vantra
@@ -17,8 +43,16 @@ namespace vantra
 class NodeBase;
 }
 
+namespace vantra
+{
+struct OSCConnectionData;
+}
+
 namespace vantra::routing
 {
+
+class KobuOSCReceiver;
+class KobuOSCSender;
 
 /** The one place per instance where named connections across modules, networks and scripts
     live: global cables (a normalised value and a data block with any number of targets),
@@ -29,12 +63,15 @@ namespace vantra::routing
     by reference count; the controller keeps a reference for its whole life.
 
     Threads: slots are made, connected and removed on the message thread or the script thread.
-    Cable values are sent from any thread without a lock; target lists change under the
-    cable's write lock. The event table is read and written with plain accesses, fit for the
-    audio thread.
+    Cable values are sent from any thread; a cable's target list is copied on every change
+    and swapped in under the short write side of the cable's lock, so a thread that walks
+    the list never sees it change under it. The event table is read and written with plain
+    accesses, fit for the audio thread.
 
-    The OSC connection, the script references of cables and their targets and the editors
-    attach to this class where they are built.
+    The OSC connection (connectToOSC()) makes cables whose id begins with "/" reachable from
+    other programs: a receiver bound to the connection's "SourceURL" and "SourcePort" sets
+    them, a sender sends their values to "TargetURL" and "TargetPort" from a thread of its
+    own.
 */
 class GlobalRoutingManager : public juce::ReferenceCountedObject
 {
@@ -74,14 +111,28 @@ public:
     using SlotType = SlotBase::SlotType;
 
     //==============================================================================
-    /** The end of a cable connection: it is given the cable's value and data. */
-    class CableTargetBase
+    /** Something that uses a slot and that a list of the slot's users can name and select. */
+    class SelectableTargetBase
     {
     public:
-        virtual ~CableTargetBase()                          { masterReference.clear(); }
+        virtual ~SelectableTargetBase()                     { masterReference.clear(); }
 
         /** The text that names the target in lists. */
         virtual juce::String getTargetId() const = 0;
+
+        /** Shows the target in the editor below the root component (nothing by default). */
+        virtual void selectCallback (juce::Component* rootEditor) { juce::ignoreUnused (rootEditor); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SelectableTargetBase)
+    };
+
+    //==============================================================================
+    /** The end of a cable connection: it is given the cable's value and data. */
+    class CableTargetBase : public SelectableTargetBase
+    {
+    public:
+        ~CableTargetBase() override                         { masterReference.clear(); }
 
         /** Receives a value in 0 ... 1. */
         virtual void sendValue (double v) = 0;
@@ -100,19 +151,38 @@ public:
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Cable>;
 
-        explicit Cable (const juce::String& cableId) : SlotBase (cableId, SlotType::Cable) {}
+        /** One version of the target list; never changed once it is in place. */
+        struct TargetList : public juce::ReferenceCountedObject
+        {
+            using Ptr = juce::ReferenceCountedObjectPtr<TargetList>;
+            juce::Array<juce::WeakReference<CableTargetBase>> items;
+        };
+
+        explicit Cable (const juce::String& cableId);
+        ~Cable() override;
 
         bool cleanup() override;
-        bool isConnected() const override                   { return ! targets.isEmpty(); }
+        bool isConnected() const override;
 
         /** Registers a target (once) and gives it the current value and data at once. */
         void addTarget (CableTargetBase* target);
 
-        /** Removes every entry of a target; with null every entry whose target is gone. */
+        /** Registers a target that the cable owns from now on: it lives until it is removed
+            or the cable ends, so nothing else needs to keep it.
+        */
+        CableTargetBase* addOwnedTarget (std::unique_ptr<CableTargetBase> target);
+
+        /** Removes every entry of a target (deleting it when the cable owns it); with null,
+            every entry whose target is gone.
+        */
         void removeTarget (CableTargetBase* target);
 
-        /** Stores the value, clamped to 0 ... 1, and sends it to every live target but the
-            sender. Takes no lock and allocates nothing.
+        /** Removes (and deletes, when owned) every target for which the predicate is true. */
+        void removeTargetsIf (const std::function<bool (CableTargetBase&)>& predicate);
+
+        /** Stores the value, clamped to 0 ... 1 (a value that is not finite is refused),
+            and sends it to every live target but the sender. Allocates nothing; the read side
+            of the lock is held only against the swap of the list.
         */
         void sendValue (CableTargetBase* source, double v);
 
@@ -120,13 +190,20 @@ public:
         void sendData (const void* data, size_t numBytes);
 
         double getValue() const noexcept                    { return value.load(); }
-        const juce::MemoryBlock& getData() const noexcept   { return data; }
-        int getNumTargets() const noexcept                  { return targets.size(); }
+        juce::MemoryBlock getData() const;
+        int getNumTargets() const;
+
+        /** The live targets, in registration order (a copy). */
+        juce::Array<CableTargetBase*> getTargetList() const;
 
     private:
+        void swapIn (TargetList::Ptr newList, juce::OwnedArray<CableTargetBase>& toDelete);
+
+        mutable juce::CriticalSection editLock;     // serialises writers and guards data
         juce::MemoryBlock data;
         std::atomic<double> value { 0.0 };
-        juce::Array<juce::WeakReference<CableTargetBase>> targets;
+        TargetList::Ptr targets;
+        juce::OwnedArray<CableTargetBase> ownedTargets;
     };
 
     //==============================================================================
@@ -153,10 +230,33 @@ public:
         */
         juce::String connectReceiveNode (NodeBase* node, const PrepareSpecs& specs);
 
+        /** Clears the send node when it is this node (another node's place is kept). */
+        void disconnectSendNode (NodeBase* node);
+
+        /** Removes every entry of the receiving node. */
+        void disconnectReceiveNode (NodeBase* node);
+
         const PrepareSpecs& getSpecs() const noexcept       { return specs; }
         float* getChannel (int i) const noexcept            { return juce::isPositiveAndBelow (i, maxChannels) ? channels[(size_t) i] : nullptr; }
         int getCapacity() const noexcept                    { return capacity; }
         const float* getBuffer() const noexcept             { return buffer.get(); }
+
+        /** Adds the slot's signal, times the gain, to the block, reading from the offset
+            (wrapped into the slot's block), and returns where the next block starts. Reads
+            nothing (and answers 0) while another thread changes the slot, while its specs are
+            not valid or do not fit the receiver's (the slot's block at least as long, the same
+            channels and rate); channels that the slot does not carry are skipped. The offset
+            is 0 when the block is as long as the slot's.
+        */
+        int mixInto (ProcessData& d, int offset, float gain, const PrepareSpecs& receiverSpecs) noexcept;
+
+        /** Copies the block, times the gain, into the slot and keeps each channel's peak;
+            channels the slot does not carry are skipped.
+        */
+        void writeFrom (const ProcessData& d, float gain) noexcept;
+
+        /** Clears the slot's buffer. */
+        void clearBuffer() noexcept;
 
         /** The largest sample of a channel in the last block the send node wrote. */
         float getPeak (int channel) const noexcept          { return juce::isPositiveAndBelow (channel, maxChannels) ? peaks[(size_t) channel] : 0.0f; }
@@ -172,21 +272,8 @@ public:
         juce::Array<juce::WeakReference<NodeBase>> receiveNodes;
     };
 
-    //==============================================================================
-    /** Values per note event id (folded to 1,024 rows) and slot (folded to 16). */
-    struct EventDataStorage
-    {
-        static constexpr int numRows = 1024;
-        static constexpr int numSlots = 16;
-
-        struct Entry
-        {
-            juce::uint16 eventId = 0;
-            double value = 0.0;
-        };
-
-        std::array<std::array<Entry, numSlots>, numRows> table {};
-    };
+    /** Values per note event id and slot (see routing::EventDataStorage). */
+    using EventDataStorage = routing::EventDataStorage;
 
     //==============================================================================
     /** The manager of the main controller, made and stored there on the first call. */
@@ -216,8 +303,61 @@ public:
     /** Announces the kind and the id list of slots after the list changed. */
     kobu::LambdaBroadcaster<SlotType, juce::StringArray> slotListBroadcaster;
 
+    /** Announces (event id, slot, value) after a script wrote the event table. */
+    kobu::LambdaBroadcaster<juce::uint16, juce::uint8, double> eventDataBroadcaster;
+
+    //==============================================================================
+    /** Opens the OSC connection the script object describes (see OSCConnectionData), or
+        keeps the present one when the description is equal to it; errors of the connection
+        go to the handler (none switches them off). True when the connection stands: the
+        receiver is bound and there is no sender or the sender's socket is open.
+    */
+    bool connectToOSC (const juce::var& connectionObject, kobu::WeakErrorHandler* handler);
+
+    /** Gives a cable whose id begins with "/" an output target for the present sender. */
+    void addOSCTarget (SlotBase* slot);
+
+    /** Reports a packet that the OSC parser refused. */
+    void handleParsingError (const char* data, int numBytes);
+
+    /** Stops reporting to the handler (its destructor calls this). */
+    void clearErrorHandler (kobu::WeakErrorHandler* handler);
+
+    /** True when the bytes are complete UTF-8 text (read within the count; JUCE's own check
+        may look past the end of a cut sequence).
+    */
+    static bool isValidUTF8 (const char* data, size_t numBytes) noexcept;
+
+    /** Hands an error text to the error handler (dropped without one). */
+    void reportError (const juce::String& message);
+
+    /** Sets every cable with the id to the value, as a message from the OSC receiver does. */
+    void setCableValueFromOSC (const juce::String& id, double normalisedValue);
+
+    const OSCConnectionData* getOSCData() const noexcept    { return oscData.get(); }
+    KobuOSCReceiver* getOSCReceiver() const noexcept        { return oscReceiver.get(); }
+    KobuOSCSender* getOSCSender() const noexcept            { return oscSender.get(); }
+
+    /** The address patterns of script OSC callbacks (each text once). */
+    juce::StringArray scriptCallbackPatterns;
+
+    /** The last OSC connection data opened, announced on the message thread. */
+    kobu::LambdaBroadcaster<juce::var> oscDataBroadcaster;
+
+    /** The cables, in creation order (a copy). */
+    juce::ReferenceCountedArray<Cable> getCableList() const;
+
 private:
     void sendSlotList (SlotType type);
+
+    mutable juce::CriticalSection slotListLock;
+    juce::CriticalSection oscLock;
+
+    juce::ReferenceCountedObjectPtr<OSCConnectionData> oscData;
+    std::unique_ptr<KobuOSCReceiver> oscReceiver;
+    std::unique_ptr<KobuOSCSender> oscSender;
+    juce::WeakReference<kobu::WeakErrorHandler> errorHandler;
+    juce::CriticalSection errorHandlerLock;
 
     juce::ReferenceCountedArray<Signal> signalSlots;
     juce::ReferenceCountedArray<Cable> cables;

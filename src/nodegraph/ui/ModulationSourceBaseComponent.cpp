@@ -23,6 +23,11 @@ ModulationSourceBaseComponent::~ModulationSourceBaseComponent()
     stop();
 }
 
+juce::Component* ModulationSourceBaseComponent::createExtraComponent (void*, kobu::PooledUIUpdater* updater)
+{
+    return new ModulationSourceBaseComponent (updater);
+}
+
 NodeBase* ModulationSourceBaseComponent::getSourceNode() const
 {
     if (auto* n = sourceNode.get())
@@ -31,26 +36,31 @@ NodeBase* ModulationSourceBaseComponent::getSourceNode() const
     auto* nc = NodeComponent::findEnclosing (getParentComponent());
     auto* node = nc != nullptr ? nc->getNode() : nullptr;
 
-    if (auto* container = dynamic_cast<NodeContainer*> (node))
-    {
-        node = nullptr;
-
-        for (const auto& child : container->getNodeList())
-        {
-            auto* c = child.get();
-
-            if (c != nullptr
-                && c->getValueTree().getProperty ("FactoryPath").toString().contains ("locked_mod")
-                && dynamic_cast<ModulationSourceNode*> (c) != nullptr)
-            {
-                node = c;
-                break;
-            }
-        }
-    }
+    if (dynamic_cast<NodeContainer*> (node) != nullptr)
+        node = findLockedModulationSource (node);
 
     sourceNode = node;
     return node;
+}
+
+NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* containerNode)
+{
+    auto* container = dynamic_cast<NodeContainer*> (containerNode);
+
+    if (container == nullptr)
+        return nullptr;
+
+    for (const auto& child : container->getNodeList())
+    {
+        auto* c = child.get();
+
+        if (c != nullptr
+            && c->getValueTree().getProperty ("FactoryPath").toString().contains ("locked_mod")
+            && dynamic_cast<ModulationSourceNode*> (c) != nullptr)
+            return c;
+    }
+
+    return nullptr;
 }
 
 juce::var ModulationSourceBaseComponent::getDragDescription() const

@@ -35,12 +35,23 @@ public:
     explicit ModulationSourceBaseComponent (kobu::PooledUIUpdater* updater);
     ~ModulationSourceBaseComponent() override;
 
+    /** The editor factory of a node whose editor is the drag handle alone (the node object
+        is not needed: the handle finds its node through the enclosing node component).
+    */
+    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
+
     void paint (juce::Graphics& g) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void timerCallback() override {}
 
     /** The node whose output this handle drags, or null (see the class comment). */
     NodeBase* getSourceNode() const;
+
+    /** The first direct child of a container, in child order, whose "FactoryPath" contains
+        "locked_mod" and that is a modulation source; null for anything else or when there is
+        none (a matching node inside a nested container does not count).
+    */
+    static NodeBase* findLockedModulationSource (NodeBase* container);
 
     /** What a drag of this handle carries: { "ID": source id, "Automated": true }; void
         without a source node.

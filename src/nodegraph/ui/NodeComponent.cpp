@@ -1,6 +1,7 @@
 #include "nodegraph/ui/NodeComponent.h"
 
 #include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
 
 namespace vantra
@@ -9,7 +10,9 @@ namespace vantra
 NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater)
     : node (n)
 {
-    if (auto* wrapper = dynamic_cast<WrapperNode*> (n))
+    if (LockedContainerExtraComponent::isLockedContainer (n))
+        extraComponent = std::make_unique<LockedContainerExtraComponent> (n, updater);
+    else if (auto* wrapper = dynamic_cast<WrapperNode*> (n))
         extraComponent.reset (wrapper->createExtraComponent (updater));
 
     if (extraComponent != nullptr)

@@ -13,7 +13,8 @@ namespace vantra
 {
 
 /** The component that shows one node in the graph: for now the node's extra component (its
-    editor), made through the node's editor factory and handed the node once made.
+    editor), made through the node's editor factory and handed the node once made; a
+    container whose "Locked" property is set shows a LockedContainerExtraComponent instead.
 
     Editors inside find it by walking up their parents: it is their ParameterSourceObject,
     answering with its node's tree, undo manager, specs and parameter values, and it gives

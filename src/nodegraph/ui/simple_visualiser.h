@@ -45,6 +45,9 @@ public:
         return e;
     }
 
+    /** The value of the node's parameter, through the nearest parameter source; 0 without one. */
+    double getParameter (int index) const;
+
     /** The thickness of one whole device pixel at that scale factor (1 below one pixel). */
     static float getOnePixelThickness (float physicalScale) noexcept;
 

@@ -139,9 +139,35 @@ void TimeStretcher::process (const float* const* inputs, int numInputSamples,
 {
     const RecursivePriorityMutex::ScopedTryLockType sl (lock);
 
-    if (! sl.isLocked())
-        return;
+    if (sl.isLocked())
+        processLocked (inputs, numInputSamples, outputs, numOutputSamples, -1);
+}
 
+void TimeStretcher::processResampled (const float* const* inputs, int numInputSamples,
+                                      float* const* outputs, int numEngineSamples, int numBlockSamples)
+{
+    const RecursivePriorityMutex::ScopedTryLockType sl (lock);
+
+    if (sl.isLocked())
+        processLocked (inputs, numInputSamples, outputs, numEngineSamples, std::max (numBlockSamples, 0));
+}
+
+bool TimeStretcher::trySetTransposeSemitones (double semitones, double tonalityLimit)
+{
+    const RecursivePriorityMutex::ScopedTryLockType sl (lock);
+
+    if (! sl.isLocked())
+        return false;
+
+    if (auto* e = getEngine())
+        e->setTransposeSemitones (semitones, tonalityLimit);
+
+    return true;
+}
+
+void TimeStretcher::processLocked (const float* const* inputs, int numInputSamples,
+                                   float* const* outputs, int numOutputSamples, int numBlockSamples) noexcept
+{
     auto* e = getEngine();
 
     if (e == nullptr)
@@ -170,23 +196,26 @@ void TimeStretcher::process (const float* const* inputs, int numInputSamples,
 
     float* targets[2] = { resampleBuffer.getWritePointer (0), resampleBuffer.getWritePointer (1) };
     e->process (inputs, numInputSamples, targets, numOutputSamples);
-    resampleInto (outputs, numOutputSamples);
-}
 
-void TimeStretcher::resampleInto (float* const* outputs, int numEngineSamples) const noexcept
-{
-    const auto channels = getNumChannels();
-    const auto wanted = std::nearbyint ((double) numEngineSamples / resampleRatio);
+    const auto wanted = numBlockSamples >= 0 ? (double) numBlockSamples
+                                             : std::nearbyint ((double) numOutputSamples / resampleRatio);
 
     // Also false for NaN.
-    if (! (wanted > 0.0) || channels <= 0 || numEngineSamples <= 0)
+    if (wanted > 0.0)
+        resampleInto (outputs, numOutputSamples, (int) std::min (wanted, (double) std::numeric_limits<int>::max()));
+}
+
+void TimeStretcher::resampleInto (float* const* outputs, int numEngineSamples, int numOut) const noexcept
+{
+    const auto channels = getNumChannels();
+
+    if (numOut <= 0 || channels <= 0 || numEngineSamples <= 0)
         return;
 
     // A ratio that is not a positive finite number would read beyond the engine's samples.
     if (! (resampleRatio > 0.0) || ! std::isfinite (resampleRatio))
         return;
 
-    const auto numOut = (int) std::min (wanted, (double) std::numeric_limits<int>::max());
     const auto last = numEngineSamples - 1;
 
     for (int c = 0; c < channels; ++c)
@@ -210,6 +239,23 @@ void TimeStretcher::resampleInto (float* const* outputs, int numEngineSamples) c
 double TimeStretcher::skipLatency (const float* const* inputs, double ratio)
 {
     const RecursivePriorityMutex::ScopedLockType sl (lock);
+    return skipLatencyLocked (inputs, ratio);
+}
+
+double TimeStretcher::trySkipLatency (const float* const* inputs, double ratio)
+{
+    const RecursivePriorityMutex::ScopedTryLockType sl (lock);
+    return sl.isLocked() ? skipLatencyLocked (inputs, ratio) : -1.0;
+}
+
+double TimeStretcher::getLatency (double ratio) const noexcept
+{
+    auto* e = getEngine();
+    return e != nullptr && ratio > 0.0 && std::isfinite (ratio) ? std::nearbyint (e->getLatency (ratio)) : 0.0;
+}
+
+double TimeStretcher::skipLatencyLocked (const float* const* inputs, double ratio)
+{
     auto* e = getEngine();
 
     if (e == nullptr || ! (ratio > 0.0) || ! std::isfinite (ratio))

@@ -92,12 +92,34 @@ public:
     void process (const float* const* inputs, int numInputSamples,
                   float* const* outputs, int numOutputSamples) KOBU_NONBLOCKING;
 
+    /** process() for a player whose blocks are numBlockSamples long while the engine runs at
+        the source's rate: the engine makes numEngineSamples samples (round (block x resample
+        ratio)) and exactly numBlockSamples resampled samples go to each output, read at a step
+        of the resample ratio (the last engine sample repeated where rounding left the engine
+        short). With a resample ratio of 1 the two counts are the same.
+    */
+    void processResampled (const float* const* inputs, int numInputSamples,
+                           float* const* outputs, int numEngineSamples, int numBlockSamples) KOBU_NONBLOCKING;
+
+    /** Hands the engine a transposition when the lock is free (false, nothing done, while
+        another thread holds it). Never waits: for the audio thread.
+    */
+    bool trySetTransposeSemitones (double semitones, double tonalityLimit) KOBU_NONBLOCKING;
+
     /** The pre-roll of a note: resets the engine and feeds it its latency for the time ratio
         (input per output) from inputs (two channel pointers, each holding at least that many
         samples), its output switched off until 1536 samples have gone in. Returns the input
         samples fed, which the player adds to its read position.
     */
     double skipLatency (const float* const* inputs, double ratio);
+
+    /** skipLatency() when the lock is free; -1 (nothing done) while another thread holds it.
+        Never waits.
+    */
+    double trySkipLatency (const float* const* inputs, double ratio) KOBU_NONBLOCKING;
+
+    /** The input samples that skipLatency() feeds for the time ratio (0 without an engine). */
+    double getLatency (double ratio) const noexcept;
 
     /** Sets the resample ratio (1: no resampling) and, for another ratio, the memory the engine
         writes into: numSamples floats at data, channel 0 from the first and channel 1 from
@@ -121,7 +143,10 @@ public:
 
 private:
     timestretch_engine_base* askFactories (const juce::Identifier& engineId) const;
-    void resampleInto (float* const* outputs, int numEngineSamples) const noexcept;
+    void resampleInto (float* const* outputs, int numEngineSamples, int numOut) const noexcept;
+    void processLocked (const float* const* inputs, int numInputSamples,
+                        float* const* outputs, int numEngineSamples, int numBlockSamples) noexcept;
+    double skipLatencyLocked (const float* const* inputs, double ratio);
 
     std::vector<EngineFactory> factories;
     double resampleRatio = 0.0;

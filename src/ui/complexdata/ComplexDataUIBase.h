@@ -90,6 +90,9 @@ public:
     /** The pending event (Idle when nothing waits for the next tick). */
     EventType getPendingEvent() const noexcept          { return (EventType) pendingEvent.load(); }
 
+    /** The pooled updater the object is attached to (null before, or once it is gone). */
+    PooledUIUpdater* getPooledUpdater() const noexcept  { return getHandler(); }
+
 protected:
     /** Attaches the updater once; later calls do nothing. */
     void setPooledUpdater (PooledUIUpdater* updater);

@@ -1,5 +1,8 @@
 #include "ui/complexdata/ExternalData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace brel
 {
 
@@ -83,6 +86,18 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
         case DataType::AudioFile:
         {
             auto* a = static_cast<kobu::MultiChannelAudioBuffer*> (object);
+
+            if (a->getCurrentXYZProvider() != nullptr)
+            {
+                const auto& items = a->getXYZItems();
+                isXYZ = true;
+                numSamples = items.size();
+                numChannels = 2;
+                data = const_cast<kobu::MultiChannelAudioBuffer::XYZItemList*> (&items);
+                sampleRate = a->getSampleRate();
+                break;
+            }
+
             const auto& buffer = a->getBuffer();
             numSamples = buffer.getNumSamples();
             numChannels = buffer.getNumChannels();
@@ -105,6 +120,136 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
         default:
             break;
     }
+}
+
+bool ExternalData::isCurrent() const noexcept
+{
+    if (obj == nullptr)
+        return true;
+
+    switch (dataType)
+    {
+        case DataType::Table:
+        {
+            auto* t = static_cast<const kobu::Table*> (obj);
+            return data == t->getReadPointer() && numSamples == t->getTableSize();
+        }
+        case DataType::SliderPack:
+        {
+            return data == static_cast<const kobu::SliderPackData*> (obj)->getValuePointer();
+        }
+        case DataType::AudioFile:
+        {
+            auto* a = static_cast<const kobu::MultiChannelAudioBuffer*> (obj);
+
+            if (isXYZ)
+                return a->getCurrentXYZProvider() != nullptr && data == &a->getXYZItems() && numSamples == a->getXYZItems().size();
+
+            const auto& b = a->getBuffer();
+            return a->getCurrentXYZProvider() == nullptr && numSamples == b.getNumSamples() && numChannels == b.getNumChannels()
+                && (numChannels == 0 || data == b.getArrayOfReadPointers());
+        }
+        case DataType::FilterCoefficients:
+        case DataType::DisplayBuffer:
+        case DataType::numDataTypes:
+        default:
+            return true;
+    }
+}
+
+bool ExternalData::getEventSample (EventSample& s, double noteNumber, int velocity) const noexcept
+{
+    s.clearChannels();
+    s.rootNote = -1.0;
+    s.noteNumber = noteNumber;
+    s.velocity = velocity;
+
+    if (obj == nullptr)
+        return false;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+
+    if (! sl.isLocked() || ! isCurrent())
+        return false;
+
+    if (isXYZ)
+    {
+        if (data == nullptr)
+            return false;
+
+        const auto key = (int) noteNumber;
+
+        for (const auto& item : *static_cast<const kobu::MultiChannelAudioBuffer::XYZItemList*> (data))
+        {
+            if (! item.velocityRange.contains (velocity) || ! item.keyRange.contains (key) || item.rrGroup != s.rrGroup)
+                continue;
+
+            if (item.data == nullptr)
+                return false;
+
+            const auto& b = item.data->buffer;
+            const auto n = b.getNumSamples();
+            s.rootNote = item.rootNote;
+            s.loopStart = juce::jlimit (0, n, item.data->loopRange.getStart());
+            s.loopEnd = juce::jlimit (s.loopStart, n, item.data->loopRange.getEnd());
+
+            if (b.getNumChannels() > 0 && n > 0)
+            {
+                s.left = { n, b.getReadPointer (0) };
+                s.right = { n, b.getReadPointer (b.getNumChannels() >= 2 ? 1 : 0) };
+            }
+
+            return true;
+        }
+
+        return false;
+    }
+
+    s.rootNote = noteNumber;
+
+    if (! hasUsableData())
+        return true;
+
+    if (dataType == DataType::AudioFile || dataType == DataType::DisplayBuffer)
+    {
+        auto** channels = static_cast<float**> (data);
+        s.left = { numSamples, channels[0] };
+        s.right = { numSamples, channels[std::min (numChannels, 2) - 1] };
+    }
+    else
+    {
+        s.left = { numSamples, static_cast<const float*> (data) };
+        s.right = s.left;
+    }
+
+    if (dataType == DataType::AudioFile)
+    {
+        auto* a = static_cast<const kobu::MultiChannelAudioBuffer*> (obj);
+        const auto range = a->getCurrentRange();
+        const auto loop = a->getLoopRange();
+        int start = range.getStart(), end = range.getEnd();
+
+        if (! (loop.isEmpty() || loop.getStart() >= range.getEnd()))
+        {
+            start = std::max (loop.getStart(), range.getStart());
+            end = std::max (std::min (loop.getEnd(), range.getEnd()), start);
+        }
+
+        s.loopStart = start - range.getStart();
+        s.loopEnd = std::max (end - range.getStart(), s.loopStart);
+    }
+    else
+    {
+        s.loopStart = 0;
+        s.loopEnd = numSamples;
+    }
+
+    return true;
+}
+
+double EventSample::getPitchRatio() const noexcept
+{
+    return std::pow (2.0, (noteNumber - rootNote) / 12.0);
 }
 
 ExternalData::DataType ExternalData::getDataTypeOf (const kobu::ComplexDataUIBase* object)

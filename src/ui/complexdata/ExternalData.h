@@ -6,6 +6,7 @@
 #include "ui/complexdata/MultiChannelAudioBuffer.h"
 #include "ui/complexdata/SimpleRingBuffer.h"
 #include "ui/complexdata/SliderPackData.h"
+#include "ui/complexdata/EventSample.h"
 #include "ui/complexdata/Table.h"
 
 namespace brel
@@ -65,12 +66,55 @@ struct ExternalData
 
     bool isEmpty() const noexcept                           { return obj == nullptr; }
 
+    /** True when the block has a kind, a size, channels and data to read (an audio file in its
+        multi-sample mode counts when its set has entries).
+    */
+    bool hasUsableData() const noexcept
+    {
+        return dataType != DataType::numDataTypes && numSamples > 0 && numChannels > 0 && data != nullptr;
+    }
+
+    /** True while the block still describes its object's storage (its data pointer, size and
+        channel count are the object's own). Between a load that replaces an object's storage
+        and the holder's next block the old block points at freed memory: readers check this
+        under the object's data lock and read nothing until it is true again. A block without
+        an object is current.
+    */
+    bool isCurrent() const noexcept;
+
+    //==============================================================================
+    /** Finds the sample data that a note plays from this slot (an audio file), for a note
+        number (the event's note plus its transpose amount) and a velocity.
+
+        For a plain file: its channels (the right one is channel min(channels, 2) - 1, for the
+        flat kinds the data itself) and its loop range relative to the loaded range, with the
+        note itself as root, so that it plays at its own pitch; a slot without usable data
+        leaves the channels empty and still counts as found. For a multi-sample set: the first
+        entry whose velocity range, key range and round-robin group (the record's, set by the
+        caller) match, with its root note.
+
+        The object's data lock is only tried: false (and empty channels) when another thread
+        writes, when there is no object, or when no entry matches. For the audio thread.
+    */
+    bool getEventSample (EventSample& s, double noteNumber, int velocity) const noexcept;
+
+    /** The set of an audio file in its multi-sample mode (data points at it then). */
+    const kobu::MultiChannelAudioBuffer::XYZItemList* getXYZItems() const noexcept
+    {
+        return isXYZ ? static_cast<const kobu::MultiChannelAudioBuffer::XYZItemList*> (data) : nullptr;
+    }
+
     DataType dataType = DataType::numDataTypes;
     int numSamples = 0;
     int numChannels = 0;
     void* data = nullptr;
     kobu::ComplexDataUIBase* obj = nullptr;
     double sampleRate = 0.0;
+
+    /** Set for an audio file in its multi-sample mode: data then points at the set (an
+        XYZItemList), numSamples is its entry count and numChannels 2.
+    */
+    bool isXYZ = false;
 };
 
 } // namespace brel

@@ -270,6 +270,29 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
     return true;
 }
 
+const juce::String MultiChannelAudioBuffer::internalReference ("{INTERNAL}");
+
+void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer& source, double newSampleRate,
+                                                  juce::Range<int> newLoopRange)
+{
+    juce::AudioSampleBuffer copy (source);
+    XYZProviderBase::Ptr previousProvider;
+    XYZItemList previousItems;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        reference = internalReference;
+        std::swap (buffer, copy);   // the old data is freed with the copy, outside the lock
+        sampleRate = newSampleRate;
+        currentRange = { 0, buffer.getNumSamples() };
+        loopRange = newLoopRange.getIntersectionWith (currentRange);
+        std::swap (previousProvider, currentXYZProvider);
+        xyzItems.swapWith (previousItems);
+    }
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+}
+
 juce::String MultiChannelAudioBuffer::toBase64String() const
 {
     ReadWriteSpinLock::ScopedReadLock sl (getDataLock());

@@ -219,6 +219,15 @@ public:
     */
     bool fromBase64String (const juce::String& reference) override;
 
+    /** Replaces the content by a copy of the buffer (made here, outside the lock) at the sample
+        rate, with the loop range (clipped to the buffer), as the reference "{INTERNAL}": a
+        recording, not a file. Leaves the multi-sample mode. Tells the listeners.
+    */
+    void setFromAudioBuffer (const juce::AudioSampleBuffer& source, double newSampleRate, juce::Range<int> newLoopRange);
+
+    /** The reference of content set by setFromAudioBuffer(). */
+    static const juce::String internalReference;
+
     /** The reference of the loaded data ("" when empty). */
     juce::String toBase64String() const override;
 

@@ -215,16 +215,24 @@ void SliderPackData::setValue (int sliderIndex, float value, juce::NotificationT
         return;
     }
 
-    value = sliderPackHelpers::sanitise (value);
-
     {
         ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
-
-        if (juce::isPositiveAndBelow (sliderIndex, numSliders))
-            sliderPackHelpers::store (values[sliderIndex], value);
+        storeValue (sliderIndex, value);
     }
 
     sendEvent (EventType::ContentChange, sliderIndex, notify, true);
+}
+
+void SliderPackData::setValueWhileReading (int sliderIndex, float value) noexcept
+{
+    storeValue (sliderIndex, value);
+    sendEvent (EventType::ContentChange, sliderIndex, juce::sendNotificationAsync, true);
+}
+
+void SliderPackData::storeValue (int sliderIndex, float value) noexcept
+{
+    if (juce::isPositiveAndBelow (sliderIndex, numSliders))
+        sliderPackHelpers::store (values[sliderIndex], sliderPackHelpers::sanitise (value));
 }
 
 void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::NotificationType notify, bool useUndoManager)

@@ -86,6 +86,13 @@ public:
     */
     void setValue (int sliderIndex, float value, juce::NotificationType notify, bool useUndoManager = false);
 
+    /** Writes one slider for a caller that holds the read side (or the write side) of the
+        data lock already, as a node that writes from the audio thread does: the value is
+        stored as setValue() stores it, without undo, and the change is collected for the
+        next pooled tick. No lock, no allocation.
+    */
+    void setValueWhileReading (int sliderIndex, float value) noexcept;
+
     /** Sets the first values.size() sliders (sanitising the given values in place). */
     void setAllValues (juce::Array<float>& values, juce::NotificationType notify, bool useUndoManager = false);
 
@@ -130,6 +137,9 @@ private:
         the text is not one.
     */
     bool applyBase64 (const juce::String& text);
+
+    /** Stores a sanitised value in an existing slider; the caller holds the data lock. */
+    void storeValue (int sliderIndex, float value) noexcept;
     juce::Array<float> getAllValues() const;
 
     juce::HeapBlock<float> values;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace vantra::controltest
 {
@@ -104,6 +105,29 @@ struct ControlNodesINetwork
         d.numChannels = 2;
         d.numSamples = numSamples;
         n->process (d);
+    }
+
+    /** One block through the whole network, then a stereo frame, a mono frame and a reset
+        through each of the nodes; false when the network did not process the block.
+    */
+    bool processBlockFramesAndResets (float** channels, int blockSize, const std::vector<NodeBase*>& nodes) const
+    {
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 2;
+        d.numSamples = blockSize;
+        const bool processed = network->process (d);
+
+        for (auto* node : nodes)
+        {
+            span<2> stereo { 0.5f, 0.5f };
+            span<1> mono { 0.5f };
+            node->processStereoFrame (stereo);
+            node->processMonoFrame (mono);
+            node->reset();
+        }
+
+        return processed;
     }
 
     NodePropertyRegistry::ScopedReference registry;

@@ -30,9 +30,6 @@ using Type = kobu::KobuEvent::Type;
 
 namespace
 {
-    const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
-    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
-
     const char* const nodeIds[] = { "t", "p", "cc", "m", "vb", "fa", "c", "it", "r" };
 
     /** Every node; the MIDI node and the voice bang only where they work in a network of
@@ -57,15 +54,6 @@ namespace
     {
         return polyphonic || (id != "vb" && id != "m");
     }
-
-    bool allFinite (const ValueRecorder& r)
-    {
-        for (const auto v : r.get())
-            if (! std::isfinite (v))
-                return false;
-
-        return true;
-    }
 } // namespace
 
 TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndRate)
@@ -77,17 +65,18 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
         auto* root = n.network->getNodeForValueTree (n.network->getRootTree());
         ASSERT_NE (root, nullptr);
 
-        for (const double rate : sampleRates)
+        // Outlive every prepare: preparing sends the re-applied values into them.
+        std::array<ValueRecorder, std::size (nodeIds)> recorders;
+
+        for (const double rate : realtimeSampleRates)
         {
-            for (const int blockSize : blockSizes)
+            for (const int blockSize : realtimeBlockSizes)
             {
                 SCOPED_TRACE (testing::Message() << (poly ? "polyphonic, " : "one voice, ") << rate << " Hz, " << blockSize << " samples");
 
                 n.prepare (rate, blockSize);
                 ASSERT_TRUE (n.network->getErrorHandler().isEmpty())
                     << n.network->getErrors (nullptr).getFirst().toString();
-
-                std::array<ValueRecorder, std::size (nodeIds)> recorders;
 
                 for (size_t i = 0; i < std::size (nodeIds); ++i)
                     if (inNetwork (nodeIds[i], poly))
@@ -134,20 +123,7 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                         ppqNode.setParameter (1, round + 1);
                         ccNode.setParameter (2, 0.125 * round);
 
-                        ProcessData d;
-                        d.channels = channels;
-                        d.numChannels = 2;
-                        d.numSamples = blockSize;
-                        EXPECT_TRUE (n.network->process (d));
-
-                        for (auto* node : nodes)
-                        {
-                            span<2> stereo { 0.5f, 0.5f };
-                            span<1> mono { 0.5f };
-                            node->processStereoFrame (stereo);
-                            node->processMonoFrame (mono);
-                            node->reset();
-                        }
+                        EXPECT_TRUE (n.processBlockFramesAndResets (channels, blockSize, nodes));
                     }
                 }
 
@@ -157,7 +133,7 @@ TEST (ControlNodesIRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSizeAndR
                 }
 
                 for (size_t i = 0; i < std::size (nodeIds); ++i)
-                    EXPECT_TRUE (allFinite (recorders[i])) << nodeIds[i];
+                    EXPECT_TRUE (recorders[i].allFinite()) << nodeIds[i];
 
                 // Every node that sends on these paths sent something (the file analyser sends
                 // only when data is delivered).
@@ -180,9 +156,9 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
     NodePropertyRegistry::ScopedReference registry;
     brel::Types::DllBoundaryTempoSyncer syncer;
 
-    for (const double rate : sampleRates)
+    for (const double rate : realtimeSampleRates)
     {
-        for (const int blockSize : blockSizes)
+        for (const int blockSize : realtimeBlockSizes)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, " << blockSize << " samples");
 
@@ -268,7 +244,7 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
                 EXPECT_EQ (it.getRecord (other).value1, 0.0) << other;
             }
 
-            EXPECT_TRUE (allFinite (r));
+            EXPECT_TRUE (r.allFinite());
         }
     }
 }

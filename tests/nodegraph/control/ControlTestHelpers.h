@@ -4,11 +4,17 @@
 #include "nodegraph/parameter/dynamic_base.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace vantra::controltest
 {
+
+/** The block sizes and sample rates over which the real-time tests run their nodes. */
+inline constexpr int realtimeBlockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
+inline constexpr double realtimeSampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
 /** A parameter target that records what reaches it, up to a fixed number of values (so that
     it does not allocate on the audio path).
@@ -39,6 +45,16 @@ struct ValueRecorder
     std::vector<double> get() const
     {
         return std::vector<double> (values.begin(), values.begin() + std::min (numValues, (int) values.size()));
+    }
+
+    /** True when every value recorded is a finite number. */
+    bool allFinite() const noexcept
+    {
+        for (int i = 0; i < std::min (numValues, (int) values.size()); ++i)
+            if (! std::isfinite (values[(size_t) i]))
+                return false;
+
+        return true;
     }
 
     int numValues = 0;

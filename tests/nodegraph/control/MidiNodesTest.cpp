@@ -102,7 +102,7 @@ TEST (MidiCcNode, RestoredNodeSendsItsDefaultAndItsController)
     EXPECT_EQ (ccNumber->valueNames.size(), 132);
     EXPECT_EQ (ccNumber->valueNames[64], "Sustain");
     EXPECT_EQ (ccNumber->valueNames[130], "Stroke");
-    EXPECT_EQ (node->getParameter (0)->valueNames[3], "CC 3");
+    EXPECT_EQ (ccNumber->valueNames[3], "CC 3");
     EXPECT_TRUE (dynamic_cast<ModulationSourceNode*> (node)->isNormalisedModulation());
 
     ValueRecorder r;

@@ -131,3 +131,29 @@ TEST (CoreFactory, UnknownIdsCreateNothing)
 }
 
 } // namespace vantra::node_tests
+
+TEST (CoreFactory, ListsItsNodesInTheOrderOfTheFamilysTable)
+{
+    vantra::core::Factory f (nullptr);
+
+    auto idsOf = [] (const juce::Array<vantra::NodeFactory::Item>& list)
+    {
+        juce::StringArray ids;
+
+        for (const auto& item : list)
+            ids.add (item.id.toString());
+
+        return ids;
+    };
+
+    EXPECT_EQ (idsOf (f.getMonoNodes()),
+               juce::StringArray ({ "fix_delay", "fm", "table", "file_player", "stretch_player", "recorder", "gain",
+                                    "smoother", "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak",
+                                    "peak_unscaled", "ramp", "clock_ramp", "mono2stereo", "oscillator", "phasor",
+                                    "phasor_fm", "granulator" }));
+
+    EXPECT_EQ (idsOf (f.getPolyNodes()),
+               juce::StringArray ({ "file_player", "stretch_player", "gain", "smoother", "global_mod", "pitch_mod",
+                                    "extra_mod", "matrix_mod", "ramp", "clock_ramp", "oscillator", "phasor",
+                                    "phasor_fm" }));
+}

@@ -376,7 +376,7 @@ TEST (DynamicsFactory, ListsItsNodes)
         for (const auto& item : *items)
             ids.add (item.id.toString());
 
-        EXPECT_EQ (ids.joinIntoString (" "), "gate comp limiter envelope_follower");
+        EXPECT_EQ (ids.joinIntoString (" "), "gate comp limiter updown_comp envelope_follower");
     }
 }
 

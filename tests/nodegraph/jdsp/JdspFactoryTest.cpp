@@ -46,13 +46,13 @@ TEST (JdspFactory, ListsItsNodesInRegistrationOrder)
 {
     jdsp::Factory jdsp (nullptr);
     EXPECT_EQ (jdsp.getId(), juce::Identifier ("jdsp"));
-    EXPECT_EQ (idsOf (jdsp.getMonoNodes()).joinIntoString (" "), "jchorus jdelay jdelay_thiran jdelay_cubic jpanner");
-    EXPECT_EQ (idsOf (jdsp.getPolyNodes()).joinIntoString (" "), "jchorus jdelay jdelay_thiran jdelay_cubic jpanner");
+    EXPECT_EQ (idsOf (jdsp.getMonoNodes()).joinIntoString (" "), "jchorus jlinkwitzriley jdelay jdelay_thiran jdelay_cubic jcompressor jpanner");
+    EXPECT_EQ (idsOf (jdsp.getPolyNodes()).joinIntoString (" "), "jchorus jdelay jdelay_thiran jdelay_cubic jcompressor jpanner");
 
     fx::Factory fx (nullptr);
     EXPECT_EQ (fx.getId(), juce::Identifier ("fx"));
-    EXPECT_EQ (idsOf (fx.getMonoNodes()).joinIntoString (" "), "reverb");
-    EXPECT_EQ (idsOf (fx.getPolyNodes()).joinIntoString (" "), "reverb");
+    EXPECT_EQ (idsOf (fx.getMonoNodes()).joinIntoString (" "), "reverb sampleandhold bitcrush haas pitch_shift phase_delay");
+    EXPECT_EQ (idsOf (fx.getPolyNodes()).joinIntoString (" "), "reverb sampleandhold bitcrush haas pitch_shift phase_delay");
 }
 
 TEST (JdspFactory, NetworksGetTheFormOfTheirVoiceCount)
@@ -73,6 +73,18 @@ TEST (JdspFactory, NetworksGetTheFormOfTheirVoiceCount)
         { "jdsp.jpanner", true, true, {}, "Pan Rule" },
         { "fx.reverb", false, false, "The default JUCE reverb implementation", "Damping Width Size" },
         { "fx.reverb", true, false, placeholder, "Damping Width Size" },
+        { "jdsp.jlinkwitzriley", false, false, {}, "Frequency Type" },
+        { "jdsp.jlinkwitzriley", true, false, {}, "Frequency Type" },
+        { "jdsp.jcompressor", false, false, {}, "Treshold Ratio Attack Release" },
+        { "jdsp.jcompressor", true, false, placeholder, "Treshold Ratio Attack Release" },
+        { "fx.bitcrush", true, true, "A bitcrusher effect node", "BitDepth Mode" },
+        { "fx.sampleandhold", false, false, "A sample and hold effect node", "Counter" },
+        { "fx.haas", true, true, "A Haas effect (simulate stereo position using delay)", "Position" },
+        { "fx.phase_delay", false, false, "A phase delay for comb filtering", "Frequency" },
+        { "fx.pitch_shift", false, false, "A pitch shifting node using the signalsmith timestretcher", "FreqRatio" },
+        { "dynamics.updown_comp", false, false, "A compressor with adjustable knee, RMS detection and upwards compression",
+          "LowThreshold LowRatio HighThreshold HighRatio Knee Attack Release RMS" },
+        { "dynamics.updown_comp", true, false, placeholder, "LowThreshold LowRatio HighThreshold HighRatio Knee Attack Release RMS" },
     };
 
     for (const auto& c : cases)
@@ -93,7 +105,7 @@ TEST (JdspFactory, MonoOnlyNodesFailAPolyphonicNetworksPrepareAndPassTheAudio)
 {
     NodePropertyRegistry::ScopedReference registry;
 
-    for (auto* path : { "jdsp.jchorus", "fx.reverb" })
+    for (auto* path : { "jdsp.jchorus", "fx.reverb", "jdsp.jcompressor", "dynamics.updown_comp" })
     {
         SCOPED_TRACE (path);
 

@@ -28,11 +28,11 @@ TEST (MathFactory, ListsAreInNaturalOrderWithTheUnderscoreBeforeDigits)
 
     EXPECT_EQ (idsOf (f.getMonoNodes()),
                juce::StringArray ({ "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "map",
-                                    "mod_inv", "mod2sig", "mul", "pack", "pi", "pow", "rect", "sig2mod", "sin", "sqrt",
-                                    "square", "sub", "table", "tanh" }));
+                                    "mod_inv", "mod2sig", "mul", "neural", "pack", "pi", "pow", "rect", "sig2mod", "sin",
+                                    "sqrt", "square", "sub", "table", "tanh" }));
 
     EXPECT_EQ (idsOf (f.getPolyNodes()),
-               juce::StringArray ({ "add", "clip", "div", "fmod", "intensity", "mul", "pow", "sqrt", "square", "sub", "tanh" }));
+               juce::StringArray ({ "add", "clip", "div", "fmod", "intensity", "mul", "neural", "pow", "sqrt", "square", "sub", "tanh" }));
 }
 
 TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)
@@ -47,6 +47,15 @@ TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)
         { "math.intensity", true, true },
     };
 
+    // The neural node has no parameters; both forms exist.
+    for (const bool poly : { false, true })
+    {
+        DspNetwork network (juce::ValueTree ("Network"), nullptr, poly);
+        auto* node = network.createFromValueTree (true, juce::ValueTree ("Node", { { "ID", "nn" }, { "FactoryPath", "math.neural" } }));
+        ASSERT_NE (node, nullptr) << network.getLastCreationError();
+        EXPECT_EQ (node->isPolyphonic(), poly);
+    }
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.path << (c.polyNetwork ? " in a polyphonic network" : ""));
@@ -60,8 +69,8 @@ TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)
     }
 
     DspNetwork network (juce::ValueTree ("Network"), nullptr);
-    EXPECT_EQ (network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "op" }, { "FactoryPath", "math.neural" } })), nullptr);
-    EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `math.neural`");
+    EXPECT_EQ (network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "op" }, { "FactoryPath", "math.no_such_node" } })), nullptr);
+    EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `math.no_such_node`");
 }
 
 } // namespace vantra::math_tests

@@ -35,8 +35,11 @@ TEST (RoutingFactory, ListsItsNodesInRegistrationOrder)
     NodePropertyRegistry::ScopedReference registry;
     routing::Factory f (nullptr);
     EXPECT_EQ (f.getId(), juce::Identifier ("routing"));
-    EXPECT_EQ (idsOf (f.getMonoNodes()).joinIntoString (" "), "send receive ms_encode ms_decode public_mod selector");
-    EXPECT_EQ (idsOf (f.getPolyNodes()).joinIntoString (" "), "send receive selector");
+    EXPECT_EQ (idsOf (f.getMonoNodes()).joinIntoString (" "),
+               "matrix send receive ms_encode ms_decode public_mod selector global_send global_receive "
+               "global_cable local_cable local_cable_unscaled event_data_reader event_data_writer");
+    EXPECT_EQ (idsOf (f.getPolyNodes()).joinIntoString (" "),
+               "send receive selector global_receive event_data_reader event_data_writer");
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("public_mod", "IsPublicMod"));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "frontend/controller/MainController.h"
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vantra::routing_tests
@@ -19,9 +22,18 @@ namespace vantra::routing_tests
 */
 struct RoutingTestNetwork
 {
-    explicit RoutingTestNetwork (bool polyphonic = false)
-        : network (juce::ValueTree ("Network"), nullptr, polyphonic)
+    explicit RoutingTestNetwork (bool polyphonic = false, DspNetwork::Holder* holder = nullptr, const juce::String& id = "net")
+        : network (juce::ValueTree ("Network", { { "ID", id } }), holder, polyphonic)
     {
+    }
+
+    /** Removes the node's tree and deletes the node. */
+    void remove (NodeBase* n)
+    {
+        order.erase (std::remove (order.begin(), order.end(), n), order.end());
+        auto tree = n->getValueTree();
+        tree.getParent().removeChild (tree, nullptr);
+        network.clear (false, true);
     }
 
     /** A node of the path with the id; a send may be given its stored "Connection" text. */
@@ -89,6 +101,15 @@ struct RoutingTestNetwork
     NodePropertyRegistry::ScopedReference registry;
     DspNetwork network;
     std::vector<NodeBase*> order;
+};
+
+/** A module that hosts networks for one main controller (so their nodes find the instance's
+    global routing manager).
+*/
+struct ControllerHolder : public DspNetwork::Holder
+{
+    kobu::MainController* getMainController() const override    { return &mc; }
+    mutable kobu::MainController mc;
 };
 
 using MonoSend = routing::send<1, cable::dynamic_cable<1>>;

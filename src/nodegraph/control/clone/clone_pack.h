@@ -4,6 +4,7 @@
 #include "nodegraph/control/pimpl/no_processing.h"
 #include "nodegraph/control/pimpl/parameter_node_base.h"
 #include "nodegraph/data/DataBase.h"
+#include "nodegraph/data/LookupView.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "nodegraph/wrap/clone_manager.h"
 #include "ui/complexdata/ExternalData.h"
@@ -113,31 +114,7 @@ public:
         if (d.obj != nullptr)
             d.obj->addEventListener (this);
 
-        float* values = nullptr;
-        int count = 0;
-
-        using Type = brel::ExternalData::DataType;
-
-        if (d.dataType != Type::numDataTypes && d.numSamples != 0 && d.numChannels != 0 && d.data != nullptr)
-        {
-            if (d.dataType == Type::AudioFile || d.dataType == Type::DisplayBuffer)
-            {
-                if (d.numSamples > 0)
-                {
-                    values = static_cast<float* const*> (d.data)[0];
-                    count = d.numSamples;
-                }
-            }
-            else
-            {
-                values = static_cast<float*> (d.data);
-                count = d.numSamples;
-            }
-        }
-
-        lookupSize.store (0);
-        lookupValues.store (values);
-        lookupSize.store (values != nullptr ? count : 0);
+        lookupView.setFrom (d);
         boundObject.store (d.obj);
         boundReference = d.obj;
 
@@ -162,7 +139,7 @@ public:
     //==============================================================================
     int getNumClones() const noexcept               { return numClones.get(); }
     double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
-    int getLookupSize() const noexcept              { return lookupSize.load(); }
+    int getLookupSize() const noexcept              { return lookupView.size(); }
 
 private:
     void sendAddedClones (int oldCount) noexcept
@@ -184,20 +161,15 @@ private:
         if (! sl.isLocked())
             return;
 
-        auto* values = lookupValues.load();
-        const int last = juce::jmin (end, lookupSize.load());
+        const int last = juce::jmin (end, lookupView.size());
         const auto input = lastInput.load (std::memory_order_relaxed);
 
-        if (values == nullptr)
-            return;
-
         for (int i = juce::jmax (0, first); i < last; ++i)
-            this->p.callEachClone (i, (double) std::atomic_ref<float> (values[i]).load (std::memory_order_relaxed) * input);
+            this->p.callEachClone (i, (double) lookupView.get (i) * input);
     }
 
     std::atomic<double> lastInput { 0.0 };
-    std::atomic<float*> lookupValues { nullptr };
-    std::atomic<int> lookupSize { 0 };
+    data::LookupView lookupView;
     CloneCount numClones { 1 };
     std::atomic<kobu::ComplexDataUIBase*> boundObject { nullptr };
 

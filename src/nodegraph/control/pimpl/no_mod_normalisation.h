@@ -10,17 +10,14 @@ namespace vantra::control::pimpl
     "UseUnnormalisedModulation" and enters the named parameters as unscaled parameters of the
     node, which take their values without range conversion.
 
-    The names are entered with the first listing of the id only, so that creating many nodes
-    (or the 256 logics of one polyphonic node) does not grow the registry.
+    Creating many nodes (or the 256 logics of one polyphonic node) enters each name once: the
+    registry keeps no duplicates.
 */
 class no_mod_normalisation
 {
 public:
     no_mod_normalisation (const juce::Identifier& nodeId, const juce::StringArray& unscaledParameterNames)
     {
-        if (NodePropertyRegistry::hasProperty (nodeId, "UseUnnormalisedModulation"))
-            return;
-
         NodePropertyRegistry::addNodeWithProperty (nodeId, "UseUnnormalisedModulation");
 
         for (const auto& name : unscaledParameterNames)

@@ -8,6 +8,7 @@
 #include "nodegraph/control/ui/midi_cc_editor.h"
 #include "nodegraph/control/ui/xy_editor.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/extra_drag_wrapper.h"
 
 #include <mutex>
@@ -27,6 +28,9 @@ void Factory::installEditors()
         creators["control.clone_cable"] = duplilogic::dynamic::editor::createExtraComponent;
         creators["control.xy"] = xy_editor::createExtraComponent;
         creators["control.midi_cc"] = midi_cc_editor::createExtraComponent;
+
+        for (const auto* id : { "bang", "change", "delay_cable" })
+            creators[juce::String ("control.") + id] = ModulationSourceBaseComponent::createExtraComponent;
 
         ExtraComponentCreatorMap::addCreators (creators);
     });

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kobu
+{
+
+class MainController;
+
+/** A neural network that scripts load and nodes run: a list of model instances of one kind,
+    each with its own state, under a read/write spin lock.
+
+    A new network holds one model made by its factory (the model registered for its id, else an
+    EmptyModel, which leaves every sample as it is). Nodes never run the shared network: they
+    clone() it with one instance per channel and voice and run their copy. It is a runtime
+    source of kind 3 whose hash is that of its id (the node side holds the connection).
+
+    Threads: process() only tries the read side (for the audio thread: a failed try skips the
+    sample); reset() waits for it; whoever replaces the models takes the write side.
+*/
+class NeuralNetwork : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<NeuralNetwork>;
+
+    /** The kind of runtime source a network is. */
+    static constexpr int runtimeTargetType = 3;
+
+    //==============================================================================
+    /** One model instance: its state, one sample at a time. */
+    class ModelBase
+    {
+    public:
+        virtual ~ModelBase() = default;
+
+        /** Clears the state. */
+        virtual void reset() noexcept = 0;
+
+        /** One sample from input to output (the same location is allowed). */
+        virtual void process (const float* input, float* output) noexcept = 0;
+
+        virtual int getNumInputs() const noexcept = 0;
+        virtual int getNumOutputs() const noexcept = 0;
+
+        /** A new model of the same kind and weights (owned by the caller). */
+        virtual ModelBase* clone() const = 0;
+
+        /** Why the model cannot run (empty when it can). */
+        virtual juce::String getErrorText() const       { return {}; }
+    };
+
+    //==============================================================================
+    /** Makes the first model of a network by its id. */
+    class Factory
+    {
+    public:
+        using CreateFunction = std::function<ModelBase* ()>;
+
+        /** Registers the creator of the model for networks of this id (a later one replaces it). */
+        void registerModel (const juce::Identifier& id, const CreateFunction& f);
+
+        /** A new model for the id: the registered one, else an EmptyModel. */
+        std::unique_ptr<ModelBase> createModel (const juce::Identifier& id) const;
+
+    private:
+        mutable juce::CriticalSection lock;
+        std::vector<std::pair<juce::Identifier, CreateFunction>> creators;
+    };
+
+    //==============================================================================
+    /** The networks of one main controller, by id, with their factory. */
+    class Holder : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Holder>;
+
+        /** The controller's holder, made and stored on the first call; null without a
+            controller. Message thread.
+        */
+        static Holder* getOrCreate (MainController* mc);
+
+        /** The network with the id, made (with the holder's factory) and added when none has it. */
+        NeuralNetwork::Ptr getOrCreateNeuralNetwork (const juce::Identifier& id);
+
+        /** The ids of all networks, in the order they were made. */
+        juce::StringArray getNeuralNetworkIdList() const;
+
+        Factory& getFactory() noexcept                  { return factory; }
+
+    private:
+        mutable juce::CriticalSection lock;
+        Factory factory;
+        juce::ReferenceCountedArray<NeuralNetwork> networks;
+    };
+
+    //==============================================================================
+    /** A network with the id and one model from the factory (an EmptyModel without one). */
+    NeuralNetwork (const juce::Identifier& id, const Factory* factory);
+    ~NeuralNetwork() override;
+
+    const juce::Identifier& getId() const noexcept      { return id; }
+
+    /** h = h * 31 + code point over the id's characters, in 32-bit arithmetic. */
+    static int getRuntimeHash (const juce::Identifier& id) noexcept;
+
+    int getRuntimeHash() const noexcept                 { return getRuntimeHash (id); }
+
+    /** A new network with the id and factory whose list holds count copies of this one's first
+        model (not in any holder). Allocates: never on the audio thread.
+    */
+    Ptr clone (int count) const;
+
+    /** Resets instance index, or every instance for -1 (waits for the read side). */
+    void reset (int index);
+
+    /** Runs one sample through instance index under a try of the read side; nothing happens
+        when the try fails or the index is not below the instance count.
+    */
+    void process (int index, const float* input, float* output) noexcept;
+
+    /** Replaces the models by one model cloned count times, under the write side (the old
+        ones are freed after it).
+    */
+    void setModel (std::unique_ptr<ModelBase> model, int count = 1);
+
+    int getNumInstances() const noexcept                { return numInstances.load(); }
+
+    ReadWriteSpinLock& getLock() noexcept               { return lock; }
+
+private:
+    const juce::Identifier id;
+    const Factory* factory;
+    std::vector<std::unique_ptr<ModelBase>> models;
+    std::atomic<int> numInstances { 0 };
+    mutable ReadWriteSpinLock lock;
+
+    JUCE_DECLARE_NON_COPYABLE (NeuralNetwork)
+};
+
+} // namespace kobu

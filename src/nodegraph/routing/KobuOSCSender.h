@@ -1,0 +1,102 @@
+#pragma once
+
+#include "nodegraph/ranges/ParameterRange.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <atomic>
+#include <memory>
+
+namespace vantra::routing
+{
+
+/** The sending side of the OSC connection: JUCE's OSC sender towards the target address and
+    port, and a thread of its own that sends the values of the cables' output targets.
+
+    An output target (OSCCableTarget, owned by its cable) only stores the latest value and
+    marks it pending, so a cable value set on the audio thread neither allocates nor touches
+    the socket; the sending thread picks the pending values up within a few milliseconds and
+    sends one message each (values set faster than that coalesce to the latest).
+
+    Threads: made and destroyed on the script thread (the destructor stops the sending
+    thread; its targets then fall silent); send() may be called from any thread but the audio
+    thread.
+*/
+class KobuOSCSender : private juce::Thread
+{
+public:
+    class OSCCableTarget;
+
+    /** What the sender and its targets share; it outlives whichever of them goes first. */
+    struct SharedState
+    {
+        juce::CriticalSection lock;
+        juce::Array<OSCCableTarget*> targets;
+        std::atomic<bool> alive { true };
+    };
+
+    //==============================================================================
+    /** Sends a cable's value to "<domain><cable id>", mapped through the address's range. */
+    class OSCCableTarget : public GlobalRoutingManager::CableTargetBase
+    {
+    public:
+        OSCCableTarget (std::shared_ptr<SharedState> state, const juce::String& address, const ParameterRange& range);
+        ~OSCCableTarget() override;
+
+        juce::String getTargetId() const override           { return "OSC: " + address; }
+
+        /** Stores the value for the sending thread; allocates nothing and takes no lock. */
+        void sendValue (double v) override;
+
+        bool isSenderAlive() const noexcept                 { return state->alive.load(); }
+        bool belongsTo (const KobuOSCSender& s) const noexcept { return state == s.state; }
+
+        const juce::String address;
+        const juce::OSCAddressPattern pattern;
+        const ParameterRange range;
+
+    private:
+        friend class KobuOSCSender;
+        std::shared_ptr<SharedState> state;
+        std::atomic<double> pendingValue { 0.0 };
+        std::atomic<bool> pending { false };
+    };
+
+    //==============================================================================
+    KobuOSCSender (const juce::String& domain, const juce::String& targetURL, int targetPort);
+    ~KobuOSCSender() override;
+
+    bool isConnected() const noexcept                       { return connected; }
+    bool matches (const juce::String& url, int port) const  { return url == targetURL && port == targetPort; }
+    const juce::String& getDomain() const noexcept          { return domain; }
+
+    /** A new output target for the cable id (the caller hands it to the cable). */
+    std::unique_ptr<OSCCableTarget> createTarget (const juce::String& cableId, const ParameterRange& range);
+
+    /** Sends a message at once (not from the audio thread); false when it was not sent. */
+    bool send (const juce::OSCMessage& message);
+
+    /** Adds a script value as an argument: a number as float32 (refused when it is not
+        finite), an integer or a bool as int32, a text as string; anything else is refused
+        with "illegal var type for OSC data".
+    */
+    static juce::Result addOSCArgument (juce::OSCMessage& message, const juce::var& value);
+
+    /** Sends the pending target values (the sending thread does this by itself). */
+    void sendPendingValues();
+
+private:
+    void run() override;
+
+    const juce::String domain, targetURL;
+    const int targetPort;
+    std::shared_ptr<SharedState> state;
+    juce::CriticalSection sendLock;
+    juce::OSCSender sender;
+    bool connected = false;
+
+    JUCE_DECLARE_NON_COPYABLE (KobuOSCSender)
+};
+
+} // namespace vantra::routing

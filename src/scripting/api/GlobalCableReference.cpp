@@ -1,0 +1,371 @@
+#include "scripting/api/GlobalCableReference.h"
+
+#include "core/json/JSONWriter.h"
+#include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "nodegraph/ranges/RangeHelpers.h"
+#include "nodegraph/routing/CableRange.h"
+#include "scripting/api/MacroCableTarget.h"
+#include "scripting/api/ProcessorParameterTarget.h"
+
+#include <cmath>
+
+namespace kobu::ScriptingObjects
+{
+
+using Manager = vantra::routing::GlobalRoutingManager;
+using vantra::routing::CableRange;
+
+//==============================================================================
+class GlobalCableReference::DummyTarget : public Manager::CableTargetBase
+{
+public:
+    explicit DummyTarget (GlobalCableReference& p) : parent (p) {}
+    juce::String getTargetId() const override   { return parent.scriptModuleId + ".GlobalCable (Script Reference)"; }
+    void sendValue (double) override            {}
+
+    GlobalCableReference& parent;
+};
+
+//==============================================================================
+class GlobalCableReference::Callback : public Manager::CableTargetBase,
+                                       public PooledUIUpdater::SimpleTimer
+{
+public:
+    Callback (GlobalCableReference& p, std::unique_ptr<RoutingScriptCallback> f, bool sync)
+        : SimpleTimer (p.mc != nullptr ? p.mc->getGlobalUIUpdater() : nullptr, ! sync),
+          parent (p), function (std::move (f)), synchronous (sync)
+    {
+        id = parent.scriptModuleId + "." + function->getDebugName();
+    }
+
+    ~Callback() override
+    {
+        stop();
+
+        if (parent.cable != nullptr)
+            parent.cable->removeTarget (this);
+    }
+
+    juce::String getTargetId() const override   { return id; }
+
+    void sendValue (double v) override
+    {
+        const auto x = CableRange::toRange (parent.range, v);
+
+        if (synchronous)
+        {
+            const juce::var arg (x);
+            function->callSync (&arg, 1);
+        }
+        else
+        {
+            lastValue.store ((float) x);
+            pending.store (true);
+        }
+    }
+
+    void timerCallback() override
+    {
+        if (pending.exchange (false))
+        {
+            const juce::var arg ((double) lastValue.load());
+            function->callAsync (&arg, 1);
+        }
+    }
+
+    GlobalCableReference& parent;
+    std::unique_ptr<RoutingScriptCallback> function;
+    const bool synchronous;
+    std::atomic<bool> pending { false };
+    std::atomic<float> lastValue { 0.0f };
+    juce::String id;
+};
+
+//==============================================================================
+class GlobalCableReference::DataCallback : public Manager::CableTargetBase
+{
+public:
+    DataCallback (GlobalCableReference& p, std::unique_ptr<RoutingScriptCallback> f)
+        : parent (p), function (std::move (f))
+    {
+        id = parent.scriptModuleId + ".dataCallback" + function->getDebugName();
+    }
+
+    ~DataCallback() override
+    {
+        if (parent.cable != nullptr)
+            parent.cable->removeTarget (this);
+    }
+
+    juce::String getTargetId() const override   { return id; }
+    void sendValue (double) override            {}
+
+    void sendData (const void* data, size_t numBytes) override
+    {
+        if (parent.sendingData || data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+            return;
+
+        // Blocks that are no text (written by other means than a reference) are not for scripts.
+        const auto* text = static_cast<const char*> (data);
+
+        if (! Manager::isValidUTF8 (text, numBytes))
+            return;
+
+        const auto value = juce::JSON::parse (juce::String::fromUTF8 (text, (int) numBytes));
+        function->callAsync (&value, 1);
+    }
+
+    GlobalCableReference& parent;
+    std::unique_ptr<RoutingScriptCallback> function;
+    juce::String id;
+};
+
+//==============================================================================
+GlobalCableReference::GlobalCableReference (Manager& manager, const juce::String& cableId, MainController* m, const juce::String& moduleId)
+    : cable (dynamic_cast<Manager::Cable*> (manager.getSlotBase (cableId, Manager::SlotType::Cable).get())),
+      mc (m),
+      scriptModuleId (moduleId)
+{
+    dummyTarget = std::make_unique<DummyTarget> (*this);
+
+    if (cable != nullptr)
+        cable->addTarget (dummyTarget.get());
+}
+
+GlobalCableReference::~GlobalCableReference()
+{
+    while (! callbacks.isEmpty())
+        callbacks.removeLast();
+
+    while (! dataCallbacks.isEmpty())
+        dataCallbacks.removeLast();
+
+    if (cable != nullptr)
+        cable->removeTarget (dummyTarget.get());
+
+    dummyTarget.reset();
+    cable = nullptr;
+}
+
+double GlobalCableReference::getValue() const
+{
+    return CableRange::toRange (range, getValueNormalised());
+}
+
+double GlobalCableReference::getValueNormalised() const
+{
+    return cable != nullptr ? cable->getValue() : 0.0;
+}
+
+juce::Result GlobalCableReference::setValue (double value)
+{
+    return setValueNormalised (CableRange::fromRange (range, value));
+}
+
+juce::Result GlobalCableReference::setValueNormalised (double value)
+{
+    if (! std::isfinite (value))
+        return juce::Result::fail ("The value is not a finite number");
+
+    if (cable != nullptr)
+        cable->sendValue (nullptr, value);
+
+    return juce::Result::ok();
+}
+
+juce::Result GlobalCableReference::sendData (const juce::var& value)
+{
+    if (cable == nullptr)
+        return juce::Result::ok();
+
+    juce::Result result = juce::Result::ok();
+    const auto text = JSONWriter::toString (value, true, 15, &result);
+
+    if (result.failed())
+        return result;
+
+    const juce::ScopedValueSetter<bool> svs (sendingData, true);
+    cable->sendData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return juce::Result::ok();
+}
+
+juce::Result GlobalCableReference::applyRange (const vantra::ParameterRange& newRange)
+{
+    if (CableRange::isEmpty (newRange))
+        return juce::Result::fail ("Illegal range: the range is empty or not a finite number");
+
+    range = newRange;
+    range.checkIfIdentity();
+    return juce::Result::ok();
+}
+
+juce::Result GlobalCableReference::setRange (double min, double max)
+{
+    vantra::ParameterRange r;
+    r.range.start = min;
+    r.range.end = max;
+    return applyRange (r);
+}
+
+juce::Result GlobalCableReference::setRangeWithSkew (double min, double max, double middle)
+{
+    vantra::ParameterRange r;
+    r.range.start = min;
+    r.range.end = max;
+    r.range.skew = std::log (0.5) / std::log ((middle - min) / (max - min));
+    return applyRange (r);
+}
+
+juce::Result GlobalCableReference::setRangeWithStep (double min, double max, double step)
+{
+    vantra::ParameterRange r;
+    r.range.start = min;
+    r.range.end = max;
+    r.range.interval = std::isfinite (step) && step > 0.0 ? step : 0.0;
+    return applyRange (r);
+}
+
+void GlobalCableReference::registerCallback (std::unique_ptr<RoutingScriptCallback> function, const juce::var& mode)
+{
+    if (function == nullptr)
+        return;
+
+    bool sync;
+
+    if (mode.isInt() || mode.isInt64() || mode.isDouble())
+    {
+        const int m = (int) mode;
+        sync = m == SyncNotification || (m != AsyncNotification && m != AsyncHiPriorityNotification && m != 0);
+    }
+    else
+    {
+        sync = (bool) mode;
+    }
+
+    const bool neverCalled = sync && ! function->isRealtimeSafe();
+    auto* c = callbacks.add (new Callback (*this, std::move (function), sync));
+
+    // A synchronous function that may not run on the audio thread is kept, but never called.
+    if (! neverCalled && cable != nullptr)
+        cable->addTarget (c);
+}
+
+void GlobalCableReference::registerDataCallback (std::unique_ptr<RoutingScriptCallback> function)
+{
+    if (function == nullptr)
+        return;
+
+    auto* c = dataCallbacks.add (new DataCallback (*this, std::move (function)));
+
+    if (cable != nullptr)
+        cable->addTarget (c);
+}
+
+bool GlobalCableReference::deregisterCallback (const juce::var& function)
+{
+    for (int i = 0; i < dataCallbacks.size(); ++i)
+    {
+        if (auto* f = dataCallbacks.getUnchecked (i)->function.get(); f != nullptr && f->holds (function))
+        {
+            dataCallbacks.remove (i);
+            return true;
+        }
+    }
+
+    for (int i = 0; i < callbacks.size(); ++i)
+    {
+        if (auto* f = callbacks.getUnchecked (i)->function.get(); f != nullptr && f->holds (function))
+        {
+            callbacks.remove (i);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void GlobalCableReference::flushAsyncCallbacks()
+{
+    for (auto* c : callbacks)
+        if (! c->synchronous)
+            c->timerCallback();
+}
+
+void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTarget, bool filterRepetitions)
+{
+    if (cable == nullptr || ! macroIsTarget)
+        return;
+
+    cable->removeTargetsIf ([macroIndex] (Manager::CableTargetBase& t)
+    {
+        auto* m = dynamic_cast<MacroCableTarget*> (&t);
+        return m != nullptr && (macroIndex == -1 || m->getMacroIndex() == macroIndex);
+    });
+
+    if (macroIndex == -1 || mc == nullptr)
+        return;
+
+    cable->addOwnedTarget (std::make_unique<MacroCableTarget> (*mc, macroIndex, filterRepetitions));
+}
+
+juce::Result GlobalCableReference::connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject)
+{
+    auto isParameterTarget = [] (Manager::CableTargetBase& t) { return dynamic_cast<ProcessorParameterTarget*> (&t) != nullptr; };
+
+    if (moduleId.isEmpty() && (int) parameter == -1)
+    {
+        if (cable != nullptr)
+            cable->removeTargetsIf (isParameterTarget);
+
+        return juce::Result::ok();
+    }
+
+    auto* module = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), moduleId) : nullptr;
+
+    if (module == nullptr)
+        return juce::Result::fail ("Can't find module with ID " + moduleId);
+
+    int index;
+
+    if (parameter.isString())
+    {
+        index = module->getAttributeIndex (juce::Identifier (parameter.toString()));
+
+        // Nothing is connected or disconnected for an id the module does not have.
+        if (index < 0)
+            return juce::Result::fail ("Can't find parameter ID " + parameter.toString());
+    }
+    else
+    {
+        index = (int) parameter;
+    }
+
+    if (cable == nullptr)
+        return juce::Result::ok();
+
+    cable->removeTargetsIf ([module, index] (Manager::CableTargetBase& t)
+    {
+        auto* p = dynamic_cast<ProcessorParameterTarget*> (&t);
+        return p != nullptr && p->getProcessor() == module && (index == -1 || p->getParameterIndex() == index);
+    });
+
+    if (index == -1)
+        return juce::Result::ok();
+
+    const auto r = vantra::RangeHelpers::getDoubleRangeFromObject (targetObject);
+
+    if (CableRange::isEmpty (r) && ! r.isUnitRange)
+        return juce::Result::fail ("Illegal range: the range is empty or not a finite number");
+
+    double smoothing = 0.0;
+
+    if (auto* o = targetObject.getDynamicObject(); o != nullptr && o->hasProperty ("SmoothingTime"))
+        smoothing = (double) o->getProperty ("SmoothingTime");
+
+    cable->addOwnedTarget (std::make_unique<ProcessorParameterTarget> (*module, index, r, smoothing));
+    return juce::Result::ok();
+}
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "nodegraph/ranges/ParameterRange.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+#include "scripting/api/RoutingScriptCallback.h"
+#include "ui/update/PooledUIUpdater.h"
+
+#include <memory>
+
+namespace kobu
+{
+class MainController;
+}
+
+namespace kobu::ScriptingObjects
+{
+
+/** What a script holds of one global cable: the cable value, normalised or in a range the
+    script sets on this reference; data messages (any script value, written as JSON text into
+    the cable's data block); value and data callbacks; and connections that make the cable
+    drive a module parameter or a macro control.
+
+    Every reference registers an inert target so that lists of the cable's users show the
+    script. Module parameter and macro targets belong to the cable (they stay connected after
+    the reference is gone, until a disconnecting call or a new connection for the same
+    parameter or macro replaces them).
+
+    The script object's method table (the script API) calls these operations; the functions
+    it registers come as RoutingScriptCallback objects.
+
+    Threads: the operations run on the script thread; targets are called on whatever thread
+    sends the cable value (audio, OSC, script or message thread).
+*/
+class GlobalCableReference
+{
+public:
+    static constexpr int SyncNotification = 911;
+    static constexpr int AsyncNotification = 912;
+    static constexpr int AsyncHiPriorityNotification = 913;
+
+    /** The reference to the cable with the id (made when there is none). */
+    GlobalCableReference (vantra::routing::GlobalRoutingManager& manager, const juce::String& cableId,
+                          MainController* mc = nullptr, const juce::String& scriptModuleId = {});
+    ~GlobalCableReference();
+
+    static juce::String getObjectName()                     { return "GlobalCable"; }
+
+    //==============================================================================
+    double getValue() const;
+    double getValueNormalised() const;
+
+    /** Converts the value from the range and sends it through the cable; a value that is not
+        finite (or has no place in the range) is refused with an error.
+    */
+    juce::Result setValue (double value);
+    juce::Result setValueNormalised (double value);
+
+    /** Writes the value as JSON text into the cable's data block and delivers it (not to
+        this reference's own data callbacks).
+    */
+    juce::Result sendData (const juce::var& value);
+
+    /** Replace the range; a range without extent, or a middle value outside it, is refused
+        with an error and the range is kept.
+    */
+    juce::Result setRange (double min, double max);
+    juce::Result setRangeWithSkew (double min, double max, double middle);
+    juce::Result setRangeWithStep (double min, double max, double step);
+
+    const vantra::ParameterRange& getRange() const noexcept { return range; }
+
+    //==============================================================================
+    /** A value callback: 911 (or true) calls it synchronously on the sending thread (only
+        realtime-safe functions; others are kept but never called), 912 and 913 (or false)
+        through the message thread with the latest value.
+    */
+    void registerCallback (std::unique_ptr<RoutingScriptCallback> function, const juce::var& mode);
+    void registerDataCallback (std::unique_ptr<RoutingScriptCallback> function);
+
+    /** Removes the first data callback, else the first value callback, of the function. */
+    bool deregisterCallback (const juce::var& function);
+
+    /** Makes the cable drive the macro (or with index -1 removes every macro target). */
+    void connectToMacroControl (int macroIndex, bool macroIsTarget, bool filterRepetitions);
+
+    /** Makes the cable drive a module's parameter (an index or an id) with the range and
+        "SmoothingTime" of the target object; an empty module id with parameter -1 removes
+        every module parameter target. An unknown module or parameter id is an error and
+        changes nothing.
+    */
+    juce::Result connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject);
+
+    vantra::routing::GlobalRoutingManager::Cable* getCable() const noexcept { return cable.get(); }
+
+    /** Delivers pending asynchronous values at once (the message thread does it by itself). */
+    void flushAsyncCallbacks();
+
+private:
+    class DummyTarget;
+    class Callback;
+    class DataCallback;
+
+    juce::Result applyRange (const vantra::ParameterRange& newRange);
+
+    vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
+    std::unique_ptr<DummyTarget> dummyTarget;
+    juce::OwnedArray<Callback> callbacks;
+    juce::OwnedArray<DataCallback> dataCallbacks;
+    vantra::ParameterRange range;
+    bool sendingData = false;
+    MainController* mc = nullptr;
+    juce::String scriptModuleId;
+};
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "nodegraph/routing/GlobalRoutingManager.h"
+#include "nodegraph/routing/KobuOSCReceiver.h"
+#include "scripting/api/GlobalCableReference.h"
+#include "scripting/api/RoutingScriptCallback.h"
+
+#include <juce_osc/juce_osc.h>
+
+namespace kobu::ScriptingObjects
+{
+
+/** What a script holds of the instance's global routing manager: cables by id, the OSC
+    connection (open, send, callbacks per sub-address) and the event data table.
+
+    The reference keeps the manager alive. It receives OSC error texts when it opened the
+    connection with an error function, and its OSC callbacks are called once it has opened
+    (or kept) the connection itself.
+
+    The script object's method table (the script API) calls these operations; the functions
+    it registers come as RoutingScriptCallback objects.
+
+    Threads: the operations run on the script thread; messages arrive on the OSC receiver's
+    thread, which reads the callback list under the same lock that guards its changes.
+*/
+class GlobalRoutingManagerReference : public WeakErrorHandler,
+                                      private vantra::routing::KobuOSCReceiver::MessageListener
+{
+public:
+    explicit GlobalRoutingManagerReference (MainController& mc, const juce::String& scriptModuleId = {});
+    ~GlobalRoutingManagerReference() override;
+
+    static juce::String getObjectName()                     { return "GlobalRoutingManager"; }
+
+    /** A new reference to the cable with the id. */
+    std::unique_ptr<GlobalCableReference> getCable (const juce::String& cableId);
+
+    /** Opens (or keeps) the connection the object describes; the error function (or none)
+        receives its errors from now on. True when the connection stands: the receiver is
+        bound and the sender, when there is one, is open.
+    */
+    bool connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> errorFunction);
+
+    /** Sends one message to "<domain><subAddress>" (one argument per element of an array).
+        False without a sender; an address or a value that OSC cannot carry is an error.
+    */
+    juce::Result sendOSCMessage (const juce::String& subAddress, const juce::var& value, bool& wasSent);
+
+    /** Calls the function with the sub-address and the value of every matching message. */
+    juce::Result addOSCCallback (const juce::String& subAddress, std::unique_ptr<RoutingScriptCallback> function);
+
+    /** Removes the first callback of the sub-address. */
+    bool removeOSCCallback (const juce::String& subAddress);
+
+    void setEventData (int eventId, int slot, double value);
+
+    /** The stored value, or void. */
+    juce::var getEventData (int eventId, int slot) const;
+
+    void handleErrorMessage (const juce::String& message) override;
+
+    vantra::routing::GlobalRoutingManager& getManager() noexcept { return *manager; }
+
+    /** The value a received OSC argument gives a script (text, integer, number or void). */
+    static juce::var toScriptValue (const juce::OSCArgument& a);
+
+private:
+    struct OSCCallback
+    {
+        std::unique_ptr<RoutingScriptCallback> function;
+        juce::String subAddress;
+        juce::OSCAddressPattern fullAddress { "/*" };
+    };
+
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+    void registerForMessages();
+
+    MainController& mc;
+    const juce::String scriptModuleId;
+    vantra::routing::GlobalRoutingManager::Ptr manager;
+    std::unique_ptr<RoutingScriptCallback> errorFunction;
+    juce::CriticalSection callbackLock;
+    juce::OwnedArray<OSCCallback> oscCallbacks;
+    vantra::routing::KobuOSCReceiver* registeredWith = nullptr;
+};
+
+} // namespace kobu::ScriptingObjects
