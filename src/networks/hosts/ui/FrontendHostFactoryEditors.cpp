@@ -5,6 +5,7 @@
 
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/control/Factory.h"
+#include "nodegraph/dynamics/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
@@ -52,6 +53,7 @@ void FrontendHostFactory::installEditorCreators()
         vantra::math::Factory::installEditors();
         vantra::analyse::Factory::installEditors();
         vantra::fx::Factory::installEditors();
+        vantra::dynamics::Factory::installEditors();
     });
 }
 
