@@ -72,13 +72,14 @@ public:
     /** The editors register here to hear of every exchange of the object in use. */
     kobu::ComplexDataUIBase::SourceWatcher& getSourceWatcher() noexcept { return sourceWatcher; }
 
+    /** The node whose slot this is (null before initialise() or once the node is gone). */
+    NodeBase* getParentNode() const noexcept                { return parentNode.get(); }
+
 protected:
     dynamic_base (data::base& receiver, DataType type, int slotIndex);
 
     /** Switches to the object (construction, slot changes and replaced slots). */
     void setCurrentData (kobu::ComplexDataUIBase* newData, bool force);
-
-    NodeBase* getParentNode() const noexcept                { return parentNode.get(); }
 
 private:
     void onDataPropertyChange (const juce::Identifier& id, const juce::var& value);

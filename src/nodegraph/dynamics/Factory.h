@@ -18,7 +18,9 @@ namespace vantra::dynamics
     Every node has a display-buffer slot whose ring buffer shows its modulation value; the
     editor for it is the one the shared editor map lists for the node's path.
 
-    Its lists are filled by the constructor and do not change afterwards.
+    Its lists are filled by the constructor and do not change afterwards. The interface side
+    lists the family's editors (the up/down compressor's) with the shared editor map once
+    (installEditors, defined with the editors); the product's editor calls it at start-up.
 */
 class Factory : public NodeFactory
 {
@@ -26,6 +28,8 @@ public:
     explicit Factory (DspNetwork* network);
 
     juce::Identifier getId() const override;
+
+    static void installEditors();
 };
 
 } // namespace vantra::dynamics

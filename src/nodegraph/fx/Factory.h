@@ -11,7 +11,9 @@ namespace vantra::fx
     256 in polyphonic networks: "sampleandhold", "bitcrush", "haas", "pitch_shift" (on the
     framework's time stretcher) and "phase_delay".
 
-    Its lists are filled by the constructor and do not change afterwards.
+    Its lists are filled by the constructor and do not change afterwards. The interface side
+    lists the family's editors with the shared editor map once (installEditors, defined with
+    the editors); the product's editor calls it at start-up.
 */
 class Factory : public NodeFactory
 {
@@ -19,6 +21,8 @@ public:
     explicit Factory (DspNetwork* network);
 
     juce::Identifier getId() const override;
+
+    static void installEditors();
 };
 
 } // namespace vantra::fx

@@ -2,6 +2,7 @@
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include "frontend/controller/MainController.h"
+#include "nodegraph/analyse/Factory.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/container/NodeContainerFactory.h"
 #include "nodegraph/control/Factory.h"
@@ -162,6 +163,7 @@ void DspNetwork::addFactories()
     addFactory (new core::Factory (this));
     addFactory (new math::Factory (this));
     addFactory (new routing::Factory (this));
+    addFactory (new analyse::Factory (this));
     addFactory (new fx::Factory (this));
     addFactory (new control::Factory (this));
     addFactory (new dynamics::Factory (this));

@@ -1,5 +1,7 @@
 #include "nodegraph/ui/DataEditorBase.h"
 
+#include "ui/complexdata/SimpleRingBuffer.h"
+
 namespace vantra::data::ui::pimpl
 {
 
@@ -14,6 +16,73 @@ editor_base::~editor_base()
 {
     if (auto* holder = getObject())
         holder->getSourceWatcher().removeSourceListener (this);
+}
+
+namespace
+{
+    /** One property of a ring's property object as editable text. */
+    class RingPropertyField : public juce::TextPropertyComponent
+    {
+    public:
+        RingPropertyField (kobu::SimpleRingBuffer& r, const juce::Identifier& propertyId)
+            : juce::TextPropertyComponent (propertyId.toString(), 256, false),
+              ring (&r),
+              id (propertyId)
+        {
+        }
+
+        void setText (const juce::String& newText) override
+        {
+            if (auto* rb = static_cast<kobu::SimpleRingBuffer*> (ring.get()); rb != nullptr && rb->getPropertyObject() != nullptr)
+            {
+                auto parsed = juce::JSON::parse (newText);
+                rb->getPropertyObject()->setProperty (id, parsed.isVoid() ? juce::var (newText) : parsed);
+            }
+
+            refresh();
+        }
+
+        juce::String getText() const override
+        {
+            if (auto* rb = static_cast<kobu::SimpleRingBuffer*> (ring.get()); rb != nullptr && rb->getPropertyObject() != nullptr)
+            {
+                const auto v = rb->getPropertyObject()->getProperty (id);
+                return v.isArray() ? juce::JSON::toString (v, true) : v.toString();
+            }
+
+            return {};
+        }
+
+    private:
+        juce::WeakReference<kobu::ComplexDataUIBase> ring;
+        const juce::Identifier id;
+    };
+} // namespace
+
+std::unique_ptr<juce::Component> editor_base::createPropertyEditor (kobu::SimpleRingBuffer* ring)
+{
+    if (ring == nullptr || ring->getPropertyObject() == nullptr)
+        return nullptr;
+
+    juce::Array<juce::PropertyComponent*> fields;
+
+    for (const auto& id : ring->getPropertyObject()->getPropertyList())
+        fields.add (new RingPropertyField (*ring, id));
+
+    auto panel = std::make_unique<juce::PropertyPanel>();
+    panel->addProperties (fields);
+    panel->setSize (300, juce::jmax (24, panel->getTotalContentHeight()));
+    return panel;
+}
+
+void editor_base::showProperties (kobu::SimpleRingBuffer* ring, juce::Component* anchor)
+{
+    auto content = createPropertyEditor (ring);
+
+    if (content == nullptr || anchor == nullptr)
+        return;
+
+    juce::CallOutBox::launchAsynchronously (std::move (content), anchor->getScreenBounds(), nullptr);
 }
 
 } // namespace vantra::data::ui::pimpl

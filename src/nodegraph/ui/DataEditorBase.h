@@ -3,6 +3,8 @@
 #include "nodegraph/data/DynamicBase.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
 
+namespace kobu { class SimpleRingBuffer; }
+
 namespace vantra::data::ui::pimpl
 {
 
@@ -17,6 +19,15 @@ class editor_base : public VantraExtraComponent<vantra::data::pimpl::dynamic_bas
 public:
     editor_base (vantra::data::pimpl::dynamic_base* holder, kobu::PooledUIUpdater* updater);
     ~editor_base() override;
+
+    /** Opens the property editor of a ring buffer next to the component: one text field per
+        property the ring's property object lists (arrays as JSON), each written back to the
+        property object when edited. Message thread.
+    */
+    static void showProperties (kobu::SimpleRingBuffer* ring, juce::Component* anchor);
+
+    /** The property editor's content, one field per listed property (null without a ring). */
+    static std::unique_ptr<juce::Component> createPropertyEditor (kobu::SimpleRingBuffer* ring);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (editor_base)

@@ -1,42 +1,75 @@
 #pragma once
 
+#include "identifiers/StaticTypefaces.h"
+#include "nodegraph/core/Error.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/DataEditorBase.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/NodeComponent.h"
+#include "ui/complexdata/FilterDataObject.h"
+#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "ui/complexdata/SimpleRingBuffer.h"
+#include "ui/complexdata/SliderPackData.h"
+#include "ui/complexdata/Table.h"
+#include "ui/complexdata/ui/ComponentWithDefinedSize.h"
+#include "ui/complexdata/ui/RingBufferDisplayFactory.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace vantra::data::ui::pimpl
 {
 
-/** The editor of one data slot of a node: the widget of the slot's kind (EditorType) over
-    the object the holder uses now, optionally with the drag handle of the node's modulation
-    output below it.
+/** The editor of one data slot of a node: the display of the slot's kind (EditorType) over
+    the object the holder uses now, a button that chooses where the data lives (embedded in
+    the node, in one of the network's external slots, or in a new external slot) and, with
+    WithDragHandle, the drag handle of the node's modulation output below.
 
-    When the holder switches to another object (its "Index" changes, or the network's slot is
-    replaced) a new widget is built for it on the message thread; until then the previous
-    widget stays. The widget is told about the object through its EditorBase interface and
-    the object is given the UI updater, so that its events reach the widget at the next tick.
+    While the slot uses external data the display is outlined with a dashed line and labelled
+    with the slot's number ("#1" for Index 0). A ring buffer's display comes from the display
+    factory for the kind of its property object (an analyser's spectrum, ...), else it is an
+    EditorType; its menu also opens the ring's property editor.
 
-    The editor starts at defaultWidth x defaultHeight; later widgets keep that size.
+    When the holder switches to another object a new display is built for it on the message
+    thread; until then the previous display stays. The editor takes the display's fixed size
+    when it declares one, else defaultWidth x defaultHeight.
 */
 template <class HolderType, class DataObjectType, class EditorType, bool WithDragHandle>
-class editorT : public editor_base
+class editorT : public editor_base,
+                public juce::Button::Listener
 {
 public:
     static constexpr int defaultWidth = 512;
     static constexpr int defaultHeight = 130;
 
-    /** The width of the margin left of the widget and of the button column right of it. */
+    /** The width of the margin left of the display and of the button column right of it. */
     static constexpr int sideMargin = 28;
 
-    /** The height of the drag-handle row and the gap above it. */
+    /** The height of the button (and drag-handle) row and the gap above it. */
     static constexpr int dragRowHeight = 28;
     static constexpr int dragRowGap = 10;
 
+    /** The colour id under which the display gets the node colour. */
+    static constexpr int displayNodeColourId = (int) 0xff123532;
+
+    /** Menu item ids after the slot list. */
+    enum MenuIds { editPropertiesId = 9000, showInBigPopupId = 9001 };
+
+    static constexpr bool isRingBuffer = std::is_same_v<DataObjectType, kobu::SimpleRingBuffer>;
+
     editorT (kobu::PooledUIUpdater* updaterToUse, HolderType* holder)
         : editor_base (holder, updaterToUse),
+          menuButton (*this, getTypeName(), juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
           updater (updaterToUse)
     {
+        menuButton.setShape (createIcon(), false, true, false);
+        menuButton.setOnColours (juce::Colour (0xff90ffb1), juce::Colour (0xffb0ffc8), juce::Colours::white);
+        menuButton.shouldUseOnColours (true);
+        menuButton.addListener (this);
+        addAndMakeVisible (menuButton);
+        menuButton.setToggleState (getSlotIndex() != -1, juce::dontSendNotification);
+
         if (holder != nullptr)
             shownData = holder->getCurrentData();
 
@@ -48,18 +81,51 @@ public:
             addAndMakeVisible (*sourceDragHandle);
         }
 
-        setSize (defaultWidth, defaultHeight);
+        if (auto* sized = dynamic_cast<kobu::ComponentWithDefinedSize*> (display.get()))
+            setSize (sized->getFixedBounds().getWidth(), sized->getFixedBounds().getHeight());
+        else
+            setSize (defaultWidth, defaultHeight);
     }
 
     ~editorT() override
     {
+        masterReference.clear();
         sourceDragHandle = nullptr;
-        dataEditor = nullptr;
+        typedDisplay = nullptr;
+        display = nullptr;
         shownData = nullptr;
     }
 
-    /** Builds the widget for the object shown; nothing when the object is gone or of another
-        kind (the previous widget then stays).
+    //==============================================================================
+    /** The kind of data the editor shows. */
+    static constexpr brel::ExternalData::DataType getDataType()
+    {
+        using DT = brel::ExternalData::DataType;
+
+        if constexpr (std::is_base_of_v<kobu::Table, DataObjectType>)                        return DT::Table;
+        else if constexpr (std::is_base_of_v<kobu::SliderPackData, DataObjectType>)          return DT::SliderPack;
+        else if constexpr (std::is_base_of_v<kobu::MultiChannelAudioBuffer, DataObjectType>) return DT::AudioFile;
+        else if constexpr (std::is_base_of_v<kobu::FilterDataObject, DataObjectType>)        return DT::FilterCoefficients;
+        else                                                                                 return DT::DisplayBuffer;
+    }
+
+    /** The data type's name ("Table", "DisplayBuffer", ...). */
+    static juce::String getTypeName()
+    {
+        return brel::ExternalData::getDataTypeName (getDataType());
+    }
+
+    /** The slot's "Index": -1 embedded, k external slot k (-1 without a holder). */
+    int getSlotIndex() const
+    {
+        if (auto* h = getObject())
+            return (int) h->getDataTree().getProperty ("Index", -1);
+
+        return -1;
+    }
+
+    /** Builds the display for the object shown; nothing when the object is gone or of another
+        kind (the previous display then stays).
     */
     void refreshDataEditor()
     {
@@ -68,13 +134,34 @@ public:
         if (data == nullptr)
             return;
 
-        dataEditor = std::make_unique<EditorType>();
-        static_cast<kobu::ComplexDataUIBase::EditorBase&> (*dataEditor).setComplexDataUIBase (data);
+        std::unique_ptr<juce::Component> newDisplay;
+
+        if constexpr (isRingBuffer)
+            newDisplay = kobu::RingBufferDisplayFactory::createDisplay (data);
+
+        typedDisplay = nullptr;
+
+        if (newDisplay == nullptr)
+        {
+            auto own = std::make_unique<EditorType>();
+            typedDisplay = own.get();
+            newDisplay = std::move (own);
+        }
+        else
+        {
+            typedDisplay = dynamic_cast<EditorType*> (newDisplay.get());
+        }
+
+        display = std::move (newDisplay);
+
+        if (auto* e = dynamic_cast<kobu::ComplexDataUIBase::EditorBase*> (display.get()))
+            e->setComplexDataUIBase (data);
 
         if (updater != nullptr)
             data->setGlobalUIUpdater (updater);
 
-        addAndMakeVisible (*dataEditor);
+        addAndMakeVisible (*display);
+        menuButton.setToggleState (getSlotIndex() != -1, juce::dontSendNotification);
 
         if (getWidth() > 0 && getHeight() > 0)
         {
@@ -83,60 +170,311 @@ public:
         }
     }
 
+    //==============================================================================
+    void paint (juce::Graphics&) override {}
+
+    /** The dashed outline and the slot number over the display while the data is external. */
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        const auto index = getSlotIndex();
+
+        if (index == -1)
+            return;
+
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+
+        if (! outline.isEmpty())
+            g.fillPath (outline);
+
+        g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+        g.drawText (getLabelText(), getLabelArea(), juce::Justification::topLeft, true);
+    }
+
+    /** "#" and the external slot's number (from 1); empty while embedded. */
+    juce::String getLabelText() const
+    {
+        const auto index = getSlotIndex();
+        return index == -1 ? juce::String() : "#" + juce::String (index + 1);
+    }
+
+    /** Where the label goes: the display's bounds less 5 pixels on each side. */
+    juce::Rectangle<int> getLabelArea() const
+    {
+        const auto b = getDisplayBounds();
+        return { b.getX() + 5, b.getY() + 5, juce::jmax (0, b.getWidth() - 10), juce::jmax (0, b.getHeight() - 10) };
+    }
+
     void resized() override
     {
-        auto b = getLocalBounds();
+        const int w = getWidth();
+        const int h = getHeight();
+        const int rowHeight = juce::jmin (h, dragRowHeight);
+        const auto positive = [] (int x) { return juce::jmax (0, x); };
+
+        juce::Rectangle<int> displayArea;
 
         if (sourceDragHandle != nullptr && sourceDragHandle->isVisible())
         {
-            auto row = b.removeFromBottom (dragRowHeight);
-            row.removeFromRight (sideMargin);
-            row.removeFromLeft (sideMargin);
-            sourceDragHandle->setBounds (row.reduced (2));
+            const int buttonWidth = juce::jmin (w, sideMargin);
+            const int rest = w - buttonWidth;
 
-            b.removeFromBottom (dragRowGap);
+            menuButton.setBounds (rest + 3, h - rowHeight + 3, positive (buttonWidth - 6), positive (rowHeight - 6));
+            sourceDragHandle->setBounds (juce::jmin (rest, sideMargin) + 2, h - rowHeight + 2,
+                                         positive (rest - juce::jmin (rest, sideMargin) - 4), positive (rowHeight - 4));
+
+            const int above = h - rowHeight - juce::jmin (h - rowHeight, dragRowGap);
+            const int top = juce::jmin (above, 3);
+            displayArea = { 0, top, w, above - top };
         }
         else
         {
-            b.removeFromLeft (sideMargin);
-            b.removeFromRight (sideMargin);
+            const int left = juce::jmin (w, sideMargin);
+            const int right = juce::jmin (w - left, sideMargin);
+            const int top = juce::jmin (h, 3);
+
+            displayArea = { left, top, w - left - right, h - top };
+            menuButton.setBounds (w - right + 3, h - rowHeight + 3, positive (right - 6), positive (rowHeight - 6));
         }
 
-        b.removeFromTop (3);
+        displayBounds = displayArea;
 
-        if (dataEditor != nullptr)
-            dataEditor->setBounds (b);
+        if (display != nullptr)
+            display->setBounds (displayArea);
+
+        juce::Path r;
+        r.addRectangle (displayArea.toFloat());
+        outline.clear();
+        const float dashes[] = { 3.0f, 2.0f };
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createDashedStroke (outline, r, dashes, 2);
     }
 
-    /** Tints and zoom follow the node's component; nothing to poll without one. */
-    void timerCallback() override {}
+    /** Tints the display and the drag handle with the node colour and re-lays the display
+        when the graph's zoom changed.
+    */
+    void timerCallback() override
+    {
+        auto* nodeComponent = NodeComponent::findEnclosing (this);
 
-    /** Remembers the new object and rebuilds the widget on the message thread (skipped when
+        if (nodeComponent == nullptr)
+            return;
+
+        const auto colour = juce::Colour (nodeComponent->getColour());
+
+        if (display != nullptr)
+            display->setColour (displayNodeColourId, colour);
+
+        if (sourceDragHandle != nullptr)
+            sourceDragHandle->setColour (ModulationSourceBaseComponent::iconColourId, colour);
+
+        if (const auto z = computeZoom(); z != zoomFactor)
+        {
+            zoomFactor = z;
+
+            if (display != nullptr)
+                display->resized();
+        }
+    }
+
+    /** The product of the scale factors of the transforms of the editor and its parents. */
+    float computeZoom() const
+    {
+        float z = 1.0f;
+
+        for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        {
+            if (c->isTransformed())
+            {
+                const auto t = c->getTransform();
+                z *= (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
+            }
+        }
+
+        return z;
+    }
+
+    float getZoomFactor() const noexcept                                { return zoomFactor; }
+
+    //==============================================================================
+    /** The slot menu: "Embedded", the network's external slots of this type and a new one,
+        then (for rings and filters) the extras.
+    */
+    juce::PopupMenu createMenu() const
+    {
+        juce::PopupMenu m;
+        const auto index = getSlotIndex();
+        const auto type = getTypeName();
+
+        m.addItem (1, "Embedded", true, index == -1);
+
+        if (auto* network = getNetworkData())
+        {
+            const auto n = network->getNumDataObjects (getDataType());
+
+            for (int k = 1; k <= n; ++k)
+                m.addItem (k + 1, "External " + type + " Slot #" + juce::String (k), true, index == k - 1);
+
+            m.addItem (n + 2, "Add new external " + type);
+        }
+
+        if constexpr (isRingBuffer || std::is_same_v<DataObjectType, kobu::FilterDataObject>)
+        {
+            m.addSeparator();
+
+            if constexpr (isRingBuffer)
+                m.addItem (editPropertiesId, "Edit Properties");
+
+            m.addItem (showInBigPopupId, "Show in big popup");
+        }
+
+        return m;
+    }
+
+    /** Acts on a menu choice: 0 and "Show in big popup" do nothing, "Edit Properties" opens
+        the ring's property editor, any other id g moves the slot to Index g - 2 (an error
+        that brings is shown on the node).
+    */
+    void performMenuAction (int result)
+    {
+        if (result == 0 || result == showInBigPopupId)
+            return;
+
+        if (result == editPropertiesId)
+        {
+            if (auto* ring = dynamic_cast<kobu::SimpleRingBuffer*> (shownData.get()))
+                showProperties (ring, &menuButton);
+
+            return;
+        }
+
+        auto* holder = getObject();
+        auto* node = holder != nullptr ? holder->getParentNode() : nullptr;
+
+        if (holder == nullptr)
+            return;
+
+        auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+        auto* networkHolder = network != nullptr ? network->getHolder() : nullptr;
+
+        {
+            std::unique_ptr<kobu::ReadWriteSpinLock::ScopedWriteLock> sl;
+
+            if (networkHolder != nullptr)
+                sl = std::make_unique<kobu::ReadWriteSpinLock::ScopedWriteLock> (networkHolder->getNetworkLock());
+
+            if (network != nullptr)
+                network->getErrorHandler().removeError (node, Error::BufferUsedTwice);
+
+            try
+            {
+                holder->getDataTree().setProperty ("Index", result - 2, node != nullptr ? node->getUndoManager() : nullptr);
+            }
+            catch (const Error& e)
+            {
+                if (network != nullptr)
+                    network->getErrorHandler().addError (node, e);
+            }
+        }
+
+        if (auto* nc = NodeComponent::findEnclosing (this))
+            nc->repaint();
+    }
+
+    void buttonClicked (juce::Button*) override
+    {
+        auto laf = std::make_shared<juce::LookAndFeel_V4>();
+        auto menu = createMenu();
+        menu.setLookAndFeel (laf.get());
+
+        juce::WeakReference<editorT> safeThis (this);
+
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+                            [safeThis, laf] (int result)
+                            {
+                                if (auto* e = safeThis.get())
+                                    e->performMenuAction (result);
+                            });
+    }
+
+    /** Remembers the new object and rebuilds the display on the message thread (skipped when
         the editor is gone by then).
     */
     void sourceHasChanged (kobu::ComplexDataUIBase*, kobu::ComplexDataUIBase* newData) override
     {
         shownData = newData;
 
-        juce::Component::SafePointer<editorT> safeThis (this);
+        juce::WeakReference<editorT> safeThis (this);
 
         juce::MessageManager::callAsync ([safeThis]
         {
-            if (auto* editor = safeThis.getComponent())
+            if (auto* editor = safeThis.get())
                 editor->refreshDataEditor();
         });
     }
 
-    EditorType* getDataEditor() const noexcept                          { return dataEditor.get(); }
+    //==============================================================================
+    /** The display as the instance's display type (null when there is none, or when the
+        display factory made another kind).
+    */
+    EditorType* getDataEditor() const noexcept                          { return typedDisplay; }
+    juce::Component* getDisplay() const noexcept                        { return display.get(); }
+    juce::Rectangle<int> getDisplayBounds() const noexcept              { return displayBounds; }
+    juce::ShapeButton& getMenuButton() noexcept                         { return menuButton; }
+    const juce::Path& getOutline() const noexcept                       { return outline; }
     ModulationSourceBaseComponent* getDragHandle() const noexcept       { return sourceDragHandle.get(); }
     kobu::ComplexDataUIBase* getShownData() const noexcept              { return shownData.get(); }
 
 private:
+    /** The network's external data, through the holder's node (null without one). */
+    brel::ExternalDataHolder* getNetworkData() const
+    {
+        if (auto* h = getObject())
+            if (auto* node = h->getParentNode())
+                return node->getExternalDataHolder();
+
+        return nullptr;
+    }
+
+    /** Two stacked slots with a link: the icon of a choice of data slot. */
+    static juce::Path createIcon()
+    {
+        juce::Path p;
+        p.addRoundedRectangle (0.0f, 0.0f, 10.0f, 7.0f, 1.5f);
+        p.addRoundedRectangle (0.0f, 9.0f, 10.0f, 7.0f, 1.5f);
+        p.addTriangle (12.0f, 4.0f, 16.0f, 8.0f, 12.0f, 12.0f);
+        return p;
+    }
+
+    /** The slot button; drawn only while the editor's holder exists (an editor that outlives
+        its node shows nothing).
+    */
+    struct SlotButton : public juce::ShapeButton
+    {
+        SlotButton (editorT& e, const juce::String& name, juce::Colour normal, juce::Colour over, juce::Colour down)
+            : juce::ShapeButton (name, normal, over, down), owner (e)
+        {
+        }
+
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override
+        {
+            if (owner.getObject() != nullptr)
+                juce::ShapeButton::paintButton (g, highlighted, down);
+        }
+
+        editorT& owner;
+    };
+
+    SlotButton menuButton;
+    juce::Path outline;
     kobu::PooledUIUpdater* updater;
     juce::WeakReference<kobu::ComplexDataUIBase> shownData;
-    std::unique_ptr<EditorType> dataEditor;
+    std::unique_ptr<juce::Component> display;
+    EditorType* typedDisplay = nullptr;
     std::unique_ptr<ModulationSourceBaseComponent> sourceDragHandle;
+    juce::Rectangle<int> displayBounds;
+    float zoomFactor = 1.0f;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (editorT)
     JUCE_DECLARE_NON_COPYABLE (editorT)
 };
 

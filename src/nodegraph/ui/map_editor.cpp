@@ -46,13 +46,6 @@ void map_editor::rebuildPath (juce::Path& p)
     dashedPath.lineTo (1.0f, (float) (1.0 - (c + d) * 0.5));
 }
 
-juce::Component* map_editor::createExtraComponent (void*, kobu::PooledUIUpdater* updater)
-{
-    auto* e = new map_editor (updater);
-    e->setSize (256, 100);
-    return e;
-}
-
 //==============================================================================
 void Factory::installEditors()
 {

@@ -21,7 +21,10 @@ public:
     void rebuildPath (juce::Path& valuePath) override;
 
     /** The editor factory of "math.map": a display of 256 × 100 made from the updater. */
-    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
+    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater)
+    {
+        return createSized<map_editor, 256, 100> (object, updater);
+    }
 
     /** The value of parameter i as a position in its range (inversion included). */
     double getNormalisedValue (int parameterIndex) const;

@@ -1,5 +1,7 @@
 #include "nodegraph/ui/simple_visualiser.h"
 
+#include "nodegraph/ParameterSourceObject.h"
+
 #include <cmath>
 
 namespace vantra
@@ -82,6 +84,14 @@ void simple_visualiser::paint (juce::Graphics& g)
         g.fillPath (dashedPath);
 
     g.strokePath (valuePath, juce::PathStrokeType (valueThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+double simple_visualiser::getParameter (int index) const
+{
+    if (auto* source = findParameterSource (*this))
+        return source->getParameterValue (index);
+
+    return 0.0;
 }
 
 } // namespace vantra

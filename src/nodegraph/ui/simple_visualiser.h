@@ -34,6 +34,20 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** An editor factory for the editor-creator map: a display of that size made from the
+        updater (the node object is not needed, the display reads its parameters itself).
+    */
+    template <class DisplayType, int Width, int Height>
+    static juce::Component* createSized (void*, kobu::PooledUIUpdater* updater)
+    {
+        auto* e = new DisplayType (updater);
+        e->setSize (Width, Height);
+        return e;
+    }
+
+    /** The value of the node's parameter, through the nearest parameter source; 0 without one. */
+    double getParameter (int index) const;
+
     /** The thickness of one whole device pixel at that scale factor (1 below one pixel). */
     static float getOnePixelThickness (float physicalScale) noexcept;
 

@@ -63,6 +63,8 @@ public:
 
     void setExternalData (const brel::ExternalData& d, int index) { node.setExternalData (d, index); }
 
+    void handleKobuEvent (kobu::KobuEvent& e) noexcept requires NodeTraits::hasEvents<N> { node.handleKobuEvent (e); }
+
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         if constexpr (requires { node.createParameters (list); })

@@ -46,6 +46,11 @@ void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, 
         ring->setRingBufferSize ((int) value, ring->getRingBufferSize());
 }
 
+void SimpleRingBuffer::PropertyObject::attachBuffer (SimpleRingBuffer& ring)
+{
+    ring.setRingBufferSize (ring.getNumChannels(), ring.getRingBufferSize());
+}
+
 juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList() const
 {
     juce::Array<juce::Identifier> names;
@@ -116,7 +121,7 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     properties = newObject;
 
     if (properties != nullptr)
-        setRingBufferSize (buffer.getNumChannels(), buffer.getNumSamples());
+        properties->attachBuffer (*this);
 }
 
 void SimpleRingBuffer::write (const float* const* data, int numChannels, int numSamples) noexcept

@@ -57,8 +57,26 @@ public:
         */
         virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
 
+        /** Called once the ring has installed this object: shapes the ring as the object
+            wants it. The default keeps the ring's shape (within what validateInt() allows).
+        */
+        virtual void attachBuffer (SimpleRingBuffer& ring);
+
         /** The names of the stored properties, in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
+
+    protected:
+        /** Stores a value in the property list without any other effect. */
+        void storeProperty (const juce::Identifier& id, const juce::var& value) { properties.set (id, value); }
+
+        /** The stored value of the name (void when none is stored), ignoring the ring's shape. */
+        juce::var getStoredProperty (const juce::Identifier& id) const
+        {
+            if (auto* v = properties.getVarPointer (id))
+                return *v;
+
+            return {};
+        }
 
     private:
         juce::NamedValueSet properties;
@@ -150,6 +168,15 @@ public:
     void setSamplerate (double newSampleRate) noexcept      { sampleRate.store (newSampleRate); }
     double getSamplerate() const noexcept                   { return sampleRate.load(); }
 
+    /** The cycle length in samples that an oscilloscope locks to (-1: free running), and the
+        two positions within the cycle (the write's and the display's). Plain values that the
+        audio thread sets on a note-on.
+    */
+    void setSyncPeriod (double samplesPerCycle) noexcept     { syncPeriod.store (samplesPerCycle); }
+    double getSyncPeriod() const noexcept                   { return syncPeriod.load(); }
+    void resetSyncPositions() noexcept                      { syncPositions[0].store (0.0); syncPositions[1].store (0.0); }
+    double getSyncPosition (int index) const noexcept       { return syncPositions[index & 1].load(); }
+
     /** Single writes between two display events. */
     static constexpr int singleWritesPerEvent = 1024;
 
@@ -170,6 +197,8 @@ private:
     std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };
     std::atomic<double> sampleRate { -1.0 };
+    std::atomic<double> syncPeriod { -1.0 };
+    std::atomic<double> syncPositions[2] { 0.0, 0.0 };
     int updateCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SimpleRingBuffer)

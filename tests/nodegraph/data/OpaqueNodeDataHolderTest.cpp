@@ -2,6 +2,7 @@
 // kind, bound to the node's object at its absolute index, switching between its own object
 // and the network's by "Index", and passing forced updates on without echoing them.
 
+#include "nodegraph/data/SlotTestNode.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 #include "ui/complexdata/FilterDataObject.h"
@@ -78,19 +79,7 @@ namespace opaqueholdertest
         juce::ReferenceCountedArray<kobu::Table> tables;
     };
 
-    struct Node : public NodeBase
-    {
-        void process (ProcessData&) override                        {}
-        void processFrame (float*, int) override                    {}
-        void reset() override                                       {}
-        juce::ValueTree getValueTree() const override               { return tree; }
-        juce::UndoManager* getUndoManager() const override          { return nullptr; }
-        brel::ExternalDataHolder* getExternalDataHolder() const override { return network; }
-        kobu::MainController* getMainController() const override    { return nullptr; }
-
-        juce::ValueTree tree { "Node" };
-        brel::ExternalDataHolder* network = nullptr;
-    };
+    using Node = data_tests::SlotTestNode;
 
     struct Listener : public brel::ExternalDataHolderWithForcedUpdate::ForcedUpdateListener
     {

@@ -2,6 +2,7 @@
 // coefficient messages to its filter data object, the curve it reports, and the rate it hands
 // the object.
 
+#include "nodegraph/data/SlotTestNode.h"
 #include "nodegraph/filters/FilterNodes.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -283,19 +284,7 @@ namespace slottest
         juce::ReferenceCountedArray<kobu::FilterDataObject> filters;
     };
 
-    struct Shell : public NodeBase
-    {
-        void process (ProcessData&) override                        {}
-        void processFrame (float*, int) override                    {}
-        void reset() override                                       {}
-        juce::ValueTree getValueTree() const override               { return tree; }
-        juce::UndoManager* getUndoManager() const override          { return nullptr; }
-        brel::ExternalDataHolder* getExternalDataHolder() const override { return network; }
-        kobu::MainController* getMainController() const override    { return nullptr; }
-
-        juce::ValueTree tree { "Node" };
-        brel::ExternalDataHolder* network = nullptr;
-    };
+    using Shell = data_tests::SlotTestNode;
 } // namespace slottest
 
 TEST (FilterNode, SlotIndexChoosesTheObjectTheNodeIsASourceOf)

@@ -53,7 +53,7 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
     for (auto* f : network.getFactories())
         families.add (f->getId().toString());
 
-    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "routing", "fx", "control", "dynamics", "filters", "jdsp" }));
+    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
 
     // The whole tables; the families register the types that exist here, in this order.
     const std::map<juce::String, juce::StringArray> tables {
@@ -66,6 +66,7 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
                     "mono2stereo", "oscillator", "phasor", "phasor_fm", "granulator" } },
         { "routing", { "matrix", "send", "receive", "ms_encode", "ms_decode", "public_mod", "selector", "global_send",
                        "global_receive", "global_cable", "local_cable", "local_cable_unscaled", "event_data_reader", "event_data_writer" } },
+        { "analyse", { "fft", "oscilloscope", "goniometer", "specs" } },
         { "fx", { "reverb", "sampleandhold", "bitcrush", "haas", "pitch_shift", "phase_delay" } },
         { "control", { "bipolar", "blend", "intensity", "pma", "pma_unscaled", "minmax", "logic_op", "bang", "compare", "change",
                        "delay_cable", "pack_resizer", "branch_cable", "pack2_writer", "pack3_writer", "pack4_writer",

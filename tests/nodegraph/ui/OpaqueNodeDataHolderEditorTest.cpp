@@ -3,6 +3,7 @@
 // drag handle below when asked for; the slot editors follow their objects and the editor
 // survives its holder.
 
+#include "nodegraph/data/SlotTestNode.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
 #include "nodegraph/ui/DataEditors.h"
@@ -46,19 +47,7 @@ namespace dataeditortest
         kobu::Table::Ptr table { new kobu::SampleLookupTable() };
     };
 
-    struct Node : public NodeBase
-    {
-        void process (ProcessData&) override                        {}
-        void processFrame (float*, int) override                    {}
-        void reset() override                                       {}
-        juce::ValueTree getValueTree() const override               { return tree; }
-        juce::UndoManager* getUndoManager() const override          { return nullptr; }
-        brel::ExternalDataHolder* getExternalDataHolder() const override { return network; }
-        kobu::MainController* getMainController() const override    { return nullptr; }
-
-        juce::ValueTree tree { "Node" };
-        brel::ExternalDataHolder* network = nullptr;
-    };
+    using Node = data_tests::SlotTestNode;
 
     /** Counts of data objects per kind, in the kinds' order. */
     using Counts = std::array<int, (size_t) DataType::numDataTypes>;

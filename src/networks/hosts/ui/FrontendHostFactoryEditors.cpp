@@ -3,8 +3,11 @@
 
 #include "networks/hosts/FrontendHostFactory.h"
 
+#include "nodegraph/analyse/Factory.h"
 #include "nodegraph/control/Factory.h"
+#include "nodegraph/dynamics/Factory.h"
 #include "nodegraph/filters/Factory.h"
+#include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/routing/Factory.h"
@@ -46,10 +49,13 @@ void FrontendHostFactory::installEditorCreators()
         // The toolbars of the clone, variable fixed-block and oversampling containers.
         vantra::ContainerToolbars::registerCreators();
 
-        // The editors of the control nodes and the map display.
+        // The editors of the control, math, routing, analyse, fx and dynamics nodes.
         vantra::control::Factory::installEditors();
         vantra::math::Factory::installEditors();
         vantra::routing::Factory::installEditors();
+        vantra::analyse::Factory::installEditors();
+        vantra::fx::Factory::installEditors();
+        vantra::dynamics::Factory::installEditors();
     });
 }
 

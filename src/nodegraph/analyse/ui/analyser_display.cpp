@@ -1,0 +1,33 @@
+#include "nodegraph/analyse/ui/analyser_display.h"
+
+#include "ui/complexdata/SimpleRingBuffer.h"
+
+namespace vantra::analyse::ui
+{
+
+analyser_display::analyser_display (int fixedWidth, int fixedHeight)
+    : width (fixedWidth), height (fixedHeight)
+{
+    setColour (backgroundColourId, juce::Colour (0xff333333));
+    setColour (fillColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+    setColour (lineColourId, juce::Colours::white);
+    setSize (width, height);
+}
+
+analyser_display::~analyser_display() = default;
+
+void analyser_display::refreshContent()
+{
+    auto* rb = getDataAs<kobu::SimpleRingBuffer>();
+
+    if (rb == nullptr || rb->read (shownValues) < 0)
+        shownValues.setSize (0, 0);
+}
+
+void analyser_display::drawBackground (juce::Graphics& g)
+{
+    g.setColour (findColour (backgroundColourId));
+    g.fillRect (getLocalBounds());
+}
+
+} // namespace vantra::analyse::ui

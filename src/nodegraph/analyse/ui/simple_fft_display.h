@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nodegraph/analyse/FFT.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
+
+namespace vantra::analyse::ui
+{
+
+/** The spectrum display of the "fft" node (512 x 256): the magnitudes that the ring's FFT
+    property object computes, on a logarithmic axis from 20 Hz to 20 kHz with grid lines at
+    100 Hz, 1 kHz and 10 kHz, as a filled outline.
+*/
+class simple_fft_display : public analyser_display
+{
+public:
+    simple_fft_display();
+    ~simple_fft_display() override;
+
+    /** The shown ring's sample rate; 44100 without a ring (or before it knows one). */
+    double getSamplerate() const;
+
+    void paint (juce::Graphics& g) override;
+
+    /** The x position of a frequency in an area of that x and width (20 Hz at 2.5, 20 kHz at
+        x + w - 2.5).
+    */
+    static float getXForFrequency (double frequency, float x, float w);
+
+    /** The y position of a magnitude in an area of that height, as the properties scale it. */
+    static float getYForValue (const Helpers::FFT& properties, float value, float h);
+
+    /** The filled outline of the magnitudes (one per bin, bin i at sampleRate * i / numValues),
+        a point per bin while bins stand 2 pixels apart or more, then one every two pixels,
+        thinned where points lie on the line through their neighbours.
+    */
+    static juce::Path buildPath (const Helpers::FFT& properties, const float* values, int numValues,
+                                 double sampleRate, juce::Rectangle<float> area);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (simple_fft_display)
+};
+
+} // namespace vantra::analyse::ui

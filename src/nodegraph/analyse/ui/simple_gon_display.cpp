@@ -1,0 +1,55 @@
+#include "nodegraph/analyse/ui/simple_gon_display.h"
+
+#include <cmath>
+
+namespace vantra::analyse::ui
+{
+
+simple_gon_display::simple_gon_display()
+    : analyser_display (256, 256)
+{
+}
+
+simple_gon_display::~simple_gon_display() = default;
+
+juce::Point<float> simple_gon_display::getPosition (float left, float right, juce::Rectangle<float> area) noexcept
+{
+    const float side = juce::jlimit (-1.0f, 1.0f, (left - right) * 0.5f);
+    const float mid = juce::jlimit (-1.0f, 1.0f, (left + right) * 0.5f);
+    return { area.getCentreX() + side * area.getWidth() * 0.5f, area.getCentreY() - mid * area.getHeight() * 0.5f };
+}
+
+void simple_gon_display::paint (juce::Graphics& g)
+{
+    drawBackground (g);
+
+    const auto area = getLocalBounds().toFloat().reduced (2.0f);
+    g.setColour (findColour (fillColourId).withMultipliedAlpha (0.2f));
+    g.drawLine ({ area.getTopLeft(), area.getBottomRight() });
+    g.drawLine ({ area.getBottomLeft(), area.getTopRight() });
+
+    if (shownValues.getNumChannels() < 2)
+        return;
+
+    // The newest pairs are enough for a picture; more only darken the dots.
+    constexpr int maxPairs = 2048;
+    const int n = shownValues.getNumSamples();
+    const float* l = shownValues.getReadPointer (0);
+    const float* r = shownValues.getReadPointer (1);
+
+    juce::RectangleList<float> dots;
+
+    for (int i = juce::jmax (0, n - maxPairs); i < n; ++i)
+    {
+        if (! std::isfinite (l[i]) || ! std::isfinite (r[i]))
+            continue;
+
+        const auto pos = getPosition (l[i], r[i], area);
+        dots.addWithoutMerging ({ pos.x - 0.5f, pos.y - 0.5f, 1.0f, 1.0f });
+    }
+
+    g.setColour (findColour (lineColourId));
+    g.fillRectList (dots);
+}
+
+} // namespace vantra::analyse::ui

@@ -1,0 +1,109 @@
+#include "nodegraph/analyse/ui/simple_osc_display.h"
+
+#include <cmath>
+
+namespace vantra::analyse::ui
+{
+
+simple_osc_display::simple_osc_display()
+    : analyser_display (512, 200)
+{
+}
+
+simple_osc_display::~simple_osc_display() = default;
+
+int simple_osc_display::getStride (int numSamples, float width) noexcept
+{
+    if (width <= 0.0f)
+        return juce::jmax (1, numSamples);
+
+    return juce::jmax (1, 2 * (int) std::nearbyint ((double) numSamples / width));
+}
+
+juce::Path simple_osc_display::buildWaveform (const float* samples, int numSamples, juce::Rectangle<float> area)
+{
+    juce::Path p;
+
+    if (samples == nullptr || numSamples <= 0)
+        return p;
+
+    p.startNewSubPath (0.0f, 1.0f);
+    p.startNewSubPath (0.0f, -1.0f);
+    p.startNewSubPath (0.0f, 0.0f);
+
+    const int stride = getStride (numSamples, area.getWidth());
+    const bool envelope = stride > 100;
+    int last = 0;
+
+    const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+
+    for (int i = 0; i < numSamples; i += stride)
+    {
+        const int end = juce::jmin (i + stride, numSamples);
+        float b = samples[i];
+
+        for (int k = i + 1; k < end; ++k)
+            b = juce::jmax (b, samples[k]);
+
+        b = finiteOrZero (b);
+        p.lineTo ((float) i, envelope ? -juce::jmax (b, 0.0f) : -b);
+        last = i;
+    }
+
+    if (envelope)
+    {
+        for (int i = numSamples - 1; i >= 0; i -= stride)
+        {
+            const int end = juce::jmin (i + stride, numSamples);
+            float b = samples[i];
+
+            for (int k = i + 1; k < end; ++k)
+                b = juce::jmin (b, samples[k]);
+
+            p.lineTo ((float) i, -juce::jmin (finiteOrZero (b), 0.0f));
+            last = i;
+        }
+    }
+
+    // Back to the centre line where the outline ended (the left end of a filled envelope).
+    p.lineTo ((float) last, 0.0f);
+
+    if (! area.isEmpty())
+        p.scaleToFit (area.getX(), area.getY(), area.getWidth(), area.getHeight(), false);
+
+    return p;
+}
+
+void simple_osc_display::paint (juce::Graphics& g)
+{
+    drawBackground (g);
+
+    const auto b = getLocalBounds().toFloat();
+    g.setColour (findColour (fillColourId).withMultipliedAlpha (0.2f));
+    g.drawHorizontalLine (juce::roundToInt (b.getCentreY()), b.getX(), b.getRight());
+
+    const int numChannels = shownValues.getNumChannels();
+    const int n = shownValues.getNumSamples();
+
+    if (numChannels == 0 || n == 0)
+        return;
+
+    juce::Path p;
+    const auto positive = [] (float v) { return juce::jmax (0.0f, v); };
+
+    if (numChannels != 2)
+    {
+        p = buildWaveform (shownValues.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - 4.0f) });
+    }
+    else
+    {
+        const float half = b.getHeight() * 0.5f;
+        p = buildWaveform (shownValues.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (half - 4.0f) });
+        p.addPath (buildWaveform (shownValues.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }));
+    }
+
+    g.setColour (findColour (lineColourId));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+} // namespace vantra::analyse::ui

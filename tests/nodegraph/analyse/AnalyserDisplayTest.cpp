@@ -1,0 +1,146 @@
+// The analyser displays: the spectrum's axes and its outline, the oscilloscope's strides and
+// envelope, the goniometer's placement, and what each draws of the ring it shows.
+
+#include "nodegraph/analyse/analyse_base.h"
+#include "nodegraph/analyse/ui/simple_fft_display.h"
+#include "nodegraph/analyse/ui/simple_gon_display.h"
+#include "nodegraph/analyse/ui/simple_osc_display.h"
+#include "support/ComponentImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vantra::analyse_tests
+{
+
+using namespace vantra::analyse;
+
+TEST (AnalyserDisplay, TheSpectrumMapsDecibelsAndFrequenciesOntoItsArea)
+{
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    Helpers::FFT p (ring.get());
+
+    EXPECT_FLOAT_EQ (ui::simple_fft_display::getYForValue (p, 1.0f, 256.0f), 0.0f) << "0 dB at the top";
+    EXPECT_FLOAT_EQ (ui::simple_fft_display::getYForValue (p, 1.0e-5f, 256.0f), 256.0f) << "-100 dB at the bottom";
+    EXPECT_FLOAT_EQ (ui::simple_fft_display::getYForValue (p, 0.0f, 256.0f), 256.0f);
+    EXPECT_NEAR (ui::simple_fft_display::getYForValue (p, 0.1f, 256.0f), 0.2f * 256.0f, 1e-3f) << "-20 dB";
+
+    // Equal limits: raw magnitudes.
+    p.setProperty ("DecibelRange", juce::Array<juce::var> { 0.0, -60.0 });
+    EXPECT_FLOAT_EQ (ui::simple_fft_display::getYForValue (p, 0.25f, 100.0f), 75.0f);
+
+    EXPECT_NEAR (ui::simple_fft_display::getXForFrequency (20.0, 0.0f, 512.0f), 2.5f, 1e-4f);
+    EXPECT_NEAR (ui::simple_fft_display::getXForFrequency (20000.0, 0.0f, 512.0f), 509.5f, 1e-3f);
+}
+
+TEST (AnalyserDisplay, TheSpectrumOutlineIsClosedAlongTheBottomAndRisesAtAPeak)
+{
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    Helpers::FFT p (ring.get());
+    const juce::Rectangle<float> area (0.0f, 0.0f, 512.0f, 256.0f);
+
+    std::vector<float> values (8192, 0.0f);
+    auto flat = ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, area);
+    EXPECT_FLOAT_EQ (flat.getBounds().getBottom(), 256.0f);
+    EXPECT_FLOAT_EQ (flat.getBounds().getY(), 256.0f) << "silence lies on the bottom edge";
+
+    // A full-scale peak at 1 kHz (bin 186 of 8192 at 44.1 kHz).
+    values[186] = 1.0f;
+    auto peak = ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, area);
+    EXPECT_LT (peak.getBounds().getY(), 10.0f);
+    EXPECT_FALSE (peak.contains (ui::simple_fft_display::getXForFrequency (100.0, 0.0f, 512.0f), 128.0f));
+    EXPECT_TRUE (peak.contains (ui::simple_fft_display::getXForFrequency (1000.0, 0.0f, 512.0f), 250.0f));
+}
+
+TEST (AnalyserDisplay, TheOscilloscopeDrawsLongBuffersAsAnEnvelope)
+{
+    EXPECT_EQ (ui::simple_osc_display::getStride (65536, 508.0f), 258);
+    EXPECT_EQ (ui::simple_osc_display::getStride (8192, 508.0f), 32);
+    EXPECT_EQ (ui::simple_osc_display::getStride (10, 508.0f), 1);
+
+    EXPECT_TRUE (ui::simple_osc_display::buildWaveform (nullptr, 0, { 0.0f, 0.0f, 100.0f, 50.0f }).isEmpty());
+
+    std::vector<float> sine (65536);
+
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin (0.3f * (float) i);
+
+    const juce::Rectangle<float> area (2.0f, 2.0f, 508.0f, 196.0f);
+    const auto envelope = ui::simple_osc_display::buildWaveform (sine.data(), (int) sine.size(), area);
+    EXPECT_EQ (envelope.getBounds(), area) << "+1 to -1 over the whole area";
+
+    // The envelope is filled: the centre line lies inside, at a quarter height it does not.
+    EXPECT_TRUE (envelope.contains (area.getCentreX(), area.getCentreY() + 1.0f));
+    EXPECT_FALSE (envelope.contains (area.getCentreX(), area.getY() + area.getHeight() * 0.1f));
+}
+
+TEST (AnalyserDisplay, TheGoniometerPutsMonoUprightAndOppositePhasesFlat)
+{
+    const juce::Rectangle<float> area (0.0f, 0.0f, 200.0f, 200.0f);
+    EXPECT_EQ (ui::simple_gon_display::getPosition (0.0f, 0.0f, area), juce::Point<float> (100.0f, 100.0f));
+    EXPECT_EQ (ui::simple_gon_display::getPosition (1.0f, 1.0f, area), juce::Point<float> (100.0f, 0.0f));
+    EXPECT_EQ (ui::simple_gon_display::getPosition (1.0f, -1.0f, area), juce::Point<float> (200.0f, 100.0f));
+}
+
+TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
+{
+    // Analysers on their rings, fed a sine.
+    analyse_base<Helpers::FFT> fft;
+    analyse_base<Helpers::Oscilloscope> osc;
+    analyse_base<Helpers::GonioMeter> gon;
+    kobu::SimpleRingBuffer::Ptr rings[] = { new kobu::SimpleRingBuffer(), new kobu::SimpleRingBuffer(), new kobu::SimpleRingBuffer() };
+    data::display_buffer_base<true>* analysers[] = { &fft, &osc, &gon };
+
+    std::vector<float> left (8192), right (8192);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.8f * std::sin (juce::MathConstants<float>::twoPi * (float) i / 64.0f);
+        right[i] = 0.3f * left[i];
+    }
+
+    float* channels[] = { left.data(), right.data() };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        analysers[i]->setExternalData (brel::ExternalData (rings[i].get()), 0);
+        analysers[i]->prepare ({ 44100.0, 8192, 2, nullptr });
+    }
+
+    ProcessData d;
+    d.channels = channels;
+    d.numChannels = 2;
+    d.numSamples = 8192;
+    fft.process (d);
+    osc.process (d);
+    gon.process (d);
+
+    ui::simple_fft_display fftDisplay;
+    ui::simple_osc_display oscDisplay;
+    ui::simple_gon_display gonDisplay;
+    {
+        ui::analyser_display* displays[] = { &fftDisplay, &oscDisplay, &gonDisplay };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE (i);
+            displays[i]->setComplexDataUIBase (rings[i].get());
+            displays[i]->refreshNow();
+            EXPECT_GT (displays[i]->getShownValues().getNumSamples(), 0);
+
+            const auto image = kobu::test::paintIntoImage (*displays[i]);
+            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), 0.9f) << "the white trace";
+        }
+    }
+
+    EXPECT_EQ (fftDisplay.getFixedBounds(), juce::Rectangle<int> (0, 0, 512, 256));
+    EXPECT_EQ (oscDisplay.getFixedBounds(), juce::Rectangle<int> (0, 0, 512, 200));
+    EXPECT_EQ (gonDisplay.getFixedBounds(), juce::Rectangle<int> (0, 0, 256, 256));
+    EXPECT_EQ (fftDisplay.getSamplerate(), 44100.0);
+
+    for (auto* a : analysers)
+        a->setExternalData ({}, 0);
+}
+
+} // namespace vantra::analyse_tests
