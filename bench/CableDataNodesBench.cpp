@@ -10,6 +10,7 @@
 // "ratio" is our time over JUCE's; the "allocations" counter must stay 0.
 
 #include "BesideCounters.h"
+#include "MonoBenchNetwork.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/cable_data/cable_pack.h"
@@ -146,16 +147,8 @@ static void BM_Sliderbank8Gains_BesideJuceGain (benchmark::State& state)
 {
     NodePropertyRegistry::ScopedReference registry;
 
-    auto tree = juce::ValueTree::fromXml (sliderbankNetworkXml());
-    DspNetwork network (tree, nullptr, false);
-    network.setNumChannels (1);
-
-    std::vector<NodeBase*> nodes;
-
-    for (auto child : tree.getChildWithName ("Node").getChildWithName ("Nodes"))
-        nodes.push_back (network.createFromValueTree (true, child));
-
-    network.prepareToPlay (sampleRate, blockSize);
+    kobu::bench::MonoBenchNetwork bench (sliderbankNetworkXml(), sampleRate, blockSize);
+    auto& nodes = bench.nodes;
 
     auto* bank = dynamic_cast<InterpretedCableNode*> (nodes.back());
 

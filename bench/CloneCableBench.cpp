@@ -9,6 +9,7 @@
 // "ratio" is our time over JUCE's; the "allocations" counter must stay 0.
 
 #include "BesideCounters.h"
+#include "MonoBenchNetwork.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/clone/clone_cable.h"
@@ -55,16 +56,8 @@ static void BM_CloneCable128_BesideJuceGain (benchmark::State& state)
 {
     NodePropertyRegistry::ScopedReference registry;
 
-    auto tree = juce::ValueTree::fromXml (networkXml());
-    DspNetwork network (tree, nullptr, false);
-    network.setNumChannels (1);
-
-    std::vector<NodeBase*> nodes;
-
-    for (auto child : tree.getChildWithName ("Node").getChildWithName ("Nodes"))
-        nodes.push_back (network.createFromValueTree (true, child));
-
-    network.prepareToPlay (sampleRate, blockSize);
+    kobu::bench::MonoBenchNetwork bench (networkXml(), sampleRate, blockSize);
+    auto& nodes = bench.nodes;
 
     auto* clone = nodes[0];
     auto* cableNode = dynamic_cast<InterpretedCableNode*> (nodes[1]);
