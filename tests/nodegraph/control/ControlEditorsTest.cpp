@@ -1,5 +1,5 @@
 // The editors of the converter, the clone cable, the MIDI CC node, the MIDI node, the input
-// toggle and the nodes whose editor is their drag handle alone, each shown by its node's
+// toggle, the file analyser and the nodes whose editor is their drag handle alone, each shown by its node's
 // component through the creators the control family installs, and painted into an image:
 // the converter's mode box and value line with the range a picked mode gives, the clone
 // cable's plot of its distribution, and the MIDI CC editor's bar and context check. Also the
@@ -11,6 +11,7 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
+#include "nodegraph/control/ui/file_analyser_editor.h"
 #include "nodegraph/control/ui/input_toggle_editor.h"
 #include "nodegraph/control/ui/midi_cc_editor.h"
 #include "nodegraph/control/ui/midi_logic_editor.h"
@@ -523,6 +524,37 @@ TEST_F (ControlEditors, TheRandomAndVoiceBangNodesShowTheirDragHandle)
         EXPECT_EQ (handle.getSourceNode(), node) << path;
         EXPECT_EQ (handle.getDragDescription()["ID"].toString(), node->getId()) << path;
     }
+}
+
+//==============================================================================
+TEST_F (ControlEditors, TheFileAnalyserShowsItsModeBoxOverTheAudioFileEditor)
+{
+    auto* node = net.add (nodeTree ("fa", "control.file_analyser"));
+    auto& wrapper = *static_cast<file_analysers::dynamic::editor::WrapperType*> (dynamic_cast<InterpretedCableNode&> (*node).getObjectPtr());
+    auto& editor = show<file_analysers::dynamic::editor> (node);
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 500, 128));
+    EXPECT_EQ (editor.getModeSelector().getBounds(), juce::Rectangle<int> (0, 0, 500, 28));
+    EXPECT_EQ (editor.getAudioFileEditor().getBounds(), juce::Rectangle<int> (0, 28, 500, 100));
+    EXPECT_EQ (editor.getObject(), &wrapper.getWrappedObject().analyser);
+    ASSERT_NE (editor.getAudioFileEditor().getDragHandle(), nullptr);
+    EXPECT_EQ (editor.getAudioFileEditor().getDragHandle()->getSourceNode(), node);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the timer to stop", [&] { return ! editor.isTimerRunning(); }));
+
+    auto& box = editor.getModeSelector();
+    ASSERT_EQ (box.getNumItems(), 3) << "bound to the node when made";
+    EXPECT_EQ (box.getText(), "Peak");
+
+    pick (box, "Length");
+    EXPECT_EQ (modeOf (node), "Length");
+    EXPECT_EQ (wrapper.getWrappedObject().analyser.getModeIndex(), 2);
+
+    ControlNetwork::setProperty (node, "Mode", "Pitch");
+    EXPECT_EQ (box.getText(), "Pitch");
+
+    const auto image = kobu::test::paintIntoImage (*component->getExtraComponent());
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 500, 28 })) << "the box";
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 28, 500, 100 })) << "the audio file's editor";
 }
 
 } // namespace vantra::control_tests

@@ -5,6 +5,7 @@
 
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
+#include "nodegraph/control/ui/file_analyser_editor.h"
 #include "nodegraph/control/ui/input_toggle_editor.h"
 #include "nodegraph/control/ui/midi_cc_editor.h"
 #include "nodegraph/control/ui/midi_logic_editor.h"
@@ -31,6 +32,7 @@ void Factory::installEditors()
         creators["control.xy"] = xy_editor::createExtraComponent;
         creators["control.midi_cc"] = midi_cc_editor::createExtraComponent;
         creators["control.midi"] = midi_logic::dynamic::editor::createExtraComponent;
+        creators["control.file_analyser"] = file_analysers::dynamic::editor::createExtraComponent;
         creators["control.input_toggle"] = input_toggle_editor::createExtraComponent;
 
         for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang" })
