@@ -1,5 +1,5 @@
 // The editors of the converter, the clone cable, the MIDI CC node, the MIDI node, the input
-// toggle, the file analyser and the nodes whose editor is their drag handle alone, each shown by its node's
+// toggle, the file analyser, the transport and ppq nodes and the nodes whose editor is their drag handle alone, each shown by its node's
 // component through the creators the control family installs, and painted into an image:
 // the converter's mode box and value line with the range a picked mode gives, the clone
 // cable's plot of its distribution, and the MIDI CC editor's bar and context check. Also the
@@ -11,6 +11,7 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
+#include "nodegraph/control/ui/TransportDisplay.h"
 #include "nodegraph/control/ui/file_analyser_editor.h"
 #include "nodegraph/control/ui/input_toggle_editor.h"
 #include "nodegraph/control/ui/midi_cc_editor.h"
@@ -555,6 +556,55 @@ TEST_F (ControlEditors, TheFileAnalyserShowsItsModeBoxOverTheAudioFileEditor)
     const auto image = kobu::test::paintIntoImage (*component->getExtraComponent());
     EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 500, 28 })) << "the box";
     EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 28, 500, 100 })) << "the audio file's editor";
+}
+
+//==============================================================================
+TEST_F (ControlEditors, TheTransportDisplayFollowsTheHostsPlayStateBesideItsDragHandle)
+{
+    for (const auto* path : { "control.transport", "control.ppq" })
+    {
+        SCOPED_TRACE (path);
+        auto* node = net.add (nodeTree (juce::String (path).fromFirstOccurrenceOf (".", false, false), path));
+        auto& display = show<control::TransportDisplay> (node);
+
+        EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (0, 0, 128, 32));
+        EXPECT_EQ (display.getIconArea(), juce::Rectangle<float> (4.0f, 4.0f, 24.0f, 24.0f));
+        EXPECT_EQ (display.getDragHandle().getBounds(), juce::Rectangle<int> (32, 0, 96, 32));
+        EXPECT_EQ (display.getDragHandle().getSourceNode(), node);
+
+        const auto iconPixel = [&] (int x, int y)
+        {
+            const auto image = kobu::test::paintIntoImage (display);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+            return pixels.getPixelColour (x, y).getAlpha();
+        };
+
+        auto& syncer = net.network.getTempoSyncer();
+        syncer.onTransportChange (false, 0.0);
+        display.timerCallback();
+        EXPECT_FALSE (display.isShowingPlay());
+        EXPECT_EQ (iconPixel (26, 6), 0xcc) << "the stop square fills the icon area";
+        EXPECT_EQ (iconPixel (2, 16), 0) << "outside the icon area";
+
+        syncer.onTransportChange (true, 4.0);
+        display.timerCallback();
+        EXPECT_TRUE (display.isShowingPlay());
+        EXPECT_EQ (iconPixel (26, 6), 0) << "the play triangle leaves the top right corner";
+        EXPECT_EQ (iconPixel (8, 16), 0xcc);
+
+        syncer.onTransportChange (false, 4.0);
+        display.timerCallback();
+        EXPECT_FALSE (display.isShowingPlay());
+    }
+
+    control::TransportDisplay outside (nullptr);
+    net.network.getTempoSyncer().onTransportChange (true, 0.0);
+    outside.timerCallback();
+    EXPECT_FALSE (outside.isShowingPlay()) << "no network to read outside a node component";
+
+    outside.setSize (6, 32);
+    EXPECT_TRUE (outside.getIconArea().isEmpty());
+    EXPECT_EQ (outside.getDragHandle().getBounds(), juce::Rectangle<int> (6, 0, 0, 32));
 }
 
 } // namespace vantra::control_tests

@@ -3,6 +3,7 @@
 
 #include "nodegraph/control/Factory.h"
 
+#include "nodegraph/control/ui/TransportDisplay.h"
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
 #include "nodegraph/control/ui/file_analyser_editor.h"
@@ -34,6 +35,9 @@ void Factory::installEditors()
         creators["control.midi"] = midi_logic::dynamic::editor::createExtraComponent;
         creators["control.file_analyser"] = file_analysers::dynamic::editor::createExtraComponent;
         creators["control.input_toggle"] = input_toggle_editor::createExtraComponent;
+
+        for (const auto* id : { "transport", "ppq" })
+            creators[juce::String ("control.") + id] = TransportDisplay::createExtraComponent;
 
         for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang" })
             creators[juce::String ("control.") + id] = ModulationSourceBaseComponent::createExtraComponent;
