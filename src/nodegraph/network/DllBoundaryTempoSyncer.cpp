@@ -36,7 +36,7 @@ bool DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
     }
 
     listener->tempoChanged (bpm);
-    listener->onTransportChange (playing, position);
+    listener->onTransportChange (isPlaying(), position);
     return registered;
 }
 
@@ -132,17 +132,17 @@ void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
 
 void DllBoundaryTempoSyncer::onTransportChange (bool isPlaying, double ppqPosition)
 {
-    if (isPlaying == playing && ppqPosition == position)
+    if (isPlaying == this->isPlaying() && ppqPosition == position)
         return;
 
-    playing = isPlaying;
+    playing.store (isPlaying, std::memory_order_relaxed);
     position = ppqPosition;
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
 
     for (int i = 0; i < numListeners; ++i)
         if (auto* l = listeners[(size_t) i].get())
-            l->onTransportChange (playing, position);
+            l->onTransportChange (isPlaying, position);
 }
 
 void DllBoundaryTempoSyncer::onResync (double ppqPosition)

@@ -6,6 +6,7 @@
 #include "nodegraph/routing/PublicModSlot.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 namespace kobu { class MainController; class MasterClock; }
@@ -58,7 +59,8 @@ public:
 
     int getNumListeners() const noexcept                    { return numListeners; }
     double getBpm() const noexcept                          { return bpm; }
-    bool isPlaying() const noexcept                         { return playing; }
+    /** The host's play state last passed on (read by displays on the message thread). */
+    bool isPlaying() const noexcept                         { return playing.load (std::memory_order_relaxed); }
 
     /** How far a sample offset lies before the host's musical position, in quarter notes:
         given once by the module that owns the syncer (before any node reads it).
@@ -114,7 +116,7 @@ private:
     int numRefused = 0;
 
     double bpm = 120.0;
-    bool playing = false;
+    std::atomic<bool> playing { false };
     double position = 0.0;
     vantra::routing::PublicModSlot* publicModSlot = nullptr;
     vantra::routing::EventDataStorage* eventData = nullptr;

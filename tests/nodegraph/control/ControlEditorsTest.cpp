@@ -1,4 +1,5 @@
-// The editors of the converter, the clone cable and the MIDI CC node, each shown by its node's
+// The editors of the converter, the clone cable, the MIDI CC node, the MIDI node, the input
+// toggle, the file analyser, the transport and ppq nodes and the nodes whose editor is their drag handle alone, each shown by its node's
 // component through the creators the control family installs, and painted into an image:
 // the converter's mode box and value line with the range a picked mode gives, the clone
 // cable's plot of its distribution, and the MIDI CC editor's bar and context check. Also the
@@ -10,7 +11,12 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
+#include "nodegraph/control/ui/TransportDisplay.h"
+#include "nodegraph/control/ui/file_analyser_editor.h"
+#include "nodegraph/control/ui/input_toggle_editor.h"
 #include "nodegraph/control/ui/midi_cc_editor.h"
+#include "nodegraph/control/ui/midi_logic_editor.h"
+#include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/NodeComponent.h"
@@ -406,6 +412,199 @@ TEST_F (ControlEditors, TheMidiCcBarLightsUpAtAChangeAndFadesToHalf)
         editor.timerCallback();
 
     EXPECT_EQ (editor.getAlpha(), 0.5f);
+}
+
+//==============================================================================
+TEST_F (ControlEditors, TheMidiEditorShowsItsMeterTitleModeBoxAndDragHandle)
+{
+    auto tree = nodeTree ("m", "control.midi");
+    auto* node = net.add (tree);
+    auto& logic = static_cast<control::midi<midi_logic::dynamic>*> (dynamic_cast<InterpretedModNode&> (*node).getObjectPtr())->getLogic();
+    auto& editor = show<midi_logic::dynamic::editor> (node);
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 256, 58));
+    EXPECT_EQ (editor.getMeter().getBounds(), juce::Rectangle<int> (0, 0, 256, 8));
+    EXPECT_EQ (editor.getTitleArea(), juce::Rectangle<int> (0, 8, 256, 18));
+    EXPECT_EQ (editor.getModeSelector().getBounds(), juce::Rectangle<int> (0, 26, 100, 24));
+    EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (110, 26, 146, 24));
+    EXPECT_EQ (editor.getDragHandle().getSourceNode(), node);
+
+    auto& box = editor.getModeSelector();
+    ASSERT_EQ (box.getNumItems(), 5) << "bound to the node when made";
+    EXPECT_EQ (box.getText(), "Gate");
+
+    pick (box, "Velocity");
+    EXPECT_EQ (modeOf (node), "Velocity");
+    EXPECT_EQ (logic.getModeIndex(), 1);
+
+    ControlNetwork::setProperty (node, "Mode", "Frequency");
+    EXPECT_EQ (box.getText(), "Frequency") << "the box follows the property";
+
+    auto& meter = editor.getMeter();
+    EXPECT_EQ (meter.backgroundColour, juce::Colour (0xff333333u));
+    EXPECT_EQ (meter.outlineColour, juce::Colour (0x45ffffffu));
+    EXPECT_EQ (meter.ledColour, juce::Colour (0xff808080u)) << "until the first tick";
+
+    editor.timerCallback();
+    EXPECT_EQ (meter.ledColour, juce::Colours::white) << "a node without a colour";
+
+    tree.setProperty ("NodeColour", "0xff20c040", nullptr);
+    editor.timerCallback();
+    EXPECT_EQ (meter.ledColour, juce::Colour (0xff20c040u));
+
+    logic.lastValue.set (0.5);
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getFirstLevel(), 0.5f);
+    EXPECT_EQ (logic.lastValue.changed, 0) << "the meter takes the value";
+
+    const auto image = kobu::test::paintIntoImage (*component->getExtraComponent());
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 8, 200, 18 })) << "the title";
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 256, 8 })) << "the meter";
+    EXPECT_FALSE (kobu::test::isPaintedIn (image, { 0, 51, 256, 7 })) << "below the row";
+}
+
+TEST_F (ControlEditors, TheMidiEditorMadeWithoutALogicHasAnUnboundBoxAndAnIdleMeter)
+{
+    midi_logic::dynamic::editor editor (nullptr, &updater);
+    EXPECT_EQ (editor.getModeSelector().getNumItems(), 0);
+    editor.getMeter().timerCallback();
+    EXPECT_EQ (editor.getMeter().getFirstLevel(), 0.0f);
+    EXPECT_TRUE (kobu::test::paintsSomething (editor));
+}
+
+//==============================================================================
+TEST_F (ControlEditors, TheInputToggleEditorLightsTheSelectedInputsBar)
+{
+    auto tree = nodeTree ("t", "control.input_toggle");
+    auto* node = net.add (tree);
+    auto& editor = show<control::input_toggle_editor> (node);
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 300, 59));
+    EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (0, 10, 300, 24));
+    EXPECT_EQ (editor.getDragHandle().getSourceNode(), node);
+
+    const auto bars = editor.getBarAreas();
+    EXPECT_EQ (bars[0], juce::Rectangle<float> (103.0f, 44.0f, 94.0f, 5.0f));
+    EXPECT_EQ (bars[1], juce::Rectangle<float> (203.0f, 44.0f, 94.0f, 5.0f));
+
+    const auto alphaAt = [&] (int x, int y)
+    {
+        const auto image = kobu::test::paintIntoImage (editor);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        return pixels.getPixelColour (x, y);
+    };
+
+    // The network applies the stored "Input 1" when it makes the node.
+    ASSERT_TRUE (dynamic_cast<control::input_toggle_base*> (editor.getObject())->getUIData()->useValue1);
+    EXPECT_EQ (alphaAt (150, 46), juce::Colour (0xffadadadu)) << "grey for a node without a colour";
+    EXPECT_EQ (alphaAt (250, 46).getAlpha(), 0x33);
+    EXPECT_EQ (alphaAt (50, 46).getAlpha(), 0) << "the left third stays empty";
+    EXPECT_EQ (alphaAt (150, 55).getAlpha(), 0) << "below the bars";
+
+    parameterTree (node, 0).setProperty ("Value", 1.0, nullptr);
+    ASSERT_FALSE (dynamic_cast<control::input_toggle_base*> (editor.getObject())->getUIData()->useValue1);
+    EXPECT_EQ (alphaAt (150, 46).getAlpha(), 0x33);
+    EXPECT_EQ (alphaAt (250, 46), juce::Colour (0xffadadadu));
+
+    tree.setProperty ("NodeColour", "0x8020c040", nullptr);
+    EXPECT_EQ (alphaAt (250, 46), juce::Colour (0xff20c040u)) << "the colour's red, green and blue";
+    EXPECT_EQ (alphaAt (150, 46).getAlpha(), 0x33);
+
+    editor.setSize (300, 20);
+    EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (0, 10, 300, 10));
+    EXPECT_EQ (editor.getBarAreas()[0].getHeight(), 0.0f) << "no room for the bars";
+}
+
+TEST_F (ControlEditors, TheRandomAndVoiceBangNodesShowTheirDragHandle)
+{
+    for (const auto* path : { "control.random", "control.voice_bang" })
+    {
+        auto* node = net.add (nodeTree (juce::String (path).fromFirstOccurrenceOf (".", false, false), path));
+        ASSERT_NE (node, nullptr) << path;
+        auto& handle = show<ModulationSourceBaseComponent> (node);
+        EXPECT_EQ (handle.getSourceNode(), node) << path;
+        EXPECT_EQ (handle.getDragDescription()["ID"].toString(), node->getId()) << path;
+    }
+}
+
+//==============================================================================
+TEST_F (ControlEditors, TheFileAnalyserShowsItsModeBoxOverTheAudioFileEditor)
+{
+    auto* node = net.add (nodeTree ("fa", "control.file_analyser"));
+    auto& wrapper = *static_cast<file_analysers::dynamic::editor::WrapperType*> (dynamic_cast<InterpretedCableNode&> (*node).getObjectPtr());
+    auto& editor = show<file_analysers::dynamic::editor> (node);
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 500, 128));
+    EXPECT_EQ (editor.getModeSelector().getBounds(), juce::Rectangle<int> (0, 0, 500, 28));
+    EXPECT_EQ (editor.getAudioFileEditor().getBounds(), juce::Rectangle<int> (0, 28, 500, 100));
+    EXPECT_EQ (editor.getObject(), &wrapper.getWrappedObject().analyser);
+    ASSERT_NE (editor.getAudioFileEditor().getDragHandle(), nullptr);
+    EXPECT_EQ (editor.getAudioFileEditor().getDragHandle()->getSourceNode(), node);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the timer to stop", [&] { return ! editor.isTimerRunning(); }));
+
+    auto& box = editor.getModeSelector();
+    ASSERT_EQ (box.getNumItems(), 3) << "bound to the node when made";
+    EXPECT_EQ (box.getText(), "Peak");
+
+    pick (box, "Length");
+    EXPECT_EQ (modeOf (node), "Length");
+    EXPECT_EQ (wrapper.getWrappedObject().analyser.getModeIndex(), 2);
+
+    ControlNetwork::setProperty (node, "Mode", "Pitch");
+    EXPECT_EQ (box.getText(), "Pitch");
+
+    const auto image = kobu::test::paintIntoImage (*component->getExtraComponent());
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 500, 28 })) << "the box";
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 28, 500, 100 })) << "the audio file's editor";
+}
+
+//==============================================================================
+TEST_F (ControlEditors, TheTransportDisplayFollowsTheHostsPlayStateBesideItsDragHandle)
+{
+    for (const auto* path : { "control.transport", "control.ppq" })
+    {
+        SCOPED_TRACE (path);
+        auto* node = net.add (nodeTree (juce::String (path).fromFirstOccurrenceOf (".", false, false), path));
+        auto& display = show<control::TransportDisplay> (node);
+
+        EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (0, 0, 128, 32));
+        EXPECT_EQ (display.getIconArea(), juce::Rectangle<float> (4.0f, 4.0f, 24.0f, 24.0f));
+        EXPECT_EQ (display.getDragHandle().getBounds(), juce::Rectangle<int> (32, 0, 96, 32));
+        EXPECT_EQ (display.getDragHandle().getSourceNode(), node);
+
+        const auto iconPixel = [&] (int x, int y)
+        {
+            const auto image = kobu::test::paintIntoImage (display);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+            return pixels.getPixelColour (x, y).getAlpha();
+        };
+
+        auto& syncer = net.network.getTempoSyncer();
+        syncer.onTransportChange (false, 0.0);
+        display.timerCallback();
+        EXPECT_FALSE (display.isShowingPlay());
+        EXPECT_EQ (iconPixel (26, 6), 0xcc) << "the stop square fills the icon area";
+        EXPECT_EQ (iconPixel (2, 16), 0) << "outside the icon area";
+
+        syncer.onTransportChange (true, 4.0);
+        display.timerCallback();
+        EXPECT_TRUE (display.isShowingPlay());
+        EXPECT_EQ (iconPixel (26, 6), 0) << "the play triangle leaves the top right corner";
+        EXPECT_EQ (iconPixel (8, 16), 0xcc);
+
+        syncer.onTransportChange (false, 4.0);
+        display.timerCallback();
+        EXPECT_FALSE (display.isShowingPlay());
+    }
+
+    control::TransportDisplay outside (nullptr);
+    net.network.getTempoSyncer().onTransportChange (true, 0.0);
+    outside.timerCallback();
+    EXPECT_FALSE (outside.isShowingPlay()) << "no network to read outside a node component";
+
+    outside.setSize (6, 32);
+    EXPECT_TRUE (outside.getIconArea().isEmpty());
+    EXPECT_EQ (outside.getDragHandle().getBounds(), juce::Rectangle<int> (6, 0, 0, 32));
 }
 
 } // namespace vantra::control_tests

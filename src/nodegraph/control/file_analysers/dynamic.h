@@ -26,6 +26,9 @@ namespace vantra::file_analysers
 class dynamic
 {
 public:
+    /** The node's editor (mode box over the audio file's editor); defined on the interface side. */
+    class editor;
+
     dynamic();
     ~dynamic();
 

@@ -25,6 +25,9 @@ namespace vantra::midi_logic
 class dynamic
 {
 public:
+    /** The node's editor (meter, mode box and drag handle); defined on the interface side. */
+    class editor;
+
     dynamic();
     ~dynamic();
 

@@ -3,9 +3,13 @@
 
 #include "nodegraph/control/Factory.h"
 
+#include "nodegraph/control/ui/TransportDisplay.h"
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
+#include "nodegraph/control/ui/file_analyser_editor.h"
+#include "nodegraph/control/ui/input_toggle_editor.h"
 #include "nodegraph/control/ui/midi_cc_editor.h"
+#include "nodegraph/control/ui/midi_logic_editor.h"
 #include "nodegraph/control/ui/xy_editor.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
@@ -28,8 +32,14 @@ void Factory::installEditors()
         creators["control.clone_cable"] = duplilogic::dynamic::editor::createExtraComponent;
         creators["control.xy"] = xy_editor::createExtraComponent;
         creators["control.midi_cc"] = midi_cc_editor::createExtraComponent;
+        creators["control.midi"] = midi_logic::dynamic::editor::createExtraComponent;
+        creators["control.file_analyser"] = file_analysers::dynamic::editor::createExtraComponent;
+        creators["control.input_toggle"] = input_toggle_editor::createExtraComponent;
 
-        for (const auto* id : { "bang", "change", "delay_cable" })
+        for (const auto* id : { "transport", "ppq" })
+            creators[juce::String ("control.") + id] = TransportDisplay::createExtraComponent;
+
+        for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang" })
             creators[juce::String ("control.") + id] = ModulationSourceBaseComponent::createExtraComponent;
 
         ExtraComponentCreatorMap::addCreators (creators);
