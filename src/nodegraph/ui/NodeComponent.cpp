@@ -1,5 +1,6 @@
 #include "nodegraph/ui/NodeComponent.h"
 
+#include "nodegraph/analyse/ui/SpecNodeComponent.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
@@ -8,20 +9,23 @@
 namespace vantra
 {
 
-NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater)
+NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater, bool withExtraComponent)
     : node (n)
 {
-    if (LockedContainerExtraComponent::isLockedContainer (n))
-        extraComponent = std::make_unique<LockedContainerExtraComponent> (n, updater);
-    else if (auto* wrapper = dynamic_cast<WrapperNode*> (n))
-        extraComponent.reset (wrapper->createExtraComponent (updater));
-    else if (n != nullptr)
+    if (withExtraComponent && n != nullptr)
     {
-        // Nodes that are not wrappers get the editor listed for their path, made for the node.
-        juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+        if (LockedContainerExtraComponent::isLockedContainer (n))
+            extraComponent = std::make_unique<LockedContainerExtraComponent> (n, updater);
+        else if (auto* wrapper = dynamic_cast<WrapperNode*> (n))
+            extraComponent.reset (wrapper->createExtraComponent (updater));
+        else
+        {
+            // Nodes that are not wrappers get the editor listed for their path, made for the node.
+            juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
 
-        if (auto creator = editors->getCreator (n->getValueTree()))
-            extraComponent.reset (creator (static_cast<NodeBase*> (n), updater));
+            if (auto creator = editors->getCreator (n->getValueTree()))
+                extraComponent.reset (creator (static_cast<NodeBase*> (n), updater));
+        }
     }
 
     if (extraComponent != nullptr)
@@ -36,6 +40,9 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater)
 
     if (n != nullptr)
     {
+        if (withExtraComponent && dynamic_cast<WrapperNode*> (n) != nullptr)
+            helps->getFor (*n).initCommentButton (*this);
+
         colourListener.setCallback (n->getValueTree(), { "NodeColour" }, kobu::valuetree::Synchronously,
                                     [this] (const juce::Identifier&, const juce::var& v) { nodeColourChanged (v); });
     }
@@ -45,6 +52,14 @@ NodeComponent::~NodeComponent()
 {
     colourListener.cancel();
     extraComponent = nullptr;
+}
+
+std::unique_ptr<NodeComponent> NodeComponent::createFor (NodeBase* n, kobu::PooledUIUpdater* updater)
+{
+    if (auto c = analyse::SpecNodeComponent::createFor (n, updater))
+        return c;
+
+    return std::make_unique<NodeComponent> (n, updater);
 }
 
 NodeComponent* NodeComponent::findEnclosing (juce::Component* c)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/ui/HelpManager.h"
 #include "ui/update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,14 +23,23 @@ namespace vantra
     "NodeColour" synchronously (an integer as it is, a text as hexadecimal after "0x" and as
     decimal otherwise, 0 - fully transparent - when missing).
 
+    A wrapper node's component also holds the node's comment button (HelpManager), shown
+    while the help is collapsed.
+
     Message thread only. The component keeps its node alive.
 */
 class NodeComponent : public juce::Component,
                       public ParameterSourceObject
 {
 public:
-    NodeComponent (NodeBase* node, kobu::PooledUIUpdater* updater);
+    /** The component of the node; without the editor when withExtraComponent is false. */
+    NodeComponent (NodeBase* node, kobu::PooledUIUpdater* updater, bool withExtraComponent = true);
     ~NodeComponent() override;
+
+    /** The component that the graph shows for a node: the node type's own component where it
+        has one (the "specs" node's), else a NodeComponent with the node's editor.
+    */
+    static std::unique_ptr<NodeComponent> createFor (NodeBase* node, kobu::PooledUIUpdater* updater);
 
     NodeBase* getNode() const noexcept                      { return node.get(); }
 
@@ -61,6 +71,7 @@ private:
     juce::uint32 colour = 0;
     std::unique_ptr<juce::Component> extraComponent;
     kobu::valuetree::PropertyListener colourListener;
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
 
     JUCE_DECLARE_NON_COPYABLE (NodeComponent)
 };

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/NodeComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace kobu { class PooledUIUpdater; }
+
+namespace vantra
+{
+
+class DspNetwork;
+
+/** The graph view of a network: the box of its root node, or of a container chosen as the
+    current root, with a bar of breadcrumb buttons above a sub-container that lead back to
+    the network's root.
+
+    resizeNodes() runs after nodes were added, removed, folded or resized: every wrapper node
+    measures its extra editor again, the displayed root gives its box, and the view takes the
+    size that fits the box, the network root's comment and the breadcrumb bar.
+
+    Message thread only.
+*/
+class DspNetworkGraph : public juce::Component
+{
+public:
+    /** A button of the breadcrumb bar, one per container on the way to the current root. */
+    class BreadcrumbButton : public juce::TextButton
+    {
+    public:
+        explicit BreadcrumbButton (NodeBase& node);
+
+        NodeBase* getNode() const noexcept                  { return node.get(); }
+
+    private:
+        juce::WeakReference<NodeBase> node;
+    };
+
+    DspNetworkGraph (DspNetwork& network, kobu::PooledUIUpdater* updater);
+    ~DspNetworkGraph() override;
+
+    /** Shows a container instead of the network's root (null: the network's root again). */
+    void setCurrentRoot (NodeBase* newRoot);
+
+    /** The node whose box the view shows: the current root while it exists, else the
+        network's root node.
+    */
+    NodeBase* getDisplayedRoot() const;
+
+    /** Measures the nodes again and resizes the view to fit them (see the class comment). */
+    void resizeNodes();
+
+    /** True while resizeNodes() runs. */
+    bool isResizing() const noexcept                        { return resizing; }
+
+    int getNumBreadcrumbButtons() const noexcept            { return breadcrumbs.size(); }
+    BreadcrumbButton* getBreadcrumbButton (int index) const { return breadcrumbs[index]; }
+
+    /** The component of the displayed root. */
+    NodeComponent* getRootComponent() const noexcept        { return rootComponent.get(); }
+
+    void resized() override;
+
+    /** Calls the function for the component when it is a NodeComponent and then for its
+        children, depth first in child order; a true result ends the walk and is returned.
+    */
+    static bool forEachNodeComponent (juce::Component* c, const std::function<bool (NodeComponent&)>& f);
+
+    static constexpr int breadcrumbHeight = 60;
+
+private:
+    void rebuild();
+
+    DspNetwork& network;
+    kobu::PooledUIUpdater* updater;
+    juce::WeakReference<NodeBase> currentRoot;
+    juce::OwnedArray<BreadcrumbButton> breadcrumbs;
+    std::unique_ptr<NodeComponent> rootComponent;
+    juce::Rectangle<int> rootBounds;
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    bool resizing = false;
+
+    JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)
+};
+
+} // namespace vantra

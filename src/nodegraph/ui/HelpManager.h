@@ -1,0 +1,161 @@
+#pragma once
+
+#include "frontend/controller/ControlledObject.h"
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/ui/CommentRenderer.h"
+#include "ui/update/ValueTreePropertyListeners.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+
+namespace vantra
+{
+
+/** The help of one node: its "Comment" rendered as markdown beside the node's box in the
+    graph, in the node's "NodeColour" (0xff90ffb1 when the node has none).
+
+    It follows both properties asynchronously on the message thread (a loaded comment is
+    rendered once the first delivery arrived). The help is as wide as the comment's widest
+    line in the default font at height 14, plus 10, at most 300, and as high as the rendered
+    markdown at that width. A collapsed help shows only its comment button, which reads the
+    comment's first line (with " [...] (click to show full content)" when there are more) and
+    expands the help when clicked.
+
+    The interface keeps one help manager per node in the shared Registry, so that every
+    component and layout pass that shows a node sees the same one:
+
+    @code
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    auto& help = helps->getFor (*node);
+    @endcode
+
+    Message thread only.
+*/
+class HelpManager : public kobu::ControlledObject
+{
+public:
+    /** Told by a help manager when its size or its look changes. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The help's area is now that wide (the comment width plus 30) and high. */
+        virtual void helpChanged (float newWidth, float newHeight) = 0;
+        virtual void repaintHelp() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** The help managers of the nodes that the interface shows, one per node, made when first
+        asked for. Hold it through juce::SharedResourcePointer; the help managers go with it.
+    */
+    class Registry
+    {
+    public:
+        Registry() = default;
+
+        /** The node's help manager (made on the first request). */
+        HelpManager& getFor (NodeBase& node);
+
+        /** The node's help manager, or null when none was made. */
+        HelpManager* find (const NodeBase& node) const;
+
+    private:
+        std::map<const NodeBase*, std::unique_ptr<HelpManager>> helps;
+
+        JUCE_DECLARE_NON_COPYABLE (Registry)
+    };
+
+    static constexpr juce::uint32 defaultColour = 0xff90ffb1;
+    static constexpr float maxWidth = 300.0f;
+
+    explicit HelpManager (NodeBase& node);
+    ~HelpManager() override;
+
+    NodeBase* getNode() const noexcept                       { return node.get(); }
+
+    bool isCommentCollapsed() const noexcept                 { return collapsed; }
+
+    /** Collapses the help to its comment button or expands it again. */
+    void setCommentCollapsed (bool shouldBeCollapsed);
+
+    juce::Colour getColour() const noexcept                  { return juce::Colour (colour); }
+    float getWidth() const noexcept                          { return width; }
+    float getHeight() const noexcept                         { return height; }
+    const juce::String& getComment() const noexcept          { return lastText; }
+
+    /** The rendered comment; null while the comment is empty. */
+    const CommentRenderer* getRenderer() const noexcept      { return renderer.get(); }
+
+    /** Sets the size of the help, as measuring the comment does, and tells the listeners
+        unless the help is collapsed.
+    */
+    void setHelpSize (float newWidth, float newHeight);
+
+    /** The room the help takes beside or below the box: (width + 30, height + 20) with a
+        rendered comment, (30, 30) collapsed when the help has a size, else nothing.
+    */
+    juce::Point<float> getHelpExtent() const noexcept;
+
+    /** True when the help lies below the node's box rather than to its right: inside a serial
+        container laid out side by side ("IsVertical" false).
+    */
+    static bool isHelpBelow (const NodeBase& node);
+
+    /** The node's box without the help's area; a folded node is 24 high. */
+    juce::Rectangle<int> getBoundsWithoutHelp (juce::Rectangle<int> box) const;
+
+    /** Draws the help into the area (or places the comment button there when collapsed). */
+    void render (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** Puts the comment button into the node's component. */
+    void initCommentButton (juce::Component& nodeComponent);
+
+    /** Sets the button's text from the comment. */
+    void updateCommentButton();
+
+    juce::Button& getCommentButton() noexcept                { return commentButton; }
+
+    /** The button's text for a comment: its first line, with " [...] (click to show full
+        content)" when it has more.
+    */
+    static juce::String getCommentButtonText (const juce::String& comment);
+
+    /** The width of a comment: its widest line at height 14 plus 10, at most 300; 0 when
+        empty.
+    */
+    static float getCommentWidth (const juce::String& comment);
+
+    /** The comment icon: the same path whatever the name. */
+    juce::Path makePath (const juce::String& name) const;
+
+    void addListener (Listener* l)                           { listeners.addIfNotAlreadyThere (l); }
+    void removeListener (Listener* l)                        { listeners.removeAllInstancesOf (l); }
+
+private:
+    void propertyChanged (const juce::Identifier& id, const juce::var& value);
+    void commentChanged (const juce::String& newComment);
+    void colourChanged (const juce::var& value);
+
+    template <class F>
+    void callListeners (F&& f);
+
+    bool collapsed = false;
+    juce::String lastText;
+    juce::uint32 colour = defaultColour;
+    float width = maxWidth;
+    float height = 0.0f;
+    juce::WeakReference<NodeBase> node;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+    std::unique_ptr<CommentRenderer> renderer;
+    kobu::valuetree::PropertyListener commentListener;
+    juce::TextButton commentButton;
+
+    JUCE_DECLARE_NON_COPYABLE (HelpManager)
+};
+
+} // namespace vantra

@@ -1,0 +1,97 @@
+#include "nodegraph/ui/ParameterGrouping.h"
+
+namespace vantra
+{
+
+namespace
+{
+    juce::String readGroupName (const juce::ValueTree& tree, const juce::Identifier& id)
+    {
+        auto name = tree.getProperty (id).toString();
+        return name.getNumBytesAsUTF8() > (size_t) ParameterInfo::maxGroupNameBytes ? juce::String() : name;
+    }
+
+    template <class ArrayType>
+    auto findByName (ArrayType& array, const juce::String& name) -> decltype (array.begin())
+    {
+        for (auto& element : array)
+            if (element.name == name)
+                return &element;
+
+        return nullptr;
+    }
+} // namespace
+
+ParameterInfo::ParameterInfo (const juce::ValueTree& tree)
+    : index (tree.getParent().isValid() ? tree.getParent().indexOf (tree) : -1),
+      page (readGroupName (tree, "Page")),
+      subGroup (readGroupName (tree, "SubGroup"))
+{
+}
+
+std::unique_ptr<ParameterGrouping> ParameterGrouping::build (const juce::ValueTree& parametersTree)
+{
+    std::unique_ptr<ParameterGrouping> grouping (new ParameterGrouping());
+
+    juce::Array<ParameterInfo> records;
+
+    for (const auto& child : parametersTree)
+        records.add (ParameterInfo (child));
+
+    for (const auto& r : records)
+        grouping->isGrouped = grouping->isGrouped || r.page.isNotEmpty() || r.subGroup.isNotEmpty();
+
+    if (! grouping->isGrouped)
+    {
+        grouping->allParameters = std::move (records);
+        return grouping;
+    }
+
+    juce::String currentPage, currentSubGroup;
+
+    for (const auto& r : records)
+    {
+        if (r.page.isNotEmpty())
+            currentPage = r.page;
+
+        if (r.subGroup.isNotEmpty())
+        {
+            currentSubGroup = r.subGroup;
+            grouping->hasSubGroups = true;
+        }
+
+        auto* page = findByName (grouping->pages, currentPage);
+
+        if (page == nullptr)
+        {
+            grouping->pages.add ({ currentPage, {} });
+            page = &grouping->pages.getReference (grouping->pages.size() - 1);
+        }
+
+        auto* subGroup = findByName (page->subGroups, currentSubGroup);
+
+        if (subGroup == nullptr)
+        {
+            page->subGroups.add ({ currentSubGroup, {} });
+            subGroup = &page->subGroups.getReference (page->subGroups.size() - 1);
+        }
+
+        subGroup->parameters.add (r);
+    }
+
+    return grouping;
+}
+
+juce::Array<ParameterInfo> ParameterGrouping::getParameters (const juce::String& pageName, const juce::String& subGroupName) const
+{
+    if (! isGrouped)
+        return allParameters;
+
+    if (auto* page = findByName (pages, pageName))
+        if (auto* subGroup = findByName (page->subGroups, subGroupName))
+            return subGroup->parameters;
+
+    return {};
+}
+
+} // namespace vantra

@@ -1,0 +1,129 @@
+// The graph view's resize pass and its walk over node components.
+
+#include "NodeBoxTestNodes.h"
+
+#include "nodegraph/analyse/ui/SpecNodeComponent.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/NodeBoxLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace boxtest;
+
+TEST (DspNetworkGraph, TheViewFitsTheRootBoxAndItsComment)
+{
+    ChainNetwork net;
+    kobu::PooledUIUpdater updater;
+    DspNetworkGraph graph (net.network, &updater);
+
+    // The chain has the plain box (20, 20, 108, 28) for now.
+    const auto root = NodeBoxLayout::getGraphBounds (net.getChain(), { 10, 10 }, &updater);
+    graph.resizeNodes();
+    EXPECT_EQ (graph.getWidth(), juce::jmax (root.getWidth() + 20, 60));
+    EXPECT_EQ (graph.getHeight(), root.getHeight() + 20);
+    EXPECT_FALSE (graph.isResizing());
+    EXPECT_EQ (graph.getNumBreadcrumbButtons(), 0);
+
+    // The network root's comment widens the view (or makes it taller in a side-by-side parent).
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    helps->getFor (net.getChain()).setHelpSize (100.5f, 40.7f);
+    graph.resizeNodes();
+    EXPECT_EQ (graph.getWidth(), root.getWidth() + 130 + 20) << "fractions are dropped";
+    EXPECT_EQ (graph.getHeight(), root.getHeight() + 20);
+}
+
+TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)
+{
+    ChainNetwork net;
+    kobu::PooledUIUpdater updater;
+
+    juce::ValueTree inner ("Node", { { "ID", "inner" }, { "FactoryPath", "container.chain" } });
+    net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (inner, nullptr);
+    auto* container = net.network.getNodeWithId ("inner");
+    ASSERT_NE (container, nullptr) << net.network.getLastCreationError();
+
+    DspNetworkGraph graph (net.network, &updater);
+    graph.resizeNodes();
+    const auto rootHeight = graph.getHeight();
+
+    graph.setCurrentRoot (container);
+    ASSERT_EQ (graph.getDisplayedRoot(), container);
+    ASSERT_EQ (graph.getNumBreadcrumbButtons(), 2);
+
+    // A comment counts only when the network's root is shown.
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    helps->getFor (*container).setHelpSize (100.0f, 40.0f);
+
+    graph.resizeNodes();
+    EXPECT_EQ (graph.getHeight(), rootHeight + 60) << "the same box, 60 taller";
+
+    auto buttons = 60;
+
+    for (int i = 0; i < graph.getNumBreadcrumbButtons(); ++i)
+        if (auto* b = graph.getBreadcrumbButton (i))
+            buttons += b->getWidth();
+
+    EXPECT_EQ (graph.getWidth(), juce::jmax (108 + 20, buttons));
+
+    graph.setCurrentRoot (nullptr);
+    EXPECT_EQ (graph.getDisplayedRoot(), net.network.getRootNode());
+    EXPECT_EQ (graph.getNumBreadcrumbButtons(), 0);
+}
+
+TEST (DspNetworkGraph, ThePassMeasuresEveryShownExtraEditorAgain)
+{
+    ChainNetwork net;
+    kobu::PooledUIUpdater updater;
+    DspNetworkGraph graph (net.network, &updater);
+
+    auto node = net.makeNode ("w", 0, { 200, 30 });
+    auto& wrapper = dynamic_cast<TestWrapperNode&> (*node);
+    auto component = NodeComponent::createFor (node.get(), &updater);
+    graph.getRootComponent()->addAndMakeVisible (*component);
+
+    NodeBoxLayout::getExtraComponentBounds (wrapper, &updater);
+    const auto made = wrapper.numEditorsMade;
+
+    graph.resizeNodes();
+    EXPECT_EQ (wrapper.extraComponentSize[1], -1) << "marked as not measured";
+    NodeBoxLayout::getExtraComponentBounds (wrapper, &updater);
+    EXPECT_EQ (wrapper.numEditorsMade, made + 1);
+
+    // The walk visits the component before its children and stops at the first true.
+    juce::Array<NodeBase*> visited;
+    EXPECT_TRUE (DspNetworkGraph::forEachNodeComponent (&graph, [&] (NodeComponent& c) { visited.add (c.getNode()); return c.getNode() == node.get(); }));
+    EXPECT_EQ (visited, (juce::Array<NodeBase*> { net.network.getRootNode(), node.get() }));
+
+    visited.clear();
+    EXPECT_FALSE (DspNetworkGraph::forEachNodeComponent (&graph, [&] (NodeComponent& c) { visited.add (c.getNode()); return false; }));
+    EXPECT_EQ (visited.size(), 2);
+}
+
+} // namespace vantra
+
+namespace vantra
+{
+
+TEST (NodeComponent, TheSpecsNodeGetsItsOwnComponentInTheGraph)
+{
+    boxtest::ChainNetwork net;
+    kobu::PooledUIUpdater updater;
+
+    juce::ValueTree specs ("Node", { { "ID", "s" }, { "FactoryPath", "analyse.specs" } });
+    net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (specs, nullptr);
+    auto* node = net.network.getNodeWithId ("s");
+    ASSERT_NE (node, nullptr) << net.network.getLastCreationError();
+
+    auto component = NodeComponent::createFor (node, &updater);
+    EXPECT_NE (dynamic_cast<analyse::SpecNodeComponent*> (component.get()), nullptr);
+
+    auto other = NodeComponent::createFor (net.network.getRootNode(), &updater);
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (dynamic_cast<analyse::SpecNodeComponent*> (other.get()), nullptr);
+    EXPECT_EQ (other->getNode(), net.network.getRootNode());
+}
+
+} // namespace vantra

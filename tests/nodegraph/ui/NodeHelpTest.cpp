@@ -1,0 +1,199 @@
+// The help of a node: its comment rendered in the node colour, the comment button, the help's
+// size and the node's box without its help.
+
+#include "NodeBoxTestNodes.h"
+
+#include "identifiers/StaticTypefaces.h"
+#include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/NodeComponent.h"
+#include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace boxtest;
+
+namespace
+{
+    struct RecordingListener : public HelpManager::Listener
+    {
+        void helpChanged (float w, float h) override    { sizes.add ({ w, h }); }
+        void repaintHelp() override                      { ++numRepaints; }
+
+        juce::Array<juce::Point<float>> sizes;
+        int numRepaints = 0;
+    };
+
+    /** Sets the comment and waits for the help to take it. */
+    ::testing::AssertionResult setComment (NodeBase& node, HelpManager& help, const juce::String& comment)
+    {
+        node.getValueTree().setProperty ("Comment", comment, nullptr);
+        return kobu::test::runMessageLoopUntil ("the help to take the comment", [&] { return help.getComment() == comment; });
+    }
+} // namespace
+
+TEST (NodeHelp, ACommentOfSeveralLinesShowsItsFirstLineOnTheButton)
+{
+    EXPECT_EQ (HelpManager::getCommentButtonText ("First line\nsecond\nthird"), "First line [...] (click to show full content)");
+    EXPECT_EQ (HelpManager::getCommentButtonText ("Only one line"), "Only one line");
+    EXPECT_EQ (HelpManager::getCommentButtonText (""), "");
+
+    ChainNetwork net;
+    auto node = net.makeNode ("w", 0);
+    HelpManager help (*node);
+    RecordingListener listener;
+    help.addListener (&listener);
+
+    ASSERT_TRUE (setComment (*node, help, "# Title\nSome *text* with `code`\n- and a list item"));
+    EXPECT_EQ (help.getCommentButton().getButtonText(), "# Title [...] (click to show full content)");
+    EXPECT_LE (help.getWidth(), HelpManager::maxWidth);
+    EXPECT_EQ (help.getWidth(), HelpManager::getCommentWidth (help.getComment()));
+    EXPECT_GT (help.getHeight(), 0.0f);
+    ASSERT_NE (help.getRenderer(), nullptr);
+    EXPECT_EQ (help.getRenderer()->getNumBlocks(), 3);
+
+    ASSERT_FALSE (listener.sizes.isEmpty());
+    EXPECT_EQ (listener.sizes.getLast(), juce::Point<float> (help.getWidth() + 30.0f, help.getHeight()));
+}
+
+TEST (NodeHelp, TheHelpIsAtMost300Wide)
+{
+    const auto font = kobu::StaticTypefaces::getDefaultFont (14.0f);
+    const juce::String wide ("A single comment line that is far wider than the help area of a node box may be");
+    ASSERT_GT (font.getStringWidthFloat (wide), 290.0f);
+
+    EXPECT_EQ (HelpManager::getCommentWidth (wide), 300.0f);
+    EXPECT_EQ (HelpManager::getCommentWidth ("ab"), font.getStringWidthFloat ("ab") + 10.0f);
+    EXPECT_EQ (HelpManager::getCommentWidth ("ab\n" + wide.substring (0, 20)), font.getStringWidthFloat (wide.substring (0, 20)) + 10.0f)
+        << "the widest line counts";
+    EXPECT_EQ (HelpManager::getCommentWidth (""), 0.0f);
+}
+
+TEST (NodeHelp, ATransparentNodeColourDrawsInTheDefaultHelpColour)
+{
+    ChainNetwork net;
+    auto node = net.makeNode ("w", 0);
+    node->getValueTree().setProperty ("NodeColour", (juce::int64) 0x00ff0000, nullptr);
+    HelpManager help (*node);
+    RecordingListener listener;
+    help.addListener (&listener);
+
+    ASSERT_TRUE (setComment (*node, help, "Some help"));
+    EXPECT_EQ (help.getColour(), juce::Colour (0xff90ffb1));
+
+    node->getValueTree().setProperty ("NodeColour", (juce::int64) 0xff112233, nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the colour", [&] { return help.getColour() == juce::Colour (0xff112233); }));
+    EXPECT_GE (listener.numRepaints, 1);
+
+    // The help paints its text in that colour over a faint background of it.
+    juce::Image image (juce::Image::ARGB, 300, 100, true);
+    {
+        juce::Graphics g (image);
+        help.render (g, { 0.0f, 0.0f, 300.0f, 100.0f });
+    }
+
+    EXPECT_FALSE (kobu::test::isPaintedIn (image, { 0, 0, 10, 100 })) << "the first 10 pixels stay free";
+    EXPECT_EQ (image.getPixelAt (15, 95).getAlpha(), 0x1a);
+    EXPECT_GT (kobu::test::maxBrightness (image, { 20, 20, 100, 20 }), kobu::test::maxBrightness (image, { 15, 90, 10, 5 }))
+        << "the text is drawn over the background";
+}
+
+TEST (NodeHelp, TheDefaultColourGetsADarkBackground)
+{
+    ChainNetwork net;
+    auto node = net.makeNode ("w", 0);
+    HelpManager help (*node);
+    ASSERT_TRUE (setComment (*node, help, "Some help"));
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (image);
+        help.render (g, { 0.0f, 0.0f, 200.0f, 100.0f });
+    }
+
+    EXPECT_EQ (image.getPixelAt (15, 95).getARGB(), juce::Colours::black.withAlpha ((juce::uint8) 0x1a).getARGB());
+
+    // Inside a side-by-side chain the free strip is at the top.
+    net.setVertical (false);
+    image.clear (image.getBounds());
+    {
+        juce::Graphics g (image);
+        help.render (g, { 0.0f, 0.0f, 200.0f, 100.0f });
+    }
+
+    EXPECT_FALSE (kobu::test::isPaintedIn (image, { 0, 0, 200, 10 }));
+    EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 10, 10, 90 }));
+}
+
+TEST (NodeHelp, ClearingTheCommentDropsTheHelp)
+{
+    ChainNetwork net;
+    auto node = net.makeNode ("w", 0);
+    HelpManager help (*node);
+    ASSERT_TRUE (setComment (*node, help, "Some help"));
+    ASSERT_GT (help.getHeight(), 0.0f);
+
+    const juce::Rectangle<int> box (0, 0, 400, 100);
+    EXPECT_EQ (help.getBoundsWithoutHelp (box).getWidth(), 400 - (int) (help.getWidth() + 30.0f));
+
+    ASSERT_TRUE (setComment (*node, help, ""));
+    EXPECT_EQ (help.getRenderer(), nullptr);
+    EXPECT_EQ (help.getHeight(), 0.0f);
+    EXPECT_EQ (help.getBoundsWithoutHelp (box), box);
+}
+
+TEST (NodeHelp, TheBoundsWithoutHelpLoseTheHelpAreaOnItsSide)
+{
+    ChainNetwork net;
+    auto node = net.makeNode ("w", 0);
+    HelpManager help (*node);
+    help.setHelpSize (200.0f, 50.0f);
+    const juce::Rectangle<int> box (5, 5, 400, 100);
+
+    net.setVertical (false);
+    EXPECT_EQ (help.getBoundsWithoutHelp (box), juce::Rectangle<int> (5, 5, 400, 30)) << "70 less height side by side";
+
+    net.setVertical (true);
+    EXPECT_EQ (help.getBoundsWithoutHelp (box), juce::Rectangle<int> (5, 5, 170, 100)) << "230 less width elsewhere";
+
+    EXPECT_EQ (help.getBoundsWithoutHelp ({ 0, 0, 100, 100 }).getWidth(), 0) << "never below 0";
+
+    node->getValueTree().setProperty ("Folded", true, nullptr);
+    EXPECT_EQ (help.getBoundsWithoutHelp (box).getHeight(), 24);
+}
+
+TEST (NodeHelp, TheCommentButtonExpandsACollapsedHelp)
+{
+    ChainNetwork net;
+    auto node = net.makeNode ("w", 0);
+    kobu::PooledUIUpdater updater;
+    NodeComponent component (node.get(), &updater);
+
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    auto& help = helps->getFor (*node);
+    EXPECT_EQ (&help, helps->find (*node)) << "one help manager per node";
+    EXPECT_EQ (help.getCommentButton().getParentComponent(), &component);
+
+    ASSERT_TRUE (setComment (*node, help, "One\nTwo"));
+    help.setCommentCollapsed (true);
+    EXPECT_TRUE (help.getCommentButton().isVisible());
+
+    // Collapsed, rendering only places the button.
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (image);
+        help.render (g, { 10.0f, 10.0f, 200.0f, 40.0f });
+    }
+
+    EXPECT_FALSE (kobu::test::isPaintedIn (image));
+    EXPECT_EQ (help.getCommentButton().getBounds(), juce::Rectangle<int> (13, 13, 194, 34));
+
+    help.getCommentButton().triggerClick();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the click", [&] { return ! help.isCommentCollapsed(); }));
+    EXPECT_FALSE (help.getCommentButton().isVisible());
+}
+
+} // namespace vantra
