@@ -42,6 +42,9 @@ public:
 
     int getNumBlocks() const noexcept                        { return blocks.size(); }
 
+    /** The text a block shows, without its markers. */
+    juce::String getBlockText (int index) const              { return juce::isPositiveAndBelow (index, blocks.size()) ? blocks.getReference (index).content.getText() : juce::String(); }
+
     /** The height of all blocks, with their gaps, laid out at that width. */
     float getHeightForWidth (float width) const;
 
