@@ -32,7 +32,7 @@ HelpManager* HelpManager::Registry::find (const NodeBase& n) const
 
 //==============================================================================
 HelpManager::HelpManager (NodeBase& n)
-    : kobu::ControlledObject (n.getMainController()),
+    : kobu::ControlledObject (n.getMainController(), true),
       node (&n)
 {
     commentButton.setVisible (false);
