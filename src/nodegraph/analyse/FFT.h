@@ -57,6 +57,9 @@ public:
     */
     void fillReadBuffer (juce::AudioSampleBuffer& b) override;
 
+    /** The transform runs only while the ring is shared. */
+    bool transformsOnlyWhileShared() const override     { return true; }
+
     /** The number of samples of a frame in a buffer of that many samples. */
     int getFrameSize (int numSamples) const noexcept;
 

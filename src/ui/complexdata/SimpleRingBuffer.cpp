@@ -365,7 +365,7 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
                 d[i] = 0.0f;
     }
 
-    if (properties != nullptr && getReferenceCount() > 1)
+    if (properties != nullptr && (getReferenceCount() > 1 || ! properties->transformsOnlyWhileShared()))
         properties->fillReadBuffer (destination);
 
     return numWritten;

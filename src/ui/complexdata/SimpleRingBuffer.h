@@ -57,6 +57,12 @@ public:
         */
         virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
 
+        /** True when fillReadBuffer() is worth running only while the ring is shared (a
+            spectrum's transform); the default, false, runs it at every read (a display that
+            computes its content needs it even when it alone shows the ring).
+        */
+        virtual bool transformsOnlyWhileShared() const      { return false; }
+
         /** Called once the ring has installed this object: shapes the ring as the object
             wants it. The default keeps the ring's shape (within what validateInt() allows).
         */
@@ -161,9 +167,10 @@ public:
         While a sync period is set only the cycle at the ring's start is copied (as it lies),
         and the count of new samples is left as it is.
 
-        Only while the ring is shared (referenced more than once: by its holder and a node, a
-        display's owner, ...) does the property object transform the copy (fillReadBuffer()):
-        a ring nobody else uses is not worth the transform.
+        The property object then transforms the copy (fillReadBuffer()); one that asks for it
+        (transformsOnlyWhileShared()) only while the ring is shared, that is referenced more
+        than once (by its slot's holder and a node, ...): a ring nobody else uses is not worth
+        the transform.
     */
     int read (juce::AudioSampleBuffer& destination);
 

@@ -1,20 +1,24 @@
 // The display side of the ring buffer: the flag that tells a display the storage holds only
-// zeros, the property object's transform of a read that runs only while the ring is shared,
-// and the label of the ring's updates.
+// zeros, the property object's transform of a read (only while the ring is shared, for the
+// objects that ask for it), and the label of the ring's updates.
 
 #include "ComplexDataTestHelpers.h"
 
 #include "ui/complexdata/SimpleRingBuffer.h"
+
+#include <functional>
 
 namespace kobu::complexdata_tests
 {
 
 namespace
 {
-    /** Counts the reads it transforms and marks them (every sample becomes 7). */
+    /** Counts the reads it transforms and marks them (7, then zeros). */
     struct CountingProperties : public SimpleRingBuffer::PropertyObject
     {
-        using PropertyObject::PropertyObject;
+        CountingProperties (SimpleRingBuffer* b, bool onlyWhileShared) : PropertyObject (b), onlyShared (onlyWhileShared) {}
+
+        bool transformsOnlyWhileShared() const override     { return onlyShared; }
 
         void fillReadBuffer (juce::AudioSampleBuffer& b) override
         {
@@ -23,6 +27,7 @@ namespace
             b.getWritePointer (0)[0] = 7.0f;
         }
 
+        const bool onlyShared;
         int numTransforms = 0;
     };
 } // namespace
@@ -57,10 +62,10 @@ TEST (RingBuffer, IsClearedUntilWrittenAndAgainAfterAClearOrResize)
     EXPECT_EQ (b.getReadBuffer().getMagnitude (0, 0, b.getRingBufferSize()), 0.0f);
 }
 
-TEST (RingBuffer, ThePropertyObjectTransformsAReadOnlyWhileTheRingIsShared)
+TEST (RingBuffer, APropertyObjectThatAsksTransformsAReadOnlyWhileTheRingIsShared)
 {
     SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
-    auto* properties = new CountingProperties (ring.get());
+    auto* properties = new CountingProperties (ring.get(), true);
     ring->setPropertyObject (properties);
     ring->setRingBufferSize (1, 512);
 
@@ -85,6 +90,13 @@ TEST (RingBuffer, ThePropertyObjectTransformsAReadOnlyWhileTheRingIsShared)
 
     ring->read (copy);
     EXPECT_EQ (properties->numTransforms, 1);
+
+    // One that computes what it shows transforms every read.
+    auto* computing = new CountingProperties (ring.get(), false);
+    ring->setPropertyObject (computing);
+    ring->read (copy);
+    EXPECT_EQ (computing->numTransforms, 1);
+    EXPECT_EQ (copy.getSample (0, 0), 7.0f);
 }
 
 TEST (RingBuffer, TheLabelOfItsUpdatesIsSetOnlyWhenItDiffers)
