@@ -66,11 +66,12 @@ void FFT::resizeRing()
             ring->setRingBufferSize (1, length);
 }
 
-void FFT::attachBuffer (kobu::SimpleRingBuffer&)
+void FFT::attachBuffer (kobu::SimpleRingBuffer& ring)
 {
     const auto stored = getStoredProperty (BufferLength);
     fftSize = stored.isVoid() ? defaultFFTSize : (int) stored;
     resizeRing();
+    ring.setUpdaterLabel (updaterLabel);
 }
 
 juce::var FFT::getProperty (const juce::Identifier& id) const

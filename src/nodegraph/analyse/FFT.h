@@ -40,16 +40,25 @@ public:
     */
     bool validateInt (const juce::Identifier& id, int& value) const override;
 
-    /** Sizes the ring to one channel of (1 + overlap) frames of "BufferLength" samples. */
+    /** What the updates of a spectrum's ring are for. */
+    static constexpr const char* updaterLabel = "Process FFT buffer";
+
+    /** Sizes the ring to one channel of (1 + overlap) frames of "BufferLength" samples and
+        labels its updates.
+    */
     void attachBuffer (kobu::SimpleRingBuffer& ring) override;
 
     juce::var getProperty (const juce::Identifier& id) const override;
     void setProperty (const juce::Identifier& id, const juce::var& value) override;
 
     /** Replaces the start of channel 0 by the magnitude spectrum, accumulated over the frames
-        of the buffer (one frame every overlap * frame size samples) with the decay.
+        of the buffer (one frame every overlap * frame size samples) with the decay. The ring
+        calls it after each read while the ring is shared.
     */
     void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+
+    /** The transform runs only while the ring is shared. */
+    bool transformsOnlyWhileShared() const override     { return true; }
 
     /** The number of samples of a frame in a buffer of that many samples. */
     int getFrameSize (int numSamples) const noexcept;

@@ -111,8 +111,13 @@ public:
                 return;
 
             const auto frequency = NoteEvent::getNoteOnFrequency (e);
+            const auto sampleRate = rb->getSamplerate();
 
-            rb->setSyncPeriod (rb->getSamplerate() / frequency);
+            // Before prepare the rate is not known: the ring keeps running free.
+            if (! (sampleRate > 0.0 && frequency > 0.0))
+                return;
+
+            rb->setSyncPeriod (sampleRate / frequency);
             rb->resetSyncPositions();
         }
         else

@@ -4,6 +4,7 @@
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
+#include "nodegraph/wrap/data.h"
 
 #include <memory>
 #include <type_traits>
@@ -35,6 +36,19 @@ NodeBase* createDataNode (DspNetwork* network, juce::ValueTree nodeTree)
     node->opaqueDataHolder = std::make_unique<OpaqueNodeDataHolder> (opaque, node.get());
     node->setOpaqueDataEditor (*node, isModNode);
     return Wrapper::finishCreation (std::move (node), nodeTree);
+}
+
+/** Creates a wrapper node around T with its data holder D inside the object
+    (wrap::data<T, D>) through create (InterpretedNode::createNode, a modulation source's
+    creator, ...), and tells the node where the holder lies: its editor is made for the holder.
+*/
+template <typename T, typename D, typename Creator>
+NodeBase* createWrappedDataNode (Creator create, DspNetwork* network, juce::ValueTree tree)
+{
+    using W = wrap::data<T, D>;
+    auto* node = static_cast<WrapperNode*> (create (network, tree));
+    node->extraComponentObjectOffset = static_cast<W*> (node->getObjectPtr())->getDataHolderOffset();
+    return node;
 }
 
 } // namespace vantra

@@ -40,18 +40,6 @@ NodeBase* createDisplaySource (DspNetwork* network, juce::ValueTree tree)
     return createDataNode<T, M, displayBuffer, Normalised> (network, tree);
 }
 
-/** A node around T with its data holder D inside the object, told where the holder lies (for
-    its editor).
-*/
-template <typename T, typename D, typename Creator>
-NodeBase* createWrappedDataNode (Creator create, DspNetwork* network, juce::ValueTree tree)
-{
-    using W = wrap::data<T, D>;
-    auto* node = static_cast<WrapperNode*> (create (network, tree));
-    node->extraComponentObjectOffset = static_cast<W*> (node->getObjectPtr())->getDataHolderOffset();
-    return node;
-}
-
 template <typename T>
 NodeBase* createFileNode (DspNetwork* network, juce::ValueTree tree)
 {

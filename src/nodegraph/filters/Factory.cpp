@@ -1,5 +1,6 @@
 #include "nodegraph/filters/Factory.h"
 
+#include "nodegraph/core/DataNodeCreation.h"
 #include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/filters/FilterNodes.h"
 #include "nodegraph/filters/convolution.h"
@@ -15,6 +16,13 @@ namespace
 {
 std::mutex editorCreatorLock;
 WrapperNode::ExtraComponentFunction graphEditorCreator;
+
+/** The convolution node, its editor made for its audio-file slot. */
+NodeBase* createConvolutionNode (DspNetwork* network, juce::ValueTree tree)
+{
+    using Holder = data::dynamic::audiofile;
+    return createWrappedDataNode<convolution, Holder> (InterpretedNode::createNode<wrap::data<convolution, Holder>>, network, tree);
+}
 
 template <class SubType, int NumVoices>
 NodeBase* createFilterNode (DspNetwork* network, juce::ValueTree tree)
@@ -39,7 +47,7 @@ Factory::Factory (DspNetwork* network)
     registerNode (LinkwitzRiley::getStaticId(), createFilterNode<LinkwitzRiley, 1>, createFilterNode<LinkwitzRiley, 256>);
 
     // Monophonic only: a polyphonic network finds it in the monophonic list.
-    registerNode (convolution::getStaticId(), InterpretedNode::createNode<wrap::data<convolution, data::dynamic::audiofile>>);
+    registerNode (convolution::getStaticId(), createConvolutionNode);
 }
 
 juce::Identifier Factory::getId() const

@@ -36,6 +36,12 @@ public:
     */
     static void installGraphEditor();
 
+    /** Lists the convolution node's audio-file slot editor with the shared editor map (its
+        nodes made from then on show it). Defined on the interface side; only the first call
+        lists.
+    */
+    static void installEditors();
+
     /** Creates an interpreted node of NodeType (a node in its filter data wrapper, made with
         data::pimpl::dynamicT<kobu::FilterDataObject>) whose editor is the filter graph of its
         data slot. Other families' filter-shaped nodes are made with it too.

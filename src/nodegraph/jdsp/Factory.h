@@ -18,7 +18,9 @@ namespace vantra::jdsp
       and display; a polyphonic network gets the stand-in wrap::illegal_poly;
     - "jpanner": the stereo panner, for one voice and for 256.
 
-    Its lists are filled by the constructor and do not change afterwards.
+    Its lists are filled by the constructor and do not change afterwards. The interface side
+    lists the compressor's display editor with the shared editor map once (installEditors,
+    defined with the editors); the product's editor calls it at start-up.
 */
 class Factory : public NodeFactory
 {
@@ -26,6 +28,9 @@ public:
     explicit Factory (DspNetwork* network);
 
     juce::Identifier getId() const override;
+
+    /** Lists the compressor's editor. Only the first call lists. */
+    static void installEditors();
 };
 
 } // namespace vantra::jdsp

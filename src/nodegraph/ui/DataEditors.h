@@ -3,6 +3,7 @@
 // The editors of the five kinds of node data, each the slot editor over the kind's holder
 // with the kind's widget; the audio file's editor carries the modulation drag handle.
 
+#include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/data/DynamicSliderPack.h"
 #include "nodegraph/data/DynamicT.h"
@@ -35,5 +36,27 @@ using filter_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::FilterD
 
 using displaybuffer_editor = pimpl::editorT<vantra::data::dynamic::displaybuffer,
                                             kobu::SimpleRingBuffer, kobu::RingBufferDisplay, false>;
+
+// The forms for nodes with a modulation output (table and display buffer, with the output's
+// drag handle) and without one (audio file, without it).
+
+using table_dragger_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::SampleLookupTable>,
+                                            kobu::Table, kobu::TableEditor, true>;
+
+using displaybuffer_dragger_editor = pimpl::editorT<vantra::data::dynamic::displaybuffer,
+                                                    kobu::SimpleRingBuffer, kobu::RingBufferDisplay, true>;
+
+using audiofile_plain_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::MultiChannelAudioBuffer>,
+                                              kobu::MultiChannelAudioBuffer, kobu::MultiChannelAudioBufferDisplay, false>;
+
+/** An editor creator (WrapperNode::ExtraComponentFunction) for a node whose editor pointer is
+    its data holder, of the class HolderType (the holder's own class: the pointer is cast to
+    it before it becomes the editor's holder type).
+*/
+template <class Editor, class HolderType>
+juce::Component* createSlotEditor (void* holder, kobu::PooledUIUpdater* updater)
+{
+    return new Editor (updater, static_cast<HolderType*> (holder));
+}
 
 } // namespace vantra::data::ui

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 
 namespace kobu
 {
@@ -93,6 +94,18 @@ public:
     /** The pooled updater the object is attached to (null before, or once it is gone). */
     PooledUIUpdater* getPooledUpdater() const noexcept  { return getHandler(); }
 
+    /** Names what the object's updates are for ("Process FFT buffer"): a text that lives as
+        long as the program (a literal), replaced atomically and only when it differs.
+    */
+    void setUpdaterLabel (const char* staticText) noexcept
+    {
+        if (staticText != nullptr && std::strcmp (label.load(), staticText) != 0)
+            label.store (staticText);
+    }
+
+    /** The label (empty when none is set). */
+    juce::String getUpdaterLabel() const                { return juce::String (label.load()); }
+
 protected:
     /** Attaches the updater once; later calls do nothing. */
     void setPooledUpdater (PooledUIUpdater* updater);
@@ -118,6 +131,7 @@ private:
     std::atomic<int> pendingValueKind { (int) ValueKind::Void };
     std::atomic<double> pendingNumber { 0.0 };
     std::atomic<bool> updaterAttached { false };
+    std::atomic<const char*> label { "" };
 
     JUCE_DECLARE_NON_COPYABLE (ComplexDataUIUpdaterBase)
 };

@@ -1,5 +1,7 @@
 #include "ui/complexdata/SimpleRingBuffer.h"
 
+#include <cmath>
+
 namespace kobu
 {
 
@@ -91,6 +93,7 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
         buffer.setSize (numChannels, numSamples);
         buffer.clear();
+        cleared.store (true);
         writeIndex.store (0);
         numAvailable.store (0);
         updateCounter = 0;
@@ -139,6 +142,14 @@ void SimpleRingBuffer::write (const float* const* data, int numChannels, int num
     if (size <= 0 || ! tryEnterRing())
         return;
 
+    if (const auto period = getEffectiveSyncPeriod (size); period > 0.0)
+    {
+        writeSynchronised (data, numChannels, numSamples, period);
+        exitRing();
+        setDisplayIndex ((double) numAvailable.load());
+        return;
+    }
+
     // Of a block longer than the ring only its end stays; it lands where a sample-by-sample
     // write would have put it.
     const int skipped = juce::jmax (0, numSamples - size);
@@ -160,9 +171,67 @@ void SimpleRingBuffer::write (const float* const* data, int numChannels, int num
 
     writeIndex.store ((start + toWrite) % size);
     numAvailable.fetch_add (numSamples);
+    cleared.store (false, std::memory_order_relaxed);
     exitRing();
 
     setDisplayIndex ((double) numAvailable.load());
+}
+
+double SimpleRingBuffer::getEffectiveSyncPeriod (int ringSize) const noexcept
+{
+    const auto period = syncPeriod.load();
+
+    if (! (period > 0.0) || ! std::isfinite (period) || ringSize <= 0)
+        return 0.0;
+
+    return juce::jlimit (1.0, (double) ringSize, period);
+}
+
+double SimpleRingBuffer::getReadSize() const noexcept
+{
+    const auto period = getEffectiveSyncPeriod (buffer.getNumSamples());
+    return period > 0.0 ? period : -1.0;
+}
+
+void SimpleRingBuffer::writeSynchronised (const float* const* data, int numChannels, int numSamples, double period) noexcept
+{
+    const int size = buffer.getNumSamples();
+    const int numToCopy = juce::jmin (numChannels, buffer.getNumChannels());
+    const int maxChunk = juce::jmax (1, (int) period);
+
+    // A position left over from a longer cycle starts the new one at its beginning.
+    auto position = syncPositions[0].load();
+
+    if (! (position >= 0.0 && position < period))
+        position = 0.0;
+
+    // Each piece of at most one cycle takes the block's next samples, so that the cycle
+    // holds the latest signal.
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int numInPiece = juce::jmin (maxChunk, numSamples - offset);
+        const int start = (int) std::nearbyint (position);
+        const int beforeWrap = juce::jlimit (0, numInPiece, juce::jmin (size - start, (int) std::ceil (period - position)));
+        const int afterWrap = numInPiece - beforeWrap;
+
+        for (int c = 0; c < numToCopy; ++c)
+        {
+            if (data[c] == nullptr)
+                continue;
+
+            if (beforeWrap > 0)
+                buffer.copyFrom (c, start, data[c] + offset, beforeWrap);
+
+            if (afterWrap > 0)
+                buffer.copyFrom (c, 0, data[c] + offset + beforeWrap, afterWrap);
+        }
+
+        position = std::fmod (position + (double) numInPiece, period);
+        offset += numInPiece;
+    }
+
+    syncPositions[0].store (position);
+    cleared.store (false, std::memory_order_relaxed);
 }
 
 void SimpleRingBuffer::write (const juce::AudioSampleBuffer& source, int startSample, int numSamples) noexcept
@@ -210,6 +279,7 @@ void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
 
     writeIndex.store ((int) (((juce::int64) start + numSamples) % size));
     numAvailable.fetch_add (numSamples);
+    cleared.store (false, std::memory_order_relaxed);
 
     // The counter belongs to the ring's claim too: clear() resets it.
     bool announce = true;
@@ -251,21 +321,38 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     }
 
     const int index = writeIndex.load();
+    const auto period = getEffectiveSyncPeriod (size);
+    int numCopied = size;
+    int numWritten = 0;
 
-    for (int c = 0; c < numChannels; ++c)
+    if (period > 0.0)
     {
-        if (size >= 4096)
+        // One cycle from the ring's start, as it lies; the rest of the copy stays as it was.
+        numCopied = juce::jlimit (1, size, (int) std::nearbyint (period));
+
+        for (int c = 0; c < numChannels; ++c)
+            destination.copyFrom (c, 0, buffer, c, 0, numCopied);
+
+        numWritten = numAvailable.load();
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
         {
-            destination.copyFrom (c, 0, buffer, c, index, size - index);
-            destination.copyFrom (c, size - index, buffer, c, 0, index);
+            if (size >= 4096)
+            {
+                destination.copyFrom (c, 0, buffer, c, index, size - index);
+                destination.copyFrom (c, size - index, buffer, c, 0, index);
+            }
+            else
+            {
+                destination.copyFrom (c, 0, buffer, c, 0, size);
+            }
         }
-        else
-        {
-            destination.copyFrom (c, 0, buffer, c, 0, size);
-        }
+
+        numWritten = numAvailable.exchange (0);
     }
 
-    const int numWritten = numAvailable.exchange (0);
     exitRing();
 
     // The writer may go on meanwhile: the copy is ours.
@@ -273,12 +360,12 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     {
         auto* d = destination.getWritePointer (c);
 
-        for (int i = 0; i < size; ++i)
+        for (int i = 0; i < numCopied; ++i)
             if (! std::isnormal (d[i]))
                 d[i] = 0.0f;
     }
 
-    if (properties != nullptr)
+    if (properties != nullptr && (getReferenceCount() > 1 || ! properties->transformsOnlyWhileShared()))
         properties->fillReadBuffer (destination);
 
     return numWritten;
@@ -292,6 +379,7 @@ void SimpleRingBuffer::clear()
         return;
 
     buffer.clear();
+    cleared.store (true, std::memory_order_relaxed);
     writeIndex.store (0);
     numAvailable.store (0);
     updateCounter = 0;

@@ -57,6 +57,12 @@ public:
         */
         virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
 
+        /** True when fillReadBuffer() is worth running only while the ring is shared (a
+            spectrum's transform); the default, false, runs it at every read (a display that
+            computes its content needs it even when it alone shows the ring).
+        */
+        virtual bool transformsOnlyWhileShared() const      { return false; }
+
         /** Called once the ring has installed this object: shapes the ring as the object
             wants it. The default keeps the ring's shape (within what validateInt() allows).
         */
@@ -137,6 +143,11 @@ public:
         is copying the ring, the block is dropped. A block longer than the ring leaves its last
         getRingBufferSize() samples in time order, and the write index always advances by the
         block length (modulo the ring).
+
+        While a sync period is set the ring keeps one cycle instead: the block goes, in pieces
+        of at most one cycle, to the sync write position (wrapping at the end of the cycle to
+        the ring's start), and that position moves on by the block length modulo the cycle;
+        the write index and the count of new samples stay as they are.
     */
     void write (const float* const* data, int numChannels, int numSamples) noexcept KOBU_NONBLOCKING;
 
@@ -152,6 +163,14 @@ public:
         the audio thread), rings of 4096 samples and more in time order (oldest first), shorter
         ones position by position; zero, denormal and non-finite samples read as 0. Returns the
         number of samples written since the previous read, or -1 when a resize is running.
+
+        While a sync period is set only the cycle at the ring's start is copied (as it lies),
+        and the count of new samples is left as it is.
+
+        The property object then transforms the copy (fillReadBuffer()); one that asks for it
+        (transformsOnlyWhileShared()) only while the ring is shared, that is referenced more
+        than once (by its slot's holder and a node, ...): a ring nobody else uses is not worth
+        the transform.
     */
     int read (juce::AudioSampleBuffer& destination);
 
@@ -160,7 +179,13 @@ public:
     int getWriteIndex() const noexcept                      { return writeIndex.load(); }
     int getNumAvailable() const noexcept                    { return numAvailable.load(); }
 
+    /** Zeroes the ring (unless it is cleared already) and resets the write index and count;
+        dropped while a writer or reader holds the ring.
+    */
     void clear();
+
+    /** True from a resize or clear() until the next write: the storage holds only zeros. */
+    bool isCleared() const noexcept                         { return cleared.load (std::memory_order_relaxed); }
 
     void setActive (bool shouldBeActive) noexcept           { active.store (shouldBeActive); }
     bool isActive() const noexcept                          { return active.load(); }
@@ -169,13 +194,20 @@ public:
     double getSamplerate() const noexcept                   { return sampleRate.load(); }
 
     /** The cycle length in samples that an oscilloscope locks to (-1: free running), and the
-        two positions within the cycle (the write's and the display's). Plain values that the
-        audio thread sets on a note-on.
+        two positions within the cycle (0: where the next write goes, 1: the display's). Plain
+        values that the audio thread sets on a note-on. A period that is not a positive number
+        (a rate not known yet) leaves the ring free running; one below a sample counts as one
+        sample, one longer than the ring as the ring.
     */
     void setSyncPeriod (double samplesPerCycle) noexcept     { syncPeriod.store (samplesPerCycle); }
     double getSyncPeriod() const noexcept                   { return syncPeriod.load(); }
     void resetSyncPositions() noexcept                      { syncPositions[0].store (0.0); syncPositions[1].store (0.0); }
     double getSyncPosition (int index) const noexcept       { return syncPositions[index & 1].load(); }
+
+    /** The samples a read delivers while synchronised (the cycle within the ring), or -1 when
+        the ring runs free and a read delivers all of it.
+    */
+    double getReadSize() const noexcept;
 
     /** Single writes between two display events. */
     static constexpr int singleWritesPerEvent = 1024;
@@ -191,11 +223,19 @@ private:
     bool tryEnterRing() noexcept        { return ! ringInUse.exchange (true, std::memory_order_acquire); }
     void exitRing() noexcept            { ringInUse.store (false, std::memory_order_release); }
 
+    /** The cycle a synchronised write and read use: the sync period within 1 ... the ring's
+        length, or 0 while the ring runs free.
+    */
+    double getEffectiveSyncPeriod (int ringSize) const noexcept;
+
+    void writeSynchronised (const float* const* data, int numChannels, int numSamples, double period) noexcept;
+
     juce::WeakReference<WriterBase> currentWriter;
     int requestedPropertyType = 1000;
 
     std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };
+    std::atomic<bool> cleared { true };
     std::atomic<double> sampleRate { -1.0 };
     std::atomic<double> syncPeriod { -1.0 };
     std::atomic<double> syncPositions[2] { 0.0, 0.0 };

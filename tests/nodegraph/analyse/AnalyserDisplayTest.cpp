@@ -143,4 +143,49 @@ TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
         a->setExternalData ({}, 0);
 }
 
+TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossItsWidth)
+{
+    analyse_base<Helpers::Oscilloscope> osc;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    osc.setExternalData (brel::ExternalData (ring.get()), 0);
+    osc.prepare ({ 44100.0, 8192, 1, nullptr });
+
+    // A sine of 100 samples per cycle.
+    std::vector<float> sine (8192);
+
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.9f * std::sin (juce::MathConstants<float>::twoPi * (float) i / 100.0f);
+
+    float* channels[] = { sine.data() };
+    ProcessData d;
+    d.channels = channels;
+    d.numChannels = 1;
+    d.numSamples = 8192;
+
+    ui::simple_osc_display display;
+    display.setComplexDataUIBase (ring.get());
+
+    // The peaks' band at the top: on the left, where the cycle rises, and on the right.
+    const juce::Rectangle<int> topLeft (100, 5, 60, 30), topRight (300, 5, 200, 30);
+
+    struct Case { double period; bool peakOnTheRight; };
+
+    // Free running, the 82 cycles of the ring peak everywhere; locked to the cycle, the
+    // display shows its rising half on the left and its falling half on the right.
+    for (const auto& c : { Case { -1.0, true }, Case { 100.0, false } })
+    {
+        SCOPED_TRACE (c.period);
+        ring->setSyncPeriod (c.period);
+        ring->resetSyncPositions();
+        osc.process (d);
+        display.refreshNow();
+
+        const auto image = kobu::test::paintIntoImage (display);
+        EXPECT_GT (kobu::test::maxBrightness (image, topLeft), 0.5f);
+        EXPECT_EQ (kobu::test::maxBrightness (image, topRight) > 0.5f, c.peakOnTheRight);
+    }
+
+    osc.setExternalData ({}, 0);
+}
+
 } // namespace vantra::analyse_tests

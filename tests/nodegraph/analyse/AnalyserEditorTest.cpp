@@ -46,10 +46,13 @@ namespace
 
     using Node = data_tests::SlotTestNode;
 
-    /** An fft analyser with its slot holder in a node of a network with three buffers. */
-    struct FFTSlot
+    /** An analyser (the fft by default) with its slot holder in a node of a network with
+        three buffers.
+    */
+    template <class T = Helpers::FFT>
+    struct AnalyserSlot
     {
-        explicit FFTSlot (int numExternal = 3) : network (numExternal)
+        explicit AnalyserSlot (int numExternal = 3) : network (numExternal)
         {
             node.network = &network;
             holder.initialise (&node);
@@ -60,10 +63,12 @@ namespace
 
         NetworkData network;
         Node node;
-        analyse_base<Helpers::FFT> analyser;
+        analyse_base<T> analyser;
         data::dynamic::displaybuffer holder { analyser, 0 };
         kobu::PooledUIUpdater updater;
     };
+
+    using FFTSlot = AnalyserSlot<>;
 
     struct MenuItem { int id; juce::String text; bool ticked; bool separator; };
 
@@ -101,8 +106,12 @@ TEST (AnalyserEditor, TheSpectrumEditorTakesTheDisplaysSizeAndLaysOutAroundIt)
     EXPECT_FALSE (editor.getMenuButton().getToggleState());
     EXPECT_TRUE (editor.getLabelText().isEmpty());
 
-    ui::osc_editor osc (&slot.updater, &slot.holder);
-    ui::gon_editor gon (&slot.updater, &slot.holder);
+    // Each over a ring of its own kind (once the displays are listed, a ring's display is
+    // the one of its kind).
+    AnalyserSlot<Helpers::Oscilloscope> oscSlot;
+    AnalyserSlot<Helpers::GonioMeter> gonSlot;
+    ui::osc_editor osc (&oscSlot.updater, &oscSlot.holder);
+    ui::gon_editor gon (&gonSlot.updater, &gonSlot.holder);
     EXPECT_EQ (osc.getBounds(), juce::Rectangle<int> (0, 0, 512, 200));
     EXPECT_EQ (gon.getBounds(), juce::Rectangle<int> (0, 0, 256, 256));
 

@@ -159,6 +159,47 @@ TEST (AnalyserNodes, TheOscilloscopeLocksToTheCycleOfEachNoteOn)
     EXPECT_TRUE (analyse_base<Helpers::Oscilloscope>::isProcessingKobuEvent());
 }
 
+TEST (AnalyserNodes, AfterANoteOnTheOscilloscopeShowsOneCycleInPhaseWithTheNote)
+{
+    using Type = kobu::KobuEvent::Type;
+
+    // Before prepare the rate is not known: a note-on leaves the ring running free.
+    Connected<Helpers::Oscilloscope> unprepared;
+    kobu::KobuEvent a4 (Type::NoteOn, 1, 69, 100);
+    unprepared.analyser.handleKobuEvent (a4);
+    EXPECT_EQ (unprepared.ring->getSyncPeriod(), -1.0);
+
+    Connected<Helpers::Oscilloscope> osc;
+    osc.analyser.prepare ({ 44100.0, 64, 1, nullptr });
+    osc.analyser.handleKobuEvent (a4);
+
+    // The note's sine from the note-on, in blocks of 64 (a block does not divide the cycle).
+    const double period = 44100.0 / 440.0;
+    std::vector<float> block (64);
+    float* channels[] = { block.data() };
+
+    for (int n = 0; n < 6400; n += 64)
+    {
+        for (int i = 0; i < 64; ++i)
+            block[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * (double) (n + i) / period);
+
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 1;
+        d.numSamples = 64;
+        osc.analyser.process (d);
+    }
+
+    // A display reads the one cycle from the ring's start, starting at the note's phase 0
+    // (within a sample of the rounding of the cycle's positions).
+    EXPECT_NEAR (osc.ring->getReadSize(), period, 1e-9);
+    juce::AudioSampleBuffer shown;
+    osc.ring->read (shown);
+
+    for (int j = 0; j < 100; ++j)
+        EXPECT_NEAR (shown.getSample (0, j), std::sin (juce::MathConstants<double>::twoPi * j / period), 0.07) << j;
+}
+
 TEST (AnalyserNodes, WithoutARingOrWhileInactiveNothingIsWritten)
 {
     analyse_base<Helpers::GonioMeter> alone;

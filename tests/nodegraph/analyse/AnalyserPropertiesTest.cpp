@@ -86,6 +86,29 @@ TEST (AnalyserProperties, TheSpectrumListsItsPropertiesAndShapesItsRing)
     }
 }
 
+TEST (AnalyserProperties, TheSpectrumLabelsItsRingAndTransformsOnlyWhileTheRingIsShared)
+{
+    RingWith<FFT> r;
+    EXPECT_EQ (r.ring->getUpdaterLabel(), juce::String (FFT::updaterLabel));
+    EXPECT_EQ (r.ring->getUpdaterLabel(), juce::String ("Process FFT buffer"));
+
+    const auto sine = periodicSine (8192);
+    r.ring->write (sine, 0, 8192);
+
+    // Held by its owner only (the fixture's pointer): the copy is the signal itself.
+    juce::AudioSampleBuffer copy;
+    r.ring->read (copy);
+    EXPECT_NEAR (copy.getMagnitude (0, 0, 8192), 0.5f, 1e-3f);
+    EXPECT_NEAR (copy.getSample (0, 16), 0.5f, 1e-6f);
+
+    // Shared (a node holds it beside its slot): the copy is the spectrum, the sine's bin
+    // standing out and sitting one place low.
+    kobu::SimpleRingBuffer::Ptr node (r.ring);
+    r.ring->write (sine, 0, 8192);
+    r.ring->read (copy);
+    EXPECT_GT (copy.getSample (0, 127), 10.0f * copy.getSample (0, 16));
+}
+
 TEST (AnalyserProperties, OutOfRangeValuesAreClampedAndBadOnesChangeNothing)
 {
     RingWith<FFT> r;

@@ -1,5 +1,6 @@
-// The audio-side paths of complex data: ring-buffer writes (positions, content, long blocks),
-// display positions and table look-ups, none of which may touch the heap.
+// The audio-side paths of complex data: ring-buffer writes (positions, content, long blocks,
+// writes locked to a cycle), display positions and table look-ups, none of which may touch
+// the heap.
 
 #include "ComplexDataTestHelpers.h"
 
@@ -8,6 +9,7 @@
 #include "ui/complexdata/SliderPackData.h"
 #include "ui/complexdata/Table.h"
 
+#include <limits>
 #include <numeric>
 
 namespace kobu::complexdata_tests
@@ -80,6 +82,96 @@ TEST (RingBufferRealtime, ReadGivesTimeOrderAndSanitisedSamples)
     EXPECT_EQ (b.read (copy), 0);
 }
 
+TEST (RingBufferRealtime, ASynchronisedRingKeepsOneCycleFromItsSyncPosition)
+{
+    struct Case
+    {
+        double period;
+        std::vector<int> blocks;          // lengths of the blocks of 1, 2, 3, ... written
+        std::vector<float> expectedCycle; // the first round (period) samples afterwards
+        double expectedPosition;
+    };
+
+    auto numbers = [] (std::initializer_list<std::pair<int, int>> runs)
+    {
+        std::vector<float> v;
+
+        for (auto [first, last] : runs)
+            for (int n = first; n <= last; ++n)
+                v.push_back ((float) n);
+
+        return v;
+    };
+
+    const Case cases[] = {
+        // 64 then 64: the second block fills the cycle up to 99 and wraps to the start.
+        { 100.0, { 64, 64 }, numbers ({ { 101, 128 }, { 29, 64 }, { 65, 100 } }), 28.0 },
+        // A block of two and a half cycles: each cycle takes the block's next samples, so the
+        // latest ones stand at the start and the cycle before them after.
+        { 100.0, { 250 }, numbers ({ { 201, 250 }, { 151, 200 } }), 50.0 },
+        // A cycle of 10.5 samples: the second block of 7 wraps after 4 samples, and the
+        // position moves on to 14 modulo 10.5 = 3.5.
+        { 10.5, { 7, 7 }, numbers ({ { 12, 14 }, { 4, 10 } }), 3.5 },
+        // Longer than the ring: the ring is the cycle.
+        { 1000.0, { 600 }, numbers ({ { 513, 600 }, { 89, 512 } }), 88.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.period);
+        SimpleRingBuffer::Ptr b (new SimpleRingBuffer());
+        b->setRingBufferSize (1, 512);
+        b->setSyncPeriod (c.period);
+        b->resetSyncPositions();
+
+        int next = 1;
+
+        for (auto length : c.blocks)
+        {
+            writeRamp (*b, next, length);
+            next += length;
+        }
+
+        EXPECT_DOUBLE_EQ (b->getSyncPosition (0), c.expectedPosition);
+        EXPECT_DOUBLE_EQ (b->getReadSize(), juce::jmin (512.0, c.period));
+
+        // The free-running counters stay where they were.
+        EXPECT_EQ (b->getWriteIndex(), 0);
+        EXPECT_EQ (b->getNumAvailable(), 0);
+
+        juce::AudioSampleBuffer copy;
+        EXPECT_EQ (b->read (copy), 0);
+        ASSERT_EQ (copy.getNumSamples(), 512);
+
+        for (size_t i = 0; i < c.expectedCycle.size(); ++i)
+            EXPECT_EQ (copy.getSample (0, (int) i), c.expectedCycle[i]) << i;
+    }
+}
+
+TEST (RingBufferRealtime, APeriodThatIsNoNumberOfSamplesLeavesTheRingRunningFree)
+{
+    for (const double period : { -1.0, 0.0, -100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (period);
+        SimpleRingBuffer b;
+        b.setRingBufferSize (1, 512);
+        b.setSyncPeriod (period);
+        writeRamp (b, 1, 600);
+
+        EXPECT_EQ (b.getReadSize(), -1.0);
+        EXPECT_EQ (b.getWriteIndex(), 88);
+        EXPECT_EQ (b.getNumAvailable(), 600);
+    }
+
+    // Below one sample a cycle is one sample: every sample lands on position 0.
+    SimpleRingBuffer b;
+    b.setRingBufferSize (1, 512);
+    b.setSyncPeriod (0.25);
+    writeRamp (b, 1, 5);
+    EXPECT_EQ (b.getReadBuffer().getSample (0, 0), 5.0f);
+    EXPECT_EQ (b.getReadBuffer().getSample (0, 1), 0.0f);
+}
+
 TEST (RingBufferRealtime, AudioPathsNeverTouchTheHeap)
 {
     if (! test::ScopedAllocationCounter::canCount())
@@ -111,6 +203,12 @@ TEST (RingBufferRealtime, AudioPathsNeverTouchTheHeap)
             ring->write (block, 0, 600);
             ring->writeConstant (0.5, 1);
             ring->writeConstant (0.25, 100);
+
+            // Locked to a cycle, as an oscilloscope after a note-on, and free again.
+            ring->setSyncPeriod (100.2272);
+            ring->resetSyncPositions();
+            ring->write (block, 0, 600);
+            ring->setSyncPeriod (-1.0);
 
             {
                 ReadWriteSpinLock::ScopedTryReadLock sl (table->getDataLock());

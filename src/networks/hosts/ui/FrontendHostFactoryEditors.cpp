@@ -5,10 +5,12 @@
 
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/control/Factory.h"
+#include "nodegraph/core/Factory.h"
 #include "nodegraph/dynamics/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/jdsp/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/routing/Factory.h"
 #include "nodegraph/ui/ContainerToolbars.h"
@@ -56,6 +58,9 @@ void FrontendHostFactory::installEditorCreators()
         vantra::analyse::Factory::installEditors();
         vantra::fx::Factory::installEditors();
         vantra::dynamics::Factory::installEditors();
+        vantra::core::Factory::installEditors();
+        vantra::jdsp::Factory::installEditors();
+        vantra::filters::Factory::installEditors();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "nodegraph/analyse/Oscilloscope.h"
 #include "nodegraph/analyse/ui/AnalyserEditors.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
+#include "nodegraph/ui/DataEditors.h"
 
 #include <mutex>
 
@@ -17,13 +18,6 @@ namespace vantra::analyse
 
 namespace
 {
-    /** The editor of an analyser, made for its display-buffer holder. */
-    template <class Editor>
-    juce::Component* createEditor (void* holder, kobu::PooledUIUpdater* updater)
-    {
-        return new Editor (updater, static_cast<data::dynamic::displaybuffer*> (holder));
-    }
-
     template <class Display>
     void registerDisplay (int propertyType)
     {
@@ -42,9 +36,10 @@ void Factory::installEditors()
         registerDisplay<ui::simple_gon_display> (Helpers::GonioMeter::propertyType);
 
         ExtraComponentCreatorMap::CreatorList creators;
-        creators["analyse.fft"] = createEditor<ui::fft_editor>;
-        creators["analyse.oscilloscope"] = createEditor<ui::osc_editor>;
-        creators["analyse.goniometer"] = createEditor<ui::gon_editor>;
+        using Holder = data::dynamic::displaybuffer;
+        creators["analyse.fft"] = data::ui::createSlotEditor<ui::fft_editor, Holder>;
+        creators["analyse.oscilloscope"] = data::ui::createSlotEditor<ui::osc_editor, Holder>;
+        creators["analyse.goniometer"] = data::ui::createSlotEditor<ui::gon_editor, Holder>;
         ExtraComponentCreatorMap::addCreators (creators);
     });
 }

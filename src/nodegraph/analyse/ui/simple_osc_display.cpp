@@ -1,5 +1,7 @@
 #include "nodegraph/analyse/ui/simple_osc_display.h"
 
+#include "ui/complexdata/SimpleRingBuffer.h"
+
 #include <cmath>
 
 namespace vantra::analyse::ui
@@ -83,7 +85,12 @@ void simple_osc_display::paint (juce::Graphics& g)
     g.drawHorizontalLine (juce::roundToInt (b.getCentreY()), b.getX(), b.getRight());
 
     const int numChannels = shownValues.getNumChannels();
-    const int n = shownValues.getNumSamples();
+    int n = shownValues.getNumSamples();
+
+    // A ring locked to a note's cycle delivers that cycle only.
+    if (auto* rb = getDataAs<kobu::SimpleRingBuffer>())
+        if (const auto readSize = rb->getReadSize(); readSize > 0.0)
+            n = juce::jmin (n, (int) std::nearbyint (readSize));
 
     if (numChannels == 0 || n == 0)
         return;

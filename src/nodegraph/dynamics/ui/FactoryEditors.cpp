@@ -1,10 +1,12 @@
-// The interface side of the "dynamics" family: the up/down compressor's editor, listed once
-// with the shared editor map by the product's editor at start-up.
+// The interface side of the "dynamics" family: the up/down compressor's editor and the other
+// nodes' display editors, listed once with the shared editor map by the product's editor at
+// start-up.
 
 #include "nodegraph/dynamics/Factory.h"
 
 #include "nodegraph/dynamics/ui/updown_editor.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
+#include "nodegraph/ui/DataEditors.h"
 
 #include <mutex>
 
@@ -19,6 +21,11 @@ void Factory::installEditors()
     {
         ExtraComponentCreatorMap::CreatorList creators;
         creators["dynamics.updown_comp"] = updown_editor::createExtraComponent;
+
+        // The others show their display with the drag handle of their modulation output.
+        for (const auto* id : { "gate", "comp", "limiter", "envelope_follower" })
+            creators["dynamics." + juce::String (id)] = data::ui::createSlotEditor<data::ui::displaybuffer_dragger_editor,
+                                                                                   data::dynamic::displaybuffer>;
         ExtraComponentCreatorMap::addCreators (creators);
     });
 }

@@ -119,7 +119,7 @@ void updown_editor::timerCallback()
     const auto& b = ring->getReadBuffer();
     float m = 0.0f;
 
-    if (b.getNumChannels() > 0)
+    if (b.getNumChannels() > 0 && ! ring->isCleared())
         m = b.getMagnitude (0, 0, juce::jmin (1323, b.getNumSamples()));
 
     const float v = juce::jlimit (0.0f, 1.0f, m);
