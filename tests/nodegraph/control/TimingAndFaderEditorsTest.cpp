@@ -134,6 +134,14 @@ TEST_F (TimingAndFaderEditors, TheTempoDisplayShowsTheDurationAndBlinksAtIt)
     display.tick (1600);
     EXPECT_FALSE (display.isDotShown());
     EXPECT_EQ (alphaAt (display, 180, 20), 0x1a) << "the dot is hidden";
+
+    // Synced to the tempo: a tempo change (on the audio thread, through the node's tempo
+    // source) reaches the display at its next tick.
+    parameter (node, "Enabled").setProperty ("Value", 1.0, nullptr);
+    parameter (node, "Tempo").setProperty ("Value", 5.0, nullptr);    // "1/4"
+    display.getNode()->tempoChanged (60.0);
+    display.tick (1601);
+    EXPECT_DOUBLE_EQ (display.getShownDuration(), 1000.0);
 }
 
 TEST_F (TimingAndFaderEditors, TheTempoDisplayTextAndOtherObjects)
@@ -162,6 +170,7 @@ TEST_F (TimingAndFaderEditors, TheTempoDisplayTextAndOtherObjects)
 
     forTempo.tick (1000);
     EXPECT_EQ (forTempo.getShownDuration(), forTempo.getNode()->copyCurrentState().durationMs);
+    EXPECT_EQ (forTempo.getShownDuration(), forTempo.getNode()->getDisplayedDuration());
     EXPECT_GT (forTempo.getShownDuration(), 0.0);
 }
 

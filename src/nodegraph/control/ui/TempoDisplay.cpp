@@ -44,15 +44,15 @@ void TempoDisplay::tick (juce::uint32 nowMs)
     if (n == nullptr)
         return;
 
-    const auto state = n->copyCurrentState();
+    const auto durationMs = n->getDisplayedDuration();
 
-    if (state.durationMs != shownDuration)
+    if (durationMs != shownDuration)
     {
-        shownDuration = state.durationMs;
+        shownDuration = durationMs;
         repaint();
     }
 
-    if ((double) (juce::uint32) (nowMs - lastToggleTime) > state.durationMs)
+    if ((double) (juce::uint32) (nowMs - lastToggleTime) > durationMs)
     {
         blinkOn = ! blinkOn;
         lastToggleTime = nowMs;

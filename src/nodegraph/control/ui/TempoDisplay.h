@@ -10,13 +10,13 @@ namespace vantra::control
     duration ("500 ms") and a ring whose dot blinks at that duration; the whole display is the
     drag handle of the node's output.
 
-    At every tick of the pooled UI updater it reads the first voice's state of the node (weakly
-    referenced; the last duration stays on screen once the node is gone) and repaints when the
-    duration changed. The dot changes state at the first tick that comes more than one
+    At every tick of the pooled UI updater it reads the duration of the node's first voice
+    (weakly referenced; the last duration stays on screen once the node is gone) and repaints
+    when it changed. The dot changes state at the first tick that comes more than one
     duration after its last change.
 
-    200 x 40 pixels. Message thread only: the state is copied from the node without a lock
-    (the audio thread may be writing it; a torn read only shows one wrong frame).
+    200 x 40 pixels. Message thread only; the node publishes the duration in an atomic word,
+    since the audio thread changes it with the tempo.
 */
 class TempoDisplay : public ModulationSourceBaseComponent
 {
