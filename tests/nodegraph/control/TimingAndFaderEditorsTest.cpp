@@ -3,9 +3,8 @@
 // the control family installs and painted into images: their layouts, what they follow of
 // their node and what they write into it.
 
-#include "ControlNetworkHelpers.h"
+#include "ControlEditorFixture.h"
 
-#include "nodegraph/control/Factory.h"
 #include "nodegraph/control/smoothed_parameter.h"
 #include "nodegraph/control/tempo_sync.h"
 #include "nodegraph/control/ui/TempoDisplay.h"
@@ -27,25 +26,8 @@
 namespace vantra::control_tests
 {
 
-struct TimingAndFaderEditors : public ::testing::Test
+struct TimingAndFaderEditors : public ControlEditorFixture
 {
-    void SetUp() override
-    {
-        control::Factory::installEditors();
-    }
-
-    template <typename EditorType>
-    EditorType& show (NodeBase* node)
-    {
-        component = std::make_unique<NodeComponent> (node, &updater);
-        auto* editor = dynamic_cast<EditorType*> (component->getExtraComponent());
-
-        if (editor == nullptr)
-            throw std::runtime_error ("the node shows another editor");
-
-        return *editor;
-    }
-
     static juce::ValueTree parameter (NodeBase* node, const juce::String& id)
     {
         return node->getValueTree().getChildWithName ("Parameters").getChildWithProperty ("ID", id);
@@ -63,10 +45,6 @@ struct TimingAndFaderEditors : public ::testing::Test
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
         return pixels.getPixelColour (x, y);
     }
-
-    ControlNetwork net;
-    kobu::PooledUIUpdater updater;
-    std::unique_ptr<NodeComponent> component;
 };
 
 /** The smoother of a smoothed parameter node, found through the node's own type. */
