@@ -112,6 +112,7 @@ protected:
 
 private:
     std::atomic<double> displayedDuration { tempo_sync_state().durationMs };
+    static_assert (std::atomic<double>::is_always_lock_free, "the audio thread stores the duration");
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (tempo_sync_base)
 };

@@ -359,11 +359,17 @@ TEST_F (TimingAndFaderEditors, TheBranchEditorDrawsADotPerOutputAndLimitsTheInde
         }
     }
 
+    // Picking in the outputs box asks the node for that many outputs.
+    auto& box = editor.getOutputsBox();
+    box.setSelectedItemIndex (box.getNumItems() - 1, juce::sendNotificationSync);   // "8"
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("eight outputs", [&] { return editor.getNumOutputs() == 8; }));
+    EXPECT_EQ ((int) parameter (node, "Index")["MaxValue"], 7);
+
     // One output: one dot, and the limit stays as it is.
     ControlNetwork::setProperty (node, "NumParameters", 1);
     EXPECT_TRUE (kobu::test::runMessageLoopUntil ("one output", [&] { return editor.getNumOutputs() == 1; }));
     EXPECT_EQ (editor.getDotAreas().size(), 1);
-    EXPECT_EQ ((int) parameter (node, "Index")["MaxValue"], 4);
+    EXPECT_EQ ((int) parameter (node, "Index")["MaxValue"], 7);
 }
 
 TEST_F (TimingAndFaderEditors, TheBranchEditorOfANodeWithoutTargetsOrIndex)
