@@ -66,9 +66,6 @@ public:
     const ScriptModulatorObjects& getScriptObjects() const noexcept { return scriptObjects; }
 
 private:
-    /** Runs a callback with code (on the calling thread); its return value. */
-    juce::var runCallback (int index, const juce::var* args, int numArgs);
-
     ScriptModulatorObjects scriptObjects;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptVoiceStartModulator)
@@ -135,8 +132,6 @@ public:
     vantra::DspNetwork* getAttributeNetwork() const;
 
 private:
-    juce::var runCallback (int index, const juce::var* args, int numArgs);
-
     ScriptModulatorObjects scriptObjects;
     juce::VariantBuffer::Ptr buffer;
     juce::var bufferValue;

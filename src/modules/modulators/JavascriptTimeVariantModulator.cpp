@@ -1,8 +1,8 @@
 #include "modules/modulators/HostedModulators.h"
 
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/Parameter.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/ScriptModuleParameters.h"
 #include "scripting/processors/SnippetDocument.h"
 
 namespace kobu
@@ -59,19 +59,14 @@ juce::Array<ScriptCallbackDescription> JavascriptTimeVariantModulator::getCallba
 juce::ValueTree JavascriptTimeVariantModulator::storeAsValueTree() const
 {
     auto v = TimeVariantModulator::storeAsValueTree();
-
-    if (auto* c = getScriptingContent())
-        v.addChild (c->exportAsValueTree(), -1, nullptr);
-
-    saveScript (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
-    restoreScript (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 MainController* JavascriptTimeVariantModulator::getMainController() const
@@ -119,29 +114,17 @@ void JavascriptTimeVariantModulator::setInternalAttribute (int index, float newV
 
 int JavascriptTimeVariantModulator::getNumParameters() const
 {
-    if (auto* n = getAttributeNetwork())
-        return n->getParameterHandler().getNumParameters();
-
-    return getNumScriptParameters();
+    return ScriptModuleParameters::getNumParameters (getAttributeNetwork(), *const_cast<JavascriptTimeVariantModulator*> (this));
 }
 
 int JavascriptTimeVariantModulator::getParameterIndex (const juce::String& name) const
 {
-    if (name.isEmpty() || ! juce::Identifier::isValidIdentifier (name))
-        return -1;
-
-    if (auto* n = getAttributeNetwork())
-        return n->getParameterHandler().getParameterIndex (name);
-
-    return const_cast<JavascriptTimeVariantModulator*> (this)->getParameterHandler().findParameterIndex (name);
+    return ScriptModuleParameters::getParameterIndex (getAttributeNetwork(), *const_cast<JavascriptTimeVariantModulator*> (this), name);
 }
 
 juce::Identifier JavascriptTimeVariantModulator::getParameterName (int index) const
 {
-    if (auto* n = getAttributeNetwork())
-        return n->getParameterHandler().getParameterId (index);
-
-    return getControlIdentifier (index);
+    return ScriptModuleParameters::getParameterName (getAttributeNetwork(), *this, index);
 }
 
 //==============================================================================
@@ -180,24 +163,10 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
 
     const juce::var args[] = { sampleRate, samplesPerBlock };
     const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
-    runCallback (prepareToPlayCallback, args, 2);
+    runCallbackWithCode (prepareToPlayCallback, args, 2);
 }
 
 //==============================================================================
-juce::var JavascriptTimeVariantModulator::runCallback (int index, const juce::var* args, int numArgs)
-{
-    auto* d = getSnippet (index);
-    auto* engine = getScriptEngine();
-
-    if (d == nullptr || engine == nullptr || ! d->isActive())
-        return {};
-
-    // The interpreter may allocate while a script runs: running the module's block and event
-    // callbacks on the audio thread is what this modulator is for.
-    const ScopedBlockingByDesign blocking ("script modulator callback");
-    return engine->runRootCallback (index, args, numArgs, &getLastResultReference());
-}
-
 void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValues)
 {
     auto* values = getComputedValues();
@@ -235,7 +204,7 @@ void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValu
         return;
 
     buffer->referToData (span, numValues);
-    runCallback (processBlock, &bufferValue, 1);
+    runCallbackWithCode (processBlock, &bufferValue, 1);
 }
 
 void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
@@ -259,11 +228,11 @@ void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
     const ScriptModulatorObjects::ScopedEvent current (scriptObjects, e);
 
     if (e.isNoteOn())
-        runCallback (onNoteOn, nullptr, 0);
+        runCallbackWithCode (onNoteOn, nullptr, 0);
     else if (e.isNoteOff())
-        runCallback (onNoteOff, nullptr, 0);
+        runCallbackWithCode (onNoteOff, nullptr, 0);
     else if (e.isController())
-        runCallback (onController, nullptr, 0);
+        runCallbackWithCode (onController, nullptr, 0);
 }
 
 } // namespace kobu

@@ -1,6 +1,5 @@
 #include "modules/modulators/HostedModulators.h"
 
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/SnippetDocument.h"
 
@@ -45,19 +44,14 @@ juce::Array<ScriptCallbackDescription> JavascriptVoiceStartModulator::getCallbac
 juce::ValueTree JavascriptVoiceStartModulator::storeAsValueTree() const
 {
     auto v = VoiceStartModulator::storeAsValueTree();
-
-    if (auto* c = getScriptingContent())
-        v.addChild (c->exportAsValueTree(), -1, nullptr);
-
-    saveScript (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
-    restoreScript (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 float JavascriptVoiceStartModulator::getAttribute (int index) const
@@ -80,20 +74,6 @@ void JavascriptVoiceStartModulator::registerApiObjects()
 }
 
 //==============================================================================
-juce::var JavascriptVoiceStartModulator::runCallback (int index, const juce::var* args, int numArgs)
-{
-    auto* d = getSnippet (index);
-    auto* engine = getScriptEngine();
-
-    if (d == nullptr || engine == nullptr || ! d->isActive())
-        return {};
-
-    // The interpreter may allocate while a script runs: running the module's voice and event
-    // callbacks on the audio thread is what this modulator is for.
-    const ScopedBlockingByDesign blocking ("script modulator callback");
-    return engine->runRootCallback (index, args, numArgs, &getLastResultReference());
-}
-
 void JavascriptVoiceStartModulator::handleKobuEvent (const KobuEvent& e)
 {
     const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
@@ -105,12 +85,12 @@ void JavascriptVoiceStartModulator::handleKobuEvent (const KobuEvent& e)
 
     if (e.isController())
     {
-        runCallback (onController, nullptr, 0);
+        runCallbackWithCode (onController, nullptr, 0);
     }
     else if (e.isNoteOff())
     {
         const juce::var voiceIndex (0);
-        runCallback (onVoiceStop, &voiceIndex, 1);
+        runCallbackWithCode (onVoiceStop, &voiceIndex, 1);
     }
 }
 
@@ -123,7 +103,7 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
         if (run.entered)
         {
             const juce::var index (voiceIndex);
-            const auto value = runCallback (onVoiceStart, &index, 1);
+            const auto value = runCallbackWithCode (onVoiceStart, &index, 1);
             setPendingValue ((float) (double) value);
         }
     }

@@ -112,6 +112,16 @@ public:
     /** Writes "UIData" (when valid) and "Script" into the module tree. */
     void saveScript (juce::ValueTree& moduleTree) const;
 
+    /** What a script audio module adds to its base's state: the content's tree as the last
+        child (when there is a content), then the script (saveScript()).
+    */
+    void saveContentAndScript (juce::ValueTree& moduleTree) const;
+
+    /** What a script audio module restores after its base's state: the script, then the
+        content's control values from the tree's "Content" child.
+    */
+    void restoreScriptAndContent (const juce::ValueTree& moduleTree);
+
     /** Reads the script and the interface data back and compiles (see restoreScript() in the
         .cpp for the order). While the main controller builds a module tree it only keeps the
         stored control values: the tree's loader compiles every script afterwards.
@@ -191,6 +201,13 @@ protected:
     void releaseEngineAndContent();
 
     MainController* getScriptController() const noexcept            { return scriptController; }
+
+    /** Runs the callback at the index when its document has code, with its outcome in the last
+        result; what it returned (undefined otherwise). For the callbacks that audio modules run
+        on the audio thread: the interpreter may allocate while a script runs, and running the
+        module's audio callbacks there is what such a module is for.
+    */
+    juce::var runCallbackWithCode (int index, const juce::var* arguments, int numArguments);
 
 private:
     /** The message-thread end of a compile: lists the included files, routes the error to

@@ -2,9 +2,9 @@
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "frontend/controller/DebugLogger.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/ScriptModuleParameters.h"
 #include "scripting/processors/SnippetDocument.h"
 
 namespace kobu
@@ -62,19 +62,14 @@ JavascriptMasterEffect::~JavascriptMasterEffect()
 juce::ValueTree JavascriptMasterEffect::storeAsValueTree() const
 {
     auto v = MasterEffectProcessor::storeAsValueTree();
-
-    if (auto* c = getScriptingContent())
-        v.addChild (c->exportAsValueTree(), -1, nullptr);
-
-    saveScript (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptMasterEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    restoreScript (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 //==============================================================================
@@ -102,29 +97,17 @@ void JavascriptMasterEffect::setInternalAttribute (int index, float newValue)
 
 int JavascriptMasterEffect::getNumParameters() const
 {
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getNumParameters();
-
-    return getNumScriptParameters();
+    return ScriptModuleParameters::getNumParameters (getActiveNetwork(), *const_cast<JavascriptMasterEffect*> (this));
 }
 
 int JavascriptMasterEffect::getParameterIndex (const juce::String& name) const
 {
-    if (name.isEmpty() || ! juce::Identifier::isValidIdentifier (name))
-        return -1;
-
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getParameterIndex (name);
-
-    return const_cast<JavascriptMasterEffect*> (this)->getParameterHandler().findParameterIndex (name);
+    return ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptMasterEffect*> (this), name);
 }
 
 juce::Identifier JavascriptMasterEffect::getParameterName (int index) const
 {
-    if (auto* n = getParameterNetwork())
-        return n->getParameterHandler().getParameterId (index);
-
-    return getControlIdentifier (index);
+    return ScriptModuleParameters::getParameterName (getParameterNetwork(), *this, index);
 }
 
 MainController* JavascriptMasterEffect::getMainController() const
@@ -172,15 +155,12 @@ void JavascriptMasterEffect::prepareToPlay (double sampleRate, int samplesPerBlo
     if (auto* n = getActiveNetwork())
         n->prepareToPlay (sampleRate, samplesPerBlock);
 
-    auto* d = getSnippet ((int) prepareToPlayCallback);
-    auto* engine = getScriptEngine();
-
-    if (d == nullptr || engine == nullptr || ! d->isActive() || getLastResult().failed())
+    if (getLastResult().failed())
         return;
 
     const juce::var args[] = { sampleRate, samplesPerBlock };
     const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
-    engine->runRootCallback ((int) prepareToPlayCallback, args, 2, &getLastResultReference());
+    runCallbackWithCode ((int) prepareToPlayCallback, args, 2);
 }
 
 void JavascriptMasterEffect::afterCompile()
@@ -326,9 +306,8 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
 void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept
 {
     auto* d = getSnippet ((int) processBlockCallback);
-    auto* engine = getScriptEngine();
 
-    if (d == nullptr || engine == nullptr || ! d->isActive() || getLastResult().failed())
+    if (d == nullptr || ! d->isActive() || getLastResult().failed())
         return;
 
     // A control callback or a compile runs script code of this module on another thread: the
@@ -351,10 +330,7 @@ void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numCha
         channelBuffers.getUnchecked (i)->referToData (channels[i], numSamples);
     }
 
-    // The interpreter may allocate while a script runs (a script that builds arrays, say):
-    // running the script's audio callback on the audio thread is what this effect is for.
-    const ScopedBlockingByDesign blocking ("script effect callback");
-    engine->runRootCallback ((int) processBlockCallback, &channelListValue, 1, &getLastResultReference());
+    runCallbackWithCode ((int) processBlockCallback, &channelListValue, 1);
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #pragma once
 
-// A root chain with a sine generator, to which tests add script effects and script
-// modulators, with helpers that set their callbacks, compile them and read their scripts.
+// The script processor tests' tree, to which tests add script effects and script modulators,
+// with helpers that set their callbacks, compile them and read their scripts.
 
 #include "ScriptProcessorTestHelpers.h"
 
@@ -13,27 +13,13 @@
 namespace kobu::test
 {
 
-class ScriptAudioModuleTest : public ::testing::Test
+/** The script processor test's tree (a root chain with a sine generator), for script effects
+    and script modulators.
+*/
+class ScriptAudioModuleTest : public ScriptProcessorTest
 {
 protected:
     using SnippetResult = JavascriptProcessor::SnippetResult;
-
-    void SetUp() override
-    {
-        root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-        mc.setMainSynthChain (root.get());
-
-        sine = new SineSynth (&mc, "Sine", 8);
-        root->getHandler()->add (sine, nullptr);
-    }
-
-    void TearDown() override
-    {
-        dispatchPendingMessages();
-        mc.getJavascriptThreadPool().shutdown();
-        mc.setMainSynthChain (nullptr);
-        root.reset();
-    }
 
     /** A script FX in the root's master effects. */
     JavascriptMasterEffect* addScriptFX()
@@ -92,9 +78,6 @@ protected:
         return true;
     }
 
-    ControllerWithSettings mc;
-    std::unique_ptr<ModulatorSynthChain> root;
-    SineSynth* sine = nullptr;
 };
 
 } // namespace kobu::test
