@@ -157,6 +157,8 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
             n->setNumChannels (1);
             n->prepareToPlay (n->getCurrentSpecs().sampleRate, n->getCurrentSpecs().blockSize);
         }
+
+        reportNetworkErrors (n);
     }
 
     bufferValue = juce::var (buffer.get());
@@ -175,6 +177,15 @@ void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValu
         return;
 
     auto* span = values + startIndex;
+
+    // Another thread makes, switches or prepares a network: the span is 0.
+    ReadWriteSpinLock::ScopedTryReadLock networkRead (getNetworkLock());
+
+    if (! networkRead.isLocked())
+    {
+        juce::FloatVectorOperations::clear (span, numValues);
+        return;
+    }
 
     if (auto* n = getActiveNetwork())
     {
@@ -209,11 +220,11 @@ void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValu
 
 void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 {
-    if (auto* n = getActiveNetwork(); n != nullptr && n->getRootNode() != nullptr)
     {
         ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+        auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
-        if (sl.isLocked() && n->isPrepared() && n->getErrorHandler().isEmpty())
+        if (n != nullptr && n->getRootNode() != nullptr && n->isPrepared() && n->getErrorHandler().isEmpty())
         {
             auto copy = e;
             n->getRootNode()->handleKobuEvent (copy);

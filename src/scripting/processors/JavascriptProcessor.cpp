@@ -10,6 +10,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
@@ -587,6 +588,15 @@ juce::var JavascriptProcessor::runCallbackWithCode (int index, const juce::var* 
 
     const ScopedBlockingByDesign blocking ("script audio module callback");
     return engine->runRootCallback (index, arguments, numArguments, &lastResult);
+}
+
+void JavascriptProcessor::reportNetworkErrors (vantra::DspNetwork* network)
+{
+    if (network == nullptr || network->getErrorHandler().isEmpty())
+        return;
+
+    lastResult = juce::Result::fail ("Network " + network->getId() + ": "
+                                     + network->getErrorHandler().getAllErrorTexts().joinIntoString ("\n"));
 }
 
 void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+namespace vantra { class DspNetwork; }
+
 namespace kobu
 {
 
@@ -208,6 +210,11 @@ protected:
         module's audio callbacks there is what such a module is for.
     */
     juce::var runCallbackWithCode (int index, const juce::var* arguments, int numArguments);
+
+    /** When the network holds errors (a network the audio path then skips), they become the
+        last result, one text per error. Off the audio thread (after preparing the network).
+    */
+    void reportNetworkErrors (vantra::DspNetwork* network);
 
 private:
     /** The message-thread end of a compile: lists the included files, routes the error to

@@ -126,24 +126,34 @@ void JavascriptMasterEffect::setBypassed (bool shouldBeBypassed, dispatch::Dispa
 
 void JavascriptMasterEffect::resetTail()
 {
-    auto* n = getActiveNetwork();
+    // At the end of a bypass fade this runs on the audio thread, where it must not wait: the
+    // reset is skipped there while another thread changes the network.
+    auto* mc = getMainController();
+    const bool onAudioThread = mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
+    auto& lock = getNetworkLock();
+    const auto state = onAudioThread ? lock.tryEnterWrite() : lock.enterWrite();
 
-    if (n == nullptr || n->getRootNode() == nullptr)
+    if (state == ReadWriteSpinLock::WriteState::failed)
         return;
 
-    ReadWriteSpinLock::ScopedWriteLock sl (getNetworkLock());
-    n->getRootNode()->reset();
+    if (auto* n = getActiveNetwork(); n != nullptr && n->getRootNode() != nullptr)
+        n->getRootNode()->reset();
+
+    if (state == ReadWriteSpinLock::WriteState::entered)
+        lock.exitWrite();
 }
 
 bool JavascriptMasterEffect::hasTail() const
 {
-    auto* n = getActiveNetwork();
+    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
     return n != nullptr && n->hasTail();
 }
 
 bool JavascriptMasterEffect::canBeSuspended() const
 {
-    auto* n = getActiveNetwork();
+    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
     return n != nullptr && n->isSuspendedOnSilence();
 }
 
@@ -153,7 +163,10 @@ void JavascriptMasterEffect::prepareToPlay (double sampleRate, int samplesPerBlo
     rebuildChannelData();
 
     if (auto* n = getActiveNetwork())
+    {
         n->prepareToPlay (sampleRate, samplesPerBlock);
+        reportNetworkErrors (n);
+    }
 
     if (getLastResult().failed())
         return;
@@ -233,9 +246,9 @@ vantra::ProcessData JavascriptMasterEffect::makeProcessData (float* const* chann
 
 void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
 {
+    // While another thread rebuilds the channel list, the block passes unchanged.
     const juce::SpinLock::ScopedTryLockType sl (channelLock);
 
-    // The channel list is being rebuilt: this block passes unchanged.
     if (! sl.isLocked())
         return;
 
@@ -246,6 +259,12 @@ void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer
         MasterEffectProcessor::renderWholeBuffer (buffer);
         return;
     }
+
+    // ... and while another thread makes, switches or prepares a network.
+    ReadWriteSpinLock::ScopedTryReadLock networkRead (getNetworkLock());
+
+    if (! networkRead.isLocked())
+        return;
 
     // The base's stereo render, which honours the bypass, is not used here: a bypassed
     // effect passes the buffer as it is.
@@ -284,14 +303,14 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
     for (int c = 0; c < numChannels; ++c)
         channels[c] = buffer.getWritePointer (c) + startSample;
 
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (! sl.isLocked())
+        return;
+
     if (auto* n = getActiveNetwork())
     {
-        if (! n->isPrepared())
-            return;
-
-        ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
-
-        if (! sl.isLocked() || ! n->getErrorHandler().isEmpty()
+        if (! n->isPrepared() || ! n->getErrorHandler().isEmpty()
             || numSamples > n->getCurrentSpecs().blockSize || numChannels > n->getCurrentSpecs().numChannels)
             return;
 

@@ -130,6 +130,56 @@ TEST_F (ScriptMasterEffect, AnActiveNetworkReplacesProcessBlock)
     }
 }
 
+TEST_F (ScriptMasterEffect, ANetworkWithErrorsLetsTheAudioPassAndReportsThem)
+{
+    const char* halvingNetwork = R"(
+<Network ID="half">
+  <Node ID="half" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul"><Parameters><Parameter ID="Value" Value="0.5"/></Parameters></Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    for (const auto& r : { routings[0], routings[2] })
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+        ASSERT_TRUE (compile (*fx).r.wasOk());
+
+        auto* n = fx->addNetwork (juce::ValueTree::fromXml (halvingNetwork));
+        ASSERT_NE (n, nullptr);
+        fx->prepareToPlay (48000.0, blockSize);
+
+        const int runs = (int) get (*fx, "numRuns");
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.125f)) << "the network halves";
+
+        vantra::Error e;
+        e.code = vantra::Error::ChannelCountDiffers;
+        n->addError (n->getRootNode(), e);
+
+        for (int block = 0; block < 2; ++block)
+        {
+            const auto b = render (r.numChannels);
+
+            for (int c = 0; c < r.numChannels; ++c)
+                EXPECT_TRUE (channelIs (b, c, 0.25f)) << "block " << block << ", channel " << c;
+        }
+
+        // The next preparation reports the errors in the module's result.
+        fx->prepareToPlay (48000.0, blockSize);
+        EXPECT_TRUE (fx->getLastResult().failed());
+        EXPECT_TRUE (fx->getLastResult().getErrorMessage().startsWith ("Network half")) << fx->getLastResult().getErrorMessage();
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runs) << "processBlock ran beside the network";
+
+        // Once the errors are gone the network processes again.
+        n->clearErrors (n->getRootNode(), vantra::Error::numErrorCodes);
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.125f));
+
+        fx->clearAllNetworks();
+    }
+}
+
 TEST_F (ScriptMasterEffect, AFailingProcessBlockLetsTheAudioPassUntilAGoodCompile)
 {
     for (const auto& r : { routings[0], routings[2] })
