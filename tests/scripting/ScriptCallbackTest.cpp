@@ -67,6 +67,31 @@ TEST_F (ScriptCallbackTest, AFailedRunReportsTheErrorAndStillLeavesTheValuesVoid
     EXPECT_TRUE (noteOn().parameterValues[0].isVoid());
 }
 
+TEST_F (ScriptCallbackTest, ARunGivesWhatTheCallbackReturned)
+{
+    struct Case { const char* name; const char* body; juce::var expected; };
+
+    const Case cases[] = {
+        { "a number",            "return a * b + 0.5;",              juce::var (6.5) },
+        { "from a nested block", "if (a > 1) { return \"big\"; }", juce::var ("big") },
+        { "no return",           "local x = a;",                     juce::var::undefined() },
+        { "a failure",           "noSuchFunction(); return 1;",      juce::var::undefined() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (juce::String ("function onNoteOn(a, b) { ") + c.body + " }");
+
+        const juce::var values[] = { 2, 3 };
+        auto result = juce::Result::ok();
+        const auto value = engine.runRootCallback (0, values, 2, &result);
+
+        EXPECT_TRUE (value.equalsWithSameType (c.expected)) << value.toString();
+        EXPECT_EQ (result.failed(), juce::String (c.name) == "a failure");
+    }
+}
+
 TEST_F (ScriptCallbackTest, CallbacksLeftOutOrLeftEmptyAreNotRun)
 {
     run ("var r = 1; function onNoteOn(a, b) {}");

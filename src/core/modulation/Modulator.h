@@ -93,6 +93,10 @@ public:
     Processor* getOwnerModule() override                            { return this; }
     Modulation& getModulation() override                            { return *this; }
 
+protected:
+    /** Sets the value that the next voice start hands to its voice. */
+    void setPendingValue (float newValue) noexcept                  { pendingValue = newValue; }
+
 private:
     bool consumeOnce = false;
     float pendingValue = 1.0f;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "modules/modulators/ModulatorBases.h"
+#include "modules/modulators/ScriptModulatorObjects.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
 {
@@ -13,34 +17,127 @@ struct ScriptCallbackDescription
 };
 
 //==============================================================================
-/** "ScriptVoiceStartModulator": a voice-start modulator whose value a script computes. Its
-    controls (and attributes) come from the script.
+/** "ScriptVoiceStartModulator": a voice-start modulator whose value for each new voice is
+    what the script's "onVoiceStart" (voiceIndex) returns, as a number; a callback that
+    returns nothing, or fails, gives 0. Without code in "onVoiceStart" a voice gets the last
+    value (1 until a callback gave another). Nothing clamps the value: the chain applies
+    intensity and mode.
+
+    The callbacks, by index: "onInit", "onVoiceStart" (voiceIndex), "onVoiceStop" (voiceIndex,
+    always 0: it runs on every note-off event), "onController" (on every controller event) and
+    "onControl" (number, value). The script sees the events through "Message", its keys through
+    "Synth" and the module through "Modulator". A failing callback leaves its error in the
+    module's last result. The module's attributes are its interface controls.
+
+    Audio thread: the voice and event callbacks run there; while script code of the module runs
+    on another thread they are skipped (the voice keeps the last value).
 */
-class JavascriptVoiceStartModulator : public BuiltInVoiceStartModulator
+class JavascriptVoiceStartModulator : public JavascriptProcessor,
+                                      public ProcessorWithScriptingContent,
+                                      public VoiceStartModulator
 {
 public:
+    enum Callback { onInit = 0, onVoiceStart, onVoiceStop, onController, onControl, numCallbacks };
+
     JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    ~JavascriptVoiceStartModulator() override;
 
     juce::Identifier getType() const override               { return "ScriptVoiceStartModulator"; }
-    juce::String getDescription() const override            { return "Script Voice Start Modulator"; }
+    juce::String getName() const override                   { return "Script Voice Start Modulator"; }
+    juce::String getDescription() const override            { return "Creates a scriptable modulation value at the start of the voice."; }
 
     /** "onInit", "onVoiceStart", "onVoiceStop", "onController", "onControl". */
     static juce::Array<ScriptCallbackDescription> getCallbackDescriptions();
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    int getNumAttributes() const override                   { return getNumScriptParameters(); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+
+    void registerApiObjects() override;
+    int getOnControlCallbackIndex() const override          { return onControl; }
+
+    float computeStartValue (const KobuEvent&) override     { return 0.0f; }
+    void handleKobuEvent (const KobuEvent& e) override;
+    float startVoice (int voiceIndex) override;
+
+    const ScriptModulatorObjects& getScriptObjects() const noexcept { return scriptObjects; }
+
+private:
+    ScriptModulatorObjects scriptObjects;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptVoiceStartModulator)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptVoiceStartModulator)
 };
 
-/** "ScriptTimeVariantModulator": a time-variant modulator whose values a script computes. */
-class JavascriptTimeVariantModulator : public BuiltInTimeVariantModulator
+/** "ScriptTimeVariantModulator": a time-variant modulator whose signal comes from the active
+    node network of the module (one channel at control rate, clipped to 0 ... 1) or, without
+    one, from the script's "processBlock" (buffer), which writes the span through a buffer
+    that refers to the module's values (nothing clips the script's values).
+
+    The callbacks, by index: "onInit", "prepareToPlay" (sampleRate, samplesPerBlock, the audio
+    values), "processBlock" (buffer), "onNoteOn", "onNoteOff", "onController" and "onControl"
+    (number, value). A failing "processBlock" is skipped from then on (the span keeps its
+    values) until a good compile or another callback run clears the module's last result. A
+    network that holds errors or is being changed on another thread gives a span of zeros.
+
+    The module's attributes are the parameters of its network when it has one, else its
+    interface controls.
+*/
+class JavascriptTimeVariantModulator : public JavascriptProcessor,
+                                       public ProcessorWithScriptingContent,
+                                       public TimeVariantModulator,
+                                       public vantra::DspNetwork::Holder
 {
 public:
+    enum Callback { onInit = 0, prepareToPlayCallback, processBlock, onNoteOn, onNoteOff, onController, onControl, numCallbacks };
+
     JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m);
+    ~JavascriptTimeVariantModulator() override;
 
     juce::Identifier getType() const override               { return "ScriptTimeVariantModulator"; }
-    juce::String getDescription() const override            { return "Script Time Variant Modulator"; }
+    juce::String getName() const override                   { return "Script Time Variant Modulator"; }
+    juce::String getDescription() const override            { return "Creates a scriptable monophonic modulation signal."; }
 
     /** "onInit", "prepareToPlay", "processBlock", "onNoteOn", "onNoteOff", "onController",
         "onControl".
     */
     static juce::Array<ScriptCallbackDescription> getCallbackDescriptions();
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    int getNumAttributes() const override                   { return getNumParameters(); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+    int getNumParameters() const;
+    int getParameterIndex (const juce::String& name) const;
+    juce::Identifier getParameterName (int index) const;
+
+    void registerApiObjects() override;
+    void afterCompile() override;
+    int getOnControlCallbackIndex() const override          { return onControl; }
+
+    /** The base preparation, the network at control rate (one channel), then "prepareToPlay". */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    void calculateBlock (int startIndex, int numValues) KOBU_NONBLOCKING override;
+    void handleKobuEvent (const KobuEvent& e) override;
+
+    MainController* getMainController() const override;
+
+    /** The active network, or the holder's first network when none is active. */
+    vantra::DspNetwork* getAttributeNetwork() const;
+
+private:
+    ScriptModulatorObjects scriptObjects;
+    juce::VariantBuffer::Ptr buffer;
+    juce::var bufferValue;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptTimeVariantModulator)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptTimeVariantModulator)
 };
 
 /** "ScriptEnvelopeModulator": an envelope whose values a script computes. */

@@ -29,7 +29,7 @@ void RootObject::Callback::setDefinition (const juce::Identifier* parameterNames
     defined = body != nullptr && ! body->statements.empty();
 }
 
-void RootObject::Callback::perform (RootObject* root)
+void RootObject::Callback::perform (RootObject* root, juce::var* returnValue)
 {
     if (! defined || body == nullptr)
         return;
@@ -37,7 +37,7 @@ void RootObject::Callback::perform (RootObject* root)
     try
     {
         const LocalScopeCreator::ScopedRunning debuggable (root, this);
-        body->perform (Scope (nullptr, root, root), nullptr);
+        body->perform (Scope (nullptr, root, root), returnValue);
     }
     catch (KobuJavascriptEngine::Breakpoint& b)
     {

@@ -38,8 +38,9 @@ public:
     /** Performs the body in a scope of the root, then sets the locals and parameters to void,
         also when the body raises an error, which is passed on. A breakpoint that stops the
         body without variables of its own takes the callback's parameters and locals along.
+        A `return` of the body writes its value into returnValue when one is given.
     */
-    void perform (RootObject* root);
+    void perform (RootObject* root, juce::var* returnValue = nullptr);
 
     /** Sets every local and the first getNumArgs() parameter values to void; names stay. */
     void cleanLocalProperties();

@@ -217,8 +217,12 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
     for (int i = 0; i < juce::jmin (numArguments, callback->getNumArgs()); ++i)
         *callback->getParameterSlot (i) = arguments[i];
 
-    const auto fail = [result] (const juce::String& message)
+    auto returnValue = juce::var::undefined();
+
+    const auto fail = [result, &returnValue] (const juce::String& message)
     {
+        returnValue = juce::var::undefined();
+
         if (result != nullptr)
             *result = juce::Result::fail (message);
     };
@@ -226,7 +230,7 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
     try
     {
         root->startTimeLimit();
-        callback->perform (root.get());
+        callback->perform (root.get(), &returnValue);
 
         if (result != nullptr)
             *result = juce::Result::ok();
@@ -252,7 +256,7 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
     }
 
     callback->cleanLocalProperties();
-    return juce::var::undefined();
+    return returnValue;
 }
 
 //==============================================================================

@@ -207,7 +207,8 @@ public:
         and an index outside the list does nothing, both leaving the result as it was.
         Script errors never leave this function. Takes no lock: callers on the script thread
         hold the ScriptLock; callers on the audio thread rely on the compile stopping the
-        voices before it replaces the engine.
+        voices before it replaces the engine. Returns what the callback's `return` gave
+        (undefined without one, and after a failure).
     */
     juce::var runRootCallback (int callbackIndex, const juce::var* arguments, int numArguments, juce::Result* result);
 

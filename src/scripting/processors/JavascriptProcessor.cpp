@@ -9,6 +9,8 @@
 #include "frontend/controller/ExternalScriptFile.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
@@ -557,6 +559,44 @@ void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopDa
 
     if (! loadingPreset)
         content->rebuildComponentsFromPropertyTree();
+}
+
+void JavascriptProcessor::saveContentAndScript (juce::ValueTree& moduleTree) const
+{
+    if (auto* withContent = dynamic_cast<const ProcessorWithScriptingContent*> (this))
+        if (auto* c = withContent->getScriptingContent())
+            moduleTree.addChild (c->exportAsValueTree(), -1, nullptr);
+
+    saveScript (moduleTree);
+}
+
+void JavascriptProcessor::restoreScriptAndContent (const juce::ValueTree& moduleTree)
+{
+    restoreScript (moduleTree);
+
+    if (auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this))
+        withContent->restoreContent (moduleTree);
+}
+
+juce::var JavascriptProcessor::runCallbackWithCode (int index, const juce::var* arguments, int numArguments)
+{
+    auto* d = getSnippet (index);
+    auto* engine = getScriptEngine();
+
+    if (d == nullptr || engine == nullptr || ! d->isActive())
+        return {};
+
+    const ScopedBlockingByDesign blocking ("script audio module callback");
+    return engine->runRootCallback (index, arguments, numArguments, &lastResult);
+}
+
+void JavascriptProcessor::reportNetworkErrors (vantra::DspNetwork* network)
+{
+    if (network == nullptr || network->getErrorHandler().isEmpty())
+        return;
+
+    lastResult = juce::Result::fail ("Network " + network->getId() + ": "
+                                     + network->getErrorHandler().getAllErrorTexts().joinIntoString ("\n"));
 }
 
 void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const

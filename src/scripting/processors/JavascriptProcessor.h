@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+namespace vantra { class DspNetwork; }
+
 namespace kobu
 {
 
@@ -112,6 +114,16 @@ public:
     /** Writes "UIData" (when valid) and "Script" into the module tree. */
     void saveScript (juce::ValueTree& moduleTree) const;
 
+    /** What a script audio module adds to its base's state: the content's tree as the last
+        child (when there is a content), then the script (saveScript()).
+    */
+    void saveContentAndScript (juce::ValueTree& moduleTree) const;
+
+    /** What a script audio module restores after its base's state: the script, then the
+        content's control values from the tree's "Content" child.
+    */
+    void restoreScriptAndContent (const juce::ValueTree& moduleTree);
+
     /** Reads the script and the interface data back and compiles (see restoreScript() in the
         .cpp for the order). While the main controller builds a module tree it only keeps the
         stored control values: the tree's loader compiles every script afterwards.
@@ -191,6 +203,18 @@ protected:
     void releaseEngineAndContent();
 
     MainController* getScriptController() const noexcept            { return scriptController; }
+
+    /** Runs the callback at the index when its document has code, with its outcome in the last
+        result; what it returned (undefined otherwise). For the callbacks that audio modules run
+        on the audio thread: the interpreter may allocate while a script runs, and running the
+        module's audio callbacks there is what such a module is for.
+    */
+    juce::var runCallbackWithCode (int index, const juce::var* arguments, int numArguments);
+
+    /** When the network holds errors (a network the audio path then skips), they become the
+        last result, one text per error. Off the audio thread (after preparing the network).
+    */
+    void reportNetworkErrors (vantra::DspNetwork* network);
 
 private:
     /** The message-thread end of a compile: lists the included files, routes the error to

@@ -1,12 +1,20 @@
 #include "scripting/processors/ScriptEffects.h"
 
+#include "core/modulation/ModulatedNetworkProcessing.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/DebugLogger.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/ScriptModuleParameters.h"
+#include "scripting/processors/SnippetDocument.h"
+
 namespace kobu
 {
 
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
     : JavascriptProcessor (mc),
       ProcessorWithScriptingContent (mc),
-      MasterEffectProcessor (mc, id)
+      MasterEffectProcessor (mc, id),
+      channelListValue (juce::Array<juce::var>())
 {
     addCallback ("onInit");
     addCallback ("prepareToPlay", "sampleRate blockSize");
@@ -14,28 +22,335 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
     addCallback ("onControl", "number value");
 
     createContent();
+    getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
 
     modChains.createChains();
     runtimeTargets.bindChains (modChains, 0);
-    getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
 
-    addEditorStateId ("contentShown");
-    addEditorStateId ("onInitOpen");
-    addEditorStateId ("prepareToPlayOpen");
-    addEditorStateId ("processBlockOpen");
-    addEditorStateId ("onControlOpen");
-    addEditorStateId ("externalPopupShown");
+    for (auto* state : { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onControlOpen",
+                         "externalPopupShown" })
+        addEditorStateId (state);
 
-    getMatrix().setNumAllowedConnections (16);
+    getMatrix().setNumAllowedConnections (numChannelBuffers);
 
-    channelBuffers.ensureStorageAllocated (32);
-    channelPointers.ensureStorageAllocated (32);
+    // Each buffer refers to outside memory from the start (with no samples yet), so pointing it
+    // at a block's channel never frees or allocates on the audio thread.
+    static float noSamples = 0.0f;
+    float* noChannel[] = { &noSamples };
 
     for (int i = 0; i < numChannelBuffers; ++i)
-        channelBuffers.add (new juce::VariantBuffer (0));
+    {
+        auto* b = channelBuffers.add (new juce::VariantBuffer (0));
+        b->getBuffer().setDataToReferTo (noChannel, 1, 0);
+    }
+
+    channelListValue.getArray()->ensureStorageAllocated (numChannelBuffers);
+    channelIndexes.ensureStorageAllocated (numChannelBuffers);
+
+    rebuildChannelData();
 }
 
-JavascriptMasterEffect::~JavascriptMasterEffect() = default;
+JavascriptMasterEffect::~JavascriptMasterEffect()
+{
+    releaseEngineAndContent();
+    sendRuntimeTargetChange (false);
+    clearAllNetworks();
+    masterReference.clear();
+}
+
+//==============================================================================
+juce::ValueTree JavascriptMasterEffect::storeAsValueTree() const
+{
+    auto v = MasterEffectProcessor::storeAsValueTree();
+    saveContentAndScript (v);
+    return v;
+}
+
+void JavascriptMasterEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MasterEffectProcessor::restoreFromValueTree (v);
+    restoreScriptAndContent (v);
+}
+
+//==============================================================================
+vantra::DspNetwork* JavascriptMasterEffect::getParameterNetwork() const
+{
+    auto* n = getActiveNetwork();
+    return n != nullptr && n->isForwardingControlsToParameters() ? n : nullptr;
+}
+
+float JavascriptMasterEffect::getAttribute (int index) const
+{
+    if (auto* n = getParameterNetwork())
+        return n->getParameterHandler().getParameter (index);
+
+    return const_cast<JavascriptMasterEffect*> (this)->getParameterHandler().getParameterValue (index);
+}
+
+void JavascriptMasterEffect::setInternalAttribute (int index, float newValue)
+{
+    if (auto* n = getParameterNetwork())
+        n->getParameterHandler().setParameter (index, newValue);
+    else
+        getParameterHandler().setParameterValue (index, newValue);
+}
+
+int JavascriptMasterEffect::getNumParameters() const
+{
+    return ScriptModuleParameters::getNumParameters (getActiveNetwork(), *const_cast<JavascriptMasterEffect*> (this));
+}
+
+int JavascriptMasterEffect::getParameterIndex (const juce::String& name) const
+{
+    return ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptMasterEffect*> (this), name);
+}
+
+juce::Identifier JavascriptMasterEffect::getParameterName (int index) const
+{
+    return ScriptModuleParameters::getParameterName (getParameterNetwork(), *this, index);
+}
+
+MainController* JavascriptMasterEffect::getMainController() const
+{
+    return const_cast<MainController*> (ControlledObject::getMainController());
+}
+
+//==============================================================================
+void JavascriptMasterEffect::setBypassed (bool shouldBeBypassed, dispatch::DispatchType type)
+{
+    MasterEffectProcessor::setBypassed (shouldBeBypassed, type);
+
+    if (! shouldBeBypassed)
+        resetTail();
+}
+
+void JavascriptMasterEffect::resetTail()
+{
+    // At the end of a bypass fade this runs on the audio thread, where it must not wait: the
+    // reset is skipped there while another thread changes the network.
+    auto* mc = getMainController();
+    const bool onAudioThread = mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
+    auto& lock = getNetworkLock();
+    const auto state = onAudioThread ? lock.tryEnterWrite() : lock.enterWrite();
+
+    if (state == ReadWriteSpinLock::WriteState::failed)
+        return;
+
+    if (auto* n = getActiveNetwork(); n != nullptr && n->getRootNode() != nullptr)
+        n->getRootNode()->reset();
+
+    if (state == ReadWriteSpinLock::WriteState::entered)
+        lock.exitWrite();
+}
+
+bool JavascriptMasterEffect::hasTail() const
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+    return n != nullptr && n->hasTail();
+}
+
+bool JavascriptMasterEffect::canBeSuspended() const
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+    return n != nullptr && n->isSuspendedOnSilence();
+}
+
+void JavascriptMasterEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    rebuildChannelData();
+
+    if (auto* n = getActiveNetwork())
+    {
+        n->prepareToPlay (sampleRate, samplesPerBlock);
+        reportNetworkErrors (n);
+    }
+
+    if (getLastResult().failed())
+        return;
+
+    const juce::var args[] = { sampleRate, samplesPerBlock };
+    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
+    runCallbackWithCode ((int) prepareToPlayCallback, args, 2);
+}
+
+void JavascriptMasterEffect::afterCompile()
+{
+    prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+//==============================================================================
+void JavascriptMasterEffect::rebuildChannelData()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (channelLock);
+
+        auto& list = *channelListValue.getArray();
+        list.clearQuick();
+        channelIndexes.clearQuick();
+
+        const auto& matrix = getMatrix();
+        const int numSources = juce::jmin ((int) numChannelBuffers, matrix.getNumSourceChannels());
+        const int numDestinations = matrix.getNumDestinationChannels();
+
+        for (int i = 0; i < numSources; ++i)
+        {
+            const int d = matrix.getConnectionForSourceChannel (i);
+
+            if (juce::isPositiveAndBelow (d, numDestinations))
+            {
+                list.add (juce::var (channelBuffers[list.size()].get()));
+                channelIndexes.add (i);
+            }
+        }
+    }
+
+    const int numChannels = channelIndexes.size();
+
+    for (int i = 0; i < getNumNetworks(); ++i)
+    {
+        auto* n = getNetwork (i);
+
+        if (n != nullptr && n->getCurrentSpecs().numChannels != numChannels)
+        {
+            n->setNumChannels (numChannels);
+            n->prepareToPlay (n->getCurrentSpecs().sampleRate, n->getCurrentSpecs().blockSize);
+        }
+    }
+}
+
+juce::Array<int> JavascriptMasterEffect::getChannelIndexes() const
+{
+    const juce::SpinLock::ScopedLockType sl (channelLock);
+    return channelIndexes;
+}
+
+//==============================================================================
+vantra::ProcessData JavascriptMasterEffect::makeProcessData (float* const* channels, int numChannels, int numSamples) const noexcept
+{
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+
+    if (auto* events = getEventBuffer())
+    {
+        data.events = const_cast<KobuEvent*> (events->begin());
+        data.numEvents = events->getNumUsed();
+    }
+
+    return data;
+}
+
+void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
+{
+    // While another thread rebuilds the channel list, the block passes unchanged.
+    const juce::SpinLock::ScopedTryLockType sl (channelLock);
+
+    if (! sl.isLocked())
+        return;
+
+    const int numChannels = channelIndexes.size();
+
+    if (numChannels == 2)
+    {
+        MasterEffectProcessor::renderWholeBuffer (buffer);
+        return;
+    }
+
+    // ... and while another thread makes, switches or prepares a network.
+    ReadWriteSpinLock::ScopedTryReadLock networkRead (getNetworkLock());
+
+    if (! networkRead.isLocked())
+        return;
+
+    // The base's stereo render, which honours the bypass, is not used here: a bypassed
+    // effect passes the buffer as it is.
+    if (isBypassed() || getSoftBypassState() == Bypassed || numChannels == 0)
+        return;
+
+    float* channels[numChannelBuffers] {};
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        const int index = channelIndexes.getUnchecked (i);
+
+        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
+            return;
+
+        channels[i] = buffer.getWritePointer (index);
+    }
+
+    if (auto* n = getActiveNetwork())
+    {
+        auto data = makeProcessData (channels, numChannels, buffer.getNumSamples());
+        n->process (data);
+        updateMatrixPeaks (buffer);
+        return;
+    }
+
+    runProcessBlock (channels, numChannels, buffer.getNumSamples());
+    updateMatrixPeaks (buffer);
+}
+
+void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    float* channels[numChannelBuffers] {};
+    const int numChannels = juce::jmin ((int) numChannelBuffers, buffer.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c) + startSample;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (! sl.isLocked())
+        return;
+
+    if (auto* n = getActiveNetwork())
+    {
+        if (! n->isPrepared() || ! n->getErrorHandler().isEmpty()
+            || numSamples > n->getCurrentSpecs().blockSize || numChannels > n->getCurrentSpecs().numChannels)
+            return;
+
+        auto data = makeProcessData (channels, numChannels, numSamples);
+        ModulatedNetworkProcessing::processNetwork (runtimeTargets, *n, data, startSample);
+        return;
+    }
+
+    runProcessBlock (channels, numChannels, numSamples);
+}
+
+void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    auto* d = getSnippet ((int) processBlockCallback);
+
+    if (d == nullptr || ! d->isActive() || getLastResult().failed())
+        return;
+
+    // A control callback or a compile runs script code of this module on another thread: the
+    // block passes unchanged rather than wait for it.
+    const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
+
+    if (! run.entered)
+        return;
+
+    const int numEntries = juce::jmin (numChannels, channelListValue.getArray()->size());
+
+    auto* mc = getMainController();
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        if (mc != nullptr)
+            mc->getDebugLogger().checkSampleRange (this, (int) DebugLogger::Location::ScriptFXRendering, i == 0, channels[i],
+                                                   numSamples, getId());
+
+        channelBuffers.getUnchecked (i)->referToData (channels[i], numSamples);
+    }
+
+    runCallbackWithCode ((int) processBlockCallback, &channelListValue, 1);
+}
 
 //==============================================================================
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)

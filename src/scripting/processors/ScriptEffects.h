@@ -3,26 +3,56 @@
 #include "core/effects/EffectProcessor.h"
 #include "core/modulation/ModulationQuery.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
 
-/*  The script effects. A fresh script effect has its callbacks' code documents and an empty
-    content; running its script comes with the script engine, which is not part of this build
-    yet, so until then it leaves the audio as it is.
+/*  The script effects: whole-buffer and per-voice effects whose audio a script's network, or
+    (for the whole-buffer effect) the script's own "processBlock" callback, computes.
 */
 
 namespace kobu
 {
 
-/** "ScriptFX": a whole-buffer effect whose script processes the block ("processBlock") and
-    reacts to its interface ("onControl"). It routes up to 16 channels.
+/** "ScriptFX": a whole-buffer effect whose audio comes, block by block, from the active node
+    network of the module when the script made one, otherwise from the script's
+    "processBlock" callback, which gets the routed channels as buffers and changes them in
+    place.
+
+    The callbacks, by index: "onInit", "prepareToPlay" (sampleRate, blockSize), "processBlock"
+    (channels) and "onControl" (number, value). The routing matrix connects up to 16 channels
+    freely; the effect processes exactly the connected ones, in source-channel order. With two
+    of them the master-effect base renders the block (bypass ramp, suspension on silence,
+    meters); with any other number the effect renders the whole buffer itself, and a bypassed
+    effect then passes the audio unchanged.
+
+    A failing callback stops nothing: its error becomes the module's last result, and while
+    the last result holds an error "processBlock" and "prepareToPlay" are skipped, so the audio
+    passes unchanged until a good compile (or another callback run) clears it. A network that
+    is not prepared, holds errors or is being changed on another thread is skipped for the
+    block. Audio thread: the channel buffers are made once and only pointed at the block's
+    channels; a block whose script meets the engine busy on another thread passes unchanged.
+
+    The module's attributes are the parameters of its network when it has one that forwards its
+    controls, otherwise its interface controls.
 */
 class JavascriptMasterEffect : public JavascriptProcessor,
                                public ProcessorWithScriptingContent,
-                               public MasterEffectProcessor
+                               public MasterEffectProcessor,
+                               public vantra::DspNetwork::Holder
 {
 public:
-    /** The channels that "processBlock" receives. */
+    /** The callbacks, by index. */
+    enum Callback
+    {
+        onInit = 0,
+        prepareToPlayCallback,
+        processBlockCallback,
+        onControl,
+        numCallbacks
+    };
+
+    /** The most channels that "processBlock" receives. */
     static constexpr int numChannelBuffers = 16;
 
     JavascriptMasterEffect (MainController* mc, const juce::String& id);
@@ -30,25 +60,89 @@ public:
 
     juce::Identifier getType() const override                   { return "ScriptFX"; }
     juce::String getName() const override                       { return "Script FX"; }
-    juce::String getDescription() const override                { return "a scriptable audio effect"; }
+    juce::String getDescription() const override                { return "A scriptable audio effect."; }
 
-    /** The number of script controls. */
-    int getNumAttributes() const override                       { return getNumScriptParameters(); }
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
+    //==============================================================================
+    /** The module state with its routing matrix and content, then the script and its networks. */
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    bool hasTail() const override                               { return false; }
-    void applyEffect (juce::AudioBuffer<float>&, int, int) override {}
+    int getNumAttributes() const override                       { return getNumParameters(); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
 
-    int getOnControlCallbackIndex() const override              { return 3; }
+    /** The network's parameters (when it forwards its controls) or the interface controls. */
+    int getNumParameters() const;
+    int getParameterIndex (const juce::String& name) const;
+    juce::Identifier getParameterName (int index) const;
+
+    //==============================================================================
+    /** The base's bypass; switching on (or staying on) resets the network's root node. */
+    void setBypassed (bool shouldBeBypassed, dispatch::DispatchType type = dispatch::dispatchAsync) override;
+
+    /** The base preparation, the channel list, the network, then "prepareToPlay". */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** Resets the active network's root node (after a bypass fade, or when the voices are
+        killed).
+    */
+    void resetTail() override;
+
+    bool hasTail() const override;
+    bool canBeSuspended() const override;
+
+    void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING override;
+    void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+
+    //==============================================================================
+    void afterCompile() override;
+    int getOnControlCallbackIndex() const override              { return onControl; }
+
+    /** The routing matrix changed: the channel list follows it. */
+    void connectionChanged() override                           { rebuildChannelData(); }
+    void numSourceChannelsChanged() override                    { rebuildChannelData(); }
+
+    /** The channel list from the routing matrix: one entry per connected source channel, in
+        source order; every network whose channel count differs is prepared again.
+    */
+    void rebuildChannelData();
+
+    /** The chain-buffer channel of each entry of the channel list. */
+    juce::Array<int> getChannelIndexes() const;
 
     /** The channel buffers handed to "processBlock". */
     const juce::ReferenceCountedArray<juce::VariantBuffer>& getChannelBuffers() const noexcept { return channelBuffers; }
 
+    //==============================================================================
+    MainController* getMainController() const override;
+    int getHostBlockSize() const override                       { return getLargestBlockSize(); }
+
+    /** The active network when it forwards its controls to its parameters, else null. */
+    vantra::DspNetwork* getParameterNetwork() const;
+
 private:
+    /** Runs "processBlock" over the channels (the channel list's entries point at them). */
+    void runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** The network's whole-buffer path for other than two routed channels. */
+    void processNetworkDirect (vantra::DspNetwork& network, juce::AudioBuffer<float>& buffer) noexcept;
+
+    vantra::ProcessData makeProcessData (float* const* channels, int numChannels, int numSamples) const noexcept;
+
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     juce::ReferenceCountedArray<juce::VariantBuffer> channelBuffers;
-    juce::Array<float*> channelPointers;
+
+    /** The "processBlock" argument: a script array whose entries are channel buffers. */
+    juce::var channelListValue;
+    juce::Array<int> channelIndexes;
+
+    /** Guards the channel list: rebuilt off the audio thread, which passes a block unchanged
+        while a rebuild runs.
+    */
+    juce::SpinLock channelLock;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)
 };
 
 //==============================================================================

@@ -1,0 +1,249 @@
+#include "modules/modulators/HostedModulators.h"
+
+#include "nodegraph/Parameter.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/ScriptModuleParameters.h"
+#include "scripting/processors/SnippetDocument.h"
+
+namespace kobu
+{
+
+JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m)
+    : Modulation (m),
+      JavascriptProcessor (mc),
+      ProcessorWithScriptingContent (mc),
+      TimeVariantModulator (mc, id),
+      buffer (new juce::VariantBuffer (0))
+{
+    // The buffer refers to outside memory from the start, so pointing it at a span never
+    // frees or allocates on the audio thread.
+    static float noSamples = 0.0f;
+    float* noChannel[] = { &noSamples };
+    buffer->getBuffer().setDataToReferTo (noChannel, 1, 0);
+
+    createContent();
+
+    for (const auto& c : getCallbackDescriptions())
+        addCallback (c.id, c.parameterNames);
+
+    for (auto* state : { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onNoteOnOpen",
+                         "onNoteOffOpen", "onControllerOpen", "onControlOpen", "externalPopupShown" })
+        addEditorStateId (state);
+}
+
+JavascriptTimeVariantModulator::~JavascriptTimeVariantModulator()
+{
+    releaseEngineAndContent();
+    sendRuntimeTargetChange (false);
+    clearAllNetworks();
+    bufferValue = juce::var();
+    buffer = nullptr;
+    masterReference.clear();
+}
+
+juce::Array<ScriptCallbackDescription> JavascriptTimeVariantModulator::getCallbackDescriptions()
+{
+    juce::Array<ScriptCallbackDescription> callbacks;
+
+    callbacks.add ({ juce::Identifier ("onInit"), "" });
+    callbacks.add ({ juce::Identifier ("prepareToPlay"), "sampleRate samplesPerBlock" });
+    callbacks.add ({ juce::Identifier ("processBlock"), "buffer" });
+    callbacks.add ({ juce::Identifier ("onNoteOn"), "" });
+    callbacks.add ({ juce::Identifier ("onNoteOff"), "" });
+    callbacks.add ({ juce::Identifier ("onController"), "" });
+    callbacks.add ({ juce::Identifier ("onControl"), "number value" });
+    return callbacks;
+}
+
+//==============================================================================
+juce::ValueTree JavascriptTimeVariantModulator::storeAsValueTree() const
+{
+    auto v = TimeVariantModulator::storeAsValueTree();
+    saveContentAndScript (v);
+    return v;
+}
+
+void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    TimeVariantModulator::restoreFromValueTree (v);
+    restoreScriptAndContent (v);
+}
+
+MainController* JavascriptTimeVariantModulator::getMainController() const
+{
+    return const_cast<MainController*> (ControlledObject::getMainController());
+}
+
+//==============================================================================
+vantra::DspNetwork* JavascriptTimeVariantModulator::getAttributeNetwork() const
+{
+    if (auto* n = getActiveNetwork())
+        return n;
+
+    return getNetwork (0);
+}
+
+float JavascriptTimeVariantModulator::getAttribute (int index) const
+{
+    auto* n = getAttributeNetwork();
+
+    if (n == nullptr)
+        return const_cast<JavascriptTimeVariantModulator*> (this)->getParameterHandler().getParameterValue (index);
+
+    auto* root = n->getRootNode();
+    auto* p = root != nullptr && juce::isPositiveAndBelow (index, root->getNumParameters()) ? root->getParameter (index) : nullptr;
+    return p != nullptr ? (float) p->getValue() : 0.0f;
+}
+
+void JavascriptTimeVariantModulator::setInternalAttribute (int index, float newValue)
+{
+    auto* n = getAttributeNetwork();
+
+    if (n == nullptr)
+    {
+        applyControlValue (index, newValue);
+        return;
+    }
+
+    auto* root = n->getRootNode();
+    auto* p = root != nullptr && juce::isPositiveAndBelow (index, root->getNumParameters()) ? root->getParameter (index) : nullptr;
+
+    if (p != nullptr && p->getDynamicParameter() != nullptr)
+        p->setValueAsync ((double) newValue);
+}
+
+int JavascriptTimeVariantModulator::getNumParameters() const
+{
+    return ScriptModuleParameters::getNumParameters (getAttributeNetwork(), *const_cast<JavascriptTimeVariantModulator*> (this));
+}
+
+int JavascriptTimeVariantModulator::getParameterIndex (const juce::String& name) const
+{
+    return ScriptModuleParameters::getParameterIndex (getAttributeNetwork(), *const_cast<JavascriptTimeVariantModulator*> (this), name);
+}
+
+juce::Identifier JavascriptTimeVariantModulator::getParameterName (int index) const
+{
+    return ScriptModuleParameters::getParameterName (getAttributeNetwork(), *this, index);
+}
+
+//==============================================================================
+void JavascriptTimeVariantModulator::registerApiObjects()
+{
+    if (auto* engine = getScriptEngine())
+    {
+        registerContentObject();
+        scriptObjects.registerApiObjects (*engine, *this, *this);
+        registerLibrariesAndBuffer();
+    }
+}
+
+void JavascriptTimeVariantModulator::afterCompile()
+{
+    prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (auto* n = getActiveNetwork())
+    {
+        // Modulation networks run at control rate with one channel.
+        n->prepareToPlay (getControlRate(), samplesPerBlock / 8);
+
+        if (n->getCurrentSpecs().numChannels != 1)
+        {
+            n->setNumChannels (1);
+            n->prepareToPlay (n->getCurrentSpecs().sampleRate, n->getCurrentSpecs().blockSize);
+        }
+
+        reportNetworkErrors (n);
+    }
+
+    bufferValue = juce::var (buffer.get());
+
+    const juce::var args[] = { sampleRate, samplesPerBlock };
+    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
+    runCallbackWithCode (prepareToPlayCallback, args, 2);
+}
+
+//==============================================================================
+void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValues)
+{
+    auto* values = getComputedValues();
+
+    if (values == nullptr || numValues <= 0)
+        return;
+
+    auto* span = values + startIndex;
+
+    // Another thread makes, switches or prepares a network: the span is 0.
+    ReadWriteSpinLock::ScopedTryReadLock networkRead (getNetworkLock());
+
+    if (! networkRead.isLocked())
+    {
+        juce::FloatVectorOperations::clear (span, numValues);
+        return;
+    }
+
+    if (auto* n = getActiveNetwork())
+    {
+        juce::FloatVectorOperations::clear (span, numValues);
+
+        float* channels[] = { span };
+        vantra::ProcessData data;
+        data.channels = channels;
+        data.numChannels = 1;
+        data.numSamples = numValues;
+
+        // Not prepared, holding errors or being changed on another thread: the span stays 0.
+        n->process (data);
+
+        juce::FloatVectorOperations::clip (span, span, 0.0f, 1.0f, numValues);
+        return;
+    }
+
+    auto* d = getSnippet ((int) processBlock);
+
+    if (d == nullptr || ! d->isActive() || getLastResult().failed() || bufferValue.isVoid())
+        return;
+
+    const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
+
+    if (! run.entered)
+        return;
+
+    buffer->referToData (span, numValues);
+    runCallbackWithCode (processBlock, &bufferValue, 1);
+}
+
+void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
+{
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+        auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+
+        if (n != nullptr && n->getRootNode() != nullptr && n->isPrepared() && n->getErrorHandler().isEmpty())
+        {
+            auto copy = e;
+            n->getRootNode()->handleKobuEvent (copy);
+        }
+    }
+
+    const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
+
+    if (! run.entered)
+        return;
+
+    const ScriptModulatorObjects::ScopedEvent current (scriptObjects, e);
+
+    if (e.isNoteOn())
+        runCallbackWithCode (onNoteOn, nullptr, 0);
+    else if (e.isNoteOff())
+        runCallbackWithCode (onNoteOff, nullptr, 0);
+    else if (e.isController())
+        runCallbackWithCode (onController, nullptr, 0);
+}
+
+} // namespace kobu

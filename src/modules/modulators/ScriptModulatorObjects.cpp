@@ -1,0 +1,66 @@
+#include "modules/modulators/ScriptModulatorObjects.h"
+
+#include "core/modulation/Modulator.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
+#include "scripting/api/ScriptingApiConsole.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiMessage.h"
+#include "scripting/api/ScriptingApiModulator.h"
+#include "scripting/api/ScriptingApiSynth.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+
+namespace kobu
+{
+
+ScriptModulatorObjects::ScriptModulatorObjects() = default;
+ScriptModulatorObjects::~ScriptModulatorObjects() = default;
+
+Processor* ScriptModulatorObjects::findOwnerSynth (Processor& p)
+{
+    for (auto* parent = ProcessorHelpers::findParentProcessor (&p); parent != nullptr;
+         parent = ProcessorHelpers::findParentProcessor (parent))
+        if (dynamic_cast<ModulatorSynth*> (parent) != nullptr)
+            return parent;
+
+    return nullptr;
+}
+
+void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, ProcessorWithScriptingContent& content,
+                                                 Modulator& modulator)
+{
+    message = new ScriptingApi::Message (&content);
+    engineObject = new ScriptingApi::Engine (&content);
+    synth = new ScriptingApi::Synth (&content, message.get(), findOwnerSynth (modulator));
+
+    engine.registerApiObject (message.get());
+    engine.registerApiObject (engineObject.get());
+    engine.registerApiObject (new ScriptingApi::Console (&content));
+    engine.registerApiObject (new ScriptingApi::ModulatorApi (&modulator));
+    engine.registerApiObject (synth.get());
+}
+
+ScriptModulatorObjects::ScopedEvent::ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e) noexcept
+    : owner (objects)
+{
+    if (auto* m = owner.message.get())
+        m->setEvents (nullptr, &e);
+
+    if (owner.synth == nullptr || e.isArtificial())
+        return;
+
+    if (e.isNoteOn())
+        owner.synth->noteWasPressed (e.getNoteNumber());
+    else if (e.isNoteOff())
+        owner.synth->noteWasReleased (e.getNoteNumber());
+    else if (e.isAllNotesOff())
+        owner.synth->resetPressedKeys();
+}
+
+ScriptModulatorObjects::ScopedEvent::~ScopedEvent() noexcept
+{
+    if (auto* m = owner.message.get())
+        m->setEvents (nullptr, nullptr);
+}
+
+} // namespace kobu

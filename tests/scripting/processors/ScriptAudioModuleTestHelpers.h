@@ -1,0 +1,83 @@
+#pragma once
+
+// The script processor tests' tree, to which tests add script effects and script modulators,
+// with helpers that set their callbacks, compile them and read their scripts.
+
+#include "ScriptProcessorTestHelpers.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modulation/ModulatorChain.h"
+#include "modules/modulators/HostedModulators.h"
+#include "scripting/processors/ScriptEffects.h"
+
+namespace kobu::test
+{
+
+/** The script processor test's tree (a root chain with a sine generator), for script effects
+    and script modulators.
+*/
+class ScriptAudioModuleTest : public ScriptProcessorTest
+{
+protected:
+    using SnippetResult = JavascriptProcessor::SnippetResult;
+
+    /** A script FX in the root's master effects. */
+    JavascriptMasterEffect* addScriptFX()
+    {
+        auto* fx = new JavascriptMasterEffect (&mc, "Script FX");
+        root->getEffectChain()->getHandler()->add (fx, nullptr);
+        return fx;
+    }
+
+    /** A script modulator in the sine generator's gain chain. */
+    template <typename ModulatorType>
+    ModulatorType* addToGainChain (ModulatorType* m)
+    {
+        sine->getGainChain()->getHandler()->add (m, nullptr);
+        return m;
+    }
+
+    static void setCallback (JavascriptProcessor& p, int index, const juce::String& text)
+    {
+        p.getSnippet (index)->replaceContentWithoutUndo (text);
+    }
+
+    /** Compiles and waits for the outcome on the message thread. */
+    static SnippetResult compile (JavascriptProcessor& p)
+    {
+        std::optional<SnippetResult> outcome;
+        p.compileScript ([&outcome] (const SnippetResult& r) { outcome = r; });
+        EXPECT_TRUE (runMessageLoopUntil ("the compile to end", [&outcome] { return outcome.has_value(); }));
+        return outcome.value_or (SnippetResult { juce::Result::fail ("no outcome"), -1 });
+    }
+
+    /** A top-level value of the processor's current script. */
+    template <typename ProcessorType>
+    static juce::var get (ProcessorType& p, const juce::String& expression)
+    {
+        const ScriptEngineGuard::ScopedScriptRun running (p.getEngineGuard());
+        juce::Result r = juce::Result::ok();
+        auto v = p.getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        return v;
+    }
+
+    static void fill (juce::AudioBuffer<float>& b, float value)
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c), value, b.getNumSamples());
+    }
+
+    /** True when every sample of the channel is the value. */
+    static bool channelIs (const juce::AudioBuffer<float>& b, int channel, float value)
+    {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (b.getSample (channel, i) != value)
+                return false;
+
+        return true;
+    }
+
+};
+
+} // namespace kobu::test

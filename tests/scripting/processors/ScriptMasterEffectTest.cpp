@@ -1,0 +1,289 @@
+// The script master effect: the channels its "processBlock" receives in each routing, the
+// network that replaces the callback, a failing callback that lets the audio pass until a good
+// compile, and a bypass that passes the audio unchanged in every routing.
+
+#include "ScriptAudioModuleTestHelpers.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    const char* halvingInit = "var numChannels = -1;\nvar lengths = [];\nvar numRuns = 0;\nvar failing = false;";
+
+    const char* halvingProcessBlock =
+        "function processBlock(channels)\n{\n"
+        "\tnumRuns++;\n"
+        "\tif (failing) noSuchFunction();\n"
+        "\tnumChannels = channels.length;\n"
+        "\tlengths = [];\n"
+        "\tfor (c in channels) { lengths.push(c.length); c *= 0.5; }\n"
+        "}\n";
+
+    /** A routing of the effect's matrix: the number of channels and the connected sources
+        (each to the destination of its own number).
+    */
+    struct Routing
+    {
+        const char* name;
+        int numChannels;
+        std::vector<int> connected;
+    };
+
+    const Routing routings[] = {
+        { "the default stereo pair", 2, { 0, 1 } },
+        { "one channel",             2, { 0 } },
+        { "four channels",           4, { 0, 1, 2, 3 } },
+        { "channels 0 and 2 of 3",   3, { 0, 2 } },
+    };
+
+    void applyRouting (JavascriptMasterEffect& fx, const Routing& r)
+    {
+        auto& m = fx.getMatrix();
+        m.setNumSourceChannels (r.numChannels);
+        m.setNumDestinationChannels (r.numChannels);
+
+        for (int c = 0; c < r.numChannels; ++c)
+            m.removeConnection (c, c);
+
+        for (auto c : r.connected)
+            ASSERT_TRUE (m.addConnection (c, c));
+    }
+
+    bool isConnected (const Routing& r, int channel)
+    {
+        return std::find (r.connected.begin(), r.connected.end(), channel) != r.connected.end();
+    }
+} // namespace
+
+class ScriptMasterEffect : public ScriptAudioModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptAudioModuleTest::SetUp();
+        fx = addScriptFX();
+        setCallback (*fx, JavascriptMasterEffect::onInit, halvingInit);
+        setCallback (*fx, JavascriptMasterEffect::processBlockCallback, halvingProcessBlock);
+        fx->prepareToPlay (48000.0, blockSize);
+        ASSERT_TRUE (compile (*fx).r.wasOk());
+    }
+
+    /** Renders a buffer of the channels, every sample 0.25, through the effect. */
+    juce::AudioBuffer<float> render (int numChannels)
+    {
+        juce::AudioBuffer<float> b (numChannels, blockSize);
+        fill (b, 0.25f);
+        fx->renderWholeBuffer (b);
+        return b;
+    }
+
+    static constexpr int blockSize = 256;
+    JavascriptMasterEffect* fx = nullptr;
+};
+
+TEST_F (ScriptMasterEffect, ProcessBlockGetsTheRoutedChannelsAsLongAsTheBlock)
+{
+    EXPECT_EQ (fx->getDescription(), "A scriptable audio effect.");
+
+    for (const auto& r : routings)
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+        EXPECT_EQ ((int) fx->getChannelIndexes().size(), (int) r.connected.size());
+
+        const auto b = render (r.numChannels);
+
+        EXPECT_EQ ((int) get (*fx, "numChannels"), (int) r.connected.size());
+
+        for (size_t i = 0; i < r.connected.size(); ++i)
+            EXPECT_EQ ((int) get (*fx, "lengths[" + juce::String ((int) i) + "]"), blockSize);
+
+        for (int c = 0; c < r.numChannels; ++c)
+            EXPECT_TRUE (channelIs (b, c, isConnected (r, c) ? 0.125f : 0.25f)) << "channel " << c;
+    }
+}
+
+TEST_F (ScriptMasterEffect, AnActiveNetworkReplacesProcessBlock)
+{
+    for (const auto& r : { routings[0], routings[2] })
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+
+        // An empty network passes the audio as it is.
+        ASSERT_NE (fx->getOrCreate ("empty"), nullptr);
+        fx->prepareToPlay (48000.0, blockSize);
+        ASSERT_TRUE (fx->getActiveNetwork()->isPrepared());
+
+        const int runsBefore = (int) get (*fx, "numRuns");
+        const auto b = render (r.numChannels);
+
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runsBefore) << "processBlock ran beside the network";
+
+        for (int c = 0; c < r.numChannels; ++c)
+            EXPECT_TRUE (channelIs (b, c, 0.25f)) << "channel " << c;
+
+        fx->setActiveNetwork (nullptr);
+        render (r.numChannels);
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runsBefore + 1) << "without the network processBlock runs again";
+    }
+}
+
+TEST_F (ScriptMasterEffect, ANetworkWithErrorsLetsTheAudioPassAndReportsThem)
+{
+    const char* halvingNetwork = R"(
+<Network ID="half">
+  <Node ID="half" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul"><Parameters><Parameter ID="Value" Value="0.5"/></Parameters></Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    for (const auto& r : { routings[0], routings[2] })
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+        ASSERT_TRUE (compile (*fx).r.wasOk());
+
+        auto* n = fx->addNetwork (juce::ValueTree::fromXml (halvingNetwork));
+        ASSERT_NE (n, nullptr);
+        fx->prepareToPlay (48000.0, blockSize);
+
+        const int runs = (int) get (*fx, "numRuns");
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.125f)) << "the network halves";
+
+        vantra::Error e;
+        e.code = vantra::Error::ChannelCountDiffers;
+        n->addError (n->getRootNode(), e);
+
+        for (int block = 0; block < 2; ++block)
+        {
+            const auto b = render (r.numChannels);
+
+            for (int c = 0; c < r.numChannels; ++c)
+                EXPECT_TRUE (channelIs (b, c, 0.25f)) << "block " << block << ", channel " << c;
+        }
+
+        // The next preparation reports the errors in the module's result.
+        fx->prepareToPlay (48000.0, blockSize);
+        EXPECT_TRUE (fx->getLastResult().failed());
+        EXPECT_TRUE (fx->getLastResult().getErrorMessage().startsWith ("Network half")) << fx->getLastResult().getErrorMessage();
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runs) << "processBlock ran beside the network";
+
+        // Once the errors are gone the network processes again.
+        n->clearErrors (n->getRootNode(), vantra::Error::numErrorCodes);
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.125f));
+
+        fx->clearAllNetworks();
+    }
+}
+
+TEST_F (ScriptMasterEffect, AFailingProcessBlockLetsTheAudioPassUntilAGoodCompile)
+{
+    for (const auto& r : { routings[0], routings[2] })
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+        ASSERT_TRUE (compile (*fx).r.wasOk());
+
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.125f));
+
+        {
+            const ScriptEngineGuard::ScopedScriptRun running (fx->getEngineGuard());
+            fx->getScriptEngine()->evaluate ("failing = true");
+        }
+
+        // The failing block stops before it halves; its error reaches the last result.
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.25f));
+        EXPECT_TRUE (fx->getLastResult().failed());
+        EXPECT_TRUE (fx->getLastResult().getErrorMessage().contains ("processBlock")) << fx->getLastResult().getErrorMessage();
+
+        // From then on the callback does not run and the audio passes unchanged.
+        const int runs = (int) get (*fx, "numRuns");
+
+        for (int block = 0; block < 3; ++block)
+        {
+            const auto b = render (r.numChannels);
+
+            for (int c = 0; c < r.numChannels; ++c)
+                EXPECT_TRUE (channelIs (b, c, 0.25f)) << "block " << block << ", channel " << c;
+        }
+
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runs);
+
+        // A good compile clears the error: the effect halves again.
+        ASSERT_TRUE (compile (*fx).r.wasOk());
+        EXPECT_TRUE (fx->getLastResult().wasOk());
+        EXPECT_TRUE (channelIs (render (r.numChannels), 0, 0.125f));
+    }
+}
+
+TEST_F (ScriptMasterEffect, AFailedCompileLetsTheAudioPass)
+{
+    setCallback (*fx, JavascriptMasterEffect::processBlockCallback, "function processBlock(channels)\n{\n\tfor (c in channels { c *= 0.5; }\n}\n");
+    EXPECT_FALSE (compile (*fx).r.wasOk());
+    EXPECT_TRUE (channelIs (render (2), 0, 0.25f));
+    EXPECT_TRUE (channelIs (render (2), 1, 0.25f));
+}
+
+TEST_F (ScriptMasterEffect, ABypassedEffectPassesTheAudioUnchangedInEveryRouting)
+{
+    for (const auto& r : routings)
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+        fx->setBypassed (false, dispatch::dontDispatch);
+        fx->prepareToPlay (48000.0, blockSize);
+
+        fx->setBypassed (true, dispatch::dontDispatch);
+
+        // The stereo render fades out over its ramp; the others stop at once.
+        for (int block = 0; block <= fx->getNumRampSteps(); ++block)
+            if (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+                render (r.numChannels);
+
+        const int runs = (int) get (*fx, "numRuns");
+
+        for (int block = 0; block < 3; ++block)
+        {
+            juce::AudioBuffer<float> b (r.numChannels, blockSize);
+            juce::Random random (block + 1);
+
+            for (int c = 0; c < r.numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    b.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+            juce::AudioBuffer<float> original (b);
+
+            // As the effect chain renders it: a fully bypassed effect is not called at all.
+            if (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+                fx->renderWholeBuffer (b);
+
+            for (int c = 0; c < r.numChannels; ++c)
+                EXPECT_EQ (std::memcmp (b.getReadPointer (c), original.getReadPointer (c), sizeof (float) * blockSize), 0)
+                    << "block " << block << ", channel " << c;
+        }
+
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runs) << "processBlock ran while bypassed";
+    }
+}
+
+TEST_F (ScriptMasterEffect, PrepareToPlayRunsWithTheAudioValues)
+{
+    setCallback (*fx, JavascriptMasterEffect::prepareToPlayCallback,
+                 "function prepareToPlay(sampleRate, blockSize)\n{\n\tpreparedRate = sampleRate;\n\tpreparedBlock = blockSize;\n}\n");
+    setCallback (*fx, JavascriptMasterEffect::onInit, juce::String (halvingInit) + "\nvar preparedRate = 0;\nvar preparedBlock = 0;");
+    ASSERT_TRUE (compile (*fx).r.wasOk());
+
+    // The compile prepares again with the stored values.
+    EXPECT_EQ ((double) get (*fx, "preparedRate"), 48000.0);
+    EXPECT_EQ ((int) get (*fx, "preparedBlock"), blockSize);
+
+    fx->prepareToPlay (96000.0, 64);
+    EXPECT_EQ ((double) get (*fx, "preparedRate"), 96000.0);
+    EXPECT_EQ ((int) get (*fx, "preparedBlock"), 64);
+}
+
+} // namespace kobu::test

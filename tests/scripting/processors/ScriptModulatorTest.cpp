@@ -1,0 +1,141 @@
+// The script modulators: the voice value that "onVoiceStart" returns, the time-variant signal
+// from "processBlock" (unclipped) or from a network (clipped to 0 ... 1), and the "Modulator"
+// object with which their scripts set their own intensity and bypass.
+
+#include "ScriptAudioModuleTestHelpers.h"
+
+namespace kobu::test
+{
+
+class ScriptModulator : public ScriptAudioModuleTest {};
+
+TEST_F (ScriptModulator, OnVoiceStartGivesTheVoiceItsValue)
+{
+    struct Case { const char* name; const char* body; float expected; bool fails; };
+
+    const Case cases[] = {
+        { "a number",              "return 2.5;",                 2.5f, false },
+        { "the voice index",       "return voiceIndex + 0.25;",   3.25f, false },
+        { "an empty callback",     "",                            1.0f, false },
+        { "nothing returned",      "var x = 1;",                  0.0f, false },
+        { "a failing callback",    "noSuchFunction(); return 4;", 0.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto* m = addToGainChain (new JavascriptVoiceStartModulator (&mc, juce::String ("VS") + c.name, 8, Modulation::Gain));
+        EXPECT_EQ (m->getDescription(), "Creates a scriptable modulation value at the start of the voice.");
+
+        setCallback (*m, JavascriptVoiceStartModulator::onVoiceStart,
+                     juce::String ("function onVoiceStart(voiceIndex)\n{\n\t") + c.body + "\n}\n");
+        ASSERT_TRUE (compile (*m).r.wasOk());
+
+        EXPECT_EQ (m->startVoice (3), c.expected);
+        EXPECT_EQ (m->getVoiceValue (3), c.expected);
+        EXPECT_EQ (m->getLastResult().failed(), c.fails);
+    }
+}
+
+TEST_F (ScriptModulator, EventCallbacksSeeTheEventAndTheKeys)
+{
+    auto* m = addToGainChain (new JavascriptVoiceStartModulator (&mc, "VS", 8, Modulation::Gain));
+    setCallback (*m, JavascriptVoiceStartModulator::onInit, "var stops = [];\nvar controllers = 0;");
+    setCallback (*m, JavascriptVoiceStartModulator::onVoiceStop,
+                 "function onVoiceStop(voiceIndex)\n{\n\tstops.push(voiceIndex * 100 + Message.getNoteNumber());\n}\n");
+    setCallback (*m, JavascriptVoiceStartModulator::onController,
+                 "function onController()\n{\n\tcontrollers += Synth.getNumPressedKeys();\n}\n");
+    ASSERT_TRUE (compile (*m).r.wasOk());
+
+    m->handleKobuEvent (KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
+    m->handleKobuEvent (KobuEvent (KobuEvent::Type::Controller, 1, 1, 64));
+    m->handleKobuEvent (KobuEvent (KobuEvent::Type::NoteOff, 1, 60, 0));
+    m->handleKobuEvent (KobuEvent (KobuEvent::Type::Controller, 1, 1, 64));
+
+    EXPECT_EQ (get (*m, "stops").toString(), juce::var (juce::Array<juce::var> { 60 }).toString());
+    EXPECT_EQ ((int) get (*m, "controllers"), 1);
+    EXPECT_TRUE (m->getLastResult().wasOk()) << m->getLastResult().getErrorMessage();
+}
+
+TEST_F (ScriptModulator, TheTimeVariantSignalIsTheScriptsOrTheNetworksClipped)
+{
+    auto* m = addToGainChain (new JavascriptTimeVariantModulator (&mc, "TV", Modulation::Gain));
+    EXPECT_EQ (m->getDescription(), "Creates a scriptable monophonic modulation signal.");
+
+    setCallback (*m, JavascriptTimeVariantModulator::onInit, "var numRuns = 0;");
+    setCallback (*m, JavascriptTimeVariantModulator::processBlock,
+                 "function processBlock(buffer)\n{\n\tnumRuns++;\n\tfor (i = 0; i < buffer.length; i++)\n\t\tbuffer[i] = 2.0;\n}\n");
+    m->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (compile (*m).r.wasOk());
+
+    std::vector<float> values (64, -1.0f);
+    m->setComputedValuesBuffer (values.data(), (int) values.size());
+
+    // The script's values are not clipped; only the span asked for is written.
+    m->calculateBlock (8, 16);
+
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (values[(size_t) i], i >= 8 && i < 24 ? 2.0f : -1.0f) << "value " << i;
+
+    // A network's output is clipped to 0 ... 1, and processBlock does not run beside it.
+    const char* network = R"(
+<Network ID="twice">
+  <Node ID="twice" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="a1" FactoryPath="math.add"><Parameters><Parameter ID="Value" Value="1.0"/></Parameters></Node>
+      <Node ID="a2" FactoryPath="math.add"><Parameters><Parameter ID="Value" Value="1.0"/></Parameters></Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    ASSERT_NE (m->addNetwork (juce::ValueTree::fromXml (network)), nullptr);
+    m->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (m->getActiveNetwork()->isPrepared());
+
+    const int runs = (int) get (*m, "numRuns");
+    m->calculateBlock (0, 64);
+
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (values[(size_t) i], 1.0f) << "value " << i;
+
+    EXPECT_EQ ((int) get (*m, "numRuns"), runs);
+    EXPECT_EQ (m->getNumParameters(), 0);
+}
+
+TEST_F (ScriptModulator, TheModulatorObjectSetsBypassAndIntensity)
+{
+    struct Case { const char* name; const char* call; bool bypassed; float intensity; };
+
+    const Case cases[] = {
+        { "bypassed by the number 1", "Modulator.setBypassed(1);",     true,  1.0f },
+        { "bypassed by true",         "Modulator.setBypassed(true);",  true,  1.0f },
+        { "on by the number 0",       "Modulator.setBypassed(0);",     false, 1.0f },
+        { "on by false",              "Modulator.setBypassed(false);", false, 1.0f },
+        { "an intensity",             "Modulator.setIntensity(0.25);", false, 0.25f },
+        { "an undefined intensity",   "Modulator.setIntensity(undefined);", false, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto* vs = addToGainChain (new JavascriptVoiceStartModulator (&mc, juce::String ("VS") + c.name, 8, Modulation::Gain));
+        auto* tv = addToGainChain (new JavascriptTimeVariantModulator (&mc, juce::String ("TV") + c.name, Modulation::Gain));
+
+        for (auto* p : std::initializer_list<JavascriptProcessor*> { vs, tv })
+        {
+            setCallback (*p, 0, c.call);
+            const auto r = compile (*p);
+            EXPECT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+        }
+
+        for (auto* m : std::initializer_list<Modulator*> { vs, tv })
+        {
+            EXPECT_EQ (m->isBypassed(), c.bypassed);
+            EXPECT_FLOAT_EQ (m->getModulation().getIntensity(), c.intensity);
+        }
+    }
+}
+
+} // namespace kobu::test
