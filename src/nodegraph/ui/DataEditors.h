@@ -1,7 +1,10 @@
 #pragma once
 
 // The editors of the five kinds of node data, each the slot editor over the kind's holder
-// with the kind's widget; the audio file's editor carries the modulation drag handle.
+// with the kind's widget; the audio file's editor carries the modulation drag handle. The
+// control nodes that look up or change a table or a slider pack (cable table, cable pack,
+// pack resizer, clone pack, slider bank) show the table and slider-pack forms with the drag
+// handle of their output.
 
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/data/DynamicSliderPack.h"
@@ -35,5 +38,13 @@ using filter_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::FilterD
 
 using displaybuffer_editor = pimpl::editorT<vantra::data::dynamic::displaybuffer,
                                             kobu::SimpleRingBuffer, kobu::RingBufferDisplay, false>;
+
+/** The table editor of a control node: the curve with the output's drag handle below. */
+using control_table_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::SampleLookupTable>,
+                                            kobu::Table, kobu::TableEditor, true>;
+
+/** The slider-pack editor of a control node: the sliders with the output's drag handle below. */
+using control_sliderpack_editor = pimpl::editorT<vantra::data::dynamic::sliderpack,
+                                                 kobu::SliderPackData, kobu::SliderPack, true>;
 
 } // namespace vantra::data::ui
