@@ -28,6 +28,9 @@ NoteEvent::Kind NoteEvent::getKind (const kobu::KobuEvent& e) noexcept
 
 int NoteEvent::getNumber (const kobu::KobuEvent& e) noexcept               { return e.getNumber(); }
 int NoteEvent::getValue (const kobu::KobuEvent& e) noexcept                { return e.getValue(); }
+int NoteEvent::getTypeValue (const kobu::KobuEvent& e) noexcept            { return (int) e.getType(); }
+const char* NoteEvent::getTypeName (int typeValue) noexcept                 { return kobu::KobuEvent::getTypeName (typeValue); }
+int NoteEvent::getChannel (const kobu::KobuEvent& e) noexcept              { return e.getChannel(); }
 int NoteEvent::getTransposedNoteNumber (const kobu::KobuEvent& e) noexcept { return e.getTransposedNoteNumber(); }
 
 bool NoteEvent::isNoteOff (const kobu::KobuEvent& e) noexcept        { return e.isNoteOff(); }

@@ -51,6 +51,15 @@ struct NoteEvent
     /** The raw value field: the velocity, controller value or the high 7 bits of a pitch bend. */
     static int getValue (const kobu::KobuEvent& e) noexcept;
 
+    /** The event's type as its number (1 "NoteOn" to 13 "ProgramChange", 0 for an empty
+        event) and the name of such a number ("Undefined" above 13).
+    */
+    static int getTypeValue (const kobu::KobuEvent& e) noexcept;
+    static const char* getTypeName (int typeValue) noexcept;
+
+    /** The MIDI channel field (1 ... 16 for events that came in as MIDI). */
+    static int getChannel (const kobu::KobuEvent& e) noexcept;
+
     /** The id the engine gave the note (0 for events without one). */
     static unsigned short getEventId (const kobu::KobuEvent& e) noexcept;
 

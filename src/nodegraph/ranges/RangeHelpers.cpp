@@ -1,26 +1,50 @@
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include "identifiers/SharedIdentifiers.h"
+
+#include <cmath>
+#include <iterator>
+
 namespace vantra
 {
 
-juce::Array<juce::Identifier> RangeHelpers::getRangeIds (IdSet set, bool includeValue)
+juce::Array<juce::Identifier> RangeHelpers::getRangeIds (bool includeValue, IdSet set)
 {
     juce::Array<juce::Identifier> ids;
 
     switch (set)
     {
-        case IdSet::ScriptComponents:   ids = { "min", "max", "stepSize", "middlePosition" }; break;
-        case IdSet::Envelope:           ids = { "Start", "End", "Interval", "Skew" }; break;
-        case IdSet::FullRange:          ids = { "FullStart", "FullEnd", "Interval", "Skew" }; break;
-        case IdSet::KobuNode:
+        case IdSet::vantra:             ids = { NodeIds::MinValue, NodeIds::MaxValue, NodeIds::StepSize, NodeIds::SkewFactor }; break;
+        case IdSet::ScriptComponent:    ids = { "min", "max", "stepSize", "middlePosition" }; break;
+        case IdSet::MidiAutomation:     ids = { "Start", "End", "Interval", "Skew" }; break;
+        case IdSet::MidiAutomationFull: ids = { "FullStart", "FullEnd", "Interval", "Skew" }; break;
         case IdSet::numIdSets:
-        default:                        ids = { "MinValue", "MaxValue", "StepSize", "SkewFactor" }; break;
+        default:                        break;
     }
 
     if (includeValue)
-        ids.add ("Value");
+        ids.add (NodeIds::Value);
 
     return ids;
+}
+
+RangeHelpers::IdSet RangeHelpers::getIdSetForName (const juce::String& name)
+{
+    static const char* const names[] = { "vantra", "ScriptComponent", "MidiAutomation", "MidiAutomationFull" };
+
+    for (int i = 0; i < (int) std::size (names); ++i)
+        if (name == names[i])
+            return (IdSet) i;
+
+    return IdSet::vantra;
+}
+
+double RangeHelpers::getMiddlePosition (const ParameterRange& r)
+{
+    if (r.isUnitRange)
+        return 0.5;
+
+    return r.range.start + (r.range.end - r.range.start) * std::exp (-0.6931471805599453 / r.range.skew);
 }
 
 double RangeHelpers::skewForMiddle (double start, double end, double middle)
@@ -30,8 +54,11 @@ double RangeHelpers::skewForMiddle (double start, double end, double middle)
 
 ParameterRange RangeHelpers::getDoubleRange (const juce::ValueTree& tree, IdSet set)
 {
-    const auto ids = getRangeIds (set);
+    const auto ids = getRangeIds (false, set);
     ParameterRange r;
+
+    if (ids.size() != 4)
+        return r;
 
     double start = tree.getProperty (ids[0], 0.0);
     double end = tree.getProperty (ids[1], 1.0);
@@ -41,7 +68,7 @@ ParameterRange RangeHelpers::getDoubleRange (const juce::ValueTree& tree, IdSet 
 
     bool inverted = false;
 
-    if (set == IdSet::KobuNode)
+    if (set == IdSet::vantra)
     {
         if (end < start)
         {
@@ -51,7 +78,7 @@ ParameterRange RangeHelpers::getDoubleRange (const juce::ValueTree& tree, IdSet 
     }
     else
     {
-        inverted = (bool) tree.getProperty ("Inverted", false);
+        inverted = (bool) tree.getProperty (NodeIds::Inverted, false);
     }
 
     r.range.start = start;
@@ -68,7 +95,7 @@ ParameterRange RangeHelpers::getDoubleRange (const juce::ValueTree& tree, IdSet 
     {
         const double v = tree.getProperty (ids[3]);
 
-        if (set == IdSet::ScriptComponents)
+        if (set == IdSet::ScriptComponent)
         {
             if (start < v && v < end)
             {
@@ -104,9 +131,12 @@ ParameterRange RangeHelpers::getDoubleRangeFromObject (const juce::var& object, 
 
 void RangeHelpers::storeDoubleRange (juce::ValueTree& tree, const ParameterRange& r, juce::UndoManager* um, IdSet set)
 {
-    const auto ids = getRangeIds (set);
+    const auto ids = getRangeIds (false, set);
 
-    if (set == IdSet::KobuNode)
+    if (! tree.isValid() || ids.size() != 4)
+        return;
+
+    if (set == IdSet::vantra)
     {
         tree.setProperty (ids[0], r.inverted ? r.range.end : r.range.start, um);
         tree.setProperty (ids[1], r.inverted ? r.range.start : r.range.end, um);
@@ -115,15 +145,15 @@ void RangeHelpers::storeDoubleRange (juce::ValueTree& tree, const ParameterRange
     {
         tree.setProperty (ids[0], r.range.start, um);
         tree.setProperty (ids[1], r.range.end, um);
-        tree.setProperty ("Inverted", r.inverted, um);
+        tree.setProperty (NodeIds::Inverted, r.inverted, um);
     }
 
     tree.setProperty (ids[2], r.range.interval, um);
 
-    if (set == IdSet::ScriptComponents)
+    if (set == IdSet::ScriptComponent)
     {
         if (r.range.skew != 1.0)
-            tree.setProperty (ids[3], r.range.start + (r.range.end - r.range.start) * std::exp (-std::log (2.0) / r.range.skew), um);
+            tree.setProperty (ids[3], getMiddlePosition (r), um);
     }
     else
     {
@@ -137,17 +167,20 @@ void RangeHelpers::storeDoubleRangeToObject (juce::var& object, const ParameterR
         object = juce::var (new juce::DynamicObject());
 
     auto* o = object.getDynamicObject();
-    const auto ids = getRangeIds (set);
+    const auto ids = getRangeIds (false, set);
+
+    if (ids.size() != 4)
+        return;
 
     o->setProperty (ids[0], r.range.start);
     o->setProperty (ids[1], r.range.end);
-    o->setProperty ("Inverted", r.inverted);
+    o->setProperty (NodeIds::Inverted, r.inverted);
     o->setProperty (ids[2], r.range.interval);
 
-    if (set == IdSet::ScriptComponents)
+    if (set == IdSet::ScriptComponent)
     {
         if (r.range.skew != 1.0)
-            o->setProperty (ids[3], r.isUnitRange ? 0.5 : r.range.start + (r.range.end - r.range.start) * std::exp (-std::log (2.0) / r.range.skew));
+            o->setProperty (ids[3], getMiddlePosition (r));
     }
     else
     {
@@ -157,7 +190,7 @@ void RangeHelpers::storeDoubleRangeToObject (juce::var& object, const ParameterR
 
 bool RangeHelpers::isInverted (const juce::ValueTree& tree)
 {
-    return (double) tree.getProperty ("MaxValue", 0.0) < (double) tree.getProperty ("MinValue", 0.0);
+    return (double) tree.getProperty (NodeIds::MaxValue, 0.0) < (double) tree.getProperty (NodeIds::MinValue, 0.0);
 }
 
 RangeHelpers::IdSet RangeHelpers::getIdSetOf (const juce::var& object)
@@ -170,7 +203,7 @@ RangeHelpers::IdSet RangeHelpers::getIdSetOf (const juce::var& object)
                     return (IdSet) s;
     }
 
-    return IdSet::KobuNode;
+    return IdSet::vantra;
 }
 
 juce::String RangeHelpers::toRangeText (const ParameterRange& r)
@@ -185,10 +218,8 @@ juce::String RangeHelpers::toRangeText (const ParameterRange& r)
 
     double middle;
 
-    if (r.isUnitRange)
-        middle = 0.5;
-    else if (nr.skew != 1.0)
-        middle = nr.start + (nr.end - nr.start) * std::exp (std::log (0.5) / nr.skew);
+    if (r.isUnitRange || nr.skew != 1.0)
+        middle = getMiddlePosition (r);
     else
     {
         middle = nr.start + 0.5 * (nr.end - nr.start);

@@ -10,34 +10,78 @@ namespace vantra
 /** Reads and writes parameter ranges as properties of value trees and of JSON-like objects,
     and describes them in a short text.
 
-    A range is stored under one of four sets of property names (start, end, step, skew):
+    Owners of ranges name the properties differently; each naming scheme is an IdSet
+    (start, end, interval, fourth property):
 
-    - 0: "MinValue", "MaxValue", "StepSize", "SkewFactor" (node parameters). An inverted range
-      is stored with its ends swapped.
-    - 1: "min", "max", "stepSize", "middlePosition" (the skew as the value at the centre).
-    - 2: "Start", "End", "Interval", "Skew".
-    - 3: "FullStart", "FullEnd", "Interval", "Skew".
+    | set                  | start       | end        | interval     | fourth                       |
+    |----------------------|-------------|------------|--------------|------------------------------|
+    | "vantra"             | "MinValue"  | "MaxValue" | "StepSize"   | "SkewFactor"                 |
+    | "ScriptComponent"    | "min"       | "max"      | "stepSize"   | "middlePosition" (the value  |
+    |                      |             |            |              | shown at the centre)         |
+    | "MidiAutomation"     | "Start"     | "End"      | "Interval"   | "Skew"                       |
+    | "MidiAutomationFull" | "FullStart" | "FullEnd"  | "Interval"   | "Skew"                       |
 
-    Sets 1 to 3 keep the inversion in "Inverted".
+    Set "vantra" (node parameters) stores an inverted range with its ends swapped, so that its
+    "MinValue" is greater than its "MaxValue"; the other sets keep the ends in order and write
+    "Inverted".
+
+    @code
+    ParameterRange r ({ 20.0, 20000.0, 0.0, 0.2299045584686383 });
+    RangeHelpers::storeDoubleRange (tree, r, &undoManager, RangeHelpers::IdSet::ScriptComponent);
+    // tree["middlePosition"] is 1000 (up to rounding)
+    @endcode
+
+    Stateless; called on the thread that edits the tree (the message thread in practice).
 */
 struct RangeHelpers
 {
-    enum class IdSet { KobuNode = 0, ScriptComponents, Envelope, FullRange, numIdSets };
+    enum class IdSet
+    {
+        vantra = 0,
+        ScriptComponent,
+        MidiAutomation,
+        MidiAutomationFull,
+        numIdSets,
 
-    /** The four property names of a set, optionally followed by "Value". */
-    static juce::Array<juce::Identifier> getRangeIds (IdSet set, bool includeValue = false);
+        // The names that earlier code of the framework uses for the same sets.
+        KobuNode = vantra,
+        ScriptComponents = ScriptComponent,
+        Envelope = MidiAutomation,
+        FullRange = MidiAutomationFull
+    };
 
-    static ParameterRange getDoubleRange (const juce::ValueTree& tree, IdSet set = IdSet::KobuNode);
-    static ParameterRange getDoubleRangeFromObject (const juce::var& object, IdSet set = IdSet::KobuNode);
+    /** The ids of a set in the order start, end, interval, fourth, followed by "Value" when
+        asked. A value that names no set gives no ids (just "Value" when asked).
+    */
+    static juce::Array<juce::Identifier> getRangeIds (bool includeValue, IdSet set);
 
+    /** getRangeIds() with the set first. */
+    static juce::Array<juce::Identifier> getRangeIds (IdSet set, bool includeValue = false)
+    {
+        return getRangeIds (includeValue, set);
+    }
+
+    /** The set a script names ("vantra", "ScriptComponent", "MidiAutomation",
+        "MidiAutomationFull"); "vantra" for any other text.
+    */
+    static IdSet getIdSetForName (const juce::String& name);
+
+    static ParameterRange getDoubleRange (const juce::ValueTree& tree, IdSet set = IdSet::vantra);
+    static ParameterRange getDoubleRangeFromObject (const juce::var& object, IdSet set = IdSet::vantra);
+
+    /** Writes the range into the tree under the set's ids, in the order start, end,
+        ("Inverted",) interval, fourth; each property through the tree's own setter with the
+        undo manager (may be null), numbers as doubles. Under "ScriptComponent" a linear range
+        (skew exactly 1) writes no "middlePosition". An invalid tree is left alone.
+    */
     static void storeDoubleRange (juce::ValueTree& tree, const ParameterRange& range,
-                                  juce::UndoManager* undoManager, IdSet set = IdSet::KobuNode);
-    static void storeDoubleRangeToObject (juce::var& object, const ParameterRange& range, IdSet set = IdSet::KobuNode);
+                                  juce::UndoManager* undoManager, IdSet set = IdSet::vantra);
+    static void storeDoubleRangeToObject (juce::var& object, const ParameterRange& range, IdSet set = IdSet::vantra);
 
     /** True when the tree's "MaxValue" lies below its "MinValue". */
     static bool isInverted (const juce::ValueTree& tree);
 
-    /** The first set that names one of the object's properties (0 when none does). */
+    /** The first set that names one of the object's properties ("vantra" when none does). */
     static IdSet getIdSetOf (const juce::var& object);
 
     /** "[start - middle - end]", with as many decimals as the interval or the span needs; an
@@ -47,6 +91,11 @@ struct RangeHelpers
 
     /** The skew that shows the middle value at the centre of start ... end. */
     static double skewForMiddle (double start, double end, double middle);
+
+    /** The value at the centre of a skewed range: 0.5 for the unit range, else
+        start + (end - start) * 2^(-1 / skew).
+    */
+    static double getMiddlePosition (const ParameterRange& range);
 };
 
 } // namespace vantra

@@ -28,4 +28,28 @@ juce::Colour VantraExtraComponentBase::getNodeColour (const juce::Component& c)
     return juce::Colour (defaultNodeColour);
 }
 
+juce::Array<juce::Rectangle<float>> VantraExtraComponentBase::createCellLayout (const VantraExtraComponentBase& editor, int numCells,
+                                                                               float side, juce::Rectangle<float> area)
+{
+    juce::Array<juce::Rectangle<float>> cells;
+
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        area = editor.getLocalBounds().toFloat();
+
+    if (side <= 0.0f || numCells < 1)
+        return cells;
+
+    const auto fullSlice = (float) (editor.getWidth() / numCells);
+
+    for (int i = 0; i < numCells; ++i)
+    {
+        const auto slice = juce::jmin (fullSlice, area.getWidth());
+
+        cells.add ({ area.getX() + (slice - side) * 0.5f, area.getY() + (area.getHeight() - side) * 0.5f, side, side });
+        area.removeFromLeft (slice);
+    }
+
+    return cells;
+}
+
 } // namespace vantra

@@ -42,6 +42,19 @@ public:
     */
     static juce::Colour getNodeColour (const juce::Component& c);
 
+    /** Equal square cells from left to right, one per parameter or output of an editor (the
+        circles of the comparison and logic-operator editors, the dots of the branch editor).
+
+        Each cell gets a slice of the editor's whole width divided by numCells (integer
+        division), limited to what is left of the area, and its square of the given side is
+        centred in that slice and in the area's height. The area defaults to the editor's
+        local bounds (also when it has no positive width or height). A side that is not
+        positive gives no cells. On a 256 x 60 editor three cells of side 16 lie at x 34.5,
+        119.5 and 204.5, y 22.
+    */
+    static juce::Array<juce::Rectangle<float>> createCellLayout (const VantraExtraComponentBase& editor, int numCells,
+                                                                 float side, juce::Rectangle<float> area = {});
+
 private:
     JUCE_DECLARE_NON_COPYABLE (VantraExtraComponentBase)
 };

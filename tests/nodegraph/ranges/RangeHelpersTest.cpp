@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vantra::range_tests
 {
 
@@ -35,15 +37,15 @@ TEST (RangeHelpers, TreesReadWithTheirSetsRules)
 
     const Case cases[] =
     {
-        { "empty tree",             makeTree ({}), IdSet::KobuNode, 0.0, 1.0, 0.0, 1.0, false },
-        { "equal ends",             makeTree ({ { "MinValue", 5 }, { "MaxValue", 5 } }), IdSet::KobuNode, 5.0, 5.01, 0.0, 1.0, false },
-        { "swapped ends invert",    makeTree ({ { "MinValue", 10 }, { "MaxValue", 0 } }), IdSet::KobuNode, 0.0, 10.0, 0.0, 1.0, true },
-        { "set 2 keeps its order",  makeTree ({ { "Start", 10 }, { "End", 0 }, { "Inverted", true } }), IdSet::Envelope, 10.0, 0.0, 0.0, 1.0, true },
-        { "step above 1",           makeTree ({ { "StepSize", 10 } }), IdSet::KobuNode, 0.0, 1.0, 1.0, 1.0, false },
-        { "negative step",          makeTree ({ { "StepSize", -1 } }), IdSet::KobuNode, 0.0, 1.0, 0.0, 1.0, false },
-        { "skew 0 clamps",          makeTree ({ { "SkewFactor", 0 } }), IdSet::KobuNode, 0.0, 1.0, 0.0, 0.001, false },
-        { "skew 1000 clamps",       makeTree ({ { "SkewFactor", 1000 } }), IdSet::KobuNode, 0.0, 1.0, 0.0, 100.0, false },
-        { "middle outside ignored", makeTree ({ { "min", 0 }, { "max", 10 }, { "middlePosition", 20 } }), IdSet::ScriptComponents, 0.0, 10.0, 0.0, 1.0, false },
+        { "empty tree",             makeTree ({}), IdSet::vantra, 0.0, 1.0, 0.0, 1.0, false },
+        { "equal ends",             makeTree ({ { "MinValue", 5 }, { "MaxValue", 5 } }), IdSet::vantra, 5.0, 5.01, 0.0, 1.0, false },
+        { "swapped ends invert",    makeTree ({ { "MinValue", 10 }, { "MaxValue", 0 } }), IdSet::vantra, 0.0, 10.0, 0.0, 1.0, true },
+        { "set 2 keeps its order",  makeTree ({ { "Start", 10 }, { "End", 0 }, { "Inverted", true } }), IdSet::MidiAutomation, 10.0, 0.0, 0.0, 1.0, true },
+        { "step above 1",           makeTree ({ { "StepSize", 10 } }), IdSet::vantra, 0.0, 1.0, 1.0, 1.0, false },
+        { "negative step",          makeTree ({ { "StepSize", -1 } }), IdSet::vantra, 0.0, 1.0, 0.0, 1.0, false },
+        { "skew 0 clamps",          makeTree ({ { "SkewFactor", 0 } }), IdSet::vantra, 0.0, 1.0, 0.0, 0.001, false },
+        { "skew 1000 clamps",       makeTree ({ { "SkewFactor", 1000 } }), IdSet::vantra, 0.0, 1.0, 0.0, 100.0, false },
+        { "middle outside ignored", makeTree ({ { "min", 0 }, { "max", 10 }, { "middlePosition", 20 } }), IdSet::ScriptComponent, 0.0, 10.0, 0.0, 1.0, false },
     };
 
     for (const auto& c : cases)
@@ -59,6 +61,138 @@ TEST (RangeHelpers, TreesReadWithTheirSetsRules)
 
     EXPECT_TRUE (RangeHelpers::isInverted (makeTree ({ { "MinValue", 10 }, { "MaxValue", 0 } })));
     EXPECT_FALSE (RangeHelpers::isInverted (makeTree ({})));
+}
+
+TEST (RangeHelpers, IdListsOfEachSet)
+{
+    auto names = [] (const juce::Array<juce::Identifier>& ids)
+    {
+        juce::StringArray s;
+
+        for (const auto& id : ids)
+            s.add (id.toString());
+
+        return s.joinIntoString (",");
+    };
+
+    EXPECT_EQ (names (RangeHelpers::getRangeIds (false, IdSet::vantra)), "MinValue,MaxValue,StepSize,SkewFactor");
+    EXPECT_EQ (names (RangeHelpers::getRangeIds (false, IdSet::ScriptComponent)), "min,max,stepSize,middlePosition");
+    EXPECT_EQ (names (RangeHelpers::getRangeIds (false, IdSet::MidiAutomation)), "Start,End,Interval,Skew");
+    EXPECT_EQ (names (RangeHelpers::getRangeIds (true, IdSet::MidiAutomationFull)), "FullStart,FullEnd,Interval,Skew,Value");
+    EXPECT_EQ (names (RangeHelpers::getRangeIds (true, (IdSet) 7)), "Value");
+    EXPECT_EQ (names (RangeHelpers::getRangeIds (false, (IdSet) 7)), "");
+
+    EXPECT_EQ (RangeHelpers::getIdSetForName ("MidiAutomationFull"), IdSet::MidiAutomationFull);
+    EXPECT_EQ (RangeHelpers::getIdSetForName ("ScriptComponent"), IdSet::ScriptComponent);
+    EXPECT_EQ (RangeHelpers::getIdSetForName ("scriptcomponent"), IdSet::vantra);
+}
+
+// What storeDoubleRange() leaves in a fresh tree, property by property (absent ones as void).
+TEST (RangeHelpers, StoredRangesUnderEachSet)
+{
+    ParameterRange invertedUnit ({ 0.0, 1.0 }, true);
+    ParameterRange linear ({ 0.0, 10.0, 0.5 });
+    ParameterRange squared ({ 0.0, 1.0, 0.0, 2.0 });
+
+    struct Case
+    {
+        const char* name;
+        ParameterRange range;
+        IdSet set;
+        std::vector<std::pair<const char*, juce::var>> expected;
+    };
+
+    const Case cases[] =
+    {
+        { "inverted under vantra", invertedUnit, IdSet::vantra,
+          { { "MinValue", 1.0 }, { "MaxValue", 0.0 }, { "StepSize", 0.0 }, { "SkewFactor", 1.0 }, { "Inverted", {} } } },
+        { "inverted under MidiAutomation", invertedUnit, IdSet::MidiAutomation,
+          { { "Start", 0.0 }, { "End", 1.0 }, { "Inverted", true }, { "Interval", 0.0 }, { "Skew", 1.0 } } },
+        { "linear under ScriptComponent", linear, IdSet::ScriptComponent,
+          { { "min", 0.0 }, { "max", 10.0 }, { "Inverted", false }, { "stepSize", 0.5 }, { "middlePosition", {} } } },
+        { "skew 2 under ScriptComponent", squared, IdSet::ScriptComponent,
+          { { "middlePosition", 0.7071067811865476 } } },
+        { "linear under vantra keeps its skew", linear, IdSet::vantra,
+          { { "SkewFactor", 1.0 }, { "StepSize", 0.5 } } },
+        { "MidiAutomationFull", linear, IdSet::MidiAutomationFull,
+          { { "FullStart", 0.0 }, { "FullEnd", 10.0 }, { "Interval", 0.5 }, { "Skew", 1.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ValueTree t ("Parameter");
+        RangeHelpers::storeDoubleRange (t, c.range, nullptr, c.set);
+
+        for (const auto& [id, value] : c.expected)
+        {
+            SCOPED_TRACE (id);
+            ASSERT_EQ (t.hasProperty (id), ! value.isVoid());
+
+            if (value.isBool())
+            {
+                EXPECT_TRUE (t[id].isBool());
+                EXPECT_EQ ((bool) t[id], (bool) value);
+            }
+            else if (! value.isVoid())
+            {
+                EXPECT_TRUE (t[id].isDouble());
+                EXPECT_NEAR ((double) t[id], (double) value, 1.0e-15);
+            }
+        }
+    }
+}
+
+TEST (RangeHelpers, MiddlePositionRoundTripsTheSkew)
+{
+    constexpr double skew = 0.2299045584686383;
+    ParameterRange r ({ 20.0, 20000.0, 0.0, skew });
+
+    juce::ValueTree t ("Component");
+    RangeHelpers::storeDoubleRange (t, r, nullptr, IdSet::ScriptComponent);
+    EXPECT_NEAR ((double) t["middlePosition"], 1000.0, 1.0e-9);
+
+    const auto back = RangeHelpers::getDoubleRange (t, IdSet::ScriptComponent);
+    EXPECT_NEAR (back.range.skew, skew, 1.0e-12);
+    EXPECT_FALSE (back.range.symmetricSkew);
+
+    // A linear range leaves a middle position that is already there alone.
+    ParameterRange linear ({ 20.0, 20000.0 });
+    RangeHelpers::storeDoubleRange (t, linear, nullptr, IdSet::ScriptComponent);
+    EXPECT_NEAR ((double) t["middlePosition"], 1000.0, 1.0e-9);
+}
+
+TEST (RangeHelpers, StoringRecordsEachChangedPropertyOnceAndIgnoresInvalidTrees)
+{
+    struct Counter : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override  { changed.add (id.toString()); }
+        juce::StringArray changed;
+    };
+
+    juce::UndoManager um;
+    auto t = makeTree ({ { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "StepSize", 0.0 }, { "SkewFactor", 1.0 } });
+    Counter counter;
+    t.addListener (&counter);
+
+    ParameterRange db ({ -100.0, 0.0, 0.1, 5.422270979580217 });
+    um.beginNewTransaction();
+    RangeHelpers::storeDoubleRange (t, db, &um, IdSet::vantra);
+    EXPECT_EQ (counter.changed.joinIntoString (","), "MinValue,MaxValue,StepSize,SkewFactor");
+
+    counter.changed.clear();
+    um.beginNewTransaction();
+    RangeHelpers::storeDoubleRange (t, db, &um, IdSet::vantra);
+    EXPECT_TRUE (counter.changed.isEmpty());
+
+    ASSERT_TRUE (um.undo());
+    EXPECT_EQ ((double) t["MinValue"], 0.0);
+    EXPECT_EQ ((double) t["SkewFactor"], 1.0);
+
+    juce::ValueTree invalid;
+    RangeHelpers::storeDoubleRange (invalid, db, &um, IdSet::vantra);
+    EXPECT_FALSE (invalid.isValid());
+    t.removeListener (&counter);
 }
 
 TEST (RangeHelpers, AnInvertedRangeSurvivesATreeRoundTrip)
@@ -87,13 +221,13 @@ TEST (RangeHelpers, MiddlePositionObjectsRoundTrip)
     o->setProperty ("middlePosition", 1000);
     const juce::var object (o);
 
-    EXPECT_EQ (RangeHelpers::getIdSetOf (object), IdSet::ScriptComponents);
+    EXPECT_EQ (RangeHelpers::getIdSetOf (object), IdSet::ScriptComponent);
 
-    const auto r = RangeHelpers::getDoubleRangeFromObject (object, IdSet::ScriptComponents);
+    const auto r = RangeHelpers::getDoubleRangeFromObject (object, IdSet::ScriptComponent);
     EXPECT_NEAR (r.range.skew, 0.22990, 0.00001);
 
     juce::var written;
-    RangeHelpers::storeDoubleRangeToObject (written, r, IdSet::ScriptComponents);
+    RangeHelpers::storeDoubleRangeToObject (written, r, IdSet::ScriptComponent);
     EXPECT_NEAR ((double) written["middlePosition"], 1000.0, 0.001);
     EXPECT_EQ ((double) written["stepSize"], 0.0);
     EXPECT_FALSE ((bool) written["Inverted"]);
@@ -108,11 +242,11 @@ TEST (RangeHelpers, IdSetOfAnObjectIsTheFirstThatNamesAProperty)
         return juce::var (o);
     };
 
-    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("Start")), IdSet::Envelope);
-    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("FullEnd")), IdSet::FullRange);
-    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("Interval")), IdSet::Envelope);
-    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("foo")), IdSet::KobuNode);
-    EXPECT_EQ (RangeHelpers::getIdSetOf (juce::var (3)), IdSet::KobuNode);
+    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("Start")), IdSet::MidiAutomation);
+    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("FullEnd")), IdSet::MidiAutomationFull);
+    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("Interval")), IdSet::MidiAutomation);
+    EXPECT_EQ (RangeHelpers::getIdSetOf (objectWith ("foo")), IdSet::vantra);
+    EXPECT_EQ (RangeHelpers::getIdSetOf (juce::var (3)), IdSet::vantra);
 }
 
 TEST (RangeHelpers, ConvertTo0to1SnapsSkewsAndInverts)

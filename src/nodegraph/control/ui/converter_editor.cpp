@@ -2,8 +2,8 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/ParameterSourceObject.h"
+#include "nodegraph/core/TypedValue.h"
 #include "nodegraph/ranges/RangeHelpers.h"
-#include "ui/complexdata/ExternalData.h"
 
 #include <cmath>
 
@@ -12,8 +12,6 @@ namespace vantra::control
 
 namespace
 {
-    constexpr int doubleTypeCode = 32;
-
     struct ModeUnits
     {
         const char* mode;
@@ -124,8 +122,10 @@ juce::String converter_editor::getText (double input, const juce::String& modeNa
     const auto output = conversion.getValue (input);
     const auto [inputUnit, outputUnit] = getUnits (modeName);
 
-    return brel::ExternalData::formatValueAsLiteral (input, doubleTypeCode) + inputUnit + " -> "
-         + brel::ExternalData::formatValueAsLiteral (output, doubleTypeCode) + outputUnit;
+    using brel::Types::TypedValue;
+
+    return brel::Types::getLiteralText (TypedValue::fromDouble (input)) + inputUnit + " -> "
+         + brel::Types::getLiteralText (TypedValue::fromDouble (output)) + outputUnit;
 }
 
 juce::String converter_editor::getCurrentText()
