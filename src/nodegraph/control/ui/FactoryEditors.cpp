@@ -7,6 +7,13 @@
 #include "nodegraph/control/cable_data/cable_table.h"
 #include "nodegraph/control/cable_data/pack_resizer.h"
 #include "nodegraph/control/clone/dynamic_dupli_pack.h"
+#include "nodegraph/control/ui/bipolar_editor.h"
+#include "nodegraph/control/ui/blend_editor.h"
+#include "nodegraph/control/ui/compare_editor.h"
+#include "nodegraph/control/ui/intensity_editor.h"
+#include "nodegraph/control/ui/logic_op_editor.h"
+#include "nodegraph/control/ui/minmax_editor.h"
+#include "nodegraph/control/ui/pma_editor.h"
 #include "nodegraph/control/ui/resetter_editor.h"
 #include "nodegraph/control/ui/sliderbank_editor.h"
 #include "nodegraph/ui/DataEditors.h"
@@ -39,6 +46,13 @@ namespace
         return new Editor (updater, &static_cast<W*> (object)->getDataHolder());
     }
 
+    /** An editor without a drag handle, made for the node object (a mothernode first). */
+    template <class Editor>
+    juce::Component* createEditor (void* object, kobu::PooledUIUpdater* updater)
+    {
+        return new Editor (static_cast<mothernode*> (object), updater);
+    }
+
     /** The editors of the data, logic and resetter nodes. */
     void addDataAndLogicEditors (ExtraComponentCreatorMap::CreatorList& creators)
     {
@@ -53,6 +67,16 @@ namespace
         creators["control.clone_pack"] = createSlotEditor<dynamic_dupli_pack, PackEditor>;
         creators["control.sliderbank"] = sliderbank_editor::createExtraComponent;
         creators["control.resetter"] = resetter_editor::createExtraComponent;
+
+        using J = juce::Justification;
+        creators["control.intensity"] = extra_drag_wrapper<intensity_editor, J::bottom>::createExtraComponent;
+        creators["control.bipolar"] = extra_drag_wrapper<bipolar_editor, J::bottom>::createExtraComponent;
+        creators["control.blend"] = extra_drag_wrapper<blend_editor, J::left>::createExtraComponent;
+        creators["control.pma"] = extra_drag_wrapper<pma_editor, J::bottom>::createExtraComponent;
+        creators["control.pma_unscaled"] = extra_drag_wrapper<pma_editor, J::bottom>::createExtraComponent;
+        creators["control.compare"] = extra_drag_wrapper<compare_editor, J::top>::createExtraComponent;
+        creators["control.logic_op"] = extra_drag_wrapper<logic_op_editor, J::top>::createExtraComponent;
+        creators["control.minmax"] = createEditor<minmax_editor>;
     }
 } // namespace
 

@@ -83,6 +83,23 @@ void NodeEditorPainter::scaleInto (juce::Path& p, juce::Rectangle<float> target)
     p.applyTransform (p.getTransformToScaleToFit (target, true, juce::Justification::centred));
 }
 
+void NodeEditorPainter::paintInputPair (juce::Graphics& g, const juce::Array<juce::Rectangle<float>>& cells, const juce::String& symbol)
+{
+    if (cells.size() < 3)
+        return;
+
+    const auto inputs = cells[0].getUnion (cells[1]);
+    fillRoundedBox (g, inputs.expanded (6.0f));
+
+    g.setColour (juce::Colour (0xe6ffffff));
+
+    for (const auto& c : cells)
+        g.drawEllipse (c, 2.0f);
+
+    g.setFont (getCodeFont (cells[0].getHeight() - 1.0f));
+    g.drawText (symbol, inputs, juce::Justification::centred, true);
+}
+
 juce::Font NodeEditorPainter::getCodeFont (float height)
 {
     return juce::Font (kobu::StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (height);

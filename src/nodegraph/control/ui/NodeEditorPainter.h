@@ -46,6 +46,13 @@ struct NodeEditorPainter
     */
     static void scaleInto (juce::Path& p, juce::Rectangle<float> target);
 
+    /** The two inputs and the result of a logic editor (comparison, logic operator): a
+        rounded box around the first two cells, the outline of a circle in each of the three
+        cells and the operator's symbol centred between the inputs, in white (alpha 0xe6,
+        which stays set for the dots the editor fills next).
+    */
+    static void paintInputPair (juce::Graphics& g, const juce::Array<juce::Rectangle<float>>& cells, const juce::String& symbol);
+
     /** The code font ("Menlo", here its monospaced stand-in) at the height. */
     static juce::Font getCodeFont (float height);
 };
