@@ -27,7 +27,13 @@ struct SmootherAndLogicCreators
     static NodeBase* createSmoothedParameter (DspNetwork* network, juce::ValueTree nodeTree)
     {
         using T = smoothed_parameter_pimpl<NV, smoothers::dynamic<NV>, IsScaled>;
-        return InterpretedModNode::createModulationSource<T, IsScaled> (network, nodeTree);
+        auto* node = static_cast<InterpretedModNode*> (InterpretedModNode::createModulationSource<T, IsScaled> (network, nodeTree));
+
+        // The editor is made for the node's smoothed_parameter_base, which is not its first base.
+        auto* object = static_cast<T*> (node->getObjectPtr());
+        node->extraComponentObjectOffset = reinterpret_cast<char*> (static_cast<smoothed_parameter_base*> (object))
+                                         - reinterpret_cast<char*> (object);
+        return node;
     }
 
     template <typename Logic>

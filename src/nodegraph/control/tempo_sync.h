@@ -10,6 +10,7 @@
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace vantra::control
@@ -98,10 +99,20 @@ public:
 
     ~tempo_sync_base() override                     { masterReference.clear(); }
 
-    /** A copy of the first voice's state (read by the display, on the message thread). */
+    /** A copy of the first voice's state (for the thread that drives the node). */
     virtual tempo_sync_state copyCurrentState() const = 0;
 
+    /** The first voice's duration as the node last computed it; any thread (the display
+        reads it on the message thread while the audio thread may change it).
+    */
+    double getDisplayedDuration() const noexcept    { return displayedDuration.load (std::memory_order_relaxed); }
+
+protected:
+    void publishDuration (double ms) noexcept       { displayedDuration.store (ms, std::memory_order_relaxed); }
+
 private:
+    std::atomic<double> displayedDuration { tempo_sync_state().durationMs };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (tempo_sync_base)
 };
 
@@ -234,6 +245,8 @@ private:
             f (s);
             s.recompute();
         });
+
+        publishDuration (states[0].durationMs);
     }
 
     PolyData<tempo_sync_state, NV> states;

@@ -21,6 +21,11 @@ public:
     dynamic_base();
     ~dynamic_base() override;
 
+    /** The smoothed parameter's editor: mode box, drag handle and activity dot (defined on
+        the interface side).
+    */
+    class editor;
+
     /** The mode names in index order. */
     static const juce::StringArray& getModeNames();
 
