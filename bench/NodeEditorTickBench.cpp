@@ -1,5 +1,5 @@
-// One tick of the pooled interface updater over 100 node editors (map, min-max and converter
-// displays in their node components, 34 + 33 + 33), each painted into an image afterwards,
+// One tick of the pooled interface updater over 100 node editors (map, cross-fader, min-max
+// and converter displays in their node components, 25 of each), each painted into an image afterwards,
 // beside 100 juce::Slider whose values move as much and which are painted into the same image
 // the same way. Between the timed ticks the nodes' parameters move (untimed), so that every
 // editor polls a change, rebuilds what it draws and repaints.
@@ -26,7 +26,7 @@ namespace
 using namespace vantra;
 
 /** The editors shown, in turn, by the 100 node components. */
-const char* const editorPaths[] = { "math.map", "control.minmax", "control.converter" };
+const char* const editorPaths[] = { "math.map", "control.xfader", "control.minmax", "control.converter" };
 
 struct EditorTickBench
 {

@@ -5,7 +5,7 @@
 // resetter's flashing circle.
 
 #include "CableDataNodesNetwork.h"
-#include "ControlNetworkHelpers.h"
+#include "NodeEditorFixture.h"
 
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/resetter.h"
@@ -94,29 +94,7 @@ namespace
     }
 } // namespace
 
-struct ControlDataEditors : public ::testing::Test
-{
-    void SetUp() override
-    {
-        control::Factory::installEditors();
-    }
-
-    template <typename EditorType>
-    EditorType& show (NodeBase* node)
-    {
-        component = std::make_unique<NodeComponent> (node, &updater);
-        auto* editor = dynamic_cast<EditorType*> (component->getExtraComponent());
-
-        if (editor == nullptr)
-            throw std::runtime_error ("the node shows another editor");
-
-        return *editor;
-    }
-
-    ControlNetwork net;
-    kobu::PooledUIUpdater updater;
-    std::unique_ptr<NodeComponent> component;
-};
+using ControlDataEditors = NodeEditorFixture;
 
 using TableEditor = data::ui::control_table_editor;
 using PackEditor = data::ui::control_sliderpack_editor;

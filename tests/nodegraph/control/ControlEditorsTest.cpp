@@ -6,7 +6,7 @@
 // mode combo box they share: it follows the node's property without telling its listeners and
 // writes a picked item into the property.
 
-#include "ControlNetworkHelpers.h"
+#include "NodeEditorFixture.h"
 
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/ui/converter_editor.h"
@@ -34,30 +34,8 @@ namespace vantra::control_tests
 {
 
 /** A network whose nodes are shown in node components with the installed editors. */
-struct ControlEditors : public ::testing::Test
+struct ControlEditors : public NodeEditorFixture
 {
-    void SetUp() override
-    {
-        control::Factory::installEditors();
-    }
-
-    template <typename EditorType>
-    EditorType& show (NodeBase* node)
-    {
-        component = std::make_unique<NodeComponent> (node, &updater);
-        auto* editor = dynamic_cast<EditorType*> (component->getExtraComponent());
-
-        if (editor == nullptr)
-            throw std::runtime_error ("the node shows another editor");
-
-        return *editor;
-    }
-
-    static juce::ValueTree parameterTree (NodeBase* node, int index)
-    {
-        return node->getValueTree().getChildWithName ("Parameters").getChild (index);
-    }
-
     static juce::var modeOf (NodeBase* node)
     {
         return node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").getProperty ("Value");
@@ -70,10 +48,6 @@ struct ControlEditors : public ::testing::Test
             if (box.getItemText (i) == text)
                 box.setSelectedItemIndex (i, juce::sendNotificationSync);
     }
-
-    ControlNetwork net;
-    kobu::PooledUIUpdater updater;
-    std::unique_ptr<NodeComponent> component;
 };
 
 //==============================================================================

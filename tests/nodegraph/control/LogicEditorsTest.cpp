@@ -3,7 +3,7 @@
 // logic-operator circles, the blend knob and output, the intensity and bipolar curves, the
 // plus-multiply-add dial and the min-max curve with its range presets.
 
-#include "ControlNetworkHelpers.h"
+#include "NodeEditorFixture.h"
 
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/ui/bipolar_editor.h"
@@ -29,33 +29,17 @@ namespace vantra::control_tests
 
 using J = juce::Justification;
 
-struct LogicEditors : public ::testing::Test
+struct LogicEditors : public NodeEditorFixture
 {
-    void SetUp() override
-    {
-        control::Factory::installEditors();
-    }
-
     NodeBase* add (const char* id)
     {
         return net.add (nodeTree (id, juce::String ("control.") + id));
     }
 
-    juce::Component* show (NodeBase* node)
-    {
-        component = std::make_unique<NodeComponent> (node, &updater);
-        return component->getExtraComponent();
-    }
-
     template <typename Editor, int Placement>
     Editor& showWrapped (NodeBase* node)
     {
-        auto* wrapper = dynamic_cast<extra_drag_wrapper<Editor, Placement>*> (show (node));
-
-        if (wrapper == nullptr)
-            throw std::runtime_error ("the node shows another editor");
-
-        return wrapper->getEditor();
+        return show<extra_drag_wrapper<Editor, Placement>> (node).getEditor();
     }
 
     /** Sets parameter values in the node's tree (as a slider does) and lets the editor poll. */
@@ -64,15 +48,6 @@ struct LogicEditors : public ::testing::Test
         for (auto [index, v] : values)
             node->getValueTree().getChildWithName ("Parameters").getChild (index).setProperty ("Value", v, nullptr);
     }
-
-    static juce::ValueTree parameterTree (NodeBase* node, int index)
-    {
-        return node->getValueTree().getChildWithName ("Parameters").getChild (index);
-    }
-
-    ControlNetwork net;
-    kobu::PooledUIUpdater updater;
-    std::unique_ptr<NodeComponent> component;
 };
 
 TEST_F (LogicEditors, EachLogicNodeShowsItsDisplayWithTheDragHandleOnItsSide)
@@ -93,7 +68,7 @@ TEST_F (LogicEditors, EachLogicNodeShowsItsDisplayWithTheDragHandleOnItsSide)
     {
         SCOPED_TRACE (c.id);
         auto* node = add (c.id);
-        auto* wrapper = show (node);
+        auto* wrapper = showEditor (node);
         ASSERT_NE (wrapper, nullptr);
         EXPECT_EQ (wrapper->getBounds(), c.wrapper);
         ASSERT_EQ (wrapper->getNumChildComponents(), 2);
@@ -104,7 +79,7 @@ TEST_F (LogicEditors, EachLogicNodeShowsItsDisplayWithTheDragHandleOnItsSide)
     }
 
     // The min-max display has no handle.
-    auto* minmax = dynamic_cast<control::minmax_editor*> (show (add ("minmax")));
+    auto* minmax = dynamic_cast<control::minmax_editor*> (showEditor (add ("minmax")));
     ASSERT_NE (minmax, nullptr);
     EXPECT_EQ (minmax->getBounds(), R (0, 0, 256, 100));
 }
@@ -286,7 +261,7 @@ TEST_F (LogicEditors, TheOscFreqPresetWritesTheRangeAndValuesInOneUndoStep)
 {
     net.network.setUndoEnabled (true);
     auto* node = add ("minmax");
-    auto* editor = dynamic_cast<control::minmax_editor*> (show (node));
+    auto* editor = dynamic_cast<control::minmax_editor*> (showEditor (node));
     ASSERT_NE (editor, nullptr);
     auto& um = *net.network.getUndoManager();
 
@@ -328,7 +303,7 @@ TEST_F (LogicEditors, TheOscFreqPresetWritesTheRangeAndValuesInOneUndoStep)
 TEST_F (LogicEditors, TheMinMaxCurveFollowsTheRangeButNotThePolarity)
 {
     auto* node = add ("minmax");
-    auto* editor = dynamic_cast<control::minmax_editor*> (show (node));
+    auto* editor = dynamic_cast<control::minmax_editor*> (showEditor (node));
     ASSERT_NE (editor, nullptr);
 
     EXPECT_EQ (editor->getPresetBox().getBounds(), juce::Rectangle<int> (0, 72, 246, 28));

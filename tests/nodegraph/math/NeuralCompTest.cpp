@@ -17,15 +17,6 @@ namespace vantra::node_tests
 
 namespace
 {
-    const char* neuralEditorXml = R"(
-<Network ID="n">
-  <Node ID="n" FactoryPath="container.chain">
-    <Nodes>
-      <Node ID="neural" FactoryPath="math.neural"/>
-    </Nodes>
-  </Node>
-</Network>)";
-
     juce::String propertyOf (NodeBase* node, const juce::String& id)
     {
         return node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", id)["Value"].toString();
@@ -57,7 +48,7 @@ TEST_F (NeuralEditor, ListsTheControllersNetworksAndWritesThePickedTexts)
     networks->getOrCreateNeuralNetwork ("lstm");
     networks->getOrCreateNeuralNetwork ("dense");
 
-    DspNetwork network (modeltest::parseNetwork (neuralEditorXml), &holder);
+    DspNetwork network (modeltest::parseNetwork (neuralNetworkXml), &holder);
     auto* node = network.getNodeWithId ("neural");
     ASSERT_NE (node, nullptr);
 
@@ -93,7 +84,7 @@ TEST_F (NeuralEditor, ListsTheControllersNetworksAndWritesThePickedTexts)
 
 TEST_F (NeuralEditor, WithoutNetworksTheModelBoxIsEmptyAndALowEditorShrinksTheSecondBox)
 {
-    DspNetwork network (modeltest::parseNetwork (neuralEditorXml), &holder);
+    DspNetwork network (modeltest::parseNetwork (neuralNetworkXml), &holder);
     auto* node = network.getNodeWithId ("neural");
     ASSERT_NE (node, nullptr);
     math::NeuralComp editor (node, &updater);

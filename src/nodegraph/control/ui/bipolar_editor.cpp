@@ -6,7 +6,7 @@ namespace vantra::control
 {
 
 bipolar_editor::bipolar_editor (mothernode* object, kobu::PooledUIUpdater* updater)
-    : VantraExtraComponent<mothernode> (object, updater)
+    : curve_editor (object, updater)
 {
     const int watched[] = { 0, 1, 2 };
     setWatchedParameters (watched, 3);
@@ -20,12 +20,6 @@ void bipolar_editor::resized()
     const int w = getWidth(), h = getHeight();
     const int m = juce::jmin (w, h);
     area = juce::Rectangle<int> ((w - m) / 2, (h - m) / 2, m, m).toFloat();
-}
-
-void bipolar_editor::timerCallback()
-{
-    if (checkWatchedParameters())
-        rebuildPaths();
 }
 
 void bipolar_editor::rebuildPaths()
@@ -74,14 +68,6 @@ void bipolar_editor::rebuildPaths()
     NodeEditorPainter::scaleInto (fullPath, target);
     NodeEditorPainter::scaleInto (valuePath, target);
     repaint();
-}
-
-void bipolar_editor::paint (juce::Graphics& g)
-{
-    NodeEditorPainter::fillPanel (g, area);
-    NodeEditorPainter::paintGrid (g, *this, area);
-    g.setColour (getNodeColour (*this));
-    NodeEditorPainter::paintCurves (g, fullPath, valuePath);
 }
 
 } // namespace vantra::control

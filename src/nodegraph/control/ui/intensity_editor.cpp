@@ -6,7 +6,7 @@ namespace vantra::control
 {
 
 intensity_editor::intensity_editor (mothernode* object, kobu::PooledUIUpdater* updater)
-    : VantraExtraComponent<mothernode> (object, updater)
+    : curve_editor (object, updater)
 {
     const int watched[] = { 0, 1 };
     setWatchedParameters (watched, 2);
@@ -20,12 +20,6 @@ void intensity_editor::resized()
     const auto w = (float) getWidth(), h = (float) getHeight();
     area = NodeEditorPainter::reduced ({ (w - h) * 0.5f, 0.0f, h, h }, 10.0f);
     rebuildPaths();
-}
-
-void intensity_editor::timerCallback()
-{
-    if (checkWatchedParameters())
-        rebuildPaths();
 }
 
 void intensity_editor::rebuildPaths()
@@ -51,14 +45,6 @@ void intensity_editor::rebuildPaths()
     NodeEditorPainter::stretchInto (fullPath, target);
     NodeEditorPainter::stretchInto (valuePath, target);
     repaint();
-}
-
-void intensity_editor::paint (juce::Graphics& g)
-{
-    NodeEditorPainter::fillPanel (g, area);
-    NodeEditorPainter::paintGrid (g, *this, area);
-    g.setColour (getNodeColour (*this));
-    NodeEditorPainter::paintCurves (g, fullPath, valuePath);
 }
 
 } // namespace vantra::control

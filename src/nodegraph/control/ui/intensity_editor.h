@@ -1,8 +1,6 @@
 #pragma once
 
-#include "nodegraph/mothernode.h"
-#include "nodegraph/ui/ParameterWatcherBase.h"
-#include "nodegraph/ui/VantraExtraComponent.h"
+#include "nodegraph/control/ui/curve_editor.h"
 
 namespace vantra::control
 {
@@ -18,28 +16,16 @@ namespace vantra::control
     256 x 256; the control family wraps it with the output's drag handle below. Message
     thread only.
 */
-class intensity_editor : public VantraExtraComponent<mothernode>,
-                         public ParameterWatcherBase
+class intensity_editor : public curve_editor
 {
 public:
     intensity_editor (mothernode* object, kobu::PooledUIUpdater* updater);
     ~intensity_editor() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
-
-    /** Builds both paths from the watched values and repaints. */
-    void rebuildPaths();
-
-    juce::Rectangle<float> getArea() const noexcept         { return area; }
-    const juce::Path& getFullPath() const noexcept          { return fullPath; }
-    const juce::Path& getValuePath() const noexcept         { return valuePath; }
+    void rebuildPaths() override;
 
 private:
-    juce::Rectangle<float> area;
-    juce::Path fullPath, valuePath;
-
     JUCE_DECLARE_NON_COPYABLE (intensity_editor)
 };
 

@@ -10,7 +10,7 @@ namespace vantra::control
 {
 
 minmax_editor::minmax_editor (mothernode* object, kobu::PooledUIUpdater* updater)
-    : VantraExtraComponent<mothernode> (object, updater)
+    : curve_editor (object, updater)
 {
     range.range = { 0.0, 1.0 };
     range.checkIfIdentity();
@@ -47,12 +47,6 @@ void minmax_editor::resized()
     const int c = h - b;
     area = { 0.0f, 0.0f, (float) w, (float) (c - juce::jmin (c, 10)) };
     rebuildPaths();
-}
-
-void minmax_editor::timerCallback()
-{
-    if (checkWatchedParameters())
-        rebuildPaths();
 }
 
 void minmax_editor::rebuildPaths()
@@ -171,8 +165,7 @@ void minmax_editor::paint (juce::Graphics& g)
     g.drawText (getRangeText(), NodeEditorPainter::reduced (area, 10.0f),
                 range.range.skew < 1.0 ? juce::Justification::centredTop : juce::Justification::centredBottom, true);
 
-    g.setColour (getNodeColour (*this));
-    NodeEditorPainter::paintCurves (g, fullPath, valuePath);
+    paintCurves (g);
 }
 
 void minmax_editor::applyPreset (const juce::String& presetName)

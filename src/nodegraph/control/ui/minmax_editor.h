@@ -1,10 +1,8 @@
 #pragma once
 
-#include "nodegraph/mothernode.h"
+#include "nodegraph/control/ui/curve_editor.h"
 #include "nodegraph/ranges/ParameterRange.h"
 #include "nodegraph/ranges/RangePresets.h"
-#include "nodegraph/ui/ParameterWatcherBase.h"
-#include "nodegraph/ui/VantraExtraComponent.h"
 
 namespace vantra::control
 {
@@ -23,8 +21,7 @@ namespace vantra::control
     never while painting; Polarity does not change it. 256 x 100, no drag handle. Message
     thread only.
 */
-class minmax_editor : public VantraExtraComponent<mothernode>,
-                      public ParameterWatcherBase
+class minmax_editor : public curve_editor
 {
 public:
     minmax_editor (mothernode* object, kobu::PooledUIUpdater* updater);
@@ -33,10 +30,9 @@ public:
     void initialise (ObjectWithValueTree* node) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
 
     /** Builds both paths and the range from the watched values and repaints. */
-    void rebuildPaths();
+    void rebuildPaths() override;
 
     /** Writes the preset of that name into the node (nothing without a node). */
     void applyPreset (const juce::String& presetName);
@@ -46,16 +42,11 @@ public:
 
     juce::ComboBox& getPresetBox() noexcept                 { return combo; }
     const ParameterRange& getRange() const noexcept         { return range; }
-    juce::Rectangle<float> getArea() const noexcept         { return area; }
-    const juce::Path& getFullPath() const noexcept          { return fullPath; }
-    const juce::Path& getValuePath() const noexcept         { return valuePath; }
 
 private:
     ObjectWithValueTree* source = nullptr;
-    juce::Path fullPath, valuePath;
     juce::ComboBox combo;
     ParameterRange range;
-    juce::Rectangle<float> area;
     RangePresets presets;
 
     JUCE_DECLARE_NON_COPYABLE (minmax_editor)
