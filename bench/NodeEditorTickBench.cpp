@@ -32,7 +32,8 @@ struct EditorTickBench
 {
     static constexpr int numEditors = 100;
 
-    EditorTickBench()
+    /** All four kinds in turn, or only the one at index `onlyKind` (0 ... 3). */
+    explicit EditorTickBench (int onlyKind = -1)
         : image (juce::Image::ARGB, 256, 256, true)
     {
         control::Factory::installEditors();
@@ -41,7 +42,7 @@ struct EditorTickBench
 
         for (int i = 0; i < numEditors; ++i)
         {
-            const juce::String path = editorPaths[i % (int) std::size (editorPaths)];
+            const juce::String path = editorPaths[onlyKind >= 0 ? onlyKind : i % (int) std::size (editorPaths)];
             auto* node = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "n" + juce::String (i) }, { "FactoryPath", path } }));
             nodes.push_back (node);
             components.push_back (std::make_unique<NodeComponent> (node, &updater));
@@ -91,9 +92,12 @@ struct EditorTickBench
     juce::Image image;
 };
 
+/** The mix of the four kinds with argument -1; one kind alone (the index into editorPaths)
+    otherwise, to see which costs what.
+*/
 void NodeEditorTick_100EditorsBeside100Sliders (benchmark::State& state)
 {
-    EditorTickBench b;
+    EditorTickBench b ((int) state.range (0));
     int tick = 0;
 
     // A first tick builds the handles and caches both sides keep.
@@ -132,6 +136,6 @@ void NodeEditorTick_100EditorsBeside100Sliders (benchmark::State& state)
     state.counters["sliderAllocationsPerTick"] = (double) theirAllocations / n;
 }
 
-BENCHMARK (NodeEditorTick_100EditorsBeside100Sliders)->Unit (benchmark::kMicrosecond);
+BENCHMARK (NodeEditorTick_100EditorsBeside100Sliders)->Unit (benchmark::kMicrosecond)->Arg (-1)->DenseRange (0, 3);
 
 } // namespace

@@ -39,20 +39,20 @@ void NodeEditorPainter::paintGrid (juce::Graphics& g, const juce::Component& c, 
     sp.drawRect (inner);
 }
 
-void NodeEditorPainter::paintCurves (juce::Graphics& g, const juce::Path& fullPath, const juce::Path& valuePath)
+void NodeEditorPainter::createDashedCurve (juce::Path& dest, const juce::Path& fullPath, float p)
+{
+    dest.clear();
+    const float dashes[] = { 4.0f * p, 4.0f * p };
+    juce::PathStrokeType (2.0f * p, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createDashedStroke (dest, fullPath, dashes, 2);
+}
+
+void NodeEditorPainter::paintCurves (juce::Graphics& g, const juce::Path& dashedOutline, const juce::Path& valuePath)
 {
     const auto p = PixelSnapPainter::getPhysicalPixelSize (g);
 
-    if (! g.getClipBounds().isEmpty())
-    {
-        juce::Path dashed;
-        const float dashes[] = { 4.0f * p, 4.0f * p };
-        juce::PathStrokeType (2.0f * p, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-            .createDashedStroke (dashed, fullPath, dashes, 2);
-
-        if (! dashed.isEmpty())
-            g.fillPath (dashed);
-    }
+    if (! g.getClipBounds().isEmpty() && ! dashedOutline.isEmpty())
+        g.fillPath (dashedOutline);
 
     g.strokePath (valuePath, juce::PathStrokeType (4.0f * p, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

@@ -31,10 +31,15 @@ struct NodeEditorPainter
     */
     static void paintGrid (juce::Graphics& g, const juce::Component& c, juce::Rectangle<float> area);
 
-    /** The whole curve dashed (2 physical pixels thick, dashes and gaps of 4) and the value's
-        stretch solid (4 physical pixels), in the colour set on the context.
+    /** The outline of the whole curve dashed: 2 physical pixels thick, dashes and gaps of 4
+        (pixelSize is one physical pixel in the component's units).
     */
-    static void paintCurves (juce::Graphics& g, const juce::Path& fullPath, const juce::Path& valuePath);
+    static void createDashedCurve (juce::Path& dest, const juce::Path& fullPath, float pixelSize);
+
+    /** Fills the dashed outline of the whole curve and strokes the value's stretch solid (4
+        physical pixels), in the colour set on the context.
+    */
+    static void paintCurves (juce::Graphics& g, const juce::Path& dashedOutline, const juce::Path& valuePath);
 
     /** Maps the path by its own bounds onto the target, x and y stretched independently
         (nothing for a path without extent).

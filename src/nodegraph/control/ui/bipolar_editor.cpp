@@ -67,7 +67,7 @@ void bipolar_editor::rebuildPaths()
     const auto target = NodeEditorPainter::reduced (area, 10.0f);
     NodeEditorPainter::scaleInto (fullPath, target);
     NodeEditorPainter::scaleInto (valuePath, target);
-    repaint();
+    curvesChanged();
 }
 
 } // namespace vantra::control

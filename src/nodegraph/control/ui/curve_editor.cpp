@@ -1,6 +1,7 @@
 #include "nodegraph/control/ui/curve_editor.h"
 
 #include "nodegraph/control/ui/NodeEditorPainter.h"
+#include "nodegraph/ui/PixelSnapPainter.h"
 
 namespace vantra::control
 {
@@ -25,10 +26,24 @@ void curve_editor::paint (juce::Graphics& g)
     paintCurves (g);
 }
 
+void curve_editor::curvesChanged()
+{
+    dashedPixelSize = 0.0f;
+    repaint();
+}
+
 void curve_editor::paintCurves (juce::Graphics& g)
 {
+    const auto p = PixelSnapPainter::getPhysicalPixelSize (g);
+
+    if (p != dashedPixelSize)
+    {
+        NodeEditorPainter::createDashedCurve (dashedOutline, fullPath, p);
+        dashedPixelSize = p;
+    }
+
     g.setColour (getNodeColour (*this));
-    NodeEditorPainter::paintCurves (g, fullPath, valuePath);
+    NodeEditorPainter::paintCurves (g, dashedOutline, valuePath);
 }
 
 } // namespace vantra::control

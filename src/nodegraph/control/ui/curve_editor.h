@@ -13,7 +13,8 @@ namespace vantra::control
     area they are drawn in.
 
     The default paint() fills the area as a dark panel with a faint grid and draws the whole
-    curve dashed and the stretch solid in the node colour. Message thread only.
+    curve dashed and the stretch solid in the node colour. The dashes are made again only
+    after a rebuild or when the display scale changed. Message thread only.
 */
 class curve_editor : public VantraExtraComponent<mothernode>,
                      public ParameterWatcherBase
@@ -38,10 +39,16 @@ protected:
     /** The two curves in the node colour over what the editor drew below. */
     void paintCurves (juce::Graphics& g);
 
+    /** Called by rebuildPaths() once the paths are new: the dashes follow, then a repaint. */
+    void curvesChanged();
+
     juce::Path fullPath, valuePath;
     juce::Rectangle<float> area;
 
 private:
+    juce::Path dashedOutline;
+    float dashedPixelSize = 0.0f;       // 0: make the dashes at the next paint
+
     JUCE_DECLARE_NON_COPYABLE (curve_editor)
 };
 

@@ -44,7 +44,7 @@ void intensity_editor::rebuildPaths()
     const auto target = NodeEditorPainter::reduced (area, 5.0f);
     NodeEditorPainter::stretchInto (fullPath, target);
     NodeEditorPainter::stretchInto (valuePath, target);
-    repaint();
+    curvesChanged();
 }
 
 } // namespace vantra::control

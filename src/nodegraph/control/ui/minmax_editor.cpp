@@ -76,7 +76,7 @@ void minmax_editor::rebuildPaths()
 
     if (! (start < end))
     {
-        repaint();
+        curvesChanged();
         return;
     }
 
@@ -137,7 +137,7 @@ void minmax_editor::rebuildPaths()
     const auto target = NodeEditorPainter::reduced (area, 10.0f);
     NodeEditorPainter::stretchInto (fullPath, target);
     NodeEditorPainter::stretchInto (valuePath, target);
-    repaint();
+    curvesChanged();
 }
 
 juce::String minmax_editor::getRangeText() const
