@@ -119,6 +119,9 @@ public:
     /** The number of outputs. */
     int getNumOutputs() const noexcept                  { return slots.size(); }
 
+    /** The node the list belongs to (null before initialise()). */
+    NodeBase* getParentNode() const noexcept            { return parentNode; }
+
     /** The holder of output i (valid until the next rebuild), or null. */
     dynamic_base_holder* getOutputHolder (int i) const noexcept
     {

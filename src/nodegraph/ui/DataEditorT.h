@@ -14,6 +14,7 @@
 #include "ui/complexdata/Table.h"
 #include "ui/complexdata/ui/ComponentWithDefinedSize.h"
 #include "ui/complexdata/ui/RingBufferDisplayFactory.h"
+#include "ui/complexdata/ui/TableEditor.h"
 
 #include <memory>
 #include <type_traits>
@@ -52,6 +53,9 @@ public:
 
     /** The colour id under which the display gets the node colour. */
     static constexpr int displayNodeColourId = (int) 0xff123532;
+
+    /** The keys that the table form's curve needs for the mouse wheel. */
+    static constexpr int curveWheelModifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier;
 
     /** Menu item ids after the slot list. */
     enum MenuIds { editPropertiesId = 9000, showInBigPopupId = 9001 };
@@ -162,6 +166,12 @@ public:
 
         addAndMakeVisible (*display);
         menuButton.setToggleState (getSlotIndex() != -1, juce::dontSendNotification);
+
+        // Bending the curve with the wheel needs Shift and Command: the plain wheel is the
+        // graph's.
+        if constexpr (std::is_base_of_v<kobu::TableEditor, EditorType>)
+            if (typedDisplay != nullptr)
+                typedDisplay->setWheelModifiers (curveWheelModifiers);
 
         if (getWidth() > 0 && getHeight() > 0)
         {
@@ -374,10 +384,11 @@ public:
                 if (network != nullptr)
                     network->getErrorHandler().addError (node, e);
             }
-        }
 
-        if (auto* nc = NodeComponent::findEnclosing (this))
-            nc->repaint();
+            // The label and the outline change with the slot.
+            if (auto* nc = NodeComponent::findEnclosing (this))
+                nc->repaint();
+        }
     }
 
     void buttonClicked (juce::Button*) override

@@ -1,7 +1,10 @@
 #pragma once
 
 // The editors of the five kinds of node data, each the slot editor over the kind's holder
-// with the kind's widget; the audio file's editor carries the modulation drag handle.
+// with the kind's widget; the audio file's editor carries the modulation drag handle. The
+// control nodes that look up or change a table or a slider pack (cable table, cable pack,
+// pack resizer, clone pack, slider bank) show the table and slider-pack forms with the drag
+// handle of their output.
 
 #include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
@@ -42,6 +45,10 @@ using displaybuffer_editor = pimpl::editorT<vantra::data::dynamic::displaybuffer
 
 using table_dragger_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::SampleLookupTable>,
                                             kobu::Table, kobu::TableEditor, true>;
+
+/** The slider-pack form with the output's drag handle below the sliders. */
+using sliderpack_dragger_editor = pimpl::editorT<vantra::data::dynamic::sliderpack,
+                                                 kobu::SliderPackData, kobu::SliderPack, true>;
 
 using displaybuffer_dragger_editor = pimpl::editorT<vantra::data::dynamic::displaybuffer,
                                                     kobu::SimpleRingBuffer, kobu::RingBufferDisplay, true>;

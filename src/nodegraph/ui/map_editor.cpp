@@ -1,10 +1,6 @@
 #include "nodegraph/ui/map_editor.h"
 
 #include "nodegraph/ParameterSourceObject.h"
-#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
-#include "nodegraph/math/Factory.h"
-
-#include <mutex>
 
 namespace vantra::math
 {
@@ -44,19 +40,6 @@ void map_editor::rebuildPath (juce::Path& p)
     dashedPath.startNewSubPath (1.0f, 1.0f);
     dashedPath.startNewSubPath (0.0f, (float) (1.0 - (a + b) * 0.5));
     dashedPath.lineTo (1.0f, (float) (1.0 - (c + d) * 0.5));
-}
-
-//==============================================================================
-void Factory::installEditors()
-{
-    static std::once_flag installed;
-
-    std::call_once (installed, []
-    {
-        ExtraComponentCreatorMap::CreatorList creators;
-        creators["math.map"] = map_editor::createExtraComponent;
-        ExtraComponentCreatorMap::addCreators (creators);
-    });
 }
 
 } // namespace vantra::math

@@ -6,7 +6,7 @@
 // mode combo box they share: it follows the node's property without telling its listeners and
 // writes a picked item into the property.
 
-#include "ControlEditorFixture.h"
+#include "NodeEditorFixture.h"
 
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/control/ui/converter_editor.h"
@@ -34,13 +34,8 @@ namespace vantra::control_tests
 {
 
 /** A network whose nodes are shown in node components with the installed editors. */
-struct ControlEditors : public ControlEditorFixture
+struct ControlEditors : public NodeEditorFixture
 {
-    static juce::ValueTree parameterTree (NodeBase* node, int index)
-    {
-        return node->getValueTree().getChildWithName ("Parameters").getChild (index);
-    }
-
     static juce::var modeOf (NodeBase* node)
     {
         return node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").getProperty ("Value");

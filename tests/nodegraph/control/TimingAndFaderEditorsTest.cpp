@@ -3,7 +3,7 @@
 // the control family installs and painted into images: their layouts, what they follow of
 // their node and what they write into it.
 
-#include "ControlEditorFixture.h"
+#include "NodeEditorFixture.h"
 
 #include "nodegraph/control/smoothed_parameter.h"
 #include "nodegraph/control/tempo_sync.h"
@@ -26,7 +26,7 @@
 namespace vantra::control_tests
 {
 
-struct TimingAndFaderEditors : public ControlEditorFixture
+struct TimingAndFaderEditors : public NodeEditorFixture
 {
     static juce::ValueTree parameter (NodeBase* node, const juce::String& id)
     {

@@ -30,15 +30,6 @@ namespace
         obj.wantedHash = n.getRuntimeHash();
         obj.connect (&n, nullptr);
     }
-
-    const char* neuralNetworkXml = R"(
-<Network ID="n">
-  <Node ID="n" FactoryPath="container.chain">
-    <Nodes>
-      <Node ID="neural" FactoryPath="math.neural"/>
-    </Nodes>
-  </Node>
-</Network>)";
 } // namespace
 
 TEST (NeuralNetwork, TheHashIsThatOfTheIdAndCopiesHoldTheFirstModel)

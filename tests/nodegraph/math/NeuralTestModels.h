@@ -23,6 +23,16 @@ struct CountingModel : public kobu::NeuralNetwork::ModelBase
     float count = 0.0f;
 };
 
+/** A network of one "math.neural" node with the id "neural". */
+inline const char* const neuralNetworkXml = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="neural" FactoryPath="math.neural"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
 /** A network holder inside a main controller (where the neural networks live). */
 struct ControllerHolder : public modeltest::TestHolder
 {

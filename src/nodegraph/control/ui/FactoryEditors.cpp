@@ -3,6 +3,21 @@
 
 #include "nodegraph/control/Factory.h"
 
+#include "nodegraph/control/cable_data/cable_pack.h"
+#include "nodegraph/control/cable_data/cable_table.h"
+#include "nodegraph/control/cable_data/pack_resizer.h"
+#include "nodegraph/control/clone/dynamic_dupli_pack.h"
+#include "nodegraph/control/ui/bipolar_editor.h"
+#include "nodegraph/control/ui/blend_editor.h"
+#include "nodegraph/control/ui/compare_editor.h"
+#include "nodegraph/control/ui/intensity_editor.h"
+#include "nodegraph/control/ui/logic_op_editor.h"
+#include "nodegraph/control/ui/minmax_editor.h"
+#include "nodegraph/control/ui/pma_editor.h"
+#include "nodegraph/control/ui/resetter_editor.h"
+#include "nodegraph/control/ui/sliderbank_editor.h"
+#include "nodegraph/ui/DataEditors.h"
+
 #include "nodegraph/control/ui/TempoDisplay.h"
 #include "nodegraph/control/ui/TransportDisplay.h"
 #include "nodegraph/control/ui/branch_editor.h"
@@ -23,6 +38,51 @@
 
 namespace vantra::control
 {
+
+namespace
+{
+    /** The control-node form of the data slot editor, made for the slot holder of a node
+        object W (a wrap::data).
+    */
+    template <class W, class Editor>
+    juce::Component* createNodeSlotEditor (void* object, kobu::PooledUIUpdater* updater)
+    {
+        return new Editor (updater, &static_cast<W*> (object)->getDataHolder());
+    }
+
+    /** An editor without a drag handle, made for the node object (a mothernode first). */
+    template <class Editor>
+    juce::Component* createEditor (void* object, kobu::PooledUIUpdater* updater)
+    {
+        return new Editor (static_cast<mothernode*> (object), updater);
+    }
+
+    /** The editors of the data, logic and resetter nodes. */
+    void addDataAndLogicEditors (ExtraComponentCreatorMap::CreatorList& creators)
+    {
+        using H = parameter::dynamic_base_holder;
+        using Pack = data::dynamic::sliderpack;
+        using TableHolder = data::pimpl::dynamicT<kobu::SampleLookupTable>;
+        using PackEditor = data::ui::sliderpack_dragger_editor;
+
+        creators["control.cable_table"] = createNodeSlotEditor<wrap::data<cable_table<H>, TableHolder>, data::ui::table_dragger_editor>;
+        creators["control.cable_pack"] = createNodeSlotEditor<wrap::data<cable_pack<H>, Pack>, PackEditor>;
+        creators["control.pack_resizer"] = createNodeSlotEditor<wrap::data<pack_resizer, Pack>, PackEditor>;
+        creators["control.clone_pack"] = createNodeSlotEditor<dynamic_dupli_pack, PackEditor>;
+        creators["control.sliderbank"] = sliderbank_editor::createExtraComponent;
+        creators["control.resetter"] = resetter_editor::createExtraComponent;
+
+        using J = juce::Justification;
+        creators["control.intensity"] = extra_drag_wrapper<intensity_editor, J::bottom>::createExtraComponent;
+        creators["control.bipolar"] = extra_drag_wrapper<bipolar_editor, J::bottom>::createExtraComponent;
+        creators["control.blend"] = extra_drag_wrapper<blend_editor, J::left>::createExtraComponent;
+        creators["control.pma"] = extra_drag_wrapper<pma_editor, J::bottom>::createExtraComponent;
+        creators["control.pma_unscaled"] = extra_drag_wrapper<pma_editor, J::bottom>::createExtraComponent;
+        creators["control.compare"] = extra_drag_wrapper<compare_editor, J::top>::createExtraComponent;
+        creators["control.logic_op"] = extra_drag_wrapper<logic_op_editor, J::top>::createExtraComponent;
+        creators["control.minmax"] = createEditor<minmax_editor>;
+    }
+} // namespace
 
 void Factory::installEditors()
 {
@@ -53,6 +113,8 @@ void Factory::installEditors()
 
         for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang" })
             creators[juce::String ("control.") + id] = ModulationSourceBaseComponent::createExtraComponent;
+
+        addDataAndLogicEditors (creators);
 
         ExtraComponentCreatorMap::addCreators (creators);
     });

@@ -12,6 +12,13 @@ TableEditor::TableEditor()
 
 TableEditor::~TableEditor() = default;
 
+void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // Bending a segment comes with the full editor; a movement that is not ours goes on.
+    if (! takesWheelWith (e.mods))
+        juce::Component::mouseWheelMove (e, wheel);
+}
+
 juce::Path TableEditor::createCurve (juce::Rectangle<float> area) const
 {
     juce::Path p;

@@ -30,7 +30,24 @@ public:
     */
     juce::Path createCurve (juce::Rectangle<float> area) const;
 
+    /** The keys (juce::ModifierKeys flags) that must be held for the mouse wheel to act on
+        the curve; without them the wheel goes on to the parent (a graph that scrolls or
+        zooms). None by default: the editor keeps every wheel movement.
+    */
+    void setWheelModifiers (int modifierFlags) noexcept     { wheelModifiers = modifierFlags; }
+    int getWheelModifiers() const noexcept                  { return wheelModifiers; }
+
+    /** True when the wheel movement with these keys is the editor's own. */
+    bool takesWheelWith (const juce::ModifierKeys& mods) const noexcept
+    {
+        return (mods.getRawFlags() & wheelModifiers) == wheelModifiers;
+    }
+
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
 private:
+    int wheelModifiers = 0;
+
     JUCE_DECLARE_NON_COPYABLE (TableEditor)
 };
 
