@@ -1,4 +1,5 @@
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
+#include "nodegraph/data/FixedRingShape.h"
 
 #include <cmath>
 
@@ -23,18 +24,7 @@ ahdsr_base::AhdsrRingBufferProperties::~AhdsrRingBufferProperties() = default;
 
 bool ahdsr_base::AhdsrRingBufferProperties::validateInt (const juce::Identifier& id, int& value) const
 {
-    int forced;
-
-    if (id == juce::Identifier ("BufferLength"))
-        forced = numDisplayValues;
-    else if (id == juce::Identifier ("NumChannels"))
-        forced = 1;
-    else
-        return false;
-
-    const bool changed = value != forced;
-    value = forced;
-    return changed;
+    return data::forceRingShape (id, value, numDisplayValues, 1);
 }
 
 void ahdsr_base::AhdsrRingBufferProperties::fillReadBuffer (juce::AudioSampleBuffer& b)

@@ -138,20 +138,7 @@ public:
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
-        if constexpr (NV == 1)
-        {
-            const auto change = this->handleKeyEvent (e, false);
-
-            if (change != Base::KeyChange::None)
-                setGate (change == Base::KeyChange::GateOn ? 1.0 : 0.0);
-        }
-        else
-        {
-            if (NoteEvent::isNoteOn (e))
-                setGate (1.0);
-            else if (NoteEvent::isNoteOff (e))
-                setGate (0.0);
-        }
+        this->template handleGateEvent<NV> (e, false, [this] (double v) { setGate (v); });
     }
 
     //==============================================================================
