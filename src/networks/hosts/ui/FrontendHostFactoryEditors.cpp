@@ -7,6 +7,7 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
 #include "nodegraph/dynamics/Factory.h"
+#include "nodegraph/envelope/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
@@ -51,7 +52,7 @@ void FrontendHostFactory::installEditorCreators()
         // The toolbars of the clone, variable fixed-block and oversampling containers.
         vantra::ContainerToolbars::registerCreators();
 
-        // The editors of the control, math, routing, analyse, fx and dynamics nodes.
+        // The editors of the nodes of every family that has any.
         vantra::control::Factory::installEditors();
         vantra::math::Factory::installEditors();
         vantra::routing::Factory::installEditors();
@@ -61,6 +62,7 @@ void FrontendHostFactory::installEditorCreators()
         vantra::core::Factory::installEditors();
         vantra::jdsp::Factory::installEditors();
         vantra::filters::Factory::installEditors();
+        vantra::envelope::Factory::installEditors();
     });
 }
 
