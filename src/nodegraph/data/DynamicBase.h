@@ -72,6 +72,9 @@ public:
     /** The editors register here to hear of every exchange of the object in use. */
     kobu::ComplexDataUIBase::SourceWatcher& getSourceWatcher() noexcept { return sourceWatcher; }
 
+    /** The node object the holder hands its data to (the object whose slot this is). */
+    data::base& getDataReceiver() const noexcept            { return dataReceiver; }
+
     /** The node whose slot this is (null before initialise() or once the node is gone). */
     NodeBase* getParentNode() const noexcept                { return parentNode.get(); }
 

@@ -94,7 +94,11 @@ void ahdsr_base::state_base::setScaledStageTime (float ms) noexcept
     }
 
     attackTime = sanitise (a == 1.0f ? ms : a * ms);
+    updateAttack();
+}
 
+void ahdsr_base::state_base::updateAttack() noexcept
+{
     if (attackTime < 1.0f)
     {
         attackCoefficient = 0.0f;
@@ -102,19 +106,28 @@ void ahdsr_base::state_base::setScaledStageTime (float ms) noexcept
         return;
     }
 
-    const float steps = (float) settings->sampleRate * attackTime / 1000.0f;
-    const float b = settings->attackBase;
-    const float c = std::pow (b, 1.0f / steps);
+    // In double: a base within a hair of 1 (attack curves near 0.495 and 0.505) gives a
+    // coefficient that rounds to 1 in single precision, and (c - 1) / (b - 1) is then 0 or
+    // 0 / 0. Such an attack is a straight line: L / N per step.
+    const double steps = settings->sampleRate * (double) attackTime / 1000.0;
+    const double b = (double) settings->attackBase;
+    const double c = std::pow (b, 1.0 / steps);
 
-    attackCoefficient = sanitise (c);
-    attackOffset = sanitise ((c - 1.0f) / (b - 1.0f) * attackTarget);
+    if ((float) c == 1.0f || std::abs (b - 1.0) < 1.0e-9)
+    {
+        attackCoefficient = 1.0f;
+        attackOffset = sanitise ((float) ((double) attackTarget / steps));
+        return;
+    }
+
+    attackCoefficient = sanitise ((float) c);
+    attackOffset = sanitise ((float) ((c - 1.0) / (b - 1.0) * (double) attackTarget));
 }
 
 void ahdsr_base::state_base::setScaledLevelAndTime (float ms) noexcept
 {
     const float d = clamp01 (decayTimeFactor);
     const float s = clamp01 (sustainLevelFactor);
-    const float r = settings->targetRatio;
 
     if (d == 0.0f)
     {
@@ -133,9 +146,19 @@ void ahdsr_base::state_base::setScaledLevelAndTime (float ms) noexcept
     }
 
     decayTime = sanitise (d == 1.0f ? settings->decayTime : d * ms);
-    const float c = settings->getExponentialCoefficient (d == 1.0f ? ms : decayTime);
+    setDecayRate (d == 1.0f ? ms : decayTime);
+}
+
+void ahdsr_base::state_base::updateDecay() noexcept
+{
+    setDecayRate (decayTime);
+}
+
+void ahdsr_base::state_base::setDecayRate (float timeMs) noexcept
+{
+    const float c = settings->getExponentialCoefficient (timeMs);
     decayCoefficient = c;
-    decayOffset = sanitise ((1.0f - c) * (s * settings->sustainLevel - r));
+    decayOffset = sanitise ((1.0f - c) * (clamp01 (sustainLevelFactor) * settings->sustainLevel - settings->targetRatio));
 }
 
 void ahdsr_base::state_base::setExponentialStageTime (float ms) noexcept
@@ -151,6 +174,11 @@ void ahdsr_base::state_base::setExponentialStageTime (float ms) noexcept
     }
 
     releaseTime = sanitise (f * ms);
+    updateRelease();
+}
+
+void ahdsr_base::state_base::updateRelease() noexcept
+{
     releaseCoefficient = settings->getExponentialCoefficient (releaseTime);
     releaseOffset = sanitise (-(1.0f - releaseCoefficient) * settings->targetRatio);
 }

@@ -69,7 +69,8 @@ public:
     class state_base
     {
     public:
-        explicit state_base (const ahdsr_base* owner = nullptr) noexcept : settings (owner) {}
+        state_base() noexcept = default;
+        explicit state_base (const ahdsr_base* owner) noexcept : settings (owner) {}
 
         void setOwner (const ahdsr_base* owner) noexcept        { settings = owner; }
 
@@ -81,6 +82,20 @@ public:
 
         /** The release with the release-time factor, for a release time in ms. */
         void setExponentialStageTime (float releaseTimeMs) noexcept;
+
+        /** The attack coefficient and offset again from the effective attack time and the
+            attack target (after the target, the curve or the sample rate changed). A base so
+            close to 1 that the coefficient would round to 1 gives a straight attack.
+        */
+        void updateAttack() noexcept;
+
+        /** The decay coefficient and offset again from the effective decay time and the
+            voice's sustain level.
+        */
+        void updateDecay() noexcept;
+
+        /** The release coefficient and offset again from the effective release time. */
+        void updateRelease() noexcept;
 
         /** One step of the stage machine; returns the new level. */
         float advance() noexcept;
@@ -113,6 +128,7 @@ public:
         void runAttack() noexcept;
         void runHoldTest() noexcept;
         void runDecay() noexcept;
+        void setDecayRate (float timeMs) noexcept;
     };
 
     /** The coefficient of an exponential approach over timeMs with this engine's ratio. */

@@ -8,6 +8,7 @@
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/core/Factory.h"
 #include "nodegraph/dynamics/Factory.h"
+#include "nodegraph/envelope/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/ModulationSourceNode.h"
@@ -167,6 +168,7 @@ void DspNetwork::addFactories()
     addFactory (new fx::Factory (this));
     addFactory (new control::Factory (this));
     addFactory (new dynamics::Factory (this));
+    addFactory (new envelope::Factory (this));
     addFactory (new filters::Factory (this));
     addFactory (new jdsp::Factory (this));
 

@@ -6,6 +6,7 @@
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/dynamics/Factory.h"
+#include "nodegraph/envelope/Factory.h"
 #include "nodegraph/filters/Factory.h"
 #include "nodegraph/fx/Factory.h"
 #include "nodegraph/interpreted/WrapperNode.h"
@@ -49,13 +50,14 @@ void FrontendHostFactory::installEditorCreators()
         // The toolbars of the clone, variable fixed-block and oversampling containers.
         vantra::ContainerToolbars::registerCreators();
 
-        // The editors of the control, math, routing, analyse, fx and dynamics nodes.
+        // The editors of the control, math, routing, analyse, fx, dynamics and envelope nodes.
         vantra::control::Factory::installEditors();
         vantra::math::Factory::installEditors();
         vantra::routing::Factory::installEditors();
         vantra::analyse::Factory::installEditors();
         vantra::fx::Factory::installEditors();
         vantra::dynamics::Factory::installEditors();
+        vantra::envelope::Factory::installEditors();
     });
 }
 

@@ -1,0 +1,108 @@
+#pragma once
+
+// What the envelope tests share: a network of one envelope node in a chain (its wrapped
+// object and the ring of its display slot at hand), an output list that records what an
+// envelope sends, in order, and note events.
+
+#include "core/events/KobuEvent.h"
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/data/DynamicDisplayBuffer.h"
+#include "nodegraph/envelope/Factory.h"
+#include "nodegraph/envelope/envelope_base.h"
+#include "nodegraph/interpreted/InterpretedModNode.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/wrap/data.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vantra::envelope_tests
+{
+
+/** A fixed output list of two outputs that records every send as (output, value). */
+struct RecordingOutputs
+{
+    static constexpr int size = 2;
+
+    template <int I>
+    void call (double v) noexcept
+    {
+        if (sends.size() < sends.capacity())
+            sends.emplace_back (I, v);
+    }
+
+    RecordingOutputs()  { sends.reserve (4096); }
+
+    std::vector<std::pair<int, double>> sends;
+};
+
+using Send = std::pair<int, double>;
+
+inline kobu::KobuEvent noteOn (int note, int eventId = 1)
+{
+    kobu::KobuEvent e (kobu::KobuEvent::Type::NoteOn, 1, note, 100);
+    e.setEventId ((uint16_t) eventId);
+    return e;
+}
+
+inline kobu::KobuEvent noteOff (int note, int eventId = 1)
+{
+    kobu::KobuEvent e (kobu::KobuEvent::Type::NoteOff, 1, note, 0);
+    e.setEventId ((uint16_t) eventId);
+    return e;
+}
+
+inline kobu::KobuEvent controller (int number, int value)
+{
+    return kobu::KobuEvent (kobu::KobuEvent::Type::Controller, 1, number, value);
+}
+
+inline kobu::KobuEvent allNotesOff()
+{
+    return kobu::KobuEvent (kobu::KobuEvent::Type::AllNotesOff, 1, 0, 0);
+}
+
+/** A network with one node of the envelope family (or any path) in its chain. */
+struct EnvelopeTestNetwork
+{
+    explicit EnvelopeTestNetwork (const juce::String& path, bool polyphonic = false)
+        : tree (juce::ValueTree::fromXml ("<Network ID=\"net\"><Node ID=\"root\" FactoryPath=\"container.chain\"><Nodes>"
+                                          "<Node ID=\"e\" FactoryPath=\"" + path + "\"/></Nodes></Node></Network>"))
+    {
+        network = std::make_unique<DspNetwork> (tree, nullptr, polyphonic);
+        network->setNumChannels (2);
+        EXPECT_TRUE (network->getCreationErrors().isEmpty()) << network->getCreationErrors().getFirst().message;
+        node = network->getNodeWithId ("e");
+    }
+
+    /** The node's wrapped object as T (a wrap::data around the envelope). */
+    template <class T>
+    T& object() const
+    {
+        return *static_cast<T*> (dynamic_cast<InterpretedModNode&> (*node).getObjectPtr());
+    }
+
+    /** The display-buffer holder, as the node's display creator gets it. */
+    data::dynamic::displaybuffer& holder() const
+    {
+        auto& w = dynamic_cast<InterpretedModNode&> (*node);
+        return *reinterpret_cast<data::dynamic::displaybuffer*> (static_cast<char*> (w.getObjectPtr()) + w.extraComponentObjectOffset);
+    }
+
+    /** The envelope base of the node, found as the displays find it. */
+    template <class ParameterType>
+    envelope::pimpl::envelope_base<ParameterType>* envelope() const
+    {
+        return dynamic_cast<envelope::pimpl::envelope_base<ParameterType>*> (&holder().getDataReceiver());
+    }
+
+    NodePropertyRegistry::ScopedReference registry;
+    juce::ValueTree tree;
+    std::unique_ptr<DspNetwork> network;
+    NodeBase* node = nullptr;
+};
+
+} // namespace vantra::envelope_tests
