@@ -2,6 +2,7 @@
 // being rendered through the owner's voice resetter, the modulator gates follow a modulator's
 // voice through its source's voice states.
 
+#include "core/events/KobuEvent.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/OpaqueNode.h"

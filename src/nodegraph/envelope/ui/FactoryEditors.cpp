@@ -3,6 +3,7 @@
 
 #include "nodegraph/envelope/Factory.h"
 
+#include "nodegraph/envelope/ui/VoiceNodeEditors.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 
 #include <mutex>
@@ -17,6 +18,7 @@ void Factory::installEditors()
     std::call_once (installed, []
     {
         ExtraComponentCreatorMap::CreatorList creators;
+        ui::addVoiceNodeEditors (creators);
         ExtraComponentCreatorMap::addCreators (creators);
     });
 }

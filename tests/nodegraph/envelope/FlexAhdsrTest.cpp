@@ -1,0 +1,242 @@
+// The flexible AHDSR node: its stages at the defaults, its curves, its modes (Loop with every
+// time 0 ends), its outputs, and every channel multiplied by the envelope, in blocks and
+// frames alike.
+
+#include "core/events/KobuEvent.h"
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/envelope/flex_ahdsr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vantra::envelope_tests
+{
+
+namespace
+{
+    /** A drag handler that never reaches a node, so values apply directly. */
+    struct NoDragHandler
+    {
+        bool setParameterValue (int, double)    { return false; }
+    };
+
+    /** An output list that records what it is sent, output by output. */
+    struct RecordingOutputs
+    {
+        template <int I>
+        void call (double v)                    { sent.push_back ({ I, v }); }
+
+        std::vector<std::pair<int, double>> sent;
+    };
+
+    template <int NV>
+    using Flex = envelope::flex_ahdsr<NV, RecordingOutputs, NoDragHandler>;
+
+    template <typename T>
+    void applyDefaults (T& node)
+    {
+        juce::Array<parameter::Definition> list;
+        node.createParameters (list);
+
+        for (const auto& p : list)
+            p.callSetter (p.descriptor.defaultValue);
+    }
+
+    kobu::KobuEvent keyEvent (bool on)
+    {
+        kobu::KobuEvent e (on ? kobu::KobuEvent::Type::NoteOn : kobu::KobuEvent::Type::NoteOff, 1, 64, on ? 100 : 0);
+        e.setEventId (1);
+        return e;
+    }
+
+    /** Runs n samples of 1.0 through a one-channel block and gives the envelope. */
+    template <typename T>
+    std::vector<float> renderOnes (T& node, int n)
+    {
+        std::vector<float> s ((size_t) n, 1.0f);
+        float* channels[] = { s.data() };
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 1;
+        d.numSamples = n;
+        node.process (d);
+        return s;
+    }
+} // namespace
+
+TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    Flex<1> node;
+    applyDefaults (node);
+    node.prepare ({ 48000.0, 512, 1 });
+    node.reset();
+    EXPECT_EQ (node.getState().mode, 1) << "\"Note\"";
+
+    node.p.sent.clear();
+    auto on = keyEvent (true);
+    node.handleKobuEvent (on);
+    auto attack = renderOnes (node, 241);                      // 5 ms = 240 samples, positions 0 ... 240
+    EXPECT_FLOAT_EQ (attack[0], 0.0f);
+    EXPECT_NEAR (attack[120], 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ (attack[240], 1.0f);
+
+    ASSERT_EQ (node.p.sent.size(), 3u) << "CV value, Gate 1.0, CV 0.0";
+    EXPECT_EQ (node.p.sent[0].first, 0);
+    EXPECT_NEAR (node.p.sent[0].second, 1.0, 1e-6);
+    EXPECT_EQ (node.p.sent[1], (std::pair<int, double> (1, 1.0)));
+    EXPECT_EQ (node.p.sent[2], (std::pair<int, double> (0, 0.0)));
+
+    auto decay = renderOnes (node, 4801);                      // the zero hold is skipped; 100 ms
+    EXPECT_FLOAT_EQ (decay[0], 1.0f);
+    EXPECT_NEAR (decay[2400], 0.75f, 1e-5f);
+    EXPECT_NEAR (decay[4800], 0.5f, 1e-6f);
+
+    auto sustain = renderOnes (node, 1000);
+    EXPECT_FLOAT_EQ (sustain[999], 0.5f);
+
+    auto off = keyEvent (false);
+    node.handleKobuEvent (off);
+    node.p.sent.clear();
+    auto release = renderOnes (node, 14401);                   // 300 ms
+    EXPECT_NEAR (release[0], 0.5f, 1e-6f);
+    EXPECT_NEAR (release[14400], 0.0f, 1e-6f);
+
+    ASSERT_EQ (node.p.sent.size(), 2u) << "the block in which the release ends closes the gate";
+    EXPECT_EQ (node.p.sent[0], (std::pair<int, double> (1, 0.0)));
+    EXPECT_EQ (node.p.sent[1], (std::pair<int, double> (0, 0.0)));
+
+    node.p.sent.clear();
+    renderOnes (node, 8);
+    EXPECT_TRUE (node.p.sent.empty()) << "an inactive envelope sends nothing";
+}
+
+TEST (FlexAhdsr, AttackCurvesAreThePowersOfSixteen)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    const struct { double curve; float (*expected) (float); } cases[] = {
+        { 1.0, [] (float x) { return std::pow (x, 16.0f); } },
+        { 0.0, [] (float x) { return 1.0f - std::pow (1.0f - x, 16.0f); } },
+        { 0.5, [] (float x) { return x; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.curve);
+        Flex<1> node;
+        applyDefaults (node);
+        node.setParameter<Flex<1>::AttackCurve> (c.curve);
+        node.prepare ({ 48000.0, 512, 1 });      // snaps the glide
+        auto on = keyEvent (true);
+        node.handleKobuEvent (on);
+        auto attack = renderOnes (node, 241);
+
+        for (const int i : { 24, 120, 200, 240 })
+            EXPECT_NEAR (attack[(size_t) i], c.expected ((float) i / 240.0f), 1e-5f) << i;
+
+        float values[10];
+        node.getDisplayState (values);
+        EXPECT_NEAR (values[7], c.curve, 1e-6);
+    }
+}
+
+TEST (FlexAhdsr, LoopWithEveryTimeZeroEnds)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    Flex<1> node;
+    applyDefaults (node);
+    node.prepare ({ 44100.0, 64, 1 });
+
+    // Start in Note at a zero-time sustain, then loop: the search finds no stage with a time.
+    for (const int p : { Flex<1>::Attack, Flex<1>::Hold, Flex<1>::Decay, Flex<1>::Release })
+        node.applyValue (p, 0.0);
+
+    auto on = keyEvent (true);
+    node.handleKobuEvent (on);
+    EXPECT_FLOAT_EQ (renderOnes (node, 4)[3], 0.5f) << "a jump to the sustain level, held";
+
+    node.applyValue (Flex<1>::Mode, 2.0);
+    renderOnes (node, 4);
+    EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Done);
+}
+
+TEST (FlexAhdsr, LoopRepeatsWhileTheKeyIsHeld)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    Flex<1> node;
+    applyDefaults (node);
+    node.applyValue (Flex<1>::Mode, 2.0);
+    node.applyValue (Flex<1>::Attack, 1.0);
+    node.applyValue (Flex<1>::Decay, 1.0);
+    node.applyValue (Flex<1>::Release, 1.0);
+    node.prepare ({ 48000.0, 64, 1 });
+
+    auto on = keyEvent (true);
+    node.handleKobuEvent (on);
+    renderOnes (node, 147);                   // 49 samples each for attack, decay and release
+    EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Attack) << "back at the attack";
+
+    auto off = keyEvent (false);
+    node.handleKobuEvent (off);
+    renderOnes (node, 200);
+    EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Done);
+}
+
+TEST (FlexAhdsr, FramesAndBlocksMultiplyEveryChannel)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    Flex<1> blockNode, frameNode;
+
+    for (auto* n : { &blockNode, &frameNode })
+    {
+        applyDefaults (*n);
+        n->prepare ({ 48000.0, 512, 2 });
+        auto on = keyEvent (true);
+        n->handleKobuEvent (on);
+    }
+
+    std::vector<float> left (100, 0.5f), right (100, -0.25f);
+    float* channels[] = { left.data(), right.data() };
+    ProcessData d;
+    d.channels = channels;
+    d.numChannels = 2;
+    d.numSamples = 100;
+    blockNode.process (d);
+
+    for (size_t i = 0; i < 100; ++i)
+    {
+        span<2> frame { 0.5f, -0.25f };
+        frameNode.processFrame (frame);
+        EXPECT_FLOAT_EQ (frame[0], left[i]) << i;
+        EXPECT_FLOAT_EQ (frame[1], right[i]) << i;
+        EXPECT_FLOAT_EQ (frame[1], -0.5f * frame[0]) << "both channels multiplied, " << i;
+    }
+}
+
+TEST (FlexAhdsr, VoicesRestartFromTheirValueAndIgnoreStrayReleases)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    Flex<256> node;
+    applyDefaults (node);
+    int voice = -1;
+    node.prepare ({ 48000.0, 512, 1, &voice });
+
+    voice = 5;
+    auto on = keyEvent (true);
+    node.handleKobuEvent (on);
+    const float before = renderOnes (node, 100)[99];
+    node.handleKobuEvent (on);               // a retrigger starts again from the current value
+    EXPECT_NEAR (renderOnes (node, 1)[0], before, 0.01f);
+
+    voice = 7;
+    auto off = keyEvent (false);
+    node.p.sent.clear();
+    node.handleKobuEvent (off);              // voice 7 rests: a note-off leaves it at rest
+    renderOnes (node, 8);
+    EXPECT_TRUE (node.p.sent.empty());
+    EXPECT_EQ (node.getState (7).stage, envelope::pimpl::flex_ahdsr_state::Idle);
+    EXPECT_EQ (node.getState (5).stage, envelope::pimpl::flex_ahdsr_state::Attack);
+}
+
+} // namespace vantra::envelope_tests
