@@ -1,11 +1,14 @@
-// The envelope family's voice nodes over the realtime table: block sizes 1 to 8192 at rates
+// The flexible AHDSR envelope and the envelope family's voice nodes over the realtime table: block sizes 1 to 8192 at rates
 // from 22,050 to 192,000 Hz, interpreted and compiled alike, with a voice handler whose
 // resetter is reached while processing: no NaN, the same samples in both forms, and no heap
 // once prepared (the heap-call counter here, RealtimeSanitizer in its build).
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/RealtimeFormsTable.h"
+#include "nodegraph/control/dynamic_list.h"
+#include "nodegraph/envelope/Factory.h"
 #include "nodegraph/envelope/extra_mod_gate.h"
+#include "nodegraph/envelope/flex_ahdsr.h"
 #include "nodegraph/envelope/global_mod_gate.h"
 #include "nodegraph/envelope/silent_killer.h"
 #include "nodegraph/envelope/voice_manager.h"
@@ -93,6 +96,44 @@ TEST (EnvelopeNodeRealtime, ModulatorGatesRunTheTableWithoutTheHeap)
     compareForms<envelope::extra_mod_gate<256>> ("extra_mod_gate, 256 voices", nullptr, extra, Lowest{});
     compareForms<envelope::global_mod_gate<1>> ("global_mod_gate", nullptr, global);
     compareForms<envelope::global_mod_gate<256>> ("global_mod_gate, 256 voices", nullptr, global);
+}
+
+namespace
+{
+    /** The values sent while processing: short times (0.5 ms), so that every stage runs
+        within the table's blocks, levels and curves 0.7, and the given mode.
+    */
+    struct ShortStages
+    {
+        double operator() (const parameter::Definition& p) const
+        {
+            switch (p.descriptor.index)
+            {
+                case 0: case 1: case 2: case 4:  return 0.5;
+                case 5:                          return (double) mode;
+                default:                         return 0.7;
+            }
+        }
+
+        int mode = 1;
+    };
+} // namespace
+
+TEST (EnvelopeNodeRealtime, FlexAhdsrRunsTheTableWithoutTheHeap)
+{
+    using namespace realtime_table;
+    using P = parameter::dynamic_list;
+    using H = envelope::Factory::parameter_handler;
+    NodePropertyRegistry::ScopedReference registry;
+
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    const brel::ExternalData display (ring.get());
+
+    compareForms<envelope::flex_ahdsr<1, P, H>> ("flex_ahdsr", &display);
+    compareForms<envelope::flex_ahdsr<256, P, H>> ("flex_ahdsr, 256 voices", &display);
+    compareForms<envelope::flex_ahdsr<1, P, H>> ("flex_ahdsr, short stages, Trigger", &display, NoSetUp{}, ShortStages { 0 });
+    compareForms<envelope::flex_ahdsr<1, P, H>> ("flex_ahdsr, short stages, Note", &display, NoSetUp{}, ShortStages { 1 });
+    compareForms<envelope::flex_ahdsr<256, P, H>> ("flex_ahdsr, 256 voices, short stages, Loop", nullptr, NoSetUp{}, ShortStages { 2 });
 }
 
 } // namespace vantra::envelope_tests

@@ -2,11 +2,9 @@
 // time 0 ends), its outputs, and every channel multiplied by the envelope, in blocks and
 // frames alike.
 
-#include "core/events/KobuEvent.h"
-#include "frontend/controller/NodePropertyRegistry.h"
-#include "nodegraph/envelope/flex_ahdsr.h"
+#include "EnvelopeTestHelpers.h"
 
-#include <gtest/gtest.h>
+#include "nodegraph/envelope/flex_ahdsr.h"
 
 #include <vector>
 
@@ -21,15 +19,6 @@ namespace
         bool setParameterValue (int, double)    { return false; }
     };
 
-    /** An output list that records what it is sent, output by output. */
-    struct RecordingOutputs
-    {
-        template <int I>
-        void call (double v)                    { sent.push_back ({ I, v }); }
-
-        std::vector<std::pair<int, double>> sent;
-    };
-
     template <int NV>
     using Flex = envelope::flex_ahdsr<NV, RecordingOutputs, NoDragHandler>;
 
@@ -41,13 +30,6 @@ namespace
 
         for (const auto& p : list)
             p.callSetter (p.descriptor.defaultValue);
-    }
-
-    kobu::KobuEvent keyEvent (bool on)
-    {
-        kobu::KobuEvent e (on ? kobu::KobuEvent::Type::NoteOn : kobu::KobuEvent::Type::NoteOff, 1, 64, on ? 100 : 0);
-        e.setEventId (1);
-        return e;
     }
 
     /** Runs n samples of 1.0 through a one-channel block and gives the envelope. */
@@ -74,19 +56,19 @@ TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
     node.reset();
     EXPECT_EQ (node.getState().mode, 1) << "\"Note\"";
 
-    node.p.sent.clear();
-    auto on = keyEvent (true);
+    node.p.sends.clear();
+    auto on = noteOn (64);
     node.handleKobuEvent (on);
     auto attack = renderOnes (node, 241);                      // 5 ms = 240 samples, positions 0 ... 240
     EXPECT_FLOAT_EQ (attack[0], 0.0f);
     EXPECT_NEAR (attack[120], 0.5f, 1e-6f);
     EXPECT_FLOAT_EQ (attack[240], 1.0f);
 
-    ASSERT_EQ (node.p.sent.size(), 3u) << "CV value, Gate 1.0, CV 0.0";
-    EXPECT_EQ (node.p.sent[0].first, 0);
-    EXPECT_NEAR (node.p.sent[0].second, 1.0, 1e-6);
-    EXPECT_EQ (node.p.sent[1], (std::pair<int, double> (1, 1.0)));
-    EXPECT_EQ (node.p.sent[2], (std::pair<int, double> (0, 0.0)));
+    ASSERT_EQ (node.p.sends.size(), 3u) << "CV value, Gate 1.0, CV 0.0";
+    EXPECT_EQ (node.p.sends[0].first, 0);
+    EXPECT_NEAR (node.p.sends[0].second, 1.0, 1e-6);
+    EXPECT_EQ (node.p.sends[1], (std::pair<int, double> (1, 1.0)));
+    EXPECT_EQ (node.p.sends[2], (std::pair<int, double> (0, 0.0)));
 
     auto decay = renderOnes (node, 4801);                      // the zero hold is skipped; 100 ms
     EXPECT_FLOAT_EQ (decay[0], 1.0f);
@@ -96,20 +78,20 @@ TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
     auto sustain = renderOnes (node, 1000);
     EXPECT_FLOAT_EQ (sustain[999], 0.5f);
 
-    auto off = keyEvent (false);
+    auto off = noteOff (64);
     node.handleKobuEvent (off);
-    node.p.sent.clear();
+    node.p.sends.clear();
     auto release = renderOnes (node, 14401);                   // 300 ms
     EXPECT_NEAR (release[0], 0.5f, 1e-6f);
     EXPECT_NEAR (release[14400], 0.0f, 1e-6f);
 
-    ASSERT_EQ (node.p.sent.size(), 2u) << "the block in which the release ends closes the gate";
-    EXPECT_EQ (node.p.sent[0], (std::pair<int, double> (1, 0.0)));
-    EXPECT_EQ (node.p.sent[1], (std::pair<int, double> (0, 0.0)));
+    ASSERT_EQ (node.p.sends.size(), 2u) << "the block in which the release ends closes the gate";
+    EXPECT_EQ (node.p.sends[0], (std::pair<int, double> (1, 0.0)));
+    EXPECT_EQ (node.p.sends[1], (std::pair<int, double> (0, 0.0)));
 
-    node.p.sent.clear();
+    node.p.sends.clear();
     renderOnes (node, 8);
-    EXPECT_TRUE (node.p.sent.empty()) << "an inactive envelope sends nothing";
+    EXPECT_TRUE (node.p.sends.empty()) << "an inactive envelope sends nothing";
 }
 
 TEST (FlexAhdsr, AttackCurvesAreThePowersOfSixteen)
@@ -128,7 +110,7 @@ TEST (FlexAhdsr, AttackCurvesAreThePowersOfSixteen)
         applyDefaults (node);
         node.setParameter<Flex<1>::AttackCurve> (c.curve);
         node.prepare ({ 48000.0, 512, 1 });      // snaps the glide
-        auto on = keyEvent (true);
+        auto on = noteOn (64);
         node.handleKobuEvent (on);
         auto attack = renderOnes (node, 241);
 
@@ -152,7 +134,7 @@ TEST (FlexAhdsr, LoopWithEveryTimeZeroEnds)
     for (const int p : { Flex<1>::Attack, Flex<1>::Hold, Flex<1>::Decay, Flex<1>::Release })
         node.applyValue (p, 0.0);
 
-    auto on = keyEvent (true);
+    auto on = noteOn (64);
     node.handleKobuEvent (on);
     EXPECT_FLOAT_EQ (renderOnes (node, 4)[3], 0.5f) << "a jump to the sustain level, held";
 
@@ -172,12 +154,12 @@ TEST (FlexAhdsr, LoopRepeatsWhileTheKeyIsHeld)
     node.applyValue (Flex<1>::Release, 1.0);
     node.prepare ({ 48000.0, 64, 1 });
 
-    auto on = keyEvent (true);
+    auto on = noteOn (64);
     node.handleKobuEvent (on);
     renderOnes (node, 147);                   // 49 samples each for attack, decay and release
     EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Attack) << "back at the attack";
 
-    auto off = keyEvent (false);
+    auto off = noteOff (64);
     node.handleKobuEvent (off);
     renderOnes (node, 200);
     EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Done);
@@ -192,7 +174,7 @@ TEST (FlexAhdsr, FramesAndBlocksMultiplyEveryChannel)
     {
         applyDefaults (*n);
         n->prepare ({ 48000.0, 512, 2 });
-        auto on = keyEvent (true);
+        auto on = noteOn (64);
         n->handleKobuEvent (on);
     }
 
@@ -223,18 +205,18 @@ TEST (FlexAhdsr, VoicesRestartFromTheirValueAndIgnoreStrayReleases)
     node.prepare ({ 48000.0, 512, 1, &voice });
 
     voice = 5;
-    auto on = keyEvent (true);
+    auto on = noteOn (64);
     node.handleKobuEvent (on);
     const float before = renderOnes (node, 100)[99];
     node.handleKobuEvent (on);               // a retrigger starts again from the current value
     EXPECT_NEAR (renderOnes (node, 1)[0], before, 0.01f);
 
     voice = 7;
-    auto off = keyEvent (false);
-    node.p.sent.clear();
+    auto off = noteOff (64);
+    node.p.sends.clear();
     node.handleKobuEvent (off);              // voice 7 rests: a note-off leaves it at rest
     renderOnes (node, 8);
-    EXPECT_TRUE (node.p.sent.empty());
+    EXPECT_TRUE (node.p.sends.empty());
     EXPECT_EQ (node.getState (7).stage, envelope::pimpl::flex_ahdsr_state::Idle);
     EXPECT_EQ (node.getState (5).stage, envelope::pimpl::flex_ahdsr_state::Attack);
 }

@@ -2,9 +2,11 @@
 // being rendered through the owner's voice resetter, the modulator gates follow a modulator's
 // voice through its source's voice states.
 
-#include "core/events/KobuEvent.h"
+#include "EnvelopeTestHelpers.h"
+
 #include "core/modules/ProcessorHelpers.h"
-#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/envelope/ui/voice_manager_editor.h"
+#include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/envelope/extra_mod_gate.h"
 #include "nodegraph/envelope/global_mod_gate.h"
@@ -42,13 +44,6 @@ namespace
         brel::Types::PolyHandler handler { true };
         int voice = -1;
     };
-
-    kobu::KobuEvent note (bool on, int eventId = 1)
-    {
-        kobu::KobuEvent e (on ? kobu::KobuEvent::Type::NoteOn : kobu::KobuEvent::Type::NoteOff, 1, 64, on ? 100 : 0);
-        e.setEventId ((uint16_t) eventId);
-        return e;
-    }
 
     /** Processes one two-channel block of the given samples (both channels alike). */
     void processBlock (OpaqueNode& n, std::vector<float> samples)
@@ -148,12 +143,12 @@ TEST (SilentKiller, ResetsAVoiceWithoutNoteOnceEverySampleIsAtMostTheSilenceLeve
     node.reset();
     context.renderVoice (2);
 
-    auto on = note (true);
+    auto on = noteOn (64);
     node.handleKobuEvent (on);
     processBlock (node, std::vector<float> (64, 0.0f));
     EXPECT_EQ (context.resetter.numResets, 0) << "a held note keeps its voice";
 
-    auto off = note (false);
+    auto off = noteOff (64);
     node.handleKobuEvent (off);
 
     std::vector<float> quiet (64, 0.0f);
@@ -195,12 +190,12 @@ TEST (SilentKiller, KeepsOneNoteFlagPerVoiceAndSendsNothingWhenOff)
     for (const int v : { 5, 7 })
     {
         context.renderVoice (v);
-        auto on = note (true);
+        auto on = noteOn (64);
         node.handleKobuEvent (on);
     }
 
     context.renderVoice (5);
-    auto off = note (false);
+    auto off = noteOff (64);
     node.handleKobuEvent (off);
 
     context.renderVoice (7);
@@ -303,13 +298,13 @@ TEST (ModulatorGate, SendsOneAtNoteOnAndZeroAfterEveryBlockOnceTheVoiceIsFinishe
     double value = -1.0;
     EXPECT_FALSE (poll (gate, value));
 
-    auto on = note (true, 259);
+    auto on = noteOn (64, 259);
     gate.handleKobuEvent (on);
     ASSERT_TRUE (poll (gate, value));
     EXPECT_EQ (value, 1.0);
     EXPECT_FALSE (poll (gate, value)) << "1.0 is sent once";
 
-    auto off = note (false, 259);
+    auto off = noteOff (64, 259);
     gate.handleKobuEvent (off);
     ProcessData d;
     gate.process (d);
@@ -352,7 +347,7 @@ TEST (ModulatorGate, FollowsOnlyItsOwnKindOfSource)
 
     // The one-voice gate watches state byte 0.
     extraGate.setIndex (2.0);
-    auto on = note (true, 77);
+    auto on = noteOn (64, 77);
     extraGate.handleKobuEvent (on);
     double value = 0.0;
     ASSERT_TRUE (extraGate.handleModulation (value));
@@ -361,6 +356,47 @@ TEST (ModulatorGate, FollowsOnlyItsOwnKindOfSource)
     extraGate.process (d);
     ASSERT_TRUE (extraGate.handleModulation (value));
     EXPECT_EQ (value, 0.0);
+}
+
+} // namespace vantra::envelope_tests
+
+//==============================================================================
+namespace vantra::envelope_tests
+{
+
+TEST (EnvelopeFamily, VoiceNodesAndFlexAhdsrComeInTheirVoiceForms)
+{
+    const struct { const char* id; bool polyInPoly; } cases[] = {
+        { "flex_ahdsr", true }, { "voice_manager", false }, { "global_mod_gate", true },
+        { "extra_mod_gate", true }, { "silent_killer", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool poly : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.id) + (poly ? " poly" : " mono"));
+            EnvelopeTestNetwork n (juce::String ("envelope.") + c.id, poly);
+            ASSERT_NE (n.node, nullptr);
+            EXPECT_EQ (n.node->isPolyphonic(), poly && c.polyInPoly);
+        }
+    }
+}
+
+TEST (EnvelopeFamily, VoiceNodesShowTheVoiceManagerEditor)
+{
+    envelope::Factory::installEditors();
+
+    for (const auto* id : { "voice_manager", "silent_killer" })
+    {
+        SCOPED_TRACE (id);
+        EnvelopeTestNetwork n (juce::String ("envelope.") + id, true);
+        auto* w = dynamic_cast<WrapperNode*> (n.node);
+        ASSERT_NE (w, nullptr);
+        ASSERT_TRUE ((bool) w->extraComponentFunction);
+        std::unique_ptr<juce::Component> editor (w->createExtraComponent (nullptr));
+        EXPECT_NE (dynamic_cast<envelope::ui::voice_manager_editor*> (editor.get()), nullptr);
+    }
 }
 
 } // namespace vantra::envelope_tests
