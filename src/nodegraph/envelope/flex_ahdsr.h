@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DataBase.h"
