@@ -1,5 +1,7 @@
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
 
+#include "nodegraph/data/FixedRingShape.h"
+
 namespace vantra::envelope::pimpl
 {
 
@@ -21,18 +23,7 @@ ahdsr_base::AhdsrRingBufferProperties::~AhdsrRingBufferProperties() = default;
 
 bool ahdsr_base::AhdsrRingBufferProperties::validateInt (const juce::Identifier& id, int& value) const
 {
-    int forced;
-
-    if (id == juce::Identifier ("BufferLength"))
-        forced = numDisplayValues;
-    else if (id == juce::Identifier ("NumChannels"))
-        forced = 1;
-    else
-        return false;
-
-    const bool changed = value != forced;
-    value = forced;
-    return changed;
+    return data::forceFixedRingShape (id, value, (int) numDisplayValues, 1);
 }
 
 void ahdsr_base::AhdsrRingBufferProperties::fillReadBuffer (juce::AudioSampleBuffer& b)

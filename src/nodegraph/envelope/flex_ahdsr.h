@@ -6,6 +6,7 @@
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/FlexAhdsrBase.h"
 #include "nodegraph/envelope/envelope_base.h"
+#include "nodegraph/envelope/flex_ahdsr_properties.h"
 #include "nodegraph/envelope/flex_ahdsr_state.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
@@ -195,7 +196,7 @@ public:
             return;
 
         ringBuffer->setCurrentWriter (this);
-        ringBuffer->setRequestedPropertyType (displayPropertyType);
+        pimpl::flex_ahdsr_properties::installFor (*ringBuffer, this);
     }
 
     /** Attack, hold, decay (ms), sustain, release (ms), 0, the effective attack level and the

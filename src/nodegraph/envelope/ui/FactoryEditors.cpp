@@ -3,7 +3,7 @@
 
 #include "nodegraph/envelope/Factory.h"
 
-#include "nodegraph/envelope/ui/VoiceNodeEditors.h"
+#include "nodegraph/envelope/ui/FlexAndVoiceEditors.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 
 #include <mutex>
@@ -18,7 +18,7 @@ void Factory::installEditors()
     std::call_once (installed, []
     {
         ExtraComponentCreatorMap::CreatorList creators;
-        ui::addVoiceNodeEditors (creators);
+        ui::addFlexAndVoiceEditors (creators);
         ExtraComponentCreatorMap::addCreators (creators);
     });
 }

@@ -66,7 +66,7 @@ namespace
     };
 } // namespace
 
-TEST (EnvelopeNodeRealtime, VoiceNodesRunTheTableWithoutTheHeap)
+TEST (FlexAndVoiceNodeRealtime, VoiceNodesRunTheTableWithoutTheHeap)
 {
     using namespace realtime_table;
     NodePropertyRegistry::ScopedReference registry;
@@ -86,7 +86,7 @@ TEST (EnvelopeNodeRealtime, VoiceNodesRunTheTableWithoutTheHeap)
     EXPECT_EQ (resetter.numResets, 0) << "the note of the table's audio path is held throughout";
 }
 
-TEST (EnvelopeNodeRealtime, ModulatorGatesRunTheTableWithoutTheHeap)
+TEST (FlexAndVoiceNodeRealtime, ModulatorGatesRunTheTableWithoutTheHeap)
 {
     using namespace realtime_table;
     NodePropertyRegistry::ScopedReference registry;
@@ -119,7 +119,7 @@ namespace
     };
 } // namespace
 
-TEST (EnvelopeNodeRealtime, FlexAhdsrRunsTheTableWithoutTheHeap)
+TEST (FlexAndVoiceNodeRealtime, FlexAhdsrRunsTheTableWithoutTheHeap)
 {
     using namespace realtime_table;
     using P = parameter::dynamic_list;

@@ -1,0 +1,48 @@
+#include "nodegraph/envelope/ui/flex_ahdsr_display.h"
+
+namespace vantra::envelope::dynamic
+{
+
+void flex_ahdsr_display::internal_display::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int c = juce::jmin (w, sideMargin);
+    const int r = juce::jmin (h, dragRowHeight);
+
+    getMenuButton().setBounds (w - c + 3, h - r + 3, juce::jmax (c - 6, 0), juce::jmax (r - 6, 0));
+    setDisplayArea ({ 0, 0, w - c, h });
+}
+
+flex_ahdsr_display::flex_ahdsr_display (EnvelopeType* envelope, data::dynamic::displaybuffer* holder, kobu::PooledUIUpdater* updater)
+    : envelope_display_base (envelope, updater),
+      internal (updater, holder)
+{
+    internal.setSize (internal_display::defaultWidth, internal_display::defaultHeight);
+    addAndMakeVisible (internal);
+    setSize (200, 180);
+}
+
+flex_ahdsr_display::~flex_ahdsr_display() = default;
+
+juce::Component* flex_ahdsr_display::createExtraComponent (void* object, kobu::PooledUIUpdater* updater)
+{
+    return new flex_ahdsr_display (findEnvelope (object), static_cast<data::dynamic::displaybuffer*> (object), updater);
+}
+
+void flex_ahdsr_display::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int usable = h - juce::jmin (h, 10);
+    const int right = juce::jmin (w, 100);
+    const int left = w - right;
+
+    internal.setBounds (0, 0, left - juce::jmin (left, 10), usable);
+    getCvHandle().setBounds (left, 0, right, juce::jmin (usable, 32));
+
+    const int g = juce::jmin (usable - juce::jmin (usable, 32), 32);
+    getGateHandle().setBounds (left, usable - g, right, g);
+}
+
+} // namespace vantra::envelope::dynamic
