@@ -3,6 +3,8 @@
 #include "nodegraph/dsp/AhdsrBase.h"
 #include "ui/complexdata/SimpleRingBuffer.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace vantra::envelope::pimpl
 {
 
@@ -35,6 +37,22 @@ public:
 
     /** Channel 0 takes the engine's display values (as many as the copy holds). */
     void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+
+    /** The envelope shape of nine display values in a rectangle: a 3-pixel margin, times as
+        (ms / 20000)^0.2 of a fifth of the width, levels from their decibels; quadratic
+        curves for attack (its control point follows the attack curve), decay and release,
+        lines for hold and sustain. Empty unless there are exactly nine values.
+
+        With sections (four paths) the parts are also built on their own: attack, hold,
+        decay with the sustain line, release.
+    */
+    static juce::Path buildPath (const float* values, int numValues, juce::Rectangle<float> area,
+                                 juce::Path* sections = nullptr);
+
+    /** The same for the values the ring holds (its read copy): empty without a ring or
+        unless it holds one channel of nine values.
+    */
+    static juce::Path buildPath (const juce::AudioSampleBuffer& readBuffer, juce::Rectangle<float> area);
 
     ahdsr_base* getEngine() const noexcept                  { return engine.get(); }
     kobu::SimpleRingBuffer::WriterBase* getWriter() const noexcept { return writer.get(); }

@@ -81,7 +81,8 @@ TEST (AhdsrBase, SharedCoefficientsFollowTheCurveAndClampTheTimes)
 
     // The attack shape base over the curve.
     struct BaseCase { float curve; float base; };
-    const BaseCase bases[] = { { 0.0f, 0.01f }, { 0.5f, 1.2f }, { 1.0f, 100.0f }, { 0.75f, 50.0f } };
+    const BaseCase bases[] = { { 0.0f, 0.01f }, { 0.5f, 1.2f }, { 1.0f, 100.0f }, { 0.75f, 50.0f }, { 0.25f, 0.02f },
+                               { 0.49f, 0.5f }, { 0.51f, 2.0f }, { 0.4999f, 1.2f }, { 0.5001f, 1.2f } };
 
     for (const auto& b : bases)
         EXPECT_NEAR (ahdsr_base::getAttackShapeBase (b.curve), b.base, 1.0e-4f) << b.curve;
@@ -215,6 +216,47 @@ TEST (AhdsrBase, SustainZeroRetriggerAndDamagedFactors)
     EXPECT_EQ (n.decayCoefficient, 0.0f);
     EXPECT_EQ (n.releaseCoefficient, 0.0f);
     EXPECT_FALSE (std::isnan (n.advance()));
+}
+
+} // namespace vantra::envelope::pimpl
+
+namespace vantra::envelope::pimpl
+{
+
+TEST (AhdsrBase, AnAttackCurveWithABaseNearOneStillRises)
+{
+    // Near 0.495 and 0.505 the shape base is within a hair of 1: in single precision the
+    // coefficient rounded to 1 and the offset to 0, and the level never left 0. Such an
+    // attack is a straight line, as long as its time says.
+    for (const float curve : { 0.495f, 0.505f, std::nextafter (0.495f, 0.0f), std::nextafter (0.505f, 1.0f), 0.4951f, 0.49f, 0.25f, 0.75f })
+    {
+        for (const float attackMs : { 5.0f, 100.0f, 10000.0f })
+        {
+            SCOPED_TRACE (juce::String (curve, 6) + ", " + juce::String (attackMs) + " ms");
+            ahdsr_base engine;
+            engine.sampleRate = 48000.0;
+            engine.attackTime = attackMs;
+            engine.setAttackCurve (curve);
+            engine.setCurvedStageTime (0.0f);
+
+            auto s = ahdsrtest::startVoice (engine);
+            const int expectedSteps = juce::roundToInt (48000.0 * attackMs / 1000.0);
+
+            float previous = -1.0f;
+            int steps = 0;
+
+            while (s.stage == ahdsr_base::Stage::Attack && steps < 2 * expectedSteps)
+            {
+                const float level = s.advance();
+                ASSERT_GT (level, previous) << "step " << steps;
+                previous = level;
+                ++steps;
+            }
+
+            EXPECT_NE (s.stage, ahdsr_base::Stage::Attack);
+            EXPECT_NEAR (steps, expectedSteps, 0.03 * expectedSteps + 2);
+        }
+    }
 }
 
 } // namespace vantra::envelope::pimpl

@@ -1,10 +1,16 @@
 // The interface side of the "envelope" family: the envelope displays with the shared editor
-// map, listed once by the product's editor at start-up.
+// map, and the AHDSR graph with the ring-buffer display factory, listed once by the product's
+// editor at start-up.
 
 #include "nodegraph/envelope/Factory.h"
 
+#include "nodegraph/dsp/AhdsrBase.h"
+#include "nodegraph/envelope/ui/AhdsrGraph.h"
 #include "nodegraph/envelope/ui/FlexAndVoiceEditors.h"
+#include "nodegraph/envelope/ui/ahdsr_display.h"
+#include "nodegraph/envelope/ui/env_display.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
+#include "ui/complexdata/ui/RingBufferDisplayFactory.h"
 
 #include <mutex>
 
@@ -17,7 +23,12 @@ void Factory::installEditors()
 
     std::call_once (installed, []
     {
+        kobu::RingBufferDisplayFactory::registerCreator (pimpl::ahdsr_base::displayPropertyType,
+                                                         [] { return std::make_unique<kobu::AhdsrGraph>(); });
+
         ExtraComponentCreatorMap::CreatorList creators;
+        creators["envelope.simple_ar"] = dynamic::env_display::createExtraComponent;
+        creators["envelope.ahdsr"] = dynamic::ahdsr_display::createExtraComponent;
         ui::addFlexAndVoiceEditors (creators);
         ExtraComponentCreatorMap::addCreators (creators);
     });

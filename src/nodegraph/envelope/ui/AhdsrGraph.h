@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kobu
+{
+
+/** Shows an AHDSR display buffer (one channel of nine display values, see
+    vantra::envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties): the envelope shape and,
+    while the stage position names attack (0), hold (1), decay (2) or release (3 and 5), that
+    section highlighted with a mark at the position's fraction.
+
+    It re-reads the ring at every content event and rebuilds its paths only when one of the
+    values 0 ... 6 changed (or its size did); a display-index event moves the position.
+    Message thread. No fixed size.
+*/
+class AhdsrGraph : public ComplexDataEditorComponent
+{
+public:
+    enum ColourIds
+    {
+        backgroundColourId = 0x1a00a01,
+        lineColourId,
+        fillColourId,
+        highlightColourId
+    };
+
+    AhdsrGraph();
+    ~AhdsrGraph() override;
+
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The stage position last received (-1 idle). */
+    float getPosition() const noexcept                     { return position; }
+
+    /** The section that the position highlights (0 attack, 1 hold, 2 decay, 3 release), or
+        -1 for none.
+    */
+    int getHighlightedSection() const noexcept;
+
+    const juce::Path& getEnvelopePath() const noexcept     { return envelopePath; }
+    const juce::Path& getSectionPath (int i) const noexcept { return sections[juce::jlimit (0, 3, i)]; }
+
+    /** How often the paths were rebuilt. */
+    int getNumRebuilds() const noexcept                    { return numRebuilds; }
+
+protected:
+    void refreshContent() override;
+
+private:
+    void rebuildPaths();
+
+    juce::AudioSampleBuffer shown;
+    float values[9] {};
+    bool hasValues = false;
+    float position = -1.0f;
+    juce::Path envelopePath;
+    juce::Path sections[4];
+    int numRebuilds = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (AhdsrGraph)
+};
+
+} // namespace kobu

@@ -1,0 +1,77 @@
+#include "nodegraph/envelope/ui/ahdsr_display.h"
+
+namespace vantra::envelope::dynamic
+{
+
+void ahdsr_display::DisplayType::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int s = juce::jmin (w, 28);
+    const int t = juce::jmin (h, 28);
+
+    getMenuButton().setBounds (w - s + 3, h - t + 3, juce::jmax (0, s - 6), juce::jmax (0, t - 6));
+    graphBounds = { 0, 0, w - s, h };
+
+    if (auto* graph = getDisplay())
+        graph->setBounds (graphBounds);
+
+    juce::Path r;
+    r.addRectangle (graphBounds.toFloat());
+    dashedOutline.clear();
+    const float dashes[] = { 3.0f, 2.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dashedOutline, r, dashes, 2);
+}
+
+void ahdsr_display::DisplayType::paintOverChildren (juce::Graphics& g)
+{
+    const int index = getSlotIndex();
+
+    if (index == -1)
+        return;
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+
+    if (! g.getClipBounds().isEmpty() && ! dashedOutline.isEmpty())
+        g.fillPath (dashedOutline);
+
+    g.drawText ("#" + juce::String (index + 1), graphBounds.reduced (5), juce::Justification::topRight, true);
+}
+
+//==============================================================================
+ahdsr_display::ahdsr_display (EnvelopeType* envelope, data::dynamic::displaybuffer* holder, kobu::PooledUIUpdater* updater)
+    : envelope_display_base (envelope, updater),
+      graphEditor (updater, holder)
+{
+    if (auto* handle = graphEditor.getDragHandle())
+        handle->setVisible (false);
+
+    graphEditor.resized();
+    addAndMakeVisible (graphEditor);
+    setSize (defaultWidth, defaultHeight);
+}
+
+ahdsr_display::~ahdsr_display() = default;
+
+juce::Component* ahdsr_display::createExtraComponent (void* holder, kobu::PooledUIUpdater* updater)
+{
+    return new ahdsr_display (findEnvelope (holder), static_cast<data::dynamic::displaybuffer*> (holder), updater);
+}
+
+void ahdsr_display::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int c = juce::jmin (w, 100);
+    const int x0 = w - c;
+    const int h1 = h - juce::jmin (h, 10);
+
+    graphEditor.setBounds (0, 0, x0 - juce::jmin (x0, 10), h1);
+    getCvHandle().setBounds (x0, 0, c, juce::jmin (h1, 32));
+
+    const int g = juce::jmin (h1 - juce::jmin (h1, 32), 32);
+    getGateHandle().setBounds (x0, h1 - g, c, g);
+}
+
+} // namespace vantra::envelope::dynamic
