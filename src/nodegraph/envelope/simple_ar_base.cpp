@@ -1,5 +1,7 @@
 #include "nodegraph/envelope/simple_ar_base.h"
 
+#include "nodegraph/data/FixedRingShape.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,18 +102,7 @@ simple_ar_base::PropertyObject::~PropertyObject() = default;
 
 bool simple_ar_base::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {
-    int forced;
-
-    if (id == juce::Identifier ("BufferLength"))
-        forced = displayLength;
-    else if (id == juce::Identifier ("NumChannels"))
-        forced = 1;
-    else
-        return false;
-
-    const bool changed = value != forced;
-    value = forced;
-    return changed;
+    return data::forceFixedRingShape (id, value, (int) displayLength, 1);
 }
 
 void simple_ar_base::PropertyObject::fillReadBuffer (juce::AudioSampleBuffer& b)
