@@ -126,7 +126,7 @@ public:
     void process (PD& d) noexcept
     {
         auto& s = states.get();
-        const bool wasActive = s.isActive();
+        const bool wasActive = s.wasActive();
 
         for (int i = 0; i < d.numSamples; ++i)
         {
@@ -136,7 +136,8 @@ public:
                 d.channels[c][i] *= v;
         }
 
-        this->updateOutputs (wasActive, s.isActive(), s.lastOutput);
+        s.gateOpen = s.isActive();
+        this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);
         lastRendered = &s;
 
         if (displayPositionOn && ringBuffer != nullptr)
@@ -148,13 +149,14 @@ public:
     void processFrame (FD& frame) noexcept
     {
         auto& s = states.get();
-        const bool wasActive = s.isActive();
+        const bool wasActive = s.wasActive();
         const float v = s.tick();
 
         for (auto& x : frame)
             x *= v;
 
-        this->updateOutputs (wasActive, s.isActive(), s.lastOutput);
+        s.gateOpen = s.isActive();
+        this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);
         lastRendered = &s;
     }
 

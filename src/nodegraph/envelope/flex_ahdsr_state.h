@@ -112,6 +112,15 @@ struct flex_ahdsr_state
     /** Active: started, not done, and produced its first sample. */
     bool isActive() const noexcept                  { return stage != Idle && stage != Done && ! notYetRun; }
 
+    /** Whether the outputs count the envelope as active when a block or frame starts: its own
+        test, or still active when it ended outside processing (a release of time 0) while the
+        gate was last sent open, so that the gate closes.
+    */
+    bool wasActive() const noexcept
+    {
+        return isActive() || (gateOpen && (stage == Idle || stage == Done));
+    }
+
     /** The position a display shows: the stage plus the fraction run through it. */
     float getDisplayPosition() const noexcept
     {
@@ -144,6 +153,7 @@ struct flex_ahdsr_state
         lastOutput = startValue = position = 0.0f;
         snapAll();
         stage = Idle;
+        gateOpen = false;
     }
 
     //==============================================================================
@@ -179,34 +189,7 @@ struct flex_ahdsr_state
 
         records[Attack].curve.snap();
         records[Attack].level.snap();
-        float v = records[Attack].level.target;
-
-        for (int b = Hold; b <= Release; ++b)
-        {
-            auto& r = records[b];
-
-            if (r.time != 0.0f)
-            {
-                enter (b, v);
-                return;
-            }
-
-            r.curve.snap();
-            r.level.snap();
-            v = r.level.target;
-
-            if (b == Sustain && mode == Note)
-            {
-                startValue = v;
-                stage = Sustain;
-                position = 0.0f;
-                return;
-            }
-        }
-
-        stage = Done;
-        startValue = 0.0f;
-        position = 0.0f;
+        enterNext (Hold, records[Attack].level.target);
     }
 
     /** A release: into the release stage from the current value. Nothing happens while the
@@ -292,6 +275,7 @@ struct flex_ahdsr_state
     float attackLevel = 1.0f;
     bool keyHeld = false;
     bool notYetRun = true;
+    bool gateOpen = false;      ///< the active flag the outputs last reported
 
 private:
     void enter (int b, float v) noexcept

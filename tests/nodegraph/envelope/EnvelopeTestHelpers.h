@@ -65,6 +65,20 @@ inline kobu::KobuEvent allNotesOff()
     return kobu::KobuEvent (kobu::KobuEvent::Type::AllNotesOff, 1, 0, 0);
 }
 
+/** The envelope of a node over n samples of a constant 1 in one channel. */
+template <class Node>
+std::vector<float> renderOnes (Node& node, int n)
+{
+    std::vector<float> s ((size_t) n, 1.0f);
+    float* channels[] = { s.data() };
+    ProcessData d;
+    d.channels = channels;
+    d.numChannels = 1;
+    d.numSamples = n;
+    node.process (d);
+    return s;
+}
+
 /** A network with one node of the envelope family (or any path) in its chain. */
 struct EnvelopeTestNetwork
 {

@@ -32,19 +32,6 @@ namespace
             p.callSetter (p.descriptor.defaultValue);
     }
 
-    /** Runs n samples of 1.0 through a one-channel block and gives the envelope. */
-    template <typename T>
-    std::vector<float> renderOnes (T& node, int n)
-    {
-        std::vector<float> s ((size_t) n, 1.0f);
-        float* channels[] = { s.data() };
-        ProcessData d;
-        d.channels = channels;
-        d.numChannels = 1;
-        d.numSamples = n;
-        node.process (d);
-        return s;
-    }
 } // namespace
 
 TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
@@ -121,6 +108,82 @@ TEST (FlexAhdsr, AttackCurvesAreThePowersOfSixteen)
         node.getDisplayState (values);
         EXPECT_NEAR (values[7], c.curve, 1e-6);
     }
+}
+
+TEST (FlexAhdsr, TriggerRunsThroughReleaseZeroEndsAndSustainLiftsTheAttack)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    using S = envelope::pimpl::flex_ahdsr_state;
+
+    {
+        SCOPED_TRACE ("Trigger: no wait at the sustain, no release needed");
+        Flex<1> node;
+        applyDefaults (node);
+        node.applyValue (Flex<1>::Mode, 0.0);
+        node.prepare ({ 48000.0, 512, 1 });
+        auto on = noteOn (64);
+        node.handleKobuEvent (on);
+        const auto v = renderOnes (node, 241 + 4801 + 14401);
+        EXPECT_NEAR (v[241 + 4800], 0.5f, 1e-6f);
+        EXPECT_NEAR (v[241 + 4801 + 7200], 0.25f, 1e-5f) << "straight into the release";
+        EXPECT_EQ (node.getState().stage, S::Done);
+    }
+
+    {
+        SCOPED_TRACE ("Release 0 ends at once");
+        Flex<1> node;
+        applyDefaults (node);
+        node.applyValue (Flex<1>::Release, 0.0);
+        node.prepare ({ 48000.0, 512, 1 });
+        auto on = noteOn (64);
+        auto off = noteOff (64);
+        node.handleKobuEvent (on);
+        renderOnes (node, 6000);
+        node.p.sends.clear();
+        node.handleKobuEvent (off);
+        EXPECT_EQ (node.getState().stage, S::Done);
+        EXPECT_EQ (renderOnes (node, 4)[0], 0.0f);
+        ASSERT_EQ (node.p.sends.size(), 2u);
+        EXPECT_EQ (node.p.sends[0], (Send (1, 0.0)));
+    }
+
+    {
+        SCOPED_TRACE ("Sustain above AttackLevel");
+        Flex<1> node;
+        applyDefaults (node);
+        node.applyValue (Flex<1>::AttackLevel, 0.5);
+        node.applyValue (Flex<1>::Sustain, 0.8);
+        node.prepare ({ 48000.0, 512, 1 });
+        auto on = noteOn (64);
+        node.handleKobuEvent (on);
+        const auto v = renderOnes (node, 241 + 4801);
+        EXPECT_NEAR (v[240], 0.8f, 1e-6f);
+        EXPECT_NEAR (v[241 + 2400], 0.8f, 1e-6f) << "a flat decay";
+    }
+}
+
+TEST (FlexAhdsr, OneVoiceFollowsTheLastKeyAndThePedal)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    using S = envelope::pimpl::flex_ahdsr_state;
+    Flex<1> node;
+    applyDefaults (node);
+    node.prepare ({ 48000.0, 512, 1 });
+
+    auto a = noteOn (60), b = noteOn (62), offA = noteOff (60), offB = noteOff (62);
+    node.handleKobuEvent (a);
+    renderOnes (node, 100);
+    node.handleKobuEvent (b);
+    EXPECT_EQ (node.getState().position, 100.0f) << "a second key does not restart";
+    node.handleKobuEvent (offA);
+    EXPECT_NE (node.getState().stage, S::Release);
+
+    auto down = controller (64, 127), up = controller (64, 0);
+    node.handleKobuEvent (down);
+    node.handleKobuEvent (offB);
+    EXPECT_NE (node.getState().stage, S::Release) << "held by the pedal";
+    node.handleKobuEvent (up);
+    EXPECT_EQ (node.getState().stage, S::Release);
 }
 
 TEST (FlexAhdsr, LoopWithEveryTimeZeroEnds)

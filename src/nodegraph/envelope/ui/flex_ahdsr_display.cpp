@@ -32,17 +32,7 @@ juce::Component* flex_ahdsr_display::createExtraComponent (void* object, kobu::P
 
 void flex_ahdsr_display::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int usable = h - juce::jmin (h, 10);
-    const int right = juce::jmin (w, 100);
-    const int left = w - right;
-
-    internal.setBounds (0, 0, left - juce::jmin (left, 10), usable);
-    getCvHandle().setBounds (left, 0, right, juce::jmin (usable, 32));
-
-    const int g = juce::jmin (usable - juce::jmin (usable, 32), 32);
-    getGateHandle().setBounds (left, usable - g, right, g);
+    layoutBesideHandles (internal);
 }
 
 } // namespace vantra::envelope::dynamic
