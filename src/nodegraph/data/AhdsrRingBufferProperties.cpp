@@ -1,5 +1,4 @@
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
-
 #include "nodegraph/data/FixedRingShape.h"
 
 #include <cmath>
@@ -25,7 +24,7 @@ ahdsr_base::AhdsrRingBufferProperties::~AhdsrRingBufferProperties() = default;
 
 bool ahdsr_base::AhdsrRingBufferProperties::validateInt (const juce::Identifier& id, int& value) const
 {
-    return data::forceFixedRingShape (id, value, (int) numDisplayValues, 1);
+    return data::forceRingShape (id, value, numDisplayValues, 1);
 }
 
 void ahdsr_base::AhdsrRingBufferProperties::fillReadBuffer (juce::AudioSampleBuffer& b)

@@ -5,16 +5,16 @@
 namespace vantra::data
 {
 
-/** The size check of property objects that keep their ring at a fixed shape (the envelope
-    displays' rings of display values): "BufferLength" becomes length and "NumChannels"
-    numChannels. Returns whether the value was changed; other names keep their value (false).
+/** The validateInt() of a display-buffer property object whose ring has a fixed shape:
+    "BufferLength" becomes numSamples and "NumChannels" numChannels; returns whether the value
+    had to change (false for other names, which keep their value).
 */
-inline bool forceFixedRingShape (const juce::Identifier& id, int& value, int length, int numChannels)
+inline bool forceRingShape (const juce::Identifier& id, int& value, int numSamples, int numChannels) noexcept
 {
     int forced;
 
     if (id == juce::Identifier ("BufferLength"))
-        forced = length;
+        forced = numSamples;
     else if (id == juce::Identifier ("NumChannels"))
         forced = numChannels;
     else

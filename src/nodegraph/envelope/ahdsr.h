@@ -9,6 +9,8 @@
 #include "nodegraph/envelope/envelope_base.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -173,7 +175,15 @@ public:
         auto& s = states.get();
         const bool wasActive = s.active;
 
-        if (d.numChannels == 1)
+        if ((s.stage == Stage::Sustain || s.stage == Stage::Idle) && d.numSamples > 0)
+        {
+            // Every step of these stages gives the same level: one step, one gain.
+            const float v = s.advance();
+
+            for (int c = 0; c < std::min (d.numChannels, 2); ++c)
+                juce::FloatVectorOperations::multiply (d.channels[c], v, d.numSamples);
+        }
+        else if (d.numChannels == 1)
         {
             auto* c = d.channels[0];
 
@@ -211,20 +221,7 @@ public:
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
-        if constexpr (NV == 1)
-        {
-            const auto change = this->handleKeyEvent (e, retrigger);
-
-            if (change != Base::KeyChange::None)
-                setGate (change == Base::KeyChange::GateOn ? 1.0 : 0.0);
-        }
-        else
-        {
-            if (NoteEvent::isNoteOn (e))
-                setGate (1.0);
-            else if (NoteEvent::isNoteOff (e))
-                setGate (0.0);
-        }
+        this->template handleGateEvent<NV> (e, retrigger, [this] (double v) { setGate (v); });
     }
 
     //==============================================================================

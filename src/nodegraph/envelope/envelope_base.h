@@ -168,6 +168,29 @@ public:
         return KeyChange::None;
     }
 
+    /** The gate events of an envelope with NV voices, given to setGate (1.0 open, 0.0 close):
+        one voice through the key tracking, each of 256 voices at its own note-on and note-off
+        (other events do nothing).
+    */
+    template <int NV, typename SetGate>
+    void handleGateEvent (const kobu::KobuEvent& e, bool retriggerEveryNote, SetGate&& setGate) noexcept
+    {
+        if constexpr (NV == 1)
+        {
+            const auto change = handleKeyEvent (e, retriggerEveryNote);
+
+            if (change != KeyChange::None)
+                setGate (change == KeyChange::GateOn ? 1.0 : 0.0);
+        }
+        else
+        {
+            if (NoteEvent::isNoteOn (e))
+                setGate (1.0);
+            else if (NoteEvent::isNoteOff (e))
+                setGate (0.0);
+        }
+    }
+
     /** The node's modulation output never fires: the signals leave through CV and Gate. */
     bool handleModulation (double&) noexcept               { return false; }
 

@@ -15,7 +15,7 @@ flex_ahdsr_properties::~flex_ahdsr_properties() = default;
 
 bool flex_ahdsr_properties::validateInt (const juce::Identifier& id, int& value) const
 {
-    return data::forceFixedRingShape (id, value, kobu::flex_ahdsr_base::numDisplayValues, 1);
+    return data::forceRingShape (id, value, kobu::flex_ahdsr_base::numDisplayValues, 1);
 }
 
 kobu::flex_ahdsr_base* flex_ahdsr_properties::getEnvelope() const noexcept

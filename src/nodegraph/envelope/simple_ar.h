@@ -7,6 +7,8 @@
 #include "nodegraph/envelope/simple_ar_base.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <type_traits>
 
@@ -84,8 +86,18 @@ public:
     {
         auto& s = states.get();
         const bool wasActive = s.isActive;
+        const int numShaped = std::min (d.numChannels, 2);
 
-        if (d.numChannels == 1)
+        if (! s.isSmoothing)
+        {
+            // Settled: every tick would return the target.
+            s.lastValue = s.targetValue;
+
+            if (s.lastValue != 1.0f && d.numSamples > 0)
+                for (int c = 0; c < numShaped; ++c)
+                    juce::FloatVectorOperations::multiply (d.channels[c], s.lastValue, d.numSamples);
+        }
+        else if (d.numChannels == 1)
         {
             auto* c = d.channels[0];
 
@@ -126,20 +138,7 @@ public:
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
-        if constexpr (NV == 1)
-        {
-            const auto change = this->handleKeyEvent (e, false);
-
-            if (change != Base::KeyChange::None)
-                setGate (change == Base::KeyChange::GateOn ? 1.0 : 0.0);
-        }
-        else
-        {
-            if (NoteEvent::isNoteOn (e))
-                setGate (1.0);
-            else if (NoteEvent::isNoteOff (e))
-                setGate (0.0);
-        }
+        this->template handleGateEvent<NV> (e, false, [this] (double v) { setGate (v); });
     }
 
     //==============================================================================

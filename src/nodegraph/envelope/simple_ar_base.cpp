@@ -102,7 +102,7 @@ simple_ar_base::PropertyObject::~PropertyObject() = default;
 
 bool simple_ar_base::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {
-    return data::forceFixedRingShape (id, value, (int) displayLength, 1);
+    return data::forceRingShape (id, value, displayLength, 1);
 }
 
 void simple_ar_base::PropertyObject::fillReadBuffer (juce::AudioSampleBuffer& b)

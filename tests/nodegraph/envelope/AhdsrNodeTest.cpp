@@ -19,16 +19,6 @@ using Stage = envelope::pimpl::ahdsr_base::Stage;
 
 namespace
 {
-    template <int NV>
-    void applyDefaults (AhdsrNode<NV>& n)
-    {
-        juce::Array<parameter::Definition> list;
-        n.createParameters (list);
-
-        for (auto& p : list)
-            p.callSetter (p.descriptor.defaultValue);
-    }
-
     /** As a network prepares a modulation-source node: the values, then prepare and reset. */
     template <int NV>
     void prepare (AhdsrNode<NV>& n, double rate = 48000.0, int blockSize = 512, const int* voice = nullptr)
@@ -39,17 +29,7 @@ namespace
     }
 
     template <int NV>
-    std::vector<float> run (AhdsrNode<NV>& node, int n)
-    {
-        std::vector<float> s ((size_t) n, 1.0f);
-        float* channels[] = { s.data() };
-        ProcessData d;
-        d.channels = channels;
-        d.numChannels = 1;
-        d.numSamples = n;
-        node.process (d);
-        return s;
-    }
+    std::vector<float> run (AhdsrNode<NV>& node, int n)     { return runOnes (node, n); }
 
     /** Samples (single steps) until the state leaves the stage. */
     template <int NV>

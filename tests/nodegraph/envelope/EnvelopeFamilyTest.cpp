@@ -4,6 +4,7 @@
 // parameters.
 
 #include "EnvelopeTestHelpers.h"
+#include "../control/ControlTestHelpers.h"
 
 #include "nodegraph/Parameter.h"
 #include "nodegraph/control/dynamic_list.h"
@@ -197,6 +198,50 @@ TEST (EnvelopeFamily, ParameterHandlerWritesUndoableValues)
 
     n.network = nullptr;
     EXPECT_FALSE (handler.setParameterValue (0, 1.0));
+}
+
+} // namespace vantra::envelope_tests
+
+namespace vantra::envelope_tests
+{
+
+TEST (EnvelopeFamily, InANetworkTheOutputsReachTheirTargets)
+{
+    for (const auto* path : { "envelope.simple_ar", "envelope.ahdsr" })
+    {
+        SCOPED_TRACE (path);
+        EnvelopeTestNetwork n (path);
+        n.network->prepareToPlay (48000.0, 512);
+
+        auto& list = n.envelope<P>()->getParameter();
+        controltest::ValueRecorder cv, gate;
+        cv.connect (*list.getOutputHolder (0));
+        gate.connect (*list.getOutputHolder (1));
+
+        std::vector<float> l (512, 1.0f), r (512, 1.0f);
+        float* channels[] = { l.data(), r.data() };
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 2;
+        d.numSamples = 512;
+
+        n.node->process (d);
+        EXPECT_TRUE (cv.get().empty() && gate.get().empty()) << "an inactive envelope sends nothing";
+
+        auto on = noteOn (64);
+        n.node->handleKobuEvent (on);
+        n.node->process (d);
+
+        // The first block: CV value, Gate 1, CV 0 (the ahdsr opens one step late: its first
+        // block sends the gate at its end as well).
+        const auto first = cv.get();
+        EXPECT_TRUE (first.size() == 2 && first.front() > 0.0 && first.back() == 0.0) << first.size();
+        EXPECT_EQ (gate.get(), std::vector<double> ({ 1.0 }));
+
+        n.node->process (d);
+        const auto second = cv.get();
+        EXPECT_TRUE (second.size() == 3 && second.back() > 0.0) << second.size();
+    }
 }
 
 } // namespace vantra::envelope_tests

@@ -11,6 +11,8 @@
 #include "nodegraph/envelope/envelope_base.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/core/ProcessData.h"
+#include "nodegraph/parameter/Definition.h"
 #include "nodegraph/wrap/data.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +67,20 @@ inline kobu::KobuEvent allNotesOff()
     return kobu::KobuEvent (kobu::KobuEvent::Type::AllNotesOff, 1, 0, 0);
 }
 
-/** The envelope of a node over n samples of a constant 1 in one channel. */
+/** Every parameter of a node object at its default, through its setters. */
 template <class Node>
-std::vector<float> renderOnes (Node& node, int n)
+void applyDefaults (Node& n)
+{
+    juce::Array<parameter::Definition> list;
+    n.createParameters (list);
+
+    for (auto& p : list)
+        p.callSetter (p.descriptor.defaultValue);
+}
+
+/** What a node makes of n samples of a constant 1 in one channel (one block). */
+template <class Node>
+std::vector<float> runOnes (Node& node, int n)
 {
     std::vector<float> s ((size_t) n, 1.0f);
     float* channels[] = { s.data() };

@@ -22,16 +22,6 @@ namespace
     template <int NV>
     using Flex = envelope::flex_ahdsr<NV, RecordingOutputs, NoDragHandler>;
 
-    template <typename T>
-    void applyDefaults (T& node)
-    {
-        juce::Array<parameter::Definition> list;
-        node.createParameters (list);
-
-        for (const auto& p : list)
-            p.callSetter (p.descriptor.defaultValue);
-    }
-
 } // namespace
 
 TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
@@ -46,7 +36,7 @@ TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
     node.p.sends.clear();
     auto on = noteOn (64);
     node.handleKobuEvent (on);
-    auto attack = renderOnes (node, 241);                      // 5 ms = 240 samples, positions 0 ... 240
+    auto attack = runOnes (node, 241);                      // 5 ms = 240 samples, positions 0 ... 240
     EXPECT_FLOAT_EQ (attack[0], 0.0f);
     EXPECT_NEAR (attack[120], 0.5f, 1e-6f);
     EXPECT_FLOAT_EQ (attack[240], 1.0f);
@@ -57,18 +47,18 @@ TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
     EXPECT_EQ (node.p.sends[1], (std::pair<int, double> (1, 1.0)));
     EXPECT_EQ (node.p.sends[2], (std::pair<int, double> (0, 0.0)));
 
-    auto decay = renderOnes (node, 4801);                      // the zero hold is skipped; 100 ms
+    auto decay = runOnes (node, 4801);                      // the zero hold is skipped; 100 ms
     EXPECT_FLOAT_EQ (decay[0], 1.0f);
     EXPECT_NEAR (decay[2400], 0.75f, 1e-5f);
     EXPECT_NEAR (decay[4800], 0.5f, 1e-6f);
 
-    auto sustain = renderOnes (node, 1000);
+    auto sustain = runOnes (node, 1000);
     EXPECT_FLOAT_EQ (sustain[999], 0.5f);
 
     auto off = noteOff (64);
     node.handleKobuEvent (off);
     node.p.sends.clear();
-    auto release = renderOnes (node, 14401);                   // 300 ms
+    auto release = runOnes (node, 14401);                   // 300 ms
     EXPECT_NEAR (release[0], 0.5f, 1e-6f);
     EXPECT_NEAR (release[14400], 0.0f, 1e-6f);
 
@@ -77,7 +67,7 @@ TEST (FlexAhdsr, DefaultsRiseHoldAtSustainAndRelease)
     EXPECT_EQ (node.p.sends[1], (std::pair<int, double> (0, 0.0)));
 
     node.p.sends.clear();
-    renderOnes (node, 8);
+    runOnes (node, 8);
     EXPECT_TRUE (node.p.sends.empty()) << "an inactive envelope sends nothing";
 }
 
@@ -99,7 +89,7 @@ TEST (FlexAhdsr, AttackCurvesAreThePowersOfSixteen)
         node.prepare ({ 48000.0, 512, 1 });      // snaps the glide
         auto on = noteOn (64);
         node.handleKobuEvent (on);
-        auto attack = renderOnes (node, 241);
+        auto attack = runOnes (node, 241);
 
         for (const int i : { 24, 120, 200, 240 })
             EXPECT_NEAR (attack[(size_t) i], c.expected ((float) i / 240.0f), 1e-5f) << i;
@@ -123,7 +113,7 @@ TEST (FlexAhdsr, TriggerRunsThroughReleaseZeroEndsAndSustainLiftsTheAttack)
         node.prepare ({ 48000.0, 512, 1 });
         auto on = noteOn (64);
         node.handleKobuEvent (on);
-        const auto v = renderOnes (node, 241 + 4801 + 14401);
+        const auto v = runOnes (node, 241 + 4801 + 14401);
         EXPECT_NEAR (v[241 + 4800], 0.5f, 1e-6f);
         EXPECT_NEAR (v[241 + 4801 + 7200], 0.25f, 1e-5f) << "straight into the release";
         EXPECT_EQ (node.getState().stage, S::Done);
@@ -138,11 +128,11 @@ TEST (FlexAhdsr, TriggerRunsThroughReleaseZeroEndsAndSustainLiftsTheAttack)
         auto on = noteOn (64);
         auto off = noteOff (64);
         node.handleKobuEvent (on);
-        renderOnes (node, 6000);
+        runOnes (node, 6000);
         node.p.sends.clear();
         node.handleKobuEvent (off);
         EXPECT_EQ (node.getState().stage, S::Done);
-        EXPECT_EQ (renderOnes (node, 4)[0], 0.0f);
+        EXPECT_EQ (runOnes (node, 4)[0], 0.0f);
         ASSERT_EQ (node.p.sends.size(), 2u);
         EXPECT_EQ (node.p.sends[0], (Send (1, 0.0)));
     }
@@ -156,7 +146,7 @@ TEST (FlexAhdsr, TriggerRunsThroughReleaseZeroEndsAndSustainLiftsTheAttack)
         node.prepare ({ 48000.0, 512, 1 });
         auto on = noteOn (64);
         node.handleKobuEvent (on);
-        const auto v = renderOnes (node, 241 + 4801);
+        const auto v = runOnes (node, 241 + 4801);
         EXPECT_NEAR (v[240], 0.8f, 1e-6f);
         EXPECT_NEAR (v[241 + 2400], 0.8f, 1e-6f) << "a flat decay";
     }
@@ -172,7 +162,7 @@ TEST (FlexAhdsr, OneVoiceFollowsTheLastKeyAndThePedal)
 
     auto a = noteOn (60), b = noteOn (62), offA = noteOff (60), offB = noteOff (62);
     node.handleKobuEvent (a);
-    renderOnes (node, 100);
+    runOnes (node, 100);
     node.handleKobuEvent (b);
     EXPECT_EQ (node.getState().position, 100.0f) << "a second key does not restart";
     node.handleKobuEvent (offA);
@@ -199,10 +189,10 @@ TEST (FlexAhdsr, LoopWithEveryTimeZeroEnds)
 
     auto on = noteOn (64);
     node.handleKobuEvent (on);
-    EXPECT_FLOAT_EQ (renderOnes (node, 4)[3], 0.5f) << "a jump to the sustain level, held";
+    EXPECT_FLOAT_EQ (runOnes (node, 4)[3], 0.5f) << "a jump to the sustain level, held";
 
     node.applyValue (Flex<1>::Mode, 2.0);
-    renderOnes (node, 4);
+    runOnes (node, 4);
     EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Done);
 }
 
@@ -219,12 +209,12 @@ TEST (FlexAhdsr, LoopRepeatsWhileTheKeyIsHeld)
 
     auto on = noteOn (64);
     node.handleKobuEvent (on);
-    renderOnes (node, 147);                   // 49 samples each for attack, decay and release
+    runOnes (node, 147);                   // 49 samples each for attack, decay and release
     EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Attack) << "back at the attack";
 
     auto off = noteOff (64);
     node.handleKobuEvent (off);
-    renderOnes (node, 200);
+    runOnes (node, 200);
     EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Done);
 }
 
@@ -270,15 +260,15 @@ TEST (FlexAhdsr, VoicesRestartFromTheirValueAndIgnoreStrayReleases)
     voice = 5;
     auto on = noteOn (64);
     node.handleKobuEvent (on);
-    const float before = renderOnes (node, 100)[99];
+    const float before = runOnes (node, 100)[99];
     node.handleKobuEvent (on);               // a retrigger starts again from the current value
-    EXPECT_NEAR (renderOnes (node, 1)[0], before, 0.01f);
+    EXPECT_NEAR (runOnes (node, 1)[0], before, 0.01f);
 
     voice = 7;
     auto off = noteOff (64);
     node.p.sends.clear();
     node.handleKobuEvent (off);              // voice 7 rests: a note-off leaves it at rest
-    renderOnes (node, 8);
+    runOnes (node, 8);
     EXPECT_TRUE (node.p.sends.empty());
     EXPECT_EQ (node.getState (7).stage, envelope::pimpl::flex_ahdsr_state::Idle);
     EXPECT_EQ (node.getState (5).stage, envelope::pimpl::flex_ahdsr_state::Attack);

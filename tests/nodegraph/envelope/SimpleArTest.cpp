@@ -21,28 +21,12 @@ namespace
     template <int NV>
     void prepare (ArNode<NV>& n, double rate = 48000.0, const int* voice = nullptr)
     {
-        juce::Array<parameter::Definition> list;
-        n.createParameters (list);
-
-        for (auto& p : list)
-            p.callSetter (p.descriptor.defaultValue);
-
+        applyDefaults (n);
         n.prepare ({ rate, 512, 2, voice });
     }
 
-    /** The envelope over n samples of a constant 1 in one channel. */
     template <int NV>
-    std::vector<float> run (ArNode<NV>& node, int n)
-    {
-        std::vector<float> s ((size_t) n, 1.0f);
-        float* channels[] = { s.data() };
-        ProcessData d;
-        d.channels = channels;
-        d.numChannels = 1;
-        d.numSamples = n;
-        node.process (d);
-        return s;
-    }
+    std::vector<float> run (ArNode<NV>& node, int n)    { return runOnes (node, n); }
 } // namespace
 
 struct SimpleAr : public ::testing::Test

@@ -53,7 +53,7 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
     for (auto* f : network.getFactories())
         families.add (f->getId().toString());
 
-    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
+    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "routing", "analyse", "fx", "control", "dynamics", "envelope", "filters", "jdsp" }));
 
     // The whole tables; the families register the types that exist here, in this order.
     const std::map<juce::String, juce::StringArray> tables {
@@ -76,6 +76,7 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
                        "resetter", "smoothed_parameter", "smoothed_parameter_unscaled", "midi", "timer", "midi_cc",
                        "voice_bang", "file_analyser", "tempo_sync", "transport", "ppq" } },
         { "dynamics", { "gate", "comp", "limiter", "updown_comp", "envelope_follower" } },
+        { "envelope", { "simple_ar", "ahdsr", "flex_ahdsr", "voice_manager", "global_mod_gate", "extra_mod_gate", "silent_killer" } },
         { "filters", { "one_pole", "svf", "svf_eq", "biquad", "ladder", "ring_mod", "moog", "allpass", "linkwitzriley", "convolution" } },
         { "jdsp", { "jchorus", "jlinkwitzriley", "jdelay", "jdelay_thiran", "jdelay_cubic", "jcompressor", "jpanner" } },
     };
