@@ -104,22 +104,13 @@ public:
     //==============================================================================
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
-        if constexpr (NV == 1)
+        this->template handleGateEvent<NV> (e, false, [this] (double gate)
         {
-            const auto change = this->handleKeyEvent (e, false);
-
-            if (change == Base::KeyChange::GateOn)
-                states.get().start();
-            else if (change == Base::KeyChange::GateOff)
-                states.get().release();
-        }
-        else
-        {
-            if (NoteEvent::isNoteOn (e))
+            if (gate > 0.5)
                 states.forEach ([] (State& s) { s.start(); });
-            else if (NoteEvent::isNoteOff (e))
+            else
                 states.forEach ([] (State& s) { s.release(); });
-        }
+        });
     }
 
     template <typename PD>
