@@ -504,6 +504,7 @@ juce::String HardcodedSwappableEffect::prepareOpaqueNode (vantra::OpaqueNode* n)
     specs.blockSize = blockSize;
     specs.numChannels = n->numChannels > 0 ? n->numChannels : juce::jmax (1, renderedChannels.size());
     specs.tempoSyncer = &tempoSyncer;
+    specs.voiceHandler = &polyHandler;
 
     n->prepare (specs);
     n->reset();

@@ -6,33 +6,11 @@
 #include "core/synth/HotswappableProcessor.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
+#include "nodegraph/core/VoiceResetter.h"
 #include "nodegraph/dll/FactoryBase.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
 #include <memory>
-
-namespace brel::Types
-{
-
-/** What a hosted network resets voices through: a polyphonic host hands it to the networks it
-    loads.
-*/
-class VoiceResetter
-{
-public:
-    virtual ~VoiceResetter() = default;
-
-    /** Resets one voice, or every voice. */
-    virtual void onVoiceReset (bool allVoices, int voiceIndex) = 0;
-
-    /** The number of voices that sound now. */
-    virtual int getNumActiveVoices() const = 0;
-
-private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceResetter)
-};
-
-} // namespace brel::Types
 
 namespace kobu
 {
@@ -250,7 +228,7 @@ public:
     bool channelCountMatches() const noexcept                   { return channelsMatch; }
 
     /** The voice resetter that hosted networks reset voices through (polyphonic hosts). */
-    void setVoiceResetter (brel::Types::VoiceResetter* r)       { voiceResetter = r; }
+    void setVoiceResetter (brel::Types::VoiceResetter* r)       { voiceResetter = r; polyHandler.setVoiceResetter (r); }
     brel::Types::VoiceResetter* getVoiceResetter() const;
 
 protected:

@@ -58,6 +58,7 @@ public:
     }
 
     T& operator[] (int voice) noexcept  { return data[(size_t) voice]; }
+    const T& operator[] (int voice) const noexcept  { return data[(size_t) voice]; }
 
 private:
     std::array<T, (size_t) NumVoices> data {};

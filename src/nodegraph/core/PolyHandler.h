@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodegraph/core/VoiceResetter.h"
+
 #include <atomic>
 #include <thread>
 
@@ -14,6 +16,10 @@ namespace brel::Types
     enabled flag (-1, every voice, when enabled); on any other thread, the voice index times
     the enabled flag, so that a disabled handler always names voice 0. The index and the
     thread are exchanged atomically: the audio thread reads them while another thread sets them.
+
+    The owner may register a voice resetter (weakly held): nodes that end voices call
+    sendVoiceResetMessage(), which reaches it on the calling thread. Register it before the
+    network runs; a resetter that is gone is skipped.
 */
 class PolyHandler
 {
@@ -41,6 +47,25 @@ public:
     void setAllVoicesThread (std::thread::id id) noexcept   { allVoicesThread.store (id); }
     void clearAllVoicesThread() noexcept                    { allVoicesThread.store (std::thread::id()); }
 
+    /** The voice resetter that sendVoiceResetMessage() reaches (null for none). */
+    void setVoiceResetter (VoiceResetter* newResetter) noexcept   { resetter = newResetter; }
+    VoiceResetter* getVoiceResetter() const noexcept              { return resetter.get(); }
+
+    /** Asks the registered resetter to end the current voice (or every voice): nothing
+        without a live resetter or when the current voice is -1 (no voice rendered, or the
+        all-voices scope). Allocates nothing.
+    */
+    void sendVoiceResetMessage (bool allVoices) const noexcept
+    {
+        if (auto* r = resetter.get())
+        {
+            const int v = getVoiceIndex();
+
+            if (v != -1)
+                r->onVoiceReset (allVoices, v);
+        }
+    }
+
     /** Sets the voice index for the lifetime of the object (while the handler is enabled) and
         puts -1 back afterwards: the frame of a voice-start hook.
     */
@@ -66,6 +91,7 @@ private:
     std::atomic<int> voiceIndex { -1 };
     std::atomic<int> enabled;
     std::atomic<std::thread::id> allVoicesThread {};
+    juce::WeakReference<VoiceResetter> resetter;
 
     PolyHandler (const PolyHandler&) = delete;
     PolyHandler& operator= (const PolyHandler&) = delete;

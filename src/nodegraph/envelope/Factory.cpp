@@ -5,8 +5,14 @@
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/envelope/ahdsr.h"
+#include "nodegraph/envelope/extra_mod_gate.h"
+#include "nodegraph/envelope/flex_ahdsr.h"
+#include "nodegraph/envelope/global_mod_gate.h"
+#include "nodegraph/envelope/silent_killer.h"
+#include "nodegraph/envelope/voice_manager.h"
 #include "nodegraph/envelope/simple_ar.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
+#include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/wrap/data.h"
 
 namespace vantra::envelope
@@ -69,15 +75,11 @@ Factory::Factory (DspNetwork* network)
     registerEnvelope<simple_ar<1, P>, simple_ar<256, P>> (*this, "simple_ar");
     registerEnvelope<ahdsr<1, P>, ahdsr<256, P>> (*this, "ahdsr");
 
-    // "flex_ahdsr": flex_ahdsr<NV, P, parameter_handler> with its display buffer, as
-    // registerEnvelope does.
-
-    // "voice_manager": one form (the one-voice list) for every network.
-
-    // "global_mod_gate", "extra_mod_gate": global_mod_gate<NV, fix_hash<1>> and
-    // extra_mod_gate<NV, fix_hash<5000>>, modulation-source nodes.
-
-    // "silent_killer": silent_killer<NV>, plain nodes.
+    registerEnvelope<flex_ahdsr<1, P, parameter_handler>, flex_ahdsr<256, P, parameter_handler>> (*this, "flex_ahdsr");
+    registerNode ("voice_manager", InterpretedNode::createNode<voice_manager>);
+    registerNode ("global_mod_gate", InterpretedModNode::createNode<global_mod_gate<1>>, InterpretedModNode::createNode<global_mod_gate<256>>);
+    registerNode ("extra_mod_gate", InterpretedModNode::createNode<extra_mod_gate<1>>, InterpretedModNode::createNode<extra_mod_gate<256>>);
+    registerNode ("silent_killer", InterpretedNode::createNode<silent_killer<1>>, InterpretedNode::createNode<silent_killer<256>>);
 }
 
 juce::Identifier Factory::getId() const

@@ -3,6 +3,7 @@
 #include "nodegraph/network/RuntimeTarget.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kobu { class KobuEvent; }
 
@@ -11,13 +12,19 @@ namespace vantra::modulation
 
 /** What one slot reader of a runtime source answers: no signal (kind 0), a constant, or a
     buffer of the current host block's values.
+
+    A source whose slots follow voices may also give its table of 256 voice states, indexed by
+    the low 8 bits of the event id that started the voice: 3 marks a voice it has finished.
 */
 struct SlotValue
 {
+    static constexpr uint8_t voiceFinished = 3;
+
     int kind = 0;
     const float* data = nullptr;
     float constant = 0.0f;
     const int* numValues = nullptr;
+    const uint8_t* voiceStates = nullptr;
 
     /** A signal with a buffer of values (a count that is there and not 0, and data). */
     bool isBuffer() const noexcept  { return kind != 0 && numValues != nullptr && *numValues != 0 && data != nullptr; }

@@ -246,6 +246,14 @@ public:
             menuButton.setBounds (w - right + 3, h - rowHeight + 3, positive (right - 6), positive (rowHeight - 6));
         }
 
+        setDisplayArea (displayArea);
+    }
+
+    /** Places the display and outlines its bounds with the dashed line (width 1, dashes of
+        3 and 2); an editor with its own layout calls it from its resized().
+    */
+    void setDisplayArea (juce::Rectangle<int> displayArea)
+    {
         displayBounds = displayArea;
 
         if (display != nullptr)

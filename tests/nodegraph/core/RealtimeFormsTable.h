@@ -10,6 +10,7 @@
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "nodegraph/core/NodeTraits.h"
 #include "nodegraph/core/OpaqueNode.h"
+#include "nodegraph/core/PolyHandler.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -91,11 +92,13 @@ struct NoSetUp
 
 /** Runs T over the whole table in both forms and compares them. data, when given, is handed
     to both forms' slot 0; setUp runs on both new objects; valueFor gives the value of each
-    parameter sent while processing (the network's values before prepare are the defaults).
+    parameter sent while processing (the network's values before prepare are the defaults);
+    voiceHandler, when given, goes into the specs (for nodes that reach a voice resetter).
 */
 template <typename T, typename SetUp = NoSetUp, typename ValueFor = DefaultValues>
 void compareForms (const char* name, const brel::ExternalData* data = nullptr,
-                   SetUp setUp = {}, ValueFor valueFor = {}, float level = 0.5f)
+                   SetUp setUp = {}, ValueFor valueFor = {}, float level = 0.5f,
+                   brel::Types::PolyHandler* voiceHandler = nullptr)
 {
     SCOPED_TRACE (name);
 
@@ -104,7 +107,8 @@ void compareForms (const char* name, const brel::ExternalData* data = nullptr,
         for (const int blockSize : blockSizes)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (blockSize) + " samples");
-            const PrepareSpecs specs { rate, blockSize, numChannels };
+            PrepareSpecs specs { rate, blockSize, numChannels };
+            specs.voiceHandler = voiceHandler;
 
             OpaqueNode interpreted;
             interpreted.create<T>();

@@ -6,6 +6,7 @@
 
 #include "nodegraph/dsp/AhdsrBase.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
+#include "nodegraph/envelope/ui/FlexAndVoiceEditors.h"
 #include "nodegraph/envelope/ui/ahdsr_display.h"
 #include "nodegraph/envelope/ui/env_display.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
@@ -28,6 +29,7 @@ void Factory::installEditors()
         ExtraComponentCreatorMap::CreatorList creators;
         creators["envelope.simple_ar"] = dynamic::env_display::createExtraComponent;
         creators["envelope.ahdsr"] = dynamic::ahdsr_display::createExtraComponent;
+        ui::addFlexAndVoiceEditors (creators);
         ExtraComponentCreatorMap::addCreators (creators);
     });
 }

@@ -61,17 +61,7 @@ juce::Component* ahdsr_display::createExtraComponent (void* holder, kobu::Pooled
 
 void ahdsr_display::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int c = juce::jmin (w, 100);
-    const int x0 = w - c;
-    const int h1 = h - juce::jmin (h, 10);
-
-    graphEditor.setBounds (0, 0, x0 - juce::jmin (x0, 10), h1);
-    getCvHandle().setBounds (x0, 0, c, juce::jmin (h1, 32));
-
-    const int g = juce::jmin (h1 - juce::jmin (h1, 32), 32);
-    getGateHandle().setBounds (x0, h1 - g, c, g);
+    layoutBesideHandles (graphEditor);
 }
 
 } // namespace vantra::envelope::dynamic

@@ -38,6 +38,14 @@ public:
     */
     static EnvelopeType* findEnvelope (void* displayBufferHolder);
 
+protected:
+    /** The layout of the displays with a graph beside the handles: a right column of at most
+        100 pixels holds the CV handle at the top and the Gate handle at the bottom (each at
+        most 32 high), the graph fills the left less a gap of 10, and 10 pixels stay free at
+        the bottom.
+    */
+    void layoutBesideHandles (juce::Component& graph);
+
 private:
     static parameter::dynamic_list* getList (EnvelopeType* e) noexcept  { return e != nullptr ? &e->getParameter() : nullptr; }
 

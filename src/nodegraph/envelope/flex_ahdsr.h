@@ -1,0 +1,272 @@
+#pragma once
+
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/core/PolyData.h"
+#include "nodegraph/core/ProcessData.h"
+#include "nodegraph/data/DataBase.h"
+#include "nodegraph/data/FlexAhdsrBase.h"
+#include "nodegraph/envelope/envelope_base.h"
+#include "nodegraph/envelope/flex_ahdsr_properties.h"
+#include "nodegraph/envelope/flex_ahdsr_state.h"
+#include "nodegraph/mothernode.h"
+#include "nodegraph/parameter/DefinitionBuilder.h"
+#include "ui/complexdata/SimpleRingBuffer.h"
+
+#include <cmath>
+
+namespace vantra::envelope
+{
+
+/** "envelope.flex_ahdsr": an AHDSR envelope with draggable curves and three playback modes
+    ("Trigger", "Note", "Loop"; see pimpl::flex_ahdsr_state) that multiplies every channel of
+    the audio by its value and sends the value and a gate through "CV" and "Gate".
+
+    The one-voice type follows the keys through the envelope base (the first note starts it,
+    the last release, or the pedal going up, releases it, all-notes-off releases at once); the
+    256-voice type starts the rendered voice at each note-on (again from its current value)
+    and releases it at its note-off.
+
+    Its display buffer (kind 2003) shows the ten values of getDisplayState(); values dragged on
+    the graph come back through setParameterFromDisplay(), which hands them to DragHandler (an
+    undoable parameter change) or, when that cannot, applies them directly.
+
+    Parameters: "Attack", "Hold", "Decay", "Sustain", "Release", "Mode", "AttackLevel",
+    "AttackCurve", "DecayCurve", "ReleaseCurve". Times are milliseconds, kept so that prepare
+    recomputes them at a new rate; levels and curves glide over 20 ms while their stage runs.
+
+    Audio thread: processing, events, prepare and reset never allocate or lock.
+*/
+template <int NV, typename ParameterType, typename DragHandler>
+class flex_ahdsr : public mothernode,
+                   public kobu::flex_ahdsr_base,
+                   public data::base,
+                   public pimpl::envelope_base<ParameterType>
+{
+public:
+    using State = pimpl::flex_ahdsr_state;
+    using Base = pimpl::envelope_base<ParameterType>;
+
+    enum Parameters { Attack, Hold, Decay, Sustain, Release, Mode, AttackLevel, AttackCurve, DecayCurve, ReleaseCurve, numParameters };
+
+    flex_ahdsr() : Base ("flex_ahdsr") {}
+
+    ~flex_ahdsr() override
+    {
+        if (ringBuffer != nullptr && ringBuffer->getCurrentWriter() == this)
+            ringBuffer->setCurrentWriter (nullptr);
+    }
+
+    static constexpr bool isPolyphonic()            { return NV > 1; }
+    static constexpr bool isProcessingKobuEvent()   { return true; }
+
+    static juce::String getDescription()            { return "A more advanced AHDSR with draggable curves & more playback modes"; }
+
+    //==============================================================================
+    void initialise (void* node) override
+    {
+        Base::initialise (node);
+
+        if constexpr (requires (DragHandler& h, NodeBase* n) { h.setNode (n); })
+            dragHandler.setNode (dynamic_cast<NodeBase*> (static_cast<ObjectWithValueTree*> (node)));
+    }
+
+    void prepare (PrepareSpecs specs)
+    {
+        sampleRate = specs.sampleRate;
+
+        if (! (sampleRate > 0.0))
+            return;
+
+        states.prepare (specs);
+        const int steps = (int) std::nearbyint (0.02 * sampleRate);
+
+        states.forEach ([&] (State& s)
+        {
+            s.setRampSteps (steps);
+
+            for (int p : { Attack, Hold, Decay, Release })
+                s.records[recordOf (p)].time = toSamples (times[p]);
+        });
+
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        this->clearHeldNotes();
+        states.forEach ([] (State& s) { s.rest(); });
+        this->sendGate (false);
+
+        if (ringBuffer != nullptr)
+            ringBuffer->setDisplayIndex (0.0);
+    }
+
+    //==============================================================================
+    void handleKobuEvent (kobu::KobuEvent& e) noexcept
+    {
+        this->template handleGateEvent<NV> (e, false, [this] (double gate)
+        {
+            if (gate > 0.5)
+                states.forEach ([] (State& s) { s.start(); });
+            else
+                states.forEach ([] (State& s) { s.release(); });
+        });
+    }
+
+    template <typename PD>
+    void process (PD& d) noexcept
+    {
+        auto& s = states.get();
+        const bool wasActive = s.wasActive();
+
+        for (int i = 0; i < d.numSamples; ++i)
+        {
+            const float v = s.tick();
+
+            for (int c = 0; c < d.numChannels; ++c)
+                d.channels[c][i] *= v;
+        }
+
+        s.gateOpen = s.isActive();
+        this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);
+        lastRendered = &s;
+
+        if (displayPositionOn && ringBuffer != nullptr)
+            ringBuffer->setDisplayIndex ((double) s.getDisplayPosition());
+    }
+
+    /** One tick for the frame, multiplied into every channel. */
+    template <typename FD>
+    void processFrame (FD& frame) noexcept
+    {
+        auto& s = states.get();
+        const bool wasActive = s.wasActive();
+        const float v = s.tick();
+
+        for (auto& x : frame)
+            x *= v;
+
+        s.gateOpen = s.isActive();
+        this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);
+        lastRendered = &s;
+    }
+
+    //==============================================================================
+    template <int P>
+    void setParameter (double v) noexcept
+    {
+        applyValue (P, v);
+    }
+
+    void createParameters (juce::Array<parameter::Definition>& list)
+    {
+        // The time controls put 2000 ms at their middle.
+        const float timeSkew = (float) (std::log (0.5) / std::log (2000.0 / 30000.0));
+
+        parameter::DefinitionBuilder<flex_ahdsr> b (*this, list);
+        b.template add<Attack> ("Attack", 0.0f, 30000.0f, 0.0f, timeSkew, 5.0f, "Time");
+        b.template add<Hold> ("Hold", 0.0f, 30000.0f, 0.0f, timeSkew, 0.0f, "Time");
+        b.template add<Decay> ("Decay", 0.0f, 30000.0f, 0.0f, timeSkew, 100.0f, "Time");
+        b.template add<Sustain> ("Sustain", 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "NormalizedPercentage");
+        b.template add<Release> ("Release", 0.0f, 30000.0f, 0.0f, timeSkew, 300.0f, "Time");
+        b.template addWithNames<Mode> ("Mode", { "Trigger", "Note", "Loop" }, 1.0f);
+        b.template add<AttackLevel> ("AttackLevel", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, "NormalizedPercentage");
+        b.template add<AttackCurve> ("AttackCurve", 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "NormalizedPercentage");
+        b.template add<DecayCurve> ("DecayCurve", 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "NormalizedPercentage");
+        b.template add<ReleaseCurve> ("ReleaseCurve", 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "NormalizedPercentage");
+    }
+
+    //==============================================================================
+    void setExternalData (const brel::ExternalData& newData, int slotIndex) override
+    {
+        if (ringBuffer != nullptr && ringBuffer->getCurrentWriter() == this)
+            ringBuffer->setCurrentWriter (nullptr);
+
+        data::base::setExternalData (newData, slotIndex);
+        ringBuffer = dynamic_cast<kobu::SimpleRingBuffer*> (newData.obj);
+
+        if (ringBuffer == nullptr)
+            return;
+
+        ringBuffer->setCurrentWriter (this);
+        pimpl::flex_ahdsr_properties::installFor (*ringBuffer, this);
+    }
+
+    /** Attack, hold, decay (ms), sustain, release (ms), 0, the effective attack level and the
+        three curve settings, of the voice rendered last.
+    */
+    void getDisplayState (float* values) const override
+    {
+        const auto& s = lastRendered != nullptr ? *lastRendered : states[0];
+        values[0] = (float) times[Attack];
+        values[1] = (float) times[Hold];
+        values[2] = (float) times[Decay];
+        values[3] = s.records[State::Sustain].level.target;
+        values[4] = (float) times[Release];
+        values[5] = 0.0f;
+        values[6] = s.records[State::Attack].level.target;
+        values[7] = State::curveSetting (s.records[State::Attack].curve.target);
+        values[8] = State::curveSetting (s.records[State::Decay].curve.target);
+        values[9] = State::curveSetting (s.records[State::Release].curve.target);
+    }
+
+    void setParameterFromDisplay (int index, double value) override
+    {
+        if (dragHandler.setParameterValue (index, value))
+            return;
+
+        if (juce::isPositiveAndBelow (index, (int) numParameters))
+            applyValue (index, value);
+    }
+
+    /** Applies a parameter value by index, as its parameter callback does. */
+    void applyValue (int index, double v) noexcept
+    {
+        switch (index)
+        {
+            case Attack: case Hold: case Decay: case Release:
+            {
+                times[index] = v;
+                const float t = toSamples (v);
+                states.forEach ([&] (State& s) { s.records[recordOf (index)].time = t; });
+                break;
+            }
+            case Sustain:       states.forEach ([&] (State& s) { s.setSustain ((float) v); }); break;
+            case AttackLevel:   states.forEach ([&] (State& s) { s.setAttackLevel ((float) v); }); break;
+            case Mode:          states.forEach ([&] (State& s) { s.mode = (int) v; }); break;
+            case AttackCurve:   states.forEach ([&] (State& s) { s.records[State::Attack].curve.setTarget (State::curveExponent (v)); }); break;
+            case DecayCurve:    states.forEach ([&] (State& s) { s.records[State::Decay].curve.setTarget (State::curveExponent (v)); }); break;
+            case ReleaseCurve:  states.forEach ([&] (State& s) { s.records[State::Release].curve.setTarget (State::curveExponent (v)); }); break;
+            default:            return;
+        }
+
+        if (ringBuffer != nullptr)
+            ringBuffer->sendEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, index, juce::sendNotificationAsync);
+    }
+
+    DragHandler& getDragHandler() noexcept          { return dragHandler; }
+    kobu::SimpleRingBuffer* getRingBuffer() const noexcept { return ringBuffer.get(); }
+
+    /** The state of a voice (for the display and tests). */
+    const State& getState (int voice = 0) const noexcept { return states[voice]; }
+
+    bool displayPositionOn = true;
+
+private:
+    static constexpr int recordOf (int parameter) noexcept
+    {
+        return parameter == Attack ? State::Attack : parameter == Hold ? State::Hold
+             : parameter == Decay ? State::Decay : State::Release;
+    }
+
+    float toSamples (double ms) const noexcept      { return (float) ms * 0.001f * (float) sampleRate; }
+
+    kobu::SimpleRingBuffer::Ptr ringBuffer;
+    double sampleRate = 44100.0;
+    PolyData<State, NV> states;
+    double times[5] = { 5.0, 0.0, 300.0, 0.0, 300.0 };
+    DragHandler dragHandler;
+    const State* lastRendered = nullptr;
+};
+
+} // namespace vantra::envelope

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nodegraph/data/FlexAhdsrBase.h"
+
+namespace vantra::envelope::pimpl
+{
+
+/** The property object of a flexible AHDSR display buffer (kind 2003): it keeps the ring at
+    one channel of the ten display values and, whenever a display reads the ring, fills the
+    copy from its writer's getDisplayState(). The ring is never written sample by sample.
+
+    It holds the writer weakly: once the writer is gone (or is no flexible AHDSR) a read leaves
+    the copy as the ring holds it.
+*/
+class flex_ahdsr_properties : public kobu::SimpleRingBuffer::PropertyObject
+{
+public:
+    flex_ahdsr_properties (kobu::SimpleRingBuffer* buffer, kobu::SimpleRingBuffer::WriterBase* writer);
+    ~flex_ahdsr_properties() override;
+
+    int getClassIndex() const override                      { return kobu::flex_ahdsr_base::displayPropertyType; }
+
+    /** "BufferLength" becomes 10 and "NumChannels" 1. */
+    bool validateInt (const juce::Identifier& id, int& value) const override;
+
+    /** Channel 0 takes the writer's ten display values (as many as the copy holds). */
+    void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+
+    /** The writer as a flexible AHDSR, or null. */
+    kobu::flex_ahdsr_base* getEnvelope() const noexcept;
+
+    /** Gives the ring this kind of property object for the writer, unless it carries one for
+        that writer already, and marks the kind as the one the writer asks for.
+    */
+    static void installFor (kobu::SimpleRingBuffer& buffer, kobu::SimpleRingBuffer::WriterBase* writer);
+
+private:
+    juce::WeakReference<kobu::SimpleRingBuffer::WriterBase> writer;
+
+    JUCE_DECLARE_NON_COPYABLE (flex_ahdsr_properties)
+};
+
+} // namespace vantra::envelope::pimpl

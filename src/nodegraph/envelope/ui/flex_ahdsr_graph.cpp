@@ -1,0 +1,241 @@
+#include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
+
+#include "nodegraph/envelope/flex_ahdsr_state.h"
+#include "ui/complexdata/SimpleRingBuffer.h"
+
+namespace vantra::envelope::ui
+{
+
+namespace
+{
+    enum Value { AttackMs, HoldMs, DecayMs, SustainLevel, ReleaseMs, ModeValue, AttackLevel, AttackCurve, DecayCurve, ReleaseCurve };
+
+    constexpr float maxTime = 30000.0f;
+} // namespace
+
+flex_ahdsr_graph::flex_ahdsr_graph() = default;
+flex_ahdsr_graph::~flex_ahdsr_graph() = default;
+
+void flex_ahdsr_graph::onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    if (type == kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+    {
+        const auto position = (double) value;
+        stage = (int) position;
+        fraction = (float) (position - (double) stage);
+        repaint();
+        return;
+    }
+
+    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+}
+
+void flex_ahdsr_graph::refreshContent()
+{
+    if (auto* ring = getDataAs<kobu::SimpleRingBuffer>())
+    {
+        juce::AudioSampleBuffer copy (1, kobu::flex_ahdsr_base::numDisplayValues);
+        copy.clear();
+        ring->read (copy);
+
+        if (copy.getNumChannels() > 0 && copy.getNumSamples() >= kobu::flex_ahdsr_base::numDisplayValues)
+            for (int i = 0; i < kobu::flex_ahdsr_base::numDisplayValues; ++i)
+                values[(size_t) i] = copy.getSample (0, i);
+    }
+
+    rebuildPath();
+    repaint();
+}
+
+float flex_ahdsr_graph::timeToPosition (float ms) noexcept
+{
+    return std::pow (juce::jlimit (0.0f, 1.0f, ms / maxTime), 0.2f);
+}
+
+float flex_ahdsr_graph::positionToTime (float t) noexcept
+{
+    return std::pow (juce::jlimit (0.0f, 1.0f, t), 5.0f) * maxTime;
+}
+
+float flex_ahdsr_graph::levelToY (float level) const noexcept
+{
+    return (float) getHeight() * (1.0f - juce::jlimit (0.0f, 1.0f, level));
+}
+
+flex_ahdsr_graph::Layout flex_ahdsr_graph::getLayout() const noexcept
+{
+    const float w = (float) getWidth();
+    Layout l;
+    l.x[0] = 0.0f;
+    l.x[1] = l.x[0] + 0.25f * w * timeToPosition (values[AttackMs]);
+    l.x[2] = l.x[1] + 0.25f * w * timeToPosition (values[HoldMs]);
+    l.x[3] = l.x[2] + 0.25f * w * timeToPosition (values[DecayMs]);
+    l.x[5] = w;
+    l.x[4] = juce::jmax (l.x[3], w - 0.25f * w * timeToPosition (values[ReleaseMs]));
+    return l;
+}
+
+float flex_ahdsr_graph::curveY (Segment s, float x01) const noexcept
+{
+    const float peak = juce::jmax (values[AttackLevel], values[SustainLevel]);
+    float from = 0.0f, to = 0.0f, setting = 0.5f;
+
+    switch (s)
+    {
+        case Attack:    from = 0.0f; to = peak; setting = values[AttackCurve]; break;
+        case Decay:     from = peak; to = values[SustainLevel]; setting = values[DecayCurve]; break;
+        case Release:   from = values[SustainLevel]; to = 0.0f; setting = values[ReleaseCurve]; break;
+        default:        return levelToY (s == Sustain ? values[SustainLevel] : peak);
+    }
+
+    const float f = pimpl::flex_ahdsr_state::shape (x01, pimpl::flex_ahdsr_state::curveExponent (setting));
+    return levelToY (to * f + (1.0f - f) * from);
+}
+
+void flex_ahdsr_graph::rebuildPath()
+{
+    envelopePath.clear();
+
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto l = getLayout();
+    envelopePath.startNewSubPath (0.0f, levelToY (0.0f));
+
+    for (const auto s : { Attack, Hold, Decay, Sustain, Release })
+    {
+        const float x0 = l.x[s - 1], x1 = l.x[s];
+        constexpr int numPoints = 24;
+
+        for (int i = 1; i <= numPoints; ++i)
+        {
+            const float x01 = (float) i / (float) numPoints;
+            envelopePath.lineTo (x0 + x01 * (x1 - x0), curveY (s, x01));
+        }
+    }
+}
+
+juce::Point<float> flex_ahdsr_graph::getCurvePoint (Segment s) const noexcept
+{
+    const auto l = getLayout();
+
+    if (s == None)
+        return {};
+
+    return { 0.5f * (l.x[s - 1] + l.x[s]), curveY (s, 0.5f) };
+}
+
+flex_ahdsr_graph::Segment flex_ahdsr_graph::getSegmentAt (float x) const noexcept
+{
+    const auto l = getLayout();
+
+    for (const auto s : { Attack, Hold, Decay, Sustain })
+        if (x < l.x[s])
+            return s;
+
+    return x <= l.x[5] ? Release : None;
+}
+
+void flex_ahdsr_graph::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1d1d1d));
+
+    const auto l = getLayout();
+
+    // The running stage, highlighted, with a mark at its position.
+    if (stage >= Attack && stage <= Release)
+    {
+        const float x0 = l.x[stage - 1], x1 = l.x[stage];
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.fillRect (juce::Rectangle<float> (x0, 0.0f, juce::jmax (0.0f, x1 - x0), (float) getHeight()));
+
+        const float x01 = juce::jlimit (0.0f, 1.0f, fraction);
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ x0 + x01 * (x1 - x0), curveY ((Segment) stage, x01) }));
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.8f));
+    g.strokePath (envelopePath, juce::PathStrokeType (1.5f));
+
+    g.setColour (juce::Colours::white.withAlpha (0.4f));
+
+    for (const auto s : { Attack, Decay, Release })
+        g.drawEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (getCurvePoint (s)), 1.0f);
+}
+
+void flex_ahdsr_graph::resized()
+{
+    rebuildPath();
+}
+
+void flex_ahdsr_graph::send (int parameter, double value)
+{
+    auto* ring = getDataAs<kobu::SimpleRingBuffer>();
+    auto* envelope = ring != nullptr ? dynamic_cast<kobu::flex_ahdsr_base*> (ring->getCurrentWriter()) : nullptr;
+
+    if (envelope != nullptr)
+        envelope->setParameterFromDisplay (parameter, value);
+}
+
+void flex_ahdsr_graph::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    dragSegment = getSegmentAt (p.x);
+    draggingCurve = false;
+
+    // A press left of the decay's curve point counts as the hold.
+    if (dragSegment == Decay && p.x < getCurvePoint (Decay).x && values[HoldMs] <= 0.0f)
+        dragSegment = Hold;
+
+    for (const auto s : { Attack, Decay, Release })
+    {
+        if (p.getDistanceFrom (getCurvePoint (s)) <= curvePointTolerance)
+        {
+            dragSegment = s;
+            draggingCurve = true;
+        }
+    }
+
+    const int curveIndex = dragSegment == Attack ? AttackCurve : dragSegment == Decay ? DecayCurve : ReleaseCurve;
+    dragStartCurve = values[(size_t) curveIndex];
+
+    const int timeIndex = dragSegment == Attack ? AttackMs : dragSegment == Hold ? HoldMs : dragSegment == Release ? ReleaseMs : DecayMs;
+    dragStartTime = timeToPosition (values[(size_t) timeIndex]);
+    dragStartLevel = (dragSegment == Attack || dragSegment == Hold) ? values[AttackLevel] : values[SustainLevel];
+}
+
+void flex_ahdsr_graph::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragSegment == None || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const float dx = (float) e.getDistanceFromDragStartX();
+    const float dy = (float) e.getDistanceFromDragStartY();
+    const float h = (float) getHeight();
+
+    if (draggingCurve)
+    {
+        const float delta = -dy / h;
+        const float v = juce::jlimit (0.0f, 1.0f, dragStartCurve + (dragSegment == Attack ? -delta : delta));
+        send (dragSegment == Attack ? 7 : dragSegment == Decay ? 8 : 9, v);
+        return;
+    }
+
+    const float t = juce::jlimit (0.0f, 1.0f, dragStartTime + dx * 0.8f * 5.0f / (float) getWidth());
+    const int timeParameter = dragSegment == Attack ? 0 : dragSegment == Hold ? 1 : dragSegment == Release ? 4 : 2;
+    send (timeParameter, positionToTime (t));
+
+    if (dragSegment != Release)
+    {
+        const float level = juce::jlimit (0.0f, 1.0f, dragStartLevel - dy / h);
+        send ((dragSegment == Attack || dragSegment == Hold) ? 6 : 3, level);
+    }
+}
+
+void flex_ahdsr_graph::mouseUp (const juce::MouseEvent&)
+{
+    dragSegment = None;
+    draggingCurve = false;
+}
+
+} // namespace vantra::envelope::ui

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "nodegraph/data/FlexAhdsrBase.h"
+#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
+
+#include <array>
+
+namespace vantra::envelope::ui
+{
+
+/** The graph of a flexible AHDSR display buffer: the envelope drawn from the ten display
+    values the buffer's property object fills in (attack, hold, decay, sustain, release with
+    their levels and curves), the playback position of the envelope's display events, and
+    drags that come back to the envelope as parameter values (setParameterFromDisplay() of the
+    buffer's writer).
+
+    Each timed segment is 0.25 x (ms / 30000)^0.2 of the width wide; the sustain takes what is
+    left. A press within curvePointTolerance pixels of a curved segment's middle point drags
+    its curve (the value plus -dy / height, reversed for the attack); any other press drags the
+    segment's time horizontally (in the fifth-root scale, dx x 0.8 x 5 / width) and its level
+    vertically (attack and hold: "AttackLevel", decay and sustain: "Sustain"). Message thread.
+*/
+class flex_ahdsr_graph : public kobu::ComplexDataEditorComponent
+{
+public:
+    enum Segment { None = 0, Attack, Hold, Decay, Sustain, Release };
+
+    static constexpr float curvePointTolerance = 20.0f;
+
+    flex_ahdsr_graph();
+    ~flex_ahdsr_graph() override;
+
+    void onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** The ten values the graph draws (as last read). */
+    const std::array<float, kobu::flex_ahdsr_base::numDisplayValues>& getValues() const noexcept { return values; }
+
+    /** The segment under an x position. */
+    Segment getSegmentAt (float x) const noexcept;
+
+    /** The point in the middle of a curved segment (attack, decay, release) on the curve. */
+    juce::Point<float> getCurvePoint (Segment s) const noexcept;
+
+    /** The stage and fraction of the last display position. */
+    int getStage() const noexcept                           { return stage; }
+    float getStageFraction() const noexcept                 { return fraction; }
+
+    const juce::Path& getEnvelopePath() const noexcept      { return envelopePath; }
+
+protected:
+    void refreshContent() override;
+
+private:
+    /** The x where each segment starts, and the right end. */
+    struct Layout { float x[6] {}; };
+
+    static float timeToPosition (float ms) noexcept;
+    static float positionToTime (float t) noexcept;
+    float levelToY (float level) const noexcept;
+    Layout getLayout() const noexcept;
+    float curveY (Segment s, float x01) const noexcept;
+    void rebuildPath();
+    void send (int parameter, double value);
+
+    std::array<float, kobu::flex_ahdsr_base::numDisplayValues> values {};
+    juce::Path envelopePath;
+    int stage = 0;
+    float fraction = 0.0f;
+
+    Segment dragSegment = None;
+    bool draggingCurve = false;
+    float dragStartCurve = 0.0f, dragStartTime = 0.0f, dragStartLevel = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE (flex_ahdsr_graph)
+};
+
+} // namespace vantra::envelope::ui
