@@ -209,7 +209,9 @@ void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& e
 {
     ModulatorSynth::prepareVoiceStart (voiceIndex, e);
 
-    if (hasLoadedNetwork())
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (sl.isLocked() && hasLoadedNetwork())
         if (auto* v = dynamic_cast<Voice*> (getVoiceAt (voiceIndex)))
             v->setPendingStart (true);
 }

@@ -240,8 +240,10 @@ bool HardcodedPolyphonicFX::hasTail() const
 
 bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
 {
-    auto* n = getNode();
-    return n == nullptr || n->isSuspendedOnSilence;
+    // Asked by the voice bookkeeping on the audio thread: during a network change the answer
+    // is that of an empty effect.
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    return ! sl.isLocked() || getNode() == nullptr || getNode()->isSuspendedOnSilence;
 }
 
 void HardcodedPolyphonicFX::handleKobuEvent (const KobuEvent& e)
@@ -332,7 +334,8 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
 
     buffer.setNotClear();
 
-    const bool suspends = isSuspendedOnSilence();
+    auto& node = *getNode();
+    const bool suspends = node.isSuspendedOnSilence;
     const bool hasVoiceState = juce::isPositiveAndBelow (voiceIndex, getVoiceAmount());
 
     if (suspends && hasVoiceState)
@@ -357,8 +360,6 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
     data.channels = channels;
     data.numChannels = numChannels;
     data.numSamples = numSamples;
-
-    auto& node = *getNode();
 
     {
         const brel::Types::VoiceEventStack::ScopedVoice voice (node, getPolyHandler(), voiceIndex);
