@@ -47,7 +47,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
     auto& node = *synth.getNode();
     const int numChannels = voiceBuffer.getNumChannels();
 
-    if (numChannels != synth.getRenderedChannels().size() || numChannels > vantra::ProcessData::maxChannels)
+    if (numChannels != synth.getRenderedChannels().size())
         return;
 
     if (pendingStart)
@@ -103,48 +103,6 @@ HardcodedSynthesiser::~HardcodedSynthesiser()
 }
 
 //==============================================================================
-float HardcodedSynthesiser::getAttribute (int index) const
-{
-    if (index < numModulatorSynthParameters)
-        return ModulatorSynth::getAttribute (index);
-
-    return getNetworkParameterValue (index - numModulatorSynthParameters);
-}
-
-float HardcodedSynthesiser::getDefaultValue (int index) const
-{
-    if (index < numModulatorSynthParameters)
-        return ModulatorSynth::getDefaultValue (index);
-
-    return getNetworkParameterValue (index - numModulatorSynthParameters);
-}
-
-void HardcodedSynthesiser::setInternalAttribute (int index, float value)
-{
-    if (index < numModulatorSynthParameters)
-        ModulatorSynth::setInternalAttribute (index, value);
-    else
-        setHardcodedAttribute (index - numModulatorSynthParameters, value);
-}
-
-juce::Identifier HardcodedSynthesiser::getAttributeId (int index) const
-{
-    if (index < numModulatorSynthParameters)
-        return ModulatorSynth::getAttributeId (index);
-
-    return getNetworkAttributeId (index);
-}
-
-int HardcodedSynthesiser::getAttributeIndex (const juce::Identifier& id) const
-{
-    for (int i = 0; i < numModulatorSynthParameters; ++i)
-        if (ModulatorSynth::getAttributeId (i) == id)
-            return i;
-
-    const int index = getNetworkAttributeIds().indexOf (id);
-    return index >= numModulatorSynthParameters ? index : -1;
-}
-
 Processor* HardcodedSynthesiser::getChildProcessor (int index)
 {
     switch (index)
@@ -195,14 +153,7 @@ void HardcodedSynthesiser::prepareToPlay (double sampleRate, int samplesPerBlock
 void HardcodedSynthesiser::preKobuEventCallback (const KobuEvent& e)
 {
     ModulatorSynth::preKobuEventCallback (e);
-
-    if (e.isNoteOn())
-        return;
-
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
-
-    if (sl.isLocked() && isNetworkRunnable())
-        voiceStack.forwardEvent (*getNode(), getPolyHandler(), e);
+    forwardToVoices (voiceStack, e);
 }
 
 void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& e)

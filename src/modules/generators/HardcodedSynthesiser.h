@@ -75,14 +75,14 @@ public:
     juce::String getDescription() const override                { return "A polyphonic synthesiser that uses a compiled network as sound generator."; }
 
     //==============================================================================
-    float getAttribute (int index) const override;
-    float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    float getAttribute (int i) const override                   { return Attributes::get (*this, i); }
+    float getDefaultValue (int i) const override                { return Attributes::getDefault (*this, i); }
+    void setInternalAttribute (int i, float v) override         { Attributes::set (*this, i, v); }
 
-    juce::Identifier getAttributeId (int index) const override;
-    int getAttributeIndex (const juce::Identifier& id) const override;
-    int getNumAttributeIds() const override                     { return getNumAttributes(); }
-    int getNumAttributes() const override                       { return juce::jmax ((int) numModulatorSynthParameters, getNetworkAttributeIds().size()); }
+    juce::Identifier getAttributeId (int i) const override      { return Attributes::getId (*this, i); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return Attributes::getIndex (*this, id); }
+    int getNumAttributeIds() const override                     { return Attributes::getNum (*this); }
+    int getNumAttributes() const override                       { return Attributes::getNum (*this); }
 
     Processor* getChildProcessor (int index) override;
     const Processor* getChildProcessor (int index) const override;
@@ -127,6 +127,7 @@ protected:
 
 private:
     friend class Voice;
+    using Attributes = HostedAttributes<ModulatorSynth>;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     brel::Types::VoiceEventStack voiceStack;

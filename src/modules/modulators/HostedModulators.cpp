@@ -145,48 +145,6 @@ HardcodedEnvelopeModulator::~HardcodedEnvelopeModulator()
     clearLoadedEffect();
 }
 
-float HardcodedEnvelopeModulator::getAttribute (int index) const
-{
-    if (index < numEnvelopeAttributes)
-        return EnvelopeModulator::getAttribute (index);
-
-    return getNetworkParameterValue (index - numEnvelopeAttributes);
-}
-
-float HardcodedEnvelopeModulator::getDefaultValue (int index) const
-{
-    if (index < numEnvelopeAttributes)
-        return EnvelopeModulator::getDefaultValue (index);
-
-    return getNetworkParameterValue (index - numEnvelopeAttributes);
-}
-
-void HardcodedEnvelopeModulator::setInternalAttribute (int index, float value)
-{
-    if (index < numEnvelopeAttributes)
-        EnvelopeModulator::setInternalAttribute (index, value);
-    else
-        setHardcodedAttribute (index - numEnvelopeAttributes, value);
-}
-
-juce::Identifier HardcodedEnvelopeModulator::getAttributeId (int index) const
-{
-    if (index < numEnvelopeAttributes)
-        return EnvelopeModulator::getAttributeId (index);
-
-    return getNetworkAttributeId (index);
-}
-
-int HardcodedEnvelopeModulator::getAttributeIndex (const juce::Identifier& id) const
-{
-    for (int i = 0; i < numEnvelopeAttributes; ++i)
-        if (EnvelopeModulator::getAttributeId (i) == id)
-            return i;
-
-    const int index = getNetworkAttributeIds().indexOf (id);
-    return index >= numEnvelopeAttributes ? index : -1;
-}
-
 juce::ValueTree HardcodedEnvelopeModulator::storeAsValueTree() const
 {
     auto v = BuiltInEnvelope::storeAsValueTree();
@@ -208,14 +166,7 @@ void HardcodedEnvelopeModulator::prepareToPlay (double sampleRate, int samplesPe
 void HardcodedEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
 {
     lastEvent = e;
-
-    if (e.isNoteOn())
-        return;
-
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
-
-    if (sl.isLocked() && isNetworkRunnable())
-        voiceStack.forwardEvent (*getNode(), getPolyHandler(), e);
+    forwardToVoices (voiceStack, e);
 }
 
 float HardcodedEnvelopeModulator::startVoice (int voiceIndex)

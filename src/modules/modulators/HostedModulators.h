@@ -122,14 +122,14 @@ public:
     juce::String getName() const override                   { return "HardcodedEnvelopeModulator"; }
     juce::String getDescription() const override            { return "A envelope modulator wrapper around a compiled DLL node"; }
 
-    float getAttribute (int index) const override;
-    float getDefaultValue (int index) const override;
-    void setInternalAttribute (int index, float value) override;
+    float getAttribute (int i) const override               { return Attributes::get (*this, i); }
+    float getDefaultValue (int i) const override            { return Attributes::getDefault (*this, i); }
+    void setInternalAttribute (int i, float v) override     { Attributes::set (*this, i, v); }
 
-    juce::Identifier getAttributeId (int index) const override;
-    int getAttributeIndex (const juce::Identifier& id) const override;
-    int getNumAttributeIds() const override                 { return getNumAttributes(); }
-    int getNumAttributes() const override                   { return juce::jmax ((int) numEnvelopeAttributes, getNetworkAttributeIds().size()); }
+    juce::Identifier getAttributeId (int i) const override  { return Attributes::getId (*this, i); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return Attributes::getIndex (*this, id); }
+    int getNumAttributeIds() const override                 { return Attributes::getNum (*this); }
+    int getNumAttributes() const override                   { return Attributes::getNum (*this); }
 
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
@@ -155,6 +155,8 @@ public:
     const brel::Types::VoiceEventStack& getVoiceEventStack() const noexcept { return voiceStack; }
 
 private:
+    using Attributes = HostedAttributes<EnvelopeModulator>;
+
     KobuEvent lastEvent;
     brel::Types::VoiceEventStack voiceStack;
 };

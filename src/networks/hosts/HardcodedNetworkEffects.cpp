@@ -111,24 +111,15 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;
 
-    const auto& routed = getRenderedChannels();
-    const int numChannels = routed.size();
-
-    if (numChannels > vantra::ProcessData::maxChannels || numSamples <= 0)
+    if (numSamples <= 0)
         return;
 
     // A two-channel network gets the pair that the base selected as channels 0 and 1.
     float* channels[vantra::ProcessData::maxChannels] {};
+    const int numChannels = getRoutedChannelPointers (buffer, startSample, getRenderedChannels().size() == 2, channels);
 
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const int index = numChannels == 2 ? c : routed.getUnchecked (c);
-
-        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
-            return;
-
-        channels[c] = buffer.getWritePointer (index) + startSample;
-    }
+    if (numChannels < 0)
+        return;
 
     buffer.setNotClear();
 
@@ -249,14 +240,7 @@ bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
 void HardcodedPolyphonicFX::handleKobuEvent (const KobuEvent& e)
 {
     VoiceEffectProcessor::handleKobuEvent (e);
-
-    if (e.isNoteOn())
-        return;
-
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
-
-    if (sl.isLocked() && isNetworkRunnable())
-        voiceStack.forwardEvent (*getNode(), getPolyHandler(), e);
+    forwardToVoices (voiceStack, e);
 }
 
 void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
@@ -314,23 +298,14 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
         return;
     }
 
-    const auto& routed = getRenderedChannels();
-    const int numChannels = routed.size();
-
-    if (numChannels > vantra::ProcessData::maxChannels || numSamples <= 0)
+    if (numSamples <= 0)
         return;
 
     float* channels[vantra::ProcessData::maxChannels] {};
+    const int numChannels = getRoutedChannelPointers (buffer, startSample, false, channels);
 
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const int index = routed.getUnchecked (c);
-
-        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
-            return;
-
-        channels[c] = buffer.getWritePointer (index) + startSample;
-    }
+    if (numChannels < 0)
+        return;
 
     buffer.setNotClear();
 

@@ -589,6 +589,38 @@ void HardcodedSwappableEffect::renderControlValues (float* values, int numValues
     node->process (data);
 }
 
+int HardcodedSwappableEffect::getRoutedChannelPointers (juce::AudioBuffer<float>& buffer, int startSample, bool asPair,
+                                                        float* (&channels)[vantra::ProcessData::maxChannels]) const noexcept
+{
+    const int numChannels = renderedChannels.size();
+
+    if (numChannels > vantra::ProcessData::maxChannels)
+        return -1;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const int index = asPair ? c : renderedChannels.getUnchecked (c);
+
+        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
+            return -1;
+
+        channels[c] = buffer.getWritePointer (index) + startSample;
+    }
+
+    return numChannels;
+}
+
+void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept
+{
+    if (e.isNoteOn())
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (networkLock);
+
+    if (sl.isLocked() && isNetworkRunnable())
+        stack.forwardEvent (*node, polyHandler, e);
+}
+
 void HardcodedSwappableEffect::prepareLoadedNetwork()
 {
     juce::String error;

@@ -202,6 +202,19 @@ public:
     */
     void renderControlValues (float* values, int numValues) noexcept KOBU_NONBLOCKING;
 
+    /** Points the table at the routed channels of the buffer from the start sample on (for
+        asPair, at the buffer's first two channels, the pair a master effect's base selected).
+        Returns the channel count, or -1 when a routed channel is not in the buffer or there
+        are more than a block holds.
+    */
+    int getRoutedChannelPointers (juce::AudioBuffer<float>& buffer, int startSample, bool asPair,
+                                  float* (&channels)[vantra::ProcessData::maxChannels]) const noexcept;
+
+    /** Hands an event to the voices of the stack that it concerns (NoteOns go nowhere: voices
+        enter the network when they start). Nothing while a network change holds the network.
+    */
+    void forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept KOBU_NONBLOCKING;
+
     /** Prepares the loaded network again (a host's prepareToPlay). A network error never
         leaves: its text goes to the error broadcaster and the network does not run until a
         later preparation succeeds.
@@ -347,6 +360,69 @@ private:
     std::unique_ptr<VoiceStackWatcher> voiceStackWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
+};
+
+//==============================================================================
+/** The attribute calls of a host whose module base has attributes of its own (0 to
+    getNumFixedAttributes() - 1) in front of the network's parameters: the host's overrides
+    forward to these. A network parameter's default is its current value.
+
+    @code
+    float getAttribute (int i) const override   { return HostedAttributes<ModulatorSynth>::get (*this, i); }
+    @endcode
+*/
+template <typename ModuleBase>
+struct HostedAttributes
+{
+    template <typename Host>
+    static float get (const Host& h, int index)
+    {
+        const int numFixed = h.getNumFixedAttributes();
+        return index < numFixed ? h.ModuleBase::getAttribute (index) : h.getNetworkParameterValue (index - numFixed);
+    }
+
+    template <typename Host>
+    static float getDefault (const Host& h, int index)
+    {
+        const int numFixed = h.getNumFixedAttributes();
+        return index < numFixed ? h.ModuleBase::getDefaultValue (index) : h.getNetworkParameterValue (index - numFixed);
+    }
+
+    template <typename Host>
+    static void set (Host& h, int index, float value)
+    {
+        const int numFixed = h.getNumFixedAttributes();
+
+        if (index < numFixed)
+            h.ModuleBase::setInternalAttribute (index, value);
+        else
+            h.setHardcodedAttribute (index - numFixed, value);
+    }
+
+    template <typename Host>
+    static juce::Identifier getId (const Host& h, int index)
+    {
+        return index < h.getNumFixedAttributes() ? h.ModuleBase::getAttributeId (index) : h.getNetworkAttributeId (index);
+    }
+
+    template <typename Host>
+    static int getIndex (const Host& h, const juce::Identifier& id)
+    {
+        const int numFixed = h.getNumFixedAttributes();
+
+        for (int i = 0; i < numFixed; ++i)
+            if (h.ModuleBase::getAttributeId (i) == id)
+                return i;
+
+        const int index = h.getNetworkAttributeIds().indexOf (id);
+        return index >= numFixed ? index : -1;
+    }
+
+    template <typename Host>
+    static int getNum (const Host& h)
+    {
+        return juce::jmax (h.getNumFixedAttributes(), h.getNetworkAttributeIds().size());
+    }
 };
 
 } // namespace kobu
