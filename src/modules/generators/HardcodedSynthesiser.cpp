@@ -77,8 +77,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
 
 //==============================================================================
 HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices),
-      HardcodedSwappableEffect (mc, true)
+    : HardcodedModuleHost<ModulatorSynth> (mc, true, id, numVoices)
 {
     modChains.addDeclaration (this, "Extra1", ModulatorChainList::Kind::Normal, Modulation::Gain);
     modChains.addDeclaration (this, "Extra2", ModulatorChainList::Kind::Normal, Modulation::Gain);

@@ -25,8 +25,7 @@ namespace kobu
     lock once: a span that meets a network change renders silence, an event is dropped and a
     pending voice start waits for the next span.
 */
-class HardcodedSynthesiser : public ModulatorSynth,
-                             public HardcodedSwappableEffect,
+class HardcodedSynthesiser : public HardcodedModuleHost<ModulatorSynth>,
                              public brel::Types::VoiceResetter
 {
 public:
@@ -75,15 +74,6 @@ public:
     juce::String getDescription() const override                { return "A polyphonic synthesiser that uses a compiled network as sound generator."; }
 
     //==============================================================================
-    float getAttribute (int i) const override                   { return Attributes::get (*this, i); }
-    float getDefaultValue (int i) const override                { return Attributes::getDefault (*this, i); }
-    void setInternalAttribute (int i, float v) override         { Attributes::set (*this, i, v); }
-
-    juce::Identifier getAttributeId (int i) const override      { return Attributes::getId (*this, i); }
-    int getAttributeIndex (const juce::Identifier& id) const override { return Attributes::getIndex (*this, id); }
-    int getNumAttributeIds() const override                     { return Attributes::getNum (*this); }
-    int getNumAttributes() const override                       { return Attributes::getNum (*this); }
-
     Processor* getChildProcessor (int index) override;
     const Processor* getChildProcessor (int index) const override;
     int getNumChildProcessors() const override                  { return numHardcodedSynthChains; }
@@ -127,7 +117,6 @@ protected:
 
 private:
     friend class Voice;
-    using Attributes = HostedAttributes<ModulatorSynth>;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     brel::Types::VoiceEventStack voiceStack;

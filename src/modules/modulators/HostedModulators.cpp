@@ -133,8 +133,7 @@ juce::StringArray HardcodedTimeVariantModulator::getReservedParameterIds() const
 //==============================================================================
 HardcodedEnvelopeModulator::HardcodedEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
     : Modulation (m),
-      BuiltInEnvelope (mc, id, numVoices),
-      HardcodedSwappableEffect (mc, true)
+      HardcodedModuleHost<BuiltInEnvelope> (mc, true, id, numVoices)
 {
     setVoiceResetter (this);
     watchVoiceStack (voiceStack);

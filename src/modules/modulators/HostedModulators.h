@@ -110,8 +110,7 @@ public:
     A voice start, block or event that meets a network change leaves the network alone (the
     voice is then not stored, and its start value is 0).
 */
-class HardcodedEnvelopeModulator : public BuiltInEnvelope,
-                                   public HardcodedSwappableEffect,
+class HardcodedEnvelopeModulator : public HardcodedModuleHost<BuiltInEnvelope>,
                                    public brel::Types::VoiceResetter
 {
 public:
@@ -121,15 +120,6 @@ public:
     juce::Identifier getType() const override               { return "Hardcoded Envelope Modulator"; }
     juce::String getName() const override                   { return "HardcodedEnvelopeModulator"; }
     juce::String getDescription() const override            { return "A envelope modulator wrapper around a compiled DLL node"; }
-
-    float getAttribute (int i) const override               { return Attributes::get (*this, i); }
-    float getDefaultValue (int i) const override            { return Attributes::getDefault (*this, i); }
-    void setInternalAttribute (int i, float v) override     { Attributes::set (*this, i, v); }
-
-    juce::Identifier getAttributeId (int i) const override  { return Attributes::getId (*this, i); }
-    int getAttributeIndex (const juce::Identifier& id) const override { return Attributes::getIndex (*this, id); }
-    int getNumAttributeIds() const override                 { return Attributes::getNum (*this); }
-    int getNumAttributes() const override                   { return Attributes::getNum (*this); }
 
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
@@ -155,8 +145,6 @@ public:
     const brel::Types::VoiceEventStack& getVoiceEventStack() const noexcept { return voiceStack; }
 
 private:
-    using Attributes = HostedAttributes<EnvelopeModulator>;
-
     KobuEvent lastEvent;
     brel::Types::VoiceEventStack voiceStack;
 };

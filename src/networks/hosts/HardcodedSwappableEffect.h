@@ -363,66 +363,68 @@ private:
 };
 
 //==============================================================================
-/** The attribute calls of a host whose module base has attributes of its own (0 to
-    getNumFixedAttributes() - 1) in front of the network's parameters: the host's overrides
-    forward to these. A network parameter's default is its current value.
+/** The two bases of a host whose module base has attributes of its own (0 to
+    getNumFixedAttributes() - 1) in front of the network's parameters, with the attribute calls
+    of such a host. A network parameter's default is its current value.
 
     @code
-    float getAttribute (int i) const override   { return HostedAttributes<ModulatorSynth>::get (*this, i); }
+    class HardcodedSynthesiser : public HardcodedModuleHost<ModulatorSynth>, ...
     @endcode
 */
 template <typename ModuleBase>
-struct HostedAttributes
+class HardcodedModuleHost : public ModuleBase,
+                            public HardcodedSwappableEffect
 {
-    template <typename Host>
-    static float get (const Host& h, int index)
+public:
+    /** The module base is made with the controller and the further arguments. */
+    template <typename... Args>
+    HardcodedModuleHost (MainController* mc, bool isPolyphonic, Args&&... moduleArgs)
+        : ModuleBase (mc, std::forward<Args> (moduleArgs)...),
+          HardcodedSwappableEffect (mc, isPolyphonic)
     {
-        const int numFixed = h.getNumFixedAttributes();
-        return index < numFixed ? h.ModuleBase::getAttribute (index) : h.getNetworkParameterValue (index - numFixed);
     }
 
-    template <typename Host>
-    static float getDefault (const Host& h, int index)
+    float getAttribute (int index) const override
     {
-        const int numFixed = h.getNumFixedAttributes();
-        return index < numFixed ? h.ModuleBase::getDefaultValue (index) : h.getNetworkParameterValue (index - numFixed);
+        const int numFixed = getNumFixedAttributes();
+        return index < numFixed ? ModuleBase::getAttribute (index) : getNetworkParameterValue (index - numFixed);
     }
 
-    template <typename Host>
-    static void set (Host& h, int index, float value)
+    float getDefaultValue (int index) const override
     {
-        const int numFixed = h.getNumFixedAttributes();
+        const int numFixed = getNumFixedAttributes();
+        return index < numFixed ? ModuleBase::getDefaultValue (index) : getNetworkParameterValue (index - numFixed);
+    }
+
+    void setInternalAttribute (int index, float value) override
+    {
+        const int numFixed = getNumFixedAttributes();
 
         if (index < numFixed)
-            h.ModuleBase::setInternalAttribute (index, value);
+            ModuleBase::setInternalAttribute (index, value);
         else
-            h.setHardcodedAttribute (index - numFixed, value);
+            setHardcodedAttribute (index - numFixed, value);
     }
 
-    template <typename Host>
-    static juce::Identifier getId (const Host& h, int index)
+    juce::Identifier getAttributeId (int index) const override
     {
-        return index < h.getNumFixedAttributes() ? h.ModuleBase::getAttributeId (index) : h.getNetworkAttributeId (index);
+        return index < getNumFixedAttributes() ? ModuleBase::getAttributeId (index) : getNetworkAttributeId (index);
     }
 
-    template <typename Host>
-    static int getIndex (const Host& h, const juce::Identifier& id)
+    int getAttributeIndex (const juce::Identifier& id) const override
     {
-        const int numFixed = h.getNumFixedAttributes();
+        const int numFixed = getNumFixedAttributes();
 
         for (int i = 0; i < numFixed; ++i)
-            if (h.ModuleBase::getAttributeId (i) == id)
+            if (ModuleBase::getAttributeId (i) == id)
                 return i;
 
-        const int index = h.getNetworkAttributeIds().indexOf (id);
+        const int index = getNetworkAttributeIds().indexOf (id);
         return index >= numFixed ? index : -1;
     }
 
-    template <typename Host>
-    static int getNum (const Host& h)
-    {
-        return juce::jmax (h.getNumFixedAttributes(), h.getNetworkAttributeIds().size());
-    }
+    int getNumAttributeIds() const override                     { return getNumAttributes(); }
+    int getNumAttributes() const override                       { return juce::jmax (getNumFixedAttributes(), getNetworkAttributeIds().size()); }
 };
 
 } // namespace kobu
