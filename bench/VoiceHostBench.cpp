@@ -5,9 +5,10 @@
 // and adds a level of its own), as the effect chain of a generator renders them.
 // BM_HardcodedPolyFX_64Voices_ByHand: the same network in an opaque node, told the voice and
 // processed per voice directly, without the host. BM_HardcodedPolyFX_64Voices_Juce: the same
-// arithmetic per voice with JUCE's vector operations. The ratio of the first to the second is
-// what the host adds (voice bookkeeping, lock attempt, routing, silence and tail tracking);
-// "allocations" must stay 0.
+// arithmetic per voice with JUCE's vector operations. BM_HardcodedPolyFX_64Voices_NetworkOnly:
+// the effect's applyEffect() per voice, without the nine modulation chains that renderVoice()
+// computes first. The ratio of the first to the second is what the host adds (the chains,
+// voice bookkeeping, lock attempt, routing, tail tracking); "allocations" must stay 0.
 
 #include "frontend/controller/MainController.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
@@ -20,6 +21,8 @@
 
 namespace kobu::voiceHostBench
 {
+
+using test::ScopedAllocationCounter;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -70,7 +73,10 @@ void timeVoices (benchmark::State& state, Function&& renderAllVoices)
     state.SetItemsProcessed ((int64_t) state.iterations() * numVoices * blockSize);
 }
 
-void BM_HardcodedPolyFX_64Voices (benchmark::State& state)
+/** The effect with 64 started voices; renderVoice() computes the nine chains first, as the
+    effect chain asks for, applyEffect() only runs the network.
+*/
+void timeEffect (benchmark::State& state, bool withModulation)
 {
     MainController mc;
 
@@ -86,12 +92,20 @@ void BM_HardcodedPolyFX_64Voices (benchmark::State& state)
         timeVoices (state, [&] (std::vector<juce::AudioBuffer<float>>& buffers)
         {
             for (int v = 0; v < numVoices; ++v)
-                fx.renderVoice (v, buffers[(size_t) v], 0, blockSize);
+            {
+                if (withModulation)
+                    fx.renderVoice (v, buffers[(size_t) v], 0, blockSize);
+                else
+                    fx.applyEffect (v, buffers[(size_t) v], 0, blockSize);
+            }
         });
     }
 
     mc.setMainSynthChain (nullptr);
 }
+
+void BM_HardcodedPolyFX_64Voices (benchmark::State& state)             { timeEffect (state, true); }
+void BM_HardcodedPolyFX_64Voices_NetworkOnly (benchmark::State& state) { timeEffect (state, false); }
 
 void BM_HardcodedPolyFX_64Voices_ByHand (benchmark::State& state)
 {
@@ -152,6 +166,7 @@ void BM_HardcodedPolyFX_64Voices_Juce (benchmark::State& state)
 }
 
 BENCHMARK (BM_HardcodedPolyFX_64Voices);
+BENCHMARK (BM_HardcodedPolyFX_64Voices_NetworkOnly);
 BENCHMARK (BM_HardcodedPolyFX_64Voices_ByHand);
 BENCHMARK (BM_HardcodedPolyFX_64Voices_Juce);
 

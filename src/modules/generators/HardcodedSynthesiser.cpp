@@ -85,6 +85,9 @@ HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::Stri
 
     runtimeTargets.bindChains (modChains, 2);
 
+    for (int i = 2; i < modChains.size(); ++i)
+        modChains.getChain (i)->setColour (juce::Colour (0xff888888));
+
     for (int i = 0; i < numVoices; ++i)
         addModulatorSynthVoice (new Voice (*this));
 

@@ -422,6 +422,7 @@ TEST_F (HardcodedVoiceModuleTest, SynthesiserIsCreatableAndRendersItsVoicesThrou
     EXPECT_EQ (created->getNumChildProcessors(), 6);
     EXPECT_EQ (created->getChildProcessor (4)->getId(), "Extra1");
     EXPECT_EQ (created->getChildProcessor (5)->getId(), "Extra2");
+    EXPECT_EQ (created->getChildProcessor (4)->getColour(), juce::Colour (0xff888888));
 
     for (auto [index, expected] : { std::pair { 0, 1.0f }, std::pair { 1, 0.0f }, std::pair { 2, 64.0f }, std::pair { 3, 20.0f } })
         EXPECT_FLOAT_EQ (created->getDefaultValue (index), expected) << "attribute " << index;
