@@ -184,6 +184,11 @@ float HardcodedSwappableEffect::getNetworkParameterValue (int index) const noexc
     return juce::isPositiveAndBelow (index, numParameters) ? lastValues[index] : 0.0f;
 }
 
+brel::Types::VoiceResetter* HardcodedSwappableEffect::getVoiceResetter() const
+{
+    return polyHandler.getVoiceResetter();
+}
+
 juce::String HardcodedSwappableEffect::getVoiceOverflowMessage (int numRefusedStarts)
 {
     return "Too many voices: " + juce::String (numRefusedStarts) + " voice starts were refused (the network keeps "

@@ -278,7 +278,7 @@ public:
         is registered with the voice handler that their prepare specs carry.
     */
     void setVoiceResetter (brel::Types::VoiceResetter* r)       { polyHandler.setVoiceResetter (r); }
-    brel::Types::VoiceResetter* getVoiceResetter() const        { return polyHandler.getVoiceResetter(); }
+    brel::Types::VoiceResetter* getVoiceResetter() const;
 
     /** The voice handler of the hosted networks (enabled in a polyphonic host). */
     brel::Types::PolyHandler& getPolyHandler() noexcept         { return polyHandler; }
