@@ -17,9 +17,9 @@ namespace brel::Types
     the enabled flag, so that a disabled handler always names voice 0. The index and the
     thread are exchanged atomically: the audio thread reads them while another thread sets them.
 
-    The owner may register a voice resetter (weakly held): nodes that end voices call
-    sendVoiceResetMessage(), which reaches it on the calling thread. Register it before the
-    network runs; a resetter that is gone is skipped.
+    A polyphonic host registers its voice resetter here (weakly held): nodes that end voices
+    call sendVoiceResetMessage(), which reaches it on the calling thread. Register it before
+    the network runs; a resetter that is gone is skipped.
 */
 class PolyHandler
 {
@@ -52,8 +52,9 @@ public:
     VoiceResetter* getVoiceResetter() const noexcept              { return resetter.get(); }
 
     /** Asks the registered resetter to end the current voice (or every voice): nothing
-        without a live resetter or when the current voice is -1 (no voice rendered, or the
-        all-voices scope). Allocates nothing.
+        without a live resetter, when the current voice is -1 (no voice rendered, or the
+        all-voices scope) or when it is the voice the resetter is starting right now.
+        Allocates nothing.
     */
     void sendVoiceResetMessage (bool allVoices) const noexcept
     {
@@ -61,7 +62,7 @@ public:
         {
             const int v = getVoiceIndex();
 
-            if (v != -1)
+            if (v != -1 && v != r->currentVoiceIndex)
                 r->onVoiceReset (allVoices, v);
         }
     }

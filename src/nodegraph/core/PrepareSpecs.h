@@ -8,8 +8,8 @@ namespace vantra
 /** What a node is prepared with: the sample rate, the largest block it will be given, its
     channel count, in a polyphonic network where the index of the voice being rendered is
     kept (null in a single-voice network), and the tempo source of the network (null outside
-    a network), and the owner's voice handler (null when it has none), through which nodes
-    reach its voice resetter.
+    a network), and the voice handler of a polyphonic host, through which a node ends the voice
+    being rendered (null elsewhere).
 */
 struct PrepareSpecs
 {
