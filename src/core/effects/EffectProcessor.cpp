@@ -227,4 +227,21 @@ void VoiceEffectProcessor::resetVoice (int voiceIndex)
         voiceStates[voiceIndex].active = false;
 }
 
+//==============================================================================
+vantra::ProcessData MasterEffectProcessor::makeProcessData (float* const* channels, int numChannels, int numSamples) const noexcept
+{
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+
+    if (auto* events = getEventBuffer())
+    {
+        data.events = const_cast<KobuEvent*> (events->begin());
+        data.numEvents = events->getNumUsed();
+    }
+
+    return data;
+}
+
 } // namespace kobu

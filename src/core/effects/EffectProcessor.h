@@ -7,6 +7,7 @@
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modules/Processor.h"
 #include "frontend/controller/threading/RealtimeContext.h"
+#include "nodegraph/core/ProcessData.h"
 
 #include <atomic>
 
@@ -232,6 +233,11 @@ public:
     void numDestinationChannelsChanged() override               {}
 
 protected:
+    /** The block's channels, with the events of the owner's event buffer (none without one), as
+        the process data of a hosted network.
+    */
+    vantra::ProcessData makeProcessData (float* const* channels, int numChannels, int numSamples) const noexcept;
+
     /** Sends the peaks of the metered channels of a rendered buffer to the routing matrix. */
     void updateMatrixPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -123,16 +123,7 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
 
     buffer.setNotClear();
 
-    vantra::ProcessData data;
-    data.channels = channels;
-    data.numChannels = numChannels;
-    data.numSamples = numSamples;
-
-    if (auto* events = getEventBuffer())
-    {
-        data.events = const_cast<KobuEvent*> (events->begin());
-        data.numEvents = events->getNumUsed();
-    }
+    auto data = makeProcessData (channels, numChannels, numSamples);
 
     processWithExtraModulation (runtimeTargets, data, startSample);
 }

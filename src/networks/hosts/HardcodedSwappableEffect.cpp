@@ -1,5 +1,6 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
+#include "core/modulation/ModulatedNetworkProcessing.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
@@ -886,77 +887,14 @@ void HardcodedSwappableEffect::setModulatedParameter (vantra::OpaqueNode& n, int
     p.callSetter (value);
 }
 
-void HardcodedSwappableEffect::applySlots (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, int startSample) noexcept
-{
-    const auto& mp = modulationProperties;
-    const int numSlots = juce::jmin (source.getNumChains(), (int) mp.numSlots);
-
-    for (int i = 0; i < numSlots; ++i)
-    {
-        const int p = mp.getParameter (i);
-
-        if (! mp.slotConnected[i] || p == -1)
-            continue;
-
-        auto* record = source.getRecord (i);
-
-        if (record == nullptr)
-            continue;
-
-        const float* values = record->getValues();
-        const double value = values != nullptr ? (double) values[startSample / 8] : (double) record->constantValue;
-        setModulatedParameter (*node, p, value);
-    }
-}
-
 void HardcodedSwappableEffect::processWithExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
                                                            vantra::ProcessData& data, int startSample) noexcept
 {
-    const auto& mp = modulationProperties;
-
-    if (! mp.anyConnected)
-    {
-        node->process (data);
-        return;
-    }
-
-    const int chunkSize = mp.modulationBlockSize;
-
-    if (chunkSize <= 0 || data.numSamples <= chunkSize)
-    {
-        applySlots (source, startSample);
-        node->process (data);
-        return;
-    }
-
-    float* channels[vantra::ProcessData::maxChannels] {};
-    int firstEvent = 0;
-
-    for (int done = 0; done < data.numSamples; done += chunkSize)
-    {
-        const int length = juce::jmin (chunkSize, data.numSamples - done);
-        auto chunk = data.slice (done, length, channels);
-
-        // The events of the chunk, with timestamps relative to its start while it runs.
-        int lastEvent = firstEvent;
-
-        while (lastEvent < data.numEvents && data.events[lastEvent].getTimestamp() < done + length)
-            ++lastEvent;
-
-        chunk.events = data.events != nullptr ? data.events + firstEvent : nullptr;
-        chunk.numEvents = lastEvent - firstEvent;
-
-        for (int e = 0; e < chunk.numEvents; ++e)
-            chunk.events[e].addToTimestamp (-done);
-
-        applySlots (source, startSample + done);
-        node->process (chunk);
-
-        for (int e = 0; e < chunk.numEvents; ++e)
-            chunk.events[e].addToTimestamp (done);
-
-        firstEvent = lastEvent;
-    }
+    ModulatedNetworkProcessing::process (source, modulationProperties, *node, data, startSample,
+                                         [this] (int parameterIndex, double value)
+                                         {
+                                             setModulatedParameter (*node, parameterIndex, value);
+                                         });
 }
 
 ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModulationQueryFunction (int parameterIndex,

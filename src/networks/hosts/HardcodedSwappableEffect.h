@@ -327,7 +327,6 @@ private:
     void unloadNode();
     void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
     void sendError (const juce::String& text);
-    void applySlots (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, int startSample) noexcept KOBU_NONBLOCKING;
 
     MainController* hostController;
     const bool polyphonic;

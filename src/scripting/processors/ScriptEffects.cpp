@@ -228,22 +228,6 @@ juce::Array<int> JavascriptMasterEffect::getChannelIndexes() const
 }
 
 //==============================================================================
-vantra::ProcessData JavascriptMasterEffect::makeProcessData (float* const* channels, int numChannels, int numSamples) const noexcept
-{
-    vantra::ProcessData data;
-    data.channels = channels;
-    data.numChannels = numChannels;
-    data.numSamples = numSamples;
-
-    if (auto* events = getEventBuffer())
-    {
-        data.events = const_cast<KobuEvent*> (events->begin());
-        data.numEvents = events->getNumUsed();
-    }
-
-    return data;
-}
-
 void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
 {
     // While another thread rebuilds the channel list, the block passes unchanged.

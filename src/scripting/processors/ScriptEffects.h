@@ -127,8 +127,6 @@ private:
     /** The network's whole-buffer path for other than two routed channels. */
     void processNetworkDirect (vantra::DspNetwork& network, juce::AudioBuffer<float>& buffer) noexcept;
 
-    vantra::ProcessData makeProcessData (float* const* channels, int numChannels, int numSamples) const noexcept;
-
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     juce::ReferenceCountedArray<juce::VariantBuffer> channelBuffers;
 
