@@ -59,6 +59,21 @@ namespace
         return ring.getReadBuffer().getSample (0, (ring.getWriteIndex() - 1 + size) % size);
     }
 
+    /** Processes the channels as one block (all of the first channel's length). */
+    void processBlock (NodeBase& node, std::vector<std::vector<float>>& channels)
+    {
+        std::vector<float*> pointers;
+
+        for (auto& c : channels)
+            pointers.push_back (c.data());
+
+        ProcessData d;
+        d.channels = pointers.data();
+        d.numChannels = (int) pointers.size();
+        d.numSamples = (int) channels.front().size();
+        node.process (d);
+    }
+
     juce::ValueTree slotOf (const juce::ValueTree& tree)
     {
         return tree.getChildWithName ("ComplexData").getChildWithName ("DisplayBuffers").getChild (0);
@@ -95,18 +110,12 @@ TEST (CoreDisplaySlots, PeakFollowersPlotEachValueOnceForEverySampleItStandsFor)
         EXPECT_EQ (ring->getNumChannels(), 1);
         EXPECT_EQ (ring->getRingBufferSize(), 65536);
 
-        std::vector<float> left (512, 0.2f), right (512, -0.7f);
-        float* channels[] = { left.data(), right.data() };
-        ProcessData d;
-        d.channels = channels;
-        d.numChannels = 2;
-        d.numSamples = 512;
-
+        std::vector<std::vector<float>> block { std::vector<float> (512, 0.2f), std::vector<float> (512, -0.7f) };
         auto before = ring->getWriteIndex();
-        node->process (d);
+        processBlock (*node, block);
         EXPECT_EQ (advanceOf (*ring, before), 512);
         EXPECT_EQ (lastWritten (*ring), c.expected);
-        EXPECT_EQ (left[0], 0.2f) << "the audio passes unchanged";
+        EXPECT_EQ (block[0][0], 0.2f) << "the audio passes unchanged";
 
         before = ring->getWriteIndex();
         span<1> mono { -0.25f };
@@ -193,16 +202,11 @@ void expectTheOscillatorsSlotShowsItsWave()
         EXPECT_NEAR (b.getSample (0, index), value, 1.0e-3f) << index;
 
     // The audio path writes nothing into the ring.
-    std::vector<float> samples (64, 0.0f);
-    float* channels[] = { samples.data() };
-    ProcessData d;
-    d.channels = channels;
-    d.numChannels = 1;
-    d.numSamples = 64;
+    std::vector<std::vector<float>> block { std::vector<float> (64, 0.0f) };
     const auto before = ring->getWriteIndex();
-    node->process (d);
+    processBlock (*node, block);
     EXPECT_EQ (ring->getWriteIndex(), before);
-    EXPECT_NE (samples[10], 0.0f) << "the saw sounds";
+    EXPECT_NE (block[0][10], 0.0f) << "the saw sounds";
 }
 
 TEST (CoreDisplaySlots, TheOscillatorsSlotShowsOneCycleOfItsWave)
@@ -254,14 +258,9 @@ TEST (CoreDisplaySlots, StoredNodesWithoutTheSlotLoadWithTheirOwnRing)
         EXPECT_EQ (ring->getCurrentWriter() != nullptr, true);
 
         node->prepare ({ 44100.0, 64, 1, nullptr });
-        std::vector<float> samples (64, 0.5f);
-        float* channels[] = { samples.data() };
-        ProcessData d;
-        d.channels = channels;
-        d.numChannels = 1;
-        d.numSamples = 64;
+        std::vector<std::vector<float>> block { std::vector<float> (64, 0.5f) };
         const auto before = ring->getWriteIndex();
-        node->process (d);
+        processBlock (*node, block);
 
         if (isOscillator)
         {
