@@ -21,6 +21,7 @@
 #include "nodegraph/core/stretch_player.h"
 #include "nodegraph/core/table.h"
 #include "nodegraph/data/DynamicAudioFile.h"
+#include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/wrap/data.h"
@@ -40,11 +41,31 @@ NodeBase* createDisplaySource (DspNetwork* network, juce::ValueTree tree)
     return createDataNode<T, M, displayBuffer, Normalised> (network, tree);
 }
 
+/** An ordinary node with its data holder D inside the object. */
+template <typename T, typename D>
+NodeBase* createHeldDataNode (DspNetwork* network, juce::ValueTree tree)
+{
+    return createWrappedDataNode<T, D> (InterpretedNode::createNode<wrap::data<T, D>>, network, tree);
+}
+
 template <typename T>
 NodeBase* createFileNode (DspNetwork* network, juce::ValueTree tree)
 {
-    using W = wrap::data<T, data::dynamic::audiofile>;
-    return createWrappedDataNode<T, data::dynamic::audiofile> (InterpretedNode::createNode<W>, network, tree);
+    return createHeldDataNode<T, data::dynamic::audiofile> (network, tree);
+}
+
+/** The oscillator with its display buffer, which shows one cycle of its wave. */
+template <int NV>
+NodeBase* createOscillator (DspNetwork* network, juce::ValueTree tree)
+{
+    return createHeldDataNode<oscillator<NV>, data::dynamic::displaybuffer> (network, tree);
+}
+
+/** A peak follower with its display buffer, which plots the values it sends. */
+template <typename T, bool Normalised>
+NodeBase* createPeakFollower (DspNetwork* network, juce::ValueTree tree)
+{
+    return M::createDisplaySource<wrap::data<T, data::dynamic::displaybuffer>, Normalised> (network, tree);
 }
 
 NodeBase* createTableNode (DspNetwork* network, juce::ValueTree tree)
@@ -70,12 +91,12 @@ Factory::Factory (DspNetwork* network)
     registerNode ("pitch_mod", createDisplaySource<pitch_mod<1>, false>, createDisplaySource<pitch_mod<256>, false>);
     registerNode ("extra_mod", createDisplaySource<extra_mod<1>, true>, createDisplaySource<extra_mod<256>, true>);
     registerNode ("matrix_mod", createDisplaySource<matrix_mod<1>, true>, createDisplaySource<matrix_mod<256>, true>);
-    registerNode ("peak", M::createModulationSource<peak, true>);
-    registerNode ("peak_unscaled", M::createModulationSource<peak_unscaled, false>);
+    registerNode ("peak", createPeakFollower<peak, true>);
+    registerNode ("peak_unscaled", createPeakFollower<peak_unscaled, false>);
     registerNode ("ramp", createDisplaySource<ramp<1>, true>, createDisplaySource<ramp<256>, true>);
     registerNode ("clock_ramp", createDisplaySource<clock_ramp<1>, true>, createDisplaySource<clock_ramp<256>, true>);
     registerNode ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
-    registerNode ("oscillator", InterpretedNode::createNode<oscillator<1>>, InterpretedNode::createNode<oscillator<256>>);
+    registerNode ("oscillator", createOscillator<1>, createOscillator<256>);
     registerNode ("phasor", InterpretedNode::createNode<phasor<1>>, InterpretedNode::createNode<phasor<256>>);
     registerNode ("phasor_fm", InterpretedNode::createNode<phasor_fm<1>>, InterpretedNode::createNode<phasor_fm<256>>);
     registerNode ("granulator", createFileNode<granulator>);

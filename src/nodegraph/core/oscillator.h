@@ -63,7 +63,9 @@ struct OscillatorNoise
     Parameters: "Mode", "Frequency", "Freq Ratio", "Gate", "Phase", "Gain".
 
     The node is its own display: the provider's mode and phase are the node's mode and display
-    state, so a display read always draws the current wave, ratio, phase offset and gain.
+    state, so a display read always draws the current wave, ratio and phase offset; changes of
+    mode, ratio, phase and gain tell the display to read again. The audio path writes nothing
+    into the ring.
 */
 template <int NV>
 class oscillator : public kobu::OscillatorDisplayProvider,
@@ -82,10 +84,14 @@ public:
     static juce::StringArray getModeNames()         { return { "Sine", "Saw", "Triangle", "Square", "Noise" }; }
 
     //==============================================================================
+    /** Takes the sample rate (and the voice handler) and carries frequency and ratio to the
+        voices; the display ring keeps its own shape, and the refreshes that the settings ask
+        for are sent once at the end.
+    */
     void prepare (PrepareSpecs specs) override
     {
-        OscillatorDisplayProvider::prepare (specs);
         sampleRate = specs.sampleRate;
+        setRefreshDeferred (true);
 
         if constexpr (NV > 1)
         {
@@ -94,7 +100,7 @@ public:
 
             allVoices = true;
             setFrequency (frequency);
-            forSelectedStates ([r = phase.ratio] (OscillatorState& s) { s.ratio = r; });
+            setPitchMultiplier (phase.ratio);
             allVoices = false;
         }
         else
@@ -106,7 +112,10 @@ public:
             }
 
             states[0].ratio = phase.ratio;
+            refreshDisplay();
         }
+
+        setRefreshDeferred (false);
     }
 
     void reset() noexcept
@@ -194,7 +203,11 @@ public:
     }
 
     //==============================================================================
-    void setMode (double v) noexcept                { mode = (Mode) (int) v; }
+    void setMode (double v) noexcept
+    {
+        mode = (Mode) (int) v;
+        refreshDisplay();
+    }
 
     void setFrequency (double v) noexcept
     {
@@ -212,6 +225,7 @@ public:
     {
         phase.ratio = v;
         forSelectedStates ([v] (OscillatorState& s) { s.ratio = v; });
+        refreshDisplay();
     }
 
     void setGate (double v) noexcept
@@ -232,6 +246,7 @@ public:
         const auto offset = v * OscillatorState::cycleLength;
         phase.phaseOffset = offset;
         forSelectedStates ([offset] (OscillatorState& s) { s.phaseOffset = offset; });
+        refreshDisplay();
     }
 
     void setGain (double v) noexcept
@@ -239,6 +254,7 @@ public:
         const auto g = (float) v;
         phase.gain = g;
         forSelectedStates ([g] (OscillatorState& s) { s.gain = g; });
+        refreshDisplay();
     }
 
     template <int P>

@@ -3,6 +3,7 @@
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DisplayBufferBase.h"
+#include "ui/complexdata/ModPlotterPropertyObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -32,13 +33,15 @@ class peak_base : public data::display_buffer_base<true>
 public:
     void prepare (PrepareSpecs specs) noexcept override     { voiceIndex = specs.voiceIndex; }
 
-    /** Connects the display buffer and switches it to the modulation-plot properties. */
+    /** Connects the display buffer and switches it to the modulation plot (one channel of
+        65536 values unless the stored slot says otherwise).
+    */
     void setExternalData (const brel::ExternalData& newData, int slotIndex) override
     {
         display_buffer_base::setExternalData (newData, slotIndex);
 
         if (ringBuffer != nullptr)
-            ringBuffer->refreshPropertyObject();
+            kobu::ModPlotterPropertyObject::install (*ringBuffer);
     }
     void reset() noexcept                           { currentPeak = 0.0; }
 

@@ -46,6 +46,29 @@ void OscillatorDisplayProvider::requestPropertyType (SimpleRingBuffer& buffer)
         buffer.setPropertyObject (new OscillatorDisplayObject (&buffer, this));
 }
 
+void OscillatorDisplayProvider::refreshDisplay() noexcept
+{
+    if (refreshDeferred)
+    {
+        refreshPending = true;
+        return;
+    }
+
+    if (auto* rb = ringBuffer.get())
+        rb->setDisplayIndex (0.0);
+}
+
+void OscillatorDisplayProvider::setRefreshDeferred (bool shouldDefer) noexcept
+{
+    refreshDeferred = shouldDefer;
+
+    if (! shouldDefer && refreshPending && ringBuffer != nullptr)
+    {
+        refreshPending = false;
+        refreshDisplay();
+    }
+}
+
 void OscillatorDisplayProvider::fillDisplay (juce::AudioSampleBuffer& b)
 {
     if (b.getNumChannels() < 1 || b.getNumSamples() < displayLength)

@@ -41,6 +41,9 @@ public:
         juce::WeakReference<OscillatorDisplayProvider> provider;
     };
 
+    /** The component that draws the wave; it lives with the interface code (ui/). */
+    class osc_display;
+
     OscillatorDisplayProvider();
     ~OscillatorDisplayProvider() override;
 
@@ -56,6 +59,15 @@ public:
     */
     void fillDisplay (juce::AudioSampleBuffer& b);
 
+    /** Tells the displays of the connected ring to read the wave again (a display-index update,
+        which takes no lock and never allocates). While refreshes are deferred, only marks one
+        as pending.
+    */
+    void refreshDisplay() noexcept;
+
+    /** Defers refreshes (while the node prepares); ending the deferral sends a pending one. */
+    void setRefreshDeferred (bool shouldDefer) noexcept;
+
     /** The process-wide sine table this provider holds a reference to. */
     const float* getSineTable() const noexcept          { return sineTable.get(); }
 
@@ -67,6 +79,9 @@ public:
     vantra::core::OscillatorState phase;
 
 private:
+    bool refreshDeferred = false;
+    bool refreshPending = false;
+
     juce::Random random;
     SharedSineTable::Reference sineTable;
 

@@ -1,7 +1,8 @@
 // The audio path of the core and math nodes behind their opaque node: once prepared, processing
 // by block and frame, events, resets, modulation queries and parameter changes never touch the
 // heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its build), in the
-// one-voice and the 256-voice forms.
+// one-voice and the 256-voice forms; the peak followers and the oscillator also with the
+// display buffer of their interpreted form (the display write and refresh on the audio thread).
 
 #include "core/events/KobuEvent.h"
 #include "frontend/controller/threading/RealtimeContext.h"
@@ -11,7 +12,9 @@
 #include "nodegraph/core/oscillator.h"
 #include "nodegraph/core/peak.h"
 #include "nodegraph/core/smoother.h"
+#include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/math/OpNode.h"
+#include "nodegraph/wrap/data.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,9 @@ void createNode (OpaqueNode& n)   { n.create<T>(); }
 
 namespace ops = math::Operations;
 
+template <typename T>
+using WithDisplay = wrap::data<T, data::dynamic::displaybuffer>;
+
 const struct { const char* name; CreateFunction create; } nodeTypes[] = {
     { "gain", createNode<core::gain<1>> },
     { "gain, 256 voices", createNode<core::gain<256>> },
@@ -35,6 +41,10 @@ const struct { const char* name; CreateFunction create; } nodeTypes[] = {
     { "oscillator, 256 voices", createNode<core::oscillator<256>> },
     { "peak", createNode<core::peak> },
     { "peak_unscaled", createNode<core::peak_unscaled> },
+    { "peak with its display", createNode<WithDisplay<core::peak>> },
+    { "peak_unscaled with its display", createNode<WithDisplay<core::peak_unscaled>> },
+    { "oscillator with its display", createNode<WithDisplay<core::oscillator<1>>> },
+    { "oscillator, 256 voices, with its display", createNode<WithDisplay<core::oscillator<256>>> },
     { "fix_delay", createNode<core::fix_delay> },
     { "smoother", createNode<core::smoother<1>> },
     { "smoother, 256 voices", createNode<core::smoother<256>> },

@@ -135,10 +135,11 @@ TEST (DataSlotEditors, EveryNodeWithADataSlotShowsTheSlotEditorOfEachOfItsSlots)
         }
     }
 
-    // In the two lists: the three analysers; the table, the four file nodes and the six
-    // display sources of core; the four dynamics displays; the nine filters, the convolution;
-    // the compressor and the Linkwitz-Riley filter of jdsp.
-    EXPECT_GE (numWithSlots, 51);
+    // In the two lists: the three analysers; the table, the four file nodes, the two peak
+    // followers, the oscillator and the six display sources of core; the four dynamics
+    // displays; the nine filters, the convolution; the compressor and the Linkwitz-Riley
+    // filter of jdsp.
+    EXPECT_GE (numWithSlots, 55);
 }
 
 TEST (DataSlotEditors, TheNewlyListedNodesShowTheirKindWithADragHandleWhereTheyModulate)
@@ -161,6 +162,8 @@ TEST (DataSlotEditors, TheNewlyListedNodesShowTheirKindWithADragHandleWhereTheyM
         { "dynamics.comp", "DisplayBuffer", true },
         { "dynamics.limiter", "DisplayBuffer", true },
         { "dynamics.envelope_follower", "DisplayBuffer", true },
+        { "core.peak", "DisplayBuffer", true },
+        { "core.peak_unscaled", "DisplayBuffer", true },
     };
 
     for (const auto& c : cases)

@@ -1,9 +1,11 @@
-// The interface side of the "core" family: the editors of the table's and the file nodes'
-// data slots, listed once with the shared editor map by the product's editor at start-up.
-// (The display sources made with their own data holder show that holder's editor.)
+// The interface side of the "core" family: the editors of the data slots of the table, the
+// file nodes, the peak followers and the oscillator, listed once with the shared editor map by
+// the product's editor at start-up. (The display sources made with their own data holder show
+// that holder's editor.)
 
 #include "nodegraph/core/Factory.h"
 
+#include "nodegraph/data/ui/osc_display.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/ui/DataEditors.h"
 
@@ -11,6 +13,13 @@
 
 namespace vantra::core
 {
+
+namespace
+{
+    /** The oscillator's slot editor: one cycle of its wave, no drag handle (it modulates nothing). */
+    using oscillator_editor = data::ui::pimpl::editorT<data::dynamic::displaybuffer, kobu::SimpleRingBuffer,
+                                                       kobu::OscillatorDisplayProvider::osc_display, false>;
+} // namespace
 
 void Factory::installEditors()
 {
@@ -28,6 +37,12 @@ void Factory::installEditors()
 
         for (const auto* id : { "file_player", "stretch_player", "recorder", "granulator" })
             creators["core." + juce::String (id)] = fileEditor;
+
+        // The peak followers plot the values they send, with the output's drag handle.
+        using Display = data::dynamic::displaybuffer;
+        creators["core.peak"] = data::ui::createSlotEditor<data::ui::displaybuffer_dragger_editor, Display>;
+        creators["core.peak_unscaled"] = data::ui::createSlotEditor<data::ui::displaybuffer_dragger_editor, Display>;
+        creators["core.oscillator"] = data::ui::createSlotEditor<oscillator_editor, Display>;
 
         ExtraComponentCreatorMap::addCreators (creators);
     });

@@ -1,0 +1,106 @@
+#include "nodegraph/data/ui/osc_display.h"
+
+namespace kobu
+{
+
+namespace
+{
+    /** The id under which the slot editor hands its display the node's colour. */
+    constexpr int nodeColourId = (int) 0xff123532;
+} // namespace
+
+OscillatorDisplayProvider::osc_display::osc_display()
+{
+    setColour (backgroundColourId, juce::Colour (0xff1d1d1d));
+    setColour (gridColourId, juce::Colours::white.withAlpha (0.08f));
+    setColour (fillColourId, juce::Colours::white.withAlpha (0.15f));
+    setColour (lineColourId, juce::Colours::white.withAlpha (0.8f));
+    setSize (fixedWidth, fixedHeight);
+}
+
+OscillatorDisplayProvider::osc_display::~osc_display() = default;
+
+juce::Rectangle<int> OscillatorDisplayProvider::osc_display::getDrawingArea() const
+{
+    const int w = juce::jmax (0, juce::jmin (getWidth(), maxAreaWidth) - 6);
+    const int h = juce::jmax (0, getHeight() - 6);
+    return { (getWidth() - w) / 2, 3, w, h };
+}
+
+juce::Path OscillatorDisplayProvider::osc_display::createPath (const juce::AudioSampleBuffer& values,
+                                                               juce::Rectangle<float> target, float startValue)
+{
+    juce::Path p;
+    const int n = values.getNumChannels() > 0 ? values.getNumSamples() : 0;
+
+    if (n == 0)
+        return p;
+
+    const auto* v = values.getReadPointer (0);
+    p.startNewSubPath (0.0f, startValue);
+
+    for (int i = 0; i < n; ++i)
+        p.lineTo ((float) i, -v[i]);
+
+    p.lineTo ((float) (n - 1), 0.0f);
+
+    const auto bounds = p.getBounds();
+
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f && ! target.isEmpty())
+        p.scaleToFit (target.getX(), target.getY(), target.getWidth(), target.getHeight(), false);
+
+    return p;
+}
+
+void OscillatorDisplayProvider::osc_display::refreshContent()
+{
+    auto* rb = getDataAs<SimpleRingBuffer>();
+
+    // -1: a resize is running; the next event brings the new ring.
+    if (rb == nullptr || rb->read (shownValues) < 0)
+        shownValues.setSize (0, 0);
+
+    rebuildPath();
+}
+
+void OscillatorDisplayProvider::osc_display::rebuildPath()
+{
+    path = createPath (shownValues, getDrawingArea().toFloat(), 0.0f);
+    repaint();
+}
+
+void OscillatorDisplayProvider::osc_display::resized()
+{
+    rebuildPath();
+}
+
+void OscillatorDisplayProvider::osc_display::paint (juce::Graphics& g)
+{
+    const auto area = getDrawingArea();
+
+    g.setColour (findColour (backgroundColourId));
+    g.fillRect (area.expanded (3));
+
+    g.setColour (findColour (gridColourId));
+
+    for (int i = 1; i < 4; ++i)
+    {
+        const auto x = (float) area.getX() + (float) area.getWidth() * (float) i * 0.25f;
+        g.drawVerticalLine (juce::roundToInt (x), (float) area.getY(), (float) area.getBottom());
+    }
+
+    g.drawHorizontalLine (area.getCentreY(), (float) area.getX(), (float) area.getRight());
+
+    if (path.isEmpty())
+        return;
+
+    const auto line = isColourSpecified (nodeColourId) ? findColour (nodeColourId).withAlpha (0.9f)
+                                                       : findColour (lineColourId);
+
+    g.setColour (findColour (fillColourId));
+    g.fillPath (path);
+    g.setColour (line);
+    g.strokePath (path, juce::PathStrokeType (1.0f));
+}
+
+} // namespace kobu

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "nodegraph/data/OscillatorDisplayProvider.h"
+#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
+#include "ui/complexdata/ui/ComponentWithDefinedSize.h"
+
+namespace kobu
+{
+
+/** Draws one read of an oscillator's display ring: the cycle of the current wave that the
+    ring's property object computes, as a filled outline from -1 at the bottom to 1 at the top.
+
+    The drawing area is centred, at most 180 pixels wide, inset by 3 pixels; every event of the
+    ring (the node's display refresh) and every layout reads the ring again and rebuilds the
+    path.
+
+    Colours: backgroundColourId, gridColourId, fillColourId and lineColourId; the editor that
+    embeds it gives it the node's colour under its own id, which tints the outline.
+*/
+class OscillatorDisplayProvider::osc_display : public ComplexDataEditorComponent,
+                                               public ComponentWithDefinedSize
+{
+public:
+    enum ColourIds { backgroundColourId = 0x1001, gridColourId, fillColourId, lineColourId };
+
+    static constexpr int fixedWidth = 300;
+    static constexpr int fixedHeight = 60;
+    static constexpr int maxAreaWidth = 186;
+
+    osc_display();
+    ~osc_display() override;
+
+    juce::Rectangle<int> getFixedBounds() const override   { return { 0, 0, fixedWidth, fixedHeight }; }
+
+    /** Where the wave is drawn: centred, min (width, 186) - 6 wide, height - 6 high, 3 from the top. */
+    juce::Rectangle<int> getDrawingArea() const;
+
+    /** The values of the last read (one channel of the display's length, or empty). */
+    const juce::AudioSampleBuffer& getShownValues() const noexcept { return shownValues; }
+
+    /** The path of the last read, scaled into the drawing area. */
+    const juce::Path& getWavePath() const noexcept          { return path; }
+
+    /** Builds the path of the values: from (0, start) through (i, -value[i]) to (last, 0),
+        scaled without keeping proportions to fill the target (when it has an extent).
+    */
+    static juce::Path createPath (const juce::AudioSampleBuffer& values, juce::Rectangle<float> target, float startValue);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+protected:
+    void refreshContent() override;
+
+private:
+    void rebuildPath();
+
+    juce::AudioSampleBuffer shownValues;
+    juce::Path path;
+
+    JUCE_DECLARE_NON_COPYABLE (osc_display)
+};
+
+} // namespace kobu
