@@ -674,6 +674,7 @@ kobu::runtime_target::connection ModulatorChain::RuntimeTargetSource::createConn
             r.data = p.values;
             r.constant = 0.0f;
             r.numValues = p.numValues;
+            r.voiceStates = p.eventStates;
         };
 
         if (auto* target = dynamic_cast<vantra::modulation::signal_target*> (t))

@@ -1,9 +1,11 @@
 // A modulator chain as the runtime source of a network's modulation nodes: the pitch chain of
 // a sound generator reaches the pitch pickup, any other chain the extra-modulation pickup, with
-// the chain's published values at the control rate; disconnecting silences the node.
+// the chain's published values at the control rate; disconnecting silences the node. A voice
+// gate on a chain learns from the chain's voice states when the voice it opened for has ended.
 
 #include "ModulationTestHelpers.h"
 #include "nodegraph/core/extra_mod.h"
+#include "nodegraph/envelope/extra_mod_gate.h"
 #include "nodegraph/core/pitch_mod.h"
 #include "nodegraph/core/NodeTestBuffer.h"
 
@@ -60,6 +62,41 @@ TEST_F (ModulationTest, ChainsHandTheirPublishedValuesToThePickupsOfTheirHash)
     vantra::node_tests::NodeTestBuffer after (1, 512, 0.5f);
     after.processWith (pitch);
     EXPECT_EQ (after[0], std::vector<float> (512, 0.5f));
+}
+
+TEST_F (ModulationTest, AVoiceGateOnAChainClosesWhenTheChainEndsItsVoice)
+{
+    vantra::NodePropertyRegistry::ScopedReference registry;
+
+    TestSoundGeneratorOwner generator (&mc, "Synth");
+    generator.createChains ({ { "Extra", ModulatorChainList::Kind::Normal, Modulation::Gain } });
+    generator.prepareToPlay (48000.0, 512);
+    auto& chain = generator.chain (0);
+
+    vantra::envelope::extra_mod_gate<1> gate;
+    gate.getRuntimeTarget()->handleConnectionMessage (true, chain.getRuntimeTargetSource().createConnection());
+    ASSERT_TRUE (gate.isConnected());
+    gate.setIndex (0.0);
+    gate.prepare ({ 48000.0, 512, 1 });
+
+    KobuEvent on (KobuEvent::Type::NoteOn, 1, 60, 100);
+    on.setEventId (256);        // the one-voice gate watches the state of event slot 0
+    chain.handleKobuEvent (on);
+    chain.startVoice (0);
+    gate.handleKobuEvent (on);
+
+    double value = -1.0;
+    ASSERT_TRUE (gate.handleModulation (value));
+    EXPECT_EQ (value, 1.0);
+
+    vantra::ProcessData d;
+    gate.process (d);
+    EXPECT_FALSE (gate.handleModulation (value)) << "the voice still plays";
+
+    chain.markVoiceEnded (0);
+    gate.process (d);
+    ASSERT_TRUE (gate.handleModulation (value));
+    EXPECT_EQ (value, 0.0);
 }
 
 } // namespace kobu::test
