@@ -170,6 +170,16 @@ void VoiceEffectProcessor::renderModulationSpan (int startSample, int numSamples
 
 void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    calculateVoiceModulation (voiceIndex, startSample, numSamples);
+
+    effectHelpers::forEachPiece (startSample, numSamples, maxSamplesPerCall, [&] (int s, int n)
+    {
+        applyEffect (voiceIndex, buffer, s, n);
+    });
+}
+
+void VoiceEffectProcessor::calculateVoiceModulation (int voiceIndex, int startSample, int numSamples)
+{
     for (auto* r : modChains)
     {
         r->calculateVoiceBlock (voiceIndex, startSample, numSamples);
@@ -190,11 +200,6 @@ void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioBuffer<float>
             r->clearValuePointer();
         }
     }
-
-    effectHelpers::forEachPiece (startSample, numSamples, maxSamplesPerCall, [&] (int s, int n)
-    {
-        applyEffect (voiceIndex, buffer, s, n);
-    });
 }
 
 void VoiceEffectProcessor::startVoice (int voiceIndex, const KobuEvent&)

@@ -343,6 +343,11 @@ public:
     */
     virtual void renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING;
 
+    /** The voice's values of every modulation chain for the span (the first step of
+        renderVoice()).
+    */
+    void calculateVoiceModulation (int voiceIndex, int startSample, int numSamples) KOBU_NONBLOCKING;
+
     /** Starts the voice in every modulation chain and wakes its suspension state. */
     virtual void startVoice (int voiceIndex, const KobuEvent& e);
 

@@ -10,6 +10,17 @@ const juce::Identifier& ProcessorHelpers::getBypassParameterId()    { static con
 const juce::Identifier& ProcessorHelpers::getEnabledParameterId()   { static const juce::Identifier id ("Enabled");   return id; }
 const juce::Identifier& ProcessorHelpers::getIntensityParameterId() { static const juce::Identifier id ("Intensity"); return id; }
 
+void ProcessorHelpers::requestAllNotesOff (MainController* mc) noexcept
+{
+    if (mc != nullptr)
+        mc->requestAllNotesOff();
+}
+
+PooledUIUpdater* ProcessorHelpers::getGlobalUIUpdater (MainController* mc) noexcept
+{
+    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+}
+
 void ProcessorHelpers::collectAllProcessors (ProcessorList& list, Processor* root)
 {
     if (root == nullptr)

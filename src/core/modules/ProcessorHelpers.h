@@ -100,6 +100,14 @@ struct ProcessorHelpers
         attribute with the id; -1 when there is none.
     */
     static int getParameterIndexForId (const Processor* p, const juce::Identifier& id);
+
+    /** Sets the main controller's pending all-notes-off request: the next audio block starts
+        with one all-notes-off. Lock-free.
+    */
+    static void requestAllNotesOff (MainController* mc) noexcept;
+
+    /** The main controller's interface updater, or null without a controller. */
+    static PooledUIUpdater* getGlobalUIUpdater (MainController* mc) noexcept;
 };
 
 //==============================================================================

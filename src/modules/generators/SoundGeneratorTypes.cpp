@@ -2,6 +2,7 @@
 
 #include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
@@ -23,6 +24,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::Noise:           return new NoiseSynth (mc, id, numVoices);
         case Type::SendContainer:   return new kobu::SendContainer (mc, id);
         case Type::SilentSynth:     return new kobu::SilentSynth (mc, id, numVoices);
+        case Type::HardcodedSynth:  return new HardcodedSynthesiser (mc, id, numVoices);
         default:                    break;
     }
 

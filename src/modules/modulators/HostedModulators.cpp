@@ -1,5 +1,7 @@
 #include "modules/modulators/HostedModulators.h"
 
+#include "core/modules/ProcessorHelpers.h"
+
 namespace kobu
 {
 
@@ -26,14 +28,146 @@ juce::Array<ScriptCallbackDescription> JavascriptEnvelopeModulator::getCallbackD
 //==============================================================================
 HardcodedTimeVariantModulator::HardcodedTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m)
     : Modulation (m),
-      BuiltInTimeVariantModulator (mc, id)
+      BuiltInTimeVariantModulator (mc, id),
+      HardcodedSwappableEffect (mc, false)
 {
+    getDispatcher().setNumAttributes (0);
 }
 
+HardcodedTimeVariantModulator::~HardcodedTimeVariantModulator()
+{
+    clearLoadedEffect();
+}
+
+juce::ValueTree HardcodedTimeVariantModulator::storeAsValueTree() const
+{
+    auto v = BuiltInTimeVariantModulator::storeAsValueTree();
+    return writeHardcodedData (v);
+}
+
+void HardcodedTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    BuiltInTimeVariantModulator::restoreFromValueTree (v);
+    restoreHardcodedData (v);
+}
+
+void HardcodedTimeVariantModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    BuiltInTimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
+    prepareLoadedNetwork();
+}
+
+void HardcodedTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (sl.isLocked() && isNetworkRunnable())
+    {
+        auto copy = e;
+        getNode()->handleKobuEvent (copy);
+    }
+}
+
+void HardcodedTimeVariantModulator::calculateBlock (int startIndex, int numValues)
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (sl.isLocked() && isNetworkRunnable())
+        if (auto* values = getComputedValues())
+            renderControlValues (values + startIndex, numValues);
+}
+
+juce::StringArray HardcodedTimeVariantModulator::getReservedParameterIds() const
+{
+    auto ids = HardcodedSwappableEffect::getReservedParameterIds();
+    ids.add ("Intensity");
+    return ids;
+}
+
+//==============================================================================
 HardcodedEnvelopeModulator::HardcodedEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
     : Modulation (m),
-      BuiltInEnvelope (mc, id, numVoices)
+      HardcodedModuleHost<BuiltInEnvelope> (mc, true, id, numVoices)
 {
+    setVoiceResetter (this);
+    watchVoiceStack (voiceStack);
+}
+
+HardcodedEnvelopeModulator::~HardcodedEnvelopeModulator()
+{
+    clearLoadedEffect();
+}
+
+juce::ValueTree HardcodedEnvelopeModulator::storeAsValueTree() const
+{
+    auto v = BuiltInEnvelope::storeAsValueTree();
+    return writeHardcodedData (v);
+}
+
+void HardcodedEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    BuiltInEnvelope::restoreFromValueTree (v);
+    restoreHardcodedData (v);
+}
+
+void HardcodedEnvelopeModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    BuiltInEnvelope::prepareToPlay (sampleRate, samplesPerBlock);
+    prepareLoadedNetwork();
+}
+
+void HardcodedEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
+{
+    lastEvent = e;
+    forwardToVoices (voiceStack, e);
+}
+
+float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (! sl.isLocked() || ! isNetworkRunnable())
+        return 0.0f;
+
+    auto& node = *getNode();
+
+    if (! voiceStack.startVoice (node, getPolyHandler(), voiceIndex, lastEvent))
+        return 0.0f;
+
+    const brel::Types::VoiceEventStack::ScopedVoice voice (node, getPolyHandler(), voiceIndex);
+
+    vantra::span<1> frame { 0.0f };
+    node.processFrame (frame);
+    return frame[0];
+}
+
+void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (! sl.isLocked() || ! isNetworkRunnable())
+        return;
+
+    if (auto* values = getComputedValues())
+    {
+        const brel::Types::VoiceEventStack::ScopedVoice voice (*getNode(), getPolyHandler(), getCurrentVoice());
+        renderControlValues (values + startIndex, numValues);
+    }
+}
+
+juce::StringArray HardcodedEnvelopeModulator::getReservedParameterIds() const
+{
+    auto ids = HardcodedSwappableEffect::getReservedParameterIds();
+    ids.addArray ({ "Intensity", "Monophonic", "Retrigger" });
+    return ids;
+}
+
+void HardcodedEnvelopeModulator::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+        ProcessorHelpers::requestAllNotesOff (getHostController());
+    else if (voiceIndex >= 0)
+        reset (voiceIndex);
 }
 
 } // namespace kobu

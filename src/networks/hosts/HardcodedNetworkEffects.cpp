@@ -3,6 +3,7 @@
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectIds.h"
 #include "core/events/KobuEventBuffer.h"
+#include "core/modules/ProcessorHelpers.h"
 
 namespace kobu
 {
@@ -38,26 +39,12 @@ HardcodedMasterFX::~HardcodedMasterFX()
 
 ModulationDisplayValue::QueryFunction::Ptr HardcodedMasterFX::getModulationQueryFunction (int index) const
 {
-    const auto& mp = getModulationProperties();
-
-    if (! juce::isPositiveAndBelow (index, 16) || mp.numSlots <= 0)
-        return nullptr;
-
-    const int slot = mp.getSlot (index);
-
-    if (! juce::isPositiveAndBelow (slot, runtimeTargets.getNumChains()))
-        return nullptr;
-
-    if (auto* chain = modChains.getChain (slot))
-        return new ModulatorChain::SelfQueryFunction (chain);
-
-    return nullptr;
+    return createModulationQueryFunction (index, runtimeTargets);
 }
 
 juce::Identifier HardcodedMasterFX::getAttributeId (int index) const
 {
-    const auto& ids = getNetworkAttributeIds();
-    return juce::isPositiveAndBelow (index, ids.size()) ? ids.getReference (index) : juce::Identifier();
+    return getNetworkAttributeId (index);
 }
 
 int HardcodedMasterFX::getAttributeIndex (const juce::Identifier& id) const
@@ -79,10 +66,7 @@ void HardcodedMasterFX::restoreFromValueTree (const juce::ValueTree& v)
 
 void HardcodedMasterFX::networkLoaded()
 {
-    runtimeTargets.updateModulationProperties (getModulationProperties(), [this] (int index)
-    {
-        return getParameterInitData (index);
-    });
+    updateExtraModulation (runtimeTargets);
 }
 
 void HardcodedMasterFX::connectionChanged()
@@ -127,24 +111,15 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;
 
-    const auto& routed = getRenderedChannels();
-    const int numChannels = routed.size();
-
-    if (numChannels > vantra::ProcessData::maxChannels || numSamples <= 0)
+    if (numSamples <= 0)
         return;
 
     // A two-channel network gets the pair that the base selected as channels 0 and 1.
     float* channels[vantra::ProcessData::maxChannels] {};
+    const int numChannels = getRoutedChannelPointers (buffer, startSample, getRenderedChannels().size() == 2, channels);
 
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const int index = numChannels == 2 ? c : routed.getUnchecked (c);
-
-        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
-            return;
-
-        channels[c] = buffer.getWritePointer (index) + startSample;
-    }
+    if (numChannels < 0)
+        return;
 
     buffer.setNotClear();
 
@@ -190,6 +165,7 @@ HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::St
       HardcodedSwappableEffect (mc, true)
 {
     setVoiceResetter (this);
+    watchVoiceStack (voiceStack);
 
     hardcodedHostHelpers::declareParameterChains (modChains, this, Modulation::Gain);
     getDispatcher().setNumAttributes (0);
@@ -206,13 +182,19 @@ HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::St
 HardcodedPolyphonicFX::~HardcodedPolyphonicFX()
 {
     clearLoadedEffect();
+    voiceStack.clear();
+}
+
+ModulationDisplayValue::QueryFunction::Ptr HardcodedPolyphonicFX::getModulationQueryFunction (int index) const
+{
+    return createModulationQueryFunction (index, runtimeTargets);
 }
 
 juce::ValueTree HardcodedPolyphonicFX::storeAsValueTree() const
 {
     auto v = VoiceEffectProcessor::storeAsValueTree();
     v.appendChild (getMatrix().exportAsValueTree(), nullptr);
-    return v;
+    return writeHardcodedData (v);
 }
 
 void HardcodedPolyphonicFX::restoreFromValueTree (const juce::ValueTree& v)
@@ -224,7 +206,149 @@ void HardcodedPolyphonicFX::restoreFromValueTree (const juce::ValueTree& v)
     if (matrixTree.isValid())
         getMatrix().restoreFromValueTree (matrixTree);
 
-    updateRenderedChannels (getMatrix());
+    restoreHardcodedData (v);
+    connectionChanged();
+}
+
+void HardcodedPolyphonicFX::connectionChanged()
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (getNetworkLock());
+    checkHardcodedChannelCount();
+}
+
+//==============================================================================
+void HardcodedPolyphonicFX::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    VoiceEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    prepareLoadedNetwork();
+}
+
+bool HardcodedPolyphonicFX::hasTail() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (getNetworkLock());
+    return getNode() != nullptr && getNode()->hasTail;
+}
+
+bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
+{
+    // Asked by the voice bookkeeping on the audio thread: during a network change the answer
+    // is that of an empty effect.
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    return ! sl.isLocked() || getNode() == nullptr || getNode()->isSuspendedOnSilence;
+}
+
+void HardcodedPolyphonicFX::handleKobuEvent (const KobuEvent& e)
+{
+    VoiceEffectProcessor::handleKobuEvent (e);
+    forwardToVoices (voiceStack, e);
+}
+
+void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
+{
+    VoiceEffectProcessor::startVoice (voiceIndex, e);
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (sl.isLocked() && isNetworkRunnable())
+        voiceStack.startVoice (*getNode(), getPolyHandler(), voiceIndex, e);
+}
+
+void HardcodedPolyphonicFX::resetVoice (int voiceIndex)
+{
+    VoiceEffectProcessor::resetVoice (voiceIndex);
+    voiceStack.removeVoice (voiceIndex);
+}
+
+void HardcodedPolyphonicFX::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+        ProcessorHelpers::requestAllNotesOff (getHostController());
+    else if (voiceIndex >= 0)
+        voiceStack.removeVoice (voiceIndex);
+}
+
+//==============================================================================
+bool HardcodedPolyphonicFX::isSpanSilent (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples) const noexcept
+{
+    for (auto c : getRenderedChannels())
+        if (effectHelpers::getMagnitude (buffer, c, startSample, numSamples) > effectHelpers::silenceThreshold)
+            return false;
+
+    return true;
+}
+
+void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    calculateVoiceModulation (voiceIndex, startSample, numSamples);
+    applyEffect (voiceIndex, buffer, startSample, numSamples);
+}
+
+void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // A block that meets a network exchange passes unprocessed rather than wait.
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (! sl.isLocked())
+        return;
+
+    if (! isNetworkRunnable())
+    {
+        RoutableProcessor::updatePeakMeters (getMatrix(), buffer, buffer, true);
+        setTailActive (false);
+        return;
+    }
+
+    if (numSamples <= 0)
+        return;
+
+    float* channels[vantra::ProcessData::maxChannels] {};
+    const int numChannels = getRoutedChannelPointers (buffer, startSample, false, channels);
+
+    if (numChannels < 0)
+        return;
+
+    buffer.setNotClear();
+
+    auto& node = *getNode();
+    const bool suspends = node.isSuspendedOnSilence;
+    const bool hasVoiceState = juce::isPositiveAndBelow (voiceIndex, getVoiceAmount());
+
+    if (suspends && hasVoiceState)
+    {
+        auto& state = getVoiceState (voiceIndex);
+
+        if (state.numSilentBlocks > getNumSilentBlocksToWait())
+        {
+            if (isSpanSilent (buffer, startSample, numSamples))
+            {
+                state.suspended = true;
+                return;
+            }
+        }
+        else
+        {
+            state.suspended = false;
+        }
+    }
+
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+
+    {
+        const brel::Types::VoiceEventStack::ScopedVoice voice (node, getPolyHandler(), voiceIndex);
+        processWithExtraModulation (runtimeTargets, data, startSample);
+    }
+
+    if ((node.hasTail || suspends) && hasVoiceState)
+    {
+        auto& state = getVoiceState (voiceIndex);
+        state.numSilentBlocks = isSpanSilent (buffer, startSample, numSamples) ? state.numSilentBlocks + 1 : 0;
+    }
+
+    RoutableProcessor::updatePeakMeters (getMatrix(), buffer, buffer, true);
+    setTailActive (voiceStack.containsVoice (voiceIndex));
 }
 
 } // namespace kobu

@@ -91,8 +91,23 @@ private:
 };
 
 //==============================================================================
-/** "HardcodedPolyphonicFX": a per-voice effect that hosts one compiled network, with its own
-    routing matrix and a voice resetter for the network. Its nine chains are in gain mode.
+/** "HardcodedPolyphonicFX": a per-voice effect that runs one compiled network for all the
+    voices of its sound generator.
+
+    The network is loaded in its polyphonic form; the voice event stack tells it which voice a
+    call is about. A voice start resets the network for the voice and hands it the note-on;
+    later events reach the voices they concern (a NoteOff by its event id); the network ends a
+    voice through the voice-resetter interface, and a network with a tail keeps the effect's
+    tail going until it has. The routing matrix chooses which channels of the voice buffer the
+    network sees; nine chains in gain mode ("P1 Modulation" ... "P9 Modulation") drive the
+    parameters that the network maps to its extra-modulation slots.
+
+    At most 255 voices are stored at once: a further start is refused, counted and reported
+    once through the error broadcaster. Without a network the effect passes audio unchanged.
+
+    Threads: the voice and event calls run on the audio thread. Each tries the read side of the
+    network lock once and leaves the network alone while a network change holds the write side
+    (a voice start is then not stored, a block passes unprocessed, an event is dropped).
 */
 class HardcodedPolyphonicFX : public VoiceEffectProcessor,
                               public HardcodedSwappableEffect,
@@ -107,29 +122,86 @@ public:
 
     juce::Identifier getType() const override                   { return "HardcodedPolyphonicFX"; }
     juce::String getName() const override                       { return "Hardcoded Polyphonic FX"; }
-    juce::String getDescription() const override                { return "hosts a compiled node network per voice"; }
+    juce::String getDescription() const override                { return "A polyphonic hardcoded FX."; }
 
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
+    //==============================================================================
+    /** The last value of a network parameter; 0 past the network's parameters. */
+    float getAttribute (int index) const override               { return getNetworkParameterValue (index); }
+    void setInternalAttribute (int index, float value) override { setHardcodedAttribute (index, value); }
+    float getDefaultValue (int) const override                  { return 1.0f; }
 
-    /** The module state with the "RoutingMatrix" tree as its last child. */
+    juce::Identifier getAttributeId (int index) const override  { return getNetworkAttributeId (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getNetworkAttributeIds().indexOf (id); }
+    int getNumAttributeIds() const override                     { return getNetworkAttributeIds().size(); }
+    int getNumAttributes() const override                       { return getNetworkAttributeIds().size(); }
+
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const;
+
+    /** The module state with the "RoutingMatrix" tree, "Network", the network's values and
+        its data.
+    */
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    bool hasTail() const override                               { return false; }
-    void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
-    void applyEffect (int, juce::AudioBuffer<float>&, int, int) override {}
+    //==============================================================================
+    /** The base preparation, then the network's; a network that fails to prepare reports
+        through the error broadcaster and does not run.
+    */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
+    /** The loaded network's tail flag; false without one. */
+    bool hasTail() const override;
+
+    /** The loaded network's suspend-on-silence flag; true without one. */
+    bool isSuspendedOnSilence() const;
+    bool canBeSuspended() const override                        { return isSuspendedOnSilence(); }
+
+    /** The chains receive every event; the network's voices every event but NoteOns. */
+    void handleKobuEvent (const KobuEvent& e) override;
+
+    /** Renders one voice through the network (see the class). */
+    void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+
+    /** The voice's modulation for the span, then one applyEffect() for the whole span. */
+    void renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+
+    /** Not used: the effect always renders per voice. */
+    void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+
+    /** Starts the voice in the chains, then in the network (stored in the voice event stack). */
+    void startVoice (int voiceIndex, const KobuEvent& e) override;
+
+    /** Resets the voice in the chains and removes it from the voice event stack. */
+    void resetVoice (int voiceIndex) override;
+    using VoiceEffectProcessor::resetVoice;
+
+    //==============================================================================
+    ModulatorChainList* getModulationChains() override          { return &modChains; }
+    bool checkHardcodedChannelCount() override                  { return updateRenderedChannels (getMatrix()); }
+    void connectionChanged() override;
     void numSourceChannelsChanged() override                    {}
     void numDestinationChannelsChanged() override               {}
 
-    void onVoiceReset (bool, int) override                      {}
-    int getNumActiveVoices() const override                     { return 0; }
+    //==============================================================================
+    /** All voices: the main controller's all-notes-off request; one voice: it leaves the
+        voice event stack.
+    */
+    void onVoiceReset (bool allVoices, int voiceIndex) override;
+    int getNumActiveVoices() const override                     { return voiceStack.getNumActiveVoices(); }
+    bool usesVoiceResets() const override                       { return hasTail(); }
 
+    const brel::Types::VoiceEventStack& getVoiceEventStack() const noexcept { return voiceStack; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargets; }
 
+protected:
+    void networkLoaded() override                               { updateExtraModulation (runtimeTargets); }
+
 private:
+    /** True when the routed channels of the span are silent (-90 dB). */
+    bool isSpanSilent (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples) const noexcept;
+
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
+    brel::Types::VoiceEventStack voiceStack;
 };
 
 } // namespace kobu

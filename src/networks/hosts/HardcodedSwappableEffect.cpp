@@ -1,6 +1,7 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
 #include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
@@ -93,6 +94,32 @@ private:
 };
 
 //==============================================================================
+/** Looks at a voice event stack at the ticks of the interface updater and sends the host's
+    report of refused voice starts on the message thread: the audio thread only counts them.
+*/
+class HardcodedSwappableEffect::VoiceStackWatcher : public PooledUIUpdater::SimpleTimer
+{
+public:
+    VoiceStackWatcher (HardcodedSwappableEffect& h, brel::Types::VoiceEventStack& s, PooledUIUpdater* updater)
+        : SimpleTimer (updater), host (h), stack (s)
+    {
+    }
+
+    void timerCallback() override
+    {
+        if (const int numRefused = stack.takeRefusalReport(); numRefused > 0)
+        {
+            host.sendError (getVoiceOverflowMessage (numRefused));
+            stop();
+        }
+    }
+
+private:
+    HardcodedSwappableEffect& host;
+    brel::Types::VoiceEventStack& stack;
+};
+
+//==============================================================================
 HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isPolyphonic)
     : ProcessorWithExternalData (mc),
       hostController (mc),
@@ -117,6 +144,7 @@ HardcodedSwappableEffect::~HardcodedSwappableEffect()
 
 void HardcodedSwappableEffect::clearLoadedEffect()
 {
+    voiceStackWatcher.reset();
     tempoSyncer.unregisterFromController();
     dataListeners.clear();
     unloadNode();
@@ -158,7 +186,13 @@ float HardcodedSwappableEffect::getNetworkParameterValue (int index) const noexc
 
 brel::Types::VoiceResetter* HardcodedSwappableEffect::getVoiceResetter() const
 {
-    return voiceResetter.get();
+    return polyHandler.getVoiceResetter();
+}
+
+juce::String HardcodedSwappableEffect::getVoiceOverflowMessage (int numRefusedStarts)
+{
+    return "Too many voices: " + juce::String (numRefusedStarts) + " voice starts were refused (the network keeps "
+           + juce::String (brel::Types::VoiceEventStack::maxNumVoices) + " voices at most)";
 }
 
 //==============================================================================
@@ -499,15 +533,97 @@ juce::String HardcodedSwappableEffect::prepareOpaqueNode (vantra::OpaqueNode* n)
     if (mp.anyConnected && mp.modulationBlockSize > 0)
         blockSize = juce::jmin (blockSize, (int) mp.modulationBlockSize);
 
-    vantra::PrepareSpecs specs;
-    specs.sampleRate = p->getSampleRate();
-    specs.blockSize = blockSize;
-    specs.numChannels = n->numChannels > 0 ? n->numChannels : juce::jmax (1, renderedChannels.size());
-    specs.tempoSyncer = &tempoSyncer;
+    const int numChannels = n->numChannels > 0 ? n->numChannels : juce::jmax (1, renderedChannels.size());
 
-    n->prepare (specs);
+    n->prepare (createPrepareSpecs (*n, p->getSampleRate(), blockSize, numChannels));
     n->reset();
     return {};
+}
+
+vantra::PrepareSpecs HardcodedSwappableEffect::createPrepareSpecs (vantra::OpaqueNode& n, double sampleRate, int blockSize, int numChannels)
+{
+    vantra::PrepareSpecs specs;
+    specs.sampleRate = sampleRate;
+    specs.blockSize = blockSize;
+    specs.numChannels = numChannels;
+    specs.tempoSyncer = &tempoSyncer;
+
+    if (polyphonic)
+    {
+        specs.voiceIndex = &n.renderedVoiceIndex;
+        specs.voiceHandler = &polyHandler;
+    }
+
+    return specs;
+}
+
+void HardcodedSwappableEffect::watchVoiceStack (brel::Types::VoiceEventStack& stack)
+{
+    voiceStackWatcher = std::make_unique<VoiceStackWatcher> (*this, stack, ProcessorHelpers::getGlobalUIUpdater (hostController));
+}
+
+juce::String HardcodedSwappableEffect::prepareAtControlRate (vantra::OpaqueNode* n)
+{
+    auto* p = asProcessor();
+
+    if (n == nullptr || p == nullptr || p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
+        return {};
+
+    n->prepare (createPrepareSpecs (*n, p->getSampleRate() * 0.125, p->getLargestBlockSize() / 8, 1));
+    n->reset();
+    return {};
+}
+
+bool HardcodedSwappableEffect::hasSingleChannelNetwork() const noexcept
+{
+    return node != nullptr && node->numChannels == 1 && ! reservedIdFound;
+}
+
+void HardcodedSwappableEffect::renderControlValues (float* values, int numValues) noexcept
+{
+    if (values == nullptr || numValues <= 0)
+        return;
+
+    juce::FloatVectorOperations::clear (values, numValues);
+
+    float* channels[1] = { values };
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = 1;
+    data.numSamples = numValues;
+    node->process (data);
+}
+
+int HardcodedSwappableEffect::getRoutedChannelPointers (juce::AudioBuffer<float>& buffer, int startSample, bool asPair,
+                                                        float* (&channels)[vantra::ProcessData::maxChannels]) const noexcept
+{
+    const int numChannels = renderedChannels.size();
+
+    if (numChannels > vantra::ProcessData::maxChannels)
+        return -1;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const int index = asPair ? c : renderedChannels.getUnchecked (c);
+
+        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
+            return -1;
+
+        channels[c] = buffer.getWritePointer (index) + startSample;
+    }
+
+    return numChannels;
+}
+
+void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept
+{
+    if (e.isNoteOn())
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (networkLock);
+
+    if (sl.isLocked() && isNetworkRunnable())
+        stack.forwardEvent (*node, polyHandler, e);
 }
 
 void HardcodedSwappableEffect::prepareLoadedNetwork()
@@ -841,6 +957,39 @@ void HardcodedSwappableEffect::processWithExtraModulation (ModulatorChain::Extra
 
         firstEvent = lastEvent;
     }
+}
+
+ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModulationQueryFunction (int parameterIndex,
+                                                                                                     const ModulatorChain::ExtraModulatorRuntimeTargetSource& source) const
+{
+    const auto& mp = modulationProperties;
+
+    if (! juce::isPositiveAndBelow (parameterIndex, 16) || mp.numSlots <= 0)
+        return nullptr;
+
+    const int slot = mp.getSlot (parameterIndex);
+
+    if (! juce::isPositiveAndBelow (slot, source.getNumChains()))
+        return nullptr;
+
+    if (auto* chains = const_cast<HardcodedSwappableEffect*> (this)->getModulationChains())
+        if (auto* chain = chains->getChain (getModulationChainIndex (slot)))
+            return new ModulatorChain::SelfQueryFunction (chain);
+
+    return nullptr;
+}
+
+void HardcodedSwappableEffect::updateExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source)
+{
+    source.updateModulationProperties (modulationProperties, [this] (int index)
+    {
+        return getParameterInitData (index);
+    });
+}
+
+juce::Identifier HardcodedSwappableEffect::getNetworkAttributeId (int index) const
+{
+    return juce::isPositiveAndBelow (index, attributeIds.size()) ? attributeIds.getReference (index) : juce::Identifier();
 }
 
 ModulatorChain* HardcodedSwappableEffect::findParentPitchChain()

@@ -6,33 +6,13 @@
 #include "core/synth/HotswappableProcessor.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
+#include "networks/hosts/VoiceEventStack.h"
+#include "nodegraph/core/VoiceResetter.h"
 #include "nodegraph/dll/FactoryBase.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
 #include <memory>
 
-namespace brel::Types
-{
-
-/** What a hosted network resets voices through: a polyphonic host hands it to the networks it
-    loads.
-*/
-class VoiceResetter
-{
-public:
-    virtual ~VoiceResetter() = default;
-
-    /** Resets one voice, or every voice. */
-    virtual void onVoiceReset (bool allVoices, int voiceIndex) = 0;
-
-    /** The number of voices that sound now. */
-    virtual int getNumActiveVoices() const = 0;
-
-private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceResetter)
-};
-
-} // namespace brel::Types
 
 namespace kobu
 {
@@ -205,6 +185,36 @@ public:
     */
     virtual juce::String prepareOpaqueNode (vantra::OpaqueNode* n);
 
+    /** The preparation of the modulators' networks: one channel at the modulation control rate
+        (an eighth of the module's sample rate, an eighth of its block size), then a reset.
+        Nothing before the module knows its rates.
+    */
+    juce::String prepareAtControlRate (vantra::OpaqueNode* n);
+
+    /** The modulators' channel check: a network is loaded, it has exactly one channel and no
+        parameter with a reserved id.
+    */
+    bool hasSingleChannelNetwork() const noexcept;
+
+    /** Clears the values and lets the network write them as one channel of a block without
+        events (the modulators' rendering). The caller holds the read side of the network lock
+        and has made sure the network is runnable.
+    */
+    void renderControlValues (float* values, int numValues) noexcept KOBU_NONBLOCKING;
+
+    /** Points the table at the routed channels of the buffer from the start sample on (for
+        asPair, at the buffer's first two channels, the pair a master effect's base selected).
+        Returns the channel count, or -1 when a routed channel is not in the buffer or there
+        are more than a block holds.
+    */
+    int getRoutedChannelPointers (juce::AudioBuffer<float>& buffer, int startSample, bool asPair,
+                                  float* (&channels)[vantra::ProcessData::maxChannels]) const noexcept;
+
+    /** Hands an event to the voices of the stack that it concerns (NoteOns go nowhere: voices
+        enter the network when they start). Nothing while a network change holds the network.
+    */
+    void forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept KOBU_NONBLOCKING;
+
     /** Prepares the loaded network again (a host's prepareToPlay). A network error never
         leaves: its text goes to the error broadcaster and the network does not run until a
         later preparation succeeds.
@@ -230,6 +240,21 @@ public:
     /** The value, range and text converter of a network parameter for a modulation chain. */
     ParameterInitData getParameterInitData (int index) const;
 
+    /** The query function of the extra modulation chain that drives a network parameter, or
+        null for an index above 15, a parameter without an extra-modulation slot or a slot
+        past the source's chains.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr createModulationQueryFunction (int parameterIndex,
+                                                                              const ModulatorChain::ExtraModulatorRuntimeTargetSource& source) const;
+
+    /** Configures the source's chains from the loaded network's extra-modulation slots (a
+        host's networkLoaded()).
+    */
+    void updateExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source);
+
+    /** The attribute id of a network parameter's attribute index, or an invalid id. */
+    juce::Identifier getNetworkAttributeId (int index) const;
+
     /** The pitch chain of the nearest sound generator at or above the module, or null. */
     ModulatorChain* findParentPitchChain();
 
@@ -249,22 +274,45 @@ public:
     const juce::Array<int>& getRenderedChannels() const noexcept { return renderedChannels; }
     bool channelCountMatches() const noexcept                   { return channelsMatch; }
 
-    /** The voice resetter that hosted networks reset voices through (polyphonic hosts). */
-    void setVoiceResetter (brel::Types::VoiceResetter* r)       { voiceResetter = r; }
+    /** The voice resetter that hosted networks reset voices through (polyphonic hosts): it
+        is registered with the voice handler that their prepare specs carry.
+    */
+    void setVoiceResetter (brel::Types::VoiceResetter* r)       { polyHandler.setVoiceResetter (r); }
     brel::Types::VoiceResetter* getVoiceResetter() const;
+
+    /** The voice handler of the hosted networks (enabled in a polyphonic host). */
+    brel::Types::PolyHandler& getPolyHandler() noexcept         { return polyHandler; }
+
+    /** The text sent to the error broadcaster, once, when the host's voice event stack had to
+        refuse voice starts.
+    */
+    static juce::String getVoiceOverflowMessage (int numRefusedStarts);
 
 protected:
     /** Unloads the network and leaves the tempo source; a host's destructor calls it first. */
     void clearLoadedEffect();
 
+    /** The specs that prepareOpaqueNode() gives a node, for the rates and channel count a host
+        runs it at: the tempo source, and in a polyphonic host the node's rendered-voice slot
+        and the voice handler.
+    */
+    vantra::PrepareSpecs createPrepareSpecs (vantra::OpaqueNode& n, double sampleRate, int blockSize, int numChannels);
+
+    /** Has the message thread report, once, when the stack refuses voice starts (through the
+        error broadcaster). A polyphonic host calls it from its constructor.
+    */
+    void watchVoiceStack (brel::Types::VoiceEventStack& stack);
+
     /** The hosts' hook after a network was loaded (the extra-modulation set-up). */
     virtual void networkLoaded()                                {}
 
     ReadWriteSpinLock& getNetworkLock() const noexcept          { return networkLock; }
+    MainController* getHostController() const noexcept          { return hostController; }
     vantra::OpaqueNode* getNode() const noexcept                { return node.get(); }
 
 private:
     class DataWithListener;
+    class VoiceStackWatcher;
     using DataListenerList = juce::OwnedArray<DataWithListener>;
 
     /** The object of a kind at an index, or one new object appended to the list. */
@@ -309,9 +357,74 @@ private:
     bool channelsMatch = false;
     bool reservedIdFound = false;
     std::atomic<bool> preparationFailed { false };
-    juce::WeakReference<brel::Types::VoiceResetter> voiceResetter;
+    std::unique_ptr<VoiceStackWatcher> voiceStackWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
+};
+
+//==============================================================================
+/** The two bases of a host whose module base has attributes of its own (0 to
+    getNumFixedAttributes() - 1) in front of the network's parameters, with the attribute calls
+    of such a host. A network parameter's default is its current value.
+
+    @code
+    class HardcodedSynthesiser : public HardcodedModuleHost<ModulatorSynth>, ...
+    @endcode
+*/
+template <typename ModuleBase>
+class HardcodedModuleHost : public ModuleBase,
+                            public HardcodedSwappableEffect
+{
+public:
+    /** The module base is made with the controller and the further arguments. */
+    template <typename... Args>
+    HardcodedModuleHost (MainController* mc, bool isPolyphonic, Args&&... moduleArgs)
+        : ModuleBase (mc, std::forward<Args> (moduleArgs)...),
+          HardcodedSwappableEffect (mc, isPolyphonic)
+    {
+    }
+
+    float getAttribute (int index) const override
+    {
+        const int numFixed = getNumFixedAttributes();
+        return index < numFixed ? ModuleBase::getAttribute (index) : getNetworkParameterValue (index - numFixed);
+    }
+
+    float getDefaultValue (int index) const override
+    {
+        const int numFixed = getNumFixedAttributes();
+        return index < numFixed ? ModuleBase::getDefaultValue (index) : getNetworkParameterValue (index - numFixed);
+    }
+
+    void setInternalAttribute (int index, float value) override
+    {
+        const int numFixed = getNumFixedAttributes();
+
+        if (index < numFixed)
+            ModuleBase::setInternalAttribute (index, value);
+        else
+            setHardcodedAttribute (index - numFixed, value);
+    }
+
+    juce::Identifier getAttributeId (int index) const override
+    {
+        return index < getNumFixedAttributes() ? ModuleBase::getAttributeId (index) : getNetworkAttributeId (index);
+    }
+
+    int getAttributeIndex (const juce::Identifier& id) const override
+    {
+        const int numFixed = getNumFixedAttributes();
+
+        for (int i = 0; i < numFixed; ++i)
+            if (ModuleBase::getAttributeId (i) == id)
+                return i;
+
+        const int index = getNetworkAttributeIds().indexOf (id);
+        return index >= numFixed ? index : -1;
+    }
+
+    int getNumAttributeIds() const override                     { return getNumAttributes(); }
+    int getNumAttributes() const override                       { return juce::jmax (getNumFixedAttributes(), getNetworkAttributeIds().size()); }
 };
 
 } // namespace kobu

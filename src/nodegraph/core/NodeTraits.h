@@ -16,7 +16,8 @@ namespace vantra
     - handleKobuEvent (kobu::KobuEvent&), handleModulation (double&) -> bool,
       initialise (void* ownerNode), setExternalData (const void*, int) or the typed
       setExternalData (const brel::ExternalData&, int) of the data bases;
-    - isPolyphonic(), isProcessingKobuEvent(), hasTail(): static constexpr flags.
+    - isPolyphonic(), isProcessingKobuEvent(), hasTail(), isSuspendedOnSilence(): static
+      constexpr flags.
 */
 struct NodeTraits
 {
@@ -75,6 +76,15 @@ struct NodeTraits
     {
         if constexpr (requires { T::hasTail(); })
             return T::hasTail();
+        else
+            return false;
+    }
+
+    template <typename T>
+    static constexpr bool isSuspendedOnSilence()
+    {
+        if constexpr (requires { T::isSuspendedOnSilence(); })
+            return T::isSuspendedOnSilence();
         else
             return false;
     }

@@ -48,7 +48,7 @@ void OpaqueNode::callDestructor()
     parameters.clearQuick();
     modulationProperties.reset();
 
-    isPoly = processesEvents = isNormalised = hasTail = mustBeWrapped = shouldInitialise = false;
+    isPoly = processesEvents = isNormalised = hasTail = isSuspendedOnSilence = mustBeWrapped = shouldInitialise = false;
     numChannels = -1;
 }
 

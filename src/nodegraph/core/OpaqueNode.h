@@ -131,10 +131,18 @@ public:
     bool processesEvents = false;
     bool isNormalised = false;
     bool hasTail = false;
+    bool isSuspendedOnSilence = false;
     bool mustBeWrapped = false;
     bool shouldInitialise = false;
     int numChannels = -1;
     int numDataObjects[5] {};
+
+    /** The voice that a polyphonic host renders through this node now (-1 while it renders
+        none, which its nodes read as every voice). The host's prepare specs point the nodes'
+        voice index here, so that each loaded network has its own: a network that is being
+        prepared beside the playing one reads nothing that the audio thread writes.
+    */
+    int renderedVoiceIndex = -1;
 
     DestructFunction destructFunc = nullptr;
     PrepareFunction prepareFunc = nullptr;

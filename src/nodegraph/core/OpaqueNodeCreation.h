@@ -59,6 +59,7 @@ void OpaqueNode::create()
     isPoly = NodeTraits::isPolyphonic<T>();
     processesEvents = NodeTraits::isProcessingKobuEvent<T>();
     hasTail = NodeTraits::hasTail<T>();
+    isSuspendedOnSilence = NodeTraits::isSuspendedOnSilence<T>();
     numChannels = NodeTraits::getFixedChannelAmount<T>();
 
     if constexpr (requires { obj->readModulationProperties (modulationProperties); })

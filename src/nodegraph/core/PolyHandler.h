@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodegraph/core/VoiceResetter.h"
+
 #include <atomic>
 #include <thread>
 
@@ -14,6 +16,9 @@ namespace brel::Types
     enabled flag (-1, every voice, when enabled); on any other thread, the voice index times
     the enabled flag, so that a disabled handler always names voice 0. The index and the
     thread are exchanged atomically: the audio thread reads them while another thread sets them.
+
+    A polyphonic host registers its voice resetter here; a node ends the voice being rendered
+    with sendVoiceResetMessage().
 */
 class PolyHandler
 {
@@ -41,6 +46,27 @@ public:
     void setAllVoicesThread (std::thread::id id) noexcept   { allVoicesThread.store (id); }
     void clearAllVoicesThread() noexcept                    { allVoicesThread.store (std::thread::id()); }
 
+    /** The module that ends voices for the network (held weakly), or null. Set it while the
+        network does not run.
+    */
+    void setVoiceResetter (VoiceResetter* newResetter)  { resetter = newResetter; }
+    VoiceResetter* getVoiceResetter() const noexcept    { return resetter.get(); }
+
+    /** Asks the registered resetter to end the current voice (or every voice), unless the
+        current voice is the one the resetter is starting. Nothing happens without a living
+        resetter. Allocates nothing; runs on the calling thread.
+    */
+    void sendVoiceResetMessage (bool allVoices) const
+    {
+        if (auto* r = resetter.get())
+        {
+            const int v = getVoiceIndex();
+
+            if (v != r->currentVoiceIndex)
+                r->onVoiceReset (allVoices, v);
+        }
+    }
+
     /** Sets the voice index for the lifetime of the object (while the handler is enabled) and
         puts -1 back afterwards: the frame of a voice-start hook.
     */
@@ -66,6 +92,7 @@ private:
     std::atomic<int> voiceIndex { -1 };
     std::atomic<int> enabled;
     std::atomic<std::thread::id> allVoicesThread {};
+    juce::WeakReference<VoiceResetter> resetter;
 
     PolyHandler (const PolyHandler&) = delete;
     PolyHandler& operator= (const PolyHandler&) = delete;

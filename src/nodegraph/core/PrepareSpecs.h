@@ -1,6 +1,6 @@
 #pragma once
 
-namespace brel::Types { class DllBoundaryTempoSyncer; }
+namespace brel::Types { class DllBoundaryTempoSyncer; class PolyHandler; }
 
 namespace vantra
 {
@@ -8,7 +8,8 @@ namespace vantra
 /** What a node is prepared with: the sample rate, the largest block it will be given, its
     channel count, in a polyphonic network where the index of the voice being rendered is
     kept (null in a single-voice network), and the tempo source of the network (null outside
-    a network).
+    a network), and the voice handler of a polyphonic host, through which a node ends the voice
+    being rendered (null elsewhere).
 */
 struct PrepareSpecs
 {
@@ -17,6 +18,7 @@ struct PrepareSpecs
     int numChannels = 0;
     const int* voiceIndex = nullptr;
     brel::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;
+    brel::Types::PolyHandler* voiceHandler = nullptr;
 
     PrepareSpecs withBlockSize (int newBlockSize) const noexcept    { auto s = *this; s.blockSize = newBlockSize; return s; }
     PrepareSpecs withNumChannels (int newNumChannels) const noexcept { auto s = *this; s.numChannels = newNumChannels; return s; }

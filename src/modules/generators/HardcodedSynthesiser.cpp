@@ -1,0 +1,196 @@
+#include "modules/generators/HardcodedSynthesiser.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
+
+namespace kobu
+{
+
+//==============================================================================
+HardcodedSynthesiser::Voice::Voice (HardcodedSynthesiser& ownerSynth)
+    : ModulatorSynthVoice (&ownerSynth),
+      synth (ownerSynth)
+{
+    voiceBuffer.setSize (2, 0);
+}
+
+void HardcodedSynthesiser::Voice::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
+
+    const int numChannels = synth.getNumNetworkChannels();
+
+    if (numChannels > 0 && voiceBuffer.getNumChannels() != numChannels)
+    {
+        voiceBuffer.setSize (numChannels, juce::jmax (samplesPerBlock, voiceBuffer.getNumSamples()));
+        voiceBuffer.clear();
+    }
+}
+
+void HardcodedSynthesiser::Voice::resetVoice()
+{
+    ModulatorSynthVoice::resetVoice();
+    pendingStart = false;
+    synth.voiceStack.removeVoice (getVoiceIndex());
+}
+
+void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSamples)
+{
+    // A span that meets a network change (or that the buffer cannot hold) renders silence.
+    voiceBuffer.clear (startSample, numSamples);
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
+
+    if (! sl.isLocked() || ! synth.isNetworkRunnable())
+        return;
+
+    auto& node = *synth.getNode();
+    const int numChannels = voiceBuffer.getNumChannels();
+
+    if (numChannels != synth.getRenderedChannels().size())
+        return;
+
+    if (pendingStart)
+    {
+        synth.voiceStack.startVoice (node, synth.getPolyHandler(), getVoiceIndex(), getCurrentEvent());
+        pendingStart = false;
+    }
+
+    float* channels[vantra::ProcessData::maxChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = voiceBuffer.getWritePointer (c, startSample);
+
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+
+    {
+        const brel::Types::VoiceEventStack::ScopedVoice voice (node, synth.getPolyHandler(), getVoiceIndex());
+        synth.processWithExtraModulation (synth.runtimeTargets, data, startSample);
+    }
+
+    applyGainModulation (startSample, numSamples);
+    renderPolyphonicEffects (startSample, numSamples);
+}
+
+//==============================================================================
+HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
+    : HardcodedModuleHost<ModulatorSynth> (mc, true, id, numVoices)
+{
+    modChains.addDeclaration (this, "Extra1", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    modChains.addDeclaration (this, "Extra2", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    finaliseModChains();
+
+    runtimeTargets.bindChains (modChains, 2);
+
+    for (int i = 2; i < modChains.size(); ++i)
+        modChains.getChain (i)->setColour (juce::Colour (0xff888888));
+
+    for (int i = 0; i < numVoices; ++i)
+        addModulatorSynthVoice (new Voice (*this));
+
+    addModulatorSynthSound (new Sound());
+
+    connectionChanged();
+
+    setVoiceResetter (this);
+    watchVoiceStack (voiceStack);
+}
+
+HardcodedSynthesiser::~HardcodedSynthesiser()
+{
+    clearLoadedEffect();
+}
+
+//==============================================================================
+Processor* HardcodedSynthesiser::getChildProcessor (int index)
+{
+    switch (index)
+    {
+        case Extra1:    return modChains.getChain (2);
+        case Extra2:    return modChains.getChain (3);
+        default:        return ModulatorSynth::getChildProcessor (index);
+    }
+}
+
+const Processor* HardcodedSynthesiser::getChildProcessor (int index) const
+{
+    return const_cast<HardcodedSynthesiser*> (this)->getChildProcessor (index);
+}
+
+ModulationDisplayValue::QueryFunction::Ptr HardcodedSynthesiser::getModulationQueryFunction (int index) const
+{
+    return createModulationQueryFunction (index - numModulatorSynthParameters, runtimeTargets);
+}
+
+juce::StringArray HardcodedSynthesiser::getReservedParameterIds() const
+{
+    auto ids = HardcodedSwappableEffect::getReservedParameterIds();
+    ids.addArray ({ "Gain", "Balance", "VoiceLimit", "KillFadeTime", "IconColour" });
+    return ids;
+}
+
+juce::ValueTree HardcodedSynthesiser::storeAsValueTree() const
+{
+    auto v = ModulatorSynth::storeAsValueTree();
+    return writeHardcodedData (v);
+}
+
+void HardcodedSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+    restoreHardcodedData (v);
+    connectionChanged();
+}
+
+//==============================================================================
+void HardcodedSynthesiser::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, samplesPerBlock);
+    prepareLoadedNetwork();
+}
+
+void HardcodedSynthesiser::preKobuEventCallback (const KobuEvent& e)
+{
+    ModulatorSynth::preKobuEventCallback (e);
+    forwardToVoices (voiceStack, e);
+}
+
+void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (sl.isLocked() && hasLoadedNetwork())
+        if (auto* v = dynamic_cast<Voice*> (getVoiceAt (voiceIndex)))
+            v->setPendingStart (true);
+}
+
+void HardcodedSynthesiser::connectionChanged()
+{
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getNetworkLock());
+        checkHardcodedChannelCount();
+    }
+
+    if (getSampleRate() > 0.0 && getLargestBlockSize() > 0 && hasLoadedNetwork())
+        prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+void HardcodedSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+    {
+        ProcessorHelpers::requestAllNotesOff (getHostController());
+        return;
+    }
+
+    if (juce::isPositiveAndBelow (voiceIndex, getNumVoices()))
+        if (auto* v = getVoiceAt (voiceIndex))
+            v->resetVoice();
+}
+
+} // namespace kobu

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace brel::Types
+{
+
+/** What a hosted network ends voices through: a polyphonic host (or the voice-killer
+    envelope) registers itself with the voice handler of the networks it runs, and the
+    network's voice-management nodes send their resets to it through that handler.
+
+    The current voice index names the voice that the host is starting in its network right
+    now (-1 when none): a reset that the network sends for that voice while it is reset for
+    the new note is not the end of the voice and is not passed on. It is set and read on the
+    audio thread only.
+*/
+class VoiceResetter
+{
+public:
+    virtual ~VoiceResetter() = default;
+
+    /** Ends one voice, or every voice. */
+    virtual void onVoiceReset (bool allVoices, int voiceIndex) = 0;
+
+    /** The number of voices that sound now. */
+    virtual int getNumActiveVoices() const = 0;
+
+    /** Whether the host ends its voices through these resets (and not on its own). */
+    virtual bool usesVoiceResets() const                { return false; }
+
+    int currentVoiceIndex = -1;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceResetter)
+};
+
+} // namespace brel::Types

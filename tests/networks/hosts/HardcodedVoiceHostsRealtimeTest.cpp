@@ -1,0 +1,139 @@
+// The audio path of the hosts that drive a network per voice: once prepared and loaded,
+// voice starts, renders, events, network-ended voices and resets of the polyphonic effect, the
+// two modulators and the synthesiser never touch the heap (the heap-call counter in the
+// ordinary build, RealtimeSanitizer in its build), nor does the refusal of a start to a full
+// voice table.
+
+#include "../../core/synth/SynthTestHelpers.h"
+#include "VoiceProbeNetwork.h"
+
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "modules/generators/HardcodedSynthesiser.h"
+#include "modules/modulators/HostedModulators.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+class HardcodedVoiceHostsRealtime : public SynthTest
+{
+protected:
+    static KobuEvent note (KobuEvent::Type t, int n, int id)    { return voiceprobe::makeNote (t, 1, n, id); }
+};
+
+TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectRendersVoicesWithoutTheHeap)
+{
+    HardcodedPolyphonicFX fx (&mc, "Poly", 256);
+    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    fx.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (auto* id : { "Stereo", "Ending" })
+    {
+        SCOPED_TRACE (id);
+        ASSERT_TRUE (fx.setEffect (id, false));
+        ScopedAllocationCounter allocations;
+
+        {
+            ScopedRealtimeContext realtime;
+
+            for (int i = 0; i < 300; ++i)
+                fx.startVoice (i % 256, note (KobuEvent::Type::NoteOn, 60, i + 1));
+
+            for (int v : { 0, 17, 200 })
+            {
+                buffer.clear();
+                fx.renderVoice (v, buffer, 0, 512);
+                fx.applyEffect (v, buffer, 100, 37);
+            }
+
+            fx.handleKobuEvent (note (KobuEvent::Type::NoteOff, 60, 18));
+            fx.handleKobuEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
+
+            for (int v = 0; v < 256; ++v)
+                fx.resetVoice (v);
+        }
+
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+}
+
+TEST_F (HardcodedVoiceHostsRealtime, ModulatorsComputeWithoutTheHeap)
+{
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    lfo.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+
+    HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
+    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    envelope.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (envelope.setEffect ("MonoEnding", false));
+
+    float values[64] {};
+    lfo.setComputedValuesBuffer (values, 64);
+    envelope.setComputedValuesBuffer (values, 64);
+
+    ScopedAllocationCounter allocations;
+
+    {
+        ScopedRealtimeContext realtime;
+
+        lfo.handleKobuEvent (note (KobuEvent::Type::NoteOn, 60, 1));
+        lfo.calculateBlock (0, 64);
+
+        for (int v = 0; v < 16; ++v)
+        {
+            envelope.handleKobuEvent (note (KobuEvent::Type::NoteOn, 40 + v, v + 1));
+            envelope.startVoice (v);
+            envelope.setCurrentVoice (v);
+            envelope.calculateBlock (0, 64);
+            envelope.setCurrentVoice (-1);
+            envelope.handleKobuEvent (note (KobuEvent::Type::NoteOff, 40 + v, v + 1));
+        }
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_EQ (envelope.getNumActiveVoices(), 0) << "the network ended every voice";
+}
+
+TEST_F (HardcodedVoiceHostsRealtime, SynthesiserRendersNotesWithoutTheHeap)
+{
+    HardcodedSynthesiser synth (&mc, "Synth", 8);
+    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    synth.addDefaultEnvelope();
+    prepare (synth, 48000.0, 512);
+    setDefaultEnvelope (synth, 0.0f, 0.0f);
+    ASSERT_TRUE (synth.setEffect ("Ending", false));
+
+    // A first note outside: the generator's own first-use work is not the host's.
+    render (synth, { noteOn (60, 0, 1) });
+    render (synth, { noteOff (60, 0, 1) });
+
+    juce::AudioBuffer<float> out (2, 512);
+    KobuEventBuffer on, off;
+    on.addEvent (noteOn (64, 0, 2));
+    on.addEvent (noteOn (67, 100, 3));
+    off.addEvent (noteOff (64, 0, 2));
+    off.addEvent (noteOff (67, 5, 3));
+
+    ScopedAllocationCounter allocations;
+
+    {
+        ScopedRealtimeContext realtime;
+
+        out.clear();
+        synth.renderWithModulators (out, on);
+        out.clear();
+        synth.renderWithModulators (out, off);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+} // namespace kobu::test

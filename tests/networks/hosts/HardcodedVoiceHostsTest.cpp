@@ -1,0 +1,461 @@
+// The hosts that drive one compiled network for many voices: the polyphonic effect, the
+// envelope modulator and the synthesiser with their voice event stack, and the time-variant
+// modulator at control rate. Also what they do with a network that cannot be prepared and
+// while a network change holds the network.
+
+#include "../../core/effects/EffectTestHelpers.h"
+#include "../../core/synth/SynthTestHelpers.h"
+#include "VoiceProbeNetwork.h"
+
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+#include "modules/generators/HardcodedSynthesiser.h"
+#include "modules/modulators/HostedModulators.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace
+{
+    using voiceprobe::makeNote;
+    using Type = KobuEvent::Type;
+
+    /** The deliveries of the probe log as (voice, event type, event id). */
+    std::vector<std::tuple<int, Type, int>> deliveries()
+    {
+        std::vector<std::tuple<int, Type, int>> result;
+
+        for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+        {
+            const auto& d = voiceprobe::log.deliveries[(size_t) i];
+            result.emplace_back (d.voice, d.event.getType(), (int) d.event.getEventId());
+        }
+
+        std::sort (result.begin(), result.end());
+        return result;
+    }
+
+    /** Holds the write side of a host's network lock on another thread until released. */
+    class WriterThread
+    {
+    public:
+        explicit WriterThread (ReadWriteSpinLock& l) : lock (l)
+        {
+            thread = std::thread ([this]
+            {
+                ReadWriteSpinLock::ScopedWriteLock sl (lock);
+                holding = true;
+
+                while (! release.load())
+                    std::this_thread::yield();
+            });
+        }
+
+        ~WriterThread()
+        {
+            release = true;
+            thread.join();
+        }
+
+        ReadWriteSpinLock& lock;
+        std::atomic<bool> holding { false }, release { false };
+        std::thread thread;
+    };
+
+    /** The texts a broadcaster sent. */
+    struct Reports
+    {
+        juce::StringArray texts;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Reports)
+    };
+} // namespace
+
+/** A polyphonic effect that lets the test take its network lock. */
+struct LockablePolyFX : public HardcodedPolyphonicFX
+{
+    using HardcodedPolyphonicFX::HardcodedPolyphonicFX;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
+/** A polyphonic effect with 256 voices on the probe networks, prepared at 44100 Hz / 256. */
+class HardcodedPolyFXTest : public EffectTest
+{
+protected:
+    void SetUp() override
+    {
+        voiceprobe::log.clear();
+        fx = std::make_unique<LockablePolyFX> (&mc, "Poly", 256);
+        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        fx->prepareToPlay (44100.0, 256);
+    }
+
+    void TearDown() override
+    {
+        fx.reset();
+        EffectTest::TearDown();
+    }
+
+    std::unique_ptr<LockablePolyFX> fx;
+};
+
+TEST_F (HardcodedPolyFXTest, StartsBeyond255VoicesAreRefusedCountedAndReportedOnce)
+{
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+
+    Reports reports;
+    fx->getErrorBroadcaster().addListener (reports, [] (Reports& r, const juce::String& text)
+    {
+        if (text.startsWith ("Too many voices"))
+            r.texts.add (text);
+    }, false);
+
+    for (int i = 0; i < 300; ++i)
+        fx->startVoice (i % 256, makeNote (Type::NoteOn, 1, 60, i + 1));
+
+    const auto& stack = fx->getVoiceEventStack();
+    EXPECT_EQ (stack.getNumActiveVoices(), 255);
+    EXPECT_EQ (stack.getNumRefusedStarts(), 45);
+
+    // Nothing was overwritten: the last entry holds the 255th start, and the network heard of
+    // exactly the voices that were stored.
+    EXPECT_EQ (stack.getEntry (254).voiceIndex, 254);
+    EXPECT_EQ (stack.getEntry (254).startEvent.getEventId(), 255);
+    EXPECT_EQ (voiceprobe::log.numDeliveries, 255);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the refusals to be reported", [&] { return reports.texts.size() > 0; }));
+    EXPECT_EQ (reports.texts[0], HardcodedSwappableEffect::getVoiceOverflowMessage (45));
+
+    // Every stored voice is still routed and removed; a freed place takes a new start.
+    voiceprobe::log.clear();
+    fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 60, 255));
+    EXPECT_EQ (deliveries(), (std::vector<std::tuple<int, Type, int>> { { 254, Type::NoteOff, 255 } }));
+
+    fx->resetVoice (254);
+    EXPECT_EQ (stack.getNumActiveVoices(), 254);
+    fx->startVoice (7, makeNote (Type::NoteOn, 1, 60, 1000));
+    EXPECT_EQ (stack.getNumActiveVoices(), 255);
+
+    fx->startVoice (8, makeNote (Type::NoteOn, 1, 60, 1001));
+    EXPECT_EQ (stack.getNumRefusedStarts(), 46);
+
+    runMessageLoopFor (200);
+    EXPECT_EQ (reports.texts.size(), 1) << "the report is made once";
+    fx->getErrorBroadcaster().removeListener (reports);
+}
+
+TEST_F (HardcodedPolyFXTest, EventsReachTheVoicesTheyConcern)
+{
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 10));
+    fx->startVoice (1, makeNote (Type::NoteOn, 2, 62, 11));
+    fx->startVoice (2, makeNote (Type::NoteOn, 1, 64, 10));
+
+    struct Case
+    {
+        KobuEvent event;
+        std::vector<std::tuple<int, Type, int>> expected;
+    };
+
+    KobuEvent controller (Type::Controller, 1, 1, 64);
+    KobuEvent allNotesOff (Type::AllNotesOff, 1, 0, 0);
+
+    const Case cases[] = {
+        { makeNote (Type::NoteOn, 1, 70, 12), {} },
+        { makeNote (Type::NoteOff, 1, 60, 10), { { 0, Type::NoteOff, 10 }, { 2, Type::NoteOff, 10 } } },
+        { makeNote (Type::NoteOff, 1, 60, 99), {} },
+        { controller, { { 0, Type::Controller, 0 }, { 2, Type::Controller, 0 } } },
+        { allNotesOff, { { 0, Type::NoteOff, 10 }, { 1, Type::NoteOff, 11 }, { 2, Type::NoteOff, 10 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        voiceprobe::log.clear();
+        fx->handleKobuEvent (c.event);
+        EXPECT_EQ (deliveries(), c.expected) << "event type " << (int) c.event.getType();
+    }
+
+    // An all-notes-off reaches each voice as a NoteOff of its own note with value 0.
+    const auto& last = voiceprobe::log.deliveries[0].event;
+    EXPECT_EQ (last.getValue(), 0);
+
+    // Without voices a controller is delivered once, to no voice in particular.
+    for (int v : { 0, 1, 2 })
+        fx->resetVoice (v);
+
+    voiceprobe::log.clear();
+    fx->handleKobuEvent (controller);
+    EXPECT_EQ (deliveries(), (std::vector<std::tuple<int, Type, int>> { { -1, Type::Controller, 0 } }));
+}
+
+TEST_F (HardcodedPolyFXTest, EachVoiceRendersWithItsOwnState)
+{
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+
+    fx->startVoice (3, makeNote (Type::NoteOn, 1, 64, 1));
+    fx->startVoice (9, makeNote (Type::NoteOn, 1, 32, 2));
+
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    for (auto [voice, expected] : { std::pair { 3, 0.75f }, std::pair { 9, 0.5f }, std::pair { 4, 0.25f } })
+    {
+        buffer.clear();
+        fx->renderVoice (voice, buffer, 0, 256);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 17), expected) << "voice " << voice;
+        EXPECT_FLOAT_EQ (buffer.getSample (1, 255), expected) << "voice " << voice;
+    }
+
+    EXPECT_EQ (voiceprobe::log.lastBlockLength, 256) << "one call for the whole span";
+}
+
+TEST_F (HardcodedPolyFXTest, NetworkEndsItsVoicesAndTheirTail)
+{
+    ASSERT_TRUE (fx->setEffect ("Ending", false));
+    EXPECT_TRUE (fx->hasTail());
+    EXPECT_TRUE (fx->usesVoiceResets());
+
+    fx->startVoice (5, makeNote (Type::NoteOn, 1, 60, 21));
+    fx->startVoice (6, makeNote (Type::NoteOn, 1, 61, 22));
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    fx->renderVoice (5, buffer, 0, 64);
+    EXPECT_TRUE (fx->isTailActive());
+
+    fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 60, 21));
+    EXPECT_FALSE (fx->getVoiceEventStack().containsVoice (5));
+    EXPECT_TRUE (fx->getVoiceEventStack().containsVoice (6));
+    EXPECT_EQ (fx->getNumActiveVoices(), 1);
+
+    fx->renderVoice (5, buffer, 0, 64);
+    EXPECT_FALSE (fx->isTailActive()) << "the ended voice has no tail left";
+
+    // A reset of every voice is the main controller's all-notes-off, the stack stays.
+    mc.takeAllNotesOffRequest();
+    fx->onVoiceReset (true, -1);
+    EXPECT_TRUE (mc.isAllNotesOffRequested());
+    EXPECT_EQ (fx->getNumActiveVoices(), 1);
+}
+
+TEST_F (HardcodedPolyFXTest, WithoutANetworkTheAudioPasses)
+{
+    auto input = juce::AudioBuffer<float> (2, 64);
+    input.clear();
+    input.setSample (0, 3, 0.5f);
+
+    auto output = input;
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    fx->renderVoice (0, output, 0, 64);
+
+    EXPECT_FLOAT_EQ (output.getSample (0, 3), 0.5f);
+    EXPECT_FLOAT_EQ (output.getSample (1, 3), 0.0f);
+    EXPECT_FALSE (fx->isTailActive());
+    EXPECT_EQ (fx->getNumActiveVoices(), 0);
+    EXPECT_TRUE (fx->isSuspendedOnSilence());
+}
+
+TEST_F (HardcodedPolyFXTest, AWriterOnTheNetworkKeepsVoicesAndEventsAway)
+{
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+    fx->startVoice (1, makeNote (Type::NoteOn, 1, 60, 1));
+    voiceprobe::log.clear();
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+
+    {
+        WriterThread writer (fx->getNetworkLock());
+        ASSERT_TRUE (waitUntil ("the writer to hold the lock", [&] { return writer.holding.load(); }));
+
+        fx->startVoice (2, makeNote (Type::NoteOn, 1, 62, 2));
+        fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 60, 1));
+        fx->renderVoice (1, buffer, 0, 64);
+
+        EXPECT_FALSE (fx->getVoiceEventStack().containsVoice (2)) << "a start during the change is not stored";
+        EXPECT_EQ (voiceprobe::log.numDeliveries, 0);
+        EXPECT_EQ (voiceprobe::log.numBlocks.load(), 0);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.0f);
+    }
+
+    fx->renderVoice (1, buffer, 0, 64);
+    EXPECT_EQ (voiceprobe::log.numBlocks.load(), 1);
+}
+
+TEST_F (HardcodedPolyFXTest, StateKeepsTheNetworkItsValuesAndTheRouting)
+{
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+    fx->setAttribute (1, 0.5f, dispatch::dontDispatch);
+
+    const auto v = fx->storeAsValueTree();
+    EXPECT_EQ (v.getProperty ("Network").toString(), "Stereo");
+    EXPECT_TRUE (v.getChildWithName ("RoutingMatrix").isValid());
+
+    LockablePolyFX copy (&mc, "Copy", 4);
+    copy.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    copy.restoreFromValueTree (v);
+    EXPECT_EQ (copy.getCurrentEffectId(), "Stereo");
+    EXPECT_FLOAT_EQ (copy.getAttribute (1), 0.5f);
+    EXPECT_EQ (copy.getAttributeId (1).toString(), "Offset");
+    EXPECT_FLOAT_EQ (copy.getDefaultValue (1), 1.0f);
+    EXPECT_TRUE (copy.channelCountMatches());
+}
+
+//==============================================================================
+TEST_F (HardcodedPolyFXTest, PreparationErrorsReachTheBroadcasterNotTheCaller)
+{
+    // The product's networks have no polyphonic form: preparing one for voices raises.
+    auto product = std::make_unique<HardcodedPolyphonicFX> (&mc, "Product", 8);
+    ASSERT_TRUE (product->setEffect ("Saturation", false));
+
+    EXPECT_NO_THROW (product->prepareToPlay (48000.0, 128));
+    EXPECT_TRUE (std::get<0> (product->getErrorBroadcaster().getLastValue()).isNotEmpty());
+    EXPECT_FALSE (product->isNetworkRunnable());
+
+    auto input = juce::AudioBuffer<float> (2, 128);
+    input.clear();
+    input.setSample (1, 5, 0.25f);
+    auto output = input;
+    product->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    product->renderVoice (0, output, 0, 128);
+    EXPECT_FLOAT_EQ (output.getSample (1, 5), 0.25f);
+    EXPECT_EQ (product->getNumActiveVoices(), 0);
+}
+
+class HardcodedVoiceModuleTest : public SynthTest {};
+
+TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
+{
+    HardcodedEnvelopeModulator envelope (&mc, "Env", 8, Modulation::Gain);
+    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    ASSERT_TRUE (envelope.setEffect ("Refusing", false));
+    EXPECT_NO_THROW (envelope.prepareToPlay (48000.0, 512));
+    EXPECT_TRUE (std::get<0> (envelope.getErrorBroadcaster().getLastValue()).isNotEmpty());
+    EXPECT_FLOAT_EQ (envelope.startVoice (0), 0.0f);
+    EXPECT_FALSE (envelope.isPlaying (0));
+
+    HardcodedSynthesiser synth (&mc, "Synth", 8);
+    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    ASSERT_TRUE (synth.setEffect ("Refusing", false));
+    EXPECT_NO_THROW (prepare (synth));
+    EXPECT_TRUE (std::get<0> (synth.getErrorBroadcaster().getLastValue()).isNotEmpty());
+    EXPECT_FALSE (synth.isNetworkRunnable());
+}
+
+//==============================================================================
+TEST_F (HardcodedVoiceModuleTest, TimeVariantModulatorRunsAtControlRateOnOneChannel)
+{
+    voiceprobe::log.clear();
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    lfo.prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+
+    EXPECT_DOUBLE_EQ (voiceprobe::log.lastSpecs.sampleRate, 5512.5);
+    EXPECT_EQ (voiceprobe::log.lastSpecs.blockSize, 8);
+    EXPECT_EQ (voiceprobe::log.lastSpecs.numChannels, 1);
+    EXPECT_EQ (voiceprobe::log.lastSpecs.voiceIndex, nullptr) << "a monophonic host names no voice";
+    EXPECT_EQ (lfo.getAttributeId (0).toString(), "Scale") << "attribute 0 is the first network parameter";
+
+    float values[8];
+    std::fill (std::begin (values), std::end (values), 7.0f);
+    lfo.setComputedValuesBuffer (values, 8);
+    lfo.calculateBlock (0, 8);
+
+    EXPECT_EQ (voiceprobe::log.lastBlockLength, 8);
+    EXPECT_FLOAT_EQ (values[0], 0.25f);
+    EXPECT_FLOAT_EQ (values[7], 0.25f);
+
+    // A two-channel network is never run: the values stay as they were.
+    ASSERT_TRUE (lfo.setEffect ("Stereo", false));
+    EXPECT_FALSE (lfo.channelCountMatches());
+    const int blocksBefore = voiceprobe::log.numBlocks.load();
+
+    std::fill (std::begin (values), std::end (values), 7.0f);
+    lfo.calculateBlock (0, 8);
+    lfo.handleKobuEvent (makeNote (Type::NoteOn, 1, 60, 1));
+    EXPECT_EQ (voiceprobe::log.numBlocks.load(), blocksBefore);
+    EXPECT_FLOAT_EQ (values[3], 7.0f);
+    EXPECT_TRUE (lfo.getReservedParameterIds().contains ("Intensity"));
+}
+
+TEST_F (HardcodedVoiceModuleTest, EnvelopeStartValueIsTheNetworksFirstSample)
+{
+    HardcodedEnvelopeModulator envelope (&mc, "Env", 8, Modulation::Gain);
+    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    envelope.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (envelope.setEffect ("MonoEnding", false));
+    EXPECT_EQ (voiceprobe::log.lastSpecs.blockSize, 64);
+
+    const auto note = makeNote (Type::NoteOn, 1, 64, 31);
+    envelope.handleKobuEvent (note);
+    const float startValue = envelope.startVoice (3);
+
+    EXPECT_FLOAT_EQ (startValue, 0.75f);
+    EXPECT_TRUE (envelope.isPlaying (3));
+
+    float values[64];
+    envelope.setComputedValuesBuffer (values, 64);
+    envelope.setCurrentVoice (3);
+    envelope.calculateBlock (0, 64);
+    envelope.setCurrentVoice (-1);
+    EXPECT_FLOAT_EQ (values[0], startValue) << "the first sample of the voice's block";
+
+    // The network ends the voice after its NoteOff; the envelope then stops playing it.
+    envelope.handleKobuEvent (makeNote (Type::NoteOff, 1, 64, 31));
+    EXPECT_FALSE (envelope.isPlaying (3));
+
+    EXPECT_EQ (envelope.getAttributeId (2).toString(), "Scale");
+    EXPECT_FLOAT_EQ (envelope.getDefaultValue (3), 0.25f) << "a parameter's default is its current value";
+    EXPECT_EQ (envelope.getNumAttributes(), 4);
+}
+
+//==============================================================================
+TEST_F (HardcodedVoiceModuleTest, SynthesiserIsCreatableAndRendersItsVoicesThroughTheNetwork)
+{
+    std::unique_ptr<Processor> created (SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::HardcodedSynth, &mc, "Made", 8));
+    ASSERT_NE (dynamic_cast<HardcodedSynthesiser*> (created.get()), nullptr);
+    EXPECT_EQ (created->getNumChildProcessors(), 6);
+    EXPECT_EQ (created->getChildProcessor (4)->getId(), "Extra1");
+    EXPECT_EQ (created->getChildProcessor (5)->getId(), "Extra2");
+    EXPECT_EQ (created->getChildProcessor (4)->getColour(), juce::Colour (0xff888888));
+
+    for (auto [index, expected] : { std::pair { 0, 1.0f }, std::pair { 1, 0.0f }, std::pair { 2, 64.0f }, std::pair { 3, 20.0f } })
+        EXPECT_FLOAT_EQ (created->getDefaultValue (index), expected) << "attribute " << index;
+
+    voiceprobe::log.clear();
+    HardcodedSynthesiser synth (&mc, "Synth", 8);
+    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    synth.addDefaultEnvelope();
+    synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+    prepare (synth);
+    setDefaultEnvelope (synth, 0.0f, 0.0f);
+
+    // A voice started without a network never enters the stack.
+    render (synth, { noteOn (60, 0, 1) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+    render (synth, { noteOff (60, 0, 1) });
+
+    ASSERT_TRUE (synth.setEffect ("Ending", false));
+    ASSERT_TRUE (synth.isNetworkRunnable());
+    EXPECT_EQ (synth.getAttributeId (5).toString(), "Offset");
+    EXPECT_FLOAT_EQ (synth.getDefaultValue (5), 0.25f);
+
+    // A network may not name a parameter after an attribute of the generator.
+    EXPECT_TRUE (synth.getReservedParameterIds().contains ("KillFadeTime"));
+
+    auto out = render (synth, { noteOn (64, 0, 2) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+    EXPECT_NEAR (out.getSample (0, 300), 0.75f, 1.0e-4f);
+    EXPECT_NEAR (out.getSample (1, 300), 0.75f, 1.0e-4f);
+
+    // The NoteOff reaches the voice by its event id; the network ends it.
+    render (synth, { noteOff (64, 0, 2) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+} // namespace kobu::test
