@@ -3,6 +3,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modulation/ModulatorChain.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
 #include "modules/sampler/EnvelopeTable.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
