@@ -43,22 +43,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
     if (numChannels <= 0)
         return;
 
-    synth.voices.startPendingVoice (*root, getVoiceIndex());
-
-    float* channels[vantra::ProcessData::maxChannels] {};
-
-    for (int c = 0; c < numChannels; ++c)
-        channels[c] = voiceBuffer.getWritePointer (c, startSample);
-
-    vantra::ProcessData data;
-    data.channels = channels;
-    data.numChannels = numChannels;
-    data.numSamples = numSamples;
-
-    {
-        const ScriptNetworkVoices::ScopedVoice voice (synth.voices, *root, getVoiceIndex());
-        ModulatedNetworkProcessing::processNetwork (synth.runtimeTargets, *n, data, startSample);
-    }
+    synth.voices.renderVoice (synth.runtimeTargets, *n, voiceBuffer, numChannels, startSample, numSamples, getVoiceIndex());
 
     applyGainModulation (startSample, numSamples);
     renderPolyphonicEffects (startSample, numSamples);

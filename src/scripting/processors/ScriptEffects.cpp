@@ -551,49 +551,25 @@ void JavascriptPolyphonicEffect::applyEffect (int voiceIndex, juce::AudioBuffer<
     if (numChannels <= 0 || numSamples > n->getCurrentSpecs().blockSize)
         return;
 
-    voices.startPendingVoice (*root, voiceIndex);
+    const auto isSilent = [&]
+    {
+        const float* channels[vantra::ProcessData::maxChannels] {};
 
-    float* channels[vantra::ProcessData::maxChannels] {};
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = buffer.getReadPointer (c, startSample);
 
-    for (int c = 0; c < numChannels; ++c)
-        channels[c] = buffer.getWritePointer (c) + startSample;
+        return DspHelpers::isSilent (channels, numSamples, numChannels);
+    };
 
     const bool suspends = n->isSuspendedOnSilence();
-    const bool hasVoiceState = juce::isPositiveAndBelow (voiceIndex, getVoiceAmount());
 
-    if (suspends && hasVoiceState)
-    {
-        auto& state = getVoiceState (voiceIndex);
+    if (suspends && suspendSilentVoice (voiceIndex, isSilent))
+        return;
 
-        if (state.numSilentBlocks > getNumSilentBlocksToWait())
-        {
-            if (DspHelpers::isSilent (channels, numSamples, numChannels))
-            {
-                state.suspended = true;
-                return;
-            }
-        }
-        else
-        {
-            state.suspended = false;
-        }
-    }
+    voices.renderVoice (runtimeTargets, *n, buffer, numChannels, startSample, numSamples, voiceIndex);
 
-    vantra::ProcessData data;
-    data.channels = channels;
-    data.numChannels = numChannels;
-    data.numSamples = numSamples;
-
-    {
-        const ScriptNetworkVoices::ScopedVoice voice (voices, *root, voiceIndex);
-        ModulatedNetworkProcessing::processNetwork (runtimeTargets, *n, data, startSample);
-    }
-
-    if ((n->hasTail() || suspends) && hasVoiceState)
-    {
-        auto& state = getVoiceState (voiceIndex);
-        state.numSilentBlocks = DspHelpers::isSilent (channels, numSamples, numChannels) ? state.numSilentBlocks + 1 : 0;
-    }
+    if (n->hasTail() || suspends)
+        countSilentBlock (voiceIndex, isSilent());
 
     setTailActive (voices.containsVoice (voiceIndex));
 }

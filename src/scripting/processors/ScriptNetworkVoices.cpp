@@ -1,6 +1,8 @@
 #include "scripting/processors/ScriptNetworkVoices.h"
 
+#include "core/modulation/ModulatedNetworkProcessing.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
+#include "nodegraph/network/DspNetwork.h"
 
 namespace kobu
 {
@@ -98,6 +100,32 @@ void ScriptNetworkVoices::startPendingVoice (vantra::NodeBase& root, int voiceIn
 bool ScriptNetworkVoices::isStartPending (int voiceIndex) const noexcept
 {
     return juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()) && pendingStarts[(size_t) voiceIndex].pending;
+}
+
+void ScriptNetworkVoices::renderVoice (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, vantra::DspNetwork& network,
+                                       juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
+                                       int voiceIndex) noexcept
+{
+    auto* root = network.getRootNode();
+
+    if (root == nullptr)
+        return;
+
+    startPendingVoice (*root, voiceIndex);
+
+    float* channels[vantra::ProcessData::maxChannels] {};
+    numChannels = juce::jmin (numChannels, (int) vantra::ProcessData::maxChannels, buffer.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c, startSample);
+
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+
+    const ScopedVoice voice (*this, *root, voiceIndex);
+    ModulatedNetworkProcessing::processNetwork (source, network, data, startSample);
 }
 
 void ScriptNetworkVoices::forwardEvent (vantra::NodeBase& root, const KobuEvent& e) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ModulationQuery.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "nodegraph/NodeBase.h"
@@ -7,6 +8,8 @@
 
 #include <functional>
 #include <vector>
+
+namespace vantra { class DspNetwork; }
 
 namespace kobu
 {
@@ -55,6 +58,13 @@ public:
     void startPendingVoice (vantra::NodeBase& root, int voiceIndex) noexcept;
 
     bool isStartPending (int voiceIndex) const noexcept;
+
+    /** Renders a span of a voice's buffer (its first numChannels channels) through the
+        network's root with the modulated processing, starting the voice first when its start
+        waited. The caller holds the read side of the lock and has checked the network.
+    */
+    void renderVoice (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, vantra::DspNetwork& network,
+                      juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, int voiceIndex) noexcept;
 
     /** Routes an event to the stored voices it concerns (see VoiceEventStack). */
     void forwardEvent (vantra::NodeBase& root, const KobuEvent& e) noexcept;

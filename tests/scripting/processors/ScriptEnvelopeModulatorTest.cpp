@@ -19,20 +19,6 @@ struct ProbedEnvelope : public JavascriptEnvelopeModulator
     void addExtraFactories (vantra::DspNetwork& network) override { network.addFactory (new ProbeFamily (&network)); }
 };
 
-namespace
-{
-    const char* threeParameterNetwork = R"(
-<Network ID="env">
-  <Node ID="env" FactoryPath="container.chain">
-    <Parameters>
-      <Parameter ID="Attack" Value="0.1"/>
-      <Parameter ID="Hold" Value="0.2"/>
-      <Parameter ID="Release" Value="0.3"/>
-    </Parameters>
-  </Node>
-</Network>)";
-} // namespace
-
 class ScriptEnvelopeModulator : public ScriptAudioModuleTest
 {
 protected:
@@ -59,7 +45,7 @@ TEST_F (ScriptEnvelopeModulator, AttributesAreTheEnvelopesThenTheNetworksParamet
     EXPECT_EQ (env->getName(), "Script Envelope Modulator");
     EXPECT_EQ (env->getNumParameters(), 2) << "without a network or controls";
 
-    ASSERT_NE (env->addNetwork (juce::ValueTree::fromXml (threeParameterNetwork)), nullptr);
+    ASSERT_NE (env->addNetwork (makeThreeParameterNetwork()), nullptr);
 
     EXPECT_EQ (env->getNumParameters(), 5);
     EXPECT_EQ (env->getNumAttributes(), 5);

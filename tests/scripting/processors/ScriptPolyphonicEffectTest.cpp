@@ -48,10 +48,10 @@ protected:
     }
 
     /** Renders one block of the voice (every sample 0.5) and gives its first sample. */
-    float renderVoice (int voiceIndex)
+    float renderVoice (int voiceIndex, float input = 0.5f)
     {
         juce::AudioBuffer<float> b (2, blockSize);
-        fill (b, 0.5f);
+        fill (b, input);
         fx->renderVoice (voiceIndex, b, 0, blockSize);
         return b.getSample (0, 0);
     }
@@ -206,6 +206,26 @@ TEST_F (ScriptPolyphonicEffect, AVoiceEndsWithTheNetworkOrWithItsGenerator)
         renderVoice (4);
         EXPECT_FALSE (fx->isTailActive());
     }
+}
+
+TEST_F (ScriptPolyphonicEffect, ASilentVoiceIsSuspendedUntilSoundComes)
+{
+    addProbeNetwork();
+    fx->getActiveNetwork()->getValueTree().setProperty ("SuspendOnSilence", true, nullptr);
+    ASSERT_TRUE (fx->isSuspendedOnSilence());
+
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    const int wait = fx->getNumSilentBlocksToWait();
+
+    for (int block = 0; block <= wait + 2; ++block)
+        renderVoice (0, 0.0f);
+
+    EXPECT_EQ ((int) probeLog.processedVoices.size(), wait + 1) << "the blocks after the wait are skipped";
+    EXPECT_TRUE (fx->getVoiceState (0).suspended);
+
+    EXPECT_EQ (renderVoice (0), 0.25f) << "sound wakes the voice";
+    EXPECT_FALSE (fx->getVoiceState (0).suspended);
+    EXPECT_EQ (fx->getVoiceState (0).numSilentBlocks, 0);
 }
 
 TEST_F (ScriptPolyphonicEffect, ANetworkWithErrorsLetsTheVoicesPass)

@@ -22,20 +22,6 @@ struct ProbedSynth : public JavascriptSynthesiser
     void addExtraFactories (vantra::DspNetwork& network) override { network.addFactory (new ProbeFamily (&network)); }
 };
 
-namespace
-{
-    const char* threeParameterNetwork = R"(
-<Network ID="synth">
-  <Node ID="synth" FactoryPath="container.chain">
-    <Parameters>
-      <Parameter ID="Attack" Value="0.1"/>
-      <Parameter ID="Hold" Value="0.2"/>
-      <Parameter ID="Release" Value="0.3"/>
-    </Parameters>
-  </Node>
-</Network>)";
-} // namespace
-
 class ScriptSynthesiser : public ScriptAudioModuleTest
 {
 protected:
@@ -92,7 +78,7 @@ TEST_F (ScriptSynthesiser, TheFactoryMakesItWithItsExtraChains)
 TEST_F (ScriptSynthesiser, AttributesAreTheGeneratorsThenTheNetworksParameters)
 {
     EXPECT_EQ (synth->getNumParameters(), 4);
-    ASSERT_NE (synth->addNetwork (juce::ValueTree::fromXml (threeParameterNetwork)), nullptr);
+    ASSERT_NE (synth->addNetwork (makeThreeParameterNetwork()), nullptr);
 
     EXPECT_EQ (synth->getNumParameters(), 7);
 

@@ -104,6 +104,21 @@ inline std::vector<Delivery> sortedEvents()
     return e;
 }
 
+/** A network whose root chain has the parameters "Attack", "Hold" and "Release". */
+inline juce::ValueTree makeThreeParameterNetwork()
+{
+    return juce::ValueTree::fromXml (R"(
+<Network ID="three">
+  <Node ID="three" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="Attack" Value="0.1"/>
+      <Parameter ID="Hold" Value="0.2"/>
+      <Parameter ID="Release" Value="0.3"/>
+    </Parameters>
+  </Node>
+</Network>)");
+}
+
 /** A network tree whose root is the probe. */
 inline juce::ValueTree makeProbeNetwork()
 {
