@@ -370,6 +370,38 @@ public:
     void setRenderAsMonophonic (bool shouldRenderAsMonophonic) noexcept { renderAsMonophonic = shouldRenderAsMonophonic; }
     bool isRenderingAsMonophonic() const noexcept               { return renderAsMonophonic; }
 
+    /** Before a voice's block of an effect that suspends silent voices: true, with the voice
+        suspended, when the voice has been silent for more blocks than the wait and
+        isInputSilent() finds the input silent too (the block is then skipped); a voice that has
+        not been silent that long wakes. False for a voice without a state.
+    */
+    template <typename SilenceCheck>
+    bool suspendSilentVoice (int voiceIndex, SilenceCheck&& isInputSilent) noexcept
+    {
+        if (! juce::isPositiveAndBelow (voiceIndex, getVoiceAmount()))
+            return false;
+
+        auto& state = voiceStates[voiceIndex];
+
+        if (state.numSilentBlocks <= getNumSilentBlocksToWait())
+        {
+            state.suspended = false;
+            return false;
+        }
+
+        state.suspended = isInputSilent();
+        return state.suspended;
+    }
+
+    /** After a voice's block: its count of silent blocks grows with a silent output, else
+        starts again.
+    */
+    void countSilentBlock (int voiceIndex, bool outputIsSilent) noexcept
+    {
+        if (juce::isPositiveAndBelow (voiceIndex, getVoiceAmount()))
+            voiceStates[voiceIndex].numSilentBlocks = outputIsSilent ? voiceStates[voiceIndex].numSilentBlocks + 1 : 0;
+    }
+
     /** The suspension state of a voice (the voice must exist). */
     VoiceState& getVoiceState (int voiceIndex) noexcept         { return voiceStates[voiceIndex]; }
     const VoiceState& getVoiceState (int voiceIndex) const noexcept { return voiceStates[voiceIndex]; }

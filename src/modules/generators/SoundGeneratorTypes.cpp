@@ -3,6 +3,7 @@
 #include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/generators/HardcodedSynthesiser.h"
+#include "modules/generators/JavascriptSynthesiser.h"
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
@@ -25,6 +26,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::SendContainer:   return new kobu::SendContainer (mc, id);
         case Type::SilentSynth:     return new kobu::SilentSynth (mc, id, numVoices);
         case Type::HardcodedSynth:  return new HardcodedSynthesiser (mc, id, numVoices);
+        case Type::ScriptSynth:     return new JavascriptSynthesiser (mc, id, numVoices);
         default:                    break;
     }
 

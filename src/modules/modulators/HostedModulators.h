@@ -4,6 +4,7 @@
 #include "modules/modulators/ScriptModulatorObjects.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptNetworkVoices.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
@@ -141,17 +142,88 @@ private:
     JUCE_DECLARE_NON_COPYABLE (JavascriptTimeVariantModulator)
 };
 
-/** "ScriptEnvelopeModulator": an envelope whose values a script computes. */
-class JavascriptEnvelopeModulator : public BuiltInEnvelope
+/** "ScriptEnvelopeModulator": an envelope whose values the active polyphonic network of the
+    module computes, per voice at control rate on one channel (not clipped).
+
+    A voice start stores the voice with the last note-on (ScriptNetworkVoices) and starts it in
+    the network; later events reach the voices they concern. The voice plays until the network
+    ends it (onVoiceReset()) or the chain resets it; with a network a note-off only marks the
+    voice released. Without a network the envelope keeps its values and a note-off ends the
+    voice.
+
+    The callbacks: "onInit" and "onControl" (number, value). Attributes 0 and 1 are
+    "Monophonic" and "Retrigger"; from 2 on the network's root parameters (the active network,
+    else the first one), or the interface controls without a network.
+
+    Audio thread: a voice start never waits for the network lock (a start that meets a writer
+    runs at the voice's first block); a block that meets a writer leaves the span at 0.
+*/
+class JavascriptEnvelopeModulator : public JavascriptProcessor,
+                                    public ProcessorWithScriptingContent,
+                                    public BuiltInEnvelope,
+                                    public vantra::DspNetwork::Holder,
+                                    public brel::Types::VoiceResetter
 {
 public:
+    enum Callback { onInit = 0, onControl, numCallbacks };
+
     JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
+    ~JavascriptEnvelopeModulator() override;
 
     juce::Identifier getType() const override               { return "ScriptEnvelopeModulator"; }
-    juce::String getDescription() const override            { return "Script Envelope Modulator"; }
+    juce::String getName() const override                   { return "Script Envelope Modulator"; }
+    juce::String getDescription() const override            { return "Creates a scriptable polyphonic modulation signal."; }
 
     /** "onInit", "onControl". */
     static juce::Array<ScriptCallbackDescription> getCallbackDescriptions();
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    int getNumAttributes() const override                   { return getNumParameters(); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+
+    /** "Monophonic", "Retrigger", then the network's parameters or the interface controls. */
+    int getNumParameters() const;
+    int getParameterIndex (const juce::String& name) const;
+    juce::Identifier getParameterName (int index) const;
+
+    void registerApiObjects() override;
+    void afterCompile() override;
+    int getOnControlCallbackIndex() const override          { return onControl; }
+
+    /** The base preparation, then the network at control rate on one channel. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    void handleKobuEvent (const KobuEvent& e) override;
+    void calculateBlock (int startIndex, int numValues) KOBU_NONBLOCKING override;
+
+    float startVoice (int voiceIndex) override;
+    void stopVoice (int voiceIndex) override;
+    void reset (int voiceIndex) override;
+
+    //==============================================================================
+    /** All voices: every voice is reset; one voice: that voice. */
+    void onVoiceReset (bool allVoices, int voiceIndex) override;
+    int getNumActiveVoices() const override;
+    bool usesVoiceResets() const override                   { return true; }
+
+    const ScriptNetworkVoices& getNetworkVoices() const noexcept { return voices; }
+    brel::Types::PolyHandler& getPolyHandler() noexcept     { return voices.getPolyHandler(); }
+
+    bool isPolyphonic() const override                      { return true; }
+    MainController* getMainController() const override;
+
+    /** The active network, or the holder's first network when none is active. */
+    vantra::DspNetwork* getAttributeNetwork() const;
+
+private:
+    ScriptModulatorObjects scriptObjects;
+    KobuEvent lastNoteOn;
+    ScriptNetworkVoices voices;
+
+    JUCE_DECLARE_NON_COPYABLE (JavascriptEnvelopeModulator)
 };
 
 //==============================================================================

@@ -85,31 +85,12 @@ vantra::DspNetwork* JavascriptTimeVariantModulator::getAttributeNetwork() const
 
 float JavascriptTimeVariantModulator::getAttribute (int index) const
 {
-    auto* n = getAttributeNetwork();
-
-    if (n == nullptr)
-        return const_cast<JavascriptTimeVariantModulator*> (this)->getParameterHandler().getParameterValue (index);
-
-    auto* root = n->getRootNode();
-    auto* p = root != nullptr && juce::isPositiveAndBelow (index, root->getNumParameters()) ? root->getParameter (index) : nullptr;
-    return p != nullptr ? (float) p->getValue() : 0.0f;
+    return ScriptModuleParameters::getRootParameterValue (getAttributeNetwork(), *const_cast<JavascriptTimeVariantModulator*> (this), index);
 }
 
 void JavascriptTimeVariantModulator::setInternalAttribute (int index, float newValue)
 {
-    auto* n = getAttributeNetwork();
-
-    if (n == nullptr)
-    {
-        applyControlValue (index, newValue);
-        return;
-    }
-
-    auto* root = n->getRootNode();
-    auto* p = root != nullptr && juce::isPositiveAndBelow (index, root->getNumParameters()) ? root->getParameter (index) : nullptr;
-
-    if (p != nullptr && p->getDynamicParameter() != nullptr)
-        p->setValueAsync ((double) newValue);
+    ScriptModuleParameters::setRootParameterValue (getAttributeNetwork(), *this, index, newValue);
 }
 
 int JavascriptTimeVariantModulator::getNumParameters() const
@@ -149,15 +130,7 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
 
     if (auto* n = getActiveNetwork())
     {
-        // Modulation networks run at control rate with one channel.
-        n->prepareToPlay (getControlRate(), samplesPerBlock / 8);
-
-        if (n->getCurrentSpecs().numChannels != 1)
-        {
-            n->setNumChannels (1);
-            n->prepareToPlay (n->getCurrentSpecs().sampleRate, n->getCurrentSpecs().blockSize);
-        }
-
+        ScriptModulatorObjects::prepareAtControlRate (*n, getControlRate(), samplesPerBlock);
         reportNetworkErrors (n);
     }
 

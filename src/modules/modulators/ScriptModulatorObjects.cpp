@@ -3,6 +3,7 @@
 #include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiMessage.h"
@@ -14,6 +15,17 @@ namespace kobu
 {
 
 ScriptModulatorObjects::ScriptModulatorObjects() = default;
+
+void ScriptModulatorObjects::prepareAtControlRate (vantra::DspNetwork& network, double controlRate, int samplesPerBlock)
+{
+    network.prepareToPlay (controlRate, samplesPerBlock / 8);
+
+    if (network.getCurrentSpecs().numChannels != 1)
+    {
+        network.setNumChannels (1);
+        network.prepareToPlay (network.getCurrentSpecs().sampleRate, network.getCurrentSpecs().blockSize);
+    }
+}
 ScriptModulatorObjects::~ScriptModulatorObjects() = default;
 
 Processor* ScriptModulatorObjects::findOwnerSynth (Processor& p)

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace vantra { class DspNetwork; }
+
 namespace kobu
 {
 
@@ -44,6 +46,11 @@ public:
     ScriptingApi::Message* getMessage() const noexcept          { return message.get(); }
     ScriptingApi::Engine* getEngine() const noexcept            { return engineObject.get(); }
     ScriptingApi::Synth* getSynth() const noexcept              { return synth.get(); }
+
+    /** Prepares a modulation network: at the control rate, a block of samplesPerBlock / 8, one
+        channel.
+    */
+    static void prepareAtControlRate (vantra::DspNetwork& network, double controlRate, int samplesPerBlock);
 
     /** The nearest module above p that is a sound generator, or null. */
     static Processor* findOwnerSynth (Processor& p);

@@ -1,6 +1,8 @@
 #include "scripting/processors/ScriptEffects.h"
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/DebugLogger.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -75,24 +77,17 @@ void JavascriptMasterEffect::restoreFromValueTree (const juce::ValueTree& v)
 //==============================================================================
 vantra::DspNetwork* JavascriptMasterEffect::getParameterNetwork() const
 {
-    auto* n = getActiveNetwork();
-    return n != nullptr && n->isForwardingControlsToParameters() ? n : nullptr;
+    return ScriptModuleParameters::getForwardingNetwork (getActiveNetwork());
 }
 
 float JavascriptMasterEffect::getAttribute (int index) const
 {
-    if (auto* n = getParameterNetwork())
-        return n->getParameterHandler().getParameter (index);
-
-    return const_cast<JavascriptMasterEffect*> (this)->getParameterHandler().getParameterValue (index);
+    return ScriptModuleParameters::getAttribute (getParameterNetwork(), *const_cast<JavascriptMasterEffect*> (this), index);
 }
 
 void JavascriptMasterEffect::setInternalAttribute (int index, float newValue)
 {
-    if (auto* n = getParameterNetwork())
-        n->getParameterHandler().setParameter (index, newValue);
-    else
-        getParameterHandler().setParameterValue (index, newValue);
+    ScriptModuleParameters::setAttribute (getParameterNetwork(), *this, index, newValue);
 }
 
 int JavascriptMasterEffect::getNumParameters() const
@@ -340,23 +335,227 @@ void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numCha
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
     : JavascriptProcessor (mc),
       ProcessorWithScriptingContent (mc),
-      VoiceEffectProcessor (mc, id, numVoices)
+      VoiceEffectProcessor (mc, id, numVoices),
+      voices (numVoices)
 {
     addCallback ("onInit");
     addCallback ("onControl");
 
     createContent();
+    getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
 
     modChains.createChains();
     runtimeTargets.bindChains (modChains, 0);
-    getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
 
-    addEditorStateId ("contentShown");
-    addEditorStateId ("onInitOpen");
-    addEditorStateId ("onControlOpen");
-    addEditorStateId ("externalPopupShown");
+    for (auto* state : { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" })
+        addEditorStateId (state);
+
+    // The network's voice resets reach the effect (its weak reference is made here, not on
+    // the audio thread).
+    getPolyHandler().setVoiceResetter (this);
+
+    voices.watchRefusals (ProcessorHelpers::getGlobalUIUpdater (mc), [this] (const juce::String& text)
+    {
+        getLastResultReference() = juce::Result::fail (text);
+    });
 }
 
-JavascriptPolyphonicEffect::~JavascriptPolyphonicEffect() = default;
+JavascriptPolyphonicEffect::~JavascriptPolyphonicEffect()
+{
+    releaseEngineAndContent();
+    sendRuntimeTargetChange (false);
+    clearAllNetworks();
+    voices.clear();
+}
+
+//==============================================================================
+juce::ValueTree JavascriptPolyphonicEffect::storeAsValueTree() const
+{
+    auto v = VoiceEffectProcessor::storeAsValueTree();
+    saveContentAndScript (v);
+    return v;
+}
+
+void JavascriptPolyphonicEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    VoiceEffectProcessor::restoreFromValueTree (v);
+    restoreScriptAndContent (v);
+}
+
+vantra::DspNetwork* JavascriptPolyphonicEffect::getParameterNetwork() const
+{
+    return ScriptModuleParameters::getForwardingNetwork (getActiveNetwork());
+}
+
+float JavascriptPolyphonicEffect::getAttribute (int index) const
+{
+    return ScriptModuleParameters::getAttribute (getParameterNetwork(), *const_cast<JavascriptPolyphonicEffect*> (this), index);
+}
+
+void JavascriptPolyphonicEffect::setInternalAttribute (int index, float newValue)
+{
+    ScriptModuleParameters::setAttribute (getParameterNetwork(), *this, index, newValue);
+}
+
+int JavascriptPolyphonicEffect::getNumParameters() const
+{
+    return ScriptModuleParameters::getNumParameters (getActiveNetwork(), *const_cast<JavascriptPolyphonicEffect*> (this));
+}
+
+int JavascriptPolyphonicEffect::getParameterIndex (const juce::String& name) const
+{
+    return ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptPolyphonicEffect*> (this), name);
+}
+
+juce::Identifier JavascriptPolyphonicEffect::getParameterName (int index) const
+{
+    return ScriptModuleParameters::getParameterName (getParameterNetwork(), *this, index);
+}
+
+MainController* JavascriptPolyphonicEffect::getMainController() const
+{
+    return const_cast<MainController*> (ControlledObject::getMainController());
+}
+
+//==============================================================================
+void JavascriptPolyphonicEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    VoiceEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (sampleRate <= 0.0)
+        return;
+
+    auto* n = getActiveNetwork();
+
+    if (n == nullptr)
+        return;
+
+    // The voices carry the channels of the enclosing sound generator (a stereo pair outside one).
+    int numChannels = 2;
+
+    for (auto* p = ProcessorHelpers::findParentProcessor (this); p != nullptr; p = ProcessorHelpers::findParentProcessor (p))
+    {
+        if (auto* synth = dynamic_cast<ModulatorSynth*> (p))
+        {
+            numChannels = synth->getMatrix().getNumSourceChannels();
+            break;
+        }
+    }
+
+    n->setNumChannels (juce::jlimit (1, (int) vantra::ProcessData::maxChannels, numChannels));
+    n->prepareToPlay (sampleRate, samplesPerBlock);
+    reportNetworkErrors (n);
+}
+
+void JavascriptPolyphonicEffect::afterCompile()
+{
+    voices.clear();
+    prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+bool JavascriptPolyphonicEffect::hasTail() const
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptPolyphonicEffect*> (this)->getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+    return n != nullptr && n->hasTail();
+}
+
+bool JavascriptPolyphonicEffect::isSuspendedOnSilence() const
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptPolyphonicEffect*> (this)->getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+    return n == nullptr || n->isSuspendedOnSilence();
+}
+
+//==============================================================================
+void JavascriptPolyphonicEffect::handleKobuEvent (const KobuEvent& e)
+{
+    VoiceEffectProcessor::handleKobuEvent (e);
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+
+    if (n != nullptr && n->getRootNode() != nullptr)
+        voices.forwardEvent (*n->getRootNode(), e);
+}
+
+void JavascriptPolyphonicEffect::startVoice (int voiceIndex, const KobuEvent& e)
+{
+    VoiceEffectProcessor::startVoice (voiceIndex, e);
+
+    if (auto* n = getActiveNetwork(); n != nullptr && n->getRootNode() != nullptr)
+    {
+        voices.startVoice (getNetworkLock(), *n->getRootNode(), voiceIndex, e);
+    }
+}
+
+void JavascriptPolyphonicEffect::resetVoice (int voiceIndex)
+{
+    VoiceEffectProcessor::resetVoice (voiceIndex);
+    voices.removeVoice (voiceIndex);
+}
+
+void JavascriptPolyphonicEffect::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+        voices.clear();
+    else
+        voices.removeVoice (voiceIndex);
+}
+
+//==============================================================================
+void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    calculateVoiceModulation (voiceIndex, startSample, numSamples);
+    applyEffect (voiceIndex, buffer, startSample, numSamples);
+}
+
+void JavascriptPolyphonicEffect::applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // A block that meets a network change on another thread passes unchanged.
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (! sl.isLocked())
+        return;
+
+    auto* n = getActiveNetwork();
+    auto* root = n != nullptr ? n->getRootNode() : nullptr;
+
+    if (root == nullptr || numSamples <= 0)
+    {
+        setTailActive (false);
+        return;
+    }
+
+    if (! n->isPrepared() || ! n->getErrorHandler().isEmpty())
+        return;
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), n->getCurrentSpecs().numChannels);
+
+    if (numChannels <= 0 || numSamples > n->getCurrentSpecs().blockSize)
+        return;
+
+    const auto isSilent = [&]
+    {
+        const float* channels[vantra::ProcessData::maxChannels] {};
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = buffer.getReadPointer (c, startSample);
+
+        return DspHelpers::isSilent (channels, numSamples, numChannels);
+    };
+
+    const bool suspends = n->isSuspendedOnSilence();
+
+    if (suspends && suspendSilentVoice (voiceIndex, isSilent))
+        return;
+
+    voices.renderVoice (runtimeTargets, *n, buffer, numChannels, startSample, numSamples, voiceIndex);
+
+    if (n->hasTail() || suspends)
+        countSilentBlock (voiceIndex, isSilent());
+
+    setTailActive (voices.containsVoice (voiceIndex));
+}
 
 } // namespace kobu

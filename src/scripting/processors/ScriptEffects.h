@@ -5,6 +5,7 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptNetworkVoices.h"
 #include "scripting/processors/VariantBuffer.h"
 
 /*  The script effects: whole-buffer and per-voice effects whose audio a script's network, or
@@ -144,35 +145,107 @@ private:
 };
 
 //==============================================================================
-/** "PolyScriptFX": a per-voice effect whose script reacts to its interface ("onControl"). */
+/** "PolyScriptFX": a per-voice effect whose audio is the active polyphonic network that its
+    script made or loaded; the script itself has "onInit" and "onControl" only.
+
+    The sound generator runs the effect on each voice's buffer. A voice start stores the voice
+    (ScriptNetworkVoices) and starts it in the network; later events reach the voices they
+    concern; the voice's blocks run the network's root through the modulated processing. The
+    network ends a voice through onVoiceReset(); a voice the network never ends leaves with the
+    generator's own reset (a kill), so none outlives its generator. While the network's "HasTail"
+    is on, a stored voice keeps its generator voice playing.
+
+    Without a network, with network errors, or while another thread changes the network, the
+    voice buffers pass unchanged. More than 255 voice starts at once are refused, counted and
+    reported once (the module's last result and the console).
+
+    Audio thread: voice starts never wait for the network lock (a start that meets a writer
+    runs at the voice's first block), and nothing allocates.
+*/
 class JavascriptPolyphonicEffect : public JavascriptProcessor,
                                    public ProcessorWithScriptingContent,
                                    public VoiceEffectProcessor,
+                                   public vantra::DspNetwork::Holder,
                                    public brel::Types::VoiceResetter
 {
 public:
+    /** The callbacks, by index. */
+    enum Callback
+    {
+        onInit = 0,
+        onControl,
+        numCallbacks
+    };
+
     JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices);
     ~JavascriptPolyphonicEffect() override;
 
     juce::Identifier getType() const override                   { return "PolyScriptFX"; }
     juce::String getName() const override                       { return "Polyphonic Script FX"; }
-    juce::String getDescription() const override                { return "a scriptable polyphonic effect"; }
+    juce::String getDescription() const override                { return "A polyphonic scriptable audio effect."; }
 
-    int getNumAttributes() const override                       { return getNumScriptParameters(); }
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
+    //==============================================================================
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    bool hasTail() const override                               { return false; }
+    int getNumAttributes() const override                       { return getNumParameters(); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+
+    int getNumParameters() const;
+    int getParameterIndex (const juce::String& name) const;
+    juce::Identifier getParameterName (int index) const;
+
+    //==============================================================================
+    /** The base preparation; then the network gets the channel count of the enclosing sound
+        generator and is prepared.
+    */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** The network's "HasTail"; false without a network. */
+    bool hasTail() const override;
+
+    /** The network's "SuspendOnSilence"; true without a network. */
+    bool isSuspendedOnSilence() const;
+    bool canBeSuspended() const override                        { return isSuspendedOnSilence(); }
+
+    /** Every event but a NoteOn reaches the stored voices it concerns. */
+    void handleKobuEvent (const KobuEvent& e) override;
+
+    void startVoice (int voiceIndex, const KobuEvent& e) override;
+
+    /** The generator ends the voice (also when it kills it): it leaves the network's voices. */
+    void resetVoice (int voiceIndex) override;
+    using VoiceEffectProcessor::resetVoice;
+
+    void renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+    void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
-    void applyEffect (int, juce::AudioBuffer<float>&, int, int) override {}
 
-    void onVoiceReset (bool, int) override                      {}
+    //==============================================================================
+    /** All voices: the stored voices are forgotten; one voice: it leaves them. */
+    void onVoiceReset (bool allVoices, int voiceIndex) override;
+    int getNumActiveVoices() const override                     { return voices.getNumActiveVoices(); }
+    bool usesVoiceResets() const override                       { return hasTail(); }
 
-    int getOnControlCallbackIndex() const override              { return 1; }
-    int getNumActiveVoices() const override                     { return 0; }
+    const ScriptNetworkVoices& getNetworkVoices() const noexcept { return voices; }
+    brel::Types::PolyHandler& getPolyHandler() noexcept         { return voices.getPolyHandler(); }
+
+    //==============================================================================
+    void afterCompile() override;
+    int getOnControlCallbackIndex() const override              { return onControl; }
+
+    bool isPolyphonic() const override                          { return true; }
+    MainController* getMainController() const override;
+    int getHostBlockSize() const override                       { return getLargestBlockSize(); }
 
 private:
+    vantra::DspNetwork* getParameterNetwork() const;
+
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
+    ScriptNetworkVoices voices;
+
+    JUCE_DECLARE_NON_COPYABLE (JavascriptPolyphonicEffect)
 };
 
 } // namespace kobu

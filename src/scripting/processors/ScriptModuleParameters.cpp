@@ -1,5 +1,6 @@
 #include "scripting/processors/ScriptModuleParameters.h"
 
+#include "nodegraph/Parameter.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -31,6 +32,57 @@ juce::Identifier ScriptModuleParameters::getParameterName (vantra::DspNetwork* n
         return network->getParameterHandler().getParameterId (index);
 
     return content.getControlIdentifier (index);
+}
+
+vantra::DspNetwork* ScriptModuleParameters::getForwardingNetwork (vantra::DspNetwork* network) noexcept
+{
+    return network != nullptr && network->isForwardingControlsToParameters() ? network : nullptr;
+}
+
+float ScriptModuleParameters::getAttribute (vantra::DspNetwork* network, ProcessorWithScriptingContent& content, int index)
+{
+    if (network != nullptr)
+        return network->getParameterHandler().getParameter (index);
+
+    return content.getParameterHandler().getParameterValue (index);
+}
+
+void ScriptModuleParameters::setAttribute (vantra::DspNetwork* network, ProcessorWithScriptingContent& content, int index, float newValue)
+{
+    if (network != nullptr)
+        network->getParameterHandler().setParameter (index, newValue);
+    else
+        content.getParameterHandler().setParameterValue (index, newValue);
+}
+
+namespace
+{
+    vantra::Parameter* findRootParameter (vantra::DspNetwork& network, int index)
+    {
+        auto* root = network.getRootNode();
+        return root != nullptr && juce::isPositiveAndBelow (index, root->getNumParameters()) ? root->getParameter (index) : nullptr;
+    }
+} // namespace
+
+float ScriptModuleParameters::getRootParameterValue (vantra::DspNetwork* network, ProcessorWithScriptingContent& content, int index)
+{
+    if (network == nullptr)
+        return content.getParameterHandler().getParameterValue (index);
+
+    auto* p = findRootParameter (*network, index);
+    return p != nullptr ? (float) p->getValue() : 0.0f;
+}
+
+void ScriptModuleParameters::setRootParameterValue (vantra::DspNetwork* network, ProcessorWithScriptingContent& content, int index, float newValue)
+{
+    if (network == nullptr)
+    {
+        content.applyControlValue (index, newValue);
+        return;
+    }
+
+    if (auto* p = findRootParameter (*network, index); p != nullptr && p->getDynamicParameter() != nullptr)
+        p->setValueAsync ((double) newValue);
 }
 
 } // namespace kobu

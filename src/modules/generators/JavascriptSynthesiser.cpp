@@ -1,0 +1,232 @@
+#include "modules/generators/JavascriptSynthesiser.h"
+
+#include "core/modulation/ModulatedNetworkProcessing.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "modules/generators/ExtraModulationChains.h"
+#include "scripting/processors/ScriptModuleParameters.h"
+
+namespace kobu
+{
+
+//==============================================================================
+JavascriptSynthesiser::Voice::Voice (JavascriptSynthesiser& ownerSynth)
+    : ModulatorSynthVoice (&ownerSynth),
+      synth (ownerSynth)
+{
+    voiceBuffer.setSize (2, 0);
+}
+
+void JavascriptSynthesiser::Voice::resetVoice()
+{
+    ModulatorSynthVoice::resetVoice();
+    synth.voices.removeVoice (getVoiceIndex());
+}
+
+void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSamples)
+{
+    // Whatever stops the network below, the span is silent, never what the buffer held.
+    voiceBuffer.clear (startSample, numSamples);
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
+
+    if (! sl.isLocked())
+        return;
+
+    auto* n = synth.getActiveNetwork();
+    auto* root = n != nullptr ? n->getRootNode() : nullptr;
+
+    if (root == nullptr || ! n->isPrepared() || ! n->getErrorHandler().isEmpty() || numSamples > n->getCurrentSpecs().blockSize)
+        return;
+
+    const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), n->getCurrentSpecs().numChannels);
+
+    if (numChannels <= 0)
+        return;
+
+    synth.voices.renderVoice (synth.runtimeTargets, *n, voiceBuffer, numChannels, startSample, numSamples, getVoiceIndex());
+
+    applyGainModulation (startSample, numSamples);
+    renderPolyphonicEffects (startSample, numSamples);
+}
+
+//==============================================================================
+JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
+    : JavascriptProcessor (mc),
+      ProcessorWithScriptingContent (mc),
+      ModulatorSynth (mc, id, numVoices),
+      voices (numVoices)
+{
+    // The network's voice resets reach the generator (its weak reference is made here, not
+    // on the audio thread).
+    getPolyHandler().setVoiceResetter (this);
+
+    createContent();
+    addCallback ("onInit");
+    addCallback ("onControl", "number value");
+
+    for (auto* state : { "contentShown", "onInitOpen", "onControlOpen" })
+        addEditorStateId (state);
+
+    ExtraModulationChains::declare (*this, getModulationChains(), Modulation::Combined);
+    finaliseModChains();
+    ExtraModulationChains::finish (getModulationChains(), runtimeTargets);
+
+    for (int i = 0; i < numVoices; ++i)
+        addModulatorSynthVoice (new Voice (*this));
+
+    addModulatorSynthSound (new Sound());
+
+    voices.watchRefusals (ProcessorHelpers::getGlobalUIUpdater (mc), [this] (const juce::String& text)
+    {
+        getLastResultReference() = juce::Result::fail (text);
+    });
+}
+
+JavascriptSynthesiser::~JavascriptSynthesiser()
+{
+    releaseEngineAndContent();
+    sendRuntimeTargetChange (false);
+    clearAllNetworks();
+    voices.clear();
+}
+
+MainController* JavascriptSynthesiser::getMainController() const
+{
+    return const_cast<MainController*> (ControlledObject::getMainController());
+}
+
+//==============================================================================
+Processor* JavascriptSynthesiser::getChildProcessor (int index)
+{
+    if (auto* chain = ExtraModulationChains::getChild (getModulationChains(), index))
+        return chain;
+
+    return ModulatorSynth::getChildProcessor (index);
+}
+
+const Processor* JavascriptSynthesiser::getChildProcessor (int index) const
+{
+    return const_cast<JavascriptSynthesiser*> (this)->getChildProcessor (index);
+}
+
+int JavascriptSynthesiser::getNumChildProcessors() const
+{
+    return ExtraModulationChains::numChildren;
+}
+
+juce::ValueTree JavascriptSynthesiser::storeAsValueTree() const
+{
+    auto v = ModulatorSynth::storeAsValueTree();
+    saveContentAndScript (v);
+    return v;
+}
+
+void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+    restoreScriptAndContent (v);
+}
+
+//==============================================================================
+float JavascriptSynthesiser::getAttribute (int index) const
+{
+    if (index < numModulatorSynthParameters)
+        return ModulatorSynth::getAttribute (index);
+
+    return ScriptModuleParameters::getAttribute (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()),
+                                                 *const_cast<JavascriptSynthesiser*> (this), index - numModulatorSynthParameters);
+}
+
+void JavascriptSynthesiser::setInternalAttribute (int index, float newValue)
+{
+    if (index < numModulatorSynthParameters)
+        ModulatorSynth::setInternalAttribute (index, newValue);
+    else
+        ScriptModuleParameters::setAttribute (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()), *this,
+                                              index - numModulatorSynthParameters, newValue);
+}
+
+namespace
+{
+    const char* const synthParameterNames[] = { "Gain", "Balance", "VoiceLimit", "KillFadeTime" };
+}
+
+int JavascriptSynthesiser::getNumParameters() const
+{
+    return numModulatorSynthParameters
+           + ScriptModuleParameters::getNumParameters (getActiveNetwork(), *const_cast<JavascriptSynthesiser*> (this));
+}
+
+int JavascriptSynthesiser::getParameterIndex (const juce::String& name) const
+{
+    for (int i = 0; i < numModulatorSynthParameters; ++i)
+        if (name == synthParameterNames[i])
+            return i;
+
+    const int index = ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptSynthesiser*> (this), name);
+    return index < 0 ? -1 : index + numModulatorSynthParameters;
+}
+
+juce::Identifier JavascriptSynthesiser::getParameterName (int index) const
+{
+    if (juce::isPositiveAndBelow (index, (int) numModulatorSynthParameters))
+        return synthParameterNames[index];
+
+    return ScriptModuleParameters::getParameterName (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()), *this,
+                                                     index - numModulatorSynthParameters);
+}
+
+//==============================================================================
+void JavascriptSynthesiser::afterCompile()
+{
+    voices.clear();
+    prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+void JavascriptSynthesiser::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, samplesPerBlock);
+
+    auto* n = getActiveNetwork();
+
+    if (n == nullptr || sampleRate <= 0.0 || samplesPerBlock <= 0)
+        return;
+
+    n->setNumChannels (juce::jlimit (1, (int) vantra::ProcessData::maxChannels, getMatrix().getNumSourceChannels()));
+    n->prepareToPlay (sampleRate, samplesPerBlock);
+    reportNetworkErrors (n);
+}
+
+void JavascriptSynthesiser::preKobuEventCallback (const KobuEvent& e)
+{
+    ModulatorSynth::preKobuEventCallback (e);
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+
+    if (n != nullptr && n->getRootNode() != nullptr)
+        voices.forwardEvent (*n->getRootNode(), e);
+}
+
+void JavascriptSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    if (auto* n = getActiveNetwork(); n != nullptr && n->getRootNode() != nullptr)
+        voices.startVoice (getNetworkLock(), *n->getRootNode(), voiceIndex, e);
+}
+
+void JavascriptSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+    {
+        voices.clear();
+        return;
+    }
+
+    if (juce::isPositiveAndBelow (voiceIndex, getNumVoices()))
+        if (auto* v = getVoiceAt (voiceIndex))
+            v->resetVoice();
+}
+
+} // namespace kobu

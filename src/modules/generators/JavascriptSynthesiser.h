@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/modulation/ModulationQuery.h"
+#include "core/synth/ModulatorSynth.h"
+#include "core/synth/ModulatorSynthSound.h"
+#include "core/synth/ModulatorSynthVoice.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptNetworkVoices.h"
+
+namespace kobu
+{
+
+/** "ScriptSynth": a sound generator whose voices are rendered by the active polyphonic network
+    that its script made or loaded in "onInit"; the script has "onInit" and "onControl"
+    (number, value) and makes no sound itself.
+
+    A voice start stores the voice (ScriptNetworkVoices) and starts it in the network; later
+    events reach the voices they concern; each voice block clears the voice buffer, runs the
+    network's root through the modulated processing (the chains Extra1 and Extra2, children 4
+    and 5, drive the network's modulated parameters), then the gain modulation and the voice
+    effects. A voice ends when the network resets it or when the generator ends it.
+
+    Without a network, with network errors (reported in the module's last result when the
+    network is prepared) or while another thread changes the network, a voice renders
+    silence: rendering never stops and never plays old samples.
+
+    Attributes 0 to 3 are those of every sound generator; from 4 on the parameters of the
+    network when it forwards its controls, else the interface controls.
+*/
+class JavascriptSynthesiser : public JavascriptProcessor,
+                              public ProcessorWithScriptingContent,
+                              public ModulatorSynth,
+                              public vantra::DspNetwork::Holder,
+                              public brel::Types::VoiceResetter
+{
+public:
+    enum Callback { onInit = 0, onControl, numCallbacks };
+
+    /** A voice: renders its span through the network. */
+    class Voice : public ModulatorSynthVoice
+    {
+    public:
+        explicit Voice (JavascriptSynthesiser& ownerSynth);
+
+        void calculateBlock (int startSample, int numSamples) KOBU_NONBLOCKING override;
+
+        /** The base's reset; then the voice leaves the network's voices. */
+        void resetVoice() override;
+
+    private:
+        JavascriptSynthesiser& synth;
+    };
+
+    /** The sound: every note, channel and velocity. */
+    class Sound : public SimpleSound {};
+
+    JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices);
+    ~JavascriptSynthesiser() override;
+
+    juce::Identifier getType() const override                   { return "ScriptSynth"; }
+    juce::String getName() const override                       { return "Vantra Synthesiser"; }
+    juce::String getDescription() const override                { return "A polyphonic scriptable synthesiser."; }
+
+    //==============================================================================
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override;
+    int getNumInternalChains() const override                   { return getNumChildProcessors(); }
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    int getNumAttributes() const override                       { return getNumParameters(); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float newValue) override;
+
+    /** "Gain", "Balance", "VoiceLimit", "KillFadeTime", then the network's parameters or the
+        interface controls.
+    */
+    int getNumParameters() const;
+    int getParameterIndex (const juce::String& name) const;
+    juce::Identifier getParameterName (int index) const;
+
+    //==============================================================================
+    /** The generator's preparation, then the network's with the routed channel count. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** The generator's event handling, then every event but NoteOns to the network's voices. */
+    void preKobuEventCallback (const KobuEvent& e) override;
+
+    /** The generator's voice start, then the voice's start in the network. */
+    void prepareVoiceStart (int voiceIndex, const KobuEvent& e) override;
+
+    //==============================================================================
+    /** All voices: the network's voices are forgotten; one voice: that voice resets. */
+    void onVoiceReset (bool allVoices, int voiceIndex) override;
+    int getNumActiveVoices() const override                     { return voices.getNumActiveVoices(); }
+
+    const ScriptNetworkVoices& getNetworkVoices() const noexcept { return voices; }
+    brel::Types::PolyHandler& getPolyHandler() noexcept         { return voices.getPolyHandler(); }
+
+    void afterCompile() override;
+    int getOnControlCallbackIndex() const override              { return onControl; }
+
+    bool isPolyphonic() const override                          { return true; }
+    MainController* getMainController() const override;
+    int getHostBlockSize() const override                       { return getLargestBlockSize(); }
+
+private:
+    friend class Voice;
+
+    ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
+    ScriptNetworkVoices voices;
+
+    JUCE_DECLARE_NON_COPYABLE (JavascriptSynthesiser)
+};
+
+} // namespace kobu

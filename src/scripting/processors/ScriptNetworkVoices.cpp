@@ -1,0 +1,169 @@
+#include "scripting/processors/ScriptNetworkVoices.h"
+
+#include "core/modulation/ModulatedNetworkProcessing.h"
+#include "networks/hosts/HardcodedSwappableEffect.h"
+#include "nodegraph/network/DspNetwork.h"
+
+namespace kobu
+{
+
+namespace
+{
+    vantra::NodeBase& rootOf (void* object) noexcept
+    {
+        return **static_cast<vantra::NodeBase**> (object);
+    }
+} // namespace
+
+//==============================================================================
+class ScriptNetworkVoices::RefusalWatcher : public PooledUIUpdater::SimpleTimer
+{
+public:
+    RefusalWatcher (ScriptNetworkVoices& v, PooledUIUpdater* updater, std::function<void (const juce::String&)> f)
+        : SimpleTimer (updater), voices (v), report (std::move (f))
+    {
+    }
+
+    void timerCallback() override
+    {
+        if (const auto text = voices.takeRefusalReport(); text.isNotEmpty())
+        {
+            report (text);
+            stop();
+        }
+    }
+
+private:
+    ScriptNetworkVoices& voices;
+    std::function<void (const juce::String&)> report;
+};
+
+//==============================================================================
+ScriptNetworkVoices::ScriptNetworkVoices (int numVoices)
+    : pendingStarts ((size_t) juce::jmax (1, numVoices))
+{
+    // The adapter holds only the root's address (inside the node, no heap), which each call
+    // points at the root of the network that plays now.
+    auto* slot = static_cast<vantra::NodeBase**> (rootAdapter.allocateObjectSize (sizeof (vantra::NodeBase*)));
+    *slot = nullptr;
+    rootAdapter.resetFunc = [] (void* o) { rootOf (o).reset(); };
+    rootAdapter.eventFunc = [] (void* o, KobuEvent* e) { rootOf (o).handleKobuEvent (*e); };
+    rootAdapter.destructFunc = [] (void*) {};
+}
+
+ScriptNetworkVoices::~ScriptNetworkVoices()
+{
+    refusalWatcher.reset();
+}
+
+vantra::OpaqueNode& ScriptNetworkVoices::pointAt (vantra::NodeBase& root) noexcept
+{
+    *static_cast<vantra::NodeBase**> (rootAdapter.getObjectPtr()) = &root;
+    return rootAdapter;
+}
+
+bool ScriptNetworkVoices::startVoice (ReadWriteSpinLock& networkLock, vantra::NodeBase& root, int voiceIndex,
+                                      const KobuEvent& noteOn) noexcept
+{
+    if (stack.getNumActiveVoices() >= brel::Types::VoiceEventStack::maxNumVoices)
+        return stack.startVoice (pointAt (root), polyHandler, voiceIndex, noteOn); // counts the refusal
+
+    // The writer side spins: the audio thread never waits for it.
+    const auto state = networkLock.tryEnterWrite();
+
+    if (state == ReadWriteSpinLock::WriteState::failed)
+    {
+        if (juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()))
+            pendingStarts[(size_t) voiceIndex] = { true, noteOn };
+
+        return true;
+    }
+
+    const bool started = stack.startVoice (pointAt (root), polyHandler, voiceIndex, noteOn);
+
+    if (state == ReadWriteSpinLock::WriteState::entered)
+        networkLock.exitWrite();
+
+    return started;
+}
+
+void ScriptNetworkVoices::startPendingVoice (vantra::NodeBase& root, int voiceIndex) noexcept
+{
+    if (! isStartPending (voiceIndex))
+        return;
+
+    auto& p = pendingStarts[(size_t) voiceIndex];
+    p.pending = false;
+    stack.startVoice (pointAt (root), polyHandler, voiceIndex, p.noteOn);
+}
+
+bool ScriptNetworkVoices::isStartPending (int voiceIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()) && pendingStarts[(size_t) voiceIndex].pending;
+}
+
+void ScriptNetworkVoices::renderVoice (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, vantra::DspNetwork& network,
+                                       juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
+                                       int voiceIndex) noexcept
+{
+    auto* root = network.getRootNode();
+
+    if (root == nullptr)
+        return;
+
+    startPendingVoice (*root, voiceIndex);
+
+    float* channels[vantra::ProcessData::maxChannels] {};
+    numChannels = juce::jmin (numChannels, (int) vantra::ProcessData::maxChannels, buffer.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c, startSample);
+
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+
+    const ScopedVoice voice (*this, *root, voiceIndex);
+    ModulatedNetworkProcessing::processNetwork (source, network, data, startSample);
+}
+
+void ScriptNetworkVoices::forwardEvent (vantra::NodeBase& root, const KobuEvent& e) noexcept
+{
+    stack.forwardEvent (pointAt (root), polyHandler, e);
+}
+
+void ScriptNetworkVoices::removeVoice (int voiceIndex) noexcept
+{
+    if (juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()))
+        pendingStarts[(size_t) voiceIndex].pending = false;
+
+    stack.removeVoice (voiceIndex);
+}
+
+void ScriptNetworkVoices::clear() noexcept
+{
+    for (auto& p : pendingStarts)
+        p.pending = false;
+
+    stack.clear();
+}
+
+ScriptNetworkVoices::ScopedVoice::ScopedVoice (ScriptNetworkVoices& v, vantra::NodeBase& root, int voiceIndex) noexcept
+    : voice (v.pointAt (root), v.polyHandler, voiceIndex)
+{
+}
+
+//==============================================================================
+void ScriptNetworkVoices::watchRefusals (PooledUIUpdater* updater, std::function<void (const juce::String&)> report)
+{
+    refusalWatcher = std::make_unique<RefusalWatcher> (*this, updater, std::move (report));
+}
+
+juce::String ScriptNetworkVoices::takeRefusalReport()
+{
+    const int numRefused = stack.takeRefusalReport();
+    return numRefused > 0 ? HardcodedSwappableEffect::getVoiceOverflowMessage (numRefused) : juce::String();
+}
+
+} // namespace kobu

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/modulation/ModulationQuery.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "networks/hosts/VoiceEventStack.h"
+#include "nodegraph/NodeBase.h"
+#include "ui/update/PooledUIUpdater.h"
+
+#include <functional>
+#include <vector>
+
+namespace vantra { class DspNetwork; }
+
+namespace kobu
+{
+
+/** The voices that a script module plays through the root node of its polyphonic network:
+    the voice event stack with the module's voice handler, shared by the polyphonic script
+    effect, the script synthesiser and the script envelope modulator.
+
+    startVoice() stores the voice and starts it in the network (the root is reset for it, then
+    hears the note-on) under the write side of the network lock. The audio thread only tries
+    that lock: when another thread holds it (a network being prepared or switched), the start
+    waits, and the voice's first block calls startPendingVoice() under the read side, which
+    excludes writers just as well. forwardEvent() routes the later events to the voices they
+    concern; removeVoice() forgets a voice, whether the network ended it or its sound generator
+    killed it, so that no voice outlives its generator.
+
+    The stack keeps 255 voices: a start beyond them is refused and counted, nothing stored is
+    overwritten. The refusal is reported once, on the message thread, through the function
+    given to watchRefusals().
+
+    Threads: everything but watchRefusals() and the reporting runs on the audio thread and
+    neither allocates nor blocks.
+
+    @code
+    voices.startVoice (holder.getNetworkLock(), *root, voiceIndex, noteOn);
+    ...
+    voices.startPendingVoice (*root, voiceIndex);     // under the read lock, per block
+    voices.forwardEvent (*root, e);
+    voices.removeVoice (voiceIndex);
+    @endcode
+*/
+class ScriptNetworkVoices
+{
+public:
+    /** Space for the pending starts of voices 0 ... numVoices - 1. */
+    explicit ScriptNetworkVoices (int numVoices);
+    ~ScriptNetworkVoices();
+
+    /** Stores and starts the voice, or, while another thread holds the write side of the
+        lock, keeps the start for the voice's first block. False when the stack is full (the
+        refusal is counted).
+    */
+    bool startVoice (ReadWriteSpinLock& networkLock, vantra::NodeBase& root, int voiceIndex, const KobuEvent& noteOn) noexcept;
+
+    /** Starts a voice whose start waited; the caller holds the read side of the lock. */
+    void startPendingVoice (vantra::NodeBase& root, int voiceIndex) noexcept;
+
+    bool isStartPending (int voiceIndex) const noexcept;
+
+    /** Renders a span of a voice's buffer (its first numChannels channels) through the
+        network's root with the modulated processing, starting the voice first when its start
+        waited. The caller holds the read side of the lock and has checked the network.
+    */
+    void renderVoice (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, vantra::DspNetwork& network,
+                      juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, int voiceIndex) noexcept;
+
+    /** Routes an event to the stored voices it concerns (see VoiceEventStack). */
+    void forwardEvent (vantra::NodeBase& root, const KobuEvent& e) noexcept;
+
+    /** Forgets the voice (and a start it waits for). */
+    void removeVoice (int voiceIndex) noexcept;
+
+    /** Forgets every voice. */
+    void clear() noexcept;
+
+    bool containsVoice (int voiceIndex) const noexcept          { return stack.containsVoice (voiceIndex); }
+    int getNumActiveVoices() const noexcept                     { return stack.getNumActiveVoices(); }
+
+    const brel::Types::VoiceEventStack& getStack() const noexcept { return stack; }
+
+    /** The current voice of the network: set for one voice's start, event or block. */
+    brel::Types::PolyHandler& getPolyHandler() noexcept         { return polyHandler; }
+
+    /** Names the voice to the network while it lives (see VoiceEventStack::ScopedVoice). */
+    struct ScopedVoice
+    {
+        ScopedVoice (ScriptNetworkVoices& v, vantra::NodeBase& root, int voiceIndex) noexcept;
+
+        brel::Types::VoiceEventStack::ScopedVoice voice;
+    };
+
+    /** Reports the refused starts once, on the message thread, through the function. */
+    void watchRefusals (PooledUIUpdater* updater, std::function<void (const juce::String&)> report);
+
+    /** The report of the refused starts when there is one to make (once), else empty. */
+    juce::String takeRefusalReport();
+
+private:
+    class RefusalWatcher;
+
+    /** The root node behind the stack's node interface (reset and events). */
+    vantra::OpaqueNode& pointAt (vantra::NodeBase& root) noexcept;
+
+    struct PendingStart
+    {
+        bool pending = false;
+        KobuEvent noteOn;
+    };
+
+    brel::Types::VoiceEventStack stack;
+    brel::Types::PolyHandler polyHandler { true };
+    vantra::OpaqueNode rootAdapter;
+    std::vector<PendingStart> pendingStarts;
+    std::unique_ptr<RefusalWatcher> refusalWatcher;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptNetworkVoices)
+};
+
+} // namespace kobu

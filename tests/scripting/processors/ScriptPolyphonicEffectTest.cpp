@@ -1,0 +1,245 @@
+// The polyphonic script effect with a network whose root records what reaches it: events
+// routed to the voices they concern, the full voice table, a voice start that meets a network
+// change on another thread, and voices that end with the network or with their generator.
+
+#include "ScriptAudioModuleTestHelpers.h"
+
+#include "ScriptVoiceProbe.h"
+
+namespace kobu::test
+{
+
+using namespace scriptprobe;
+
+/** The effect, with the probe family in its networks. */
+struct ProbedPolyFX : public JavascriptPolyphonicEffect
+{
+    using JavascriptPolyphonicEffect::JavascriptPolyphonicEffect;
+
+    void addExtraFactories (vantra::DspNetwork& network) override { network.addFactory (new ProbeFamily (&network)); }
+};
+
+class ScriptPolyphonicEffect : public ScriptAudioModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptAudioModuleTest::SetUp();
+        probeLog = {};
+        fx = std::make_unique<ProbedPolyFX> (&mc, "Poly", 256);
+        probeLog.handler = &fx->getPolyHandler();
+        fx->prepareToPlay (48000.0, blockSize);
+    }
+
+    void TearDown() override
+    {
+        fx.reset();
+        ScriptAudioModuleTest::TearDown();
+    }
+
+    /** Makes the probe network active and prepares it. */
+    void addProbeNetwork()
+    {
+        ASSERT_NE (fx->addNetwork (makeProbeNetwork()), nullptr);
+        fx->prepareToPlay (48000.0, blockSize);
+        ASSERT_TRUE (fx->getActiveNetwork()->isPrepared());
+        probeLog.events.clear();
+        probeLog.resets.clear();
+    }
+
+    /** Renders one block of the voice (every sample 0.5) and gives its first sample. */
+    float renderVoice (int voiceIndex, float input = 0.5f)
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        fill (b, input);
+        fx->renderVoice (voiceIndex, b, 0, blockSize);
+        return b.getSample (0, 0);
+    }
+
+    static constexpr int blockSize = 128;
+    std::unique_ptr<ProbedPolyFX> fx;
+};
+
+TEST_F (ScriptPolyphonicEffect, WithoutANetworkTheVoicesPassUnchanged)
+{
+    EXPECT_EQ (fx->getDescription(), "A polyphonic scriptable audio effect.");
+    EXPECT_FALSE (fx->hasTail());
+    EXPECT_TRUE (fx->isSuspendedOnSilence());
+
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    EXPECT_EQ (fx->getNumActiveVoices(), 0);
+    EXPECT_EQ (renderVoice (0), 0.5f);
+}
+
+TEST_F (ScriptPolyphonicEffect, EventsReachTheVoicesTheyConcern)
+{
+    addProbeNetwork();
+
+    // Voices 0 and 1 play the same key on channel 1 with different event ids; voice 2 is on
+    // channel 2.
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 11));
+    fx->startVoice (1, makeNote (Type::NoteOn, 1, 60, 12));
+    fx->startVoice (2, makeNote (Type::NoteOn, 2, 64, 13));
+
+    EXPECT_EQ (probeLog.resets, (std::vector<int> { 0, 1, 2 })) << "each start resets the root for its voice";
+    EXPECT_EQ (sortedEvents(), (std::vector<Delivery> { { 0, Type::NoteOn, 11, 100 }, { 1, Type::NoteOn, 12, 100 },
+                                                        { 2, Type::NoteOn, 13, 100 } }));
+
+    KobuEvent controller (Type::Controller, 2, 1, 64);
+    controller.setEventId (50);
+
+    const struct
+    {
+        const char* name;
+        KobuEvent event;
+        std::vector<Delivery> expected;
+    } cases[] = {
+        { "a note-off reaches the voice of its event id", makeNote (Type::NoteOff, 1, 60, 12), { { 1, Type::NoteOff, 12, 100 } } },
+        { "a note-on reaches nobody", makeNote (Type::NoteOn, 1, 60, 20), {} },
+        { "a controller reaches the voices of its channel", controller, { { 2, Type::Controller, 50, 64 } } },
+        { "an all-notes-off reaches every voice as a note-off with velocity 0", KobuEvent (Type::AllNotesOff, 1, 0, 0),
+          { { 0, Type::NoteOff, 11, 0 }, { 1, Type::NoteOff, 12, 0 }, { 2, Type::NoteOff, 13, 0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        probeLog.events.clear();
+        fx->handleKobuEvent (c.event);
+        EXPECT_EQ (sortedEvents(), c.expected);
+    }
+
+    // Each block runs the root for its own voice and processes the buffer.
+    probeLog.processedVoices.clear();
+    EXPECT_EQ (renderVoice (1), 0.25f);
+    EXPECT_EQ (probeLog.processedVoices, (std::vector<int> { 1 }));
+    EXPECT_EQ (fx->getPolyHandler().getRawVoiceIndex(), -1);
+}
+
+TEST_F (ScriptPolyphonicEffect, StartsBeyond255VoicesAreRefusedCountedAndReportedOnce)
+{
+    addProbeNetwork();
+
+    for (int i = 0; i < 300; ++i)
+        fx->startVoice (i % 256, makeNote (Type::NoteOn, 1, 60, i + 1));
+
+    const auto& stack = fx->getNetworkVoices().getStack();
+    EXPECT_EQ (stack.getNumActiveVoices(), 255);
+    EXPECT_EQ (stack.getNumRefusedStarts(), 45);
+    EXPECT_EQ (stack.getEntry (254).startEvent.getEventId(), 255) << "nothing was overwritten";
+    EXPECT_EQ ((int) probeLog.events.size(), 255) << "the network heard of the stored voices only";
+
+    const auto expected = HardcodedSwappableEffect::getVoiceOverflowMessage (45);
+    ASSERT_TRUE (runMessageLoopUntil ("the refusals to be reported", [&] { return fx->getLastResult().getErrorMessage() == expected; }));
+
+    // The last stored voice is still routed and removed; a freed place takes a new start.
+    probeLog.events.clear();
+    fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 60, 255));
+    EXPECT_EQ (sortedEvents(), (std::vector<Delivery> { { 254, Type::NoteOff, 255, 100 } }));
+    fx->resetVoice (254);
+    fx->startVoice (7, makeNote (Type::NoteOn, 1, 60, 1000));
+    EXPECT_EQ (stack.getNumActiveVoices(), 255);
+
+    fx->getLastResultReference() = juce::Result::ok();
+    fx->startVoice (8, makeNote (Type::NoteOn, 1, 60, 1001));
+    EXPECT_EQ (stack.getNumRefusedStarts(), 46);
+    runMessageLoopFor (200);
+    EXPECT_TRUE (fx->getLastResult().wasOk()) << "the report is made once";
+}
+
+TEST_F (ScriptPolyphonicEffect, AStartThatMeetsANetworkChangeRunsAtTheVoicesFirstBlock)
+{
+    addProbeNetwork();
+
+    {
+        WriterThread writer (fx->getNetworkLock());
+
+        while (! writer.holding.load())
+            std::this_thread::yield();
+
+        fx->startVoice (3, makeNote (Type::NoteOn, 1, 62, 7));
+
+        EXPECT_TRUE (probeLog.resets.empty()) << "the audio thread does not wait for the writer";
+        EXPECT_TRUE (probeLog.events.empty());
+        EXPECT_TRUE (fx->getNetworkVoices().isStartPending (3));
+
+        EXPECT_EQ (renderVoice (3), 0.5f) << "the block meets the writer and passes";
+    }
+
+    EXPECT_EQ (renderVoice (3), 0.25f);
+    EXPECT_EQ (probeLog.resets, (std::vector<int> { 3 }));
+    EXPECT_EQ (sortedEvents(), (std::vector<Delivery> { { 3, Type::NoteOn, 7, 100 } }));
+    EXPECT_TRUE (fx->getNetworkVoices().containsVoice (3));
+    EXPECT_FALSE (fx->getNetworkVoices().isStartPending (3));
+}
+
+TEST_F (ScriptPolyphonicEffect, AVoiceEndsWithTheNetworkOrWithItsGenerator)
+{
+    addProbeNetwork();
+    ASSERT_TRUE (fx->hasTail()) << "networks have a tail by default";
+
+    const struct
+    {
+        const char* name;
+        std::function<void (ProbedPolyFX&)> end;
+    } ends[] = {
+        { "the generator resets (kills) the voice", [] (ProbedPolyFX& e) { e.resetVoice (4); } },
+        { "the network resets the voice", [] (ProbedPolyFX& e)
+          {
+              e.getPolyHandler().setVoiceIndex (4);
+              e.getPolyHandler().sendVoiceResetMessage (false);
+              e.getPolyHandler().setVoiceIndex (-1);
+          } },
+        { "the network resets every voice", [] (ProbedPolyFX& e) { e.onVoiceReset (true, -1); } },
+    };
+
+    for (const auto& c : ends)
+    {
+        SCOPED_TRACE (c.name);
+        fx->startVoice (4, makeNote (Type::NoteOn, 1, 60, 1));
+        renderVoice (4);
+        EXPECT_TRUE (fx->isTailActive()) << "a stored voice keeps its generator voice playing";
+
+        c.end (*fx);
+        EXPECT_EQ (fx->getNumActiveVoices(), 0);
+
+        renderVoice (4);
+        EXPECT_FALSE (fx->isTailActive());
+    }
+}
+
+TEST_F (ScriptPolyphonicEffect, ASilentVoiceIsSuspendedUntilSoundComes)
+{
+    addProbeNetwork();
+    fx->getActiveNetwork()->getValueTree().setProperty ("SuspendOnSilence", true, nullptr);
+    ASSERT_TRUE (fx->isSuspendedOnSilence());
+
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    const int wait = fx->getNumSilentBlocksToWait();
+
+    for (int block = 0; block <= wait + 2; ++block)
+        renderVoice (0, 0.0f);
+
+    EXPECT_EQ ((int) probeLog.processedVoices.size(), wait + 1) << "the blocks after the wait are skipped";
+    EXPECT_TRUE (fx->getVoiceState (0).suspended);
+
+    EXPECT_EQ (renderVoice (0), 0.25f) << "sound wakes the voice";
+    EXPECT_FALSE (fx->getVoiceState (0).suspended);
+    EXPECT_EQ (fx->getVoiceState (0).numSilentBlocks, 0);
+}
+
+TEST_F (ScriptPolyphonicEffect, ANetworkWithErrorsLetsTheVoicesPass)
+{
+    addProbeNetwork();
+    auto* n = fx->getActiveNetwork();
+    vantra::Error e;
+    e.code = vantra::Error::ChannelCountDiffers;
+    n->addError (n->getRootNode(), e);
+    ASSERT_FALSE (n->getErrorHandler().isEmpty());
+
+    fx->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    EXPECT_EQ (renderVoice (0), 0.5f);
+    EXPECT_TRUE (probeLog.processedVoices.empty());
+}
+
+} // namespace kobu::test

@@ -1,0 +1,149 @@
+// The script synthesiser: made by the sound-generator factory, its extra chains and its
+// attributes over a network's parameters, voices played through the network, and voices that
+// render silence when the network cannot run.
+
+#include "ScriptAudioModuleTestHelpers.h"
+
+#include "ScriptVoiceProbe.h"
+
+#include "core/synth/ModulatorSynthChainFactoryType.h"
+#include "modules/generators/JavascriptSynthesiser.h"
+
+namespace kobu::test
+{
+
+using namespace scriptprobe;
+
+/** The synthesiser, with the probe family in its networks. */
+struct ProbedSynth : public JavascriptSynthesiser
+{
+    using JavascriptSynthesiser::JavascriptSynthesiser;
+
+    void addExtraFactories (vantra::DspNetwork& network) override { network.addFactory (new ProbeFamily (&network)); }
+};
+
+class ScriptSynthesiser : public ScriptAudioModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptAudioModuleTest::SetUp();
+        probeLog = {};
+        synth = std::make_unique<ProbedSynth> (&mc, "Script Synth", 8);
+        probeLog.handler = &synth->getPolyHandler();
+        synth->prepareToPlay (48000.0, blockSize);
+    }
+
+    void TearDown() override
+    {
+        synth.reset();
+        ScriptAudioModuleTest::TearDown();
+    }
+
+    /** Fills voice 0's buffer with old samples, renders a block and tells whether it is silent. */
+    bool rendersSilence()
+    {
+        auto& b = synth->getVoiceAt (0)->getVoiceBuffer();
+        EXPECT_EQ (b.getNumChannels(), 2);
+        EXPECT_GE (b.getNumSamples(), blockSize);
+        fill (b, 0.75f);
+        synth->getVoiceAt (0)->calculateBlock (0, blockSize);
+
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            if (! channelIs (b, c, 0.0f))
+                return false;
+
+        return true;
+    }
+
+    static constexpr int blockSize = 128;
+    std::unique_ptr<ProbedSynth> synth;
+};
+
+TEST_F (ScriptSynthesiser, TheFactoryMakesItWithItsExtraChains)
+{
+    std::unique_ptr<Processor> made (SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::ScriptSynth, &mc, "made", 4));
+    ASSERT_NE (dynamic_cast<JavascriptSynthesiser*> (made.get()), nullptr);
+    EXPECT_EQ (made->getType().toString(), "ScriptSynth");
+    EXPECT_EQ (made->getDescription(), "A polyphonic scriptable synthesiser.");
+
+    EXPECT_EQ (synth->getNumChildProcessors(), 6);
+    ASSERT_NE (synth->getChildProcessor (4), nullptr);
+    ASSERT_NE (synth->getChildProcessor (5), nullptr);
+    EXPECT_EQ (synth->getChildProcessor (4)->getId(), "Extra1");
+    EXPECT_EQ (synth->getChildProcessor (5)->getId(), "Extra2");
+    EXPECT_EQ (synth->getChildProcessor (6), nullptr);
+}
+
+TEST_F (ScriptSynthesiser, AttributesAreTheGeneratorsThenTheNetworksParameters)
+{
+    EXPECT_EQ (synth->getNumParameters(), 4);
+    ASSERT_NE (synth->addNetwork (makeThreeParameterNetwork()), nullptr);
+
+    EXPECT_EQ (synth->getNumParameters(), 7);
+
+    const struct
+    {
+        const char* name;
+        int index;
+    } names[] = { { "Gain", 0 }, { "Balance", 1 }, { "VoiceLimit", 2 }, { "KillFadeTime", 3 },
+                  { "Attack", 4 }, { "Hold", 5 }, { "Release", 6 } };
+
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE (n.name);
+        EXPECT_EQ (synth->getParameterIndex (n.name), n.index);
+        EXPECT_EQ (synth->getParameterName (n.index).toString(), n.name);
+    }
+
+    EXPECT_EQ (synth->getParameterIndex ("Decay"), -1);
+}
+
+TEST_F (ScriptSynthesiser, VoicesPlayThroughTheNetwork)
+{
+    ASSERT_NE (synth->addNetwork (makeProbeNetwork()), nullptr);
+    synth->prepareToPlay (48000.0, blockSize);
+    ASSERT_TRUE (synth->getActiveNetwork()->isPrepared());
+    probeLog.resets.clear();
+
+    synth->prepareVoiceStart (0, makeNote (Type::NoteOn, 1, 60, 21));
+    synth->prepareVoiceStart (1, makeNote (Type::NoteOn, 1, 62, 22));
+    EXPECT_EQ (probeLog.resets, (std::vector<int> { 0, 1 }));
+
+    probeLog.events.clear();
+    synth->preKobuEventCallback (makeNote (Type::NoteOff, 1, 62, 22));
+    EXPECT_EQ (sortedEvents(), (std::vector<Delivery> { { 1, Type::NoteOff, 22, 100 } }));
+
+    EXPECT_TRUE (rendersSilence()) << "the probe halves the cleared buffer";
+    EXPECT_EQ (probeLog.processedVoices, (std::vector<int> { 0 }));
+
+    synth->getVoiceAt (1)->resetVoice();
+    EXPECT_EQ (synth->getNetworkVoices().getNumActiveVoices(), 1);
+}
+
+TEST_F (ScriptSynthesiser, AVoiceRendersSilenceWhenTheNetworkCannotRun)
+{
+    EXPECT_TRUE (rendersSilence()) << "without a network";
+
+    ASSERT_NE (synth->addNetwork (makeProbeNetwork()), nullptr);
+    synth->prepareToPlay (48000.0, blockSize);
+    auto* n = synth->getActiveNetwork();
+
+    {
+        WriterThread writer (synth->getNetworkLock());
+
+        while (! writer.holding.load())
+            std::this_thread::yield();
+
+        EXPECT_TRUE (rendersSilence()) << "while another thread changes the network";
+    }
+
+    vantra::Error e;
+    e.code = vantra::Error::ChannelCountDiffers;
+    n->addError (n->getRootNode(), e);
+
+    EXPECT_TRUE (rendersSilence()) << "with network errors";
+    EXPECT_TRUE (probeLog.processedVoices.empty());
+}
+
+} // namespace kobu::test
