@@ -2,6 +2,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/control/multilogic/minmax.h"
+#include "nodegraph/ObjectWithValueTree.h"
 #include "nodegraph/control/ui/NodeEditorPainter.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "ui/complexdata/ValueToTextConverter.h"
