@@ -12,6 +12,7 @@
 #include "modules/modulators/HostedModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/MessageLoop.h"
+#include "support/WriterThread.h"
 
 #include <gtest/gtest.h>
 
@@ -39,33 +40,6 @@ namespace
         std::sort (result.begin(), result.end());
         return result;
     }
-
-    /** Holds the write side of a host's network lock on another thread until released. */
-    class WriterThread
-    {
-    public:
-        explicit WriterThread (ReadWriteSpinLock& l) : lock (l)
-        {
-            thread = std::thread ([this]
-            {
-                ReadWriteSpinLock::ScopedWriteLock sl (lock);
-                holding = true;
-
-                while (! release.load())
-                    std::this_thread::yield();
-            });
-        }
-
-        ~WriterThread()
-        {
-            release = true;
-            thread.join();
-        }
-
-        ReadWriteSpinLock& lock;
-        std::atomic<bool> holding { false }, release { false };
-        std::thread thread;
-    };
 
     /** The texts a broadcaster sent. */
     struct Reports

@@ -9,6 +9,7 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/core/PolyHandler.h"
+#include "support/WriterThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -127,30 +128,4 @@ inline juce::ValueTree makeProbeNetwork()
     return network;
 }
 
-/** Holds the write side of a lock on another thread until the object goes. */
-class WriterThread
-{
-public:
-    explicit WriterThread (ReadWriteSpinLock& l) : lock (l)
-    {
-        thread = std::thread ([this]
-        {
-            ReadWriteSpinLock::ScopedWriteLock sl (lock);
-            holding = true;
-
-            while (! release.load())
-                std::this_thread::yield();
-        });
-    }
-
-    ~WriterThread()
-    {
-        release = true;
-        thread.join();
-    }
-
-    ReadWriteSpinLock& lock;
-    std::atomic<bool> holding { false }, release { false };
-    std::thread thread;
-};
 } // namespace kobu::test::scriptprobe
