@@ -302,25 +302,10 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
 
     auto& node = *getNode();
     const bool suspends = node.isSuspendedOnSilence;
-    const bool hasVoiceState = juce::isPositiveAndBelow (voiceIndex, getVoiceAmount());
+    const auto spanIsSilent = [&] { return isSpanSilent (buffer, startSample, numSamples); };
 
-    if (suspends && hasVoiceState)
-    {
-        auto& state = getVoiceState (voiceIndex);
-
-        if (state.numSilentBlocks > getNumSilentBlocksToWait())
-        {
-            if (isSpanSilent (buffer, startSample, numSamples))
-            {
-                state.suspended = true;
-                return;
-            }
-        }
-        else
-        {
-            state.suspended = false;
-        }
-    }
+    if (suspends && suspendSilentVoice (voiceIndex, spanIsSilent))
+        return;
 
     vantra::ProcessData data;
     data.channels = channels;
@@ -332,11 +317,8 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
         processWithExtraModulation (runtimeTargets, data, startSample);
     }
 
-    if ((node.hasTail || suspends) && hasVoiceState)
-    {
-        auto& state = getVoiceState (voiceIndex);
-        state.numSilentBlocks = isSpanSilent (buffer, startSample, numSamples) ? state.numSilentBlocks + 1 : 0;
-    }
+    if (node.hasTail || suspends)
+        countSilentBlock (voiceIndex, spanIsSilent());
 
     RoutableProcessor::updatePeakMeters (getMatrix(), buffer, buffer, true);
     setTailActive (voiceStack.containsVoice (voiceIndex));
