@@ -11,6 +11,8 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "nodegraph/network/NetworkFile.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
@@ -599,8 +601,75 @@ void JavascriptProcessor::reportNetworkErrors (vantra::DspNetwork* network)
                                      + network->getErrorHandler().getAllErrorTexts().joinIntoString ("\n"));
 }
 
+void JavascriptProcessor::saveNetworks (juce::ValueTree& moduleTree) const
+{
+    auto* holder = dynamic_cast<const vantra::DspNetwork::Holder*> (this);
+
+    if (holder == nullptr || holder->getNumNetworks() == 0)
+        return;
+
+    juce::ValueTree stored ("Networks");
+
+    for (int i = 0; i < holder->getNumNetworks(); ++i)
+        if (auto* network = holder->getNetwork (i))
+            stored.appendChild (network->getValueTree().createCopy(), nullptr);
+
+    moduleTree.appendChild (stored, nullptr);
+}
+
+void JavascriptProcessor::restoreNetworks (const juce::ValueTree& moduleTree)
+{
+    auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (this);
+    const auto stored = moduleTree.getChildWithName ("Networks");
+
+    if (holder == nullptr || ! stored.isValid())
+        return;
+
+    holder->clearAllNetworks();
+
+    juce::StringArray errors;
+
+    for (const auto child : stored)
+    {
+        auto tree = child;
+        const auto id = child["ID"].toString();
+
+        // A child without content names a network stored elsewhere; one that cannot be found
+        // ends the restore, the networks before it stay.
+        if (child.getNumChildren() == 0)
+        {
+            tree = holder->getEmbeddedNetwork (id);
+
+            if (! tree.isValid())
+            {
+                errors.add ("the stored network '" + id + "' cannot be found");
+                break;
+            }
+        }
+
+        tree = tree.createCopy();
+
+        // A damaged network is left out; the others come back.
+        if (const auto r = vantra::NetworkFile::validate (tree); r.failed())
+        {
+            errors.add ("the stored network '" + id + "' is damaged: " + r.getErrorMessage());
+            continue;
+        }
+
+        holder->addNetwork (tree);
+    }
+
+    if (! errors.isEmpty())
+    {
+        lastResult = juce::Result::fail ("Networks: " + errors.joinIntoString ("\n"));
+        reportError (lastResult.getErrorMessage());
+    }
+}
+
 void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 {
+    saveNetworks (moduleTree);
+
     if (interfaceData.isValid())
         moduleTree.addChild (interfaceData.createCopy(), -1, nullptr);
 
@@ -612,6 +681,8 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 
 void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
 {
+    restoreNetworks (moduleTree);
+
     const auto script = moduleTree.getProperty ("Script").toString();
     const auto legacy = moduleTree.getChildWithName ("ContentProperties");
     const auto uiData = moduleTree.getChildWithName ("UIData");

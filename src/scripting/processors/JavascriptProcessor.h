@@ -29,7 +29,8 @@ class Processor;
 
     The script is stored in the module tree's "Script" property: the callback texts merged
     into one text, or "{EXTERNAL_SCRIPT}" followed by the name of a script embedded in the
-    product.
+    product. A module that holds networks stores them in a "Networks" child and gets them
+    back before its script compiles, so that the script finds them by id.
 */
 class JavascriptProcessor
 {
@@ -111,8 +112,24 @@ public:
     void addTextProcessor (const TextProcessor& f)                  { textProcessors.push_back (f); }
 
     //==============================================================================
-    /** Writes "UIData" (when valid) and "Script" into the module tree. */
+    /** Writes "Networks" (when the module holds networks), "UIData" (when valid) and
+        "Script" into the module tree.
+    */
     void saveScript (juce::ValueTree& moduleTree) const;
+
+    /** For a module that holds networks (a vantra::DspNetwork::Holder) with at least one:
+        a "Networks" child with a copy of each network's tree, in the holder's order.
+    */
+    void saveNetworks (juce::ValueTree& moduleTree) const;
+
+    /** When the tree has a "Networks" child, the module's networks are replaced by the
+        stored ones, in their order; the last one made is the active network. A child without
+        content names a network that the holder keeps elsewhere (getEmbeddedNetwork()); when
+        it cannot be found, the restore of networks ends there. A damaged network is left out.
+        Either failure goes to the last result and the console; the networks read stay and the
+        rest of the module restores.
+    */
+    void restoreNetworks (const juce::ValueTree& moduleTree);
 
     /** What a script audio module adds to its base's state: the content's tree as the last
         child (when there is a content), then the script (saveScript()).
@@ -124,8 +141,8 @@ public:
     */
     void restoreScriptAndContent (const juce::ValueTree& moduleTree);
 
-    /** Reads the script and the interface data back and compiles (see restoreScript() in the
-        .cpp for the order). While the main controller builds a module tree it only keeps the
+    /** Reads the networks, the script and the interface data back and compiles (see
+        restoreScript() in the .cpp for the order). While the main controller builds a module tree it only keeps the
         stored control values: the tree's loader compiles every script afterwards.
     */
     void restoreScript (const juce::ValueTree& moduleTree);
