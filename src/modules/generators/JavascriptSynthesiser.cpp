@@ -56,9 +56,9 @@ JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::St
       ModulatorSynth (mc, id, numVoices),
       voices (numVoices)
 {
-    // The network's voice resets reach the generator (its weak reference is made here, not
-    // on the audio thread).
-    getPolyHandler().setVoiceResetter (this);
+    // The networks' voice nodes reach the generator through its voice handler (the resetter's
+    // weak reference is made here, not on the audio thread).
+    voices.connect (*this, *this);
 
     createContent();
     addCallback ("onInit");

@@ -15,9 +15,9 @@ JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, co
       BuiltInEnvelope (mc, id, numVoices),
       voices (numVoices)
 {
-    // The network's voice resets reach the module (its weak reference is made here, not on
-    // the audio thread).
-    getPolyHandler().setVoiceResetter (this);
+    // The networks' voice nodes reach the module through its voice handler (the resetter's
+    // weak reference is made here, not on the audio thread).
+    voices.connect (*this, *this);
 
     createContent();
 

@@ -102,6 +102,14 @@ public:
     /** The block size the module processes with (0 before it is prepared). */
     virtual int getHostBlockSize() const                            { return 0; }
 
+    /** The voice handler of a module that plays voices through its networks: every network
+        prepares its nodes with it (PrepareSpecs::voiceHandler), so that nodes which end voices
+        reach the module's voice resetter. Null (the default) for a module without voices; set
+        it before the networks are prepared, and keep it alive as long as the holder.
+    */
+    void setVoiceHandler (brel::Types::PolyHandler* handler) noexcept { voiceHandler = handler; }
+    brel::Types::PolyHandler* getVoiceHandler() const noexcept       { return voiceHandler; }
+
     /** Processing holds the read side; edits of what it reads hold the write side. */
     kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
 
@@ -109,6 +117,7 @@ private:
     DspNetwork* findNetwork (const juce::String& id) const;
 
     kobu::ReadWriteSpinLock networkLock;
+    brel::Types::PolyHandler* voiceHandler = nullptr;
     juce::WeakReference<DspNetwork> activeNetwork;
     juce::ReferenceCountedArray<DspNetwork> networks;
 

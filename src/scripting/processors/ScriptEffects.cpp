@@ -350,9 +350,9 @@ JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, cons
     for (auto* state : { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" })
         addEditorStateId (state);
 
-    // The network's voice resets reach the effect (its weak reference is made here, not on
-    // the audio thread).
-    getPolyHandler().setVoiceResetter (this);
+    // The networks' voice nodes reach the effect through its voice handler (the resetter's
+    // weak reference is made here, not on the audio thread).
+    voices.connect (*this, *this);
 
     voices.watchRefusals (ProcessorHelpers::getGlobalUIUpdater (mc), [this] (const juce::String& text)
     {

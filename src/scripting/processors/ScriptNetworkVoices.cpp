@@ -56,6 +56,12 @@ ScriptNetworkVoices::~ScriptNetworkVoices()
     refusalWatcher.reset();
 }
 
+void ScriptNetworkVoices::connect (vantra::DspNetwork::Holder& holder, brel::Types::VoiceResetter& resetter) noexcept
+{
+    polyHandler.setVoiceResetter (&resetter);
+    holder.setVoiceHandler (&polyHandler);
+}
+
 vantra::OpaqueNode& ScriptNetworkVoices::pointAt (vantra::NodeBase& root) noexcept
 {
     *static_cast<vantra::NodeBase**> (rootAdapter.getObjectPtr()) = &root;

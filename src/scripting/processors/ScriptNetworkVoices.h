@@ -4,12 +4,11 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "ui/update/PooledUIUpdater.h"
 
 #include <functional>
 #include <vector>
-
-namespace vantra { class DspNetwork; }
 
 namespace kobu
 {
@@ -79,6 +78,12 @@ public:
     int getNumActiveVoices() const noexcept                     { return stack.getNumActiveVoices(); }
 
     const brel::Types::VoiceEventStack& getStack() const noexcept { return stack; }
+
+    /** Lets the nodes of the holder's networks end voices: the voice handler goes to the holder
+        (which prepares its networks with it) and the resetter, which ends the voices, to the
+        handler. On the message thread, before the networks are prepared; both outlive this.
+    */
+    void connect (vantra::DspNetwork::Holder& holder, brel::Types::VoiceResetter& resetter) noexcept;
 
     /** The current voice of the network: set for one voice's start, event or block. */
     brel::Types::PolyHandler& getPolyHandler() noexcept         { return polyHandler; }

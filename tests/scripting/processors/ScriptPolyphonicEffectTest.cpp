@@ -242,4 +242,77 @@ TEST_F (ScriptPolyphonicEffect, ANetworkWithErrorsLetsTheVoicesPass)
     EXPECT_TRUE (probeLog.processedVoices.empty());
 }
 
+TEST_F (ScriptPolyphonicEffect, TheNetworksVoiceNodesEndTheVoiceTheyRender)
+{
+    // Voice 1 ends, voices 0 and 2 (which sound) stay: a voice manager's "Kill Voice" set to
+    // 0 while voice 1 is the current voice, or a silent killer that hears voice 1 go silent
+    // after its note-off.
+    const struct
+    {
+        const char* name;
+        const char* node;
+        bool killThroughTheParameter;
+    } cases[] = {
+        { "a voice manager", R"(<Node ID="node" FactoryPath="envelope.voice_manager"/>)", true },
+        { "a silent killer", R"(<Node ID="node" FactoryPath="envelope.silent_killer"/>)", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        JavascriptPolyphonicEffect poly (&mc, "Poly", 256);
+        poly.prepareToPlay (48000.0, blockSize);
+
+        const auto network = juce::ValueTree::fromXml (juce::String (R"(
+<Network ID="voices">
+  <Node ID="voices" FactoryPath="container.chain">
+    <Nodes>)") + c.node + R"(</Nodes>
+  </Node>
+</Network>)");
+        ASSERT_TRUE (network.isValid());
+        auto* n = poly.addNetwork (network);
+        ASSERT_NE (n, nullptr);
+        poly.prepareToPlay (48000.0, blockSize);
+        ASSERT_TRUE (n->isPrepared());
+        ASSERT_EQ (n->getCreationErrors().size(), 0);
+
+        auto* node = n->getNodeWithId ("node");
+        ASSERT_NE (node, nullptr);
+
+        for (int v = 0; v < 3; ++v)
+            poly.startVoice (v, makeNote (Type::NoteOn, 1, 60 + v, v + 1));
+
+        ASSERT_EQ (poly.getNumActiveVoices(), 3);
+
+        const auto render = [&poly] (int v)
+        {
+            juce::AudioBuffer<float> b (2, blockSize);
+            fill (b, v == 1 ? 0.0f : 0.8f);
+            poly.renderVoice (v, b, 0, blockSize);
+        };
+
+        if (c.killThroughTheParameter)
+        {
+            auto* killVoice = node->getParameter ("Kill Voice");
+            ASSERT_NE (killVoice, nullptr);
+
+            const brel::Types::PolyHandler::ScopedVoiceSetter rendering (poly.getPolyHandler(), 1);
+            killVoice->setValueSync (0.0);
+        }
+        else
+        {
+            poly.handleKobuEvent (makeNote (Type::NoteOff, 1, 61, 2));
+        }
+
+        for (int v = 0; v < 3; ++v)
+            render (v);
+
+        EXPECT_TRUE (poly.getNetworkVoices().containsVoice (0));
+        EXPECT_FALSE (poly.getNetworkVoices().containsVoice (1));
+        EXPECT_TRUE (poly.getNetworkVoices().containsVoice (2));
+        EXPECT_EQ (poly.getNumActiveVoices(), 2);
+        EXPECT_EQ (poly.getPolyHandler().getRawVoiceIndex(), -1);
+    }
+}
+
 } // namespace kobu::test
