@@ -38,7 +38,7 @@ public:
     void reset() override;
 
     //==============================================================================
-    /** The specifications of the last prepare (all zero before it). */
+    /** The processing context of the last prepare (all zero before it). */
     const PrepareSpecs& getSpecs() const noexcept       { return specs; }
 
     /** The sample rate of the last prepare, rounded to whole Hz as the display shows it. */

@@ -5,6 +5,7 @@
 #include "nodegraph/core/SmoothedFloat.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/ScopedDataReadLock.h"
+#include "nodegraph/modulation/SignalSource.h"
 #include "ui/complexdata/ExternalData.h"
 
 #include <algorithm>
@@ -41,8 +42,7 @@ public:
 
     void reset() noexcept
     {
-        modulationValue = 0.0f;
-        modulationChanged = 1;
+        modulation.set (0.0f);
         modulationRamp.jumpTo (modulationRamp.target);
     }
 
@@ -131,15 +131,7 @@ public:
         publish (frame[0]);
     }
 
-    bool handleModulation (double& value) noexcept
-    {
-        if (modulationChanged == 0)
-            return false;
-
-        modulationChanged = 0;
-        value = (double) modulationValue;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept  { return modulation.handleModulation (value); }
 
     int getTableSize() const noexcept           { return tableSize; }
     int getModulationRampSteps() const noexcept { return modulationRamp.steps; }
@@ -147,16 +139,14 @@ public:
 private:
     void publish (float value) noexcept
     {
-        modulationValue = value;
-        modulationChanged = 1;
+        modulation.set (value);
 
         if (externalData.obj != nullptr)
             externalData.obj->setDisplayIndex ((double) value);
     }
 
     SmoothedFloat modulationRamp;
-    int modulationChanged = 0;
-    float modulationValue = 0.0f;
+    modulation::PendingModulationValue modulation;
     const float* tableValues = nullptr;
     int tableSize = 0;
     /** The slot's data object, for finding its lock before anything else is read. */

@@ -21,8 +21,8 @@ SpecNodeComponent::~SpecNodeComponent()
 
 std::unique_ptr<NodeComponent> SpecNodeComponent::createFor (NodeBase* node, kobu::PooledUIUpdater* updater)
 {
-    if (auto* spec = dynamic_cast<SpecNode*> (node))
-        return std::make_unique<SpecNodeComponent> (spec, updater);
+    if (auto* contextNode = dynamic_cast<SpecNode*> (node))
+        return std::make_unique<SpecNodeComponent> (contextNode, updater);
 
     return nullptr;
 }
