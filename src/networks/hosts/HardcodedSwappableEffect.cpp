@@ -1,6 +1,7 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
+#include "networks/hosts/VoiceRefusalReporter.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
@@ -98,28 +99,6 @@ private:
 /** Looks at a voice event stack at the ticks of the interface updater and sends the host's
     report of refused voice starts on the message thread: the audio thread only counts them.
 */
-class HardcodedSwappableEffect::VoiceStackWatcher : public PooledUIUpdater::SimpleTimer
-{
-public:
-    VoiceStackWatcher (HardcodedSwappableEffect& h, brel::Types::VoiceEventStack& s, PooledUIUpdater* updater)
-        : SimpleTimer (updater), host (h), stack (s)
-    {
-    }
-
-    void timerCallback() override
-    {
-        if (const int numRefused = stack.takeRefusalReport(); numRefused > 0)
-        {
-            host.sendError (getVoiceOverflowMessage (numRefused));
-            stop();
-        }
-    }
-
-private:
-    HardcodedSwappableEffect& host;
-    brel::Types::VoiceEventStack& stack;
-};
-
 //==============================================================================
 HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isPolyphonic)
     : ProcessorWithExternalData (mc),
@@ -190,11 +169,6 @@ brel::Types::VoiceResetter* HardcodedSwappableEffect::getVoiceResetter() const
     return polyHandler.getVoiceResetter();
 }
 
-juce::String HardcodedSwappableEffect::getVoiceOverflowMessage (int numRefusedStarts)
-{
-    return "Too many voices: " + juce::String (numRefusedStarts) + " voice starts were refused (the network keeps "
-           + juce::String (brel::Types::VoiceEventStack::maxNumVoices) + " voices at most)";
-}
 
 //==============================================================================
 int HardcodedSwappableEffect::getNumDataObjects (DataType t) const
@@ -560,7 +534,8 @@ vantra::PrepareSpecs HardcodedSwappableEffect::createPrepareSpecs (vantra::Opaqu
 
 void HardcodedSwappableEffect::watchVoiceStack (brel::Types::VoiceEventStack& stack)
 {
-    voiceStackWatcher = std::make_unique<VoiceStackWatcher> (*this, stack, ProcessorHelpers::getGlobalUIUpdater (hostController));
+    voiceStackWatcher = std::make_unique<VoiceRefusalReporter> (stack, ProcessorHelpers::getGlobalUIUpdater (hostController),
+                                                              [this] (const juce::String& text) { sendError (text); });
 }
 
 juce::String HardcodedSwappableEffect::prepareAtControlRate (vantra::OpaqueNode* n)

@@ -16,6 +16,8 @@
 namespace kobu
 {
 
+class VoiceRefusalReporter;
+
 class MainController;
 class ModulatorChainList;
 class Processor;
@@ -282,11 +284,6 @@ public:
     /** The voice handler of the hosted networks (enabled in a polyphonic host). */
     brel::Types::PolyHandler& getPolyHandler() noexcept         { return polyHandler; }
 
-    /** The text sent to the error broadcaster, once, when the host's voice event stack had to
-        refuse voice starts.
-    */
-    static juce::String getVoiceOverflowMessage (int numRefusedStarts);
-
 protected:
     /** Unloads the network and leaves the tempo source; a host's destructor calls it first. */
     void clearLoadedEffect();
@@ -311,7 +308,6 @@ protected:
 
 private:
     class DataWithListener;
-    class VoiceStackWatcher;
     using DataListenerList = juce::OwnedArray<DataWithListener>;
 
     /** The object of a kind at an index, or one new object appended to the list. */
@@ -355,7 +351,7 @@ private:
     bool channelsMatch = false;
     bool reservedIdFound = false;
     std::atomic<bool> preparationFailed { false };
-    std::unique_ptr<VoiceStackWatcher> voiceStackWatcher;
+    std::unique_ptr<VoiceRefusalReporter> voiceStackWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
 };

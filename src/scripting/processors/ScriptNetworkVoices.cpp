@@ -1,7 +1,6 @@
 #include "scripting/processors/ScriptNetworkVoices.h"
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
-#include "networks/hosts/HardcodedSwappableEffect.h"
 #include "nodegraph/network/DspNetwork.h"
 
 namespace kobu
@@ -14,29 +13,6 @@ namespace
         return **static_cast<vantra::NodeBase**> (object);
     }
 } // namespace
-
-//==============================================================================
-class ScriptNetworkVoices::RefusalWatcher : public PooledUIUpdater::SimpleTimer
-{
-public:
-    RefusalWatcher (ScriptNetworkVoices& v, PooledUIUpdater* updater, std::function<void (const juce::String&)> f)
-        : SimpleTimer (updater), voices (v), report (std::move (f))
-    {
-    }
-
-    void timerCallback() override
-    {
-        if (const auto text = voices.takeRefusalReport(); text.isNotEmpty())
-        {
-            report (text);
-            stop();
-        }
-    }
-
-private:
-    ScriptNetworkVoices& voices;
-    std::function<void (const juce::String&)> report;
-};
 
 //==============================================================================
 ScriptNetworkVoices::ScriptNetworkVoices (int numVoices)
@@ -163,13 +139,7 @@ ScriptNetworkVoices::ScopedVoice::ScopedVoice (ScriptNetworkVoices& v, vantra::N
 //==============================================================================
 void ScriptNetworkVoices::watchRefusals (PooledUIUpdater* updater, std::function<void (const juce::String&)> report)
 {
-    refusalWatcher = std::make_unique<RefusalWatcher> (*this, updater, std::move (report));
-}
-
-juce::String ScriptNetworkVoices::takeRefusalReport()
-{
-    const int numRefused = stack.takeRefusalReport();
-    return numRefused > 0 ? HardcodedSwappableEffect::getVoiceOverflowMessage (numRefused) : juce::String();
+    refusalWatcher = std::make_unique<VoiceRefusalReporter> (stack, updater, std::move (report));
 }
 
 } // namespace kobu

@@ -3,6 +3,7 @@
 #include "core/modulation/ModulationQuery.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "networks/hosts/VoiceEventStack.h"
+#include "networks/hosts/VoiceRefusalReporter.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "ui/update/PooledUIUpdater.h"
@@ -99,12 +100,7 @@ public:
     /** Reports the refused starts once, on the message thread, through the function. */
     void watchRefusals (PooledUIUpdater* updater, std::function<void (const juce::String&)> report);
 
-    /** The report of the refused starts when there is one to make (once), else empty. */
-    juce::String takeRefusalReport();
-
 private:
-    class RefusalWatcher;
-
     /** The root node behind the stack's node interface (reset and events). */
     vantra::OpaqueNode& pointAt (vantra::NodeBase& root) noexcept;
 
@@ -118,7 +114,7 @@ private:
     brel::Types::PolyHandler polyHandler { true };
     vantra::OpaqueNode rootAdapter;
     std::vector<PendingStart> pendingStarts;
-    std::unique_ptr<RefusalWatcher> refusalWatcher;
+    std::unique_ptr<VoiceRefusalReporter> refusalWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptNetworkVoices)
 };

@@ -14,6 +14,8 @@
 #include "support/MessageLoop.h"
 #include "support/WriterThread.h"
 
+#include "networks/hosts/VoiceRefusalReporter.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -102,7 +104,7 @@ TEST_F (HardcodedPolyFXTest, StartsBeyond255VoicesAreRefusedCountedAndReportedOn
     EXPECT_EQ (voiceprobe::log.numDeliveries, 255);
 
     ASSERT_TRUE (runMessageLoopUntil ("the refusals to be reported", [&] { return reports.texts.size() > 0; }));
-    EXPECT_EQ (reports.texts[0], HardcodedSwappableEffect::getVoiceOverflowMessage (45));
+    EXPECT_EQ (reports.texts[0], VoiceRefusalReporter::getMessage (45));
 
     // Every stored voice is still routed and removed; a freed place takes a new start.
     voiceprobe::log.clear();

@@ -129,7 +129,7 @@ TEST_F (ScriptPolyphonicEffect, StartsBeyond255VoicesAreRefusedCountedAndReporte
     EXPECT_EQ (stack.getEntry (254).startEvent.getEventId(), 255) << "nothing was overwritten";
     EXPECT_EQ ((int) probeLog.events.size(), 255) << "the network heard of the stored voices only";
 
-    const auto expected = HardcodedSwappableEffect::getVoiceOverflowMessage (45);
+    const auto expected = VoiceRefusalReporter::getMessage (45);
     ASSERT_TRUE (runMessageLoopUntil ("the refusals to be reported", [&] { return fx->getLastResult().getErrorMessage() == expected; }));
 
     // The last stored voice is still routed and removed; a freed place takes a new start.

@@ -1,0 +1,28 @@
+#include "networks/hosts/VoiceRefusalReporter.h"
+
+namespace kobu
+{
+
+VoiceRefusalReporter::VoiceRefusalReporter (brel::Types::VoiceEventStack& stackToWatch, PooledUIUpdater* updater, ReportFunction f)
+    : SimpleTimer (updater), stack (stackToWatch), report (std::move (f))
+{
+}
+
+juce::String VoiceRefusalReporter::getMessage (int numRefusedStarts)
+{
+    return "Too many voices: " + juce::String (numRefusedStarts) + " voice starts were refused (the network keeps "
+           + juce::String (brel::Types::VoiceEventStack::maxNumVoices) + " voices at most)";
+}
+
+void VoiceRefusalReporter::timerCallback()
+{
+    if (const int numRefused = stack.takeRefusalReport(); numRefused > 0)
+    {
+        if (report)
+            report (getMessage (numRefused));
+
+        stop();
+    }
+}
+
+} // namespace kobu
