@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ModulationQuery.h"
 #include "core/synth/ModulatorSynth.h"
 
 namespace kobu

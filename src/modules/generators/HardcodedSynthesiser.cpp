@@ -79,14 +79,9 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
 HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
     : HardcodedModuleHost<ModulatorSynth> (mc, true, id, numVoices)
 {
-    modChains.addDeclaration (this, "Extra1", ModulatorChainList::Kind::Normal, Modulation::Gain);
-    modChains.addDeclaration (this, "Extra2", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    ExtraModulationChains::declare (*this, modChains, Modulation::Gain);
     finaliseModChains();
-
-    runtimeTargets.bindChains (modChains, 2);
-
-    for (int i = 2; i < modChains.size(); ++i)
-        modChains.getChain (i)->setColour (juce::Colour (0xff888888));
+    ExtraModulationChains::finish (modChains, runtimeTargets);
 
     for (int i = 0; i < numVoices; ++i)
         addModulatorSynthVoice (new Voice (*this));
@@ -107,12 +102,10 @@ HardcodedSynthesiser::~HardcodedSynthesiser()
 //==============================================================================
 Processor* HardcodedSynthesiser::getChildProcessor (int index)
 {
-    switch (index)
-    {
-        case Extra1:    return modChains.getChain (2);
-        case Extra2:    return modChains.getChain (3);
-        default:        return ModulatorSynth::getChildProcessor (index);
-    }
+    if (auto* chain = ExtraModulationChains::getChild (modChains, index))
+        return chain;
+
+    return ModulatorSynth::getChildProcessor (index);
 }
 
 const Processor* HardcodedSynthesiser::getChildProcessor (int index) const

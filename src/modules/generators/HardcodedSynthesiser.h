@@ -2,6 +2,7 @@
 
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthSound.h"
+#include "modules/generators/ExtraModulationChains.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
 namespace kobu
@@ -29,14 +30,6 @@ class HardcodedSynthesiser : public HardcodedModuleHost<ModulatorSynth>,
                              public brel::Types::VoiceResetter
 {
 public:
-    /** The child indices of the two extra chains. */
-    enum ExtraChains
-    {
-        Extra1 = numInternalChains,
-        Extra2,
-        numHardcodedSynthChains
-    };
-
     /** A voice of the generator: renders its span through the network. */
     class Voice : public ModulatorSynthVoice
     {
@@ -76,8 +69,8 @@ public:
     //==============================================================================
     Processor* getChildProcessor (int index) override;
     const Processor* getChildProcessor (int index) const override;
-    int getNumChildProcessors() const override                  { return numHardcodedSynthChains; }
-    int getNumInternalChains() const override                   { return numHardcodedSynthChains; }
+    int getNumChildProcessors() const override                  { return ExtraModulationChains::numChildren; }
+    int getNumInternalChains() const override                   { return ExtraModulationChains::numChildren; }
 
     ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const;
 
