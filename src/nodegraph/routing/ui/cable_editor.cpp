@@ -150,7 +150,9 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
     if (container == nullptr || root == nullptr)
         return;
 
-    const int size = juce::roundToInt (28.0 * juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale);
+    // Without a display (a headless session) the drag image keeps its unscaled size.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const int size = juce::roundToInt (28.0 * (display != nullptr ? display->scale : 1.0));
     juce::Image blank (juce::Image::ARGB, juce::jmax (1, size), juce::jmax (1, size), true);
     container->startDragging ({}, this, juce::ScaledImage (blank, 1.0), false);
     repaintTopLevel (*this);
