@@ -593,6 +593,7 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
     currentSpecs.blockSize = blockSize;
     currentSpecs.numChannels = juce::jmin (currentSpecs.numChannels, (int) maxChannels);
     currentSpecs.voiceHandler = h != nullptr ? h->getVoiceHandler() : nullptr;
+    currentSpecs.voiceIndex = polyphonic && h != nullptr ? h->getRenderedVoiceSlot() : nullptr;
     ++numPrepareCalls;
 
     const bool canPrepare = currentSpecs.numChannels > 0 && sampleRate > 0.0 && std::isfinite (sampleRate) && blockSize > 0;

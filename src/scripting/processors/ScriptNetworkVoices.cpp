@@ -36,6 +36,7 @@ void ScriptNetworkVoices::connect (vantra::DspNetwork::Holder& holder, brel::Typ
 {
     polyHandler.setVoiceResetter (&resetter);
     holder.setVoiceHandler (&polyHandler);
+    holder.setRenderedVoiceSlot (&rootAdapter.renderedVoiceIndex);
 }
 
 vantra::OpaqueNode& ScriptNetworkVoices::pointAt (vantra::NodeBase& root) noexcept

@@ -80,8 +80,9 @@ public:
 
     const brel::Types::VoiceEventStack& getStack() const noexcept { return stack; }
 
-    /** Lets the nodes of the holder's networks end voices: the voice handler goes to the holder
-        (which prepares its networks with it) and the resetter, which ends the voices, to the
+    /** Lets the nodes of the holder's networks keep a state per voice and end voices: the
+        slot of the voice being rendered and the voice handler go to the holder (which
+        prepares its networks with them) and the resetter, which ends the voices, to the
         handler. On the message thread, before the networks are prepared; both outlive this.
     */
     void connect (vantra::DspNetwork::Holder& holder, brel::Types::VoiceResetter& resetter) noexcept;

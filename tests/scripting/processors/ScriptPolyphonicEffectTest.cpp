@@ -242,6 +242,64 @@ TEST_F (ScriptPolyphonicEffect, ANetworkWithErrorsLetsTheVoicesPass)
     EXPECT_TRUE (probeLog.processedVoices.empty());
 }
 
+TEST_F (ScriptPolyphonicEffect, EachVoiceKeepsItsOwnStateInTheNetworksNodes)
+{
+    // An oscillator takes its frequency from each voice's note-on and runs its phase on from
+    // block to block: a second voice that starts (resetting the phase, another note) and
+    // renders between two blocks of the first leaves the first voice's second block as it
+    // would have been alone.
+    const auto makeFX = [this]
+    {
+        auto poly = std::make_unique<JavascriptPolyphonicEffect> (&mc, "Poly", 256);
+        poly->prepareToPlay (48000.0, blockSize);
+
+        const auto network = juce::ValueTree::fromXml (R"(
+<Network ID="voices">
+  <Node ID="voices" FactoryPath="container.chain">
+    <Nodes><Node ID="osc" FactoryPath="core.oscillator"/></Nodes>
+  </Node>
+</Network>)");
+        EXPECT_NE (poly->addNetwork (network), nullptr);
+        poly->prepareToPlay (48000.0, blockSize);
+        EXPECT_TRUE (poly->getActiveNetwork()->isPrepared());
+        EXPECT_TRUE (poly->getActiveNetwork()->getNodeWithId ("osc")->isPolyphonic());
+        return poly;
+    };
+
+    const auto render = [] (JavascriptPolyphonicEffect& poly, int v)
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        b.clear();
+        poly.renderVoice (v, b, 0, blockSize);
+        return b;
+    };
+
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (0, i) != b.getSample (0, i))
+                return false;
+
+        return true;
+    };
+
+    auto alone = makeFX();
+    alone->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    const auto first = render (*alone, 0);
+    const auto second = render (*alone, 0);
+    ASSERT_FALSE (same (first, second)) << "the phase runs on";
+
+    auto together = makeFX();
+    together->startVoice (0, makeNote (Type::NoteOn, 1, 60, 1));
+    EXPECT_TRUE (same (render (*together, 0), first));
+
+    together->startVoice (1, makeNote (Type::NoteOn, 1, 72, 2));
+    const auto other = render (*together, 1);
+    EXPECT_FALSE (same (other, first)) << "the second voice plays its own note";
+
+    EXPECT_TRUE (same (render (*together, 0), second)) << "the first voice's phase and note are its own";
+}
+
 TEST_F (ScriptPolyphonicEffect, TheNetworksVoiceNodesEndTheVoiceTheyRender)
 {
     // Voice 1 ends, voices 0 and 2 (which sound) stay: a voice manager's "Kill Voice" set to
