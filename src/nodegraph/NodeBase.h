@@ -52,7 +52,8 @@ class DspNetwork;
     or lock.
 */
 class NodeBase : public juce::ReferenceCountedObject,
-                 public ParameterSourceObject
+                 public ParameterSourceObject,
+                 public ScriptMethodTable::Owner
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
@@ -269,7 +270,7 @@ public:
     juce::String getBypassSourcePath();
 
     //==============================================================================
-    ScriptMethodTable& getScriptMethods() noexcept          { return scriptMethods; }
+    ScriptMethodTable& getScriptMethods() noexcept override { return scriptMethods; }
 
     /** Cleared by bypass parameters for the duration of the change they make. */
     bool guardFlag = true;

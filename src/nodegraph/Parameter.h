@@ -26,7 +26,8 @@ class NodeBase;
     the dynamic parameter is called on that thread, and swapped under the write side of the
     holder's network lock once the network is prepared.
 */
-class Parameter : public juce::ReferenceCountedObject
+class Parameter : public juce::ReferenceCountedObject,
+                  public ScriptMethodTable::Owner
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Parameter>;
@@ -97,7 +98,7 @@ public:
     */
     void treeRemoved();
 
-    ScriptMethodTable& getScriptMethods() noexcept          { return scriptMethods; }
+    ScriptMethodTable& getScriptMethods() noexcept override { return scriptMethods; }
 
     /** Called when a range property of the tree changed: the dynamic parameter reads the
         range again.

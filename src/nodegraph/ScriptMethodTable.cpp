@@ -46,8 +46,13 @@ const ScriptMethodTable::Entry* ScriptMethodTable::find (const juce::Identifier&
 
 juce::var ScriptMethodTable::call (const juce::Identifier& name, std::initializer_list<juce::var> args) const
 {
-    if (auto* e = find (name, (int) args.size()))
-        return e->method (args.begin());
+    return call (name, args.begin(), (int) args.size());
+}
+
+juce::var ScriptMethodTable::call (const juce::Identifier& name, const juce::var* args, int numArgs) const
+{
+    if (auto* e = find (name, numArgs))
+        return e->method (args);
 
     return {};
 }

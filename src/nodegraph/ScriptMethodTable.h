@@ -18,7 +18,8 @@ namespace vantra
     undefined. Calling a name that is not registered, or with another number of arguments,
     gives a void value.
 
-    The script engine binds to these tables; until then C++ code calls them by name:
+    The script engine calls them on the objects that scripts hold (Owner); C++ code calls them
+    by name:
 
     @code
     node.getScriptMethods().call ("setBypassed", { true });
@@ -56,6 +57,22 @@ public:
         }
     };
 
+    /** What an object of a network that scripts hold offers the script engine: its table.
+        The engine finds it behind a value's object and calls the table's methods by name.
+    */
+    struct Owner
+    {
+        virtual ~Owner() = default;
+
+        virtual ScriptMethodTable& getScriptMethods() noexcept = 0;
+
+        /** The owner that a value holds, or null. */
+        static Owner* fromVar (const juce::var& v) noexcept
+        {
+            return dynamic_cast<Owner*> (v.getObject());
+        }
+    };
+
     /** A table for an object of that name ("Node", "DspNetwork", ...) with room for the
         given number of constants.
     */
@@ -72,6 +89,9 @@ public:
     //==============================================================================
     /** Calls a method with these arguments (see the class comment for what it gives). */
     juce::var call (const juce::Identifier& name, std::initializer_list<juce::var> args) const;
+
+    /** Calls a method with the first numArgs values (see the class comment). */
+    juce::var call (const juce::Identifier& name, const juce::var* args, int numArgs) const;
 
     /** The number of arguments of a registered method, or -1. */
     int getNumArguments (const juce::Identifier& name) const;

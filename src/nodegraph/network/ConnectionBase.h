@@ -24,7 +24,8 @@ class Parameter;
 
     Threads: the thread that edits the network.
 */
-class ConnectionBase : public juce::ReferenceCountedObject
+class ConnectionBase : public juce::ReferenceCountedObject,
+                       public ScriptMethodTable::Owner
 {
 public:
     ConnectionBase (DspNetwork* network, juce::ValueTree connectionTree);
@@ -52,7 +53,7 @@ public:
     /** The nearest tree from a upward of which b is a descendant, or invalid. */
     static juce::ValueTree findCommonAncestor (const juce::ValueTree& a, const juce::ValueTree& b);
 
-    ScriptMethodTable& getScriptMethods() noexcept          { return scriptMethods; }
+    ScriptMethodTable& getScriptMethods() noexcept override { return scriptMethods; }
 
 private:
     juce::WeakReference<DspNetwork> network;

@@ -56,6 +56,7 @@ class ModulationSourceNode;
 */
 class DspNetwork : public juce::ReferenceCountedObject,
                    public NodeBase::Holder,
+                   public ScriptMethodTable::Owner,
                    private juce::Timer
 {
 public:
@@ -267,7 +268,7 @@ public:
 
     DynamicParameterModulationProperties& getModulationProperties() noexcept { return *modulationProperties; }
 
-    ScriptMethodTable& getScriptMethods() noexcept              { return scriptMethods; }
+    ScriptMethodTable& getScriptMethods() noexcept override     { return scriptMethods; }
 
     //==============================================================================
     /** The root node's parameters as the hosting module's parameters. */

@@ -1,5 +1,6 @@
 #include "scripting/engine/DotOperator.h"
 
+#include "nodegraph/ScriptMethodTable.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
@@ -55,6 +56,9 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
         if (constantIndex >= 0)
             return api->getConstantValue (constantIndex);
     }
+
+    if (auto* owner = vantra::ScriptMethodTable::Owner::fromVar (p))
+        return owner->getScriptMethods().getConstant (child);
 
     if (auto* record = dynamic_cast<fixobj::ObjectReference*> (p.getObject()))
     {

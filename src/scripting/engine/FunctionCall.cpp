@@ -42,6 +42,10 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
             {
                 return callApiMethod (s, *api, dot->child);
             }
+            else if (auto* owner = vantra::ScriptMethodTable::Owner::fromVar (thisObject))
+            {
+                return callTableMethod (s, owner->getScriptMethods(), dot->child);
+            }
 
             if (auto* builtInMethod = findBuiltInMethod (s, thisObject, dot->child))
             {
@@ -87,6 +91,23 @@ juce::var RootObject::FunctionCall::callApiMethod (const Scope& s, ApiClass& api
     juce::var values[ApiClass::maxArguments];
     evaluateFixedArguments (s, values);
     return ApiCall::callApiFunction (&api, slot.index, values, slot.numArguments);
+}
+
+juce::var RootObject::FunctionCall::callTableMethod (const Scope& s, const vantra::ScriptMethodTable& table,
+                                                     const juce::Identifier& member) const
+{
+    const int numArgs = table.getNumArguments (member);
+
+    if (numArgs < 0)
+        location.raiseError ("function not found");
+
+    if ((int) arguments.size() != numArgs)
+        location.raiseError ("argument amount mismatch: " + juce::String ((int) arguments.size())
+                             + ", Expected: " + juce::String (numArgs));
+
+    juce::var values[ApiClass::maxArguments];
+    evaluateFixedArguments (s, values);
+    return table.call (member, values, numArgs);
 }
 
 juce::var RootObject::FunctionCall::callInlineFunction (const Scope& s, InlineFunction::Object& function) const

@@ -3,6 +3,7 @@
 #include "scripting/engine/Expression.h"
 #include "scripting/engine/InlineFunction.h"
 #include "scripting/api/ApiClass.h"
+#include "nodegraph/ScriptMethodTable.h"
 
 namespace kobu
 {
@@ -12,7 +13,8 @@ namespace kobu
     `object.member (...)` calls the member found on the object or along its "prototype" chain,
     with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps);
     a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
-    native methods, called with exactly as many arguments as it takes; an inline function
+    native methods, called with exactly as many arguments as it takes, and so is a method of a
+    network object (vantra::ScriptMethodTable::Owner); an inline function
     reached through a value is called the same way, with one argument per parameter. A member that a value
     does not have itself is looked up in the root's built-in class objects ("String", "Array",
     "Object"), with the value as this-value. Any other callee is
@@ -86,6 +88,11 @@ private:
     juce::var callArrayScopeMethod (const Scope&, const juce::var& thisArray, const juce::Identifier& member) const;
 
     juce::var callApiMethod (const Scope&, ApiClass& api, const juce::Identifier& member) const;
+
+    /** Calls a method of a network object's table (a network, a node, a parameter, a
+        connection) by name, with exactly as many arguments as it takes.
+    */
+    juce::var callTableMethod (const Scope&, const vantra::ScriptMethodTable& table, const juce::Identifier& member) const;
 
     juce::var invokeFunction (const Scope&, const juce::var& function, const juce::var& thisObject) const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodegraph/ScriptMethodTable.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace juce
@@ -19,7 +21,8 @@ namespace juce
     The silence mark lets gain operations skip a buffer known to be silent; every write clears
     it.
 */
-class VariantBuffer : public ReferenceCountedObject
+class VariantBuffer : public ReferenceCountedObject,
+                      public vantra::ScriptMethodTable::FloatBuffer
 {
 public:
     using Ptr = ReferenceCountedObjectPtr<VariantBuffer>;
@@ -49,6 +52,11 @@ public:
     const float* getReadPointer() const noexcept    { return size() > 0 ? buffer.getReadPointer (0) : nullptr; }
 
     AudioBuffer<float>& getBuffer() noexcept        { return buffer; }
+
+    // What a network's native methods see of the buffer: one channel they may write.
+    float* getChannelData() noexcept override       { return getWritePointer(); }
+    int getNumSamples() const noexcept override     { return size(); }
+    void markAsNotClear() noexcept override         { isClear = false; }
 
     /** Resizes the buffer (cleared); it owns its samples afterwards. */
     void setSize (int numSamples)

@@ -1,0 +1,149 @@
+// Scripts that build and reach node networks: "Engine.createDspNetwork" in a script effect, the
+// network objects' methods and constants called from script code, "Engine.getDspNetworkReference"
+// across modules, and the script processors that hold no networks.
+
+#include "ScriptAudioModuleTestHelpers.h"
+
+namespace kobu::test
+{
+
+class ScriptEngineNetworks : public ScriptAudioModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptAudioModuleTest::SetUp();
+        fx = addScriptFX();
+        fx->prepareToPlay (48000.0, blockSize);
+    }
+
+    /** Renders a stereo block, every sample 0.25, through the effect. */
+    juce::AudioBuffer<float> render()
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        fill (b, 0.25f);
+        fx->renderWholeBuffer (b);
+        return b;
+    }
+
+    static constexpr int blockSize = 256;
+    JavascriptMasterEffect* fx = nullptr;
+};
+
+TEST_F (ScriptEngineNetworks, AScriptBuildsTheNetworkThatProcessesTheEffect)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var same = Engine.createDspNetwork("half") == n;
+const var m = n.createAndAdd("math.mul", "m", "half");
+m.getParameter("Value").setValueSync(0.5);
+const var found = n.get("m") == m;
+const var numParameters = m.getNumParameters();
+const var minName = m.getParameter("Value").MinValue;
+var numRuns = 0;
+)");
+    setCallback (*fx, JavascriptMasterEffect::processBlockCallback, "function processBlock(channels) { numRuns++; }");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    EXPECT_TRUE ((bool) get (*fx, "same")) << "the same id gives the same network";
+    EXPECT_TRUE ((bool) get (*fx, "found"));
+    EXPECT_EQ ((int) get (*fx, "numParameters"), 1);
+    EXPECT_EQ (get (*fx, "minName").toString(), "MinValue") << "a constant of the parameter object";
+
+    ASSERT_EQ (fx->getNumNetworks(), 1);
+    auto* n = fx->getActiveNetwork();
+    ASSERT_NE (n, nullptr);
+    EXPECT_TRUE (n->isPrepared()) << "the compile prepares the network the script made";
+
+    const auto b = render();
+    EXPECT_TRUE (channelIs (b, 0, 0.125f));
+    EXPECT_TRUE (channelIs (b, 1, 0.125f));
+    EXPECT_EQ ((int) get (*fx, "numRuns"), 0) << "the network replaces processBlock";
+}
+
+TEST_F (ScriptEngineNetworks, ANetworkProcessesScriptBuffers)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+m.getParameter("Value").setValueSync(0.5);
+const var l = Buffer.create(64);
+const var r = Buffer.create(64);
+
+function runThrough()
+{
+    l[0] = 1.0; r[0] = 0.5;
+    n.processBlock([l, r]);
+    return l[0] + r[0];
+}
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    // The compile prepared the network for the effect's two channels.
+    EXPECT_EQ ((float) get (*fx, "runThrough()"), 0.75f);
+    EXPECT_EQ ((float) get (*fx, "l[0]"), 0.5f);
+    EXPECT_EQ ((float) get (*fx, "r[0]"), 0.25f);
+}
+
+TEST_F (ScriptEngineNetworks, WrongCallsOnANetworkObjectAreScriptErrors)
+{
+    const struct
+    {
+        const char* name;
+        const char* code;
+        const char* error;
+    } cases[] = {
+        { "an unknown method",            "Engine.createDspNetwork(\"x\").noSuchMethod();", "function not found" },
+        { "too few arguments",            "Engine.createDspNetwork(\"x\").create(\"math.mul\");", "argument amount mismatch: 1, Expected: 2" },
+        { "an error the method throws",   "Engine.createDspNetwork(\"x\").processBlock([Buffer.create(4), Buffer.create(8)]);", "Buffer mismatch" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setCallback (*fx, JavascriptMasterEffect::onInit, c.code);
+        const auto r = compile (*fx);
+        EXPECT_TRUE (r.r.failed());
+        EXPECT_TRUE (r.r.getErrorMessage().contains (c.error)) << r.r.getErrorMessage();
+    }
+
+    // The effect still renders: without a running script the block passes unchanged.
+    EXPECT_TRUE (channelIs (render(), 0, 0.25f));
+}
+
+TEST_F (ScriptEngineNetworks, ReferencesFindExistingNetworksOfOtherModules)
+{
+    ASSERT_NE (fx->getOrCreate ("shared"), nullptr);
+    ASSERT_EQ (fx->getNumNetworks(), 1);
+
+    setCallback (*script, JavascriptMidiProcessor::onInit, R"(
+const var found = Engine.getDspNetworkReference("Script FX", "shared");
+const var foundIsNetwork = typeof found == "object";
+const var unknownModule = Engine.getDspNetworkReference("No Such Module", "shared");
+const var unknownNetwork = Engine.getDspNetworkReference("Script FX", "other");
+const var own = Engine.createDspNetwork("mine");
+var after = 1;
+)");
+
+    takeConsole();
+    const auto r = compile (*script);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    EXPECT_TRUE ((bool) get (*script, "foundIsNetwork"));
+    EXPECT_TRUE (get (*script, "unknownModule").isVoid());
+    EXPECT_TRUE (get (*script, "unknownNetwork").isVoid());
+    EXPECT_EQ (fx->getNumNetworks(), 1) << "an unknown network id makes none";
+
+    EXPECT_TRUE (get (*script, "own").isVoid()) << "a MIDI script holds no networks";
+    EXPECT_EQ ((int) get (*script, "after"), 1) << "neither stops the script";
+
+    const auto console = takeConsole();
+    EXPECT_TRUE (console.contains ("Can't find DSP network with given ID")) << console;
+    EXPECT_TRUE (console.contains ("Not available on this script processor")) << console;
+}
+
+} // namespace kobu::test
