@@ -165,7 +165,8 @@ static void BM_SmootherNode_BesideJuceFirstOrderFilter (benchmark::State& state)
 template <typename OneVoice, typename ManyVoices, typename Setup>
 void runVoiceForms (benchmark::State& state, Setup&& setup)
 {
-    static int voice = 3;
+    static brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     OneVoice one;
     auto many = std::make_unique<ManyVoices>();
 

@@ -78,7 +78,7 @@ template <template <int, typename> class Envelope, int NV>
 void runBeside (benchmark::State& state, const Times& times)
 {
     NodePropertyRegistry::ScopedReference registry;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
 
     auto node = std::make_unique<Envelope<NV, P>>();
     setTimes (*node, times);
@@ -108,7 +108,7 @@ void runBeside (benchmark::State& state, const Times& times)
         {
             for (int v = 0; v < NV; ++v)
             {
-                voice = NV > 1 ? v : -1;
+                voice.setVoiceIndex (NV > 1 ? v : -1);
 
                 if (toggle)
                     node->setGate (open ? 1.0 : 0.0);
@@ -121,7 +121,7 @@ void runBeside (benchmark::State& state, const Times& times)
                 node->process (d);
             }
 
-            voice = -1;
+            voice.setVoiceIndex (-1);
         },
         [&]
         {

@@ -61,7 +61,7 @@ void FlexAhdsrBesideJuceAdsr (benchmark::State& state)
 {
     NodePropertyRegistry::ScopedReference registry;
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     OpaqueNode node;
     node.create<FlexNode<NV>>();
 
@@ -94,7 +94,7 @@ void FlexAhdsrBesideJuceAdsr (benchmark::State& state)
         {
             for (int v = 0; v < NV; ++v)
             {
-                voice = NV > 1 ? v : -1;
+                voice.setVoiceIndex (NV > 1 ? v : -1);
                 ours.fill();
 
                 if (phase == 0)

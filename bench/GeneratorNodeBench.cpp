@@ -155,7 +155,8 @@ static void BM_PackNode_BesideJuceLookupTableTransform (benchmark::State& state)
 template <typename OneVoice, typename ManyVoices, typename Setup>
 void runVoiceForms (benchmark::State& state, Setup&& setup)
 {
-    static int voice = 3;
+    static brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     OneVoice one;
     auto many = std::make_unique<ManyVoices>();
 
@@ -168,7 +169,7 @@ void runVoiceForms (benchmark::State& state, Setup&& setup)
 
 static void BM_PhasorNode_256VoicesBesideOneVoice (benchmark::State& state)
 {
-    runVoiceForms<core::phasor<1>, core::phasor<256>> (state, [] (auto& p, int* voice)
+    runVoiceForms<core::phasor<1>, core::phasor<256>> (state, [] (auto& p, brel::Types::PolyHandler* voice)
     {
         p.setFrequency (440.0);
         p.prepare ({ sampleRate, blockSize, 2, voice });
@@ -177,7 +178,7 @@ static void BM_PhasorNode_256VoicesBesideOneVoice (benchmark::State& state)
 
 static void BM_RampNode_256VoicesBesideOneVoice (benchmark::State& state)
 {
-    runVoiceForms<core::ramp<1>, core::ramp<256>> (state, [] (auto& r, int* voice)
+    runVoiceForms<core::ramp<1>, core::ramp<256>> (state, [] (auto& r, brel::Types::PolyHandler* voice)
     {
         r.setGate (1.0);
         r.prepare ({ sampleRate, blockSize, 2, voice });
@@ -227,7 +228,7 @@ static void BM_GlobalModNode_256VoicesBesideOneVoice (benchmark::State& state)
 {
     ControlRateSource source;
 
-    runVoiceForms<core::global_mod<1>, core::global_mod<256>> (state, [&] (auto& g, int* voice)
+    runVoiceForms<core::global_mod<1>, core::global_mod<256>> (state, [&] (auto& g, brel::Types::PolyHandler* voice)
     {
         g.setProcessSignal (1.0);
         source.connect (g);

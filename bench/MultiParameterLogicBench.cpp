@@ -71,7 +71,7 @@ static void BM_PmaFrameSendsIntoGains_BesideJuceGain (benchmark::State& state)
     }
 
     // The network's specs carry no voice index: the polyphonic nodes share this one.
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
 
     if (poly)
     {
@@ -98,7 +98,7 @@ static void BM_PmaFrameSendsIntoGains_BesideJuceGain (benchmark::State& state)
     kobu::bench::runBlocksBeside<Block> (state,
         [&] (Block& b)
         {
-            voice = poly ? block % 256 : -1;
+            voice.setVoiceIndex (poly ? block % 256 : -1);
             ++block;
 
             for (int i = 0; i < numSends; ++i)

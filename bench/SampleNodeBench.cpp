@@ -170,7 +170,8 @@ static void BM_Granulator128Grains_BesideBareReads (benchmark::State& state)
 template <typename OneVoice, typename ManyVoices, typename Setup>
 void runVoiceForms (benchmark::State& state, Setup&& setup)
 {
-    static int voice = 3;
+    static brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     auto one = std::make_unique<OneVoice>();
     auto many = std::make_unique<ManyVoices>();
 

@@ -111,18 +111,19 @@ void BM_HardcodedPolyFX_64Voices_ByHand (benchmark::State& state)
 {
     vantra::OpaqueNode node;
     node.create<ProbeNetwork>();
+    brel::Types::PolyHandler voice { true };
 
     vantra::PrepareSpecs specs;
     specs.sampleRate = sampleRate;
     specs.blockSize = blockSize;
     specs.numChannels = 2;
-    specs.voiceIndex = &node.renderedVoiceIndex;
+    specs.voiceIndex = &voice;
     node.prepare (specs);
     node.reset();
 
     for (int v = 0; v < numVoices; ++v)
     {
-        node.renderedVoiceIndex = v;
+        voice.setVoiceIndex (v);
         node.reset();
         auto e = test::voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 40 + v, v + 1);
         node.handleKobuEvent (e);
@@ -140,11 +141,11 @@ void BM_HardcodedPolyFX_64Voices_ByHand (benchmark::State& state)
             data.numChannels = 2;
             data.numSamples = blockSize;
 
-            node.renderedVoiceIndex = v;
+            voice.setVoiceIndex (v);
             node.process (data);
         }
 
-        node.renderedVoiceIndex = -1;
+        voice.setVoiceIndex (-1);
     });
 
     node.callDestructor();

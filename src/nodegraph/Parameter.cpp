@@ -108,8 +108,11 @@ double Parameter::getValue() const
 
 void Parameter::callWithThreadRecord (double v)
 {
-    // The voice of a call outside the audio thread is every voice: the nodes read the
-    // network's voice index, which is -1 (every voice) unless a voice renders.
+    // A value change reaches every voice, whichever voice the audio thread renders meanwhile:
+    // the network's voice handler reads "every voice" on this thread while the call runs.
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (network != nullptr && network->isPolyphonic()
+                                                                        ? network->getCurrentSpecs().voiceHandler : nullptr);
     dynamicParameter->call (v);
 }
 

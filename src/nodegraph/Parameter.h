@@ -49,7 +49,10 @@ public:
     /** The dynamic parameter's last value when there is one, else the tree's "Value". */
     double getValue() const;
 
-    /** Sends the value straight to the dynamic parameter; the tree is not written. */
+    /** Sends the value straight to the dynamic parameter; the tree is not written. In a
+        polyphonic network the change reaches every voice, whichever voice the audio thread
+        renders meanwhile (as with setValueSync()).
+    */
     void setValueAsync (double newValue);
 
     /** Writes "Value" with the node's undo manager (which then sends it). */

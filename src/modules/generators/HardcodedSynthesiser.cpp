@@ -67,7 +67,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
     data.numSamples = numSamples;
 
     {
-        const brel::Types::VoiceEventStack::ScopedVoice voice (node, synth.getPolyHandler(), getVoiceIndex());
+        const brel::Types::PolyHandler::ScopedVoiceSetter voice (synth.getPolyHandler(), getVoiceIndex());
         synth.processWithExtraModulation (synth.runtimeTargets, data, startSample);
     }
 

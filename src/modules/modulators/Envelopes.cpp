@@ -365,10 +365,10 @@ float MatrixModulator::startVoice (int voiceIndex)
 {
     const auto v = BuiltInEnvelope::startVoice (voiceIndex);
 
-    engineVoice = voiceIndex;
+    engineVoice.setVoiceIndex (voiceIndex);
     auto e = lastNoteOn;
     engine->handleKobuEvent (e);
-    engineVoice = -1;
+    engineVoice.setVoiceIndex (-1);
     return v;
 }
 
@@ -381,16 +381,16 @@ void MatrixModulator::calculateBlock (int startIndex, int numValues)
 
     if (engineReady && engine->isConnected())
     {
-        engineVoice = getCurrentVoice();
+        engineVoice.setVoiceIndex (getCurrentVoice());
 
         if (const auto* combined = engine->processModulationBlock (numValues))
         {
             juce::FloatVectorOperations::copy (values + startIndex, combined, numValues);
-            engineVoice = -1;
+            engineVoice.setVoiceIndex (-1);
             return;
         }
 
-        engineVoice = -1;
+        engineVoice.setVoiceIndex (-1);
     }
 
     BuiltInEnvelope::calculateBlock (startIndex, numValues);

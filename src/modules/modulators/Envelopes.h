@@ -4,6 +4,7 @@
 #include "core/modulation/ModulationBuffers.h"
 #include "modules/modulators/ModulatorBases.h"
 #include "modules/modulators/SimpleEnvelope.h"
+#include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/dsp/AhdsrBase.h"
 
 namespace vantra::core { template <int NV> class matrix_mod; }
@@ -251,7 +252,7 @@ public:
 
 private:
     std::unique_ptr<vantra::core::matrix_mod<256>> engine;
-    int engineVoice = -1;
+    brel::Types::PolyHandler engineVoice { true };
     KobuEvent lastNoteOn;
     bool engineReady = false;
 

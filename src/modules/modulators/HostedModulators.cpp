@@ -114,7 +114,7 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
     if (! voiceStack.startVoice (node, getPolyHandler(), voiceIndex, lastEvent))
         return 0.0f;
 
-    const brel::Types::VoiceEventStack::ScopedVoice voice (node, getPolyHandler(), voiceIndex);
+    const brel::Types::PolyHandler::ScopedVoiceSetter voice (getPolyHandler(), voiceIndex);
 
     vantra::span<1> frame { 0.0f };
     node.processFrame (frame);
@@ -130,7 +130,7 @@ void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
 
     if (auto* values = getComputedValues())
     {
-        const brel::Types::VoiceEventStack::ScopedVoice voice (*getNode(), getPolyHandler(), getCurrentVoice());
+        const brel::Types::PolyHandler::ScopedVoiceSetter voice (getPolyHandler(), getCurrentVoice());
         renderControlValues (values + startIndex, numValues);
     }
 }

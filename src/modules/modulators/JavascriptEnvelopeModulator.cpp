@@ -247,7 +247,7 @@ void JavascriptEnvelopeModulator::calculateBlock (int startIndex, int numValues)
     data.numChannels = 1;
     data.numSamples = numValues;
 
-    const ScriptNetworkVoices::ScopedVoice voice (voices, *root, voiceIndex);
+    const brel::Types::PolyHandler::ScopedVoiceSetter voice (voices.getPolyHandler(), voiceIndex);
     root->process (data);
 }
 

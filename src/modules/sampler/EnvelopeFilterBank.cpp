@@ -11,7 +11,7 @@ EnvelopeFilterBank::EnvelopeFilterBank()
 
         // The voice index lives in the bank, so that each call reaches its voice only.
         vantra::PrepareSpecs specs;
-        specs.voiceIndex = &currentVoiceIndex;
+        specs.voiceIndex = &voiceHandler;
         specs.numChannels = 2;
         n->prepare (specs);
 
@@ -29,7 +29,7 @@ void EnvelopeFilterBank::prepare (double newSampleRate, int blockSize, int numCh
     specs.sampleRate = newSampleRate;
     specs.blockSize = blockSize;
     specs.numChannels = numChannels;
-    specs.voiceIndex = &currentVoiceIndex;
+    specs.voiceIndex = &voiceHandler;
 
     for (auto& n : nodes)
     {

@@ -56,7 +56,7 @@ public:
     void process (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept KOBU_NONBLOCKING;
 
     /** The voice the nodes work on (-1 between calls). */
-    int getCurrentVoiceIndex() const noexcept               { return currentVoiceIndex; }
+    int getCurrentVoiceIndex() const noexcept               { return voiceHandler.getRawVoiceIndex(); }
 
     FilterNode& getNode (int index) noexcept                { return *nodes[(size_t) index]; }
 
@@ -64,12 +64,11 @@ private:
     /** Names the voice for the length of one call. */
     struct ScopedVoice
     {
-        ScopedVoice (EnvelopeFilterBank& b, int voiceIndex) noexcept : bank (b)     { bank.currentVoiceIndex = voiceIndex; }
-        ~ScopedVoice() noexcept                                                      { bank.currentVoiceIndex = -1; }
-        EnvelopeFilterBank& bank;
+        ScopedVoice (EnvelopeFilterBank& b, int voiceIndex) noexcept : setter (b.voiceHandler, voiceIndex) {}
+        brel::Types::PolyHandler::ScopedVoiceSetter setter;
     };
 
-    int currentVoiceIndex = -1;
+    brel::Types::PolyHandler voiceHandler { true };
     int numActiveStages = 1;
     double sampleRate = -1.0;
     std::array<std::unique_ptr<FilterNode>, numNodes> nodes;

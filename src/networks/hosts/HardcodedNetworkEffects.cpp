@@ -313,7 +313,7 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
     data.numSamples = numSamples;
 
     {
-        const brel::Types::VoiceEventStack::ScopedVoice voice (node, getPolyHandler(), voiceIndex);
+        const brel::Types::PolyHandler::ScopedVoiceSetter voice (getPolyHandler(), voiceIndex);
         processWithExtraModulation (runtimeTargets, data, startSample);
     }
 

@@ -510,12 +510,15 @@ juce::String HardcodedSwappableEffect::prepareOpaqueNode (vantra::OpaqueNode* n)
 
     const int numChannels = n->numChannels > 0 ? n->numChannels : juce::jmax (1, renderedChannels.size());
 
-    n->prepare (createPrepareSpecs (*n, p->getSampleRate(), blockSize, numChannels));
+    // A network prepared beside the playing one sets every voice, whichever voice the audio
+    // thread renders through the other meanwhile.
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
+    n->prepare (createPrepareSpecs (p->getSampleRate(), blockSize, numChannels));
     n->reset();
     return {};
 }
 
-vantra::PrepareSpecs HardcodedSwappableEffect::createPrepareSpecs (vantra::OpaqueNode& n, double sampleRate, int blockSize, int numChannels)
+vantra::PrepareSpecs HardcodedSwappableEffect::createPrepareSpecs (double sampleRate, int blockSize, int numChannels)
 {
     vantra::PrepareSpecs specs;
     specs.sampleRate = sampleRate;
@@ -525,7 +528,7 @@ vantra::PrepareSpecs HardcodedSwappableEffect::createPrepareSpecs (vantra::Opaqu
 
     if (polyphonic)
     {
-        specs.voiceIndex = &n.renderedVoiceIndex;
+        specs.voiceIndex = &polyHandler;
         specs.voiceHandler = &polyHandler;
     }
 
@@ -545,7 +548,8 @@ juce::String HardcodedSwappableEffect::prepareAtControlRate (vantra::OpaqueNode*
     if (n == nullptr || p == nullptr || p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
         return {};
 
-    n->prepare (createPrepareSpecs (*n, p->getSampleRate() * 0.125, p->getLargestBlockSize() / 8, 1));
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
+    n->prepare (createPrepareSpecs (p->getSampleRate() * 0.125, p->getLargestBlockSize() / 8, 1));
     n->reset();
     return {};
 }
@@ -678,6 +682,8 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
         }
     }
 
+    // A host or interface change reaches every voice, whichever voice the audio thread renders.
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
     node->setParameter (index, (double) value);
 }
 

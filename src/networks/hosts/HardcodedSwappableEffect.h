@@ -292,7 +292,7 @@ protected:
         runs it at: the tempo source, and in a polyphonic host the node's rendered-voice slot
         and the voice handler.
     */
-    vantra::PrepareSpecs createPrepareSpecs (vantra::OpaqueNode& n, double sampleRate, int blockSize, int numChannels);
+    vantra::PrepareSpecs createPrepareSpecs (double sampleRate, int blockSize, int numChannels);
 
     /** Has the message thread report, once, when the stack refuses voice starts (through the
         error broadcaster). A polyphonic host calls it from its constructor.

@@ -17,7 +17,7 @@ bool VoiceEventStack::startVoice (vantra::OpaqueNode& node, PolyHandler& handler
     entries[(size_t) n] = { voiceIndex, startEvent };
     count.store (n + 1, std::memory_order_relaxed);
 
-    const ScopedVoice voice (node, handler, voiceIndex);
+    const PolyHandler::ScopedVoiceSetter voice (handler, voiceIndex);
 
     // A reset message that the network sends for this voice while it is reset for the new
     // note does not end the voice.
@@ -39,7 +39,7 @@ bool VoiceEventStack::startVoice (vantra::OpaqueNode& node, PolyHandler& handler
 
 void VoiceEventStack::deliver (vantra::OpaqueNode& node, PolyHandler& handler, int voiceIndex, const kobu::KobuEvent& e) noexcept
 {
-    const ScopedVoice voice (node, handler, voiceIndex);
+    const PolyHandler::ScopedVoiceSetter voice (handler, voiceIndex);
     auto copy = e;
     node.handleKobuEvent (copy);
 }

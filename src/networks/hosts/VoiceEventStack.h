@@ -46,26 +46,6 @@ public:
         kobu::KobuEvent startEvent;
     };
 
-    /** Names a voice to the network for the lifetime of the object: the handler's voice index
-        (while the handler is enabled) and the node's rendered-voice slot; both are -1 again
-        afterwards.
-    */
-    struct ScopedVoice
-    {
-        ScopedVoice (vantra::OpaqueNode& n, PolyHandler& h, int voiceIndex) noexcept
-            : node (n), handler (h, voiceIndex)
-        {
-            node.renderedVoiceIndex = voiceIndex;
-        }
-
-        ~ScopedVoice() noexcept                         { node.renderedVoiceIndex = -1; }
-
-        vantra::OpaqueNode& node;
-        PolyHandler::ScopedVoiceSetter handler;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedVoice)
-    };
-
     VoiceEventStack() = default;
 
     /** Stores the voice, resets the network for it and sends it the start event. Returns false,

@@ -193,7 +193,7 @@ protected:
     NodeBase::List nodeReferences;
     double originalSampleRate = 0.0;
     int originalBlockSize = 0;
-    const int* originalVoiceIndex = nullptr;
+    const brel::Types::PolyHandler* originalVoiceIndex = nullptr;
 
 private:
     void nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded);

@@ -163,7 +163,7 @@ private:
         }
         else
         {
-            const int voice = voiceIndex != nullptr ? *voiceIndex : -1;
+            const int voice = voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : -1;
 
             if (voiceIndex != nullptr)
                 lastVoice = voice;
@@ -182,7 +182,7 @@ private:
             this->p.callAt (index, v);
     }
 
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     int lastVoice = -1;
     std::array<branch_record, (size_t) NV> records {};
 };

@@ -129,7 +129,7 @@ private:
         }
         else
         {
-            currentVoice = voiceIndex != nullptr ? *voiceIndex : -1;
+            currentVoice = voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : -1;
 
             if (currentVoice == -1)
             {
@@ -143,7 +143,7 @@ private:
         }
     }
 
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     int currentVoice = -1;
     std::array<input_toggle_record, (size_t) NV> records {};
 };

@@ -139,7 +139,7 @@ public:
 private:
     int getVoiceIndex() const noexcept
     {
-        return voiceIndex != nullptr ? *voiceIndex : -1;
+        return voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : -1;
     }
 
     Logic& getSlot (int index) noexcept
@@ -187,7 +187,7 @@ private:
             if (voiceIndex == nullptr)
                 return;
 
-            const auto index = *voiceIndex;
+            const auto index = voiceIndex->getVoiceIndex();
 
             if (index == -1)
                 return;
@@ -211,7 +211,7 @@ private:
         this->p.call (l.getValue());
     }
 
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     std::array<Logic, (size_t) NV> logics;
 };
 

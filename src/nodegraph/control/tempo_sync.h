@@ -174,7 +174,7 @@ public:
     {
         if constexpr (NV > 1)
         {
-            if (voiceIndex != nullptr && *voiceIndex == -1)
+            if (voiceIndex != nullptr && voiceIndex->getVoiceIndex() == -1)
                 return false;
         }
 
@@ -251,7 +251,7 @@ private:
     }
 
     PolyData<tempo_sync_state, NV> states;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
 };
 
 } // namespace vantra::control

@@ -137,13 +137,6 @@ public:
     int numChannels = -1;
     int numDataObjects[5] {};
 
-    /** The voice that a polyphonic host renders through this node now (-1 while it renders
-        none, which its nodes read as every voice). The host's prepare specs point the nodes'
-        voice index here, so that each loaded network has its own: a network that is being
-        prepared beside the playing one reads nothing that the audio thread writes.
-    */
-    int renderedVoiceIndex = -1;
-
     DestructFunction destructFunc = nullptr;
     PrepareFunction prepareFunc = nullptr;
     ResetFunction resetFunc = nullptr;

@@ -31,7 +31,7 @@ public:
     {
         if constexpr (NumVoices > 1)
         {
-            const int v = voiceIndex != nullptr ? *voiceIndex : -1;
+            const int v = voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : -1;
             return data[(size_t) (v >= 0 && v < NumVoices ? v : 0)];
         }
         else
@@ -46,9 +46,9 @@ public:
     {
         if constexpr (NumVoices > 1)
         {
-            if (voiceIndex != nullptr && *voiceIndex >= 0 && *voiceIndex < NumVoices)
+            if (voiceIndex != nullptr && voiceIndex->getVoiceIndex() >= 0 && voiceIndex->getVoiceIndex() < NumVoices)
             {
-                f (data[(size_t) *voiceIndex]);
+                f (data[(size_t) voiceIndex->getVoiceIndex()]);
                 return;
             }
         }
@@ -62,7 +62,7 @@ public:
 
 private:
     std::array<T, (size_t) NumVoices> data {};
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
 };
 
 } // namespace vantra

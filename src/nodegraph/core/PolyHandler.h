@@ -88,6 +88,33 @@ public:
         const bool active;
     };
 
+    /** Marks the calling thread as the all-voices thread for the lifetime of the object (a
+        null handler is skipped) and puts the previous mark back afterwards: the frame of a
+        parameter change that every voice must see, whichever voice another thread renders.
+    */
+    struct ScopedAllVoiceSetter
+    {
+        explicit ScopedAllVoiceSetter (PolyHandler* h) noexcept : handler (h)
+        {
+            if (handler != nullptr)
+            {
+                previous = handler->allVoicesThread.load();
+                handler->setAllVoicesThread (std::this_thread::get_id());
+            }
+        }
+
+        ~ScopedAllVoiceSetter() noexcept
+        {
+            if (handler != nullptr)
+                handler->setAllVoicesThread (previous);
+        }
+
+        PolyHandler* const handler;
+        std::thread::id previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedAllVoiceSetter)
+    };
+
 private:
     std::atomic<int> voiceIndex { -1 };
     std::atomic<int> enabled;

@@ -92,9 +92,9 @@ struct SampleReader
     /** The voice a call belongs to: the handler's index, 0 without a handler or outside a
         voice, capped at maxVoices - 1.
     */
-    static int getVoice (const int* voiceIndex, int maxVoices) noexcept
+    static int getVoice (const brel::Types::PolyHandler* voiceIndex, int maxVoices) noexcept
     {
-        const int v = voiceIndex != nullptr ? *voiceIndex : 0;
+        const int v = voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : 0;
         return std::clamp (v, 0, maxVoices - 1);
     }
 };

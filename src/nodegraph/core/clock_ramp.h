@@ -286,7 +286,7 @@ private:
     int getCurrentVoice() const noexcept
     {
         if constexpr (NV > 1)
-            return voiceIndex != nullptr ? std::clamp (*voiceIndex, 0, 256) : 0;
+            return voiceIndex != nullptr ? std::clamp (voiceIndex->getVoiceIndex(), 0, 256) : 0;
         else
             return 0;
     }
@@ -297,7 +297,7 @@ private:
     float signalGain = 0.0f;
     brel::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;
     juce::WeakReference<kobu::TempoListener> joinedSyncer;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     PolyData<State, NV> states;
 };
 

@@ -296,7 +296,7 @@ private:
         if (mode == (int) Mode::Midi)
             return;
 
-        const int v = specs.voiceIndex != nullptr ? *specs.voiceIndex : -1;
+        const int v = specs.voiceIndex != nullptr ? specs.voiceIndex->getVoiceIndex() : -1;
 
         auto start = [this] (PlaybackState& state, brel::EventSample& s)
         {

@@ -255,14 +255,14 @@ private:
 
     int getCurrentVoice() const noexcept
     {
-        return voiceIndex != nullptr ? *voiceIndex : -1;
+        return voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : -1;
     }
 
     float zeroPosition = 0.0f;
     int eventVoice = -1;
     int mode = 0;
     PrepareSpecs specs;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     std::vector<float> mainBuffer, intensityBuffer;
     MainPickup mainPickup;
     AuxPickup auxPickup;

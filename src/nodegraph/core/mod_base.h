@@ -363,7 +363,7 @@ protected:
     bool isDisplayedVoice() const noexcept
     {
         if constexpr (NV > 1)
-            return voiceIndex == nullptr || *voiceIndex <= 0;
+            return voiceIndex == nullptr || voiceIndex->getVoiceIndex() <= 0;
         else
             return true;
     }
@@ -474,7 +474,7 @@ private:
     PrepareSpecs specs;
     SignalSource source;
     int index = 0;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     PolyData<VoiceState, NV> voices;
     int relation = Unknown;
     bool valid = false;

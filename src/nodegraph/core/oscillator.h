@@ -310,21 +310,21 @@ private:
             {
                 f (states[0]);
             }
-            else if (allVoices || *voiceIndex == -1)
+            else if (allVoices || voiceIndex->getVoiceIndex() == -1)
             {
                 for (int i = 0; i < NV; ++i)
                     f (states[i]);
             }
             else
             {
-                f (states[std::clamp (*voiceIndex, 0, NV - 1)]);
+                f (states[std::clamp (voiceIndex->getVoiceIndex(), 0, NV - 1)]);
             }
         }
     }
 
 
     double sampleRate = 44100.0;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     bool allVoices = false;
     PolyData<OscillatorState, NV> states;
     double frequency = 220.0;

@@ -101,7 +101,7 @@ public:
     double getCurrentPeak() const noexcept          { return currentPeak; }
 
     /** True when this node writes the display: in a polyphonic network only voice 0 does. */
-    bool isDisplayedVoice() const noexcept          { return voiceIndex == nullptr || *voiceIndex == 0; }
+    bool isDisplayedVoice() const noexcept          { return voiceIndex == nullptr || voiceIndex->getVoiceIndex() == 0; }
 
 private:
     void writeDisplay (int numSamples) noexcept
@@ -119,7 +119,7 @@ private:
     }
 
     double currentPeak = 0.0;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
 };
 
 /** "peak": the magnitude of the signal, a normalised modulation source. */

@@ -149,7 +149,7 @@ public:
     {
         if constexpr (NV > 1)
         {
-            if (voiceIndex == nullptr || *voiceIndex < 0)
+            if (voiceIndex == nullptr || voiceIndex->getVoiceIndex() < 0)
                 return false;
         }
 
@@ -224,7 +224,7 @@ private:
 
     double sampleRate = 44100.0;
     double periodTime = 100.0;
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     PolyData<State, NV> states;
 };
 

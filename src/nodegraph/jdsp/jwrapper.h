@@ -120,7 +120,7 @@ protected:
     /** Reads the voice index (-1 without one) and remembers it. */
     int readVoiceIndex() noexcept
     {
-        const auto index = voiceIndex != nullptr ? *voiceIndex : -1;
+        const auto index = voiceIndex != nullptr ? voiceIndex->getVoiceIndex() : -1;
         lastVoiceIndex.store (index, std::memory_order_relaxed);
         return index;
     }
@@ -204,7 +204,7 @@ protected:
         }
     }
 
-    const int* voiceIndex = nullptr;
+    const brel::Types::PolyHandler* voiceIndex = nullptr;
     std::atomic<int> lastVoiceIndex { -1 };    // parameter changes may read it on another thread
     T* currentObject = nullptr;
     bool allVoices = false;

@@ -205,7 +205,7 @@ private:
     {
         if constexpr (NumVoices > 1)
         {
-            const int v = lastSpecs.voiceIndex != nullptr ? *lastSpecs.voiceIndex : -1;
+            const int v = lastSpecs.voiceIndex != nullptr ? lastSpecs.voiceIndex->getVoiceIndex() : -1;
             return v >= 0 && v < NumVoices ? v : 0;
         }
         else
@@ -217,7 +217,7 @@ private:
     template <typename F>
     void forEachVoiceInScope (F&& f)
     {
-        const int v = lastSpecs.voiceIndex != nullptr ? *lastSpecs.voiceIndex : -1;
+        const int v = lastSpecs.voiceIndex != nullptr ? lastSpecs.voiceIndex->getVoiceIndex() : -1;
 
         if (NumVoices > 1 && v >= 0 && v < NumVoices)
         {

@@ -593,7 +593,7 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
     currentSpecs.blockSize = blockSize;
     currentSpecs.numChannels = juce::jmin (currentSpecs.numChannels, (int) maxChannels);
     currentSpecs.voiceHandler = h != nullptr ? h->getVoiceHandler() : nullptr;
-    currentSpecs.voiceIndex = polyphonic && h != nullptr ? h->getRenderedVoiceSlot() : nullptr;
+    currentSpecs.voiceIndex = polyphonic ? currentSpecs.voiceHandler : nullptr;
     ++numPrepareCalls;
 
     const bool canPrepare = currentSpecs.numChannels > 0 && sampleRate > 0.0 && std::isfinite (sampleRate) && blockSize > 0;
@@ -609,6 +609,9 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
 
     if (canPrepare)
     {
+        // The values that nodes take while they are prepared reach every voice.
+        const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? currentSpecs.voiceHandler : nullptr);
+
         auto prepareNode = [this] (NodeBase& n, bool andReset)
         {
             try

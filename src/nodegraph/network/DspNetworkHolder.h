@@ -104,20 +104,12 @@ public:
 
     /** The voice handler of a module that plays voices through its networks: every network
         prepares its nodes with it (PrepareSpecs::voiceHandler), so that nodes which end voices
-        reach the module's voice resetter. Null (the default) for a module without voices; set
+        reach the module's voice resetter, and a polyphonic network also names the rendered
+        voice through it (PrepareSpecs::voiceIndex), so that each voice has its own state. Null (the default) for a module without voices; set
         it before the networks are prepared, and keep it alive as long as the holder.
     */
     void setVoiceHandler (brel::Types::PolyHandler* handler) noexcept { voiceHandler = handler; }
     brel::Types::PolyHandler* getVoiceHandler() const noexcept       { return voiceHandler; }
-
-    /** Where a module that plays voices keeps the index of the voice it renders (-1 while
-        none renders): a polyphonic network prepares its nodes with it
-        (PrepareSpecs::voiceIndex), so that each voice finds its own state in them. Null (the
-        default) leaves the nodes one shared state. Set it before the networks are prepared;
-        the slot must outlive the holder's networks.
-    */
-    void setRenderedVoiceSlot (const int* slot) noexcept              { renderedVoiceSlot = slot; }
-    const int* getRenderedVoiceSlot() const noexcept                  { return renderedVoiceSlot; }
 
     /** Processing holds the read side; edits of what it reads hold the write side. */
     kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
@@ -127,7 +119,6 @@ private:
 
     kobu::ReadWriteSpinLock networkLock;
     brel::Types::PolyHandler* voiceHandler = nullptr;
-    const int* renderedVoiceSlot = nullptr;
     juce::WeakReference<DspNetwork> activeNetwork;
     juce::ReferenceCountedArray<DspNetwork> networks;
 

@@ -4,6 +4,8 @@
 #include "nodegraph/NodeProperty.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace vantra::routing
 {
 

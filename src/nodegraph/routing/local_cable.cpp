@@ -238,8 +238,10 @@ void local_cable_base::sendToConnectedNodes (double value)
         if (n == nullptr || n->getNumParameters() == 0)
             continue;
 
+        // Inside the graph the value belongs to the voice being rendered: it goes to the
+        // dynamic parameter as it is, not as a change of every voice (Parameter::setValueAsync).
         if (auto* p = n->getParameter (0); p != nullptr && p->getDynamicParameter() != nullptr)
-            p->setValueAsync (value);
+            p->getDynamicParameter()->call (value);
     }
 }
 

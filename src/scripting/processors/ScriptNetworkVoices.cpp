@@ -36,7 +36,6 @@ void ScriptNetworkVoices::connect (vantra::DspNetwork::Holder& holder, brel::Typ
 {
     polyHandler.setVoiceResetter (&resetter);
     holder.setVoiceHandler (&polyHandler);
-    holder.setRenderedVoiceSlot (&rootAdapter.renderedVoiceIndex);
 }
 
 vantra::OpaqueNode& ScriptNetworkVoices::pointAt (vantra::NodeBase& root) noexcept
@@ -107,7 +106,7 @@ void ScriptNetworkVoices::renderVoice (ModulatorChain::ExtraModulatorRuntimeTarg
     data.numChannels = numChannels;
     data.numSamples = numSamples;
 
-    const ScopedVoice voice (*this, *root, voiceIndex);
+    const brel::Types::PolyHandler::ScopedVoiceSetter voice (polyHandler, voiceIndex);
     ModulatedNetworkProcessing::processNetwork (source, network, data, startSample);
 }
 
@@ -130,11 +129,6 @@ void ScriptNetworkVoices::clear() noexcept
         p.pending = false;
 
     stack.clear();
-}
-
-ScriptNetworkVoices::ScopedVoice::ScopedVoice (ScriptNetworkVoices& v, vantra::NodeBase& root, int voiceIndex) noexcept
-    : voice (v.pointAt (root), v.polyHandler, voiceIndex)
-{
 }
 
 //==============================================================================

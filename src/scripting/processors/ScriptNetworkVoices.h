@@ -81,22 +81,14 @@ public:
     const brel::Types::VoiceEventStack& getStack() const noexcept { return stack; }
 
     /** Lets the nodes of the holder's networks keep a state per voice and end voices: the
-        slot of the voice being rendered and the voice handler go to the holder (which
-        prepares its networks with them) and the resetter, which ends the voices, to the
-        handler. On the message thread, before the networks are prepared; both outlive this.
+        voice handler, which names the voice being rendered, goes to the holder (which prepares
+        its networks with it) and the resetter, which ends the voices, to the handler. On the
+        message thread, before the networks are prepared; both outlive this.
     */
     void connect (vantra::DspNetwork::Holder& holder, brel::Types::VoiceResetter& resetter) noexcept;
 
     /** The current voice of the network: set for one voice's start, event or block. */
     brel::Types::PolyHandler& getPolyHandler() noexcept         { return polyHandler; }
-
-    /** Names the voice to the network while it lives (see VoiceEventStack::ScopedVoice). */
-    struct ScopedVoice
-    {
-        ScopedVoice (ScriptNetworkVoices& v, vantra::NodeBase& root, int voiceIndex) noexcept;
-
-        brel::Types::VoiceEventStack::ScopedVoice voice;
-    };
 
     /** Reports the refused starts once, on the message thread, through the function. */
     void watchRefusals (PooledUIUpdater* updater, std::function<void (const juce::String&)> report);

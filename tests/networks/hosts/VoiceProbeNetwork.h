@@ -90,7 +90,7 @@ struct Network
         voices.forEach ([] (Voice& v) { v = {}; });
     }
 
-    int getCurrentVoice() const noexcept          { return specs.voiceIndex != nullptr ? *specs.voiceIndex : -1; }
+    int getCurrentVoice() const noexcept          { return specs.voiceIndex != nullptr ? specs.voiceIndex->getVoiceIndex() : -1; }
 
     void handleKobuEvent (KobuEvent& e) noexcept
     {

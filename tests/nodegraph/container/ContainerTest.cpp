@@ -274,12 +274,12 @@ TEST (Voices, AParameterReachesTheRenderedVoiceOrAll)
     static_assert (NodeTraits::isPolyphonic<decltype (poly)>());
     poly.getParameter<0>().connect (poly.get<0>().getObject());
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     PrepareSpecs specs { 48000.0, 4, 2, &voice };
     poly.prepare (specs);
 
     poly.setParameter<0> (0.5);    // no voice renders: every voice
-    voice = 7;
+    voice.setVoiceIndex (7);
     poly.setParameter<0> (2.0);    // only voice 7
 
     auto& gain = poly.get<0>().getObject().gain;
@@ -291,7 +291,7 @@ TEST (Voices, AParameterReachesTheRenderedVoiceOrAll)
     poly.processFrame (frame);
     EXPECT_EQ (frame[0], 2.0f);
 
-    voice = 8;
+    voice.setVoiceIndex (8);
     poly.processFrame (frame);
     EXPECT_EQ (frame[0], 1.0f);
 

@@ -165,7 +165,7 @@ TEST (CableDataNodesRealtime, The256VoiceBranchCableSendsPerVoiceWithoutTheHeap)
         for (const int blockSize : realtimeBlockSizes)
         {
             branch_cable<256, List> b;
-            int voice = -1;
+            brel::Types::PolyHandler voice { true };
             PrepareSpecs specs;
             specs.sampleRate = rate;
             specs.blockSize = blockSize;
@@ -179,7 +179,7 @@ TEST (CableDataNodesRealtime, The256VoiceBranchCableSendsPerVoiceWithoutTheHeap)
 
                 for (int v : { 7, 200, -1, 7 })
                 {
-                    voice = v;
+                    voice.setVoiceIndex (v);
                     b.setIndex ((double) (v & 3));
                     b.setValue (0.25 * (v & 3));
                 }

@@ -347,7 +347,8 @@ TEST (BranchCable, The256VoiceFormKeepsTheSelectionAndValuePerVoice)
     NodePropertyRegistry::ScopedReference registry;
     branch_cable<256, List> b;
 
-    int voice = 3;
+    brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     PrepareSpecs specs;
     specs.voiceIndex = &voice;
     b.prepare (specs);
@@ -360,7 +361,7 @@ TEST (BranchCable, The256VoiceFormKeepsTheSelectionAndValuePerVoice)
     EXPECT_EQ (b.getRecord (0).value, 0.0);
 
     // Outside a voice every record changes and takes record 255's value.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     b.setIndex (1.0);
     EXPECT_EQ (b.getLastVoiceIndex(), -1);
 

@@ -104,14 +104,14 @@ TEST (ControlNodeRealtime, ARestoredNetworkSendsWithoutTheHeap)
 }
 
 template <typename T>
-void exercise (T& node, int* voice, std::vector<float>& samples)
+void exercise (T& node, brel::Types::PolyHandler* voice, std::vector<float>& samples)
 {
     float* channels[] = { samples.data() };
     double v = 0.0;
 
     for (const int vi : { -1, 5 })
     {
-        *voice = vi;
+        voice->setVoiceIndex (vi);
         node.reset();
         node.template setParameter<0> (1.0);
         node.template setParameter<1> (1.0);
@@ -136,7 +136,7 @@ TEST (ControlNodeRealtime, TimingNodesProcessWithoutTheHeap)
 {
     NodePropertyRegistry::ScopedReference registry;
     brel::Types::DllBoundaryTempoSyncer syncer;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
 
     control::tempo_sync<1> tempo1;
     control::tempo_sync<256> tempo256;

@@ -162,7 +162,7 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, " << blockSize << " samples");
 
-            int voice = -1;
+            brel::Types::PolyHandler voice { true };
             transport<256> t;
             ppq<256> p;
             input_toggle<256, parameter::dynamic_base_holder> it;
@@ -196,7 +196,7 @@ TEST (ControlNodesIRealtime, The256VoiceFormsChangeOnlyTheCurrentVoicesRecordWit
             {
                 kobu::ScopedRealtimeContext realtime;
 
-                voice = 3;
+                voice.setVoiceIndex (3);
                 syncer.onTransportChange (true, 1.5);
                 it.setParameter<1> (0.6);
 

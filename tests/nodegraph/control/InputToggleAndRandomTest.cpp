@@ -55,7 +55,8 @@ TEST (InputToggleNode, The256VoiceFormChangesOnlyTheCurrentVoicesRecord)
     t.setParameter<0> (0.0);
     EXPECT_EQ (r.numValues, 256);
 
-    int voice = 3;
+    brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     t.prepare ({ 44100.0, 512, 2, &voice });
     r.clear();
     t.setParameter<1> (0.9);
@@ -65,13 +66,13 @@ TEST (InputToggleNode, The256VoiceFormChangesOnlyTheCurrentVoicesRecord)
     EXPECT_EQ (t.getRecord (4).value1, 0.0);
     EXPECT_EQ (t.getCurrentVoice(), 3);
 
-    voice = 5;
+    voice.setVoiceIndex (5);
     t.setParameter<0> (1.0);
     EXPECT_FALSE (t.getRecord (5).useValue1);
     EXPECT_TRUE (t.getRecord (3).useValue1);
 
     // Outside a voice: every record, one send per record that forwards Value1.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     r.clear();
     t.setParameter<1> (0.2);
     EXPECT_EQ (r.numValues, 255);

@@ -254,7 +254,7 @@ TEST (VoiceBangNode, AMonophonicNetworkIsRefused)
     NodePropertyRegistry::ScopedReference registry;
     voice_bang<parameter::dynamic_base_holder> compiled;
     EXPECT_THROW (compiled.prepare ({ 44100.0, 512, 2 }), Error);
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     EXPECT_NO_THROW (compiled.prepare ({ 44100.0, 512, 2, &voice }));
 }
 

@@ -69,7 +69,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
         // Outlive every prepare: preparing sends the re-applied values into them. So does
         // the voice index the 256-voice nodes keep.
         std::array<ValueRecorder, std::size (nodeIds)> recorders;
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
 
         for (const double rate : sampleRates)
         {
@@ -81,7 +81,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
                 ASSERT_TRUE (n.network->getErrorHandler().isEmpty());
 
                 // The network's specs carry no voice index yet: the 256-voice nodes get one here.
-                voice = -1;
+                voice.setVoiceIndex (-1);
                 std::vector<NodeBase*> nodes;
                 std::vector<OpaqueNode*> opaques;
 
@@ -110,7 +110,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
                     {
                         // Rounds for every voice (-1) and within voice 3 alternate; the values
                         // set for every voice go out at voice 3's next processing.
-                        voice = poly ? (round % 2 == 0 ? -1 : 3) : -1;
+                        voice.setVoiceIndex (poly ? (round % 2 == 0 ? -1 : 3) : -1);
 
                         std::array<int, std::size (nodeIds)> before {};
 
@@ -124,7 +124,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
                         EXPECT_TRUE (n.processBlockFramesAndResets (channels, blockSize, nodes));
 
                         for (size_t i = 0; i < std::size (nodeIds); ++i)
-                            if (voice == 3)
+                            if (voice.getRawVoiceIndex() == 3)
                                 sentByVoice3[i] += recorders[i].numValues - before[i];
 
                         for (auto* o : opaques)
@@ -209,7 +209,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
     {
         SCOPED_TRACE (Logic::getStaticId());
 
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         CompiledNode<1, Logic> one;
         CompiledNode<256, Logic> many;
         one.node.prepare ({ rate, blockSize, 1, &voice });
@@ -224,7 +224,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
 
             for (int round = 0; round < 6; ++round)
             {
-                voice = round % 2 == 0 ? -1 : 3;
+                voice.setVoiceIndex (round % 2 == 0 ? -1 : 3);
                 const int before = many.target.numValues;
 
                 one.setAll (round);
@@ -241,7 +241,7 @@ TEST (MultiParameterLogicRealtime, RestoredNodesSendWithoutTheHeapAtEveryBlockSi
                 one.node.processFrame (frame);
                 many.node.processFrame (frame);
 
-                if (voice == 3)
+                if (voice.getRawVoiceIndex() == 3)
                     sentByVoice3 += many.target.numValues - before;
 
                 one.node.reset();

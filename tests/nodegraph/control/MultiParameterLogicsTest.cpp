@@ -488,7 +488,7 @@ using PolyphonicLogics = Registry;
         /** What processing one block for the voice sends. */
         std::vector<double> process (int v, int numSamples = 64)
         {
-            voice = v;
+            voice.setVoiceIndex (v);
             r.clear();
             processBlock (n, numSamples);
             return r.get();
@@ -497,13 +497,13 @@ using PolyphonicLogics = Registry;
         template <int P>
         std::vector<double> set (int v, double value)
         {
-            voice = v;
+            voice.setVoiceIndex (v);
             r.clear();
             n.template setParameter<P> (value);
             return r.get();
         }
 
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         multi_parameter<256, H, Logic> n;
         ValueRecorder r;
     };

@@ -255,7 +255,7 @@ TEST_F (MultiParameterFrame, BeforePrepareChangesReachAllVoicesAndSendNothing)
 
 TEST_F (MultiParameterFrame, ChangeForAllVoicesGoesOutPerVoiceAtItsNextProcessing)
 {
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     multi_parameter<256, H, multilogic::bipolar> n;
     n.prepare ({ 44100.0, 512, 2, &voice });
     ValueRecorder recorder;
@@ -269,19 +269,19 @@ TEST_F (MultiParameterFrame, ChangeForAllVoicesGoesOutPerVoiceAtItsNextProcessin
     n.process (d);                                  // no voice current: nothing
     EXPECT_EQ (recorder.numValues, 0);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     n.process (d);
     n.process (d);                                  // sent once
     EXPECT_EQ (recorder.get(), (std::vector<double> { 0.25 }));
 
-    voice = 4;
+    voice.setVoiceIndex (4);
     n.processFrame (d);
     EXPECT_EQ (recorder.numValues, 2);
 }
 
 TEST_F (MultiParameterFrame, ChangeWithinAVoiceReachesOnlyItsSlotAndSendsAtOnce)
 {
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     multi_parameter<256, H, multilogic::bipolar> n;
     n.prepare ({ 44100.0, 512, 2, &voice });
     n.setParameter<1> (1.0);
@@ -289,7 +289,7 @@ TEST_F (MultiParameterFrame, ChangeWithinAVoiceReachesOnlyItsSlotAndSendsAtOnce)
     ValueRecorder recorder;
     recorder.connect (n.getParameter());
 
-    voice = 7;
+    voice.setVoiceIndex (7);
     n.setParameter<0> (0.75);
     EXPECT_EQ (recorder.get(), (std::vector<double> { 0.75 }));
     EXPECT_DOUBLE_EQ (n.getLogic (7).value, 0.75);

@@ -185,13 +185,13 @@ TEST (SmoothedParameterNode, ResetMidRampSendsTheLastValueThenTheRampGoesOn)
 TEST (SmoothedParameterNode, VoicesShareTheOutputThatFollowsTheLastProcessedVoice)
 {
     NodePropertyRegistry::ScopedReference registry;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     smoothed_parameter_pimpl<256, smoothers::dynamic<256>, true> n;
     n.prepare ({ 44100.0, 441, 2, &voice });        // time 0: every target is reached at once
 
-    voice = 1;
+    voice.setVoiceIndex (1);
     n.setParameter<0> (0.25);
-    voice = 2;
+    voice.setVoiceIndex (2);
     n.setParameter<0> (0.75);
 
     ProcessData d;
@@ -201,7 +201,7 @@ TEST (SmoothedParameterNode, VoicesShareTheOutputThatFollowsTheLastProcessedVoic
 
     for (const auto& [processedVoice, expected] : steps)
     {
-        voice = processedVoice;
+        voice.setVoiceIndex (processedVoice);
         n.process (d);
         ASSERT_TRUE (n.handleModulation (v));
         EXPECT_DOUBLE_EQ (v, expected);

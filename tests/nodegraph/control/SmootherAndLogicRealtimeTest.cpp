@@ -40,7 +40,7 @@ TEST (SmootherAndLogicNodeRealtime, PreparedNodesSendWithoutTheHeap)
             if (auto mode = node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode"); mode.isValid())
                 mode.setProperty ("Value", "Low Pass", nullptr);
 
-            int voice = -1;
+            brel::Types::PolyHandler voice { true };
             node->prepare ({ 48000.0, 512, 2, &voice });
 
             ValueRecorder recorder;
@@ -64,7 +64,7 @@ TEST (SmootherAndLogicNodeRealtime, PreparedNodesSendWithoutTheHeap)
 
                 for (const int v : { -1, 3 })
                 {
-                    voice = v;
+                    voice.setVoiceIndex (v);
 
                     for (int p = 0; p < opaque->getNumParameters(); ++p)
                         opaque->setParameter (p, 0.7);

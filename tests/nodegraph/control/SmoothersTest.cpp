@@ -15,7 +15,7 @@ namespace smoothers_test
 {
 
 /** Control rate 100 Hz: 44100 Hz in blocks of 441. */
-PrepareSpecs hundredHertz (const int* voice = nullptr)     { return { 44100.0, 441, 2, voice }; }
+PrepareSpecs hundredHertz (const brel::Types::PolyHandler* voice = nullptr)     { return { 44100.0, 441, 2, voice }; }
 
 template <typename S>
 std::vector<float> advanceTimes (S& s, int n)
@@ -299,7 +299,8 @@ TEST (DynamicSmoother, DisabledHoldsTheLastValueWhileTheTargetMoves)
 
 TEST (PolyphonicSmoothers, ChangesReachTheRenderedVoiceOrAllVoices)
 {
-    int voice = 3;
+    brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     linear_ramp<256> ramp;
     low_pass<256> filter;
     no<256> none;
@@ -316,7 +317,7 @@ TEST (PolyphonicSmoothers, ChangesReachTheRenderedVoiceOrAllVoices)
     EXPECT_FLOAT_EQ (filter.getRecord (3).target, 0.5f);
     EXPECT_FLOAT_EQ (filter.getRecord (4).target, 0.0f);
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     ramp.set (0.25);
     filter.set (0.25);
 
@@ -328,7 +329,7 @@ TEST (PolyphonicSmoothers, ChangesReachTheRenderedVoiceOrAllVoices)
 
     // Outside a voice the first record steps; the no-smoothing value is one for all voices.
     EXPECT_FLOAT_EQ (ramp.advance(), 0.25f);
-    voice = 7;
+    voice.setVoiceIndex (7);
     EXPECT_FLOAT_EQ (none.advance(), 0.5f);
 }
 

@@ -143,7 +143,7 @@ TEST (TempoSync, TheVoiceFormChangesTheVoicesInScope)
 {
     NodePropertyRegistry::ScopedReference registry;
     brel::Types::DllBoundaryTempoSyncer syncer;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
 
     tempo_sync<256> node;
     node.prepare ({ 48000.0, 512, 2, &voice, &syncer });
@@ -153,17 +153,17 @@ TEST (TempoSync, TheVoiceFormChangesTheVoicesInScope)
     double v = 0.0;
     EXPECT_FALSE (node.handleModulation (v)) << "no single voice renders: nothing to report";
 
-    voice = 7;
+    voice.setVoiceIndex (7);
     node.setParameter<0> (8);
     ASSERT_TRUE (node.handleModulation (v));
     EXPECT_EQ (v, 250.0) << "inside a voice only that voice changes";
     EXPECT_FALSE (node.handleModulation (v));
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     ASSERT_TRUE (node.handleModulation (v));
     EXPECT_EQ (v, 500.0) << "each voice reports its own duration";
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     syncer.tempoChanged (60.0);
     EXPECT_EQ (node.getState (255).durationMs, 1000.0) << "a tempo change outside a voice reaches all";
     EXPECT_EQ (node.getState (7).durationMs, 500.0);

@@ -244,26 +244,26 @@ TEST (Timer, EachVoiceCountsAndTogglesOnItsOwn)
     } owner;
     owner.t = tree;
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     control::timer<256, control::brel_timer> timer;
     timer.initialise (static_cast<ObjectWithValueTree*> (&owner));
     timer.prepare ({ 44100.0, 512, 1, &voice });
     timer.setInterval (0.0);
 
-    voice = 2;
+    voice.setVoiceIndex (2);
     timer.setActive (1.0);
     double v = 0.0;
     ASSERT_TRUE (timer.handleModulation (v));
     EXPECT_EQ (v, 1.0);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     EXPECT_FALSE (timer.handleModulation (v)) << "voice 3 was not turned on";
     timer.setActive (1.0);
     ASSERT_TRUE (timer.handleModulation (v));
     EXPECT_EQ (v, 1.0) << "voice 3 toggles from its own state";
 
     Block block (16);
-    voice = 2;
+    voice.setVoiceIndex (2);
     timer.process (block.data);
     ASSERT_TRUE (timer.handleModulation (v));
     EXPECT_EQ (v, 0.0);

@@ -28,7 +28,7 @@ namespace
 
         NodePropertyRegistry::ScopedReference registry;
         brel::Types::DllBoundaryTempoSyncer syncer;
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         T node;
     };
 } // namespace
@@ -119,7 +119,7 @@ TEST (TransportNode, EachVoiceOfThe256VoiceFormsGetsTheValueOnce)
     EXPECT_EQ (poll (t.node), 1.0) << "outside a voice the first record";
     EXPECT_TRUE (std::isnan (poll (t.node)));
 
-    t.voice = 7;
+    t.voice.setVoiceIndex (7);
     EXPECT_EQ (poll (t.node), 1.0) << "a voice whose record is older gets it at its first poll";
     EXPECT_TRUE (std::isnan (poll (t.node)));
     EXPECT_EQ (t.node.getLastSentValue (7), true);
@@ -129,7 +129,7 @@ TEST (TransportNode, EachVoiceOfThe256VoiceFormsGetsTheValueOnce)
     p.node.setParameter<0> (5);
     p.node.setParameter<1> (1);
     p.syncer.onTransportChange (true, 3.25);
-    p.voice = 200;
+    p.voice.setVoiceIndex (200);
     EXPECT_EQ (poll (p.node), 0.25);
     EXPECT_EQ (p.node.getLastSentValue (200), 0.25);
     EXPECT_EQ (p.node.getLastSentValue (0), 0.0);

@@ -164,7 +164,7 @@ TEST (XyNodeRealtime, TheCompiledPadSendsWithoutTheHeap)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (blockSize) + " samples");
 
-            int voice = -1;
+            brel::Types::PolyHandler voice { true };
             pad.prepare ({ rate, blockSize, 1, &voice });
             target.numValues = 0;
             bool allFinite = true;

@@ -172,7 +172,7 @@ void expectTheOscillatorsSlotShowsItsWave()
     ASSERT_NE (ring->getPropertyObject(), nullptr);
     EXPECT_EQ (ring->getPropertyObject()->getClassIndex(), kobu::OscillatorDisplayProvider::propertyType);
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node->prepare ({ 44100.0, 64, 2, NV > 1 ? &voice : nullptr });
     EXPECT_EQ (ring->getNumChannels(), 1);
     EXPECT_EQ (ring->getRingBufferSize(), kobu::OscillatorDisplayProvider::displayLength);

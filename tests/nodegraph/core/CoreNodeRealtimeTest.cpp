@@ -68,7 +68,7 @@ TEST (CoreNodeRealtime, PreparedNodesProcessWithoutTheHeap)
     {
         SCOPED_TRACE (type.name);
 
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         OpaqueNode node;
         type.create (node);
         node.prepare ({ 48000.0, preparedBlockSize, 2, node.isPoly ? &voice : nullptr });
@@ -80,7 +80,7 @@ TEST (CoreNodeRealtime, PreparedNodesProcessWithoutTheHeap)
 
             for (const int v : { -1, 3 })
             {
-                voice = v;
+                voice.setVoiceIndex (v);
                 node.reset();
 
                 for (int p = 0; p < node.getNumParameters(); ++p)

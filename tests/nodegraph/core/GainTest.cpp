@@ -170,12 +170,12 @@ TEST (GainNode, ManyVoicesChangeTheRenderedVoiceOrAllOutsideAVoice)
     for (int v = 0; v < 256; ++v)
         ASSERT_FLOAT_EQ (g.getRamp (v).target, (float) std::pow (10.0, -0.3)) << "voice " << v;
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     g.setSmoothing (0.0);
     g.prepare ({ 44100.0, 16, 2, &voice });
     g.setGain (-12.0);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     g.setGain (-100.0);
     EXPECT_EQ (g.getRamp (3).target, 0.0f);
     EXPECT_FLOAT_EQ (g.getRamp (2).target, (float) std::pow (10.0, -0.6));
@@ -186,7 +186,7 @@ TEST (GainNode, ManyVoicesChangeTheRenderedVoiceOrAllOutsideAVoice)
     rendered.processWith (g);
     EXPECT_EQ (rendered[1][3], 0.0f);
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     NodeTestBuffer outside (2, 4, 1.0f);
     outside.processWith (g);
     EXPECT_FLOAT_EQ (outside[1][3], (float) std::pow (10.0, -0.6));

@@ -187,7 +187,7 @@ TEST (GeneratorAndPickupRealtime, CompiledAndInterpretedFormsAgreeAtEveryRateAnd
                 compiledTempo.tempoChanged (133.0);
                 compiledTempo.onTransportChange (true, 2.5);
 
-                int voice = -1;
+                brel::Types::PolyHandler voice { true };
                 const PrepareSpecs specs { rate, blockSize, 2, kind.polyphonic ? &voice : nullptr, nullptr };
 
                 for (const auto& [index, value] : kind.parameters)
@@ -215,7 +215,7 @@ TEST (GeneratorAndPickupRealtime, CompiledAndInterpretedFormsAgreeAtEveryRateAnd
                 {
                     kobu::test::ScopedAllocationCounter allocations;
                     kobu::ScopedRealtimeContext realtime;
-                    voice = kind.polyphonic ? 2 : -1;
+                    voice.setVoiceIndex (kind.polyphonic ? 2 : -1);
 
                     kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 64, 100);
                     node->handleKobuEvent (on);

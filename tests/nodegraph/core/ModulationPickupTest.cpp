@@ -24,7 +24,7 @@ namespace vantra::pickup_tests
 using node_tests::NodeTestBuffer;
 
 template <typename T>
-void preparePickup (T& node, double rate, int blockSize, int* voice = nullptr)
+void preparePickup (T& node, double rate, int blockSize, brel::Types::PolyHandler* voice = nullptr)
 {
     node.prepare ({ rate, blockSize, 2, voice });
     node.reset();
@@ -250,11 +250,11 @@ TEST (ModulationPickup, NoteOnsRestartTheVoiceAtTheTimeStamp)
     source.fill (0, [] (int i) { return 0.1 * i; });
 
     core::global_mod<256> node;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     source.connect (node);
     preparePickup (node, 48000.0, 64, &voice);
 
-    voice = 7;
+    voice.setVoiceIndex (7);
     kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
     on.setTimestamp (40);
     node.handleKobuEvent (on);

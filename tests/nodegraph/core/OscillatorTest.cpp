@@ -298,14 +298,14 @@ TEST (OscillatorNode, ManyVoicesFollowTheirSettingRules)
     osc.setGate (1.0);
 
     // Prepare carries the frequency to every state.
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     osc.prepare ({ 48000.0, 64, 2, &voice });
     EXPECT_NEAR (osc.getState (200).increment, 440.0 / 48000.0 * 2048.0, 1.0e-9);
 
     osc.setGain (0.5);
     EXPECT_EQ (osc.getState (17).gain, 0.5f);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     osc.setGain (0.25);
     auto e = noteOn (81);
     osc.handleKobuEvent (e);

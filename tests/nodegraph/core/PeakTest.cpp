@@ -141,11 +141,12 @@ TEST (PeakNode, OnlyTheFirstVoiceWritesTheDisplay)
     peak p;
     EXPECT_TRUE (p.isDisplayedVoice());
 
-    int voice = 3;
+    brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     p.prepare ({ 44100.0, 4, 1, &voice });
     EXPECT_FALSE (p.isDisplayedVoice());
 
-    voice = 0;
+    voice.setVoiceIndex (0);
     EXPECT_TRUE (p.isDisplayedVoice());
 }
 
@@ -228,7 +229,8 @@ TEST (PeakNode, BlocksAndFramesAppendTheirValueToTheDisplay)
 TEST (PeakNode, OnlyTheFirstVoiceOfAPolyphonicNetworkWrites)
 {
     DisplayedPeak<peak> p;
-    int voice = 3;
+    brel::Types::PolyHandler voice { true };
+    voice.setVoiceIndex (3);
     p.node.prepare ({ 44100.0, 16, 1, &voice });
 
     NodeTestBuffer b (1, 16, 0.5f);
@@ -240,13 +242,13 @@ TEST (PeakNode, OnlyTheFirstVoiceOfAPolyphonicNetworkWrites)
     EXPECT_EQ (v, 0.5) << "every voice keeps its value";
     EXPECT_EQ (p.advanceSince (before), 0) << "voice 3 writes nothing";
 
-    voice = 0;
+    voice.setVoiceIndex (0);
     b.processWith (p.node);
     EXPECT_EQ (p.advanceSince (before), 16);
     EXPECT_EQ (p.lastWritten(), 0.5f);
 
     // Outside any voice nothing is written either.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     b.processWith (p.node);
     EXPECT_EQ (p.advanceSince (before), 16);
 }

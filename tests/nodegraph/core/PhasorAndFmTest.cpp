@@ -16,7 +16,7 @@ namespace vantra::node_tests
 {
 
 template <typename T>
-void prepareGenerator (T& node, double rate = 44100.0, int* voice = nullptr)
+void prepareGenerator (T& node, double rate = 44100.0, brel::Types::PolyHandler* voice = nullptr)
 {
     node.prepare ({ rate, 512, 2, voice });
     node.reset();
@@ -186,16 +186,16 @@ TEST (Fm, MultiplierGateAndNotes)
 TEST (Fm, VoicesTakeTheirOwnNotesAndSharedDepths)
 {
     core::fm f;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     prepareGenerator (f, 44100.0, &voice);
 
-    voice = 5;
+    voice.setVoiceIndex (5);
     kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 69, 100);
     f.handleKobuEvent (on);
     EXPECT_NEAR (f.getState (5).increment, 440.0 / 44100.0 * 2048.0, 1.0e-9);
     EXPECT_NE (f.getState (4).increment, f.getState (5).increment);
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     f.setModulator (0.5);
 
     for (const int v : { 0, 100, 255 })

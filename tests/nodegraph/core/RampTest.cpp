@@ -16,7 +16,7 @@ namespace vantra::node_tests
 {
 
 template <typename T>
-void prepareNode (T& node, double rate, int blockSize, int* voice = nullptr, brel::Types::DllBoundaryTempoSyncer* syncer = nullptr)
+void prepareNode (T& node, double rate, int blockSize, brel::Types::PolyHandler* voice = nullptr, brel::Types::DllBoundaryTempoSyncer* syncer = nullptr)
 {
     node.prepare ({ rate, blockSize, 1, voice, syncer });
     node.reset();
@@ -111,11 +111,11 @@ TEST (Ramp, VoicesKeepTheirOwnGate)
 {
     NodePropertyRegistry::ScopedReference registry;
     core::ramp<256> r;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     prepareNode (r, 44100.0, 64, &voice);
     r.setGate (0.0);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     r.setGate (1.0);
     EXPECT_TRUE (r.getState (3).active);
     EXPECT_FALSE (r.getState (4).active);
@@ -125,7 +125,7 @@ TEST (Ramp, VoicesKeepTheirOwnGate)
     b.processWith (r);
     EXPECT_TRUE (r.handleModulation (v));
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     b.processWith (r);
     EXPECT_FALSE (r.handleModulation (v)) << "no value while no single voice renders";
 }
@@ -252,11 +252,11 @@ TEST (ClockRamp, ANoteOnResynchronisesItsVoiceAndShowsIt)
     syncer.tempoChanged (120.0);
 
     core::clock_ramp<256> node;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     prepareNode (node, 44100.0, 512, &voice, &syncer);
     syncer.onTransportChange (true, 1.75);
 
-    voice = 4;
+    voice.setVoiceIndex (4);
     kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
     node.handleKobuEvent (on);
 

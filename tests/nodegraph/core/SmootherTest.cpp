@@ -84,14 +84,14 @@ TEST (SmootherNode, ZeroTimePassesTheSignal)
 TEST (SmootherNode, NoteOnsRestartTheRenderedVoiceOnly)
 {
     smoother<256> s;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     s.setSmoothingTime (1.0);
     s.setDefaultValue (0.5);
     s.prepare ({ 44100.0, 8, 1, &voice });
 
     for (int v : { 2, 3 })
     {
-        voice = v;
+        voice.setVoiceIndex (v);
         NodeTestBuffer b (1, 8, 1.0f);
         b.processWith (s);
     }
@@ -112,7 +112,7 @@ TEST (SmootherNode, NoteOnsRestartTheRenderedVoiceOnly)
     EXPECT_EQ (s.getFilter (2).state, stateOf2);
 
     // A reset outside any voice restarts them all.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     s.reset();
     EXPECT_EQ (s.getFilter (2).state, 0.5f);
 }

@@ -64,7 +64,7 @@ TEST (DynamicsNodeRealtime, PreparedNodesProcessWithoutTheHeap)
         kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
         brel::ExternalData block (ring.get());
 
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         OpaqueNode node;
         type.create (node);
         node.setExternalData (&block, 0);
@@ -77,7 +77,7 @@ TEST (DynamicsNodeRealtime, PreparedNodesProcessWithoutTheHeap)
 
             for (const int v : { -1, 3 })
             {
-                voice = v;
+                voice.setVoiceIndex (v);
                 node.reset();
 
                 for (const bool upperEnd : { false, true })

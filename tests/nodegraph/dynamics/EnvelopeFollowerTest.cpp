@@ -15,7 +15,7 @@ namespace vantra::dynamics_tests
 using Follower = dynamics::envelope_follower<1>;
 using PolyFollower = dynamics::envelope_follower<256>;
 
-PrepareSpecs followerSpecs (double sampleRate, const int* voiceIndex = nullptr)
+PrepareSpecs followerSpecs (double sampleRate, const brel::Types::PolyHandler* voiceIndex = nullptr)
 {
     PrepareSpecs s;
     s.sampleRate = sampleRate;
@@ -215,7 +215,7 @@ TEST (EnvelopeFollower, SamplesThatAreNotFiniteDoNotStick)
 
 TEST (EnvelopeFollower, ManyVoicesChangeTheVoiceInScopeOrAll)
 {
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     PolyFollower f;
     f.prepare (followerSpecs (48000.0, &voice));
 
@@ -228,7 +228,7 @@ TEST (EnvelopeFollower, ManyVoicesChangeTheVoiceInScopeOrAll)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.voice);
-        voice = c.voice;
+        voice.setVoiceIndex (c.voice);
         f.setAttack (c.attack);
 
         for (int v : c.changed)
@@ -239,12 +239,12 @@ TEST (EnvelopeFollower, ManyVoicesChangeTheVoiceInScopeOrAll)
     }
 
     // Each voice follows its own level; processing outside a voice uses voice 0.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     f.setAttack (0.0);
 
     for (const auto& [v, level] : { std::pair { 3, 0.3f }, std::pair { 7, 0.7f }, std::pair { -1, 0.1f } })
     {
-        voice = v;
+        voice.setVoiceIndex (v);
         runBlock (f, { level }, 4);
     }
 
@@ -252,12 +252,12 @@ TEST (EnvelopeFollower, ManyVoicesChangeTheVoiceInScopeOrAll)
     EXPECT_FLOAT_EQ ((float) f.getState (7).envelope, 0.7f);
     EXPECT_FLOAT_EQ ((float) f.getState (0).envelope, 0.1f);
 
-    voice = 7;
+    voice.setVoiceIndex (7);
     f.reset();
     EXPECT_EQ (f.getState (7).envelope, 0.0);
     EXPECT_NE (f.getState (3).envelope, 0.0);
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     f.reset();
 
     for (int v : { 0, 3 })

@@ -21,7 +21,7 @@ namespace
 {
     /** As a network prepares a modulation-source node: the values, then prepare and reset. */
     template <int NV>
-    void prepare (AhdsrNode<NV>& n, double rate = 48000.0, int blockSize = 512, const int* voice = nullptr)
+    void prepare (AhdsrNode<NV>& n, double rate = 48000.0, int blockSize = 512, const brel::Types::PolyHandler* voice = nullptr)
     {
         applyDefaults (n);
         n.prepare ({ rate, blockSize, 2, voice });
@@ -215,10 +215,10 @@ TEST_F (AhdsrNodeTest, NotesOpenAndCloseTheGate)
     }
     {
         SCOPED_TRACE ("256 voices");
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         AhdsrNode<256> n;
         prepare (n, 48000.0, 512, &voice);
-        voice = 7;
+        voice.setVoiceIndex (7);
         auto on = noteOn (60, 7), all = allNotesOff(), pedalUp = controller (64, 0);
         n.handleKobuEvent (on);
         n.handleKobuEvent (all);
@@ -228,7 +228,7 @@ TEST_F (AhdsrNodeTest, NotesOpenAndCloseTheGate)
         auto off = noteOff (60, 7);
         n.handleKobuEvent (off);
         EXPECT_EQ (n.getState (7).stage, Stage::Release);
-        voice = 8;
+        voice.setVoiceIndex (8);
         n.handleKobuEvent (off);
         EXPECT_EQ (n.getState (8).stage, Stage::Idle) << "closing an idle state keeps it idle";
 

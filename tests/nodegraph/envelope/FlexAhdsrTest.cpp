@@ -254,17 +254,17 @@ TEST (FlexAhdsr, VoicesRestartFromTheirValueAndIgnoreStrayReleases)
     NodePropertyRegistry::ScopedReference registry;
     Flex<256> node;
     applyDefaults (node);
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node.prepare ({ 48000.0, 512, 1, &voice });
 
-    voice = 5;
+    voice.setVoiceIndex (5);
     auto on = noteOn (64);
     node.handleKobuEvent (on);
     const float before = runOnes (node, 100)[99];
     node.handleKobuEvent (on);               // a retrigger starts again from the current value
     EXPECT_NEAR (runOnes (node, 1)[0], before, 0.01f);
 
-    voice = 7;
+    voice.setVoiceIndex (7);
     auto off = noteOff (64);
     node.p.sends.clear();
     node.handleKobuEvent (off);              // voice 7 rests: a note-off leaves it at rest

@@ -19,7 +19,7 @@ using ArNode = envelope::simple_ar<NV, RecordingOutputs>;
 namespace
 {
     template <int NV>
-    void prepare (ArNode<NV>& n, double rate = 48000.0, const int* voice = nullptr)
+    void prepare (ArNode<NV>& n, double rate = 48000.0, const brel::Types::PolyHandler* voice = nullptr)
     {
         applyDefaults (n);
         n.prepare ({ rate, 512, 2, voice });
@@ -205,11 +205,11 @@ TEST_F (SimpleAr, OneVoiceTracksKeysAndVoicesHaveTheirOwnEnvelopes)
     mono.handleKobuEvent (off);
     EXPECT_EQ (mono.getState().targetValue, 0.0f);
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     ArNode<256> poly;
     prepare (poly, 48000.0, &voice);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     auto on = noteOn (60, 3);
     poly.handleKobuEvent (on);
     run (poly, 64);
@@ -224,7 +224,7 @@ TEST_F (SimpleAr, OneVoiceTracksKeysAndVoicesHaveTheirOwnEnvelopes)
     EXPECT_EQ (poly.getState (3).targetValue, 1.0f);
 
     // A parameter change outside a voice reaches all of them.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     poly.setAttack (250.0);
     EXPECT_EQ (poly.getState (0).attackMs, 250.0f);
     EXPECT_EQ (poly.getState (255).attackMs, 250.0f);

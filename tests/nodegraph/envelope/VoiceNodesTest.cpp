@@ -31,7 +31,7 @@ namespace
     {
         VoiceContext()                          { handler.setVoiceResetter (&resetter); }
 
-        void renderVoice (int v)                { voice = v; handler.setVoiceIndex (v); }
+        void renderVoice (int v)                { voice.setVoiceIndex (v); handler.setVoiceIndex (v); }
 
         PrepareSpecs specs (int blockSize = 64)
         {
@@ -42,7 +42,7 @@ namespace
 
         RecordingResetter resetter;
         brel::Types::PolyHandler handler { true };
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
     };
 
     /** Processes one two-channel block of the given samples (both channels alike). */

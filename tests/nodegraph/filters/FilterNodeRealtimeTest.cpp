@@ -53,7 +53,7 @@ TEST (FilterNodeRealtime, PreparedFiltersProcessWithoutTheHeap)
     {
         SCOPED_TRACE (type.name);
 
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         OpaqueNode node;
         type.create (node);
 
@@ -70,7 +70,7 @@ TEST (FilterNodeRealtime, PreparedFiltersProcessWithoutTheHeap)
 
             for (const int v : { -1, 3 })
             {
-                voice = v;
+                voice.setVoiceIndex (v);
                 node.reset();
 
                 for (int p = 0; p < node.getNumParameters(); ++p)

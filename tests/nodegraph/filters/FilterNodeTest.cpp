@@ -224,10 +224,10 @@ TEST (FilterNode, PolyphonicChangesReachTheRenderingVoiceOrAll)
     for (const int v : { 0, 17, 255 })
         EXPECT_DOUBLE_EQ (n.getFilter (v).getTargetFrequency(), 2000.0) << v;
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     n.prepare ({ 48000.0, 64, 2, &voice });
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     n.setFrequency (500.0);
     EXPECT_DOUBLE_EQ (n.getFilter (3).getTargetFrequency(), 500.0);
     EXPECT_DOUBLE_EQ (n.getFilter (4).getTargetFrequency(), 2000.0);
@@ -238,7 +238,7 @@ TEST (FilterNode, PolyphonicChangesReachTheRenderingVoiceOrAll)
     const auto voiceZero = n.getFilter (0).getDisplayCoefficients();
     EXPECT_EQ (shown.coefficients.coefficients[0], voiceZero.coefficients.coefficients[0]) << "the curve is voice 0's";
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     n.setFrequency (800.0);
 
     for (const int v : { 0, 3, 255 })

@@ -85,13 +85,13 @@ TEST (BitcrushNode, TheModeIsOneForAllVoicesTheDepthPerVoice)
 {
     NodePropertyRegistry::ScopedReference registry;
     fx::bitcrush<256> node;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node.prepare ({ 44100.0, 64, 2, &voice });
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     node.setBitDepth (4.0);
     node.setMode (1.0);
-    voice = -1;
+    voice.setVoiceIndex (-1);
 
     EXPECT_EQ (node.getBitDepth (3), 4.0f);
     EXPECT_EQ (node.getBitDepth (4), 16.0f);
@@ -320,21 +320,21 @@ TEST (PhaseDelayNode, AResetInAVoiceClearsOnlyThatVoice)
 {
     NodePropertyRegistry::ScopedReference registry;
     fx::phase_delay<256> node;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node.prepare ({ 44100.0, 4, 2, &voice });
     node.setFrequency (1000.0);
 
     for (const int v : { 5, 6 })
     {
-        voice = v;
+        voice.setVoiceIndex (v);
         Block b (2, 4);
         b.data[0] = b.data[1] = { 1, 1, 1, 1 };
         node.process (b.d);
     }
 
-    voice = 5;
+    voice.setVoiceIndex (5);
     node.reset();
-    voice = -1;
+    voice.setVoiceIndex (-1);
     EXPECT_EQ (node.getFilters (5).first.z, 0.0f);
     EXPECT_NE (node.getFilters (6).first.z, 0.0f);
 }

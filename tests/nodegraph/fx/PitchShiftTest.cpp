@@ -147,12 +147,12 @@ TEST (PitchShiftNode, ARatioInAVoiceChangesThatVoiceOnly)
 {
     NodePropertyRegistry::ScopedReference registry;
     fx::pitch_shift<256> node;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node.prepare ({ 44100.0, 64, 2, &voice });
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     node.setFreqRatio (2.0);
-    voice = -1;
+    voice.setVoiceIndex (-1);
 
     EXPECT_EQ (node.getVoice (3).ratio, 2.0);
     EXPECT_EQ (node.getVoice (4).ratio, 1.0);

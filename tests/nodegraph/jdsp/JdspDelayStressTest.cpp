@@ -26,7 +26,7 @@ void runLimitChangesBesideProcessing()
     constexpr double rate = 48000.0;
 
     auto node = std::make_unique<StressDelay<NV>>();
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node->prepare ({ rate, 64, 2, NV > 1 ? &voice : nullptr });
 
     std::atomic<bool> changesDone { false };

@@ -173,23 +173,23 @@ TEST (JdspDelay, ThePolyphonicFormKeepsALinePerVoice)
 {
     NodePropertyRegistry::ScopedReference registry;
     auto node = std::make_unique<PolyDelay>();
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node->prepare ({ rate, 64, 1, &voice });
 
     // Outside a voice a change reaches every line; while voice 3 renders only its own.
     node->setDelayTime (4.0);
-    voice = 3;
+    voice.setVoiceIndex (3);
     node->setDelayTime (9.0);
 
     for (const auto& [v, expected] : { std::pair { 3, 9 }, std::pair { 4, 4 }, std::pair { -1, 4 } })
     {
         SCOPED_TRACE (v);
-        voice = v;
+        voice.setVoiceIndex (v);
         EXPECT_EQ (impulseDelay (*node), expected);
     }
 
     // The ranges of the polyphonic form end at 30 ms.
-    voice = -1;
+    voice.setVoiceIndex (-1);
     node->setLimit (1000.0);
     node->setDelayTime (1000.0);
     EXPECT_EQ (impulseDelay (*node), 30);

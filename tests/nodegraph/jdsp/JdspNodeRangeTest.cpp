@@ -40,7 +40,7 @@ TEST (JdspNodeRange, EveryNodeStaysFiniteAtEveryBlockSizeAndRate)
                 std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
                 float* channels[] = { left.data(), right.data() };
 
-                int voice = -1;
+                brel::Types::PolyHandler voice { true };
                 OpaqueNode node;
                 type.create (node);
                 node.prepare ({ rate, blockSize, 2, node.isPoly ? &voice : nullptr });

@@ -26,7 +26,7 @@ TEST (JdspNodeRealtime, PreparedNodesProcessWithoutTheHeap)
     {
         SCOPED_TRACE (type.name);
 
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         OpaqueNode node;
         type.create (node);
         node.prepare ({ 48000.0, preparedBlockSize, 2, node.isPoly ? &voice : nullptr });
@@ -38,7 +38,7 @@ TEST (JdspNodeRealtime, PreparedNodesProcessWithoutTheHeap)
 
             for (const int v : { -1, 3 })
             {
-                voice = v;
+                voice.setVoiceIndex (v);
                 node.reset();
 
                 // The middle of every range, then its upper end: a delay's limit grows to the

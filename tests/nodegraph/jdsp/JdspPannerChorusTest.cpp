@@ -80,7 +80,7 @@ TEST (JdspPanner, OnlyTwoChannelsArePanned)
 
         auto mono = std::make_unique<jdsp::jpanner<1>>();
         auto poly = std::make_unique<jdsp::jpanner<256>>();
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         mono->prepare ({ 44100.0, 64, numChannels });
         poly->prepare ({ 44100.0, 64, numChannels, &voice });
 

@@ -72,7 +72,8 @@ TEST (JdspWrapper, AParameterChangeReachesTheVoicesTheIndexSelects)
         SCOPED_TRACE (c.name);
 
         auto node = std::make_unique<PolyPanner>();
-        int voice = c.index == Index::three ? 3 : -1;
+        brel::Types::PolyHandler voice { true };
+        voice.setVoiceIndex (c.index == Index::three ? 3 : -1);
         node->prepare ({ 48000.0, 64, 2, c.index == Index::none ? nullptr : &voice });
 
         if (c.currentObject)
@@ -102,18 +103,18 @@ TEST (JdspWrapper, ProcessingUsesOneVoice)
         SCOPED_TRACE (c.name);
 
         auto node = std::make_unique<PolyPanner>();
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         node->prepare ({ 48000.0, 64, 2, &voice });
 
         // Only one voice's panner is panned hard left; it is the one processing must use.
-        voice = c.pannedVoice;
+        voice.setVoiceIndex (c.pannedVoice);
         node->setPan (-1.0);
         node->reset();
 
         if (c.currentObject)
             node->setCurrentObject (&node->getObject (7));
 
-        voice = c.index;
+        voice.setVoiceIndex (c.index);
         span<2> frame { 1.0f, 1.0f };
         node->processFrame (frame);
 
@@ -138,7 +139,8 @@ TEST (JdspWrapper, PrepareReachesEveryVoiceOutsideAVoiceAndOnlyTheRenderedOneIns
         SCOPED_TRACE (c.name);
 
         auto node = std::make_unique<PolyDelay>();
-        int voice = c.index;
+        brel::Types::PolyHandler voice { true };
+        voice.setVoiceIndex (c.index);
         node->prepare ({ 48000.0, 64, 2, c.hasIndex ? &voice : nullptr });
 
         int numPrepared = 0;

@@ -104,17 +104,17 @@ TEST (NeuralNode, EachChannelAndVoiceHasItsOwnInstance)
     EXPECT_EQ (b[0][3], 4.0f);
     EXPECT_EQ (b[1][3], 4.0f) << "the right channel counts on its own";
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     math::neural<256> poly;
     poly.prepare ({ 44100.0, 64, 2, &voice });
     follow (poly, *shared);
     EXPECT_EQ (poly.getNetworkCopy()->getNumInstances(), 512);
     EXPECT_EQ (poly.getInstanceOffset (3) + 1, 7);
 
-    voice = 3;
+    voice.setVoiceIndex (3);
     NodeTestBuffer v3 (2, 2, 0.0f);
     v3.processWith (poly);
-    voice = 4;
+    voice.setVoiceIndex (4);
     NodeTestBuffer v4 (2, 1, 0.0f);
     v4.processWith (poly);
     EXPECT_EQ (v3[1][1], 2.0f);

@@ -173,13 +173,13 @@ TEST (OpNode, ValuesReachTheVoiceThatRendersOrAllOutsideAVoice)
     for (int v = 0; v < 256; ++v)
         ASSERT_EQ (node.getValue (v), 0.25f);
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     node.prepare ({ 44100.0, 512, 1, &voice });
     node.setParameter<0> (0.5);
     EXPECT_EQ (node.getValue (0), 0.5f);
     EXPECT_EQ (node.getValue (255), 0.5f);
 
-    voice = 7;
+    voice.setVoiceIndex (7);
     node.setParameter<0> (3.0);    // outside the declared range: kept as it is
     EXPECT_EQ (node.getValue (7), 3.0f);
     EXPECT_EQ (node.getValue (6), 0.5f);
@@ -189,7 +189,7 @@ TEST (OpNode, ValuesReachTheVoiceThatRendersOrAllOutsideAVoice)
 
     for (const auto& r : renders)
     {
-        voice = r.voice;
+        voice.setVoiceIndex (r.voice);
         span<1> frame { 1.0f };
         node.processFrame (frame);
         EXPECT_EQ (frame[0], r.expected) << "voice " << r.voice;

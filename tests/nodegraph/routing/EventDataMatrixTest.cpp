@@ -29,7 +29,8 @@ TEST (EventDataNodes, AWriterStoresPerNoteAndAReaderReadsItBack)
     for (const bool poly : { false, true })
     {
         SCOPED_TRACE (poly ? "256 voices" : "one voice");
-        int voice = poly ? 2 : -1;
+        brel::Types::PolyHandler voice { true };
+        voice.setVoiceIndex (poly ? 2 : -1);
         OpaqueNode writer, reader;
 
         if (poly)

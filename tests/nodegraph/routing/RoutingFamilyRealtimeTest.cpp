@@ -156,7 +156,8 @@ TEST (RoutingFamilyRealtime, CompiledMatrixAndEventDataObjectsOverTheTableOfSpec
             for (const double rate : sampleRates)
             {
                 SCOPED_TRACE (testing::Message() << type.name << ", " << blockSize << " samples at " << rate);
-                int voice = 3;
+                brel::Types::PolyHandler voice { true };
+                voice.setVoiceIndex (3);
                 node.prepare ({ rate, blockSize, 2, node.isPoly ? &voice : nullptr, &syncer });
 
                 auto audio = std::vector<std::vector<float>> (2, std::vector<float> ((size_t) blockSize, 0.5f));

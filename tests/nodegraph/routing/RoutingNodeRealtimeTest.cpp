@@ -24,11 +24,11 @@ namespace vantra::routing_tests::realtime
 {
 
 template <int NV>
-void runSendReceivePair (OpaqueNode& first, OpaqueNode& second, float* const* channels, int& voice)
+void runSendReceivePair (OpaqueNode& first, OpaqueNode& second, float* const* channels, brel::Types::PolyHandler& voice)
 {
     for (const int v : { -1, 3 })
     {
-        voice = v;
+        voice.setVoiceIndex (v);
         first.reset();
         second.reset();
 
@@ -64,7 +64,7 @@ void expectSendAndReceiveWithoutTheHeap (float* const* channels)
     using Send = routing::send<NV, cable::dynamic_cable<NV>>;
     using Receive = routing::receive<NV, cable::dynamic_cable<NV>>;
 
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     OpaqueNode sendNode, receiveNode;
     sendNode.create<Send>();
     receiveNode.create<Receive>();
@@ -135,7 +135,7 @@ TEST (RoutingNodeRealtime, SelectorsMidSideAndPublicModProcessWithoutTheHeap)
     for (const auto& type : types)
     {
         SCOPED_TRACE (type.name);
-        int voice = -1;
+        brel::Types::PolyHandler voice { true };
         OpaqueNode node;
         type.create (node);
 
@@ -150,7 +150,7 @@ TEST (RoutingNodeRealtime, SelectorsMidSideAndPublicModProcessWithoutTheHeap)
 
             for (const int v : { -1, 3 })
             {
-                voice = v;
+                voice.setVoiceIndex (v);
                 node.reset();
 
                 for (const double value : { 0.0, 0.5, 1.0 })

@@ -94,11 +94,11 @@ TEST (Selector, ChannelValuesRoundToTheNearestEvenAndStayInRange)
     }
 
     // The 256-voice form: outside a voice every voice, in voice 5 only its own.
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     routing::selector<256> poly;
     poly.prepare ({ 48000.0, 4, 2, &voice });
     poly.setParameter<0> (1.0);
-    voice = 5;
+    voice.setVoiceIndex (5);
     poly.setParameter<0> (3.0);
 
     EXPECT_EQ (poly.getChannelIndex (5), 3);

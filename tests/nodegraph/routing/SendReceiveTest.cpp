@@ -262,7 +262,7 @@ TEST (SendReceive, MismatchedSpecsShowAnErrorOnTheSendUntilTheyAgree)
 TEST (SendReceive, ThePolyphonicFormsKeepStatePerVoice)
 {
     NodePropertyRegistry::ScopedReference registry;
-    int voice = -1;
+    brel::Types::PolyHandler voice { true };
     PolySend s;
     PolyReceive r;
     s.prepare ({ 48000.0, 4, 1, &voice });
@@ -272,7 +272,7 @@ TEST (SendReceive, ThePolyphonicFormsKeepStatePerVoice)
 
     // Outside a voice every slot; in voice 3 only its own.
     r.setFeedback (0.5);
-    voice = 3;
+    voice.setVoiceIndex (3);
     r.setFeedback (1.0);
 
     // Each voice writes its own ring and reads it with its own feedback.
@@ -282,20 +282,20 @@ TEST (SendReceive, ThePolyphonicFormsKeepStatePerVoice)
 
     for (const auto& v : voices)
     {
-        voice = v.voice;
+        voice.setVoiceIndex (v.voice);
         NodeTestBuffer in (1, 4, v.written);
         in.processWith (s);
     }
 
     for (const auto& v : voices)
     {
-        voice = v.voice;
+        voice.setVoiceIndex (v.voice);
         NodeTestBuffer out (1, 4);
         out.processWith (r);
         EXPECT_EQ (out[0][2], v.expected) << "voice " << v.voice;
     }
 
-    voice = -1;
+    voice.setVoiceIndex (-1);
     EXPECT_EQ (r.getFeedback(), 0.5f) << "the first voice's slot";
 }
 

@@ -6,6 +6,8 @@
 
 #include "ScriptVoiceProbe.h"
 
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -298,12 +300,28 @@ TEST_F (ScriptPolyphonicEffect, EachVoiceKeepsItsOwnStateInTheNetworksNodes)
     EXPECT_FALSE (same (other, first)) << "the second voice plays its own note";
 
     EXPECT_TRUE (same (render (*together, 0), second)) << "the first voice's phase and note are its own";
+
+    // A change from another thread (the interface, a script) while the audio thread renders
+    // voice 0 reaches both voices.
+    auto* gain = together->getActiveNetwork()->getNodeWithId ("osc")->getParameter ("Gain");
+    ASSERT_NE (gain, nullptr);
+
+    {
+        const brel::Types::PolyHandler::ScopedVoiceSetter rendering (together->getPolyHandler(), 0);
+        std::thread ui ([gain] { gain->setValueAsync (0.0); });
+        ui.join();
+    }
+
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    EXPECT_TRUE (same (render (*together, 0), silence));
+    EXPECT_TRUE (same (render (*together, 1), silence));
 }
 
 TEST_F (ScriptPolyphonicEffect, TheNetworksVoiceNodesEndTheVoiceTheyRender)
 {
-    // Voice 1 ends, voices 0 and 2 (which sound) stay: a voice manager's "Kill Voice" set to
-    // 0 while voice 1 is the current voice, or a silent killer that hears voice 1 go silent
+    // Voice 1 ends, voices 0 and 2 (which sound) stay: a voice manager's "Kill Voice" driven
+    // to 0 while voice 1 is the current voice, or a silent killer that hears voice 1 go silent
     // after its note-off.
     const struct
     {
@@ -354,8 +372,11 @@ TEST_F (ScriptPolyphonicEffect, TheNetworksVoiceNodesEndTheVoiceTheyRender)
             auto* killVoice = node->getParameter ("Kill Voice");
             ASSERT_NE (killVoice, nullptr);
 
+            // As a connection inside the graph drives it while voice 1 renders; a change from
+            // outside the graph would be one of every voice.
+            ASSERT_NE (killVoice->getDynamicParameter(), nullptr);
             const brel::Types::PolyHandler::ScopedVoiceSetter rendering (poly.getPolyHandler(), 1);
-            killVoice->setValueSync (0.0);
+            killVoice->getDynamicParameter()->call (0.0);
         }
         else
         {
