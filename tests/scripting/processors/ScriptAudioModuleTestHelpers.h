@@ -68,6 +68,15 @@ protected:
             juce::FloatVectorOperations::fill (b.getWritePointer (c), value, b.getNumSamples());
     }
 
+    /** A buffer of the channels, every sample 0.25, rendered through the effect. */
+    static juce::AudioBuffer<float> renderThrough (JavascriptMasterEffect& fx, int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<float> b (numChannels, numSamples);
+        fill (b, 0.25f);
+        fx.renderWholeBuffer (b);
+        return b;
+    }
+
     /** True when every sample of the channel is the value. */
     static bool channelIs (const juce::AudioBuffer<float>& b, int channel, float value)
     {

@@ -18,13 +18,7 @@ protected:
     }
 
     /** Renders a stereo block, every sample 0.25, through the effect. */
-    juce::AudioBuffer<float> render()
-    {
-        juce::AudioBuffer<float> b (2, blockSize);
-        fill (b, 0.25f);
-        fx->renderWholeBuffer (b);
-        return b;
-    }
+    juce::AudioBuffer<float> render()                       { return renderThrough (*fx, 2, blockSize); }
 
     static constexpr int blockSize = 256;
     JavascriptMasterEffect* fx = nullptr;
@@ -61,6 +55,15 @@ var numRuns = 0;
     EXPECT_TRUE (channelIs (b, 0, 0.125f));
     EXPECT_TRUE (channelIs (b, 1, 0.125f));
     EXPECT_EQ ((int) get (*fx, "numRuns"), 0) << "the network replaces processBlock";
+
+    // A second compile finds the network and its node again instead of adding another.
+    ASSERT_TRUE (compile (*fx).r.wasOk());
+    EXPECT_EQ (fx->getNumNetworks(), 1);
+    ASSERT_EQ (fx->getActiveNetwork(), n);
+    auto* root = n->getRootNode();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getValueTree().getChildWithName ("Nodes").getNumChildren(), 1);
+    EXPECT_TRUE (channelIs (render(), 0, 0.125f));
 }
 
 TEST_F (ScriptEngineNetworks, ANetworkProcessesScriptBuffers)

@@ -70,13 +70,7 @@ protected:
     }
 
     /** Renders a buffer of the channels, every sample 0.25, through the effect. */
-    juce::AudioBuffer<float> render (int numChannels)
-    {
-        juce::AudioBuffer<float> b (numChannels, blockSize);
-        fill (b, 0.25f);
-        fx->renderWholeBuffer (b);
-        return b;
-    }
+    juce::AudioBuffer<float> render (int numChannels)       { return renderThrough (*fx, numChannels, blockSize); }
 
     static constexpr int blockSize = 256;
     JavascriptMasterEffect* fx = nullptr;
