@@ -4,6 +4,7 @@
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/network/DragDescription.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
 namespace vantra
@@ -109,10 +110,11 @@ double Parameter::getValue() const
 void Parameter::callWithThreadRecord (double v)
 {
     // A value change reaches every voice, whichever voice the audio thread renders meanwhile:
-    // the network's voice handler reads "every voice" on this thread while the call runs.
+    // the holder's voice handler (which the network's nodes read) names every voice on this
+    // thread while the call runs.
     auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
-    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (network != nullptr && network->isPolyphonic()
-                                                                        ? network->getCurrentSpecs().voiceHandler : nullptr);
+    auto* holder = network != nullptr && network->isPolyphonic() ? network->getHolder() : nullptr;
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (holder != nullptr ? holder->getVoiceHandler() : nullptr);
     dynamicParameter->call (v);
 }
 

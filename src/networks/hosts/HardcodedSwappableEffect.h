@@ -289,8 +289,8 @@ protected:
     void clearLoadedEffect();
 
     /** The specs that prepareOpaqueNode() gives a node, for the rates and channel count a host
-        runs it at: the tempo source, and in a polyphonic host the node's rendered-voice slot
-        and the voice handler.
+        runs it at: the tempo source, and in a polyphonic host the voice handler (which names
+        the rendered voice and takes the nodes' voice resets).
     */
     vantra::PrepareSpecs createPrepareSpecs (double sampleRate, int blockSize, int numChannels);
 

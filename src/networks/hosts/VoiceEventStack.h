@@ -14,11 +14,10 @@ namespace brel::Types
     index and the note-on that started each voice.
 
     A single network object serves every voice of its host; the host tells it which voice a
-    call is about through its voice handler (and the node's rendered-voice slot, which the
-    network's nodes read). startVoice() resets the network for a new voice and hands it the
-    note-on; forwardEvent() delivers every later event to the voices it concerns (a NoteOff to
-    the voices of its event id, a controller to the voices of its channel, an all-notes-off as
-    one NoteOff per voice). The network ends a voice by asking the host, which then removes it.
+    call is about through its voice handler, which the network's nodes read. startVoice()
+    resets the network for a new voice and hands it the note-on; forwardEvent() delivers every
+    later event to the voices it concerns (a NoteOff to the voices of its event id, a
+    controller to the voices of its channel, an all-notes-off as one NoteOff per voice). The network ends a voice by asking the host, which then removes it.
 
     At most maxNumVoices voices are kept. A start beyond them is refused: nothing is
     overwritten, the network does not hear of that voice, and the refusal is counted so that
