@@ -5,8 +5,8 @@
 // "allocations" counter must stay 0.
 
 #include "support/AllocationCounter.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/Table.h"
 
 #include <juce_dsp/juce_dsp.h>
 

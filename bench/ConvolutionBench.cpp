@@ -9,8 +9,8 @@
 
 #include "nodegraph/filters/convolution.h"
 #include "support/AllocationCounter.h"
-#include "ui/complexdata/ExternalData.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/ExternalData.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <zita-convolver.h>

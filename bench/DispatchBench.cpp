@@ -2,8 +2,8 @@
 // module (each following one of its 32 attributes) or one on each of 1,000 modules. The
 // "allocations" counter must stay 0: a flush runs at every 30 ms tick.
 
-#include "ui/update/dispatch/Dispatch.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/dispatch/Dispatch.h"
+#include "update/PooledUIUpdater.h"
 
 #include "support/AllocationCounter.h"
 

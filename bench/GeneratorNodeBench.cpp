@@ -17,7 +17,7 @@
 #include "nodegraph/math/complex_data_lut.h"
 #include "BesideCounters.h"
 #include "StereoBenchBlock.h"
-#include "ui/complexdata/SliderPackData.h"
+#include "complexdata/SliderPackData.h"
 
 #include <juce_dsp/juce_dsp.h>
 

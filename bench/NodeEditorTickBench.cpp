@@ -11,7 +11,7 @@
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/NodeComponent.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <benchmark/benchmark.h>
 

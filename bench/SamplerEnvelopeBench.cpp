@@ -10,7 +10,7 @@
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,14 +8,13 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessorEditor.h"
 #include "frontend/PluginParameters.h"
 #include "frontend/controller/PluginBypassHandler.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include <kobu_product_settings.h>
@@ -703,12 +702,6 @@ void FrontendProcessor::buildHostParameters()
             kp->setParameterListIndex (index++);
 
     setParameterTree (std::move (root));
-}
-
-//==============================================================================
-juce::AudioProcessorEditor* FrontendProcessor::createEditor()
-{
-    return new FrontendProcessorEditor (*this);
 }
 
 void FrontendProcessor::updateSuspendedState()

@@ -1,5 +1,5 @@
 #include "frontend/OverlayMessageBroadcaster.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 namespace kobu
 {

@@ -1,5 +1,5 @@
 #include "identifiers/StaticTypefaces.h"
-#include "ui/update/FloatSanitizers.h"
+#include "update/FloatSanitizers.h"
 
 #include <array>
 

@@ -6,8 +6,8 @@
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/parameter/Definition.h"
-#include "ui/update/ValueTreeChildListeners.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreeChildListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <atomic>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/parameter/dynamic_base.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 namespace vantra
 {

@@ -13,7 +13,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "support/MessageLoop.h"

@@ -5,7 +5,7 @@
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/controller/ControlledObject.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include "FrontendTestHelpers.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
-#include "ui/update/SafeChangeBroadcaster.h"
+#include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
 

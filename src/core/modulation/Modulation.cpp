@@ -4,7 +4,7 @@
 
 #include "core/modulation/ModulationIds.h"
 #include "core/modules/Processor.h"
-#include "ui/complexdata/PlotterSink.h"
+#include "complexdata/PlotterSink.h"
 
 #include <cmath>
 

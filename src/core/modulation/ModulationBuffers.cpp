@@ -2,7 +2,7 @@
 
 #include "core/events/ControlRateExpansion.h"
 #include "frontend/controller/MainController.h"
-#include "ui/complexdata/PlotterSink.h"
+#include "complexdata/PlotterSink.h"
 
 namespace kobu
 {

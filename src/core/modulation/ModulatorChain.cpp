@@ -5,7 +5,7 @@
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorFactories.h"
 #include "frontend/controller/MainController.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "core/modules/Chain.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"

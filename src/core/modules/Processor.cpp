@@ -1,5 +1,5 @@
 #include "core/modules/Processor.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"

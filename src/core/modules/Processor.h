@@ -6,8 +6,8 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/Dispatchable.h"
-#include "ui/update/SafeChangeBroadcaster.h"
-#include "ui/update/dispatch/Dispatch.h"
+#include "update/SafeChangeBroadcaster.h"
+#include "update/dispatch/Dispatch.h"
 
 #include <atomic>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "core/presets/ConverterTextForm.h"
 
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 #include "resources/zstd/ZCompressor.h"
-#include "ui/complexdata/ComplexDataBase64.h"
+#include "complexdata/ComplexDataBase64.h"
 
 namespace kobu
 {

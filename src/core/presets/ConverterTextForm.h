@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace kobu
 {

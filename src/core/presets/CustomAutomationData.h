@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/presets/UserPresetHandler.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 #include "core/modules/ProcessorHelpers.h"
 #include "core/modules/ProcessorIds.h"

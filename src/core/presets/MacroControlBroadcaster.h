@@ -2,7 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace kobu
 {

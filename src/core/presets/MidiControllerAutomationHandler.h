@@ -5,8 +5,8 @@
 #include "core/events/KobuEvent.h"
 #include "core/presets/UserPresetStateManager.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
-#include "ui/complexdata/ValueToTextConverter.h"
-#include "ui/update/SafeChangeBroadcaster.h"
+#include "complexdata/ValueToTextConverter.h"
+#include "update/SafeChangeBroadcaster.h"
 
 #include <array>
 #include <atomic>

@@ -12,8 +12,8 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "ui/update/ValueTreeHelpers.h"
-#include "ui/widgets/PresetHandler.h"
+#include "update/ValueTreeHelpers.h"
+#include "core/presets/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

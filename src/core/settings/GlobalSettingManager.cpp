@@ -1,5 +1,5 @@
 #include "core/settings/GlobalSettingManager.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 #include "core/presets/PresetFileHelpers.h"
 #include "core/settings/KobuSettingsData.h"

@@ -5,7 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "ui/widgets/PresetHandler.h"
+#include "core/presets/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

@@ -4,7 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "core/settings/DesktopScaleTarget.h"
-#include "ui/update/SafeChangeBroadcaster.h"
+#include "update/SafeChangeBroadcaster.h"
 
 namespace kobu
 {

@@ -7,7 +7,7 @@
 #include "frontend/controller/SuspendHelpers.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/RecursivePriorityMutex.h"
-#include "ui/update/LockfreeQueue.h"
+#include "update/LockfreeQueue.h"
 
 #include <atomic>
 #include <functional>

@@ -36,8 +36,8 @@
 #include "frontend/util/CustomKeyboardState.h"
 #include "frontend/controller/threading/EngineLocks.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "ui/update/PooledUIUpdater.h"
-#include "ui/update/dispatch/Dispatch.h"
+#include "update/PooledUIUpdater.h"
+#include "update/dispatch/Dispatch.h"
 
 #include <atomic>
 #include <functional>

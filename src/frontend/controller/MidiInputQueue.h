@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "ui/update/LockfreeQueue.h"
+#include "update/LockfreeQueue.h"
 
 namespace kobu
 {

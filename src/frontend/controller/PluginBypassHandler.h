@@ -2,7 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <atomic>
 

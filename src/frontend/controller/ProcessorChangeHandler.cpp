@@ -1,5 +1,5 @@
 #include "frontend/controller/ProcessorChangeHandler.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
 

@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "ui/update/dispatch/Listener.h"
+#include "update/dispatch/Listener.h"
 
 #include <atomic>
 

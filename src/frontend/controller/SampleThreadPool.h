@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/update/LockfreeQueue.h"
+#include "update/LockfreeQueue.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,8 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "ui/update/PooledUIUpdater.h"
-#include "ui/update/SafeChangeBroadcaster.h"
+#include "update/PooledUIUpdater.h"
+#include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
 

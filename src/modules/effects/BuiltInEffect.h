@@ -2,7 +2,7 @@
 
 #include "core/effects/EffectProcessor.h"
 #include "core/modulation/ModulatorChain.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "modules/effects/GainEffect.h"
 
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 #include <cmath>
 

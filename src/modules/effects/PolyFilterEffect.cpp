@@ -1,6 +1,6 @@
 #include "modules/effects/PolyFilterEffect.h"
 
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace kobu
 {

@@ -1,6 +1,6 @@
 #include "modules/effects/StereoEffects.h"
 
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace kobu
 {

@@ -6,7 +6,7 @@
 #include "modules/modulators/VoiceStartModulators.h"
 #include "nodegraph/core/matrix_mod.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace kobu
 {

@@ -4,7 +4,7 @@
 
 #include "core/modulation/ModulatorFactories.h"
 #include "modules/modulators/VoiceStartModulators.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace kobu
 {

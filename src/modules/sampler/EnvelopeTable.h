@@ -3,7 +3,7 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 #include <juce_events/juce_events.h>
 

@@ -15,7 +15,7 @@
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "modules/sampler/groups/GroupedRoundRobinCollector.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "streaming/loader/MavoMonolithInfo.h"
 #include "streaming/loader/StreamingSamplerSound.h"
 #include "streaming/loader/StreamingSamplerSoundPool.h"
-#include "ui/update/SafeChangeBroadcaster.h"
+#include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
 

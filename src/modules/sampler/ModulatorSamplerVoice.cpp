@@ -7,7 +7,7 @@
 #include "modules/sampler/EnvelopeFilterBank.h"
 #include "modules/sampler/EnvelopeTable.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 #include <algorithm>
 #include <cmath>

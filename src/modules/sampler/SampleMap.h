@@ -5,9 +5,9 @@
 #include "resources/pools/SharedPool.h"
 #include "streaming/loader/MavoMonolithInfo.h"
 #include "streaming/loader/StreamingSamplerSound.h"
-#include "ui/update/PooledUIUpdater.h"
-#include "ui/update/SafeChangeBroadcaster.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/PooledUIUpdater.h"
+#include "update/SafeChangeBroadcaster.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

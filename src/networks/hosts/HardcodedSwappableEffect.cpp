@@ -7,7 +7,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "networks/hosts/VoiceEventStack.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "nodegraph/analyse/FFT.h"
 
-#include "ui/complexdata/FFTHelpers.h"
+#include "complexdata/FFTHelpers.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <juce_dsp/juce_dsp.h>
 

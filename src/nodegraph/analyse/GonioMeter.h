@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 namespace vantra::analyse::Helpers
 {

@@ -4,7 +4,7 @@
 #include "nodegraph/NodeProperty.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
-#include "ui/update/ValueTreeChildListeners.h"
+#include "update/ValueTreeChildListeners.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/EventSample.h"
+#include "complexdata/EventSample.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "nodegraph/core/TypedValue.h"
 
-#include "ui/complexdata/ExternalData.h"
+#include "complexdata/ExternalData.h"
 
 #include <cstring>
 

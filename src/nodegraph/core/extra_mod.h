@@ -6,7 +6,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 namespace vantra::core
 {

@@ -8,7 +8,7 @@
 #include "nodegraph/data/ScopedDataReadLock.h"
 #include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "ui/complexdata/ExternalData.h"
+#include "complexdata/ExternalData.h"
 
 #include <algorithm>
 #include <array>

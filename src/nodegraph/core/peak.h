@@ -3,7 +3,7 @@
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DisplayBufferBase.h"
-#include "ui/complexdata/ModPlotterPropertyObject.h"
+#include "complexdata/ModPlotterPropertyObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

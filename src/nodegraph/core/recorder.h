@@ -4,8 +4,8 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "ui/complexdata/ExternalData.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "complexdata/ExternalData.h"
+#include "update/PooledUIUpdater.h"
 
 #include <atomic>
 #include <memory>

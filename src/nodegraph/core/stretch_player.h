@@ -10,7 +10,7 @@
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "streaming/stretch/TimeStretcher.h"
-#include "ui/complexdata/ExternalData.h"
+#include "complexdata/ExternalData.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/ScopedDataReadLock.h"
 #include "nodegraph/modulation/SignalSource.h"
-#include "ui/complexdata/ExternalData.h"
+#include "complexdata/ExternalData.h"
 
 #include <algorithm>
 #include <atomic>

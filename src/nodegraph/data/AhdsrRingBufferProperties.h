@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/dsp/AhdsrBase.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/ExternalDataHolder.h"
+#include "complexdata/ExternalDataHolder.h"
 
 namespace vantra::data
 {

@@ -2,7 +2,7 @@
 
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/data/DataBase.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 namespace vantra::data
 {

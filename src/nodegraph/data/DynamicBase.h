@@ -4,7 +4,7 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/HolderBase.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 namespace vantra::data::pimpl
 {

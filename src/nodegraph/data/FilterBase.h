@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/data/DataBase.h"
-#include "ui/complexdata/FilterDataObject.h"
+#include "complexdata/FilterDataObject.h"
 
 namespace vantra::data
 {

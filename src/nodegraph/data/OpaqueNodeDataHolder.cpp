@@ -5,10 +5,10 @@
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/data/DynamicSliderPack.h"
 #include "nodegraph/data/DynamicT.h"
-#include "ui/complexdata/FilterDataObject.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
-#include "ui/complexdata/Table.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/FilterDataObject.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/Table.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 namespace vantra
 {

@@ -10,7 +10,7 @@
 #include "nodegraph/envelope/flex_ahdsr_state.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <cmath>
 

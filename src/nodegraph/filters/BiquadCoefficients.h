@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/FilterDataObject.h"
+#include "complexdata/FilterDataObject.h"
 
 namespace kobu
 {

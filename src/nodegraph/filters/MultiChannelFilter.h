@@ -2,7 +2,7 @@
 
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "nodegraph/filters/FilterRenderData.h"
-#include "ui/complexdata/FilterDataObject.h"
+#include "complexdata/FilterDataObject.h"
 
 #include <algorithm>
 #include <cmath>

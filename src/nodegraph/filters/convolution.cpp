@@ -2,7 +2,7 @@
 
 #include "nodegraph/core/Error.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 namespace vantra::filters
 {

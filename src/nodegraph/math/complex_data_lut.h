@@ -3,7 +3,7 @@
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DataBase.h"
-#include "ui/complexdata/ComplexDataUIBase.h"
+#include "complexdata/ComplexDataUIBase.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "nodegraph/parameter/dynamic_base.h"
 #include "nodegraph/parameter/dynamic_chain.h"
-#include "ui/update/ValueTreeChildListeners.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreeChildListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

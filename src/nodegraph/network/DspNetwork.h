@@ -10,8 +10,8 @@
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/modulation/ParameterInitData.h"
 #include "nodegraph/modulation/ParameterProperties.h"
-#include "ui/update/ValueTreeChildListeners.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreeChildListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,7 +1,7 @@
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 
 #include "nodegraph/ranges/RangeHelpers.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace vantra
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nodegraph/network/DspNetwork.h"
-#include "ui/update/ValueTreeChildListeners.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreeChildListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 namespace vantra
 {

@@ -1,7 +1,7 @@
 #include "nodegraph/network/NetworkFile.h"
 
-#include "ui/complexdata/ComplexDataBase64.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "complexdata/ComplexDataBase64.h"
+#include "update/ValueTreeStreamValidator.h"
 
 #include <cmath>
 #include <cstdlib>

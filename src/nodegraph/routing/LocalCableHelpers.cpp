@@ -4,7 +4,7 @@
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
-#include "ui/update/ValueTreeHelpers.h"
+#include "update/ValueTreeHelpers.h"
 
 namespace vantra::routing
 {

@@ -9,7 +9,7 @@
 #include "nodegraph/mothernode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "nodegraph/ui/DataEditorBase.h"
 
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 namespace vantra::data::ui::pimpl
 {

@@ -7,14 +7,14 @@
 #include "nodegraph/ui/DataEditorBase.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeComponent.h"
-#include "ui/complexdata/FilterDataObject.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
-#include "ui/complexdata/SliderPackData.h"
-#include "ui/complexdata/Table.h"
-#include "ui/complexdata/ui/ComponentWithDefinedSize.h"
-#include "ui/complexdata/ui/RingBufferDisplayFactory.h"
-#include "ui/complexdata/ui/TableEditor.h"
+#include "complexdata/FilterDataObject.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
+#include "complexdata/ui/ComponentWithDefinedSize.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
+#include "complexdata/ui/TableEditor.h"
 
 #include <memory>
 #include <type_traits>

@@ -3,7 +3,7 @@
 #include "frontend/controller/ControlledObject.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/ui/CommentRenderer.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

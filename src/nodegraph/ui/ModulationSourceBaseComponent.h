@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 namespace vantra
 {

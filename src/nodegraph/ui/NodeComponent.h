@@ -2,7 +2,7 @@
 
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/ui/HelpManager.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

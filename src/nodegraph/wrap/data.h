@@ -4,7 +4,7 @@
 #include "nodegraph/core/NodeTraits.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/parameter/Definition.h"
-#include "ui/complexdata/ExternalDataHolder.h"
+#include "complexdata/ExternalDataHolder.h"
 
 namespace vantra::wrap
 {

@@ -1,5 +1,5 @@
 #include "resources/expansions/ExpansionHandler.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"

@@ -1,7 +1,7 @@
 #include "resources/handlers/FileHandlerBase.h"
 
 #include "resources/pools/PoolCollection.h"
-#include "ui/widgets/PresetHandler.h"
+#include "core/presets/PresetHandler.h"
 
 #include <juce_events/juce_events.h>
 

@@ -7,7 +7,7 @@
 #include "nodegraph/dll/FactoryBase.h"
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PooledAudioFileDataProvider.h"
-#include "ui/widgets/PresetHandler.h"
+#include "core/presets/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

@@ -1,5 +1,5 @@
 #include "resources/pools/PoolBase.h"
-#include "ui/update/WeakListenerArray.h"
+#include "update/WeakListenerArray.h"
 
 namespace kobu
 {

@@ -1,7 +1,7 @@
 #include "resources/pools/PoolBase.h"
 
 #include "resources/pools/SampleMapDictionary.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 #include "resources/zstd/ZCompressor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -2,7 +2,7 @@
 
 #include "resources/pools/PoolHelpers.h"
 #include "resources/pools/ScriptObjectConversion.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 #include "resources/zstd/ZCompressor.h"
 
 namespace kobu

@@ -2,7 +2,7 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "resources/pools/ScriptObjectConversion.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "resources/handlers/FileHandlerBase.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 namespace kobu
 {

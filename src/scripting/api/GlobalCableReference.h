@@ -3,7 +3,7 @@
 #include "nodegraph/ranges/ParameterRange.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/api/RoutingScriptCallback.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scripting/engine/ScopedBlockStatement.h"
-#include "ui/update/dispatch/HashedId.h"
+#include "update/dispatch/HashedId.h"
 
 namespace kobu
 {

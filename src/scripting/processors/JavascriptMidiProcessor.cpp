@@ -17,7 +17,7 @@
 #include "scripting/engine/RootObject.h"
 #include "scripting/processors/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 namespace kobu
 {

@@ -6,7 +6,7 @@
 #include "networks/hosts/VoiceRefusalReporter.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/network/DspNetworkHolder.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <functional>
 #include <vector>

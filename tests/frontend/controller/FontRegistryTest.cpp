@@ -3,7 +3,7 @@
 // look-and-feel through which a juce::Font of a registered name finds the typeface made from
 // memory (which JUCE alone does not find on this platform).
 
-#include "frontend/controller/CustomFontLookAndFeel.h"
+#include "frontend/ui/CustomFontLookAndFeel.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 

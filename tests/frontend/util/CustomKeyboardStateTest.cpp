@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/util/CustomKeyboardLookAndFeel.h"
+#include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "support/MessageLoop.h"
 
 namespace kobu::test

@@ -5,7 +5,7 @@
 
 #include "SamplerTestHelpers.h"
 
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <vector>
 

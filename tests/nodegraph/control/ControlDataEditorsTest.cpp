@@ -17,7 +17,7 @@
 #include "nodegraph/ui/NodeComponent.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "nodegraph/ui/extra_drag_wrapper.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/extra_drag_wrapper.h"
 #include "support/ComponentImage.h"
-#include "ui/complexdata/ValueToTextConverter.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "complexdata/ValueToTextConverter.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/ui/NodeComponent.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

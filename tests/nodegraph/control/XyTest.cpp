@@ -11,7 +11,7 @@
 #include "nodegraph/parameter/list.h"
 #include "nodegraph/parameter/plain.h"
 #include "nodegraph/ui/NodeComponent.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

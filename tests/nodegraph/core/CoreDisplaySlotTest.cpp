@@ -12,7 +12,7 @@
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/wrap/data.h"
-#include "ui/complexdata/ModPlotterPropertyObject.h"
+#include "complexdata/ModPlotterPropertyObject.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "support/MessageLoop.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 #include "NodeTestBuffer.h"
 #include "PickupTestSource.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/ExternalData.h"
+#include "complexdata/ExternalData.h"
 
 #include <cmath>
 

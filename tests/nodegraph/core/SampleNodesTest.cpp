@@ -10,7 +10,7 @@
 #include "nodegraph/core/recorder.h"
 #include "nodegraph/core/stretch_player.h"
 #include "nodegraph/core/table.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The description of complex data: the running index over a holder's kinds, the names and
 // count ids of the kinds, and values written as code literals.
 
-#include "ui/complexdata/ExternalDataHolder.h"
+#include "complexdata/ExternalDataHolder.h"
 
 #include <gtest/gtest.h>
 

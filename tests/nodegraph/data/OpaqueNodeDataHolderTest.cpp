@@ -5,11 +5,11 @@
 #include "nodegraph/data/SlotTestNode.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/data/OpaqueNodeDataHolder.h"
-#include "ui/complexdata/FilterDataObject.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
-#include "ui/complexdata/SliderPackData.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/FilterDataObject.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // prepare, its RMS window, and its modulation output and display writes.
 
 #include "nodegraph/dynamics/updown_comp.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <gtest/gtest.h>
 

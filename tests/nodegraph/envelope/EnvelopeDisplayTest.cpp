@@ -14,7 +14,7 @@
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <memory>
 

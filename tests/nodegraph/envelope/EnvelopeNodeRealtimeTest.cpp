@@ -10,7 +10,7 @@
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/envelope/ahdsr.h"
 #include "nodegraph/envelope/simple_ar.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "nodegraph/envelope/ui/flex_ahdsr_display.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "support/ComponentImage.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <memory>
 

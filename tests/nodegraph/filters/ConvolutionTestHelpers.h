@@ -3,8 +3,8 @@
 // A convolution node with an audio file of its own, for the tests of the node and its engine.
 
 #include "nodegraph/filters/convolution.h"
-#include "ui/complexdata/ExternalData.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/ExternalData.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "nodegraph/jdsp/jlinkwitzriley.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "support/AllocationCounter.h"
-#include "ui/complexdata/FilterDataObject.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/FilterDataObject.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "nodegraph/core/Error.h"
 #include "nodegraph/jdsp/jcompressor.h"
 #include "nodegraph/jdsp/jlinkwitzriley.h"
-#include "ui/complexdata/FilterDataObject.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/FilterDataObject.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "nodegraph/math/complex_data_lut.h"
 #include "nodegraph/math/map.h"
 #include "support/MessageLoop.h"
-#include "ui/complexdata/SliderPackData.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
 #include "../core/NodeTestBuffer.h"
 
 #include <gtest/gtest.h>

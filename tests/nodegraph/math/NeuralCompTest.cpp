@@ -8,7 +8,7 @@
 #include "nodegraph/math/ui/NeuralComp.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "support/ComponentImage.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ranges/RangePresets.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 #include <gtest/gtest.h>
 

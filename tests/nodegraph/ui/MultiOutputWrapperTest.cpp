@@ -5,7 +5,7 @@
 
 #include "nodegraph/ui/multi_output_wrapper.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // entry point of a libFuzzer binary.
 
 #include "resources/pools/SharedPool.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/SafeLambda.h"
 #include "frontend/controller/threading/SpscQueue.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <atomic>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/SynthSoundWithBitmask.h"
-#include "ui/update/ValueTreeChildListeners.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreeChildListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "streaming/loader/MavoMonolithInfo.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,6 +1,6 @@
 #include "modules/sampler/ui/SimpleSampleMapDisplay.h"
 
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 namespace kobu
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/ComplexDataEditorComponent.h"
 
 namespace kobu
 {

@@ -2,7 +2,7 @@
 
 #include "nodegraph/analyse/SpecNode.h"
 #include "nodegraph/ui/NodeComponent.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 namespace vantra::analyse
 {

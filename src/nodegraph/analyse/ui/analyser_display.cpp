@@ -1,6 +1,6 @@
 #include "nodegraph/analyse/ui/analyser_display.h"
 
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 namespace vantra::analyse::ui
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
-#include "ui/complexdata/ui/ComponentWithDefinedSize.h"
+#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/ComponentWithDefinedSize.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "nodegraph/analyse/ui/simple_fft_display.h"
 
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <cmath>
 #include <vector>

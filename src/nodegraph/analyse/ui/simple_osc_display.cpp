@@ -1,6 +1,6 @@
 #include "nodegraph/analyse/ui/simple_osc_display.h"
 
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <cmath>
 

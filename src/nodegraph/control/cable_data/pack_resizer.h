@@ -3,7 +3,7 @@
 #include "nodegraph/control/pimpl/no_processing.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/data/DynamicSliderPack.h"
-#include "ui/update/ValueTreeChildListeners.h"
+#include "update/ValueTreeChildListeners.h"
 
 namespace vantra::control
 {

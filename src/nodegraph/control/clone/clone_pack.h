@@ -7,7 +7,7 @@
 #include "nodegraph/data/LookupView.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "nodegraph/wrap/clone_manager.h"
-#include "ui/complexdata/ExternalData.h"
+#include "complexdata/ExternalData.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 namespace vantra::control
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nodegraph/control/PendingValue.h"
-#include "ui/complexdata/ui/VuMeter.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "complexdata/ui/VuMeter.h"
+#include "update/PooledUIUpdater.h"
 
 namespace vantra
 {

@@ -4,7 +4,7 @@
 #include "nodegraph/ui/ComboBoxWithModeProperty.h"
 #include "nodegraph/ui/ParameterWatcherBase.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
-#include "ui/update/ValueTreeChildListeners.h"
+#include "update/ValueTreeChildListeners.h"
 
 namespace vantra::control
 {

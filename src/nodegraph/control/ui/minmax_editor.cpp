@@ -5,7 +5,7 @@
 #include "nodegraph/ObjectWithValueTree.h"
 #include "nodegraph/control/ui/NodeEditorPainter.h"
 #include "nodegraph/ranges/RangeHelpers.h"
-#include "ui/complexdata/ValueToTextConverter.h"
+#include "complexdata/ValueToTextConverter.h"
 
 namespace vantra::control
 {

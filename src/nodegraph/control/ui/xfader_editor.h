@@ -5,7 +5,7 @@
 #include "nodegraph/mothernode.h"
 #include "nodegraph/ui/ComboBoxWithModeProperty.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
-#include "ui/update/ValueTreePropertyListeners.h"
+#include "update/ValueTreePropertyListeners.h"
 
 namespace vantra::control
 {

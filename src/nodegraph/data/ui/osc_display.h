@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nodegraph/data/OscillatorDisplayProvider.h"
-#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
-#include "ui/complexdata/ui/ComponentWithDefinedSize.h"
+#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/ComponentWithDefinedSize.h"
 
 namespace kobu
 {

@@ -3,7 +3,7 @@
 #include "nodegraph/filters/FilterRenderData.h"
 #include "nodegraph/filters/MultiChannelFilter.h"
 #include "nodegraph/filters/SimpleOnePoleSubType.h"
-#include "ui/complexdata/MultiChannelAudioBuffer.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/dsp/convolution/TwoStageFFTConvolver.h"
-#include "ui/update/LockfreeQueue.h"
+#include "update/LockfreeQueue.h"
 
 #include <juce_core/juce_core.h>
 

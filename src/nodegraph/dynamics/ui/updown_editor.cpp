@@ -1,7 +1,7 @@
 #include "nodegraph/dynamics/ui/updown_editor.h"
 
 #include "nodegraph/dynamics/updown_comp.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/ComplexDataEditorComponent.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

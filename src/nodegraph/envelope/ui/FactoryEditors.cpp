@@ -10,7 +10,7 @@
 #include "nodegraph/envelope/ui/ahdsr_display.h"
 #include "nodegraph/envelope/ui/env_display.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
-#include "ui/complexdata/ui/RingBufferDisplayFactory.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
 
 #include <mutex>
 

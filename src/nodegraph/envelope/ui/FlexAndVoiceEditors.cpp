@@ -3,7 +3,7 @@
 #include "nodegraph/envelope/ui/flex_ahdsr_display.h"
 #include "nodegraph/envelope/ui/voice_manager_editor.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
-#include "ui/complexdata/ui/RingBufferDisplayFactory.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
 
 namespace vantra::envelope::ui
 {

@@ -1,7 +1,7 @@
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 
 #include "nodegraph/envelope/flex_ahdsr_state.h"
-#include "ui/complexdata/SimpleRingBuffer.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 namespace vantra::envelope::ui
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/data/FlexAhdsrBase.h"
-#include "ui/complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/ComplexDataEditorComponent.h"
 
 #include <array>
 

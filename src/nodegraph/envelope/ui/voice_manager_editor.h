@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/PolyHandler.h"
-#include "ui/update/PooledUIUpdater.h"
+#include "update/PooledUIUpdater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

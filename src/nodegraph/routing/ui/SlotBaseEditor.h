@@ -5,7 +5,7 @@
 #include "nodegraph/ui/NodePropertyValue.h"
 #include "nodegraph/ui/TextQuestion.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
-#include "ui/complexdata/ui/VuMeter.h"
+#include "complexdata/ui/VuMeter.h"
 
 namespace vantra::routing
 {

@@ -3,7 +3,7 @@
 #include "nodegraph/routing/base.h"
 #include "nodegraph/routing/dynamic.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
-#include "ui/complexdata/ui/VuMeter.h"
+#include "complexdata/ui/VuMeter.h"
 
 namespace vantra::cable
 {

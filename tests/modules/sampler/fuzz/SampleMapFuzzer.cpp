@@ -18,7 +18,7 @@
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/handlers/FileHandlerBase.h"
-#include "ui/update/ValueTreeStreamValidator.h"
+#include "update/ValueTreeStreamValidator.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "modules/modulators/VoiceStartModulators.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
-#include "ui/complexdata/Table.h"
+#include "complexdata/Table.h"
 
 namespace kobu::test
 {

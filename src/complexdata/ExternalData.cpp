@@ -1,0 +1,272 @@
+#include "complexdata/ExternalData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brel
+{
+
+juce::String ExternalData::getDataTypeName (DataType t, bool plural)
+{
+    static const char* const names[] = { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" };
+
+    if (t == constantLookup)
+        return "ConstantLookup";
+
+    if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
+        return {};
+
+    return juce::String (names[(int) t]) + (plural ? "s" : "");
+}
+
+juce::Identifier ExternalData::getNumIdentifier (DataType t)
+{
+    if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
+        return {};
+
+    return juce::Identifier ("Num" + getDataTypeName (t, true));
+}
+
+juce::String ExternalData::formatValueAsLiteral (const juce::var& value, int typeCode)
+{
+    if (typeCode != 16 && typeCode != 32)
+        return juce::String ((juce::int64) value);
+
+    const double d = (double) value;
+
+    // Whole numbers (and those within a thousandth of one above 10) as the whole number and a
+    // point. Numbers too large for a 64-bit integer, and non-finite ones, keep the general
+    // format, whose exponent must not lose its zeros ("1e+20").
+    constexpr double largestWhole = 9.0e15;
+    juce::String text;
+
+    if (std::isfinite (d) && std::abs (d) < largestWhole)
+    {
+        double whole = 0.0;
+        const double fraction = std::modf (d, &whole);
+
+        if (fraction == 0.0 || (std::abs (fraction) < 0.001 && std::abs (d) > 10.0))
+            text = juce::String ((juce::int64) d) + ".";
+    }
+
+    if (text.isEmpty())
+        text = juce::String (d);
+
+    if (typeCode == 16)
+        text << "f";
+
+    return text;
+}
+
+ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
+{
+    if (object == nullptr)
+        return;
+
+    dataType = getDataTypeOf (object);
+
+    if (dataType == DataType::numDataTypes)
+        return;
+
+    obj = object;
+    ReadWriteSpinLock::ScopedReadLock sl (object->getDataLock());
+
+    switch (dataType)
+    {
+        case DataType::Table:
+        {
+            auto* t = static_cast<kobu::Table*> (object);
+            numSamples = t->getTableSize();
+            numChannels = 1;
+            data = const_cast<float*> (t->getReadPointer());
+            break;
+        }
+        case DataType::SliderPack:
+        {
+            auto* p = static_cast<kobu::SliderPackData*> (object);
+            numSamples = p->getNumSliders();
+            numChannels = 1;
+            data = p->getValuePointer();
+            break;
+        }
+        case DataType::AudioFile:
+        {
+            auto* a = static_cast<kobu::MultiChannelAudioBuffer*> (object);
+
+            if (a->getCurrentXYZProvider() != nullptr)
+            {
+                const auto& items = a->getXYZItems();
+                isXYZ = true;
+                numSamples = items.size();
+                numChannels = 2;
+                data = const_cast<kobu::MultiChannelAudioBuffer::XYZItemList*> (&items);
+                sampleRate = a->getSampleRate();
+                break;
+            }
+
+            const auto& buffer = a->getBuffer();
+            numSamples = buffer.getNumSamples();
+            numChannels = buffer.getNumChannels();
+            data = numChannels > 0 ? const_cast<float**> (buffer.getArrayOfReadPointers()) : nullptr;
+            sampleRate = a->getSampleRate();
+            break;
+        }
+        case DataType::FilterCoefficients:
+            sampleRate = static_cast<kobu::FilterDataObject*> (object)->getSampleRate();
+            break;
+        case DataType::DisplayBuffer:
+        {
+            auto* r = static_cast<kobu::SimpleRingBuffer*> (object);
+            numSamples = r->getRingBufferSize();
+            numChannels = r->getNumChannels();
+            sampleRate = r->getSamplerate();
+            break;
+        }
+        case DataType::numDataTypes:
+        default:
+            break;
+    }
+}
+
+bool ExternalData::isCurrent() const noexcept
+{
+    if (obj == nullptr)
+        return true;
+
+    switch (dataType)
+    {
+        case DataType::Table:
+        {
+            auto* t = static_cast<const kobu::Table*> (obj);
+            return data == t->getReadPointer() && numSamples == t->getTableSize();
+        }
+        case DataType::SliderPack:
+        {
+            return data == static_cast<const kobu::SliderPackData*> (obj)->getValuePointer();
+        }
+        case DataType::AudioFile:
+        {
+            auto* a = static_cast<const kobu::MultiChannelAudioBuffer*> (obj);
+
+            if (isXYZ)
+                return a->getCurrentXYZProvider() != nullptr && data == &a->getXYZItems() && numSamples == a->getXYZItems().size();
+
+            const auto& b = a->getBuffer();
+            return a->getCurrentXYZProvider() == nullptr && numSamples == b.getNumSamples() && numChannels == b.getNumChannels()
+                && (numChannels == 0 || data == b.getArrayOfReadPointers());
+        }
+        case DataType::FilterCoefficients:
+        case DataType::DisplayBuffer:
+        case DataType::numDataTypes:
+        default:
+            return true;
+    }
+}
+
+bool ExternalData::getEventSample (EventSample& s, double noteNumber, int velocity) const noexcept
+{
+    s.clearChannels();
+    s.rootNote = -1.0;
+    s.noteNumber = noteNumber;
+    s.velocity = velocity;
+
+    if (obj == nullptr)
+        return false;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+
+    if (! sl.isLocked() || ! isCurrent())
+        return false;
+
+    if (isXYZ)
+    {
+        if (data == nullptr)
+            return false;
+
+        const auto key = (int) noteNumber;
+
+        for (const auto& item : *static_cast<const kobu::MultiChannelAudioBuffer::XYZItemList*> (data))
+        {
+            if (! item.velocityRange.contains (velocity) || ! item.keyRange.contains (key) || item.rrGroup != s.rrGroup)
+                continue;
+
+            if (item.data == nullptr)
+                return false;
+
+            const auto& b = item.data->buffer;
+            const auto n = b.getNumSamples();
+            s.rootNote = item.rootNote;
+            s.loopStart = juce::jlimit (0, n, item.data->loopRange.getStart());
+            s.loopEnd = juce::jlimit (s.loopStart, n, item.data->loopRange.getEnd());
+
+            if (b.getNumChannels() > 0 && n > 0)
+            {
+                s.left = { n, b.getReadPointer (0) };
+                s.right = { n, b.getReadPointer (b.getNumChannels() >= 2 ? 1 : 0) };
+            }
+
+            return true;
+        }
+
+        return false;
+    }
+
+    s.rootNote = noteNumber;
+
+    if (! hasUsableData())
+        return true;
+
+    if (dataType == DataType::AudioFile || dataType == DataType::DisplayBuffer)
+    {
+        auto** channels = static_cast<float**> (data);
+        s.left = { numSamples, channels[0] };
+        s.right = { numSamples, channels[std::min (numChannels, 2) - 1] };
+    }
+    else
+    {
+        s.left = { numSamples, static_cast<const float*> (data) };
+        s.right = s.left;
+    }
+
+    if (dataType == DataType::AudioFile)
+    {
+        auto* a = static_cast<const kobu::MultiChannelAudioBuffer*> (obj);
+        const auto range = a->getCurrentRange();
+        const auto loop = a->getLoopRange();
+        int start = range.getStart(), end = range.getEnd();
+
+        if (! (loop.isEmpty() || loop.getStart() >= range.getEnd()))
+        {
+            start = std::max (loop.getStart(), range.getStart());
+            end = std::max (std::min (loop.getEnd(), range.getEnd()), start);
+        }
+
+        s.loopStart = start - range.getStart();
+        s.loopEnd = std::max (end - range.getStart(), s.loopStart);
+    }
+    else
+    {
+        s.loopStart = 0;
+        s.loopEnd = numSamples;
+    }
+
+    return true;
+}
+
+double EventSample::getPitchRatio() const noexcept
+{
+    return std::pow (2.0, (noteNumber - rootNote) / 12.0);
+}
+
+ExternalData::DataType ExternalData::getDataTypeOf (const kobu::ComplexDataUIBase* object)
+{
+    if (dynamic_cast<const kobu::Table*> (object) != nullptr)                   return DataType::Table;
+    if (dynamic_cast<const kobu::SliderPackData*> (object) != nullptr)          return DataType::SliderPack;
+    if (dynamic_cast<const kobu::MultiChannelAudioBuffer*> (object) != nullptr) return DataType::AudioFile;
+    if (dynamic_cast<const kobu::FilterDataObject*> (object) != nullptr)        return DataType::FilterCoefficients;
+    if (dynamic_cast<const kobu::SimpleRingBuffer*> (object) != nullptr)        return DataType::DisplayBuffer;
+
+    return DataType::numDataTypes;
+}
+
+} // namespace brel

@@ -1,0 +1,391 @@
+#include "complexdata/MultiChannelAudioBuffer.h"
+
+namespace kobu
+{
+
+const juce::Identifier MultiChannelAudioBuffer::singleSampleId ("Single Sample");
+
+//==============================================================================
+juce::String MultiChannelAudioBuffer::XYZProviderBase::getWildcard() const
+{
+    return "{XYZ::" + getId().toString() + "}";
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZProviderBase::loadSample (const juce::String& sampleReference)
+{
+    if (pool != nullptr)
+        if (auto cached = pool->getSharedSample (sampleReference))
+            return cached;
+
+    LoadResult loaded;
+
+    if (auto* own = getDataProvider())
+        loaded = own->loadFile (sampleReference);
+
+    if (loaded.reference.isEmpty())
+        loaded.reference = sampleReference;
+
+    SampleReference::Ptr sample (new SampleReference (std::move (loaded)));
+
+    if (sample->ok && pool != nullptr)
+        pool->addSharedSample (sample.get());
+
+    return sample;
+}
+
+//==============================================================================
+void MultiChannelAudioBuffer::MultiSampleRegistry::registerXYZProvider (const juce::Identifier& id, const CreateFunction& f)
+{
+    if (id.isNull() || id == singleSampleId || f == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& e : entries)
+        if (e.id == id)
+            return;
+
+    entries.push_back ({ id, f });
+}
+
+MultiChannelAudioBuffer::XYZProviderBase::Ptr MultiChannelAudioBuffer::MultiSampleRegistry::createProvider (const juce::Identifier& id) const
+{
+    CreateFunction create;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (const auto& e : entries)
+            if (e.id == id)
+                create = e.create;
+    }
+
+    return create != nullptr ? XYZProviderBase::Ptr (create()) : XYZProviderBase::Ptr();
+}
+
+int MultiChannelAudioBuffer::MultiSampleRegistry::getNumProviders() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) entries.size();
+}
+
+void MultiChannelAudioBuffer::MultiSampleRegistry::setFileProviderFunction (const FileProviderFunction& f)
+{
+    const juce::ScopedLock sl (lock);
+    createFile = f;
+}
+
+MultiChannelAudioBuffer::DataProvider::Ptr MultiChannelAudioBuffer::MultiSampleRegistry::createFileProvider() const
+{
+    FileProviderFunction create;
+
+    {
+        const juce::ScopedLock sl (lock);
+        create = createFile;
+    }
+
+    return create != nullptr ? DataProvider::Ptr (create()) : DataProvider::Ptr();
+}
+
+void MultiChannelAudioBuffer::MultiSampleRegistry::clear()
+{
+    std::vector<Entry> gone;
+    FileProviderFunction goneFile;
+
+    {
+        const juce::ScopedLock sl (lock);
+        gone.swap (entries);
+        std::swap (goneFile, createFile);
+    }
+}
+
+//==============================================================================
+MultiChannelAudioBuffer::MultiChannelAudioBuffer() = default;
+
+MultiChannelAudioBuffer::~MultiChannelAudioBuffer() = default;
+
+juce::Identifier MultiChannelAudioBuffer::getProviderId (const juce::String& text)
+{
+    if (! text.startsWith ("{XYZ::"))
+        return {};
+
+    const auto head = text.upToFirstOccurrenceOf ("}", false, false);
+
+    if (head.length() == text.length())
+        return {};
+
+    const auto id = head.fromLastOccurrenceOf (":", false, false).trim();
+
+    if (id.isEmpty())
+        return {};
+
+    return juce::Identifier (id);
+}
+
+void MultiChannelAudioBuffer::setExcludedProviderIds (const juce::Array<juce::Identifier>& ids)
+{
+    excludedProviderIds = ids;
+}
+
+void MultiChannelAudioBuffer::setXYZProvider (const juce::Identifier& id)
+{
+    XYZProviderBase::Ptr next;
+
+    if (! (id.isNull() || id == singleSampleId || excludedProviderIds.contains (id)))
+    {
+        if (currentXYZProvider != nullptr && currentXYZProvider->getId() == id)
+            return;
+
+        if (registry != nullptr)
+            next = registry->createProvider (id);
+    }
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        std::swap (next, currentXYZProvider);
+    }
+
+    // The previous provider is released here, outside the lock.
+}
+
+bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference, const juce::Identifier& id)
+{
+    XYZProviderBase::Ptr p;
+
+    if (! (id == singleSampleId || excludedProviderIds.contains (id)))
+    {
+        if (currentXYZProvider != nullptr && currentXYZProvider->getId() == id)
+            p = currentXYZProvider;
+        else if (registry != nullptr)
+            p = registry->createProvider (id);
+    }
+
+    if (p == nullptr)
+    {
+        // No usable provider: the single-file mode, with the data as it was.
+        setXYZProvider ({});
+        return false;
+    }
+
+    // Parsing and loading the samples run here, without the lock; only the finished list is
+    // swapped in.
+    XYZItemList newItems;
+    bool ok = false;
+
+    try
+    {
+        ok = p->parse (newReference, newItems);
+    }
+    catch (const juce::String&)
+    {
+        ok = false;
+    }
+    catch (const std::exception&)
+    {
+        ok = false;
+    }
+
+    for (const auto& item : newItems)
+        if (item.data == nullptr || ! item.data->ok)
+            ok = false;
+
+    if (! ok)
+        return false;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        xyzItems.swapWith (newItems);
+        std::swap (p, currentXYZProvider);
+        reference = newReference;
+    }
+
+    newItems.clear();   // the previous set is released outside the lock
+    p = nullptr;
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+    return true;
+}
+
+bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference)
+{
+    if (newReference.isEmpty() && currentXYZProvider != nullptr)
+    {
+        // An empty reference in the multi-sample mode empties the set and keeps the provider.
+        XYZItemList gone;
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+            xyzItems.swapWith (gone);
+            reference = {};
+        }
+
+        gone.clear();
+        sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+        return true;
+    }
+
+    const auto id = getProviderId (newReference);
+
+    if (! id.isNull())
+        return loadMultiSample (newReference, id);
+
+    if (newReference.isEmpty())
+    {
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+            reference = {};
+            buffer.setSize (0, 0);
+            sampleRate = 0.0;
+            currentRange = {};
+            loopRange = {};
+        }
+
+        sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+        return true;
+    }
+
+    if (provider == nullptr)
+        return false;
+
+    auto result = provider->loadFile (newReference);
+
+    if (! result.ok)
+        return false;
+
+    XYZProviderBase::Ptr previousProvider;
+    XYZItemList previousItems;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        reference = result.reference.isNotEmpty() ? result.reference : newReference;
+        std::swap (buffer, result.buffer);   // the old data is freed with the result, outside the lock
+        sampleRate = result.sampleRate;
+        currentRange = { 0, buffer.getNumSamples() };
+        loopRange = result.loopRange.getIntersectionWith (currentRange);
+        std::swap (previousProvider, currentXYZProvider);
+        xyzItems.swapWith (previousItems);
+    }
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+    return true;
+}
+
+const juce::String MultiChannelAudioBuffer::internalReference ("{INTERNAL}");
+
+void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer& source, double newSampleRate,
+                                                  juce::Range<int> newLoopRange)
+{
+    juce::AudioSampleBuffer copy (source);
+    XYZProviderBase::Ptr previousProvider;
+    XYZItemList previousItems;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        reference = internalReference;
+        std::swap (buffer, copy);   // the old data is freed with the copy, outside the lock
+        sampleRate = newSampleRate;
+        currentRange = { 0, buffer.getNumSamples() };
+        loopRange = newLoopRange.getIntersectionWith (currentRange);
+        std::swap (previousProvider, currentXYZProvider);
+        xyzItems.swapWith (previousItems);
+    }
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+}
+
+juce::String MultiChannelAudioBuffer::toBase64String() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+    return reference;
+}
+
+void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
+{
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        currentRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
+    }
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
+}
+
+void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
+{
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        loopRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
+    }
+
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
+}
+
+//==============================================================================
+MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::XYZPool::loadFile (const juce::String& reference)
+{
+    if (auto shared = getSharedSample (reference))
+        return *shared;
+
+    LoadResult notFound;
+    notFound.reference = reference;
+    return notFound;
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZPool::getSharedSample (const juce::String& reference) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* entry : pool)
+        if (entry->reference == reference)
+            return entry;
+
+    return nullptr;
+}
+
+void MultiChannelAudioBuffer::XYZPool::addToPool (const LoadResult& loadedSample)
+{
+    if (! loadedSample.ok)
+        return;
+
+    LoadResult copy (loadedSample);
+    addSharedSample (new SampleReference (std::move (copy)));
+}
+
+void MultiChannelAudioBuffer::XYZPool::addSharedSample (SampleReference* loadedSample)
+{
+    SampleReference::Ptr keep (loadedSample);   // released here when it is not added
+
+    if (loadedSample == nullptr || ! loadedSample->ok)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto* entry : pool)
+        if (entry->reference == loadedSample->reference)
+            return;
+
+    pool.add (loadedSample);
+}
+
+void MultiChannelAudioBuffer::XYZPool::removeFromPool (const SampleReference* sample)
+{
+    SampleReference::Ptr gone;   // a last reference dies outside the lock
+
+    const juce::ScopedLock sl (lock);
+
+    for (int i = pool.size(); --i >= 0;)
+    {
+        if (pool.getUnchecked (i) == sample)
+        {
+            gone = pool.getUnchecked (i);
+            pool.remove (i);
+        }
+    }
+}
+
+int MultiChannelAudioBuffer::XYZPool::getNumEntries() const
+{
+    const juce::ScopedLock sl (lock);
+    return pool.size();
+}
+
+} // namespace kobu

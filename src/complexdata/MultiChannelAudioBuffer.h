@@ -1,0 +1,285 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "complexdata/ComplexDataUIBase.h"
+
+#include <functional>
+#include <vector>
+
+namespace kobu
+{
+
+/** An audio file loaded as a buffer, with the sample range and loop range that its owner
+    plays.
+
+    The buffer loads by a reference text (a pool reference, a file path) through its data
+    provider, which the owner installs; loading the empty reference unloads it. Without a
+    provider nothing can be loaded. The audio thread reads the data under the data lock.
+
+    A reference of the form "{XYZ::Id}payload" loads a multi-sample set instead (a sample map,
+    an SFZ file) through the provider of that id from the main controller's registry. The set
+    is read into a list of its own first and swapped in under the lock, so the audio thread
+    never waits while files are parsed or loaded.
+*/
+class MultiChannelAudioBuffer : public ComplexDataUIBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer>;
+
+    /** What a data provider delivers for a reference. */
+    struct LoadResult
+    {
+        juce::String reference;
+        juce::AudioSampleBuffer buffer;
+        double sampleRate = 0.0;
+        juce::Range<int> loopRange;
+        bool ok = false;
+
+        /** Why the load failed, for messages (empty when it did not, or when nobody said). */
+        juce::String errorText;
+    };
+
+    /** Turns reference texts into audio data. */
+    class DataProvider : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<DataProvider>;
+
+        ~DataProvider() override = default;
+
+        /** Loads the data of a reference; a result with ok false when it cannot. */
+        virtual LoadResult loadFile (const juce::String& reference) = 0;
+    };
+
+    /** A loaded sample shared between the multi-sample items that play it and the cache.
+        Shared samples are never changed: whoever needs other audio makes a sample of its own.
+    */
+    struct SampleReference : public juce::ReferenceCountedObject,
+                             public LoadResult
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SampleReference>;
+
+        SampleReference() = default;
+        explicit SampleReference (LoadResult&& loaded) : LoadResult (std::move (loaded)) {}
+    };
+
+    /** The main controller's cache of samples that multi-sample providers have loaded, shared
+        by every provider of one instance. It reads no files itself: a provider asks it first
+        and, when the sample is not there, loads it through its own provider and adds it.
+        The items of every buffer that plays a pooled sample share its audio with the pool.
+        Entries stay until the pool goes or they are removed. Any thread.
+    */
+    class XYZPool : public DataProvider
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<XYZPool>;
+
+        /** A copy of the pooled sample of the reference, or a result with ok false when there
+            is none.
+        */
+        LoadResult loadFile (const juce::String& reference) override;
+
+        /** The pooled sample of the reference itself (shared, not to be changed), or null. */
+        SampleReference::Ptr getSharedSample (const juce::String& reference) const;
+
+        /** Adds a loaded sample (results that are not ok, or whose reference is pooled
+            already, are not added).
+        */
+        void addToPool (const LoadResult& loadedSample);
+
+        /** Adds a loaded sample to be shared as it is, under the same rules. */
+        void addSharedSample (SampleReference* loadedSample);
+
+        /** Removes the sample from the pool (those that hold it keep it). */
+        void removeFromPool (const SampleReference* sample);
+
+        int getNumEntries() const;
+
+    private:
+        mutable juce::CriticalSection lock;
+        juce::ReferenceCountedArray<SampleReference> pool;
+    };
+
+    /** One sample of a multi-sample set: where it sits on the keyboard and which sample it
+        plays. Ranges are low inclusive, high exclusive.
+    */
+    struct XYZItem
+    {
+        juce::Range<int> velocityRange;
+        juce::Range<int> keyRange;
+        double rootNote = 0.0;
+        int rrGroup = 0;
+        SampleReference::Ptr data;
+    };
+
+    using XYZItemList = juce::Array<XYZItem>;
+
+    /** Turns a reference of the form "{XYZ::Id}payload" into a list of samples (a sample map,
+        an SFZ file). It loads each sample through the main controller's cache first and, when
+        the cache does not hold it, through its own data provider, adding what that loads to
+        the cache.
+    */
+    class XYZProviderBase : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<XYZProviderBase>;
+
+        explicit XYZProviderBase (XYZPool* poolToUse) : pool (poolToUse) {}
+        ~XYZProviderBase() override = default;
+
+        virtual juce::Identifier getId() const = 0;
+
+        /** A new editor of the provider's own (owned by the caller), or null when the provider
+            has none or its interface side has not installed one.
+        */
+        virtual ComplexDataUIBase::EditorBase* createEditor()      { return nullptr; }
+
+        /** Fills the list from the whole reference (prefix included). Returns false, or throws
+            a juce::String with a message, when the set cannot be read; the buffer then keeps
+            its previous set.
+        */
+        virtual bool parse (const juce::String& reference, XYZItemList& items) = 0;
+
+        /** Where this provider loads samples that the cache does not hold. */
+        virtual DataProvider* getDataProvider() = 0;
+
+        /** "{XYZ::" + getId() + "}": the prefix of this provider's references. */
+        juce::String getWildcard() const;
+
+        /** The sample of a reference: the cached one (shared with the cache and every other
+            user), else loaded through getDataProvider() and cached. A sample that cannot be
+            loaded comes back with ok false.
+        */
+        SampleReference::Ptr loadSample (const juce::String& sampleReference);
+
+    protected:
+        XYZPool::Ptr pool;
+    };
+
+    /** The multi-sample providers that the buffers of one main controller may use, by id.
+        Each controller owns one, so that the providers a buffer creates are bound to its own
+        instance and never to another plug-in instance in the same process. The owner clears
+        it when it goes; a buffer that outlives it then finds no provider.
+    */
+    class MultiSampleRegistry : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<MultiSampleRegistry>;
+        using CreateFunction = std::function<XYZProviderBase*()>;
+
+        /** Adds a creation function; an id registered already keeps its first function. */
+        void registerXYZProvider (const juce::Identifier& id, const CreateFunction& f);
+
+        /** A new provider for the id, or null when none is registered. */
+        XYZProviderBase::Ptr createProvider (const juce::Identifier& id) const;
+
+        int getNumProviders() const;
+
+        //==============================================================================
+        using FileProviderFunction = std::function<DataProvider*()>;
+
+        /** Sets how the controller's buffers load single files: its pool side registers a
+            function that makes a provider over the controller's own pools.
+        */
+        void setFileProviderFunction (const FileProviderFunction& f);
+
+        /** A new single-file provider, or null when none is registered. */
+        DataProvider::Ptr createFileProvider() const;
+
+        /** Forgets every creation function (the owner is going). */
+        void clear();
+
+    private:
+        struct Entry
+        {
+            juce::Identifier id;
+            CreateFunction create;
+        };
+
+        mutable juce::CriticalSection lock;
+        std::vector<Entry> entries;
+        FileProviderFunction createFile;
+    };
+
+    /** The id that names the single-file mode rather than a provider. */
+    static const juce::Identifier singleSampleId;
+
+    /** An empty buffer: no reference, no data, no provider. */
+    MultiChannelAudioBuffer();
+    ~MultiChannelAudioBuffer() override;
+
+    void setProvider (DataProvider* newProvider)        { provider = newProvider; }
+    DataProvider* getProvider() const noexcept          { return provider.get(); }
+
+    /** Loads the reference through the provider; the empty reference unloads the buffer (in
+        the multi-sample mode it empties the set and keeps the provider). Returns false, and
+        keeps the current data, when the provider cannot load it; a multi-sample set whose
+        parse fails or names a sample that cannot be loaded is refused as a whole.
+    */
+    bool fromBase64String (const juce::String& reference) override;
+
+    /** Replaces the content by a copy of the buffer (made here, outside the lock) at the sample
+        rate, with the loop range (clipped to the buffer), as the reference "{INTERNAL}": a
+        recording, not a file. Leaves the multi-sample mode. Tells the listeners.
+    */
+    void setFromAudioBuffer (const juce::AudioSampleBuffer& source, double newSampleRate, juce::Range<int> newLoopRange);
+
+    /** The reference of content set by setFromAudioBuffer(). */
+    static const juce::String internalReference;
+
+    /** The reference of the loaded data ("" when empty). */
+    juce::String toBase64String() const override;
+
+    /** The data; read it under the data lock. */
+    const juce::AudioSampleBuffer& getBuffer() const noexcept { return buffer; }
+
+    double getSampleRate() const noexcept               { return sampleRate; }
+
+    juce::Range<int> getCurrentRange() const noexcept   { return currentRange; }
+    void setRange (juce::Range<int> newRange);
+
+    juce::Range<int> getLoopRange() const noexcept      { return loopRange; }
+    void setLoopRange (juce::Range<int> newRange);
+
+    //==============================================================================
+    /** Where this buffer finds its multi-sample providers (its main controller's registry). */
+    void setMultiSampleRegistry (MultiSampleRegistry* r)        { registry = r; }
+    MultiSampleRegistry* getMultiSampleRegistry() const noexcept { return registry.get(); }
+
+    /** Provider ids this buffer must not use (nodes that convolve or record exclude the
+        multi-sample kinds).
+    */
+    void setExcludedProviderIds (const juce::Array<juce::Identifier>& ids);
+
+    /** Selects the multi-sample provider of the id; "", the single-sample id, an excluded or
+        an unregistered id select none. The current provider is kept when it has the id.
+    */
+    void setXYZProvider (const juce::Identifier& id);
+
+    /** The active multi-sample provider, null in single-file mode; read it under the data
+        lock on the audio thread, together with the items.
+    */
+    XYZProviderBase* getCurrentXYZProvider() const noexcept     { return currentXYZProvider.get(); }
+    const XYZItemList& getXYZItems() const noexcept             { return xyzItems; }
+
+    /** The provider id of a "{XYZ::Id}payload" reference; empty for any other text. */
+    static juce::Identifier getProviderId (const juce::String& reference);
+
+private:
+    bool loadMultiSample (const juce::String& newReference, const juce::Identifier& id);
+
+    DataProvider::Ptr provider;
+    MultiSampleRegistry::Ptr registry;
+    XYZProviderBase::Ptr currentXYZProvider;
+    XYZItemList xyzItems;
+    juce::Array<juce::Identifier> excludedProviderIds;
+    juce::String reference;
+    juce::AudioSampleBuffer buffer;
+    double sampleRate = 0.0;
+    juce::Range<int> currentRange, loopRange;
+
+    JUCE_DECLARE_NON_COPYABLE (MultiChannelAudioBuffer)
+};
+
+} // namespace kobu

@@ -1,0 +1,389 @@
+#include "complexdata/SimpleRingBuffer.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+namespace ringBufferIds
+{
+    const juce::Identifier NumChannels ("NumChannels");
+    const juce::Identifier BufferLength ("BufferLength");
+}
+
+bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier&, int&) const
+{
+    return true;
+}
+
+juce::var SimpleRingBuffer::PropertyObject::getProperty (const juce::Identifier& id) const
+{
+    if (auto* ring = getOwner())
+    {
+        if (id == ringBufferIds::BufferLength)
+            return ring->getRingBufferSize();
+
+        if (id == ringBufferIds::NumChannels)
+            return ring->getNumChannels();
+    }
+
+    if (auto* v = properties.getVarPointer (id))
+        return *v;
+
+    return {};
+}
+
+void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, const juce::var& value)
+{
+    properties.set (id, value);
+
+    auto* ring = getOwner();
+
+    if (ring == nullptr)
+        return;
+
+    if (id == ringBufferIds::BufferLength && (int) value > 0)
+        ring->setRingBufferSize (ring->getNumChannels(), (int) value);
+    else if (id == ringBufferIds::NumChannels && (int) value > 0)
+        ring->setRingBufferSize ((int) value, ring->getRingBufferSize());
+}
+
+void SimpleRingBuffer::PropertyObject::attachBuffer (SimpleRingBuffer& ring)
+{
+    ring.setRingBufferSize (ring.getNumChannels(), ring.getRingBufferSize());
+}
+
+juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList() const
+{
+    juce::Array<juce::Identifier> names;
+
+    for (const auto& p : properties)
+        names.add (p.name);
+
+    return names;
+}
+
+//==============================================================================
+SimpleRingBuffer::SimpleRingBuffer()
+{
+    properties = new PropertyObject (this);
+    setRingBufferSize (1, defaultRingBufferSize);
+}
+
+SimpleRingBuffer::~SimpleRingBuffer()
+{
+    properties = nullptr;
+}
+
+void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
+{
+    if (properties != nullptr)
+    {
+        properties->validateInt (ringBufferIds::NumChannels, numChannels);
+        properties->validateInt (ringBufferIds::BufferLength, numSamples);
+    }
+
+    numChannels = juce::jlimit (1, 16, numChannels);
+    numSamples = juce::jlimit (1, maxRingBufferSize, numSamples);
+
+    if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
+        return;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        buffer.setSize (numChannels, numSamples);
+        buffer.clear();
+        cleared.store (true);
+        writeIndex.store (0);
+        numAvailable.store (0);
+        updateCounter = 0;
+    }
+
+    sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+}
+
+void SimpleRingBuffer::updatePropertyObject (int propertyObjectId)
+{
+    if (properties != nullptr && properties->getClassIndex() == propertyObjectId)
+        return;
+
+    // Only the plain kind is known here; the analysers and envelope displays install their
+    // own objects through setPropertyObject().
+    struct KindOnly : public PropertyObject
+    {
+        KindOnly (SimpleRingBuffer* b, int kind) : PropertyObject (b), classIndex (kind) {}
+        int getClassIndex() const override { return classIndex; }
+        const int classIndex;
+    };
+
+    setPropertyObject (new KindOnly (this, propertyObjectId));
+}
+
+void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
+{
+    properties = newObject;
+
+    if (properties != nullptr)
+        properties->attachBuffer (*this);
+}
+
+void SimpleRingBuffer::write (const float* const* data, int numChannels, int numSamples) noexcept
+{
+    if (data == nullptr || numSamples <= 0)
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return;
+
+    const int size = buffer.getNumSamples();
+
+    if (size <= 0 || ! tryEnterRing())
+        return;
+
+    if (const auto period = getEffectiveSyncPeriod (size); period > 0.0)
+    {
+        writeSynchronised (data, numChannels, numSamples, period);
+        exitRing();
+        setDisplayIndex ((double) numAvailable.load());
+        return;
+    }
+
+    // Of a block longer than the ring only its end stays; it lands where a sample-by-sample
+    // write would have put it.
+    const int skipped = juce::jmax (0, numSamples - size);
+    const int toWrite = numSamples - skipped;
+    const int start = (int) (((juce::int64) writeIndex.load() + skipped) % size);
+    const int firstPart = juce::jmin (size - start, toWrite);
+    const int numToCopy = juce::jmin (numChannels, buffer.getNumChannels());
+
+    for (int c = 0; c < numToCopy; ++c)
+    {
+        if (data[c] == nullptr)
+            continue;
+
+        buffer.copyFrom (c, start, data[c] + skipped, firstPart);
+
+        if (toWrite > firstPart)
+            buffer.copyFrom (c, 0, data[c] + skipped + firstPart, toWrite - firstPart);
+    }
+
+    writeIndex.store ((start + toWrite) % size);
+    numAvailable.fetch_add (numSamples);
+    cleared.store (false, std::memory_order_relaxed);
+    exitRing();
+
+    setDisplayIndex ((double) numAvailable.load());
+}
+
+double SimpleRingBuffer::getEffectiveSyncPeriod (int ringSize) const noexcept
+{
+    const auto period = syncPeriod.load();
+
+    if (! (period > 0.0) || ! std::isfinite (period) || ringSize <= 0)
+        return 0.0;
+
+    return juce::jlimit (1.0, (double) ringSize, period);
+}
+
+double SimpleRingBuffer::getReadSize() const noexcept
+{
+    const auto period = getEffectiveSyncPeriod (buffer.getNumSamples());
+    return period > 0.0 ? period : -1.0;
+}
+
+void SimpleRingBuffer::writeSynchronised (const float* const* data, int numChannels, int numSamples, double period) noexcept
+{
+    const int size = buffer.getNumSamples();
+    const int numToCopy = juce::jmin (numChannels, buffer.getNumChannels());
+    const int maxChunk = juce::jmax (1, (int) period);
+
+    // A position left over from a longer cycle starts the new one at its beginning.
+    auto position = syncPositions[0].load();
+
+    if (! (position >= 0.0 && position < period))
+        position = 0.0;
+
+    // Each piece of at most one cycle takes the block's next samples, so that the cycle
+    // holds the latest signal.
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int numInPiece = juce::jmin (maxChunk, numSamples - offset);
+        const int start = (int) std::nearbyint (position);
+        const int beforeWrap = juce::jlimit (0, numInPiece, juce::jmin (size - start, (int) std::ceil (period - position)));
+        const int afterWrap = numInPiece - beforeWrap;
+
+        for (int c = 0; c < numToCopy; ++c)
+        {
+            if (data[c] == nullptr)
+                continue;
+
+            if (beforeWrap > 0)
+                buffer.copyFrom (c, start, data[c] + offset, beforeWrap);
+
+            if (afterWrap > 0)
+                buffer.copyFrom (c, 0, data[c] + offset + beforeWrap, afterWrap);
+        }
+
+        position = std::fmod (position + (double) numInPiece, period);
+        offset += numInPiece;
+    }
+
+    syncPositions[0].store (position);
+    cleared.store (false, std::memory_order_relaxed);
+}
+
+void SimpleRingBuffer::write (const juce::AudioSampleBuffer& source, int startSample, int numSamples) noexcept
+{
+    constexpr int maxChannels = 16;
+    const float* channels[maxChannels] = {};
+
+    startSample = juce::jlimit (0, source.getNumSamples(), startSample);
+    numSamples = juce::jmin (numSamples, source.getNumSamples() - startSample);
+    const int numChannels = juce::jmin (maxChannels, source.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = source.getReadPointer (c, startSample);
+
+    write (channels, numChannels, numSamples);
+}
+
+void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return;
+
+    const int size = buffer.getNumSamples();
+
+    if (size <= 0 || ! tryEnterRing())
+        return;
+
+    const auto v = (float) value;
+    const int start = writeIndex.load();
+    const int firstPart = juce::jmin (size - start, numSamples);
+    const int secondPart = juce::jmin (size, numSamples - firstPart);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c, start), v, firstPart);
+
+        if (secondPart > 0)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), v, secondPart);
+    }
+
+    writeIndex.store ((int) (((juce::int64) start + numSamples) % size));
+    numAvailable.fetch_add (numSamples);
+    cleared.store (false, std::memory_order_relaxed);
+
+    // The counter belongs to the ring's claim too: clear() resets it.
+    bool announce = true;
+
+    if (numSamples == 1)
+    {
+        announce = updateCounter++ >= singleWritesPerEvent;
+
+        if (announce)
+            updateCounter = 0;
+    }
+
+    exitRing();
+
+    if (announce)
+        setDisplayIndex ((double) numAvailable.load());
+}
+
+int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return -1;
+
+    const int size = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (destination.getNumChannels() != numChannels || destination.getNumSamples() != size)
+        destination.setSize (numChannels, size);
+
+    // A writer holds the ring for one block at most; the display thread may wait that long.
+    for (int attempt = 0; ! tryEnterRing(); ++attempt)
+    {
+        if (attempt < 64)
+            ReadWriteSpinLock::pause();
+        else
+            juce::Thread::yield();
+    }
+
+    const int index = writeIndex.load();
+    const auto period = getEffectiveSyncPeriod (size);
+    int numCopied = size;
+    int numWritten = 0;
+
+    if (period > 0.0)
+    {
+        // One cycle from the ring's start, as it lies; the rest of the copy stays as it was.
+        numCopied = juce::jlimit (1, size, (int) std::nearbyint (period));
+
+        for (int c = 0; c < numChannels; ++c)
+            destination.copyFrom (c, 0, buffer, c, 0, numCopied);
+
+        numWritten = numAvailable.load();
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (size >= 4096)
+            {
+                destination.copyFrom (c, 0, buffer, c, index, size - index);
+                destination.copyFrom (c, size - index, buffer, c, 0, index);
+            }
+            else
+            {
+                destination.copyFrom (c, 0, buffer, c, 0, size);
+            }
+        }
+
+        numWritten = numAvailable.exchange (0);
+    }
+
+    exitRing();
+
+    // The writer may go on meanwhile: the copy is ours.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* d = destination.getWritePointer (c);
+
+        for (int i = 0; i < numCopied; ++i)
+            if (! std::isnormal (d[i]))
+                d[i] = 0.0f;
+    }
+
+    if (properties != nullptr && (getReferenceCount() > 1 || ! properties->transformsOnlyWhileShared()))
+        properties->fillReadBuffer (destination);
+
+    return numWritten;
+}
+
+void SimpleRingBuffer::clear()
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked() || ! tryEnterRing())
+        return;
+
+    buffer.clear();
+    cleared.store (true, std::memory_order_relaxed);
+    writeIndex.store (0);
+    numAvailable.store (0);
+    updateCounter = 0;
+    exitRing();
+}
+
+} // namespace kobu

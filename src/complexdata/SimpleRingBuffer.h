@@ -1,0 +1,247 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "complexdata/ComplexDataUIBase.h"
+
+#include <memory>
+
+namespace kobu
+{
+
+/** A ring buffer of display data that the audio thread writes and a display reads.
+
+    A property object describes what the data is (an oscilloscope, an envelope's parameters,
+    ...) and may force the channel count and length. Resizing reallocates and clears the
+    buffer; writing never allocates and is skipped while a resize holds the lock.
+*/
+class SimpleRingBuffer : public ComplexDataUIBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<SimpleRingBuffer>;
+
+    static constexpr int defaultRingBufferSize = 8192;
+
+    /** The longest ring any display asks for; longer requests (a damaged stored length) are
+        cut to it.
+    */
+    static constexpr int maxRingBufferSize = 131072;
+
+    /** Describes the data and may constrain the buffer's size. */
+    class PropertyObject : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<PropertyObject>;
+
+        explicit PropertyObject (SimpleRingBuffer* buffer) : owner (buffer) {}
+        ~PropertyObject() override = default;
+
+        /** The kind of data (1000 plain display, 3001 FFT, 3002 oscilloscope, ...). */
+        virtual int getClassIndex() const                   { return 1000; }
+
+        /** May change the requested size; returns whether it accepts the channel count. */
+        virtual bool validateInt (const juce::Identifier& id, int& value) const;
+
+        SimpleRingBuffer* getOwner() const noexcept         { return static_cast<SimpleRingBuffer*> (owner.get()); }
+
+        /** "BufferLength" and "NumChannels" report the ring's shape (while the ring exists);
+            other names their stored value, or void.
+        */
+        virtual juce::var getProperty (const juce::Identifier& id) const;
+
+        /** Stores the value; "BufferLength" or "NumChannels" above 0 also resize the ring. */
+        virtual void setProperty (const juce::Identifier& id, const juce::var& value);
+
+        /** Called with each copy that read() makes, after the copy: a display that computes
+            its content rather than recording it (an oscillator's wave) fills it here.
+        */
+        virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
+
+        /** True when fillReadBuffer() is worth running only while the ring is shared (a
+            spectrum's transform); the default, false, runs it at every read (a display that
+            computes its content needs it even when it alone shows the ring).
+        */
+        virtual bool transformsOnlyWhileShared() const      { return false; }
+
+        /** Called once the ring has installed this object: shapes the ring as the object
+            wants it. The default keeps the ring's shape (within what validateInt() allows).
+        */
+        virtual void attachBuffer (SimpleRingBuffer& ring);
+
+        /** The names of the stored properties, in the order they were first set. */
+        juce::Array<juce::Identifier> getPropertyList() const;
+
+    protected:
+        /** Stores a value in the property list without any other effect. */
+        void storeProperty (const juce::Identifier& id, const juce::var& value) { properties.set (id, value); }
+
+        /** The stored value of the name (void when none is stored), ignoring the ring's shape. */
+        juce::var getStoredProperty (const juce::Identifier& id) const
+        {
+            if (auto* v = properties.getVarPointer (id))
+                return *v;
+
+            return {};
+        }
+
+    private:
+        juce::NamedValueSet properties;
+        juce::WeakReference<ComplexDataUIBase> owner;
+    };
+
+    /** The identity of what writes into a ring (a node): the ring keeps its current writer
+        weakly, and a writer that is gone reads as none.
+    */
+    class WriterBase
+    {
+    public:
+        virtual ~WriterBase()                               { masterReference.clear(); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (WriterBase)
+    };
+
+    SimpleRingBuffer();
+    ~SimpleRingBuffer() override;
+
+    /** Makes the writer the current one (null: none), replacing a previous writer. */
+    void setCurrentWriter (WriterBase* newWriter)           { currentWriter = newWriter; }
+    WriterBase* getCurrentWriter() const noexcept           { return currentWriter.get(); }
+
+    /** The kind of property object the current writer asks for; the ring installs it at the
+        next refreshPropertyObject().
+    */
+    void setRequestedPropertyType (int kind) noexcept       { requestedPropertyType = kind; }
+    int getRequestedPropertyType() const noexcept           { return requestedPropertyType; }
+
+    /** Installs the property object of the requested kind (when it differs from the current). */
+    void refreshPropertyObject()                            { updatePropertyObject (requestedPropertyType); }
+
+    /** Sets the channel count (1 to 16) and length (1 to maxRingBufferSize; the property
+        object may override them first); reallocates and clears the buffer when they change.
+    */
+    void setRingBufferSize (int numChannels, int numSamples);
+
+    int getNumChannels() const noexcept                     { return buffer.getNumChannels(); }
+    int getRingBufferSize() const noexcept                  { return buffer.getNumSamples(); }
+
+    /** Replaces the property object when the requested kind differs from the current one. */
+    void updatePropertyObject (int propertyObjectId);
+
+    /** Installs a property object of a kind this class does not know. */
+    void setPropertyObject (PropertyObject* newObject);
+
+    PropertyObject* getPropertyObject() const noexcept      { return properties.get(); }
+
+    /** The ring has no stored form: its content is transient display data. */
+    bool fromBase64String (const juce::String&) override   { return true; }
+    juce::String toBase64String() const override           { return {}; }
+
+    /** Appends a block of every channel and announces the new data for the next tick.
+
+        Never waits and never allocates: while a resize holds the data lock, or a read or clear
+        is copying the ring, the block is dropped. A block longer than the ring leaves its last
+        getRingBufferSize() samples in time order, and the write index always advances by the
+        block length (modulo the ring).
+
+        While a sync period is set the ring keeps one cycle instead: the block goes, in pieces
+        of at most one cycle, to the sync write position (wrapping at the end of the cycle to
+        the ring's start), and that position moves on by the block length modulo the cycle;
+        the write index and the count of new samples stay as they are.
+    */
+    void write (const float* const* data, int numChannels, int numSamples) noexcept KOBU_NONBLOCKING;
+
+    /** Appends numSamples samples of every channel of the source from startSample on. */
+    void write (const juce::AudioSampleBuffer& source, int startSample, int numSamples) noexcept KOBU_NONBLOCKING;
+
+    /** Appends one value numSamples times to every channel. Single values are announced once
+        in every 1025 writes, blocks at every call.
+    */
+    void writeConstant (double value, int numSamples = 1) noexcept KOBU_NONBLOCKING;
+
+    /** Copies the ring into the destination (resized when its shape differs, so call it off
+        the audio thread), rings of 4096 samples and more in time order (oldest first), shorter
+        ones position by position; zero, denormal and non-finite samples read as 0. Returns the
+        number of samples written since the previous read, or -1 when a resize is running.
+
+        While a sync period is set only the cycle at the ring's start is copied (as it lies),
+        and the count of new samples is left as it is.
+
+        The property object then transforms the copy (fillReadBuffer()); one that asks for it
+        (transformsOnlyWhileShared()) only while the ring is shared, that is referenced more
+        than once (by its slot's holder and a node, ...): a ring nobody else uses is not worth
+        the transform.
+    */
+    int read (juce::AudioSampleBuffer& destination);
+
+    /** The ring itself; read it under the data lock. */
+    const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return buffer; }
+    int getWriteIndex() const noexcept                      { return writeIndex.load(); }
+    int getNumAvailable() const noexcept                    { return numAvailable.load(); }
+
+    /** Zeroes the ring (unless it is cleared already) and resets the write index and count;
+        dropped while a writer or reader holds the ring.
+    */
+    void clear();
+
+    /** True from a resize or clear() until the next write: the storage holds only zeros. */
+    bool isCleared() const noexcept                         { return cleared.load (std::memory_order_relaxed); }
+
+    void setActive (bool shouldBeActive) noexcept           { active.store (shouldBeActive); }
+    bool isActive() const noexcept                          { return active.load(); }
+
+    void setSamplerate (double newSampleRate) noexcept      { sampleRate.store (newSampleRate); }
+    double getSamplerate() const noexcept                   { return sampleRate.load(); }
+
+    /** The cycle length in samples that an oscilloscope locks to (-1: free running), and the
+        two positions within the cycle (0: where the next write goes, 1: the display's). Plain
+        values that the audio thread sets on a note-on. A period that is not a positive number
+        (a rate not known yet) leaves the ring free running; one below a sample counts as one
+        sample, one longer than the ring as the ring.
+    */
+    void setSyncPeriod (double samplesPerCycle) noexcept     { syncPeriod.store (samplesPerCycle); }
+    double getSyncPeriod() const noexcept                   { return syncPeriod.load(); }
+    void resetSyncPositions() noexcept                      { syncPositions[0].store (0.0); syncPositions[1].store (0.0); }
+    double getSyncPosition (int index) const noexcept       { return syncPositions[index & 1].load(); }
+
+    /** The samples a read delivers while synchronised (the cycle within the ring), or -1 when
+        the ring runs free and a read delivers all of it.
+    */
+    double getReadSize() const noexcept;
+
+    /** Single writes between two display events. */
+    static constexpr int singleWritesPerEvent = 1024;
+
+private:
+    PropertyObject::Ptr properties;
+    juce::AudioSampleBuffer buffer;
+    std::atomic<int> writeIndex { 0 };
+    std::atomic<int> numAvailable { 0 };
+    /** Claims the ring's samples for one writer, reader or clear at a time (an exchange, never
+        a wait); the audio side drops its block when the claim fails.
+    */
+    bool tryEnterRing() noexcept        { return ! ringInUse.exchange (true, std::memory_order_acquire); }
+    void exitRing() noexcept            { ringInUse.store (false, std::memory_order_release); }
+
+    /** The cycle a synchronised write and read use: the sync period within 1 ... the ring's
+        length, or 0 while the ring runs free.
+    */
+    double getEffectiveSyncPeriod (int ringSize) const noexcept;
+
+    void writeSynchronised (const float* const* data, int numChannels, int numSamples, double period) noexcept;
+
+    juce::WeakReference<WriterBase> currentWriter;
+    int requestedPropertyType = 1000;
+
+    std::atomic<bool> ringInUse { false };
+    std::atomic<bool> active { true };
+    std::atomic<bool> cleared { true };
+    std::atomic<double> sampleRate { -1.0 };
+    std::atomic<double> syncPeriod { -1.0 };
+    std::atomic<double> syncPositions[2] { 0.0, 0.0 };
+    int updateCounter = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (SimpleRingBuffer)
+};
+
+} // namespace kobu

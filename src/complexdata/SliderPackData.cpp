@@ -1,0 +1,334 @@
+#include "complexdata/SliderPackData.h"
+#include "complexdata/ComplexDataBase64.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace kobu
+{
+
+namespace sliderPackHelpers
+{
+    /** Zero, denormals, infinities and NaN become 0. */
+    float sanitise (float v) noexcept
+    {
+        return std::isnormal (v) ? v : 0.0f;
+    }
+
+    /** Values are written under the read side of the data lock while other readers (the audio
+        thread among them) are inside, so every access to a stored value is atomic.
+    */
+    float load (const float& slot) noexcept
+    {
+        return std::atomic_ref<const float> (slot).load (std::memory_order_relaxed);
+    }
+
+    void store (float& slot, float v) noexcept
+    {
+        std::atomic_ref<float> (slot).store (v, std::memory_order_relaxed);
+    }
+} // namespace sliderPackHelpers
+
+//==============================================================================
+/** The undoable change of one slider or of all of them. */
+struct SliderPackData::SliderPackAction : public juce::UndoableAction
+{
+    SliderPackAction (SliderPackData& d, int index, float oldV, float newV, juce::NotificationType n)
+        : data (&d), sliderIndex (index), oldValue (oldV), newValue (newV), notification (n), singleValue (true)
+    {
+    }
+
+    SliderPackAction (SliderPackData& d, juce::Array<float> oldV, juce::Array<float> newV, juce::NotificationType n)
+        : data (&d), notification (n), singleValue (false), oldValues (std::move (oldV)), newValues (std::move (newV))
+    {
+    }
+
+    bool perform() override  { return apply (newValue, newValues); }
+    bool undo() override     { return apply (oldValue, oldValues); }
+
+    bool apply (float value, juce::Array<float> values)
+    {
+        auto* d = data.get();
+
+        if (d == nullptr)
+            return false;
+
+        if (singleValue)
+            d->setValue (sliderIndex, value, notification, false);
+        else
+            d->setAllValues (values, notification, false);
+
+        return true;
+    }
+
+    juce::WeakReference<SliderPackData> data;
+    int sliderIndex = -1;
+    float oldValue = 0.0f, newValue = 0.0f;
+    juce::NotificationType notification;
+    bool singleValue;
+    juce::Array<float> oldValues, newValues;
+};
+
+//==============================================================================
+SliderPackData::Listener::~Listener()
+{
+    data = nullptr;
+}
+
+void SliderPackData::Listener::setSliderPack (SliderPackData* newData)
+{
+    if (auto* old = data.get())
+        old->removeEventListener (this);
+
+    data = newData;
+
+    if (newData != nullptr)
+        newData->addEventListener (this);
+}
+
+void SliderPackData::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    auto* d = data.get();
+
+    switch (type)
+    {
+        case EventType::DisplayIndex:    displayedIndexChanged (d, (int) value); break;
+        case EventType::ContentChange:   sliderValuesChanged (d, (int) value); break;
+        case EventType::ContentReplaced: sliderCountChanged (d); break;
+        case EventType::Idle:
+        default: break;
+    }
+}
+
+//==============================================================================
+SliderPackData::SliderPackData()
+{
+    juce::Array<float> initial;
+    initial.insertMultiple (0, defaultValue, defaultNumSliders);
+    swapValues (initial, false);
+}
+
+SliderPackData::~SliderPackData()
+{
+    masterReference.clear();
+}
+
+juce::Array<float> SliderPackData::getAllValues() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+    juce::Array<float> all;
+    all.ensureStorageAllocated (numSliders);
+
+    for (int i = 0; i < numSliders; ++i)
+        all.add (sliderPackHelpers::load (values[i]));
+
+    return all;
+}
+
+void SliderPackData::swapValues (const juce::Array<float>& newValues, bool notify)
+{
+    if (numPreallocated > 0)
+    {
+        const int count = juce::jmin (newValues.size(), numPreallocated);
+
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        std::copy (newValues.begin(), newValues.begin() + count, values.get());
+        numSliders = count;
+    }
+    else
+    {
+        juce::HeapBlock<float> block ((size_t) juce::jmax (1, newValues.size()));
+        std::copy (newValues.begin(), newValues.end(), block.get());
+
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        values.swapWith (block);
+        numSliders = newValues.size();
+    }
+
+    if (notify)
+        sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+}
+
+//==============================================================================
+juce::String SliderPackData::toBase64() const
+{
+    const auto all = getAllValues();
+
+    juce::MemoryOutputStream out;
+
+    for (auto v : all)
+        out.writeFloat (v);
+
+    return ComplexDataBase64::encode (out.getMemoryBlock());
+}
+
+void SliderPackData::fromBase64 (const juce::String& text)
+{
+    if (text.isNotEmpty())
+        applyBase64 (text);
+}
+
+bool SliderPackData::fromBase64String (const juce::String& text)
+{
+    if (text.isNotEmpty() && ! applyBase64 (text))
+        return false;
+
+    return getNumSliders() > 0;
+}
+
+bool SliderPackData::applyBase64 (const juce::String& text)
+{
+    juce::MemoryBlock block;
+
+    if (! ComplexDataBase64::decode (text, block) || block.getSize() < sizeof (float))
+        return false;
+
+    juce::Array<float> restored;
+    juce::MemoryInputStream in (block, false);
+
+    for (size_t i = 0; i < block.getSize() / sizeof (float); ++i)
+        restored.add (sliderPackHelpers::sanitise (in.readFloat()));
+
+    swapValues (restored, true);
+    return true;
+}
+
+//==============================================================================
+int SliderPackData::getNumSliders() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+    return numSliders;
+}
+
+float SliderPackData::getValue (int sliderIndex) const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+    return juce::isPositiveAndBelow (sliderIndex, numSliders) ? sliderPackHelpers::load (values[sliderIndex])
+                                                              : defaultValue;
+}
+
+void SliderPackData::setValue (int sliderIndex, float value, juce::NotificationType notify, bool useUndoManager)
+{
+    if (useUndoManager && getUndoManager() != nullptr)
+    {
+        getUndoManager()->perform (new SliderPackAction (*this, sliderIndex, getValue (sliderIndex), value, notify));
+        return;
+    }
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+        storeValue (sliderIndex, value);
+    }
+
+    sendEvent (EventType::ContentChange, sliderIndex, notify, true);
+}
+
+void SliderPackData::setValueWhileReading (int sliderIndex, float value) noexcept
+{
+    storeValue (sliderIndex, value);
+    sendEvent (EventType::ContentChange, sliderIndex, juce::sendNotificationAsync, true);
+}
+
+void SliderPackData::storeValue (int sliderIndex, float value) noexcept
+{
+    if (juce::isPositiveAndBelow (sliderIndex, numSliders))
+        sliderPackHelpers::store (values[sliderIndex], sliderPackHelpers::sanitise (value));
+}
+
+void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::NotificationType notify, bool useUndoManager)
+{
+    if (useUndoManager && getUndoManager() != nullptr)
+    {
+        getUndoManager()->perform (new SliderPackAction (*this, getAllValues(), newValues, notify));
+        return;
+    }
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+        const int count = juce::jmin (newValues.size(), numSliders);
+
+        for (int i = 0; i < count; ++i)
+        {
+            newValues.set (i, sliderPackHelpers::sanitise (newValues[i]));
+            sliderPackHelpers::store (values[i], newValues[i]);
+        }
+    }
+
+    sendEvent (EventType::ContentChange, -1, notify, true);
+}
+
+void SliderPackData::setNumSliders (int newNumSliders)
+{
+    newNumSliders = juce::jmin (newNumSliders, maxNumSliders);
+
+    if (newNumSliders <= 0 || newNumSliders == getNumSliders())
+        return;
+
+    if (numPreallocated > 0)
+    {
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+            const int newCount = juce::jmin (numPreallocated, newNumSliders);
+
+            for (int i = numSliders; i < newCount; ++i)
+                values[i] = defaultValue;
+
+            numSliders = newCount;
+        }
+
+        sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+        return;
+    }
+
+    auto current = getAllValues();
+    juce::Array<float> resized;
+
+    for (int i = 0; i < newNumSliders; ++i)
+        resized.add (i < current.size() ? current[i] : defaultValue);
+
+    swapValues (resized, true);
+}
+
+void SliderPackData::setUsePreallocatedLength (int numMaxSliders)
+{
+    numMaxSliders = juce::jmax (0, numMaxSliders);
+
+    if (numMaxSliders == numPreallocated)
+        return;
+
+    const auto current = getAllValues();
+
+    if (numMaxSliders == 0)
+    {
+        numPreallocated = 0;
+        swapValues (current, true);
+        return;
+    }
+
+    juce::HeapBlock<float> block ((size_t) numMaxSliders, true);
+    const int count = juce::jmin (current.size(), numMaxSliders);
+    std::copy (current.begin(), current.begin() + count, block.get());
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        values.swapWith (block);
+        numSliders = count;
+        numPreallocated = numMaxSliders;
+    }
+
+    sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+}
+
+void SliderPackData::setDisplayedIndex (int index) noexcept
+{
+    displayedIndex.store (index);
+    setDisplayIndex ((double) index);
+}
+
+void SliderPackData::setRange (double minValue, double maxValue, double stepSize)
+{
+    range = { minValue, juce::jmax (minValue, maxValue) };
+    step = stepSize;
+}
+
+} // namespace kobu

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "complexdata/ComplexDataUIBase.h"
+
+namespace kobu
+{
+
+/** An array of values that an editor shows as a row of sliders: step sequences, per-step
+    amounts, harmonic levels.
+
+    The values share one range and step size; new sliders start at the default value. Writes
+    from outside are sanitised (zero, denormals, infinities and NaN are stored as 0). Value
+    writes take the read side of the data lock, so the audio thread keeps reading meanwhile;
+    a change of the number of sliders builds the new storage first and swaps it in under the
+    write side. In the preallocated mode the pack owns storage for a fixed maximum and a change
+    of the count only changes the count, never allocating.
+
+    The text form is the values as little-endian floats (4 bytes a value) in MemoryBlock Base64.
+*/
+class SliderPackData : public ComplexDataUIBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<SliderPackData>;
+
+    static constexpr int defaultNumSliders = 16;
+
+    /** The most sliders a count change gives (stored counts come from files and may be
+        damaged; a pack of this size holds 256 KB of values).
+    */
+    static constexpr int maxNumSliders = 65536;
+
+    /** Follows the values, the count and the displayed index of one pack. */
+    class Listener : private ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        ~Listener() override;
+
+        /** Sets the pack and registers with it (null unregisters). */
+        void setSliderPack (SliderPackData* newData);
+
+        /** The changed slider, or -1 when several may have changed. */
+        virtual void sliderValuesChanged (SliderPackData* data, int index) = 0;
+
+        /** The number of sliders or the storage changed. */
+        virtual void sliderCountChanged (SliderPackData*) {}
+
+        /** The audio side read this slider. */
+        virtual void displayedIndexChanged (SliderPackData*, int) {}
+
+    private:
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var data) override;
+
+        juce::WeakReference<SliderPackData> data;
+    };
+
+    SliderPackData();
+    ~SliderPackData() override;
+
+    //==============================================================================
+    /** Restores the values; true when the pack has sliders afterwards. */
+    bool fromBase64String (const juce::String& text) override;
+    juce::String toBase64String() const override        { return toBase64(); }
+
+    /** The values as text ("0." for an empty pack). */
+    juce::String toBase64() const;
+
+    /** Replaces the values from the text; a text that is no pack, or holds fewer than four
+        bytes, changes nothing.
+    */
+    void fromBase64 (const juce::String& text);
+
+    //==============================================================================
+    int getNumSliders() const;
+
+    /** The stored values (getNumSliders() of them), for a node that reads them under the
+        data lock; values change while readers are inside, so read them atomically
+        (std::atomic_ref) or through getValue().
+    */
+    float* getValuePointer() const noexcept             { return values.get(); }
+
+    /** One slider's value, or the default value outside the pack. */
+    float getValue (int sliderIndex) const;
+
+    /** Sets one slider (through the undo manager when asked for and there is one). An index
+        outside the pack writes nothing; the change is sent either way.
+    */
+    void setValue (int sliderIndex, float value, juce::NotificationType notify, bool useUndoManager = false);
+
+    /** Writes one slider for a caller that holds the read side (or the write side) of the
+        data lock already, as a node that writes from the audio thread does: the value is
+        stored as setValue() stores it, without undo, and the change is collected for the
+        next pooled tick. No lock, no allocation.
+    */
+    void setValueWhileReading (int sliderIndex, float value) noexcept;
+
+    /** Sets the first values.size() sliders (sanitising the given values in place). */
+    void setAllValues (juce::Array<float>& values, juce::NotificationType notify, bool useUndoManager = false);
+
+    /** Changes the number of sliders, keeping the values that stay; new ones get the default
+        value. A count below 1, or the current one, changes nothing; a count above
+        maxNumSliders gives maxNumSliders. In the preallocated mode the count never exceeds the
+        preallocated length.
+    */
+    void setNumSliders (int numSliders);
+
+    /** Enters (a length above 0), changes or leaves (0) the preallocated mode. */
+    void setUsePreallocatedLength (int numMaxSliders);
+
+    int getPreallocatedLength() const noexcept          { return numPreallocated; }
+
+    /** Marks the slider that the audio side read, for the editors. Lock-free. */
+    void setDisplayedIndex (int index) noexcept KOBU_NONBLOCKING;
+    int getDisplayedIndex() const noexcept              { return displayedIndex.load(); }
+
+    /** The range of every slider; the end is raised to the start when below it. No event. */
+    void setRange (double minValue, double maxValue, double stepSize);
+    juce::Range<double> getRange() const noexcept      { return range; }
+    double getStepSize() const noexcept                { return step; }
+
+    void setDefaultValue (float newDefault) noexcept   { defaultValue = newDefault; }
+    float getDefaultValue() const noexcept             { return defaultValue; }
+
+    void setFlashActive (bool shouldFlash) noexcept    { flashActive = shouldFlash; }
+    bool isFlashActive() const noexcept                { return flashActive; }
+    void setShowValueOverlay (bool shouldShow) noexcept { showValueOverlay = shouldShow; }
+    bool isValueOverlayShown() const noexcept          { return showValueOverlay; }
+
+private:
+    struct SliderPackAction;
+
+    /** Puts new values in place (owned mode: a new block; preallocated: copied into the block)
+        and announces the replacement when asked.
+    */
+    void swapValues (const juce::Array<float>& newValues, bool notify);
+
+    /** Decodes a Base64 text of floats and puts them in place; false, changing nothing, when
+        the text is not one.
+    */
+    bool applyBase64 (const juce::String& text);
+
+    /** Stores a sanitised value in an existing slider; the caller holds the data lock. */
+    void storeValue (int sliderIndex, float value) noexcept;
+    juce::Array<float> getAllValues() const;
+
+    juce::HeapBlock<float> values;
+    int numSliders = 0;
+    int numPreallocated = 0;
+
+    std::atomic<int> displayedIndex { -1 };
+    juce::Range<double> range { 0.0, 1.0 };
+    double step = 0.01;
+    float defaultValue = 1.0f;
+    bool flashActive = true;
+    bool showValueOverlay = true;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SliderPackData)
+    JUCE_DECLARE_NON_COPYABLE (SliderPackData)
+};
+
+} // namespace kobu

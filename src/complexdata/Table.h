@@ -1,0 +1,156 @@
+#pragma once
+
+#include "complexdata/ComplexDataUIBase.h"
+
+#include <functional>
+
+namespace kobu
+{
+
+/** A curve of points used as a look-up table.
+
+    The curve is a list of graph points (x and y in 0 ... 1, and the curve of the segment that
+    ends at the point, 0.5 being straight, smaller values bending it towards the later point's
+    x, larger ones towards its y); the table turns it into a fixed number of look-up values
+    that the audio thread reads under the data lock. The points have their own lock; the curve
+    is computed on the editing thread into a scratch array and copied over the live values in
+    one step, so a reader never sees a cleared table.
+
+    The text form is the points as little-endian floats (x, y, curve: 12 bytes a point) in
+    MemoryBlock Base64; the default diagonal stores as the empty text. A text that cannot be
+    read, or that holds fewer than two whole points, is refused and the points stay.
+
+    The two axes have value-to-text functions that editors show; owners replace them.
+*/
+class Table : public ComplexDataUIBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Table>;
+    using ValueTextConverter = std::function<juce::String (float)>;
+
+    /** One point of the curve. */
+    struct GraphPoint
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float curve = 0.5f;
+
+        bool operator== (const GraphPoint& other) const noexcept
+        {
+            return x == other.x && y == other.y && curve == other.curve;
+        }
+    };
+
+    Table();
+    ~Table() override;
+
+    /** The value times 100, rounded to a whole number, followed by "%". */
+    static juce::String defaultValueToText (float value);
+
+    /** The number of look-up values. */
+    virtual int getTableSize() const = 0;
+
+    /** The look-up values (getTableSize() of them). Read them under the data lock. */
+    virtual const float* getReadPointer() const noexcept = 0;
+
+    //==============================================================================
+    /** Restores the points from the text form; false (points kept) when it cannot be read. */
+    bool fromBase64String (const juce::String& text) override;
+    juce::String toBase64String() const override        { return exportData(); }
+
+    /** The points as text; the empty text for the default diagonal. */
+    juce::String exportData() const;
+
+    /** Replaces the points from the text form (the empty text resets the table). Returns false
+        and changes nothing when the text is no table.
+    */
+    bool restoreData (const juce::String& text);
+
+    //==============================================================================
+    /** Changes one point: y and curve clamped to 0 ... 1, and x too unless it is the first or
+        last point, whose x stays. An index out of range changes no point; the table is refilled
+        and the change is sent at once either way.
+    */
+    void setTablePoint (int index, float x, float y, float curve);
+
+    /** Appends a point with a straight segment; the refill sorts it into place. The change is
+        collected for the next tick.
+    */
+    void addTablePoint (float x, float y);
+
+    /** Back to the diagonal from (0, 0) to (1, 1); the change is collected for the next tick. */
+    void reset();
+
+    /** Replaces the points with the first numToCopy (all for a negative count), refills when
+        asked and sends the change at once (as notify says).
+    */
+    void setGraphPoints (const GraphPoint* points, int numToCopy, juce::NotificationType notify,
+                         bool refill = true);
+    void setGraphPoints (const juce::Array<GraphPoint>& points, juce::NotificationType notify);
+
+    juce::Array<GraphPoint> getGraphPoints() const;
+
+    //==============================================================================
+    /** Recomputes the look-up values from the points (sorting them by x first). */
+    void fillLookUpTable();
+
+    /** Computes numValues values of the curve into the caller's array, value i at
+        x = i / (numValues - 1) (a single value is the curve at 0).
+    */
+    void fillExternalLookupTable (float* values, int numValues) const;
+
+    /** The look-up value at a normalised position, interpolated linearly. */
+    float getInterpolatedValue (float normalisedPosition) const noexcept;
+
+    /** The position last looked up, for the editors. Lock-free. */
+    void setDisplayedPosition (float position) noexcept  { setDisplayIndex ((double) position); }
+
+    void setXTextConverter (const ValueTextConverter& f) { xConverter = f; }
+    void setYTextConverter (const ValueTextConverter& f) { yConverter = f; }
+
+    juce::String getXValueText (float x) const          { return xConverter ? xConverter (x) : defaultValueToText (x); }
+    juce::String getYValueText (float y) const          { return yConverter ? yConverter (y) : defaultValueToText (y); }
+
+protected:
+    /** Where fillLookUpTable() writes the values. */
+    virtual float* getWritePointer() noexcept = 0;
+
+private:
+    struct Segment;
+
+    /** The curve as straight segments in table coordinates (y up), flattened finely enough
+        that a look-up is within 0.001 of the drawn curve.
+    */
+    static juce::Array<Segment> flatten (const juce::Array<GraphPoint>& points);
+
+    juce::Array<GraphPoint> graphPoints;
+    mutable ReadWriteSpinLock graphPointLock;
+    ValueTextConverter xConverter, yConverter;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Table)
+    JUCE_DECLARE_NON_COPYABLE (Table)
+};
+
+//==============================================================================
+/** The table that modules, nodes and scripts own: 512 look-up values (value i belongs to
+    x = i / 511), filled from the default diagonal when it is made.
+*/
+class SampleLookupTable : public Table
+{
+public:
+    static constexpr int sampleLookupTableSize = 512;
+
+    SampleLookupTable();
+
+    int getTableSize() const override                   { return sampleLookupTableSize; }
+    const float* getReadPointer() const noexcept override { return values; }
+
+private:
+    float* getWritePointer() noexcept override          { return values; }
+
+    float values[sampleLookupTableSize] = {};
+
+    JUCE_DECLARE_NON_COPYABLE (SampleLookupTable)
+};
+
+} // namespace kobu

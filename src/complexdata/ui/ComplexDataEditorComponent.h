@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "complexdata/ComplexDataUIBase.h"
+
+#include <atomic>
+
+namespace kobu
+{
+
+/** The component side shared by the editors of complex data: it shows one object, follows
+    the object's events and repaints.
+
+    The editor refers to its object weakly: when the object goes, the editor shows nothing and
+    draws nothing. Events delivered on the message thread (the pooled updater's ticks) refresh
+    at once; events sent synchronously on another thread post one refresh to the message
+    thread, which is skipped when the editor is gone by then.
+
+    Derived editors draw the object in paint() and may cache what they draw in
+    refreshContent(), which runs on the message thread whenever the object or its content
+    changes.
+*/
+class ComplexDataEditorComponent : public juce::Component,
+                                   public ComplexDataUIBase::EditorBase,
+                                   public ComplexDataUIUpdaterBase::EventListener
+{
+public:
+    ComplexDataEditorComponent();
+    ~ComplexDataEditorComponent() override;
+
+    /** Stops following the previous object, follows the new one and refreshes. */
+    void setComplexDataUIBase (ComplexDataUIBase* newData) override;
+
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    /** The object shown, or null (never set, or gone). */
+    ComplexDataUIBase* getComplexData() const noexcept     { return data.get(); }
+
+    /** The object shown as the editor's own kind, or null. */
+    template <class T>
+    T* getDataAs() const noexcept                          { return dynamic_cast<T*> (data.get()); }
+
+protected:
+    /** Rebuilds what the editor caches of its object (the object may be null). Message
+        thread; the default caches nothing.
+    */
+    virtual void refreshContent() {}
+
+private:
+    void refresh();
+
+    juce::WeakReference<ComplexDataUIBase> data;
+    std::atomic<bool> refreshPosted { false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexDataEditorComponent)
+    JUCE_DECLARE_NON_COPYABLE (ComplexDataEditorComponent)
+};
+
+} // namespace kobu

@@ -1,0 +1,268 @@
+#include "frontend/ui/FrontendProcessorEditor.h"
+
+#include "frontend/FrontendProcessor.h"
+#include "frontend/OpenFileLimit.h"
+#include "frontend/ui/DebugLoggerComponent.h"
+#include "networks/hosts/FrontendHostFactory.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/DebugInformation.h"
+#include "scripting/objects/fixobj/Stack.h"
+#include "ui/laf/AlertWindowLookAndFeel.h"
+
+
+namespace kobu
+{
+
+namespace frontendEditorHelpers
+{
+    /** The user's scale factor from the global settings. */
+    static float getScaleFactorSetting (FrontendProcessor& p)
+    {
+        return (float) p.getGlobalScaleFactor();
+    }
+
+    /** The user's OpenGL switch from the global settings. */
+    static bool isOpenGLEnabled (FrontendProcessor& p)
+    {
+        return p.useOpenGL;
+    }
+
+    /** A sampler streams many files: the binary raises the limit of open files when it is
+        loaded (only the soft limit, see OpenFileLimit).
+    */
+    struct OpenFileLimitRaiser
+    {
+        OpenFileLimitRaiser()   { OpenFileLimit::raiseSoftLimit(); }
+    };
+
+    static const OpenFileLimitRaiser openFileLimitRaiser;
+}
+
+//==============================================================================
+FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
+    : juce::AudioProcessorEditor (&p),
+      frontendProcessor (p),
+      lookAndFeel (&p)
+{
+    using namespace frontendEditorHelpers;
+
+    if (isOpenGLEnabled (p))
+        glContextHolder = std::make_unique<GlContextHolder> (*this);
+
+    // The first editor resumes the interface timers.
+    p.editorWasCreated();
+
+    // The editors that compiled-network nodes show (installed by the first editor only).
+    FrontendHostFactory::installEditorCreators();
+
+    // The live table that the script watch table shows for a record stack.
+    fixobj::Stack::installViewerCreator();
+
+    // The graph and JSON popups of the script watch table.
+    DebugInformation::installPopupCreators();
+
+    // The editors of the sampler's multi-sample providers and its browser panel.
+    SamplerSetup::installInterfaceCreators();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    holder = std::make_unique<FrontendEditorHolder>();
+    addAndMakeVisible (*holder);
+
+    rootTile = std::make_unique<FloatingTile> (&p);
+    holder->addAndMakeVisible (*rootTile);
+    rootTile->setContent (InterfacePanel::getTypeId());
+
+    checkSamples();
+
+    overlayLookAndFeel = std::make_unique<AlertWindowLookAndFeel>();
+    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
+    progressOverlay->setLookAndFeel (overlayLookAndFeel.get());
+    holder->addChildComponent (*progressOverlay);
+    progressOverlay->setDialog (nullptr);
+
+    loggerStrip = std::make_unique<DebugLoggerComponent> (p.getDebugLogger());
+    loggerStrip->startTimer (30);
+    holder->addChildComponent (*loggerStrip);
+    loggerStrip->setVisible (p.getDebugLogger().isLogging());
+
+    const auto& size = p.getInterfaceSizeBroadcaster().getLastValue();
+    setSize (juce::jmax (1, std::get<0> (size)), juce::jmax (1, std::get<1> (size)));
+
+    scale = getScaleFactorSetting (p);
+
+    followInterfaceSize();
+
+    // Small screens: an editor that nearly fills the main display opens smaller.
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        const auto userHeight = display->userArea.getHeight();
+
+        if (display->scale == 1.0 && userHeight > 0 && userHeight - getHeight() <= smallScreenMargin)
+            setScale (false, 0.85f);
+    }
+
+    if (FullInstrumentExpansion::isFullExpansionType())
+        p.getLockFreeDispatcher().addPresetLoadListener (this);
+
+    p.addScaleFactorListener (this);
+}
+
+FrontendProcessorEditor::~FrontendProcessorEditor()
+{
+    frontendProcessor.removeScaleFactorListener (this);
+
+    if (glContextHolder != nullptr)
+        glContextHolder->detach();
+
+    if (FullInstrumentExpansion::isFullExpansionType())
+        frontendProcessor.getLockFreeDispatcher().removePresetLoadListener (this);
+
+    // The last editor suspends the interface timers half a second later.
+    frontendProcessor.editorWasDestroyed();
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    holder->removeChildComponent (rootTile.get());
+    rootTile.reset();
+
+    progressOverlay->setLookAndFeel (nullptr);
+    loggerStrip.reset();
+    progressOverlay.reset();
+    holder.reset();
+    overlayLookAndFeel.reset();
+    glContextHolder.reset();
+
+    // JUCE keeps the typefaces it found through this look-and-feel; they are looked up
+    // again through the next one.
+    juce::Typeface::clearTypefaceCache();
+}
+
+//==============================================================================
+void FrontendProcessorEditor::followInterfaceSize()
+{
+    auto& broadcaster = frontendProcessor.getInterfaceSizeBroadcaster();
+    broadcaster.pruneInvalidListeners();
+
+    broadcaster.addListener (static_cast<juce::Component&> (*this), [] (juce::Component& c, int width, int height)
+    {
+        auto& editor = static_cast<FrontendProcessorEditor&> (c);
+        editor.interfaceWidth = width;
+        editor.interfaceHeight = height;
+        editor.setScale (true, editor.scale);
+    });
+}
+
+void FrontendProcessorEditor::checkSamples()
+{
+    // The product has no sampler of its own; only a full-instrument product needs samples.
+    if (! FullInstrumentExpansion::isFullExpansionType())
+        return;
+
+    if (! FrontendHandler::getAppDataDirectory().getChildFile ("LinkOSX").existsAsFile())
+        frontendProcessor.sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotInstalled, {});
+
+    if (! frontendProcessor.getSampleManager().getProjectHandler()->areSamplesFound())
+        frontendProcessor.sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, {});
+}
+
+//==============================================================================
+void FrontendProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void FrontendProcessorEditor::resized()
+{
+    const auto w = interfaceWidth;
+    const auto h = interfaceHeight;
+
+    if (holder == nullptr)
+        return;
+
+    holder->setBounds (0, 0, w, h);
+    rootTile->setBounds (0, 0, w, h);
+    progressOverlay->setBounds (0, 0, w, h);
+    loggerStrip->setBounds (0, h - loggerStripHeight, w, loggerStripHeight);
+}
+
+void FrontendProcessorEditor::setScale (bool force, float newScale)
+{
+    if (newScale <= 0.2f)
+        return;
+
+    if (newScale == scale && ! force)
+        return;
+
+    scale = newScale;
+    holder->setTransform (juce::AffineTransform::scale (scale));
+
+    setSize ((int) ((float) interfaceWidth * scale), (int) ((float) interfaceHeight * scale));
+    resized();
+}
+
+void FrontendProcessorEditor::scaleFactorChanged (float newScaleFactor)
+{
+    setScale (false, newScaleFactor);
+}
+
+void FrontendProcessorEditor::newKobuPresetLoaded()
+{
+    if (! FullInstrumentExpansion::isFullExpansionType())
+        return;
+
+    followInterfaceSize();
+    setScale (true, scale);
+}
+
+//==============================================================================
+int FrontendProcessorEditor::getControlParameterIndex (juce::Component& component)
+{
+    const auto& index = component.getProperties()["AAXPluginParameterIndex"];
+
+    if (index.isVoid())
+        return -1;
+
+    return juce::jlimit (0, frontendProcessor.getParameters().size(), (int) index);
+}
+
+void FrontendProcessorEditor::setControlHighlight (ParameterControlHighlightInfo info)
+{
+    juce::Component* found = nullptr;
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (found != nullptr)
+            return;
+
+        if (getControlParameterIndex (c) == info.parameterIndex)
+        {
+            found = &c;
+            return;
+        }
+
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+
+    visit (*this);
+
+    if (found == nullptr)
+        return;
+
+    const auto colour = info.isHighlighted ? info.suggestedColour.getARGB() : (juce::uint32) 0;
+    found->getProperties().set ("AAXPluginParameterColour", (juce::int64) colour);
+    found->repaint();
+}
+
+//==============================================================================
+// The processor's editor is made here, on the interface side, so that the processor itself
+// includes no interface code.
+juce::AudioProcessorEditor* FrontendProcessor::createEditor()
+{
+    return new FrontendProcessorEditor (*this);
+}
+
+} // namespace kobu

@@ -1,0 +1,330 @@
+// The audio-file buffer: loading through its provider, a refused reference keeping the data,
+// ranges clamped to the file, and multi-sample sets from the registry of one instance.
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kobu
+{
+
+namespace audiobuffertest
+{
+    /** Knows one reference, "{PROJECT_FOLDER}a.wav", of 500 samples; the pool answers the rest. */
+    struct OneFileProvider : public MultiChannelAudioBuffer::DataProvider
+    {
+        MultiChannelAudioBuffer::LoadResult loadFile (const juce::String& reference) override
+        {
+            MultiChannelAudioBuffer::LoadResult r;
+            r.reference = reference;
+
+            if (reference == "{PROJECT_FOLDER}a.wav")
+            {
+                r.buffer.setSize (2, 500);
+                r.buffer.clear();
+                r.sampleRate = 44100.0;
+                r.ok = true;
+            }
+
+            return r;
+        }
+    };
+
+    using AudioFile = MultiChannelAudioBuffer;
+
+    /** Loads "a" and "b" (one channel, 10 and 20 samples) and counts its loads. */
+    struct CountingProvider : public AudioFile::DataProvider
+    {
+        AudioFile::LoadResult loadFile (const juce::String& reference) override
+        {
+            ++numLoads;
+            AudioFile::LoadResult r;
+            r.reference = reference;
+
+            if (reference == "a" || reference == "b")
+            {
+                r.buffer.setSize (1, reference == "a" ? 10 : 20);
+                r.buffer.clear();
+                r.sampleRate = 48000.0;
+                r.ok = true;
+            }
+
+            return r;
+        }
+
+        int numLoads = 0;
+    };
+
+    /** A multi-sample provider whose payload is a comma-separated list of samples, one key
+        each; "throw" in the list throws a message. It notes whether it parsed under the
+        buffer's write lock.
+    */
+    struct ListProvider : public AudioFile::XYZProviderBase
+    {
+        ListProvider (AudioFile::XYZPool* p, AudioFile::DataProvider* own, AudioFile* b)
+            : XYZProviderBase (p), dataProvider (own), buffer (b) {}
+
+        juce::Identifier getId() const override             { return "List"; }
+        AudioFile::DataProvider* getDataProvider() override    { return dataProvider.get(); }
+
+        bool parse (const juce::String& reference, AudioFile::XYZItemList& items) override
+        {
+            parsedTexts.push_back (reference);
+            parsedUnderWriteLock = parsedUnderWriteLock || buffer->getDataLock().isWriteLockedByCurrentThread();
+
+            int key = 0;
+
+            for (const auto& name : juce::StringArray::fromTokens (reference.fromFirstOccurrenceOf ("}", false, false), ",", ""))
+            {
+                if (name == "throw")
+                    throw juce::String ("can't read the set");
+
+                AudioFile::XYZItem item;
+                item.keyRange = { key, key + 1 };
+                item.velocityRange = { 0, 128 };
+                item.rootNote = key++;
+                item.data = loadSample (name);
+                items.add (item);
+            }
+
+            return true;
+        }
+
+        AudioFile::DataProvider::Ptr dataProvider;
+        AudioFile* buffer;
+        std::vector<juce::String> parsedTexts;
+        bool parsedUnderWriteLock = false;
+    };
+
+    /** A buffer with a registry that knows "List", and the objects behind it. */
+    struct MultiSampleFixture : public ::testing::Test
+    {
+        MultiSampleFixture()
+        {
+            buffer->setMultiSampleRegistry (registry.get());
+            registry->registerXYZProvider ("List", [this]
+            {
+                ++numCreated;
+                lastCreated = new ListProvider (pool.get(), dataProvider.get(), buffer.get());
+                return lastCreated;
+            });
+        }
+
+        std::vector<int> itemLengths() const
+        {
+            std::vector<int> result;
+
+            for (const auto& item : buffer->getXYZItems())
+                result.push_back (item.data != nullptr ? item.data->buffer.getNumSamples() : -1);
+
+            return result;
+        }
+
+        AudioFile::Ptr buffer { new AudioFile() };
+        AudioFile::XYZPool::Ptr pool { new AudioFile::XYZPool() };
+        juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider { new CountingProvider() };
+        AudioFile::MultiSampleRegistry::Ptr registry { new AudioFile::MultiSampleRegistry() };
+        ListProvider* lastCreated = nullptr;
+        int numCreated = 0;
+    };
+} // namespace audiobuffertest
+
+using namespace audiobuffertest;
+
+TEST (MultiChannelAudioBuffer, MissingFilesAreRefusedAndRangesStayInsideTheFile)
+{
+    MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+
+    buffer->setProvider (new OneFileProvider());
+    ASSERT_TRUE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+    EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 500));
+
+    buffer->setRange ({ -10, 1000 });
+    EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 500));
+
+    // A provider that answers "not ok" for a missing file: false, and the loaded data stays.
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
+    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}a.wav");
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 500);
+
+    // The same through the pool, which answers "not ok" for what it does not hold.
+    MultiChannelAudioBuffer::XYZPool::Ptr pool (new MultiChannelAudioBuffer::XYZPool());
+    buffer->setProvider (pool.get());
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
+    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}a.wav");
+
+    EXPECT_TRUE (buffer->fromBase64String ({}));
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 0);
+}
+
+} // namespace kobu
+
+namespace kobu
+{
+
+TEST_F (MultiSampleFixture, ASetIsParsedOutsideTheLockAndSwappedInWhole)
+{
+    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a,b"));
+    EXPECT_EQ (itemLengths(), (std::vector<int> { 10, 20 }));
+    EXPECT_EQ (buffer->toBase64String(), "{XYZ::List}a,b");
+    EXPECT_EQ (buffer->getPendingEvent(), ComplexDataUIUpdaterBase::EventType::ContentReplaced);
+
+    ASSERT_NE (lastCreated, nullptr);
+    EXPECT_EQ (buffer->getCurrentXYZProvider(), lastCreated);
+    EXPECT_EQ (lastCreated->parsedTexts, std::vector<juce::String> { "{XYZ::List}a,b" });
+    EXPECT_FALSE (lastCreated->parsedUnderWriteLock);
+
+    // The samples went into the instance's cache; a second set takes "a" from there and keeps
+    // the provider object.
+    EXPECT_EQ (pool->getNumEntries(), 2);
+    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}b,a,a"));
+    EXPECT_EQ (itemLengths(), (std::vector<int> { 20, 10, 10 }));
+    EXPECT_EQ (dataProvider->numLoads, 2);
+    EXPECT_EQ (numCreated, 1);
+    EXPECT_FALSE (lastCreated->parsedUnderWriteLock);
+
+    // The empty reference empties the set and stays in the multi-sample mode.
+    EXPECT_TRUE (buffer->fromBase64String ({}));
+    EXPECT_TRUE (buffer->getXYZItems().isEmpty());
+    EXPECT_EQ (buffer->getCurrentXYZProvider(), lastCreated);
+    EXPECT_EQ (buffer->toBase64String(), "");
+}
+
+TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
+{
+    buffer->setExcludedProviderIds ({ "SFZ" });
+    registry->registerXYZProvider ("SFZ", [] { return nullptr; });
+
+    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
+    auto* provider = buffer->getCurrentXYZProvider();
+
+    struct Case { const char* reference; bool keepsProvider; };
+    const Case cases[] = {
+        { "{XYZ::List}a,missing,b", true },     // the data provider answers "not ok"
+        { "{XYZ::List}b,throw", true },         // the provider throws a message
+        { "{XYZ::List}", true },                // an empty set parses, and is taken below
+        { "{XYZ::Unknown}a", false },           // no such provider: single-file mode
+        { "{XYZ::SFZ}a.sfz", false },           // excluded for this buffer
+        { "{XYZ::Single Sample}a", false },     // names the single-file mode
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reference);
+
+        ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
+        const bool emptySet = juce::String (c.reference) == "{XYZ::List}";
+
+        EXPECT_EQ (buffer->fromBase64String (c.reference), emptySet);
+
+        if (emptySet)
+        {
+            EXPECT_TRUE (buffer->getXYZItems().isEmpty());
+            continue;
+        }
+
+        EXPECT_EQ (itemLengths(), std::vector<int> { 10 });
+        EXPECT_EQ (buffer->toBase64String(), "{XYZ::List}a");
+        EXPECT_EQ (buffer->getCurrentXYZProvider() != nullptr, c.keepsProvider);
+
+        if (c.keepsProvider)
+        {
+            EXPECT_EQ (buffer->getCurrentXYZProvider(), provider);
+        }
+    }
+}
+
+TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
+{
+    // A provider that loads through the instance's cache alone: the cache answers "not ok"
+    // for a sample it does not hold, and the set is refused instead of playing silence.
+    AudioFile::MultiSampleRegistry::Ptr cacheOnly (new AudioFile::MultiSampleRegistry());
+    cacheOnly->registerXYZProvider ("List", [this] { return new ListProvider (pool.get(), pool.get(), buffer.get()); });
+    buffer->setMultiSampleRegistry (cacheOnly.get());
+
+    EXPECT_FALSE (buffer->fromBase64String ("{XYZ::List}a"));
+    EXPECT_TRUE (buffer->getXYZItems().isEmpty());
+
+    // Once the cache holds the sample, the same set loads.
+    AudioFile::LoadResult a;
+    a.reference = "a";
+    a.buffer.setSize (1, 10);
+    a.buffer.clear();
+    a.ok = true;
+    pool->addToPool (a);
+
+    EXPECT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
+    EXPECT_EQ (itemLengths(), std::vector<int> { 10 });
+}
+
+TEST (MultiSampleRegistry, EachInstanceCreatesItsOwnProvidersAndForgetsThemWhenCleared)
+{
+    // Two instances register the same id, bound to their own caches.
+    AudioFile::XYZPool::Ptr pools[] = { new AudioFile::XYZPool(), new AudioFile::XYZPool() };
+    AudioFile::MultiSampleRegistry::Ptr registries[] = { new AudioFile::MultiSampleRegistry(), new AudioFile::MultiSampleRegistry() };
+    juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider (new CountingProvider());
+    AudioFile::Ptr buffers[] = { new AudioFile(), new AudioFile() };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        buffers[i]->setMultiSampleRegistry (registries[i].get());
+        auto* pool = pools[i].get();
+        auto* buffer = buffers[i].get();
+        registries[i]->registerXYZProvider ("List", [=] { return new ListProvider (pool, dataProvider.get(), buffer); });
+        registries[i]->registerXYZProvider ("List", [] { return nullptr; });  // ignored: first one stays
+        EXPECT_EQ (registries[i]->getNumProviders(), 1);
+    }
+
+    ASSERT_TRUE (buffers[1]->fromBase64String ("{XYZ::List}a,b"));
+    EXPECT_EQ (pools[0]->getNumEntries(), 0);
+    EXPECT_EQ (pools[1]->getNumEntries(), 2);
+
+    ASSERT_TRUE (buffers[0]->fromBase64String ("{XYZ::List}b"));
+    EXPECT_EQ (pools[0]->getNumEntries(), 1);
+    EXPECT_NE (buffers[0]->getCurrentXYZProvider(), buffers[1]->getCurrentXYZProvider());
+
+    // The first instance goes: its buffer finds no provider for a new set.
+    registries[0]->clear();
+    buffers[0]->setXYZProvider ({});
+    EXPECT_FALSE (buffers[0]->fromBase64String ("{XYZ::List}a"));
+    EXPECT_EQ (buffers[0]->getCurrentXYZProvider(), nullptr);
+    EXPECT_TRUE (buffers[1]->fromBase64String ("{XYZ::List}a"));
+}
+
+TEST (MultiChannelAudioBuffer, ProviderIdsAreReadFromTheReferencePrefix)
+{
+    struct Case { const char* text; const char* id; };
+    const Case cases[] = {
+        { "{XYZ::SampleMap}{PROJECT_FOLDER}Piano", "SampleMap" },
+        { "{XYZ::SFZ}/home/user/a.sfz", "SFZ" },
+        { "{XYZ::}a", "" },
+        { "{XYZ::SFZ", "" },
+        { "{PROJECT_FOLDER}a.wav", "" },
+        { "", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (AudioFile::getProviderId (c.text).toString(), juce::String (c.id)) << c.text;
+}
+
+TEST (MultiChannelAudioBuffer, ASingleFileLeavesTheMultiSampleMode)
+{
+    AudioFile::Ptr buffer (new AudioFile());
+    AudioFile::XYZPool::Ptr pool (new AudioFile::XYZPool());
+    AudioFile::MultiSampleRegistry::Ptr registry (new AudioFile::MultiSampleRegistry());
+    juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider (new CountingProvider());
+    registry->registerXYZProvider ("List", [&] { return new ListProvider (pool.get(), dataProvider.get(), buffer.get()); });
+    buffer->setMultiSampleRegistry (registry.get());
+    buffer->setProvider (dataProvider.get());
+
+    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
+    ASSERT_TRUE (buffer->fromBase64String ("b"));
+    EXPECT_EQ (buffer->getCurrentXYZProvider(), nullptr);
+    EXPECT_TRUE (buffer->getXYZItems().isEmpty());
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 20);
+}
+
+} // namespace kobu

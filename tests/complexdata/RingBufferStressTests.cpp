@@ -1,0 +1,103 @@
+// A ring buffer written on one thread while another reads, resizes and clears it, and a
+// slider pack read on one thread while another resizes it. Run under ThreadSanitizer in the
+// stress leg.
+
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/SliderPackData.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace kobu
+{
+
+TEST (ComplexDataStress, RingBufferWriterAgainstReaderAndResizer)
+{
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (2, 4096);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksWritten { 0 };
+
+    std::thread writer ([&]
+    {
+        juce::AudioSampleBuffer block (2, 333);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (c, i, 0.5f);
+
+        while (! stop.load())
+        {
+            ring->write (block, 0, block.getNumSamples());
+            ring->writeConstant (0.25, 1);
+            blocksWritten.fetch_add (1);
+        }
+    });
+
+    juce::AudioSampleBuffer copy;
+
+    for (int round = 0; round < 300; ++round)
+    {
+        ring->read (copy);
+
+        for (int c = 0; c < copy.getNumChannels(); ++c)
+            for (int i = 0; i < copy.getNumSamples(); ++i)
+                ASSERT_TRUE (copy.getSample (c, i) == 0.0f || copy.getSample (c, i) == 0.5f || copy.getSample (c, i) == 0.25f);
+
+        if (round % 50 == 0)
+            ring->setRingBufferSize (2, round % 100 == 0 ? 8192 : 4096);
+
+        if (round % 70 == 0)
+            ring->clear();
+    }
+
+    // Wait until the writer has run at all (however slow the machine is).
+    while (blocksWritten.load() == 0)
+        std::this_thread::yield();
+
+    stop.store (true);
+    writer.join();
+
+    EXPECT_TRUE (juce::isPositiveAndBelow (ring->getWriteIndex(), ring->getRingBufferSize()));
+}
+
+TEST (ComplexDataStress, SliderPackReaderAgainstCountChanges)
+{
+    SliderPackData::Ptr pack (new SliderPackData());
+    std::atomic<bool> stop { false };
+    std::atomic<int> reads { 0 };
+
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+        {
+            const int n = pack->getNumSliders();
+
+            for (int i = 0; i < n + 2; ++i)
+                EXPECT_TRUE (std::isfinite (pack->getValue (i)));
+
+            pack->setDisplayedIndex (n - 1);
+            reads.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 500; ++round)
+    {
+        pack->setNumSliders (1 + round % 40);
+        pack->setValue (round % 7, 0.5f, juce::dontSendNotification);
+
+        if (round == 250)
+            pack->setUsePreallocatedLength (32);
+    }
+
+    while (reads.load() == 0)
+        std::this_thread::yield();
+
+    stop.store (true);
+    reader.join();
+}
+
+} // namespace kobu

@@ -1,0 +1,115 @@
+// The display side of the ring buffer: the flag that tells a display the storage holds only
+// zeros, the property object's transform of a read (only while the ring is shared, for the
+// objects that ask for it), and the label of the ring's updates.
+
+#include "ComplexDataTestHelpers.h"
+
+#include "complexdata/SimpleRingBuffer.h"
+
+#include <functional>
+
+namespace kobu::complexdata_tests
+{
+
+namespace
+{
+    /** Counts the reads it transforms and marks them (7, then zeros). */
+    struct CountingProperties : public SimpleRingBuffer::PropertyObject
+    {
+        CountingProperties (SimpleRingBuffer* b, bool onlyWhileShared) : PropertyObject (b), onlyShared (onlyWhileShared) {}
+
+        bool transformsOnlyWhileShared() const override     { return onlyShared; }
+
+        void fillReadBuffer (juce::AudioSampleBuffer& b) override
+        {
+            ++numTransforms;
+            b.applyGain (0.0f);
+            b.getWritePointer (0)[0] = 7.0f;
+        }
+
+        const bool onlyShared;
+        int numTransforms = 0;
+    };
+} // namespace
+
+TEST (RingBuffer, IsClearedUntilWrittenAndAgainAfterAClearOrResize)
+{
+    SimpleRingBuffer b;
+    b.setRingBufferSize (1, 512);
+    EXPECT_TRUE (b.isCleared());
+
+    const float values[] = { 0.5f, 0.25f };
+    const float* channels[] = { values };
+
+    struct Step { const char* what; std::function<void()> run; bool cleared; };
+
+    const Step steps[] = {
+        { "write", [&] { b.write (channels, 1, 2); }, false },
+        { "clear", [&] { b.clear(); }, true },
+        { "writeConstant", [&] { b.writeConstant (0.1, 1); }, false },
+        { "resize", [&] { b.setRingBufferSize (2, 1024); }, true },
+        { "synchronised write", [&] { b.setSyncPeriod (100.0); b.write (channels, 1, 2); }, false },
+        { "clear while synchronised", [&] { b.clear(); }, true },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.run();
+        EXPECT_EQ (b.isCleared(), s.cleared) << s.what;
+    }
+
+    // Cleared means zeros.
+    EXPECT_EQ (b.getReadBuffer().getMagnitude (0, 0, b.getRingBufferSize()), 0.0f);
+}
+
+TEST (RingBuffer, APropertyObjectThatAsksTransformsAReadOnlyWhileTheRingIsShared)
+{
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    auto* properties = new CountingProperties (ring.get(), true);
+    ring->setPropertyObject (properties);
+    ring->setRingBufferSize (1, 512);
+
+    const float values[] = { 0.5f, 0.25f, 0.125f };
+    const float* channels[] = { values };
+    ring->write (channels, 1, 3);
+
+    // Only its owner holds it: the copy is the plain content.
+    juce::AudioSampleBuffer copy;
+    EXPECT_EQ (ring->read (copy), 3);
+    EXPECT_EQ (properties->numTransforms, 0);
+    EXPECT_EQ (copy.getSample (0, 2), 0.125f);
+
+    {
+        // A second holder (a node beside its slot, a display's owner): transformed.
+        SimpleRingBuffer::Ptr second (ring);
+        ring->read (copy);
+        EXPECT_EQ (properties->numTransforms, 1);
+        EXPECT_EQ (copy.getSample (0, 0), 7.0f);
+        EXPECT_EQ (copy.getSample (0, 2), 0.0f);
+    }
+
+    ring->read (copy);
+    EXPECT_EQ (properties->numTransforms, 1);
+
+    // One that computes what it shows transforms every read.
+    auto* computing = new CountingProperties (ring.get(), false);
+    ring->setPropertyObject (computing);
+    ring->read (copy);
+    EXPECT_EQ (computing->numTransforms, 1);
+    EXPECT_EQ (copy.getSample (0, 0), 7.0f);
+}
+
+TEST (RingBuffer, TheLabelOfItsUpdatesIsSetOnlyWhenItDiffers)
+{
+    SimpleRingBuffer b;
+    EXPECT_EQ (b.getUpdaterLabel(), juce::String());
+
+    b.setUpdaterLabel ("Process FFT buffer");
+    EXPECT_EQ (b.getUpdaterLabel(), juce::String ("Process FFT buffer"));
+
+    // A null text changes nothing.
+    b.setUpdaterLabel (nullptr);
+    EXPECT_EQ (b.getUpdaterLabel(), juce::String ("Process FFT buffer"));
+}
+
+} // namespace kobu::complexdata_tests

@@ -1,0 +1,165 @@
+// Slider-pack data: values, counts, sanitised writes, undo, the preallocated mode, the text
+// form and the events its operations send.
+
+#include "ComplexDataTestHelpers.h"
+
+#include "complexdata/SliderPackData.h"
+
+namespace kobu::complexdata_tests
+{
+
+namespace
+{
+    struct RecordingPackListener : public SliderPackData::Listener
+    {
+        void sliderValuesChanged (SliderPackData*, int index) override   { changed.push_back (index); }
+        void sliderCountChanged (SliderPackData*) override               { ++countChanges; }
+
+        std::vector<int> changed;
+        int countChanges = 0;
+    };
+
+    std::vector<float> valuesOf (const SliderPackData& d)
+    {
+        std::vector<float> v;
+
+        for (int i = 0; i < d.getNumSliders(); ++i)
+            v.push_back (d.getValue (i));
+
+        return v;
+    }
+} // namespace
+
+TEST (SliderPackData, CountsKeepValuesAndOutOfRangeWritesStillAnnounce)
+{
+    SliderPackData data;
+    EXPECT_EQ (valuesOf (data), std::vector<float> (16, 1.0f));
+    EXPECT_EQ (data.getDisplayedIndex(), -1);
+
+    RecordingPackListener listener;
+    listener.setSliderPack (&data);
+
+    for (int i = 0; i < 16; ++i)
+        data.setValue (i, 0.5f, juce::dontSendNotification);
+
+    data.setNumSliders (20);
+    auto expected = std::vector<float> (16, 0.5f);
+    expected.insert (expected.end(), 4, 1.0f);
+    EXPECT_EQ (valuesOf (data), expected);
+    EXPECT_EQ (listener.countChanges, 1);
+
+    data.setNumSliders (0);
+    data.setNumSliders (-3);
+    EXPECT_EQ (data.getNumSliders(), 20);
+    EXPECT_EQ (listener.countChanges, 1);
+
+    data.setValue (20, 0.1f, juce::sendNotificationSync);
+    EXPECT_EQ (listener.changed, std::vector<int> { 20 });
+    EXPECT_EQ (data.getValue (20), data.getDefaultValue());
+    EXPECT_EQ (data.getValue (-1), data.getDefaultValue());
+
+    listener.setSliderPack (nullptr);
+}
+
+TEST (SliderPackData, WritesStoreNonNumbersAndDenormalsAsZero)
+{
+    SliderPackData data;
+
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 1.0e-40f })
+    {
+        data.setValue (3, bad, juce::dontSendNotification);
+        EXPECT_EQ (data.getValue (3), 0.0f) << bad;
+    }
+
+    juce::Array<float> all { 0.25f, std::numeric_limits<float>::quiet_NaN() };
+    data.setAllValues (all, juce::dontSendNotification);
+    EXPECT_EQ (data.getValue (0), 0.25f);
+    EXPECT_EQ (data.getValue (1), 0.0f);
+    EXPECT_EQ (all[1], 0.0f);
+}
+
+TEST (SliderPackData, UndoRestoresSingleAndWholeEdits)
+{
+    juce::UndoManager undo;
+    SliderPackData data;
+    data.setUndoManager (&undo);
+
+    undo.beginNewTransaction();
+    data.setValue (2, 0.3f, juce::dontSendNotification, true);
+    EXPECT_EQ (data.getValue (2), 0.3f);
+
+    undo.beginNewTransaction();
+    juce::Array<float> all { 0.1f, 0.2f };
+    data.setAllValues (all, juce::dontSendNotification, true);
+    EXPECT_EQ (data.getValue (1), 0.2f);
+
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (data.getValue (1), 1.0f);
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (data.getValue (2), 1.0f);
+
+    data.setValue (4, 0.7f, juce::dontSendNotification, false);
+    EXPECT_FALSE (undo.canUndo());
+}
+
+TEST (SliderPackData, PreallocatedModeLimitsTheCountAndLeavesWithTheValues)
+{
+    SliderPackData data;
+
+    for (int i = 0; i < 16; ++i)
+        data.setValue (i, (float) i / 16.0f, juce::dontSendNotification);
+
+    data.setUsePreallocatedLength (8);
+    EXPECT_EQ (data.getNumSliders(), 8);
+
+    data.setNumSliders (32);
+    EXPECT_EQ (data.getNumSliders(), 8);
+
+    const auto kept = valuesOf (data);
+    data.setUsePreallocatedLength (0);
+    EXPECT_EQ (valuesOf (data), kept);
+    EXPECT_EQ (data.getPreallocatedLength(), 0);
+}
+
+TEST (SliderPackData, TextFormRoundTrips)
+{
+    SliderPackData source, target;
+    source.setNumSliders (2);
+    source.setValue (0, 0.0f, juce::dontSendNotification);
+    source.setValue (1, 1.0f, juce::dontSendNotification);
+
+    const auto text = source.toBase64String();
+    EXPECT_TRUE (text.startsWith ("8."));
+    EXPECT_EQ (text.length(), 2 + 11);
+
+    RecordingPackListener listener;
+    listener.setSliderPack (&target);
+    EXPECT_TRUE (target.fromBase64String (text));
+    EXPECT_EQ (valuesOf (target), (std::vector<float> { 0.0f, 1.0f }));
+    EXPECT_EQ (listener.countChanges, 1);
+    listener.setSliderPack (nullptr);
+}
+
+TEST (SliderPackDataFuzz, DamagedTextsChangeNothing)
+{
+    SliderPackData data;
+    data.setValue (0, 0.25f, juce::dontSendNotification);
+    const auto before = valuesOf (data);
+
+    for (const juce::String& text : { juce::String ("3.abcd"), juce::String ("-1.abc"), juce::String ("3000000000.abc"),
+                                      juce::String ("nonsense"), juce::String ("400.ab"), juce::String ("0.") })
+    {
+        EXPECT_FALSE (data.fromBase64String (text)) << text;
+        EXPECT_EQ (valuesOf (data), before) << text;
+    }
+
+    // Stored non-numbers come back as zero.
+    juce::MemoryOutputStream out;
+    out.writeFloat (std::numeric_limits<float>::quiet_NaN());
+    out.writeFloat (0.5f);
+    EXPECT_TRUE (data.fromBase64String (out.getMemoryBlock().toBase64Encoding()));
+    EXPECT_EQ (valuesOf (data), (std::vector<float> { 0.0f, 0.5f }));
+}
+
+} // namespace kobu::complexdata_tests

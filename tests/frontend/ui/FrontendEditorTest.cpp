@@ -1,0 +1,324 @@
+// The front-end editor: its size follows the interface size and the scale factor, the logger
+// strip covers the bottom of the interface, the processor counts the open editors, fonts of
+// registered names are found while it is open, the host's parameter queries; and, under a
+// display, a real window whose screenshot is written as a PNG.
+
+#include "frontend/FrontendProcessor.h"
+#include "frontend/ui/FrontendProcessorEditor.h"
+#include "frontend/OpenFileLimit.h"
+#include "frontend/ui/DebugLoggerComponent.h"
+
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+namespace kobu::test
+{
+
+namespace editorTestHelpers
+{
+    std::unique_ptr<FrontendProcessor> createProcessorForEditor()
+    {
+        return std::make_unique<FrontendProcessor> (juce::ValueTree(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    std::unique_ptr<FrontendProcessorEditor> openEditor (FrontendProcessor& fp)
+    {
+        // Not createEditorIfNeeded(): a host may open several editors of one processor.
+        return std::make_unique<FrontendProcessorEditor> (fp);
+    }
+
+    bool hasDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
+                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+}
+
+using namespace editorTestHelpers;
+
+namespace editorTestHelpers
+{
+    /** A bare X server (Xvfb without a window manager) lacks the window-manager atoms that JUCE
+        only looks up, and JUCE then sets window properties with atom 0, which the server
+        refuses. They are made here, before JUCE opens the display.
+    */
+    struct WindowManagerAtoms
+    {
+        WindowManagerAtoms()
+        {
+            if (std::getenv ("DISPLAY") == nullptr)
+                return;
+
+            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+            if (x11 == nullptr)
+                return;
+
+            using OpenDisplay = void* (*) (const char*);
+            using InternAtom = unsigned long (*) (void*, const char*, int);
+            using CloseDisplay = int (*) (void*);
+
+            auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+            auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+            auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+
+            if (openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr)
+            {
+                if (auto* display = openDisplay (nullptr))
+                {
+                    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                                        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS",
+                                        "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION" })
+                        internAtom (display, name, 0);
+
+                    // Kept open: a server whose last client leaves resets and forgets the atoms.
+                    juce::ignoreUnused (closeDisplay);
+                }
+            }
+        }
+    };
+
+    static const WindowManagerAtoms windowManagerAtoms;
+}
+
+class FrontendEditor : public ::testing::Test
+{
+protected:
+    std::unique_ptr<FrontendProcessor> fp = createProcessorForEditor();
+};
+
+TEST_F (FrontendEditor, OpensAtTheInterfaceSizeTimesTheScale)
+{
+    ASSERT_TRUE (fp->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+    EXPECT_NE (dynamic_cast<FrontendProcessorEditor*> (created.get()), nullptr);
+    created.reset();
+
+    auto editor = openEditor (*fp);
+
+    // The interface's default size until the interface script sets one.
+    EXPECT_EQ (editor->getInterfaceWidth(), 600);
+    EXPECT_EQ (editor->getInterfaceHeight(), 50);
+
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 800, 600);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+
+    editor->scaleFactorChanged (1.25f);
+    EXPECT_EQ (editor->getWidth(), 1000);
+    EXPECT_EQ (editor->getHeight(), 750);
+
+    // The holder stays in interface units and carries the scale; the strip covers its bottom.
+    EXPECT_EQ (editor->getHolder()->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+    EXPECT_EQ (editor->getLoggerStrip()->getBounds(), juce::Rectangle<int> (0, 510, 800, 90));
+    EXPECT_EQ (editor->getInterfaceTile()->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+    EXPECT_EQ (editor->getInterfaceTile()->getCurrentContent()->getContentType(), juce::Identifier ("InterfacePanel"));
+    EXPECT_EQ (editor->getHolder()->getScreenBounds().getWidth(), 1000);
+
+    // The interface script changes its size: the editor follows at the current scale.
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 400, 200);
+    EXPECT_EQ (editor->getWidth(), 500);
+    EXPECT_EQ (editor->getHeight(), 250);
+}
+
+TEST_F (FrontendEditor, FollowsTheScaleFactorOfTheGlobalSettings)
+{
+    // Set before the editor opens: it opens scaled.
+    fp->setGlobalScaleFactor (1.5, juce::dontSendNotification);
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 400, 200);
+    EXPECT_EQ (editor->getWidth(), 600);
+    EXPECT_EQ (editor->getHeight(), 300);
+
+    // Changed while it is open: the editor hears of it.
+    fp->setGlobalScaleFactor (2.0, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 400);
+
+    // A closed editor is no longer told.
+    editor.reset();
+    fp->setGlobalScaleFactor (1.0, juce::sendNotificationSync);
+}
+
+TEST_F (FrontendEditor, IgnoresScalesOfTwoTenthsOrLess)
+{
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 800, 600);
+
+    struct Case { float scale; int expectedWidth; };
+    const Case cases[] = { { 0.2f, 800 }, { 0.0f, 800 }, { -1.0f, 800 }, { 0.5f, 400 }, { 2.0f, 1600 } };
+
+    for (const auto& c : cases)
+    {
+        editor->scaleFactorChanged (c.scale);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.scale;
+    }
+
+    // The same scale again changes nothing, unless forced.
+    editor->setSize (10, 10);
+    editor->setScale (false, 2.0f);
+    EXPECT_EQ (editor->getWidth(), 10);
+    editor->setScale (true, 2.0f);
+    EXPECT_EQ (editor->getWidth(), 1600);
+}
+
+TEST_F (FrontendEditor, KeepsTheProcessorsCountOfOpenEditors)
+{
+    EXPECT_TRUE (fp->areTimersSuspended());
+
+    auto first = openEditor (*fp);
+    auto second = openEditor (*fp);
+
+    EXPECT_EQ (fp->getNumOpenEditors(), 2);
+    EXPECT_FALSE (fp->areTimersSuspended());
+    EXPECT_FALSE (fp->getGlobalUIUpdater()->isSuspended());
+
+    first.reset();
+    EXPECT_EQ (fp->getNumOpenEditors(), 1);
+    EXPECT_FALSE (fp->areTimersSuspended());
+
+    second.reset();
+    EXPECT_EQ (fp->getNumOpenEditors(), 0);
+    EXPECT_TRUE (fp->areTimersSuspended());
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [this] { return fp->getGlobalUIUpdater()->isSuspended(); }));
+}
+
+TEST_F (FrontendEditor, RegisteredFontsAreFoundByNameWhileOpen)
+{
+    juce::MemoryBlock data;
+    juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf").loadFileAsData (data);
+    auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    fp->addCustomTypeface (typeface, "Quill Editor Face");
+
+    {
+        auto editor = openEditor (*fp);
+        EXPECT_EQ (juce::Font ("Quill Editor Face", 16.0f, juce::Font::plain).getTypefacePtr(), typeface);
+    }
+
+    // Closed, the look-and-feel is no longer the default one.
+    EXPECT_NE (juce::Font ("Quill Editor Face", 16.0f, juce::Font::plain).getTypefacePtr(), typeface);
+}
+
+TEST_F (FrontendEditor, AnswersTheHostsParameterQueries)
+{
+    fp->addParameter (new juce::AudioParameterFloat ("a", "A", 0.0f, 1.0f, 0.5f));
+    fp->addParameter (new juce::AudioParameterFloat ("b", "B", 0.0f, 1.0f, 0.5f));
+    fp->addParameter (new juce::AudioParameterFloat ("c", "C", 0.0f, 1.0f, 0.5f));
+    fp->addParameter (new juce::AudioParameterFloat ("d", "D", 0.0f, 1.0f, 0.5f));
+
+    auto editor = openEditor (*fp);
+
+    struct Case { juce::var property; int expected; };
+    const Case cases[] = { { juce::var(), -1 }, { 3, 3 }, { -5, 0 }, { 99, 4 } };
+
+    for (const auto& c : cases)
+    {
+        juce::Component component;
+
+        if (! c.property.isVoid())
+            component.getProperties().set ("AAXPluginParameterIndex", c.property);
+
+        EXPECT_EQ (editor->getControlParameterIndex (component), c.expected) << c.property.toString();
+    }
+
+    // Highlighting finds the component of the index inside the editor.
+    juce::Component control;
+    control.getProperties().set ("AAXPluginParameterIndex", 2);
+    editor->getInterfaceTile()->addAndMakeVisible (control);
+
+    editor->setControlHighlight ({ 2, true, juce::Colour (0xff112233) });
+    EXPECT_EQ ((juce::int64) control.getProperties()["AAXPluginParameterColour"], (juce::int64) 0xff112233);
+
+    editor->setControlHighlight ({ 2, false, juce::Colour (0xff112233) });
+    EXPECT_EQ ((juce::int64) control.getProperties()["AAXPluginParameterColour"], 0);
+
+    // An index that no component carries changes nothing.
+    editor->setControlHighlight ({ 1, true, juce::Colours::red });
+    EXPECT_EQ ((juce::int64) control.getProperties()["AAXPluginParameterColour"], 0);
+
+    editor->getInterfaceTile()->removeChildComponent (&control);
+}
+
+TEST (OpenFileLimit, RaisesOnlyTheSoftLimit)
+{
+    const auto before = OpenFileLimit::getLimits();
+    ASSERT_NE (before.hard, 0);
+
+    // The binary raised the soft limit when it was loaded, up to the hard limit.
+    const auto wanted = before.hard < 0 ? OpenFileLimit::wantedNumFiles : juce::jmin (OpenFileLimit::wantedNumFiles, before.hard);
+    EXPECT_TRUE (before.soft < 0 || before.soft >= wanted) << before.soft << " of " << before.hard;
+
+    // Asking for more than the hard limit never lowers or raises the hard limit.
+    rlimit limit {};
+    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &limit), 0);
+    const auto savedSoft = limit.rlim_cur;
+
+    limit.rlim_cur = juce::jmin ((rlim_t) 256, limit.rlim_max);
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);
+
+    const auto hardBefore = OpenFileLimit::getLimits().hard;
+    const auto beyond = hardBefore < 0 ? (juce::int64) 1 << 40 : hardBefore + 100000;
+    const auto after = OpenFileLimit::raiseSoftLimit (beyond);
+
+    EXPECT_EQ (after.hard, hardBefore);
+    EXPECT_EQ (after.soft, hardBefore < 0 ? beyond : hardBefore);
+
+    // A soft limit that is higher already stays.
+    EXPECT_EQ (OpenFileLimit::raiseSoftLimit (64).soft, after.soft);
+
+    limit.rlim_cur = savedSoft;
+    setrlimit (RLIMIT_NOFILE, &limit);
+}
+
+TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProcessorForEditor();
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 640, 400);
+    editor->scaleFactorChanged (1.25f);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+    // The window system answers in its own time; on a busy machine that may be a while.
+    EXPECT_TRUE (runMessageLoopUntil ("the window to take the scaled size", [&]
+    {
+        return editor->getPeer()->getBounds().getWidth() == 800 && editor->getPeer()->getBounds().getHeight() == 500;
+    })) << editor->getPeer()->getBounds().toString();
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 800);
+    EXPECT_EQ (image.getHeight(), 500);
+    EXPECT_EQ (image.getPixelAt (400, 250), juce::Colours::black);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("editor.png");
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    const auto reread = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_EQ (reread.getWidth(), 800);
+    EXPECT_EQ (reread.getHeight(), 500);
+
+    if (auto keep = juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}); keep.isNotEmpty())
+        file.copyFileTo (juce::File (keep));
+
+    editor->removeFromDesktop();
+}
+
+} // namespace kobu::test
