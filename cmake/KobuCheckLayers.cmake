@@ -4,21 +4,23 @@
 #            only base files.
 #   engine   the folders compiled into kobu_engine, and header-only folders that no library
 #            lists (they take the layer of their nearest listed parent, else engine).
-#   ui       an engine folder's ui/ subfolder (nodegraph/ui: editors and panels, which register
-#            their creators with the engine's factories from the UI side), and the folders of
-#            src/ui that no library lists (the interface toolkit).
+#   ui       the GUI layer: src/ui (the interface toolkit) and every ui/ subfolder of an engine
+#            folder (nodegraph/ui: the editors of that folder's own classes, which register their
+#            creators with the engine's factories from the UI side), whichever library compiles
+#            them.
 #
 # and these rules:
 #   layer    a base file includes a file of the engine or ui layer;
 #   gui      a base or engine file includes a JUCE GUI module (or a module that pulls one in),
-#            includes a file of an engine folder's ui/ subfolder, or includes a toolkit header
-#            that pulls in a GUI module (a toolkit header without one, such as an interface the
-#            editor implements, may be used);
-#   cycle    two top-level folders of src/ include each other.
+#            or a file of the GUI layer (GUI classes are reached through interfaces that live
+#            in the engine);
+#   cycle    two top-level folders of src/ include each other through their base and engine
+#            files. Files of the GUI layer may include anything below them, so their includes
+#            make no cycle: the GUI layer sits above every engine folder.
 #
-# Files of the ui layer may include anything below them. Violations that exist are listed in
-# cmake/LayerAllowList.txt, which may only shrink: a new violation fails configuring, an entry
-# that matches nothing any more is reported so that it can be deleted.
+# Violations that exist are listed in cmake/LayerAllowList.txt, which may only shrink: a new
+# violation fails configuring, an entry that matches nothing any more is reported so that it
+# can be deleted.
 #
 # Run on another tree (the test of this check does):
 #   cmake -DKOBU_LAYER_SOURCE_DIR=<src> -DKOBU_LAYER_ALLOW_LIST=<file> -P KobuCheckLayers.cmake
@@ -72,14 +74,10 @@ function(_kobu_layers_folder_layer folder base_folders engine_folders out)
         return()
     endif()
     string(REPLACE "/" ";" parts "${folder}")
-    list(LENGTH parts depth)
-    # A ui/ subfolder below the top level: an engine folder's editors and panels.
-    if(depth GREATER 1)
-        list(SUBLIST parts 1 -1 below_top)
-        if("ui" IN_LIST below_top)
-            set(${out} ui PARENT_SCOPE)
-            return()
-        endif()
+    # src/ui and every ui/ subfolder: the GUI layer, whichever library compiles it.
+    if("ui" IN_LIST parts)
+        set(${out} ui PARENT_SCOPE)
+        return()
     endif()
     # The nearest folder, itself or a parent, that a library lists.
     set(candidate "${folder}")
@@ -99,12 +97,7 @@ function(_kobu_layers_folder_layer folder base_folders engine_folders out)
             string(SUBSTRING "${candidate}" 0 ${slash} candidate)
         endif()
     endwhile()
-    list(GET parts 0 top)
-    if(top STREQUAL "ui")
-        set(${out} ui PARENT_SCOPE)
-    else()
-        set(${out} engine PARENT_SCOPE)
-    endif()
+    set(${out} engine PARENT_SCOPE)
 endfunction()
 
 # Reads the allow-list: "<file> -> <include>" and "<folder> <-> <folder>" lines, "#" comments.
@@ -194,31 +187,7 @@ function(kobu_check_layers_in src_dir allow_list)
         set(targets_${id} "${targets}")
         set(written_${id} "${written}")
         set(gui_${id} "${gui}")
-        set(reaches_gui_${id} FALSE)
-        if(gui)
-            set(reaches_gui_${id} TRUE)
-        endif()
     endforeach()
-
-    # Which files pull in a GUI module, directly or through other files of src/.
-    set(changed TRUE)
-    while(changed)
-        set(changed FALSE)
-        foreach(file IN LISTS files)
-            string(MAKE_C_IDENTIFIER "${file}" id)
-            if(reaches_gui_${id})
-                continue()
-            endif()
-            foreach(target IN LISTS targets_${id})
-                string(MAKE_C_IDENTIFIER "${target}" target_id)
-                if(reaches_gui_${target_id})
-                    set(reaches_gui_${id} TRUE)
-                    set(changed TRUE)
-                    break()
-                endif()
-            endforeach()
-        endforeach()
-    endwhile()
 
     # Pass 2: the rules.
     set(violations)
@@ -260,11 +229,7 @@ function(kobu_check_layers_in src_dir allow_list)
             if(layer STREQUAL "base" AND NOT target_layer STREQUAL "base")
                 set(reason "layer: base file ${file} includes \"${include}\" of the ${target_layer} layer")
             elseif(layer STREQUAL "engine" AND target_layer STREQUAL "ui")
-                if(NOT top_${target_id} STREQUAL "ui")
-                    set(reason "gui: engine file ${file} includes \"${include}\" from a ui/ subfolder")
-                elseif(reaches_gui_${target_id})
-                    set(reason "gui: engine file ${file} includes \"${include}\", which pulls in a JUCE GUI module")
-                endif()
+                set(reason "gui: engine file ${file} includes \"${include}\" of the GUI layer")
             endif()
             if(reason)
                 if(key IN_LIST allowed)
@@ -274,9 +239,11 @@ function(kobu_check_layers_in src_dir allow_list)
                 endif()
             endif()
 
-            # Record the folder pair and one example of each direction.
+            # Record the folder pair and one example of each direction; the GUI layer's
+            # includes point down and make no cycle.
             set(target_top "${top_${target_id}}")
-            if(NOT target_top STREQUAL top AND NOT target_top STREQUAL "" AND NOT top STREQUAL "")
+            if(NOT layer STREQUAL "ui" AND NOT target_top STREQUAL top
+               AND NOT target_top STREQUAL "" AND NOT top STREQUAL "")
                 string(MAKE_C_IDENTIFIER "${top}__${target_top}" direction)
                 if(NOT DEFINED example_${direction})
                     set(example_${direction} "${file} includes \"${include}\"")
@@ -326,7 +293,8 @@ function(kobu_check_layers_in src_dir allow_list)
             "Layer check: includes that cross the folder layers (see cmake/KobuCheckLayers.cmake):\n"
             "  ${violation_text}\n"
             "Include only the layers below (base <- engine <- ui), reach GUI classes through "
-            "interfaces, and add no include cycle between top-level folders of src/. The "
+            "interfaces that live in the engine, and add no include cycle between the base and "
+            "engine files of two top-level folders of src/. The "
             "allow-list ${allow_list} holds the violations that exist and may only shrink.")
     endif()
 endfunction()

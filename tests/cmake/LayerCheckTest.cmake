@@ -53,21 +53,21 @@ endfunction()
 # --- The rules, each on a fresh scratch tree -----------------------------------------------
 
 # A small tree with the real layout's kinds of folders:
-#   base       core/events, ui/update
+#   base       core/events, update
 #   engine     core/modules, modules/effects, nodegraph/graph
 #   ui         nodegraph/ui (an engine folder's ui/ subfolder), ui/widgets (the toolkit)
 function(make_scratch_tree tree)
     file(REMOVE_RECURSE "${tree}")
     file(WRITE "${tree}/src/CMakeLists.txt" [[
 kobu_add_folder(kobu_base core/events)
-kobu_add_folder(kobu_base ui/update)
+kobu_add_folder(kobu_base update)
 kobu_add_folder(kobu_engine core/modules)
 kobu_add_folder(kobu_engine modules/effects)
 kobu_add_folder(kobu_engine nodegraph/graph)
 ]])
     file(WRITE "${tree}/src/core/events/Event.h"
-         "#pragma once\n#include <juce_core/juce_core.h>\n#include \"ui/update/Updater.h\"\n")
-    file(WRITE "${tree}/src/ui/update/Updater.h"
+         "#pragma once\n#include <juce_core/juce_core.h>\n#include \"update/Updater.h\"\n")
+    file(WRITE "${tree}/src/update/Updater.h"
          "#pragma once\n#include <juce_events/juce_events.h>\n")
     file(WRITE "${tree}/src/core/modules/Processor.h"
          "#pragma once\n#include \"core/events/Event.h\"\n")
@@ -112,10 +112,10 @@ layer_case(base_includes_engine core/events/Event.h "${processor}" "" refuse
     "layer: base file core/events/Event.h includes \"core/modules/Processor.h\" of the engine layer")
 layer_case(base_includes_engine_relative core/events/Event.h "#include \"../modules/Processor.h\"" "" refuse
     "layer: base file core/events/Event.h includes \"../modules/Processor.h\" of the engine layer")
-layer_case(base_includes_toolkit ui/update/Updater.h "#include \"ui/widgets/Dialogs.h\"" "" refuse
-    "layer: base file ui/update/Updater.h includes \"ui/widgets/Dialogs.h\" of the ui layer")
-layer_case(base_includes_gui_module ui/update/Updater.h "${gui_basics}" "" refuse
-    "gui: base file ui/update/Updater.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
+layer_case(base_includes_toolkit update/Updater.h "#include \"ui/widgets/Dialogs.h\"" "" refuse
+    "layer: base file update/Updater.h includes \"ui/widgets/Dialogs.h\" of the ui layer")
+layer_case(base_includes_gui_module update/Updater.h "${gui_basics}" "" refuse
+    "gui: base file update/Updater.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
 layer_case(file_directly_in_src Version.h "${gui_basics}" "" refuse
     "gui: engine file Version.h includes the JUCE GUI module <juce_gui_basics/juce_gui_basics.h>")
 layer_case(engine_includes_gui_module core/modules/Processor.cpp "#include <juce_gui_extra/juce_gui_extra.h>" "" refuse
@@ -124,10 +124,16 @@ layer_case(engine_includes_processors_module core/modules/Processor.h
     "#include <juce_audio_processors/juce_audio_processors.h>" "" refuse
     "gui: engine file core/modules/Processor.h includes the JUCE GUI module <juce_audio_processors/juce_audio_processors.h>")
 layer_case(engine_includes_ui_subfolder modules/effects/Delay.h "#include \"nodegraph/ui/NodeEditor.h\"" "" refuse
-    "gui: engine file modules/effects/Delay.h includes \"nodegraph/ui/NodeEditor.h\" from a ui/ subfolder")
-layer_case(engine_includes_gui_toolkit_header core/modules/Processor.cpp "#include \"ui/widgets/Knob.h\"" "" refuse
-    "gui: engine file core/modules/Processor.cpp includes \"ui/widgets/Knob.h\", which pulls in a JUCE GUI module")
-layer_case(engine_includes_gui_free_interface core/modules/Processor.cpp "#include \"ui/widgets/Dialogs.h\"" "" pass "")
+    "gui: engine file modules/effects/Delay.h includes \"nodegraph/ui/NodeEditor.h\" of the GUI layer")
+layer_case(engine_includes_toolkit_header core/modules/Processor.cpp "#include \"ui/widgets/Knob.h\"" "" refuse
+    "gui: engine file core/modules/Processor.cpp includes \"ui/widgets/Knob.h\" of the GUI layer")
+layer_case(engine_includes_gui_free_toolkit_header core/modules/Processor.cpp "#include \"ui/widgets/Dialogs.h\"" "" refuse
+    "gui: engine file core/modules/Processor.cpp includes \"ui/widgets/Dialogs.h\" of the GUI layer")
+layer_case(base_includes_ui_subfolder core/events/Event.h "#include \"nodegraph/ui/NodeEditor.h\"" "" refuse
+    "layer: base file core/events/Event.h includes \"nodegraph/ui/NodeEditor.h\" of the ui layer")
+layer_case(toolkit_includes_engine ui/widgets/Dialogs.h "${processor}" "" pass "")
+layer_case(toolkit_and_editor_include_each_other ui/widgets/Dialogs.h "#include \"nodegraph/ui/NodeEditor.h\""
+    "" pass "")
 layer_case(new_folder_cycle core/modules/Processor.cpp "#include \"modules/effects/Delay.h\"" "" refuse
     "cycle: src/core and src/modules include each other: core/modules/Processor.cpp includes \"modules/effects/Delay.h\"")
 layer_case(allowed_folder_cycle core/modules/Processor.cpp "#include \"modules/effects/Delay.h\""
@@ -141,6 +147,25 @@ layer_case(stale_entry_warns "" "" "core/modules/Gone.cpp -> juce_gui_basics/juc
     "core/modules/Gone.cpp -> juce_gui_basics/juce_gui_basics.h")
 layer_case(malformed_allow_list_line "" "" "core/modules/Processor.cpp includes juce_gui_basics" refuse
     "Layer check: line 2 of the allow-list;core/modules/Processor.cpp includes juce_gui_basics")
+
+# The toolkit stays the GUI layer when a library compiles it.
+set(tree "${KOBU_LAYER_TEST_DIR}/listed_toolkit_folder")
+make_scratch_tree("${tree}")
+file(APPEND "${tree}/src/CMakeLists.txt" "kobu_add_folder(kobu_engine ui/widgets)\n")
+file(APPEND "${tree}/src/modules/effects/Delay.h" "#include \"ui/widgets/Dialogs.h\"\n")
+run_check("${tree}" result output)
+expect(listed_toolkit_folder refuse
+    "gui: engine file modules/effects/Delay.h includes \"ui/widgets/Dialogs.h\" of the GUI layer"
+    "${result}" "${output}")
+
+# An engine folder's ui/ subfolder includes the toolkit, and the toolkit includes that engine
+# folder: the GUI layer points down, no cycle.
+set(tree "${KOBU_LAYER_TEST_DIR}/editor_and_toolkit_no_cycle")
+make_scratch_tree("${tree}")
+file(APPEND "${tree}/src/nodegraph/ui/NodeEditor.h" "#include \"ui/widgets/Knob.h\"\n")
+file(APPEND "${tree}/src/ui/widgets/Dialogs.h" "#include \"nodegraph/graph/Node.h\"\n")
+run_check("${tree}" result output)
+expect(editor_and_toolkit_no_cycle pass "" "${result}" "${output}")
 
 # --- A copy of the real tree --------------------------------------------------------------
 
@@ -174,6 +199,22 @@ else()
         "layer: base file ${core_header} includes \"${modules_header}\" of the engine layer"
         "${result}" "${output}")
 endif()
+
+# The include matrix (scripts/include-matrix.sh): on the real tree nothing outside the GUI layer
+# includes src/ui; an engine header that includes the toolkit is named and fails the check.
+find_program(KOBU_BASH bash REQUIRED)
+set(matrix_script "${KOBU_REPOSITORY}/scripts/include-matrix.sh")
+execute_process(COMMAND "${KOBU_BASH}" "${matrix_script}" --check "${KOBU_REPOSITORY}/src"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+expect(include_matrix_real_tree pass "Nothing outside the GUI layer includes src/ui." "${result}" "${output}")
+
+set(matrix_tree "${KOBU_LAYER_TEST_DIR}/matrix")
+make_scratch_tree("${matrix_tree}")
+file(APPEND "${matrix_tree}/src/modules/effects/Delay.h" "#include \"ui/widgets/Knob.h\"\n")
+execute_process(COMMAND "${KOBU_BASH}" "${matrix_script}" --check "${matrix_tree}/src"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+expect(include_matrix_engine_includes_toolkit refuse
+    "modules/effects/Delay.h includes \"ui/widgets/Knob.h\"" "${result}" "${output}")
 
 if(failures)
     list(JOIN failures "\n\n" text)
