@@ -15,49 +15,74 @@ if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # Every function and object in its own section, so that the plug-in's link can drop what it
-# does not reach.
-add_compile_options(-ffunction-sections -fdata-sections)
+# does not reach. The options of every target, JUCE's included.
+set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections)
 
-# The sanitizer builds compile with -O1 and line tables only: their reports keep every frame
-# with its function and line, and they compile in a fraction of the time and memory that -O3
-# with full debug information takes.
-if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN OR KOBU_ENABLE_RTSAN)
-    foreach(language C CXX)
-        string(REGEX REPLACE "-O[0-9s]" "-O1" CMAKE_${language}_FLAGS_RELEASE "${CMAKE_${language}_FLAGS_RELEASE}")
-    endforeach()
-    add_compile_options(-g1 -fno-omit-frame-pointer)
+# JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
+# when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS -fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
 endif()
 
+# The sanitizer legs check our own code. KOBU_SANITIZER_OPTIONS are the options of our code;
+# KOBU_JUCE_COMPILE_OPTIONS those of JUCE (kobu_juce, cmake/KobuJuce.cmake), which a sanitizer
+# only instruments where its reports need it; KOBU_JUCE_AS_RELEASE: JUCE compiled exactly as in
+# the release build.
+#
+# Our code compiles with -O1 and line tables only: the reports keep every frame with its
+# function and line, and it compiles in a fraction of the time and memory that -O3 with full
+# debug information takes. The -O1 comes after CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the
+# release flags themselves stay as they are for JUCE.
+set(KOBU_SANITIZER_OPTIONS)
+set(KOBU_JUCE_COMPILE_OPTIONS)
+set(KOBU_JUCE_AS_RELEASE ON)
+if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN OR KOBU_ENABLE_RTSAN)
+    set(KOBU_SANITIZER_OPTIONS -O1 -g1 -fno-omit-frame-pointer)
+endif()
+
+# ThreadSanitizer must see every thread, lock and atomic, JUCE's as well (its threads, message
+# queue, locks and listener lists): JUCE is instrumented too, with our code's -O1 and line
+# tables (-O3 takes twice as long to compile under the sanitizer).
 if(KOBU_ENABLE_TSAN)
-    add_compile_options(-fsanitize=thread)
+    list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=thread)
+    set(KOBU_JUCE_COMPILE_OPTIONS -O1 -g1 -fno-omit-frame-pointer -fsanitize=thread)
+    set(KOBU_JUCE_AS_RELEASE OFF)
     add_link_options(-fsanitize=thread)
 endif()
 
-# AddressSanitizer for everything; UndefinedBehaviorSanitizer for our own code only (see
-# kobu_warnings below): in JUCE's large module files its checks double the compile time and
-# memory (juce_gui_basics: 30 minutes and 3.5 GB of one core) for reports about code we do not own.
+# AddressSanitizer and UndefinedBehaviorSanitizer (kobu_warnings below) for our own code only.
+# JUCE needs no instrumentation for their reports on our code: every allocation and free, JUCE's
+# too, goes through the sanitizer's allocator with its red zones, and the memory functions
+# JUCE calls are intercepted; what is lost is a report of a bad access inside JUCE's own
+# compiled code, which the leg does not check. (libstdc++ annotates no containers unless
+# _GLIBCXX_SANITIZE_VECTOR is defined, so no container-overflow reports arise from std::
+# types shared by instrumented and uninstrumented code.) JUCE is then compiled exactly as in the
+# release build, whose objects the compiler cache hands to this leg.
 if(KOBU_ENABLE_ASAN)
-    add_compile_options(-fsanitize=address)
+    list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=address)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
 # RealtimeSanitizer: a function marked KOBU_NONBLOCKING (see RealtimeContext.h), and everything
 # it calls, stops the program with a stack the moment it allocates, frees, locks a mutex,
-# sleeps or makes a blocking system call. Needs clang 20 or later (Debian's clang-22).
+# sleeps or makes a blocking system call. Needs clang 20 or later (Debian's clang-22). Its
+# instrumentation only marks the entry and exit of the functions that carry the attribute
+# (nonblocking or blocking), of which JUCE has none; the checks themselves are the runtime's
+# interceptors of malloc, free, locks and system calls, which see JUCE's calls as well. JUCE is
+# compiled without the sanitizer, unoptimised (a third of the compile time of -O1) and with line
+# tables for the stacks.
 if(KOBU_ENABLE_RTSAN)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
         message(FATAL_ERROR "KOBU_ENABLE_RTSAN needs clang 20 or later: "
                             "configure with CC=clang-22 CXX=clang++-22")
     endif()
-    add_compile_options(-fsanitize=realtime)
+    list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=realtime)
+    set(KOBU_JUCE_COMPILE_OPTIONS -O0 -g1)
+    set(KOBU_JUCE_AS_RELEASE OFF)
     add_link_options(-fsanitize=realtime)
 endif()
 
-# JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
-# when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
-    add_compile_options(-fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
-endif()
+add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
 # and are not affected.
