@@ -141,6 +141,26 @@ function(kobu_configure_library target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# The programs' precompiled header is made once per build, by a target of its own, and reused by
+# every program that takes one: JUCE's headers are parsed once, not once per test executable.
+# Its definitions are those of the programs: a program with a precompiled header defines
+# JUCE_STANDALONE_APPLICATION=1 (the compiler refuses the header otherwise, -Winvalid-pch).
+function(_kobu_add_program_pch)
+    if(TARGET kobu_program_pch)
+        return()
+    endif()
+    set(source "${CMAKE_BINARY_DIR}/kobu_program_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes the programs' precompiled header.\n")
+    add_library(kobu_program_pch OBJECT "${source}")
+    target_link_libraries(kobu_program_pch PRIVATE kobu_engine kobu_warnings)
+    target_compile_definitions(kobu_program_pch PRIVATE JUCE_STANDALONE_APPLICATION=1)
+    target_precompile_headers(kobu_program_pch PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
+    # Compiled as the programs are (-fPIE, where a library takes -fPIC): a header precompiled
+    # with other code-model options does not fit them.
+    set_target_properties(kobu_program_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(kobu_program_pch PRIVATE -fPIE)
+endfunction()
+
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
 # one unity batch parses JUCE once anyway and gets no precompiled header.
 function(kobu_configure_executable target)
@@ -153,6 +173,7 @@ function(kobu_configure_executable target)
     list(LENGTH sources numSources)
 
     if(numSources GREATER 8)
-        target_precompile_headers(${target} PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
+        _kobu_add_program_pch()
+        target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
     endif()
 endfunction()
