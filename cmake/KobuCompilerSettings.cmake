@@ -14,6 +14,15 @@ if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
 endif()
 
+# Links go through LLVM's lld (Debian's lld, installed by scripts/install-deps.sh) where the
+# compiler can use it: it links the test executables and the plug-in three to five times faster
+# than GNU ld, and links are all that the compiler cache cannot store.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KOBU_HAVE_LLD)
+if(KOBU_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Every function and object in its own section, so that the plug-in's link can drop what it
 # does not reach. The options of every target, JUCE's included.
 set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections)
