@@ -9,8 +9,9 @@
 #   scripts/ci-time.sh --ccache /tmp/cc         # ... then warm: the cache of the cold run
 #
 # Options: --cores LIST (taskset's list, default 0,1), --ccache DIR (kept afterwards; default:
-# an empty one inside the temporary folder), --log FILE (the whole output; default in $TMPDIR),
-# --keep (leave the clone and its build folders), --verbose (stream the whole output).
+# an empty one inside the temporary folder), --log FILE (the whole output, and beside it the
+# ninja log of each build folder; default in $TMPDIR), --keep (leave the clone and its build
+# folders), --verbose (stream the whole output).
 # Uncommitted changes are not included. Exits with the status of .ci/run.
 set -euo pipefail
 
@@ -21,7 +22,7 @@ keep=0
 verbose=0
 
 usage() {
-  sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -142,11 +143,15 @@ cut -d' ' -f1 /proc/loadavg >> "$loads"
 pct() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%d%%", 100 * b / t; else print "?" }'; }
 mmss() { printf '%d:%02d' $(( $1 / 60 )) $(( $1 % 60 )); }
 
-# The tests each build folder holds (ctest -N), read before the clone goes.
+# The tests each build folder holds (ctest -N), read before the clone goes, and its ninja log
+# (the time of every build step) kept beside the log.
 declare -A counts=()
 for b in build build-tsan build-asan build-rtsan; do
   if [ -f "$dir/project/$b/CTestTestfile.cmake" ]; then
     counts[$b]="$(cd "$dir/project/$b" && ctest -N 2>/dev/null | awk '/^Total Tests:/ { print $3 }')"
+  fi
+  if [ -f "$dir/project/$b/.ninja_log" ]; then
+    cp "$dir/project/$b/.ninja_log" "$log.$b.ninja_log"
   fi
 done
 test_count() {
