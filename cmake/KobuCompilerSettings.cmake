@@ -139,10 +139,17 @@ set(KOBU_PROGRAM_PCH_HEADERS
     <juce_audio_processors/juce_audio_processors.h>)
 
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
-# to compile many small files that all include JUCE's large headers.
+# to compile many small files that all include JUCE's large headers. They are compiled alike,
+# so the first library's precompiled header serves the others too.
 function(kobu_configure_library target)
     target_link_libraries(${target} PRIVATE kobu_warnings)
-    target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
+    get_property(pch_owner GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER)
+    if(pch_owner)
+        target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER ${target})
+    endif()
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE 8
