@@ -38,20 +38,27 @@ endif()
 # only instruments where its reports need it; KOBU_JUCE_AS_RELEASE: JUCE compiled exactly as in
 # the release build.
 #
-# Our code compiles with -O1 and line tables only: the reports keep every frame with its
-# function and line, and it compiles in a fraction of the time and memory that -O3 with full
-# debug information takes. The -O1 comes after CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the
-# release flags themselves stay as they are for JUCE.
+# Our code compiles with line tables only and frame pointers: the reports keep every frame with
+# its function and line, at a fraction of the time and memory that -O3 with full debug
+# information takes. The optimisation level is the leg's (it comes after
+# CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the release flags themselves stay as they are, for
+# JUCE): -O0 under GCC's ThreadSanitizer (a sixth less compile time than -O1, the stress tests
+# run as fast) and under AddressSanitizer with UBSan (GCC's UBSan checks take more than twice as
+# long to compile through the optimiser; the fuzz tests take 45 s instead of 20), -O1 under
+# clang's RealtimeSanitizer (clang's -O0 compiles no faster there, and runs the audio paths
+# five times slower).
 set(KOBU_SANITIZER_OPTIONS)
 set(KOBU_JUCE_COMPILE_OPTIONS)
 set(KOBU_JUCE_AS_RELEASE ON)
-if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN OR KOBU_ENABLE_RTSAN)
+if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN)
+    set(KOBU_SANITIZER_OPTIONS -O0 -g1 -fno-omit-frame-pointer)
+elseif(KOBU_ENABLE_RTSAN)
     set(KOBU_SANITIZER_OPTIONS -O1 -g1 -fno-omit-frame-pointer)
 endif()
 
 # ThreadSanitizer must see every thread, lock and atomic, JUCE's as well (its threads, message
-# queue, locks and listener lists): JUCE is instrumented too, with our code's -O1 and line
-# tables (-O3 takes twice as long to compile under the sanitizer).
+# queue, locks and listener lists): JUCE is instrumented too, at -O1 with line tables (its -O3
+# takes twice as long to compile under the sanitizer).
 if(KOBU_ENABLE_TSAN)
     list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=thread)
     set(KOBU_JUCE_COMPILE_OPTIONS -O1 -g1 -fno-omit-frame-pointer -fsanitize=thread)
