@@ -24,8 +24,12 @@ if(KOBU_HAVE_LLD)
 endif()
 
 # Every function and object in its own section, so that the plug-in's link can drop what it
-# does not reach. The options of every target, JUCE's included.
-set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections)
+# does not reach. __FILE__ relative to the repository: GoogleTest's assertions record it in every
+# test file, and an absolute path would make each clone in another folder compile them anew
+# instead of taking them from the cache (test code finds the repository through
+# tests/support/SourceTree.h). The options of every target, JUCE's included.
+set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections
+    "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
 # JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
 # when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
