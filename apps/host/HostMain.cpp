@@ -7,9 +7,11 @@
 // Several rates or block sizes render once for each pair, each with a fresh instance. Prints
 // one line of JSON for each render that describes the plug-in and what it rendered.
 
+#include "CrashReport.h"
 #include "Lv2StateCheck.h"
 #include "OfflineSession.h"
 #include "PluginLoader.h"
+#include "Vst3StateCheck.h"
 
 #include "../common/RenderFileNames.h"
 
@@ -138,8 +140,9 @@ namespace
         return juce::Result::ok();
     }
 
-    /** Restores the state files in turn. A file that can't be read, or an LV2 state that the
-        check refuses, is reported and not handed to the plug-in; the result is false then.
+    /** Restores the state files in turn. A file that can't be read, or a state that the check
+        of its format refuses, is reported and not handed to the plug-in; the result is false
+        then.
     */
     bool restoreStates (juce::AudioPluginInstance& plugin, const juce::StringArray& files, bool isLv2)
     {
@@ -157,16 +160,14 @@ namespace
                 continue;
             }
 
-            if (isLv2)
-            {
-                const auto check = Lv2StateCheck::check (state);
+            // JUCE's hosting trusts what it reads in a state: the state is checked first.
+            const auto check = isLv2 ? Lv2StateCheck::check (state) : Vst3StateCheck::check (state);
 
-                if (check.failed())
-                {
-                    std::cerr << "quillmere-host: refused the state " << name << ": " << check.getErrorMessage() << std::endl;
-                    allRestored = false;
-                    continue;
-                }
+            if (check.failed())
+            {
+                std::cerr << "quillmere-host: refused the state " << name << ": " << check.getErrorMessage() << std::endl;
+                allRestored = false;
+                continue;
             }
 
             plugin.setStateInformation (state.getData(), (int) state.getSize());
@@ -319,6 +320,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    quillmere::host::installCrashReport();
     juce::ScopedJuceInitialiser_GUI juce;
 
     quillmere::host::Arguments a;
