@@ -46,3 +46,33 @@ TEST (PluginHostCrash, AHostThatEndsNormallyIsNoFailure)
 }
 
 } // namespace quillmere::test
+
+namespace quillmere::test
+{
+
+TEST (PluginHostCrash, SizesWhoseBuffersCannotBeMadeAreAOneLineError)
+{
+    const std::pair<juce::StringArray, const char*> cases[] = {
+        { { "--rate", "1000000000", "--tail", "1" }, "is too high" },
+        { { "--rate", "192000", "--tail", "3000" }, "is too long" },
+        { { "--block", "999999999" }, "the block sizes whole numbers from 1 to" },
+        { { "--blocks", "512,3000000000" }, "the block sizes whole numbers from 1 to" },
+        { { "--tail", "-1" }, "--tail takes" },
+        { { "--tail", "1e9" }, "--tail takes" },
+    };
+
+    for (const auto& [arguments, message] : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        juce::StringArray all { "--plugin", QUILLMERE_VST3_BUNDLE };
+        all.addArray (arguments);
+
+        const auto host = runHost (all);
+        EXPECT_EQ (host.exitCode, 1) << host.output;
+        EXPECT_TRUE (host.summaries.isEmpty()) << host.output;
+        EXPECT_TRUE (host.errors.startsWith ("quillmere-host: ") && host.errors.contains (message)) << host.errors;
+        EXPECT_EQ (juce::StringArray::fromLines (host.errors.trim()).size(), 1) << host.errors;
+    }
+}
+
+} // namespace quillmere::test
