@@ -55,7 +55,8 @@ function(kobu_use_patched_vst3_wrapper wrapper_target)
 endfunction()
 
 # The plug-in's LV2 wrapper target compiles juce_LV2_Client.cpp with the size check of the
-# state string a host hands back (patches/juce_LV2_Client.patch).
+# state string a host hands back, and with the host's calls run on the plug-in's message thread
+# (patches/juce_LV2_Client.patch).
 function(kobu_use_patched_lv2_wrapper wrapper_target)
     kobu_use_patched_plugin_client(${wrapper_target} LV2 LV2/juce_LV2_Client.cpp juce_LV2_Client.patch)
 endfunction()

@@ -3,9 +3,12 @@
 // random sample rates and block sizes, restores a saved state into each, renders a note and
 // destroys it. Every instance sounds, and the host ends normally.
 //
-// LV2 hosts unload the plug-in's library with its last instance and load it again for the
-// next: the plug-in's binaries stay loaded instead (-z nodelete), because JUCE's detached
-// threads still run in the library's code when stopThread has returned (product/CMakeLists.txt).
+// What made such a host die now and then with an LV2 instance ("pure virtual method called", a
+// damaged heap): JUCE's LV2 wrapper made, restored and deleted the processor on the host's thread
+// while the plug-in's own message thread delivered its timers (the wrapper now runs those calls
+// on that thread: cmake/patches/juce_LV2_Client.patch); and LV2 hosts unload the plug-in's library
+// with its last instance while JUCE's detached threads still run in its code (the binaries now
+// stay loaded, -z nodelete: product/CMakeLists.txt).
 
 #include "PluginHostTestHelpers.h"
 
