@@ -93,12 +93,12 @@ void JSONWriter::writeValue (juce::OutputStream& out, const juce::var& v, int in
     {
         const auto d = (double) v;
 
-        if (! std::isfinite (d))
-            out << "null";
-        else if (d == std::floor (d) && std::abs (d) < 1.0e15)
-            out << juce::String ((juce::int64) d);
+        // JUCE's own form, which always has a point or an exponent ("3.0", "1.0e40"), so
+        // that the text reads back as a double and not as an integer.
+        if (std::isfinite (d))
+            out << juce::var (d).toString();
         else
-            out << juce::String (d, decimals).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+            out << "null";
     }
     else if (auto* array = v.getArray())
     {

@@ -8,10 +8,12 @@ namespace kobu
 /** Writes values as JSON text, letting objects that implement juce::ObjectWithJSONConverter
     write themselves (a script function object writes "function " and its source text).
 
-    Texts are written with JSON escapes; integers as decimals; doubles with up to the given
-    number of decimal places, and as null when they are not finite (JSON has no infinity);
-    undefined, void and native methods as null; arrays and dynamic objects with their elements
-    and properties, indented unless written on one line.
+    Texts are written with JSON escapes; integers as decimals; doubles as juce::JSON writes
+    them, always with a point or an exponent ("3.0", "0.25", "1.0e40"), so that they read back
+    as doubles, and as null when they are not finite (JSON has no infinity); undefined, void and
+    native methods as null; arrays and dynamic objects with their elements and properties,
+    indented unless written on one line. The number of decimal places is handed to the objects
+    that write themselves (juce::JSON does not apply it to doubles either).
 
     Values nest at most maxDepth levels: a deeper (or cyclic) value stops the writer with a
     failed result instead of recursing without end.
