@@ -93,6 +93,7 @@ namespace valueTable
         { "trace(1e40)",                     "1.0e40" },
         { "trace(1.5e-20)",                  "1.5e-20" },
         { "JSON.stringify(2.5)",             "2.5" },
+        { "JSON.stringify('q\"\\\\\\n\\u0001x')", "\"q\\\"\\\\\\n\\u0001x\"" },
         { "JSON.stringify([3.0]).parseAsJSON()[0]", 3.0 },
         { "JSON.stringify([1e300]).parseAsJSON()[0]", 1e300 },
     };
