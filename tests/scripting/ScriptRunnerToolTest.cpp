@@ -119,6 +119,14 @@ TEST (ScriptRunnerToolTest, ValuesGrowingWithoutEndAreScriptErrorsUnderAMemoryLi
         EXPECT_TRUE (r.output.startsWith (file + c.location)) << r.output;
         EXPECT_TRUE (r.output.contains (c.message)) << r.output;
     }
+
+    // A value that shares its parts is small, but its JSON text would have 2^40 elements.
+    const auto file = writeScript (temp, "shared.js", "var s = [1];\nfor (j = 0; j < 40; j++) s = [s, s];\n");
+    const auto r = runCommand ({ "bash", "-c", "ulimit -v 2000000; exec \"$0\" \"$@\"", QUILLMERE_SCRIPT_TOOL, file, "--print", "s", "--print", "j" });
+
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+    EXPECT_TRUE (r.output.contains ("quillmere-script: s: The JSON text of the value would be longer than 33554432 bytes")) << r.output;
+    EXPECT_TRUE (r.output.contains ("j=40\n")) << r.output;
 }
 
 TEST (ScriptRunnerToolTest, TheTimeOutEndsARunawayScript)
