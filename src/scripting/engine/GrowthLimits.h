@@ -10,11 +10,13 @@ namespace kobu
     Every way a script makes an array longer (a subscript write past the end, an array literal,
     push, pushIfNotAlreadyThere, insert, concat, reserve, map, filter, split, splitCamelCase,
     parseAsJSON) and every way it makes a text longer (+ and +=, concat, join, replace, encrypt,
-    the case methods, trace and JSON.stringify) asks here with the length its result would
-    have, before it builds the result: a length past the limit is a script error at the
-    statement that asked for it, and nothing is written. So no single value that a script
-    makes takes more than a few tens of megabytes, whatever memory the process may have, and
-    every length stays far inside the range of an int: a length is never negative.
+    trace and JSON.stringify) asks here with the length its result would have, before it
+    builds the result: a length past the limit is a script error at the statement that asked
+    for it, and nothing is written. (The case methods keep the number of characters, but a
+    character may take a byte more in the other case: their results are checked once made.)
+    So no single value that a script makes takes more than a few tens of megabytes, whatever
+    memory the process may have, and every length stays far inside the range of an int: a
+    length is never negative.
 
     Texts are measured in the bytes of their UTF-8 form, which counting costs no more than
     finding their end; a text of plain ASCII has as many characters as bytes.
