@@ -59,7 +59,7 @@ public:
 };
 
 //==============================================================================
-/** Answers the framework's questions as told and records what it was asked. */
+/** Answers the framework's questions at once, as told, and records what it was asked. */
 struct RecordingDialogs : public PresetHandler::DialogHandler
 {
     RecordingDialogs()  { PresetHandler::setDialogHandler (this); }
@@ -70,16 +70,16 @@ struct RecordingDialogs : public PresetHandler::DialogHandler
         messages.add (title + ": " + text);
     }
 
-    bool askYesNo (const juce::String& title, const juce::String&, int) override
+    void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
     {
         questions.add (title);
-        return answer;
+        onAnswer (answer);
     }
 
-    juce::File chooseDirectory (const juce::String& title) override
+    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
     {
         questions.add (title);
-        return folderToChoose;
+        onChosen (folderToChoose);
     }
 
     bool answer = true;

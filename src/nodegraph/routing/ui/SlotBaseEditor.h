@@ -140,7 +140,7 @@ public:
         {
             if (answered && name.trim().isNotEmpty() && safe != nullptr)
                 safe->connectionValue.setValue (name.trim());
-        });
+        }, this);
     }
 
     void handleAsyncUpdate() override                       { refreshSlotList(); }
