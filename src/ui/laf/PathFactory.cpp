@@ -1,16 +1,26 @@
 #include "ui/laf/PathFactory.h"
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 namespace kobu
 {
 
 namespace pathFactoryHelpers
 {
-    /** Zero or a normal finite number. */
+    /** Zero or a normal finite number. Read from the bits: with denormals treated as zero
+        (which audio code switches on) a comparison would take a denormal for 0.
+    */
     static bool isUsable (float v)
     {
-        return v == 0.0f || std::isnormal (v);
+        const auto bits = std::bit_cast<std::uint32_t> (v);
+        const auto exponent = (bits >> 23) & 0xffu;
+        const auto mantissa = bits & 0x7fffffu;
+
+        if (exponent == 0xffu)
+            return false;                   // infinite or NaN
+
+        return exponent != 0 || mantissa == 0;  // normal, or zero (not denormal)
     }
 
     static bool isUsable (juce::Rectangle<float> r)

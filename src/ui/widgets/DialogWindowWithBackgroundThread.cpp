@@ -61,8 +61,8 @@ void DialogWindowWithBackgroundThread::LoadingThread::run()
 DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::String& title)
     : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon)
 {
-    lookAndFeel = AlertWindowLookAndFeel::createForDialog();
-    setLookAndFeel (lookAndFeel.get());
+    ownedLookAndFeel = AlertWindowLookAndFeel::createForDialog();
+    setLookAndFeel (ownedLookAndFeel.get());
 
     setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff222222));
     setColour (juce::AlertWindow::textColourId, juce::Colours::white);
@@ -89,12 +89,13 @@ DialogWindowWithBackgroundThread::~DialogWindowWithBackgroundThread()
     stopTimer();
 
     // run() uses this object: a worker that still runs is asked to exit and ended here.
-    worker.reset();
+    stopWorker();
 
     cancelPendingUpdate();
     finishCallback = {};
     statusCallback = {};
-    setLookAndFeel (nullptr);
+
+    // The look-and-feel stays set: it outlives the window (see LookAndFeelOwner).
 }
 
 void DialogWindowWithBackgroundThread::addStatusAndButtons (bool addOkButton)
@@ -198,6 +199,17 @@ void DialogWindowWithBackgroundThread::startWorker()
     worker->startThread();
 }
 
+void DialogWindowWithBackgroundThread::stopWorker()
+{
+    if (auto* w = worker.get())
+    {
+        w->signalThreadShouldExit();
+        w->notify();
+    }
+
+    worker.reset();
+}
+
 void DialogWindowWithBackgroundThread::requestReset()
 {
     resetRequested = true;
@@ -258,13 +270,35 @@ void DialogWindowWithBackgroundThread::showStatusMessage (const juce::String& te
         if (juce::Thread::currentThreadShouldExit())
             return;
 
-        juce::MessageManager::callAsync ([safe = selfReference, text]
+        // Only the latest text is shown: a chatty worker posts one message at a time, not
+        // one per text.
         {
-            if (auto* d = safe.getComponent())
+            const juce::SpinLock::ScopedLockType sl (pendingStatusLock);
+            pendingStatus = text;
+        }
+
+        if (! statusPosted.exchange (true))
+        {
+            juce::MessageManager::callAsync ([safe = selfReference]
+            {
+                auto* d = safe.getComponent();
+
+                if (d == nullptr)
+                    return;
+
+                d->statusPosted = false;
+                juce::String latest;
+
+                {
+                    const juce::SpinLock::ScopedLockType sl (d->pendingStatusLock);
+                    latest = d->pendingStatus;
+                }
+
                 if (! d->cancelled)
                     if (auto* state = d->getTextEditor ("state"))
-                        state->setText (text, juce::dontSendNotification);
-        });
+                        state->setText (latest, juce::dontSendNotification);
+            });
+        }
     }
 
     const auto wasGuarded = statusRecursionGuard.exchange (true);

@@ -19,11 +19,24 @@ namespace kobu
     The worker is never killed and the message thread never waits for it: the task polls
     juce::Thread::threadShouldExit(); "Cancel" asks the worker to exit and the dialog closes
     once run() has returned (without onWorkerFinished()). Status texts reach the status line
-    through the message loop, so a worker never blocks on the message thread; texts sent
-    after the worker was asked to exit are dropped. Only deleting a dialog while its worker
-    still runs (the editor closes) waits for run() to return, as run() uses the dialog.
+    through the message loop (the latest one, however many a worker sends), so a worker never
+    blocks on the message thread; texts sent after the worker was asked to exit are dropped. Only deleting a dialog while its worker
+    still runs (the editor closes) waits for run() to return, as run() uses the dialog: a
+    subclass whose run() uses members of its own calls stopWorker() in its destructor.
 */
-class DialogWindowWithBackgroundThread : public juce::AlertWindow,
+namespace dialogDetail
+{
+    /** Owns a dialog's look-and-feel; a first base, so that it goes after the window (whose
+        custom components, members of a subclass, are gone by then).
+    */
+    struct LookAndFeelOwner
+    {
+        std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
+    };
+}
+
+class DialogWindowWithBackgroundThread : private dialogDetail::LookAndFeelOwner,
+                                         public juce::AlertWindow,
                                          public juce::Button::Listener,
                                          public QuasiModalComponent,
                                          public juce::AsyncUpdater,
@@ -75,6 +88,9 @@ public:
     /** Starts a new worker (a finished one is deleted first; a running one is left alone). */
     void startWorker();
 
+    /** Asks a running worker to exit, waits until run() has returned and deletes it. */
+    void stopWorker();
+
     /** For the task: it failed and the dialog stays open for another try. Asks the worker to
         exit and sets the progress to 0.
     */
@@ -110,10 +126,12 @@ private:
     std::atomic<double> progress { 0.0 };
     double displayedProgress = 0.0;
     bool closeWhenFinished = true;
-    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::function<void()> finishCallback;
     std::atomic<bool> statusRecursionGuard { false };
     juce::Component::SafePointer<DialogWindowWithBackgroundThread> selfReference;
+    juce::SpinLock pendingStatusLock;
+    juce::String pendingStatus;
+    std::atomic<bool> statusPosted { false };
     std::atomic<bool> resetRequested { false };
     bool synchronous = false;
     bool cancelled = false;

@@ -51,12 +51,14 @@ int GlContextHolder::indexOf (juce::Component* c) const
 
 void GlContextHolder::registerOpenGlRenderer (juce::Component* component)
 {
-    if (component == nullptr || dynamic_cast<juce::OpenGLRenderer*> (component) == nullptr || indexOf (component) >= 0)
+    auto* renderer = dynamic_cast<juce::OpenGLRenderer*> (component);
+
+    if (renderer == nullptr || indexOf (component) >= 0)
         return;
 
     {
         const juce::ScopedLock sl (listLock);
-        entries.add ({ component, 0, false });
+        entries.add ({ component, renderer, 0, false });
     }
 
     component->addComponentListener (this);
@@ -108,6 +110,18 @@ void GlContextHolder::unregisterOpenGlRenderer (juce::Component* component)
     }
 }
 
+void GlContextHolder::componentBeingDeleted (juce::Component& c)
+{
+    c.removeComponentListener (this);
+
+    const juce::ScopedLock sl1 (listLock);
+    const juce::ScopedLock sl2 (renderLock);
+    const auto index = indexOf (&c);
+
+    if (index >= 0)
+        entries.remove (index);
+}
+
 juce::Rectangle<int> GlContextHolder::getViewport (juce::Rectangle<int> b, double s, int parentHeight)
 {
     const auto h = (int) std::ceil ((double) parentHeight * s);
@@ -138,7 +152,7 @@ void GlContextHolder::renderOpenGL()
 
 void GlContextHolder::checkComponents (bool isClosing, bool isDrawing)
 {
-    juce::Array<juce::Component*> initialise, render;
+    juce::Array<Entry> initialise, render;
 
     {
         const juce::ScopedLock sl1 (listLock);
@@ -152,28 +166,28 @@ void GlContextHolder::checkComponents (bool isClosing, bool isDrawing)
             const auto wanted = isClosing ? 0 : (e.visible ? 1 : 0);
 
             if (e.active == 1 && wanted == 1)
-                render.add (e.component);
+                render.add (e);
             else if (e.active == 1 && wanted == 0)
-                dynamic_cast<juce::OpenGLRenderer*> (e.component)->openGLContextClosing();
+                e.renderer->openGLContextClosing();
             else if (e.active == 0 && wanted == 1)
-                initialise.add (e.component);
+                initialise.add (e);
 
             e.active = wanted;
         }
     }
 
-    for (auto* c : initialise)
-        dynamic_cast<juce::OpenGLRenderer*> (c)->newOpenGLContextCreated();
+    for (auto& e : initialise)
+        e.renderer->newOpenGLContextCreated();
 
     if (isDrawing && ! render.isEmpty())
     {
         const auto scale = getRenderScale();
 
-        for (auto* c : render)
+        for (auto& e : render)
         {
-            setViewport (getViewport (parent.getLocalArea (c, c->getLocalBounds()), scale, parent.getHeight()));
+            setViewport (getViewport (parent.getLocalArea (e.component, e.component->getLocalBounds()), scale, parent.getHeight()));
             clearSurface();
-            dynamic_cast<juce::OpenGLRenderer*> (c)->renderOpenGL();
+            e.renderer->renderOpenGL();
         }
     }
 }

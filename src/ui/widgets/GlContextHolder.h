@@ -35,7 +35,8 @@ public:
     void registerOpenGlRenderer (juce::Component* component);
 
     /** Removes a component: its openGLContextClosing has run on the GL thread (or on this
-        thread when no context is attached) before the call returns. Message thread.
+        thread when no context is attached) before the call returns. Message thread; a
+        component calls it in its destructor.
     */
     void unregisterOpenGlRenderer (juce::Component* component);
 
@@ -65,6 +66,7 @@ private:
     struct Entry
     {
         juce::Component* component = nullptr;
+        juce::OpenGLRenderer* renderer = nullptr;
         int active = 0;
         bool visible = false;
     };
@@ -74,7 +76,11 @@ private:
 
     void componentVisibilityChanged (juce::Component& c) override        { updateVisibility (c); }
     void componentParentHierarchyChanged (juce::Component& c) override   { updateVisibility (c); }
-    void componentBeingDeleted (juce::Component& c) override              { unregisterOpenGlRenderer (&c); }
+    /** The component's own part is destroyed by now: it leaves the list without a call (a
+        component unregisters in its own destructor, see TopLevelWindowWithOptionalOpenGL's
+        Registration, to get its openGLContextClosing first).
+    */
+    void componentBeingDeleted (juce::Component& c) override;
 
     void newOpenGLContextCreated() override                               { checkComponents (false, false); }
     void renderOpenGL() override;

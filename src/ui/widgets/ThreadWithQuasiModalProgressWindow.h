@@ -12,7 +12,9 @@ namespace kobu
     the finished jobs.
 
     The job owns its window, which holds at least one text button (its cancel button), and a
-    status message that its thread sets and its timer shows.
+    status message that its thread sets and its timer shows. Its run() watches
+    threadShouldExit(): a job type ends its thread in its own destructor (ask it to exit, wake
+    it, wait), before its own members go; nothing kills it.
 */
 class ThreadWithQuasiModalProgressWindow : public juce::Thread,
                                            public juce::Timer

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 namespace kobu::test
@@ -40,53 +39,6 @@ namespace editorTestHelpers
 }
 
 using namespace editorTestHelpers;
-
-namespace editorTestHelpers
-{
-    /** A bare X server (Xvfb without a window manager) lacks the window-manager atoms that JUCE
-        only looks up, and JUCE then sets window properties with atom 0, which the server
-        refuses. They are made here, before JUCE opens the display.
-    */
-    struct WindowManagerAtoms
-    {
-        WindowManagerAtoms()
-        {
-            if (std::getenv ("DISPLAY") == nullptr)
-                return;
-
-            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-            if (x11 == nullptr)
-                return;
-
-            using OpenDisplay = void* (*) (const char*);
-            using InternAtom = unsigned long (*) (void*, const char*, int);
-            using CloseDisplay = int (*) (void*);
-
-            auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-            auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-            auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
-
-            if (openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr)
-            {
-                if (auto* display = openDisplay (nullptr))
-                {
-                    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                                        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS",
-                                        "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION" })
-                        internAtom (display, name, 0);
-
-                    // Kept open: a server whose last client leaves resets and forgets the atoms.
-                    juce::ignoreUnused (closeDisplay);
-                }
-            }
-        }
-    };
-
-    static const WindowManagerAtoms windowManagerAtoms;
-}
 
 class FrontendEditor : public ::testing::Test
 {
