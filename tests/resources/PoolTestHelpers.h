@@ -88,6 +88,53 @@ struct RecordingDialogs : public PresetHandler::DialogHandler
 };
 
 //==============================================================================
+/** Keeps the framework's questions open until the test answers them, as a user who answers
+    later does.
+*/
+struct DeferredDialogs : public PresetHandler::DialogHandler
+{
+    DeferredDialogs()  { PresetHandler::setDialogHandler (this); }
+    ~DeferredDialogs() override { PresetHandler::setDialogHandler (nullptr); }
+
+    void showMessage (const juce::String& title, const juce::String& text, int) override
+    {
+        messages.add (title + ": " + text);
+    }
+
+    void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
+    {
+        questions.add (title);
+        answers.push_back (std::move (onAnswer));
+    }
+
+    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
+    {
+        questions.add (title);
+        choices.push_back (std::move (onChosen));
+    }
+
+    /** Answers the oldest open question. */
+    void answer (bool ok)
+    {
+        auto a = std::move (answers.front());
+        answers.erase (answers.begin());
+        a (ok);
+    }
+
+    /** Chooses for the oldest open folder choice. */
+    void choose (const juce::File& folder)
+    {
+        auto c = std::move (choices.front());
+        choices.erase (choices.begin());
+        c (folder);
+    }
+
+    std::vector<PresetHandler::Answer> answers;
+    std::vector<PresetHandler::ChosenFolder> choices;
+    juce::StringArray messages, questions;
+};
+
+//==============================================================================
 /** Every test starts without product folders (application data, music, expansions) and
     leaves none behind.
 */

@@ -1,12 +1,18 @@
 // The front-end editor: its size follows the interface size and the scale factor, the logger
 // strip covers the bottom of the interface, the processor counts the open editors, fonts of
 // registered names are found while it is open, the host's parameter queries; and, under a
-// display, a real window whose screenshot is written as a PNG.
+// display, a real window whose screenshot is written as a PNG, and the question it asks
+// before a user preset is saved over an existing file.
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "core/presets/UserPresetHandler.h"
+#include "ui/widgets/MessageBoxWindow.h"
+
+#include "../FrontendHostStateTestHelpers.h"
+#include "support/ReferenceImage.h"
 
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -271,6 +277,80 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
         file.copyFileTo (juce::File (keep));
 
     editor->removeFromDesktop();
+}
+
+TEST (FrontendEditorWindow, SavingOverAUserPresetAsksOnTheDarkBackdrop)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = hostStateTest::makeInstance();
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 800, 500);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+    auto* content = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get())->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("Lead.preset");
+    auto* root = fp->getMainSynthChain();
+
+    // A new file is written without a question.
+    content->setComponentValue ("Drive", 0.25);
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root, file, false).wasOk());
+    EXPECT_EQ (editor->getDialogHandler().getCurrentBox(), nullptr);
+    const auto first = file.loadFileAsString();
+    ASSERT_TRUE (first.contains ("0.25"));
+
+    const auto askToOverwrite = [&]() -> MessageBoxWindow*
+    {
+        content->setComponentValue ("Drive", 0.75);
+        EXPECT_TRUE (UserPresetHelpers::saveUserPreset (root, file, false).wasOk());   // asked, not yet answered
+
+        auto* box = dynamic_cast<MessageBoxWindow*> (editor->getDialogHandler().getCurrentBox());
+
+        if (box == nullptr)
+            return nullptr;
+
+        EXPECT_EQ (box->getName(), "Confirm overwrite");
+        EXPECT_EQ (box->getParentComponent(), editor->getHolder());
+        EXPECT_NE (editor->getBackdrop(), nullptr);
+        EXPECT_EQ (editor->getBackdrop()->getBounds(), editor->getHolder()->getLocalBounds());
+        EXPECT_EQ (file.loadFileAsString(), first);   // nothing written while the box waits
+        return box;
+    };
+
+    // Cancel keeps the file.
+    auto* box = askToOverwrite();
+    ASSERT_NE (box, nullptr);
+
+    const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (matchesReferenceImage (screenshot, "editor-confirm-overwrite.png"));
+
+    box->getButton ("Cancel")->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the box to close", [&] { return editor->getDialogHandler().getCurrentBox() == nullptr; }));
+    EXPECT_EQ (editor->getBackdrop(), nullptr);
+    EXPECT_EQ (file.loadFileAsString(), first);
+
+    // OK overwrites.
+    box = askToOverwrite();
+    ASSERT_NE (box, nullptr);
+    box->getButton ("OK")->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the file to be overwritten", [&] { return file.loadFileAsString() != first; }));
+    EXPECT_TRUE (file.loadFileAsString().contains ("0.75"));
+
+    // A question the user never answered is answered with Cancel when the editor closes.
+    content->setComponentValue ("Drive", 0.5);
+    const auto second = file.loadFileAsString();
+    UserPresetHelpers::saveUserPreset (root, file, false);
+    ASSERT_NE (editor->getDialogHandler().getCurrentBox(), nullptr);
+    editor->removeFromDesktop();
+    editor.reset();
+    EXPECT_EQ (file.loadFileAsString(), second);
+    EXPECT_EQ (PresetHandler::getDialogHandler(), nullptr);
 }
 
 } // namespace kobu::test
