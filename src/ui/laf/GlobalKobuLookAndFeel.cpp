@@ -101,6 +101,8 @@ GlobalKobuLookAndFeel::GlobalKobuLookAndFeel()
         a.preallocateSpace (512);
 
     pointer.preallocateSpace (256);
+    stroked.preallocateSpace (2048);
+    ellipse.preallocateSpace (64);
 }
 
 float GlobalKobuLookAndFeel::getKnobAngle (double position) noexcept
@@ -254,16 +256,30 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
 
     const auto intensity = (float) juce::jlimit (0.0, 1.0, bipolar ? std::abs (v - 0.5) * 2.0 : v);
 
+    // The strokes and ellipses are built into member paths, whose storage every paint reuses.
+    const auto fillStroke = [&g, this] (const juce::Path& source, float thickness)
+    {
+        stroke (thickness).createStrokedPath (stroked, source);
+        g.fillPath (stroked);
+    };
+
+    const auto fillEllipse = [&g, this] (juce::Rectangle<float> r)
+    {
+        ellipse.clear();
+        ellipse.addEllipse (r);
+        g.fillPath (ellipse);
+    };
+
     // Shadow and body.
     const juce::Rectangle<float> r1 (x + u, y + u, juce::jmax (w - 2.0f * u, 0.0f), juce::jmax (h - 2.0f * u, 0.0f));
 
     g.setColour (juce::Colour (0x33000000));
-    g.fillEllipse (r1);
+    fillEllipse (r1);
 
     const auto bodyAlpha = alphaByte (0.3f + 0.3f * intensity + (hover ? 0.2f : 0.0f));
     g.setGradientFill (juce::ColourGradient (juce::Colour ((bodyAlpha << 24) | 0x666666u), 0.0f, 0.0f,
                                              juce::Colour (0xff111111), 0.0f, h, false));
-    g.fillEllipse (x + 2.0f * u, y + 2.0f * u, juce::jmax (w - 4.0f * u, 0.0f), juce::jmax (h - 4.0f * u, 0.0f));
+    fillEllipse ({ x + 2.0f * u, y + 2.0f * u, juce::jmax (w - 4.0f * u, 0.0f), juce::jmax (h - 4.0f * u, 0.0f) });
 
     // The arcs.
     auto& arc1 = arcs[0];
@@ -306,27 +322,36 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
     }
 
     // Track.
+    // Track: the stroke of the fitted ring is the same for every knob of a size, so it is
+    // kept (at the origin) and only moved.
     g.setColour (juce::Colour (0xff111118));
     PathFactory::scalePath (knobRingPath, r1);
-    g.strokePath (knobRingPath, stroke (2.0f * u));
 
-    // Value arc, twice.
+    if (r1.withZeroOrigin() != trackArea || trackArea.isEmpty())
+    {
+        trackArea = r1.withZeroOrigin();
+        stroke (2.0f * u).createStrokedPath (trackStroke, knobRingPath, juce::AffineTransform::translation (-r1.getX(), -r1.getY()));
+    }
+
+    g.fillPath (trackStroke, juce::AffineTransform::translation (r1.getX(), r1.getY()));
+
+    // Value arc, twice (stroked once, filled twice).
     const juce::uint32 rgb = down ? 0x9099aau : 0x808899u;
     const auto thickness = down ? 1.55f * u : 1.4f * u;
 
     g.setColour (juce::Colour (0x1a000000u | rgb));
     PathFactory::scalePath (arc1, r1);
-    g.strokePath (arc1, stroke (thickness));
+    fillStroke (arc1, thickness);
 
     const auto c2 = juce::Colour ((alphaByte (0.5f + 0.5f * intensity) << 24) | rgb);
     g.setColour (values.modulationActive ? juce::Colour (0xff444444) : c2);
-    g.strokePath (arc1, stroke (thickness));
+    g.fillPath (stroked);
 
     if (values.modulationActive)
     {
         g.setColour (c2);
         PathFactory::scalePath (arc2, r1);
-        g.strokePath (arc2, stroke (3.8f));
+        fillStroke (arc2, 3.8f);
 
         if (a != 0.0)
         {
@@ -335,7 +360,7 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
 
             g.setColour (base.withMultipliedBrightness (1.3f));
             PathFactory::scalePath (arc3, r1);
-            g.strokePath (arc3, stroke (3.8f));
+            fillStroke (arc3, 3.8f);
         }
     }
 
@@ -356,7 +381,9 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
     else
     {
         g.setColour (juce::Colour (0xff888888));
-        g.drawEllipse (x + 2.9f * u, y + 2.9f * u, juce::jmax (w - 5.8f * u, 0.0f), juce::jmax (h - 5.8f * u, 0.0f), 1.6f * u);
+        ellipse.clear();
+        ellipse.addEllipse (x + 2.9f * u, y + 2.9f * u, juce::jmax (w - 5.8f * u, 0.0f), juce::jmax (h - 5.8f * u, 0.0f));
+        fillStroke (ellipse, 1.6f * u);
     }
 }
 

@@ -56,7 +56,8 @@ public:
     juce::Path knobRingPath;
 
 private:
-    juce::Path arcs[3], pointer;
+    juce::Path arcs[3], pointer, stroked, ellipse, trackStroke;
+    juce::Rectangle<float> trackArea;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalKobuLookAndFeel)
 };
