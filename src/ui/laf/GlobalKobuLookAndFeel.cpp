@@ -212,7 +212,7 @@ void GlobalKobuLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
 
     fillComponentBackground (g, 12, 10, slider.getWidth() - 12, 30, &slider, false);
 
-    auto values = ModulationDisplayProperties::read (slider.getProperties());
+    auto values = readModulationDisplayValues (slider.getProperties());
 
     if (! values.modulationActive)
         values.valueNormalized = getSkewedPosition (slider, true);

@@ -16,7 +16,7 @@ namespace modulationDisplayIds
     static const juce::Identifier modMaxValue ("modMaxValue");
 }
 
-ModulationDisplayValue ModulationDisplayProperties::read (const juce::NamedValueSet& properties)
+ModulationDisplayValue readModulationDisplayValues (const juce::NamedValueSet& properties)
 {
     using namespace modulationDisplayIds;
 
@@ -50,7 +50,7 @@ ModulationDisplayValue ModulationDisplayProperties::read (const juce::NamedValue
     return v;
 }
 
-void ModulationDisplayProperties::write (juce::NamedValueSet& properties, const ModulationDisplayValue& value)
+void writeModulationDisplayValues (juce::NamedValueSet& properties, const ModulationDisplayValue& value)
 {
     using namespace modulationDisplayIds;
 

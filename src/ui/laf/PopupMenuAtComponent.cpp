@@ -3,7 +3,7 @@
 namespace kobu
 {
 
-juce::PopupMenu::Options PopupMenuAtComponent::getOptions (juce::Component* target, bool alignToTarget)
+juce::PopupMenu::Options getPopupMenuOptionsAtComponent (juce::Component* target, bool alignToTarget)
 {
     auto options = juce::PopupMenu::Options().withTargetComponent (target);
 
@@ -16,13 +16,13 @@ juce::PopupMenu::Options PopupMenuAtComponent::getOptions (juce::Component* targ
     return options;
 }
 
-void PopupMenuAtComponent::show (juce::PopupMenu& menu, juce::Component* target, bool alignToTarget,
+void showPopupMenuAtComponent (juce::PopupMenu& menu, juce::Component* target, bool alignToTarget,
                                  std::function<void (int result)> onResult)
 {
     juce::Component::SafePointer<juce::Component> safeTarget (target);
     const bool hadTarget = target != nullptr;
 
-    menu.showMenuAsync (getOptions (target, alignToTarget), [safeTarget, hadTarget, onResult = std::move (onResult)] (int result)
+    menu.showMenuAsync (getPopupMenuOptionsAtComponent (target, alignToTarget), [safeTarget, hadTarget, onResult = std::move (onResult)] (int result)
     {
         if (hadTarget && safeTarget == nullptr)
             return;

@@ -13,15 +13,12 @@ namespace kobu
     mouse pointer. The callback gets the chosen item's id on the message thread, 0 when the
     menu was dismissed; it is not called when the target is deleted before.
 */
-struct PopupMenuAtComponent
-{
-    /** The options: the target component, and with alignToTarget false the empty area at the
-        mouse position on screen (each coordinate rounded).
-    */
-    static juce::PopupMenu::Options getOptions (juce::Component* target, bool alignToTarget);
+void showPopupMenuAtComponent (juce::PopupMenu& menu, juce::Component* target, bool alignToTarget,
+                               std::function<void (int result)> onResult);
 
-    static void show (juce::PopupMenu& menu, juce::Component* target, bool alignToTarget,
-                      std::function<void (int result)> onResult);
-};
+/** The options of such a menu: the target component, and with alignToTarget false the empty
+    area at the mouse position on screen (each coordinate rounded).
+*/
+juce::PopupMenu::Options getPopupMenuOptionsAtComponent (juce::Component* target, bool alignToTarget);
 
 } // namespace kobu

@@ -213,8 +213,8 @@ TEST (GlobalKnob, KeepsItsTextBoxToTheRightAndReadsTheModulationPicture)
     ModulationDisplayValue v = valueAt (0.5);
     v.modulationActive = true;
     v.scaledValue = 0.9;
-    ModulationDisplayProperties::write (knob.getProperties(), v);
-    const auto read = ModulationDisplayProperties::read (knob.getProperties());
+    writeModulationDisplayValues (knob.getProperties(), v);
+    const auto read = readModulationDisplayValues (knob.getProperties());
     EXPECT_TRUE (read.modulationActive);
     EXPECT_DOUBLE_EQ (read.scaledValue, 0.9);
 }
@@ -222,7 +222,7 @@ TEST (GlobalKnob, KeepsItsTextBoxToTheRightAndReadsTheModulationPicture)
 TEST (GlobalKnob, ModulationPropertiesAreReadSafely)
 {
     juce::NamedValueSet props;
-    auto v = ModulationDisplayProperties::read (props);
+    auto v = readModulationDisplayValues (props);
     EXPECT_FALSE (v.modulationActive);
     EXPECT_EQ (v.scaledValue, 0.0);
 
@@ -230,13 +230,13 @@ TEST (GlobalKnob, ModulationPropertiesAreReadSafely)
     // raised to the lower one.
     props.set ("modMinValue", 0.6);
     props.set ("modMaxValue", 0.2);
-    v = ModulationDisplayProperties::read (props);
+    v = readModulationDisplayValues (props);
     EXPECT_FLOAT_EQ ((float) v.modMinValue, 0.6f);
     EXPECT_FLOAT_EQ ((float) v.modMaxValue, 0.6f);
 
     props.set ("modMinValue", std::numeric_limits<double>::quiet_NaN());
     props.set ("modMaxValue", 7.0);
-    v = ModulationDisplayProperties::read (props);
+    v = readModulationDisplayValues (props);
     EXPECT_EQ (v.modMinValue, 0.0);
     EXPECT_EQ (v.modMaxValue, 1.0);
 }

@@ -109,11 +109,11 @@ TEST (PopupMenuAtComponent, OpensAtThePointerOrBesideTheTarget)
     juce::Component target;
     target.setBounds (100, 100, 50, 20);
 
-    const auto atTarget = PopupMenuAtComponent::getOptions (&target, true);
+    const auto atTarget = getPopupMenuOptionsAtComponent (&target, true);
     EXPECT_EQ (atTarget.getTargetComponent(), &target);
     EXPECT_EQ (atTarget.getTargetScreenArea(), target.getScreenBounds());
 
-    const auto atMouse = PopupMenuAtComponent::getOptions (&target, false);
+    const auto atMouse = getPopupMenuOptionsAtComponent (&target, false);
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     EXPECT_EQ (atMouse.getTargetScreenArea(), juce::Rectangle<int> (mouse.x, mouse.y, 0, 0));
     EXPECT_EQ (atMouse.getTargetComponent(), &target);
@@ -133,13 +133,13 @@ TEST (PopupMenuAtComponent, ADismissedMenuAnswersZeroAndAGoneTargetNothing)
     target->setVisible (true);
 
     int result = -1;
-    PopupMenuAtComponent::show (menu, target.get(), true, [&] (int r) { result = r; });
+    showPopupMenuAtComponent (menu, target.get(), true, [&] (int r) { result = r; });
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (runMessageLoopUntil ("the dismissed menu to answer", [&] { return result != -1; }));
     EXPECT_EQ (result, 0);
 
     bool called = false;
-    PopupMenuAtComponent::show (menu, target.get(), false, [&] (int) { called = true; });
+    showPopupMenuAtComponent (menu, target.get(), false, [&] (int) { called = true; });
     target.reset();
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (100);
