@@ -8,6 +8,19 @@
 namespace kobu::test
 {
 
+namespace
+{
+    /** What JUCE installs in a standalone application (and a host in its own process): X
+        errors are ignored. A test executable is no standalone application for JUCE, so
+        without this Xlib's default handler ends the process at the first error, such as a
+        query of a window that JUCE has just destroyed.
+    */
+    int ignoreXError (void*, void*)
+    {
+        return 0;
+    }
+}
+
 void internWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -20,9 +33,14 @@ void internWindowManagerAtoms()
 
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
 
     auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        setErrorHandler (ignoreXError);
 
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
