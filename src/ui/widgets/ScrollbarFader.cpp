@@ -45,12 +45,6 @@ void ScrollbarFader::addScrollBarToFade (juce::ScrollBar& scrollBar)
     scrollBars.add (&scrollBar);
 }
 
-void ScrollbarFader::setAlpha (juce::Component& c, float alpha)
-{
-    // Component::setAlpha() stores 255 - round (alpha * 255) and repaints only on a change.
-    c.setAlpha (alpha);
-}
-
 void ScrollbarFader::scrollBarMoved (juce::ScrollBar* scrollBar, double)
 {
     if (scrollBar == nullptr)
@@ -59,11 +53,11 @@ void ScrollbarFader::scrollBarMoved (juce::ScrollBar* scrollBar, double)
     if (scrollBar->getRangeLimit() == scrollBar->getCurrentRange())
         return;
 
-    setAlpha (*scrollBar, 1.0f);
+    scrollBar->setAlpha (1.0f);
 
     for (auto& sb : scrollBars)
         if (auto* bar = sb.getComponent())
-            setAlpha (*bar, 1.0f);
+            bar->setAlpha (1.0f);
 
     fading = false;
     startTimer (fadeDelayMilliseconds);
@@ -87,9 +81,10 @@ void ScrollbarFader::timerCallback()
 
     const auto alpha = juce::jmax (fadedAlpha, scrollBars.getFirst()->getAlpha() - 0.05f);
 
+    // A component keeps its alpha in 8 bits and repaints only when they change.
     for (auto& sb : scrollBars)
         if (auto* bar = sb.getComponent())
-            setAlpha (*bar, alpha);
+            bar->setAlpha (alpha);
 
     if (alpha <= fadedAlpha)
     {

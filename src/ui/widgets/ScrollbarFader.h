@@ -56,8 +56,6 @@ public:
     Laf laf;
 
 private:
-    static void setAlpha (juce::Component& c, float alpha);
-
     bool fading = false;
     juce::Array<juce::Component::SafePointer<juce::ScrollBar>> scrollBars;
 
