@@ -5,7 +5,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
-#include <cstring>
+#include <limits>
 
 namespace kobu::ScriptingApi
 {
@@ -105,14 +105,13 @@ juce::String Console::getAssertionFailure (Assertion a, const juce::var& value, 
                 failures.add ("Assertion failure: value is not a number. Type: " + getTypeName (value) + " Value: " + value.toString());
 
             // Zero, and normal floats, are legal; denormals, infinities, NaN and doubles beyond
-            // the float range are not.
-            const auto f = (float) (double) value;
-            juce::uint32 bits;
-            std::memcpy (&bits, &f, sizeof (bits));
-            const auto exponent = (bits >> 23) & 0xffu;
-            const auto sanitised = (exponent == 0 || exponent == 255) ? 0.0f : f;
+            // the float range are not. The double decides what would be a denormal float, so
+            // that a thread that flushes denormals to zero judges the same.
+            const auto d = (double) value;
+            const auto f = (float) d;
+            const auto isDenormal = d != 0.0 && std::abs (d) < (double) std::numeric_limits<float>::min();
 
-            if (f != sanitised || std::isnan (f) || std::isnan (sanitised))
+            if (std::isnan (f) || std::isinf (f) || isDenormal)
                 failures.add ("Assertion failure: value is not a legal number. Value: " + value.toString());
 
             return failures.joinIntoString ("\n");

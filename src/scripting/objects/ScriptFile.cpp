@@ -6,7 +6,7 @@
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/PoolReference.h"
 #include "resources/pools/ScriptObjectConversion.h"
-#include "scripting/engine/StringClass.h"
+#include "core/json/JSONReader.h"
 #include "scripting/objects/ProcessLauncher.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -78,7 +78,7 @@ namespace
 
     juce::var scriptFileParseJSON (const juce::String& text)
     {
-        return KobuJavascriptEngine::RootObject::StringClass::parseAsJSON (text);
+        return JSONReader::parse (text);
     }
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "core/json/JSONWriter.h"
 #include "resources/zstd/ZCompressor.h"
 #include "scripting/api/DesktopServices.h"
-#include "scripting/engine/StringClass.h"
+#include "core/json/JSONReader.h"
 #include "update/ValueTreeStreamValidator.h"
 
 namespace kobu::ScriptingApi
@@ -64,7 +64,7 @@ juce::var EngineEncodedData::uncompressJSON (const juce::String& text)
     while (length < content.getSize() && bytes[length] != 0)
         ++length;
 
-    return KobuJavascriptEngine::RootObject::StringClass::parseAsJSON (juce::String::fromUTF8 (bytes, (int) length));
+    return JSONReader::parse (juce::String::fromUTF8 (bytes, (int) length));
 }
 
 juce::String EngineEncodedData::decodeBase64ValueTree (const juce::String& text)

@@ -34,7 +34,8 @@ namespace
 juce::String EngineHostQueries::formatBuildDate (const char* compilerDate)
 {
     // The compiler writes "Mmm dd yyyy" with a blank before a one-digit day.
-    const auto parts = juce::StringArray::fromTokens (juce::String (compilerDate), " ", "");
+    auto parts = juce::StringArray::fromTokens (juce::String (compilerDate), " ", "");
+    parts.removeEmptyStrings();
 
     if (parts.size() != 3)
         return juce::String (compilerDate);

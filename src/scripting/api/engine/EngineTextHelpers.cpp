@@ -7,9 +7,10 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/WeakCallbackHolder.h"
-#include "scripting/engine/StringClass.h"
+#include "core/json/JSONReader.h"
 #include "scripting/objects/ScriptFile.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -78,7 +79,12 @@ juce::File EngineTextHelpers::getJSONFile (const juce::String& fileName)
 
 juce::String EngineTextHelpers::doubleToString (double value, int decimalPlaces)
 {
-    return juce::String (value, juce::jlimit (0, maxDecimalPlaces, decimalPlaces), false);
+    // Fixed notation for every count, 0 included (JUCE's own conversion writes 0 decimal
+    // places in the default notation, which turns scientific for large numbers).
+    const auto places = juce::jlimit (0, maxDecimalPlaces, decimalPlaces);
+    std::vector<char> text ((size_t) places + 400);
+    std::snprintf (text.data(), text.size(), "%.*f", places, value);
+    return juce::String (text.data());
 }
 
 juce::String EngineTextHelpers::intToHexString (int value)
@@ -123,7 +129,7 @@ juce::var EngineTextHelpers::loadFromJSON (ApiClass*, V fileName)
     if (file == juce::File() || ! file.existsAsFile())
         return {};
 
-    return KobuJavascriptEngine::RootObject::StringClass::parseAsJSON (file.loadFileAsString());
+    return JSONReader::parse (file.loadFileAsString());
 }
 
 juce::var EngineTextHelpers::doubleToString (ApiClass*, V value, V decimalPlaces)
