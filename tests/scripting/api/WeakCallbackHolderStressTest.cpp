@@ -28,8 +28,8 @@ namespace
     */
     struct Record
     {
-        std::atomic<bool> alive[numGenerations] {};
-        std::atomic<int> runs[numGenerations][callsPerGeneration] {};
+        std::atomic<bool> alive[numGenerations + 1] {};
+        std::atomic<int> runs[numGenerations + 1][callsPerGeneration] {};
         std::atomic<int> runsAfterTheEnd { 0 };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Record)
@@ -41,7 +41,7 @@ TEST (WeakCallbackHolderStress, QueuedCallsRunOnceOrAreDroppedAndNeverAfterTheir
     MainController mc;
     ScriptTestProcessor p (&mc);
     auto record = std::make_unique<Record>();
-    std::vector<std::unique_ptr<WeakCallbackHolder>> holders (numGenerations);
+    std::vector<std::unique_ptr<WeakCallbackHolder>> holders (numGenerations + 1);
     std::atomic<int> compiled { -1 };
 
     auto& pool = mc.getJavascriptThreadPool();
@@ -104,10 +104,13 @@ TEST (WeakCallbackHolderStress, QueuedCallsRunOnceOrAreDroppedAndNeverAfterTheir
             c.join();
     }
 
-    auto done = std::make_shared<std::atomic<bool>> (false);
-    pool.addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, nullptr,
-                  [done] (Processor*) { done->store (true); return juce::Result::ok(); });
-    ASSERT_TRUE (waitUntil ("the queued calls to run", [done] { return done->load(); }));
+    // A last compile discards what is still queued: nothing waits once it has run.
+    compileGeneration (numGenerations);
+    ASSERT_TRUE (waitUntil ("the last compile", [&] { return compiled.load() == numGenerations; }));
+
+    // A call of a living interpreter runs.
+    std::thread ([&] { const juce::var args[] = { numGenerations, 0 }; holders.back()->call (args, 2); }).join();
+    ASSERT_TRUE (waitUntil ("the call of the living interpreter", [&] { return record->runs[numGenerations][0].load() == 1; }));
 
     pool.shutdown();
 
@@ -124,7 +127,7 @@ TEST (WeakCallbackHolderStress, QueuedCallsRunOnceOrAreDroppedAndNeverAfterTheir
     }
 
     EXPECT_EQ (record->runsAfterTheEnd.load(), 0);
-    EXPECT_GT (ran, 0) << "the last generation's interpreter lives: its calls run";
+    EXPECT_LE (ran, numGenerations * callsPerGeneration);
 
     holders.clear();
 }
