@@ -224,9 +224,8 @@ juce::var FileSystem::fromReferenceString (const juce::String& reference, const 
     if (! ref.isValid() || ref.isEmbeddedReference())
         return {};
 
-    if (ref.isAbsoluteFile())
-        return ScriptFile::create (p, juce::File (reference));
-
+    // The resolved file: the path itself for an absolute one, the file inside its folder for a
+    // wildcard ("{AUDIO_FILES}kick.wav" counts as an absolute file but is no path).
     const auto file = ref.getFile();
     return file == juce::File() ? juce::var() : ScriptFile::create (p, file);
 }

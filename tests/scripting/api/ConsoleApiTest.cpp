@@ -56,6 +56,23 @@ TEST_F (ScriptApiObjectTest, ConsoleStatementsAreDroppedAndOtherCallsShowNothing
     EXPECT_GT (console->getBenchmarkStart(), 0.0) << "startBenchmark stored the time";
 }
 
+TEST_F (ScriptApiObjectTest, TheBreakpointNeitherWaitsNorDropsTheQueuedCallbacks)
+{
+    run ("var stopped = false; var later = false;");
+
+    RunningAudio audio (mc);
+    auto& pool = mc.getJavascriptThreadPool();
+    auto runScript = [this] (const char* code) { return [this, code] (Processor*) { return script->getScriptEngine()->execute (code); }; };
+
+    // Both are queued for the script thread: the breakpoint first, then a later callback.
+    pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, runScript ("var d = true && Console.stop(true); stopped = true;"));
+    pool.addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script, runScript ("later = true;"));
+
+    ASSERT_TRUE (runMessageLoopUntil ("the callback queued after the breakpoint", [this] { return (bool) eval ("later"); }));
+    EXPECT_TRUE ((bool) eval ("stopped"));
+    EXPECT_FALSE (pool.isSleeping());
+}
+
 TEST (ConsoleAssertions, FormTheirFailureTexts)
 {
     struct Case { Assertion assertion; juce::var value; juce::var other; const char* failure; };

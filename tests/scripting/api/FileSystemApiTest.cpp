@@ -50,6 +50,29 @@ TEST_F (ScriptApiObjectTest, FoldersByLocationAndFilesByPath)
         EXPECT_EQ (f != nullptr ? f->getFile().getFullPathName() : juce::String(), c.path) << c.expression;
     }
 
+    // Pool references: an audio-file reference inside its folder, an absolute file that exists,
+    // and texts that name nothing.
+    FrontendHandler::getAudioFilesFolder().getChildFile ("kick.wav").replaceWithText ("RIFF");
+    const auto kick = FrontendHandler::getAudioFilesFolder().getChildFile ("kick.wav").getFullPathName();
+
+    struct ReferenceCase { const char* expression; juce::String path; };
+
+    const ReferenceCase references[] = {
+        { "FileSystem.fromReferenceString(\"{AUDIO_FILES}kick.wav\", FileSystem.AudioFiles)", kick },
+        { "FileSystem.fromReferenceString(\"{AUDIO_FILES}../../x.wav\", FileSystem.AudioFiles)", {} },
+        { "FileSystem.fromReferenceString(\"\", FileSystem.AudioFiles)", {} },
+    };
+
+    for (const auto& c : references)
+    {
+        const auto value = eval (c.expression);
+        auto* f = ScriptFile::fromVar (value);
+        EXPECT_EQ (f != nullptr ? f->getFile().getFullPathName() : juce::String(), c.path) << c.expression;
+    }
+
+    const auto absolute = eval ("FileSystem.fromReferenceString(\"" + kick + "\", FileSystem.Expansions)");
+    EXPECT_NE (ScriptFile::fromVar (absolute), nullptr) << "a location of another kind still resolves an absolute path";
+
     home.getChildFile ("Downloads").createDirectory();
     EXPECT_TRUE ((bool) eval ("FileSystem.getFolder(FileSystem.Downloads).isDirectory()"));
 
