@@ -1,7 +1,8 @@
 // The fuzz target of the texts that scripts and stored data hand to the script API: Base64
 // texts of memory blocks and value trees, compressed JSON, and encrypted object files.
 //
-// runApiTextInput() treats the first byte as the choice of reader and the rest as the text;
+// runApiTextInput() treats the first byte as the choice of reader and the rest as the text
+// (read as a file's text is);
 // every reader must give a value, an empty value or an empty text: no crash, no huge
 // allocation from a count in the text, no read outside the decoded bytes. The test run calls
 // it over a corpus (ApiTextFuzzTest.cpp); compiled with KOBU_API_TEXT_FUZZER, this file also
@@ -26,7 +27,8 @@ int runApiTextInput (const std::uint8_t* data, std::size_t size)
         return 0;
 
     const auto choice = data[0] % 8;
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) (size - 1));
+    // The text as a file's text reads: UTF-8 when it is valid, else single bytes.
+    const auto text = juce::String::createStringFromData (data + 1, (int) (size - 1));
 
     switch (choice)
     {

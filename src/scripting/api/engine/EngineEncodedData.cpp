@@ -64,6 +64,11 @@ juce::var EngineEncodedData::uncompressJSON (const juce::String& text)
     while (length < content.getSize() && bytes[length] != 0)
         ++length;
 
+    // JUCE's string of bytes that are no valid UTF-8 can end past its buffer: such content
+    // is no JSON text.
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+        return {};
+
     return JSONReader::parse (juce::String::fromUTF8 (bytes, (int) length));
 }
 
