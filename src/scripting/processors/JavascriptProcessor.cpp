@@ -1,5 +1,6 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
+#include "complexdata/ComplexDataBase64.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/FrontInterface.h"
 #include "core/presets/UserPresetHandler.h"
@@ -68,26 +69,9 @@ namespace
 
 juce::String JavascriptProcessor::decodeCompressedScript (const juce::String& encoded)
 {
-    const auto dot = encoded.indexOfChar ('.');
-
-    if (dot <= 0)
-        return {};
-
-    const auto sizeText = encoded.substring (0, dot);
-
-    if (! sizeText.containsOnly ("0123456789") || sizeText.length() > 9)
-        return {};
-
-    const auto numBytes = sizeText.getLargeIntValue();
-    const auto numEncodedChars = (juce::int64) (encoded.length() - dot - 1);
-
-    // Six bits per character: a size that the characters cannot hold is a damaged text.
-    if (numBytes <= 0 || numBytes > (numEncodedChars * 6) / 8 + 1)
-        return {};
-
     juce::MemoryBlock compressed;
 
-    if (! compressed.fromBase64Encoding (encoded))
+    if (! ComplexDataBase64::decode (encoded, compressed) || compressed.isEmpty())
         return {};
 
     juce::MemoryInputStream source (compressed, false);
