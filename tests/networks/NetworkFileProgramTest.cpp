@@ -181,6 +181,49 @@ TEST (NetworkFileRender, NodesStoredWithValuesFarBeyondTheirRangeRenderFinite)
     }
 }
 
+TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
+{
+    // The bang's output drives the offset of an add node; the input is silence, so the output
+    // is the value the bang sent (0.3), or 0 when it sent nothing. "Bang" is stored in the node,
+    // or set through a root parameter.
+    const auto networkWith = [] (double bang, bool throughRoot)
+    {
+        const auto stored = juce::String (throughRoot ? 0.0 : bang);
+        return juce::String (R"(<Network ID="bang" CompileChannelAmount="2"><Node ID="bang" FactoryPath="container.chain">)")
+             + (throughRoot ? R"(<Parameters><Parameter ID="Trigger" MinValue="0.0" MaxValue="1.0" Value="0.0">)"
+                              R"(<Connections><Connection NodeId="b" ParameterId="Bang"/></Connections></Parameter></Parameters>)" : "")
+             + R"(<Nodes><Node ID="add" FactoryPath="math.add"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.0"/></Parameters></Node>)"
+               R"(<Node ID="b" FactoryPath="control.bang"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.3"/>)"
+               R"(<Parameter ID="Bang" MinValue="0.0" MaxValue="1.0" Value=")" + stored + R"("/></Parameters>)"
+               R"(<ModulationTargets><Connection NodeId="add" ParameterId="Value"/></ModulationTargets></Node></Nodes></Node></Network>)";
+    };
+
+    kobu::test::TemporaryFolder folder;
+    juce::AudioBuffer<float> silence (1, 1024);
+    silence.clear();
+
+    for (const bool throughRoot : { false, true })
+    {
+        for (const auto& [bang, sent] : { std::pair { 0.5, 0.0f }, { 0.49, 0.0f }, { 0.51, 0.3f }, { 1.0, 0.3f } })
+        {
+            SCOPED_TRACE (testing::Message() << "Bang " << bang << (throughRoot ? " through the root" : " stored"));
+
+            auto file = folder.getChildFile ("bang.xml");
+            ASSERT_TRUE (file.replaceWithText (networkWith (bang, throughRoot)));
+
+            NetworkRender::Settings s;
+            s.tailSeconds = 0.0;
+
+            if (throughRoot)
+                s.parameters.add ({ "Trigger", bang });
+
+            NetworkRender::Result r;
+            ASSERT_TRUE (NetworkFileRender::render (file, s, silence, r).wasOk());
+            EXPECT_FLOAT_EQ (r.peak, sent);
+        }
+    }
+}
+
 TEST (NetworkFileProgram, RenderAndCheckAFile)
 {
     kobu::test::TemporaryFolder folder;
