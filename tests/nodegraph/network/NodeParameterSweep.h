@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -73,8 +74,8 @@ inline const std::vector<Bound>& getBounds()
           "a formula of the signal and \"Value\" (x + v, x * v, v * pi * x with v = 2 by default, 1 - x, 2x - 1, ...), which may have any size" },
 
         // containers, routing, analysers: nothing to compute with but the signal
-        { "container.oversample*", 4.0, "", 0.0, true, false,
-          "an empty oversampling container: its filters ring a little on noise" },
+        { "container.oversample*", 4.0, "", 0.0, false, false,
+          "an empty oversampling container: its fixed filters (no parameter sets them) ring a little on noise" },
         { "container.repitch", 4.0, "", 0.0, false, false,
           "an empty resampling container: its interpolation overshoots a little on noise" },
         { "container.*", 1.0, "", 0.0, false, false, "an empty container passes the signal" },
@@ -332,27 +333,76 @@ inline double getAllowedPeak (const Bound& b, const juce::String& parameterId, d
     return b.peak;
 }
 
-/** Sweeps every parameter of every node type that matches the pattern, at the two rates and
-    the block sizes, each render seconds long; with rangeEndsOnly only the range ends (and the
-    defaults). Only the rows that render long are swept when longRowsOnly is set.
-*/
-inline void sweep (const juce::String& pattern, const std::vector<int>& blockSizes, double seconds,
-                   bool rangeEndsOnly, bool longRowsOnly)
+/** How a sweep renders. */
+struct SweepSettings
 {
+    std::vector<int> blockSizes;
+    double seconds;
+
+    /** Only the ends of each range (and the defaults), not the values beyond. */
+    bool rangeEndsOnly;
+
+    /** Only the rows that render long, and of a type with a one-voice and a 256-voice form only
+        the one-voice form: the other runs the same code for the voice it renders.
+    */
+    bool longRowsOnly;
+
+    /** Every value, in blocks of 1 and 512, 0.2 s each. */
+    static SweepSettings shortRenders()     { return { { 1, 512 }, 0.2, false, false }; }
+
+    /** The range ends of the rows that render long, in blocks of 512, 30 s each (3 s in the
+        ThreadSanitizer build, which runs these one-threaded renders twenty times slower and
+        has nothing to find in them; the ordinary build renders them in full).
+    */
+    static SweepSettings longRenders()      { return { { 512 }, isThreadSanitizerBuild() ? 3.0 : 30.0, true, true }; }
+
+    static constexpr bool isThreadSanitizerBuild()
+    {
+       #if defined (__SANITIZE_THREAD__)
+        return true;
+       #elif defined (__has_feature)
+        return __has_feature (thread_sanitizer);
+       #else
+        return false;
+       #endif
+    }
+};
+
+/** Sweeps every parameter of every node type that matches one of the patterns (wildcards
+    separated by spaces) at the two rates.
+*/
+inline void sweep (const juce::String& patterns, const SweepSettings& settings)
+{
+    const auto wildcards = juce::StringArray::fromTokens (patterns, " ", "");
+    const auto matches = [&wildcards] (const juce::String& path)
+    {
+        return std::any_of (wildcards.begin(), wildcards.end(), [&path] (const juce::String& w) { return path.matchesWildcard (w, false); });
+    };
+
     NodePropertyRegistry::ScopedReference registry;
     const SweepInput input;
     int numSwept = 0;
 
-    for (const auto& type : getAllNodeTypes())
+    const auto types = getAllNodeTypes();
+
+    for (const auto& type : types)
     {
-        if (! type.path.matchesWildcard (pattern, false))
+        if (! matches (type.path))
             continue;
 
         const auto* bound = findBound (type.path);
         ASSERT_NE (bound, nullptr) << type.getName() << " has no row";
 
-        if (longRowsOnly && ! bound->longRender)
-            continue;
+        if (settings.longRowsOnly)
+        {
+            const auto hasOneVoiceForm = std::any_of (types.begin(), types.end(), [&] (const NodeType& t)
+            {
+                return t.path == type.path && ! t.polyphonic;
+            });
+
+            if (! bound->longRender || (type.polyphonic && hasOneVoiceForm))
+                continue;
+        }
 
         ++numSwept;
 
@@ -361,17 +411,17 @@ inline void sweep (const juce::String& pattern, const std::vector<int>& blockSiz
             SweptNetwork net (type, rate);
             ASSERT_NE (net.getNode(), nullptr) << type.getName() << ": " << net.getNetwork().getLastCreationError();
 
-            for (const int blockSize : blockSizes)
+            for (const int blockSize : settings.blockSizes)
             {
                 for (int p = -1; p < net.getNode()->getNumParameters(); ++p)
                 {
                     const auto parameter = p >= 0 ? net.getNode()->getParameterTree (p) : juce::ValueTree();
                     const auto id = parameter["ID"].toString();
-                    const auto values = p >= 0 ? getSweptValues (parameter, rangeEndsOnly) : std::vector<double> { 0.0 };
+                    const auto values = p >= 0 ? getSweptValues (parameter, settings.rangeEndsOnly) : std::vector<double> { 0.0 };
 
                     for (const auto v : values)
                     {
-                        const auto out = net.render (input, blockSize, seconds, p, v);
+                        const auto out = net.render (input, blockSize, settings.seconds, p, v);
                         const auto allowed = getAllowedPeak (*bound, id, v);
 
                         const auto where = [&]
@@ -393,7 +443,7 @@ inline void sweep (const juce::String& pattern, const std::vector<int>& blockSiz
         }
     }
 
-    EXPECT_GT (numSwept, 0) << "no node type matches " << pattern;
+    EXPECT_GT (numSwept, 0) << "no node type matches " << patterns;
 }
 
 } // namespace vantra::sweep

@@ -13,12 +13,7 @@ namespace vantra::sweep
 
 namespace
 {
-    constexpr double shortSeconds = 0.2;
-
-    void sweepShort (const char* pattern)
-    {
-        sweep (pattern, { 1, 512 }, shortSeconds, false, false);
-    }
+    void sweepShort (const char* pattern)     { sweep (pattern, SweepSettings::shortRenders()); }
 } // namespace
 
 TEST (NodeParameterSweep, EveryNodeTypeHasARowAndEveryRowANodeType)
