@@ -178,6 +178,7 @@ TEST (ParameterValues, AValueThatIsNotFiniteNeverReachesTheNode)
 
         EXPECT_DOUBLE_EQ (node.values[0], 3.0);
         EXPECT_DOUBLE_EQ (freq->getValue(), 3.0);
+        EXPECT_DOUBLE_EQ ((double) freq->getTreeWithValue()["Value"], 3.0) << "the tree stays one that loads again";
     }
 
     freq->setValueAsync (1.0e30);
