@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kobu
 {
@@ -18,9 +19,10 @@ namespace kobu
     - a ratio of frequencies (a frequency multiplier) within 0.001 ... 100;
     - a time not below 0 (and finite);
     - a level in decibels of at most +100 dB, so that its factor (100,000) stays finite
-      through any chain of nodes.
+      through any chain of nodes;
+    - a mode or an index as an integer, converted without leaving the range of an int.
 
-    Each maps a value that is not a number to the lowest value of its range.
+    Each maps a value that is not a number to the lowest value of its range (toInt() to 0).
 
     @code
     increment = ParameterLimits::frequency (hz, ParameterLimits::belowHalf (sampleRate)) / sampleRate;
@@ -57,6 +59,22 @@ struct ParameterLimits
     static double time (double t) noexcept
     {
         return std::isfinite (t) && t > 0.0 ? t : 0.0;
+    }
+
+    /** The value truncated toward zero to an int. A value beyond what an int holds gives the
+        largest (or smallest) int, so that a mode or an index far beyond its list stays beyond
+        it (a plain conversion of such a value is undefined); a value that is not a number
+        gives 0.
+    */
+    static int toInt (double v) noexcept
+    {
+        if (v >= 2147483648.0)
+            return std::numeric_limits<int>::max();
+
+        if (v <= -2147483649.0)
+            return std::numeric_limits<int>::min();
+
+        return std::isnan (v) ? 0 : (int) v;
     }
 
     /** A level in decibels of at most highestDecibels. There is no lower limit (the caller
