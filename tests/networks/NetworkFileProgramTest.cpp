@@ -60,6 +60,17 @@ namespace
 
         return file;
     }
+
+    /** A network file whose one node has a parameter stored with a range of its own (wider than
+        the node's) and a value in it.
+    */
+    juce::String widenedNode (const char* path, const char* parameter, double value)
+    {
+        return juce::String (R"(<Network ID="wide" CompileChannelAmount="2"><Node ID="wide" FactoryPath="container.chain"><Nodes>)")
+             + "<Node ID=\"n\" FactoryPath=\"" + path + "\"><Parameters><Parameter ID=\"" + parameter
+             + "\" MinValue=\"-1e30\" MaxValue=\"1e30\" Value=\"" + juce::String (value) + "\"/></Parameters></Node>"
+             + "</Nodes></Node></Network>";
+    }
 } // namespace
 
 TEST (NetworkFileRender, AFileRendersThroughItsRootParameters)
@@ -98,6 +109,119 @@ TEST (NetworkFileRender, AFileRendersThroughItsRootParameters)
     s.parameters.clear();
     const auto refused = NetworkFileRender::render (broken, s, input, r);
     EXPECT_TRUE (refused.getErrorMessage().contains ("the network broken can't be prepared: node `ghost`:")) << refused.getErrorMessage();
+}
+
+TEST (NetworkFileRender, NodesStoredWithValuesFarBeyondTheirRangeRenderFinite)
+{
+    // A network file may widen a node's range, and the node then gets the value: whatever it
+    // is, the node computes with a frequency above 0 and below half the rate, a time not
+    // below 0 and a level that keeps its factor finite. The input is a constant 0.8.
+    const struct { const char* path; const char* parameter; double value; float peak; } cases[] = {
+        { "core.oscillator", "Frequency", 1.0e30, 2.8f },
+        { "core.oscillator", "Frequency", -1.0e30, 2.8f },
+        { "core.phasor", "Frequency", 1.0e30, 1.0f },
+        { "core.phasor", "Frequency", -1.0e30, 1.0f },
+        { "core.phasor_fm", "Frequency", 1.0e30, 1.0f },
+        { "core.phasor_fm", "Frequency", -1.0e30, 1.0f },
+        { "core.fm", "Frequency", 1.0e30, 1.01f },
+        { "core.fm", "Frequency", -1.0e30, 1.01f },
+        { "core.smoother", "SmoothingTime", -1.0, 0.8f },
+        { "core.smoother", "SmoothingTime", -1.0e30, 0.8f },
+        { "core.gain", "Gain", 1.0e9, 0.8f * 1.001e5f },
+    };
+
+    kobu::test::TemporaryFolder folder;
+    juce::AudioBuffer<float> input (1, 4800);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, 0.8f);
+
+    for (const auto& c : cases)
+    {
+        auto file = folder.getChildFile ("wide.xml");
+        ASSERT_TRUE (file.replaceWithText (widenedNode (c.path, c.parameter, c.value)));
+
+        for (const double rate : { 22050.0, 192000.0 })
+        {
+            for (const int blockSize : { 1, 512 })
+            {
+                SCOPED_TRACE (testing::Message() << c.path << " with " << c.parameter << " at " << c.value << ", "
+                                                 << rate << " Hz, blocks of " << blockSize);
+
+                NetworkRender::Settings s;
+                s.sampleRate = rate;
+                s.blockSizes = { blockSize };
+                s.tailSeconds = 0.1;
+
+                NetworkRender::Result r;
+                ASSERT_TRUE (NetworkFileRender::render (file, s, input, r).wasOk());
+                EXPECT_EQ (r.nanCount, 0);
+                EXPECT_LE (r.peak, c.peak);
+            }
+        }
+    }
+
+    // The tool itself, from the command line.
+    auto file = folder.getChildFile ("oscillator.xml");
+    ASSERT_TRUE (file.replaceWithText (widenedNode ("core.oscillator", "Frequency", -1.0e30)));
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(),
+                              "--output", out.getFullPathName(), "--rate", "22050,192000", "--block", "1,512", "--tail", "0.1" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto lines = juce::StringArray::fromLines (r.output.trim());
+    ASSERT_EQ (lines.size(), 4) << r.output;
+
+    for (const auto& line : lines)
+    {
+        const auto json = juce::JSON::parse (line);
+        EXPECT_EQ ((int) json["nan"], 0) << line;
+        EXPECT_LE ((double) json["peak"], 2.8) << line;
+    }
+}
+
+TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
+{
+    // The bang's output drives the offset of an add node; the input is silence, so the output
+    // is the value the bang sent (0.3), or 0 when it sent nothing. "Bang" is stored in the node,
+    // or set through a root parameter.
+    const auto networkWith = [] (double bang, bool throughRoot)
+    {
+        const auto stored = juce::String (throughRoot ? 0.0 : bang);
+        return juce::String (R"(<Network ID="bang" CompileChannelAmount="2"><Node ID="bang" FactoryPath="container.chain">)")
+             + (throughRoot ? R"(<Parameters><Parameter ID="Trigger" MinValue="0.0" MaxValue="1.0" Value="0.0">)"
+                              R"(<Connections><Connection NodeId="b" ParameterId="Bang"/></Connections></Parameter></Parameters>)" : "")
+             + R"(<Nodes><Node ID="add" FactoryPath="math.add"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.0"/></Parameters></Node>)"
+               R"(<Node ID="b" FactoryPath="control.bang"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.3"/>)"
+               R"(<Parameter ID="Bang" MinValue="0.0" MaxValue="1.0" Value=")" + stored + R"("/></Parameters>)"
+               R"(<ModulationTargets><Connection NodeId="add" ParameterId="Value"/></ModulationTargets></Node></Nodes></Node></Network>)";
+    };
+
+    kobu::test::TemporaryFolder folder;
+    juce::AudioBuffer<float> silence (1, 1024);
+    silence.clear();
+
+    for (const bool throughRoot : { false, true })
+    {
+        for (const auto& [bang, sent] : { std::pair { 0.5, 0.0f }, { 0.49, 0.0f }, { 0.51, 0.3f }, { 1.0, 0.3f } })
+        {
+            SCOPED_TRACE (testing::Message() << "Bang " << bang << (throughRoot ? " through the root" : " stored"));
+
+            auto file = folder.getChildFile ("bang.xml");
+            ASSERT_TRUE (file.replaceWithText (networkWith (bang, throughRoot)));
+
+            NetworkRender::Settings s;
+            s.tailSeconds = 0.0;
+
+            if (throughRoot)
+                s.parameters.add ({ "Trigger", bang });
+
+            NetworkRender::Result r;
+            ASSERT_TRUE (NetworkFileRender::render (file, s, silence, r).wasOk());
+            EXPECT_FLOAT_EQ (r.peak, sent);
+        }
+    }
 }
 
 TEST (NetworkFileProgram, RenderAndCheckAFile)

@@ -158,6 +158,33 @@ TEST (ParameterValues, TheTreeAndTheDynamicParameterCarryTheValue)
     EXPECT_EQ (object["Inverted"], juce::var (false));
 }
 
+TEST (ParameterValues, AValueThatIsNotFiniteNeverReachesTheNode)
+{
+    // A script's NaN, or a cable from a node that computed one, must not make the node compute
+    // with it (a network file cannot store such a value): the node keeps the value it had.
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
+    ThreeParameterNode node (&network, treeOf ("eq", "test.eq"));
+    auto* freq = node.getParameter ("Freq");
+    freq->setValueSync (3.0);
+
+    for (const auto v : { std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL })
+    {
+        SCOPED_TRACE (v);
+
+        freq->setValueAsync (v);
+        freq->setValueSync (v);
+        freq->getDynamicParameter()->call (v);
+
+        EXPECT_DOUBLE_EQ (node.values[0], 3.0);
+        EXPECT_DOUBLE_EQ (freq->getValue(), 3.0);
+        EXPECT_DOUBLE_EQ ((double) freq->getTreeWithValue()["Value"], 3.0) << "the tree stays one that loads again";
+    }
+
+    freq->setValueAsync (1.0e30);
+    EXPECT_DOUBLE_EQ (node.values[0], 1.0e30) << "a finite value is the node's to limit";
+}
+
 TEST (ParameterValues, TheNetworkTreeTestLooksAboveTheTree)
 {
     juce::ValueTree network ("Network");
