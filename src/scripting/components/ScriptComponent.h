@@ -430,6 +430,7 @@ public:
     void assign (int index, juce::var newValue) override             { setPropertyValueByIndex (index, newValue, 0); }
     juce::var getAssignedValue (int index) const override            { return getPropertyValueByIndex (index); }
     int getCachedIndex (const juce::var& indexExpression) const override { return getPropertyIndexForName (indexExpression); }
+    bool namesElementsByText() const override                        { return true; }
 
     juce::String getValueText() const override                       { return getValue().toString(); }
 
