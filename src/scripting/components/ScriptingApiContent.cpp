@@ -305,32 +305,55 @@ int Content::rebuildComponentsFromPropertyTree()
 
 void Content::createComponentsFromValueTree (const juce::ValueTree& tree)
 {
-    createComponentsFromNode (tree);
+    juce::Array<juce::ValueTree> visited;
+    createComponentsFromNode (tree, visited);
 }
 
-void Content::createComponentsFromNode (const juce::ValueTree& node)
+void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited)
 {
+    // A stored "parentComponent" moves a node below another one, which the walk may reach
+    // later: a node makes its component once.
+    if (visited.contains (node))
+        return;
+
+    visited.add (node);
+
     if (node.hasType (ids::Component))
     {
         ComponentPtr made;
 
         try
         {
-            const auto type = node[ids::type].toString();
-            const auto componentName = node[ids::id].toString();
+            juce::String type, componentName;
+            int px = 0, py = 0;
+            juce::NamedValueSet stored;
+
+            {
+                const juce::ScopedLock sl (propertyLock);
+                type = node[ids::type].toString();
+                componentName = node[ids::id].toString();
+                px = (int) node[ids::x];
+                py = (int) node[ids::y];
+
+                for (int i = 0; i < node.getNumProperties(); ++i)
+                    stored.set (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
+            }
+
 
             if (type.isNotEmpty() && isKnownComponentType (type))
-                made = createComponentOfType (type, componentName.isEmpty() ? juce::Identifier() : juce::Identifier (componentName),
-                                              (int) node[ids::x], (int) node[ids::y]);
+                made = createComponentOfType (type, componentName.isEmpty() ? juce::Identifier() : juce::Identifier (componentName), px, py);
 
             if (made != nullptr)
             {
                 juce::DynamicObject::Ptr properties (new juce::DynamicObject());
 
-                properties->setProperty (ids::parentComponent, node.getParent()[ids::id].toString());
+                {
+                    const juce::ScopedLock sl (propertyLock);
+                    properties->setProperty (ids::parentComponent, node.getParent()[ids::id].toString());
+                }
 
-                for (int i = 0; i < node.getNumProperties(); ++i)
-                    properties->setProperty (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
+                for (auto& p : stored)
+                    properties->setProperty (p.name, p.value);
 
                 appendComponent (made.get());
 
@@ -353,11 +376,15 @@ void Content::createComponentsFromNode (const juce::ValueTree& node)
     // The children as they are now: making a component may move nodes of the description.
     juce::Array<juce::ValueTree> children;
 
-    for (const auto& child : node)
-        children.add (child);
+    {
+        const juce::ScopedLock sl (propertyLock);
+
+        for (const auto& child : node)
+            children.add (child);
+    }
 
     for (const auto& child : children)
-        createComponentsFromNode (child);
+        createComponentsFromNode (child, visited);
 }
 
 void Content::sendRebuildMessage()

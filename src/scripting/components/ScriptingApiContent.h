@@ -242,7 +242,8 @@ public:
     /** Walks the tree depth first and makes one component for every "Component" node of a
         known "type", with every property of the node ("parentComponent" defaults to the "id"
         of the node's parent), appended to the list. A node of an unknown type makes nothing;
-        its children are still visited.
+        its children are still visited. A node that a stored "parentComponent" moved below a
+        node the walk reaches later makes its component once.
     */
     void createComponentsFromValueTree (const juce::ValueTree& tree);
 
@@ -337,7 +338,7 @@ private:
     void updateNumAttributes();
     void sendRebuildMessage();
     void deliverRebuildMessage();
-    void createComponentsFromNode (const juce::ValueTree& node);
+    void createComponentsFromNode (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited);
     void appendComponent (ScriptComponent* c);
 
     void createScreenshot (const juce::var& area, const juce::var& directory, const juce::var& fileName);

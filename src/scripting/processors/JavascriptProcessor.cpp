@@ -672,7 +672,14 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
     saveNetworks (moduleTree);
 
     if (interfaceData.isValid())
+    {
+        // The script thread may write component properties meanwhile.
+        auto* withContent = dynamic_cast<const ProcessorWithScriptingContent*> (this);
+        auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+        juce::CriticalSection unused;
+        const juce::ScopedLock sl (content != nullptr ? content->getPropertyLock() : unused);
         moduleTree.addChild (interfaceData.createCopy(), -1, nullptr);
+    }
 
     if (externalFileReference.isNotEmpty())
         moduleTree.setProperty ("Script", juce::String (externalScriptMarker) + externalFileReference, nullptr);

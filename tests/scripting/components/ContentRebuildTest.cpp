@@ -23,7 +23,7 @@ namespace
         static inline bool emptyWhenGone = false;
     };
 
-    juce::ValueTree description (const char* xml)
+    juce::ValueTree treeFromXml (const char* xml)
     {
         auto tree = juce::ValueTree::fromXml (xml);
         EXPECT_TRUE (tree.isValid()) << xml;
@@ -53,6 +53,10 @@ TEST_F (ContentTest, TheDescriptionMakesComponentsDepthFirst)
           "<ContentProperties><Component type=\"ScriptSlider\" id=\"A\"/><Component type=\"ScriptSlider\" id=\"P\">"
           "<Component type=\"ScriptButton\" id=\"B\" parentComponent=\"A\"/></Component></ContentProperties>",
           "A() P() B(A)" },
+        { "a stored parent further on moves the node there, and its component is made once",
+          "<ContentProperties><Component type=\"ScriptSlider\" id=\"A\" parentComponent=\"B\"/>"
+          "<Component type=\"ScriptSlider\" id=\"B\"/></ContentProperties>",
+          "A(B) B()" },
         { "grouping nodes are walked through",
           "<ContentProperties><Group><Component type=\"ScriptButton\" id=\"G\"/></Group></ContentProperties>",
           "G()" },
@@ -62,7 +66,7 @@ TEST_F (ContentTest, TheDescriptionMakesComponentsDepthFirst)
     {
         auto* p = addScriptProcessor (juce::String ("Walk") + juce::String (&c - cases));
         auto& walked = *p->getScriptingContent();
-        walked.setPropertyTree (description (c.xml));
+        walked.setPropertyTree (treeFromXml (c.xml));
         walked.rebuildComponentsFromPropertyTree();
 
         juce::StringArray made;
@@ -76,7 +80,7 @@ TEST_F (ContentTest, TheDescriptionMakesComponentsDepthFirst)
 
     // The properties of the node are the component's, none listed as set by the script.
     auto* first = addScriptProcessor ("Positions");
-    first->getScriptingContent()->setPropertyTree (description (cases[0].xml));
+    first->getScriptingContent()->setPropertyTree (treeFromXml (cases[0].xml));
     first->getScriptingContent()->rebuildComponentsFromPropertyTree();
     auto* a = first->getScriptingContent()->getComponent ("A");
     ASSERT_NE (a, nullptr);
@@ -87,7 +91,7 @@ TEST_F (ContentTest, TheDescriptionMakesComponentsDepthFirst)
 
 TEST_F (ContentTest, WalkingTwiceWithoutTheRemovalDoublesTheComponents)
 {
-    content().setPropertyTree (description ("<ContentProperties><Component type=\"ScriptSlider\" id=\"A\"/></ContentProperties>"));
+    content().setPropertyTree (treeFromXml ("<ContentProperties><Component type=\"ScriptSlider\" id=\"A\"/></ContentProperties>"));
     content().createComponentsFromValueTree (content().getPropertyTree());
     content().createComponentsFromValueTree (content().getPropertyTree());
 
@@ -166,7 +170,7 @@ TEST_F (ContentTest, TheValuesOfPresetControlsAreExportedAndRestored)
 
     for (const auto& c : cases)
     {
-        content().restoreFromValueTree (description (c.xml));
+        content().restoreFromValueTree (treeFromXml (c.xml));
         EXPECT_DOUBLE_EQ ((double) component ("Knob")->getValue(), c.knob) << c.what;
         EXPECT_DOUBLE_EQ ((double) component ("Button")->getValue(), c.button) << c.what;
         EXPECT_DOUBLE_EQ ((double) component ("Hidden")->getValue(), c.hidden) << c.what;
