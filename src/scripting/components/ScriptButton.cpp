@@ -7,6 +7,28 @@
 namespace kobu::ScriptingApi
 {
 
+// The names of the methods and properties, made once.
+namespace buttonLiterals
+{
+    const juce::Identifier x ("x");
+    const juce::Identifier y ("y");
+    const juce::Identifier width ("width");
+    const juce::Identifier height ("height");
+    const juce::Identifier filmstripImage ("filmstripImage");
+    const juce::Identifier numStrips ("numStrips");
+    const juce::Identifier isVertical ("isVertical");
+    const juce::Identifier scaleFactor ("scaleFactor");
+    const juce::Identifier radioGroup ("radioGroup");
+    const juce::Identifier isMomentary ("isMomentary");
+    const juce::Identifier enableMidiLearn ("enableMidiLearn");
+    const juce::Identifier setValueOnClick ("setValueOnClick");
+    const juce::Identifier mouseCursor ("mouseCursor");
+    const juce::Identifier setPopupData ("setPopupData");
+    const juce::Identifier max ("max");
+    const juce::Identifier min ("min");
+    const juce::Identifier isPluginParameter ("isPluginParameter");
+} // namespace buttonLiterals
+
 using ScriptButton = Content::ScriptButton;
 
 namespace
@@ -17,30 +39,31 @@ namespace
 ScriptButton::ScriptButton (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
     : ScriptComponent (processor, componentName)
 {
-    for (auto* id : { "filmstripImage", "numStrips", "isVertical", "scaleFactor", "radioGroup",
-                      "isMomentary", "enableMidiLearn", "setValueOnClick", "mouseCursor" })
-        addPropertyId (id);
+    for (auto* id : { &buttonLiterals::filmstripImage, &buttonLiterals::numStrips, &buttonLiterals::isVertical, &buttonLiterals::scaleFactor,
+                      &buttonLiterals::radioGroup, &buttonLiterals::isMomentary, &buttonLiterals::enableMidiLearn,
+                      &buttonLiterals::setValueOnClick, &buttonLiterals::mouseCursor })
+        addPropertyId (*id);
 
     deactivateDefaultProperties();
 
-    setDefaultValue ("x", px);
-    setDefaultValue ("y", py);
-    setDefaultValue ("width", 128);
-    setDefaultValue ("height", 28);
-    setDefaultValue ("filmstripImage", juce::String());
-    setDefaultValue ("numStrips", "2");
-    setDefaultValue ("isVertical", true);
-    setDefaultValue ("scaleFactor", 1.0);
-    setDefaultValue ("radioGroup", 0);
-    setDefaultValue ("isMomentary", 0);
-    setDefaultValue ("enableMidiLearn", true);
-    setDefaultValue ("setValueOnClick", false);
-    setDefaultValue ("mouseCursor", "ParentCursor");
+    setDefaultValue (buttonLiterals::x, px);
+    setDefaultValue (buttonLiterals::y, py);
+    setDefaultValue (buttonLiterals::width, 128);
+    setDefaultValue (buttonLiterals::height, 28);
+    setDefaultValue (buttonLiterals::filmstripImage, juce::String());
+    setDefaultValue (buttonLiterals::numStrips, "2");
+    setDefaultValue (buttonLiterals::isVertical, true);
+    setDefaultValue (buttonLiterals::scaleFactor, 1.0);
+    setDefaultValue (buttonLiterals::radioGroup, 0);
+    setDefaultValue (buttonLiterals::isMomentary, 0);
+    setDefaultValue (buttonLiterals::enableMidiLearn, true);
+    setDefaultValue (buttonLiterals::setValueOnClick, false);
+    setDefaultValue (buttonLiterals::mouseCursor, "ParentCursor");
 
     initPropertyFromTreeOrDefault (filmstripImage);
     radioGroupCache.store ((int) getPropertyValueByIndex (radioGroup));
 
-    registerMethod2 ("setPopupData", [] (ApiClass* o, const juce::var& data, const juce::var& position)
+    registerMethod2 (buttonLiterals::setPopupData, [] (ApiClass* o, const juce::var& data, const juce::var& position)
     {
         if (auto* b = dynamic_cast<ScriptButton*> (o))
             b->setPopupData (data, position);
@@ -83,9 +106,9 @@ void ScriptButton::resetValueToDefault()
 
 void ScriptButton::deactivateDefaultProperties()
 {
-    addDeactivatedProperty ("max");
-    addDeactivatedProperty ("min");
-    addDeactivatedProperty ("isPluginParameter");
+    addDeactivatedProperty (buttonLiterals::max);
+    addDeactivatedProperty (buttonLiterals::min);
+    addDeactivatedProperty (buttonLiterals::isPluginParameter);
 }
 
 void ScriptButton::propertyStored (const juce::Identifier& id, const juce::var& newValue)

@@ -20,6 +20,70 @@
 namespace kobu::ScriptingApi
 {
 
+// The names of the methods and properties, made once.
+namespace componentLiterals
+{
+    const juce::Identifier text ("text");
+    const juce::Identifier visible ("visible");
+    const juce::Identifier enabled ("enabled");
+    const juce::Identifier locked ("locked");
+    const juce::Identifier min ("min");
+    const juce::Identifier max ("max");
+    const juce::Identifier tooltip ("tooltip");
+    const juce::Identifier bgColour ("bgColour");
+    const juce::Identifier itemColour ("itemColour");
+    const juce::Identifier itemColour2 ("itemColour2");
+    const juce::Identifier textColour ("textColour");
+    const juce::Identifier macroControl ("macroControl");
+    const juce::Identifier saveInPreset ("saveInPreset");
+    const juce::Identifier defaultValue ("defaultValue");
+    const juce::Identifier isPluginParameter ("isPluginParameter");
+    const juce::Identifier pluginParameterName ("pluginParameterName");
+    const juce::Identifier pluginParameterGroup ("pluginParameterGroup");
+    const juce::Identifier deferControlCallback ("deferControlCallback");
+    const juce::Identifier isMetaParameter ("isMetaParameter");
+    const juce::Identifier automationID ("automationID");
+    const juce::Identifier linkedTo ("linkedTo");
+    const juce::Identifier useUndoManager ("useUndoManager");
+    const juce::Identifier parentComponent ("parentComponent");
+    const juce::Identifier processorId ("processorId");
+    const juce::Identifier parameterId ("parameterId");
+    const juce::Identifier set ("set");
+    const juce::Identifier get ("get");
+    const juce::Identifier getId ("getId");
+    const juce::Identifier getValue ("getValue");
+    const juce::Identifier setValue ("setValue");
+    const juce::Identifier setValueNormalized ("setValueNormalized");
+    const juce::Identifier setValueWithUndo ("setValueWithUndo");
+    const juce::Identifier getValueNormalized ("getValueNormalized");
+    const juce::Identifier setColour ("setColour");
+    const juce::Identifier setPosition ("setPosition");
+    const juce::Identifier setTooltip ("setTooltip");
+    const juce::Identifier showControl ("showControl");
+    const juce::Identifier addToMacroControl ("addToMacroControl");
+    const juce::Identifier getWidth ("getWidth");
+    const juce::Identifier getHeight ("getHeight");
+    const juce::Identifier getLocalBounds ("getLocalBounds");
+    const juce::Identifier getChildComponents ("getChildComponents");
+    const juce::Identifier changed ("changed");
+    const juce::Identifier getGlobalPositionX ("getGlobalPositionX");
+    const juce::Identifier getGlobalPositionY ("getGlobalPositionY");
+    const juce::Identifier setControlCallback ("setControlCallback");
+    const juce::Identifier getAllProperties ("getAllProperties");
+    const juce::Identifier setZLevel ("setZLevel");
+    const juce::Identifier setKeyPressCallback ("setKeyPressCallback");
+    const juce::Identifier setConsumedKeyPresses ("setConsumedKeyPresses");
+    const juce::Identifier loseFocus ("loseFocus");
+    const juce::Identifier grabFocus ("grabFocus");
+    const juce::Identifier setLocalLookAndFeel ("setLocalLookAndFeel");
+    const juce::Identifier sendRepaintMessage ("sendRepaintMessage");
+    const juce::Identifier fadeComponent ("fadeComponent");
+    const juce::Identifier updateValueFromProcessorConnection ("updateValueFromProcessorConnection");
+    const juce::Identifier setStyleSheetProperty ("setStyleSheetProperty");
+    const juce::Identifier setStyleSheetClass ("setStyleSheetClass");
+    const juce::Identifier setStyleSheetPseudoState ("setStyleSheetPseudoState");
+} // namespace componentLiterals
+
 using ScriptComponent = Content::ScriptComponent;
 using Cable = vantra::routing::GlobalRoutingManager::Cable;
 
@@ -73,11 +137,11 @@ namespace
     /** The first node below the root (depth first, a node before its children) whose "id" is
         the name.
     */
-    juce::ValueTree findNodeWithId (const juce::ValueTree& root, const juce::String& name)
+    juce::ValueTree findNodeWithId (const juce::ValueTree& root, const juce::var& name)
     {
         for (const auto& child : root)
         {
-            if (child[ids::id].toString() == name)
+            if (auto* id = child.getPropertyPointer (ids::id); id != nullptr && *id == name)
                 return child;
 
             if (auto found = findNodeWithId (child, name); found.isValid())
@@ -330,7 +394,6 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
     const juce::WeakReference<ScriptComponent> self (this);
 
     controlCallbackSender = std::make_unique<AsyncControlCallbackSender> (*this, findDispatcher (processor));
-    subComponentNotifier = std::make_unique<SubComponentNotifier> (*this);
 
     {
         const juce::ScopedLock sl (propertyLock);
@@ -338,7 +401,7 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
         if (name.isNull())
             propertyTree = juce::ValueTree (ids::Component);
         else if (parent != nullptr)
-            propertyTree = findNodeWithId (parent->getPropertyTree(), name.toString());
+            propertyTree = findNodeWithId (parent->getPropertyTree(), juce::var (name.toString()));
     }
 
     if (auto* mc = getMainControllerOfComponent())
@@ -350,31 +413,31 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
 
     ScriptComponent::deactivateDefaultProperties();
 
-    setDefaultValue ("text", name.toString());
-    setDefaultValue ("visible", true);
-    setDefaultValue ("enabled", true);
-    setDefaultValue ("locked", false);
-    setDefaultValue ("min", 0.0);
-    setDefaultValue ("max", 1.0);
-    setDefaultValue ("tooltip", juce::String());
-    setDefaultValue ("bgColour", (juce::int64) 0x55FFFFFF);
-    setDefaultValue ("itemColour", (juce::int64) 0x66333333);
-    setDefaultValue ("itemColour2", (juce::int64) 0xFB111111);
-    setDefaultValue ("textColour", (juce::int64) 0xFFFFFFFF);
-    setDefaultValue ("macroControl", -1);
-    setDefaultValue ("saveInPreset", true);
-    setDefaultValue ("defaultValue", 0);
-    setDefaultValue ("isPluginParameter", false);
-    setDefaultValue ("pluginParameterName", juce::String());
-    setDefaultValue ("pluginParameterGroup", juce::String());
-    setDefaultValue ("deferControlCallback", false);
-    setDefaultValue ("isMetaParameter", false);
-    setDefaultValue ("automationID", juce::String());
-    setDefaultValue ("linkedTo", juce::String());
-    setDefaultValue ("useUndoManager", false);
-    setDefaultValue ("parentComponent", juce::String());
-    setDefaultValue ("processorId", juce::String (" "));
-    setDefaultValue ("parameterId", juce::String());
+    setDefaultValue (componentLiterals::text, name.toString());
+    setDefaultValue (componentLiterals::visible, true);
+    setDefaultValue (componentLiterals::enabled, true);
+    setDefaultValue (componentLiterals::locked, false);
+    setDefaultValue (componentLiterals::min, 0.0);
+    setDefaultValue (componentLiterals::max, 1.0);
+    setDefaultValue (componentLiterals::tooltip, juce::String());
+    setDefaultValue (componentLiterals::bgColour, (juce::int64) 0x55FFFFFF);
+    setDefaultValue (componentLiterals::itemColour, (juce::int64) 0x66333333);
+    setDefaultValue (componentLiterals::itemColour2, (juce::int64) 0xFB111111);
+    setDefaultValue (componentLiterals::textColour, (juce::int64) 0xFFFFFFFF);
+    setDefaultValue (componentLiterals::macroControl, -1);
+    setDefaultValue (componentLiterals::saveInPreset, true);
+    setDefaultValue (componentLiterals::defaultValue, 0);
+    setDefaultValue (componentLiterals::isPluginParameter, false);
+    setDefaultValue (componentLiterals::pluginParameterName, juce::String());
+    setDefaultValue (componentLiterals::pluginParameterGroup, juce::String());
+    setDefaultValue (componentLiterals::deferControlCallback, false);
+    setDefaultValue (componentLiterals::isMetaParameter, false);
+    setDefaultValue (componentLiterals::automationID, juce::String());
+    setDefaultValue (componentLiterals::linkedTo, juce::String());
+    setDefaultValue (componentLiterals::useUndoManager, false);
+    setDefaultValue (componentLiterals::parentComponent, juce::String());
+    setDefaultValue (componentLiterals::processorId, juce::String (" "));
+    setDefaultValue (componentLiterals::parameterId, juce::String());
 
     registerBaseMethods();
 }
@@ -652,7 +715,7 @@ void ScriptComponent::setParentComponentFromName (const juce::String& parentName
     }
     else
     {
-        target = findNodeWithId (contentTree, parentName);
+        target = findNodeWithId (contentTree, juce::var (parentName));
 
         // No node of that name, or one that this node holds: a node never moves below itself.
         if (! target.isValid() || target == propertyTree || target.isAChildOf (propertyTree))
@@ -1461,6 +1524,10 @@ void ScriptComponent::removeSubComponentListener (SubComponentListener* l)
 
 void ScriptComponent::sendSubComponentChangeMessage (ScriptComponent* subComponent, bool wasAdded)
 {
+    // Made on first use: only components that hold others send these.
+    if (subComponentNotifier == nullptr)
+        subComponentNotifier = std::make_unique<SubComponentNotifier> (*this);
+
     subComponentNotifier->add (subComponent, wasAdded);
 }
 
@@ -1618,7 +1685,7 @@ juce::var ScriptComponent::getColourValue (const juce::var& colour)
 //==============================================================================
 void ScriptComponent::registerBaseMethods()
 {
-    registerMethod2 ("set", [] (ApiClass* o, const juce::var& propertyName, const juce::var& v)
+    registerMethod2 (componentLiterals::set, [] (ApiClass* o, const juce::var& propertyName, const juce::var& v)
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
@@ -1638,7 +1705,7 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod1 ("get", [] (ApiClass* o, const juce::var& propertyName)
+    registerMethod1 (componentLiterals::get, [] (ApiClass* o, const juce::var& propertyName)
     {
         return onComponent (o, [&] (ScriptComponent& c) -> juce::var
         {
@@ -1655,37 +1722,37 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod0 ("getId", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getId, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return juce::var (c.getName().toString()); });
     });
 
-    registerMethod0 ("getValue", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getValue, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return c.getValue(); });
     });
 
-    registerMethod1 ("setValue", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (componentLiterals::setValue, [] (ApiClass* o, const juce::var& v)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setValue (v); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setValueNormalized", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (componentLiterals::setValueNormalized, [] (ApiClass* o, const juce::var& v)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setValueNormalized ((double) v); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setValueWithUndo", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (componentLiterals::setValueWithUndo, [] (ApiClass* o, const juce::var& v)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setValueWithUndo ((double) v); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("getValueNormalized", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getValueNormalized, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return juce::var (c.getValueNormalized()); });
     });
 
-    registerMethod2 ("setColour", [] (ApiClass* o, const juce::var& colourId, const juce::var& colour)
+    registerMethod2 (componentLiterals::setColour, [] (ApiClass* o, const juce::var& colourId, const juce::var& colour)
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
@@ -1704,7 +1771,7 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod4 ("setPosition", [] (ApiClass* o, const juce::var& px, const juce::var& py, const juce::var& w, const juce::var& h)
+    registerMethod4 (componentLiterals::setPosition, [] (ApiClass* o, const juce::var& px, const juce::var& py, const juce::var& w, const juce::var& h)
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
@@ -1722,12 +1789,12 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod1 ("setTooltip", [] (ApiClass* o, const juce::var& t)
+    registerMethod1 (componentLiterals::setTooltip, [] (ApiClass* o, const juce::var& t)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setPropertyValueByIndex (tooltip, t.toString(), 0); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("showControl", [] (ApiClass* o, const juce::var& shouldBeVisible)
+    registerMethod1 (componentLiterals::showControl, [] (ApiClass* o, const juce::var& shouldBeVisible)
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
@@ -1736,22 +1803,22 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod1 ("addToMacroControl", [] (ApiClass* o, const juce::var& macroIndex)
+    registerMethod1 (componentLiterals::addToMacroControl, [] (ApiClass* o, const juce::var& macroIndex)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.addToMacroControl ((int) macroIndex); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("getWidth", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getWidth, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return juce::var ((int) c.getPropertyValueByIndex (width)); });
     });
 
-    registerMethod0 ("getHeight", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getHeight, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return juce::var ((int) c.getPropertyValueByIndex (height)); });
     });
 
-    registerMethod1 ("getLocalBounds", [] (ApiClass* o, const juce::var& reduceAmount)
+    registerMethod1 (componentLiterals::getLocalBounds, [] (ApiClass* o, const juce::var& reduceAmount)
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
@@ -1765,7 +1832,7 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod0 ("getChildComponents", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getChildComponents, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c)
         {
@@ -1778,27 +1845,27 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod0 ("changed", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::changed, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { c.changed(); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("getGlobalPositionX", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getGlobalPositionX, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return juce::var (c.getGlobalPositionX()); });
     });
 
-    registerMethod0 ("getGlobalPositionY", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getGlobalPositionY, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { return juce::var (c.getGlobalPositionY()); });
     });
 
-    registerMethod1 ("setControlCallback", [] (ApiClass* o, const juce::var& f)
+    registerMethod1 (componentLiterals::setControlCallback, [] (ApiClass* o, const juce::var& f)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setControlCallback (f); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("getAllProperties", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::getAllProperties, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c)
         {
@@ -1811,52 +1878,52 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod1 ("setZLevel", [] (ApiClass* o, const juce::var& level)
+    registerMethod1 (componentLiterals::setZLevel, [] (ApiClass* o, const juce::var& level)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setZLevel (level.toString()); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setKeyPressCallback", [] (ApiClass* o, const juce::var& f)
+    registerMethod1 (componentLiterals::setKeyPressCallback, [] (ApiClass* o, const juce::var& f)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setKeyPressCallback (f); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setConsumedKeyPresses", [] (ApiClass* o, const juce::var& keys)
+    registerMethod1 (componentLiterals::setConsumedKeyPresses, [] (ApiClass* o, const juce::var& keys)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setConsumedKeyPresses (keys); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("loseFocus", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::loseFocus, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { c.loseFocus(); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("grabFocus", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::grabFocus, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { c.grabFocus(); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setLocalLookAndFeel", [] (ApiClass* o, const juce::var& laf)
+    registerMethod1 (componentLiterals::setLocalLookAndFeel, [] (ApiClass* o, const juce::var& laf)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setLocalLookAndFeel (laf); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("sendRepaintMessage", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::sendRepaintMessage, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { c.sendRepaintMessage(); return juce::var::undefined(); });
     });
 
-    registerMethod2 ("fadeComponent", [] (ApiClass* o, const juce::var& shouldBeVisible, const juce::var& ms)
+    registerMethod2 (componentLiterals::fadeComponent, [] (ApiClass* o, const juce::var& shouldBeVisible, const juce::var& ms)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.fadeComponent ((bool) shouldBeVisible, (int) ms); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("updateValueFromProcessorConnection", [] (ApiClass* o)
+    registerMethod0 (componentLiterals::updateValueFromProcessorConnection, [] (ApiClass* o)
     {
         return onComponent (o, [] (ScriptComponent& c) { c.updateValueFromProcessorConnection(); return juce::var::undefined(); });
     });
 
-    registerMethod3 ("setStyleSheetProperty", [] (ApiClass* o, const juce::var& variableId, const juce::var& v, const juce::var& type)
+    registerMethod3 (componentLiterals::setStyleSheetProperty, [] (ApiClass* o, const juce::var& variableId, const juce::var& v, const juce::var& type)
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
@@ -1865,12 +1932,12 @@ void ScriptComponent::registerBaseMethods()
         });
     });
 
-    registerMethod1 ("setStyleSheetClass", [] (ApiClass* o, const juce::var& classes)
+    registerMethod1 (componentLiterals::setStyleSheetClass, [] (ApiClass* o, const juce::var& classes)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setStyleSheetClass (classes.toString()); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setStyleSheetPseudoState", [] (ApiClass* o, const juce::var& states)
+    registerMethod1 (componentLiterals::setStyleSheetPseudoState, [] (ApiClass* o, const juce::var& states)
     {
         return onComponent (o, [&] (ScriptComponent& c) { c.setStyleSheetPseudoState (states.toString()); return juce::var::undefined(); });
     });

@@ -5,6 +5,49 @@
 namespace kobu::ScriptingApi
 {
 
+// The names of the methods and properties, made once.
+namespace sliderLiterals
+{
+    const juce::Identifier x ("x");
+    const juce::Identifier y ("y");
+    const juce::Identifier width ("width");
+    const juce::Identifier height ("height");
+    const juce::Identifier mode ("mode");
+    const juce::Identifier style ("style");
+    const juce::Identifier middlePosition ("middlePosition");
+    const juce::Identifier stepSize ("stepSize");
+    const juce::Identifier min ("min");
+    const juce::Identifier max ("max");
+    const juce::Identifier defaultValue ("defaultValue");
+    const juce::Identifier suffix ("suffix");
+    const juce::Identifier filmstripImage ("filmstripImage");
+    const juce::Identifier numStrips ("numStrips");
+    const juce::Identifier isVertical ("isVertical");
+    const juce::Identifier scaleFactor ("scaleFactor");
+    const juce::Identifier mouseSensitivity ("mouseSensitivity");
+    const juce::Identifier dragDirection ("dragDirection");
+    const juce::Identifier showValuePopup ("showValuePopup");
+    const juce::Identifier showTextBox ("showTextBox");
+    const juce::Identifier scrollWheel ("scrollWheel");
+    const juce::Identifier enableMidiLearn ("enableMidiLearn");
+    const juce::Identifier sendValueOnDrag ("sendValueOnDrag");
+    const juce::Identifier matrixTargetId ("matrixTargetId");
+    const juce::Identifier setValuePopupFunction ("setValuePopupFunction");
+    const juce::Identifier setMidPoint ("setMidPoint");
+    const juce::Identifier setRange ("setRange");
+    const juce::Identifier setMode ("setMode");
+    const juce::Identifier setStyle ("setStyle");
+    const juce::Identifier setMinValue ("setMinValue");
+    const juce::Identifier setMaxValue ("setMaxValue");
+    const juce::Identifier getMinValue ("getMinValue");
+    const juce::Identifier getMaxValue ("getMaxValue");
+    const juce::Identifier contains ("contains");
+    const juce::Identifier createModifiers ("createModifiers");
+    const juce::Identifier connectToModulatedParameter ("connectToModulatedParameter");
+    const juce::Identifier setModifiers ("setModifiers");
+    const juce::Identifier isPluginParameter ("isPluginParameter");
+} // namespace sliderLiterals
+
 using ScriptSlider = Content::ScriptSlider;
 
 namespace
@@ -112,30 +155,30 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
 
     addPriorityProperty (sliderId (mode));
 
-    setDefaultValue ("x", px);
-    setDefaultValue ("y", py);
-    setDefaultValue ("width", 128);
-    setDefaultValue ("height", 48);
-    setDefaultValue ("mode", "Linear");
-    setDefaultValue ("style", "Knob");
-    setDefaultValue ("middlePosition", -1.0);
-    setDefaultValue ("stepSize", 0.01);
-    setDefaultValue ("min", 0.0);
-    setDefaultValue ("max", 1.0);
-    setDefaultValue ("defaultValue", 0.0);
-    setDefaultValue ("suffix", juce::String());
-    setDefaultValue ("filmstripImage", "Use default skin");
-    setDefaultValue ("numStrips", 0);
-    setDefaultValue ("isVertical", true);
-    setDefaultValue ("scaleFactor", 1.0);
-    setDefaultValue ("mouseSensitivity", 1.0);
-    setDefaultValue ("dragDirection", "Diagonal");
-    setDefaultValue ("showValuePopup", "No");
-    setDefaultValue ("showTextBox", true);
-    setDefaultValue ("scrollWheel", true);
-    setDefaultValue ("enableMidiLearn", true);
-    setDefaultValue ("sendValueOnDrag", true);
-    setDefaultValue ("matrixTargetId", juce::String());
+    setDefaultValue (sliderLiterals::x, px);
+    setDefaultValue (sliderLiterals::y, py);
+    setDefaultValue (sliderLiterals::width, 128);
+    setDefaultValue (sliderLiterals::height, 48);
+    setDefaultValue (sliderLiterals::mode, "Linear");
+    setDefaultValue (sliderLiterals::style, "Knob");
+    setDefaultValue (sliderLiterals::middlePosition, -1.0);
+    setDefaultValue (sliderLiterals::stepSize, 0.01);
+    setDefaultValue (sliderLiterals::min, 0.0);
+    setDefaultValue (sliderLiterals::max, 1.0);
+    setDefaultValue (sliderLiterals::defaultValue, 0.0);
+    setDefaultValue (sliderLiterals::suffix, juce::String());
+    setDefaultValue (sliderLiterals::filmstripImage, "Use default skin");
+    setDefaultValue (sliderLiterals::numStrips, 0);
+    setDefaultValue (sliderLiterals::isVertical, true);
+    setDefaultValue (sliderLiterals::scaleFactor, 1.0);
+    setDefaultValue (sliderLiterals::mouseSensitivity, 1.0);
+    setDefaultValue (sliderLiterals::dragDirection, "Diagonal");
+    setDefaultValue (sliderLiterals::showValuePopup, "No");
+    setDefaultValue (sliderLiterals::showTextBox, true);
+    setDefaultValue (sliderLiterals::scrollWheel, true);
+    setDefaultValue (sliderLiterals::enableMidiLearn, true);
+    setDefaultValue (sliderLiterals::sendValueOnDrag, true);
+    setDefaultValue (sliderLiterals::matrixTargetId, juce::String());
 
     // The values applied while the slider is made follow the default rule, so that the tree of
     // a new slider holds what differs from the defaults and a stored interface comes back as
@@ -153,42 +196,42 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
     initPropertyFromTreeOrDefault (filmstripImage);
     initPropertyFromTreeOrDefault (ScriptComponent::linkedTo);
 
-    registerMethod1 ("setValuePopupFunction", [] (ApiClass* o, const juce::var& f)
+    registerMethod1 (sliderLiterals::setValuePopupFunction, [] (ApiClass* o, const juce::var& f)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setValuePopupFunction (f); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setMidPoint", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (sliderLiterals::setMidPoint, [] (ApiClass* o, const juce::var& v)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setMidPoint ((double) v); return juce::var::undefined(); });
     });
 
-    registerMethod3 ("setRange", [] (ApiClass* o, const juce::var& lo, const juce::var& hi, const juce::var& step)
+    registerMethod3 (sliderLiterals::setRange, [] (ApiClass* o, const juce::var& lo, const juce::var& hi, const juce::var& step)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setRange ((double) lo, (double) hi, (double) step); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setMode", [] (ApiClass* o, const juce::var& m)
+    registerMethod1 (sliderLiterals::setMode, [] (ApiClass* o, const juce::var& m)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setMode (m.toString()); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setStyle", [] (ApiClass* o, const juce::var& st)
+    registerMethod1 (sliderLiterals::setStyle, [] (ApiClass* o, const juce::var& st)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setStyle (st.toString()); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setMinValue", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (sliderLiterals::setMinValue, [] (ApiClass* o, const juce::var& v)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setMinValue ((double) v); return juce::var::undefined(); });
     });
 
-    registerMethod1 ("setMaxValue", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (sliderLiterals::setMaxValue, [] (ApiClass* o, const juce::var& v)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setMaxValue ((double) v); return juce::var::undefined(); });
     });
 
-    registerMethod0 ("getMinValue", [] (ApiClass* o)
+    registerMethod0 (sliderLiterals::getMinValue, [] (ApiClass* o)
     {
         return onSlider (o, [] (ScriptSlider& s)
         {
@@ -199,7 +242,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         });
     });
 
-    registerMethod0 ("getMaxValue", [] (ApiClass* o)
+    registerMethod0 (sliderLiterals::getMaxValue, [] (ApiClass* o)
     {
         return onSlider (o, [] (ScriptSlider& s)
         {
@@ -210,7 +253,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         });
     });
 
-    registerMethod1 ("contains", [] (ApiClass* o, const juce::var& v)
+    registerMethod1 (sliderLiterals::contains, [] (ApiClass* o, const juce::var& v)
     {
         return onSlider (o, [&] (ScriptSlider& s)
         {
@@ -221,12 +264,12 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         });
     });
 
-    registerMethod0 ("createModifiers", [] (ApiClass* o)
+    registerMethod0 (sliderLiterals::createModifiers, [] (ApiClass* o)
     {
         return onSlider (o, [] (ScriptSlider& s) { return juce::var (new ModifierObject (s.getScriptProcessor())); });
     });
 
-    registerMethod2 ("connectToModulatedParameter", [] (ApiClass* o, const juce::var& processorId, const juce::var& parameterId)
+    registerMethod2 (sliderLiterals::connectToModulatedParameter, [] (ApiClass* o, const juce::var& processorId, const juce::var& parameterId)
     {
         return onSlider (o, [&] (ScriptSlider& s)
         {
@@ -235,7 +278,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         });
     });
 
-    registerMethod2 ("setModifiers", [] (ApiClass* o, const juce::var& action, const juce::var& setting)
+    registerMethod2 (sliderLiterals::setModifiers, [] (ApiClass* o, const juce::var& action, const juce::var& setting)
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setModifiers (action.toString(), setting); return juce::var::undefined(); });
     });
@@ -523,7 +566,7 @@ ValueToTextConverter ScriptSlider::getValueToTextConverter() const
 
 void ScriptSlider::deactivateDefaultProperties()
 {
-    removeDeactivatedProperty ("isPluginParameter");
+    removeDeactivatedProperty (sliderLiterals::isPluginParameter);
 }
 
 } // namespace kobu::ScriptingApi
