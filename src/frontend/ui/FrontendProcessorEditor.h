@@ -5,6 +5,7 @@
 #include "frontend/ui/CustomFontLookAndFeel.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ui/ContentDesktopQueries.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/GlContextHolder.h"
 #include "ui/widgets/ThreadWithQuasiModalProgressWindow.h"
@@ -113,6 +114,9 @@ private:
 
     FrontendProcessor& frontendProcessor;
     CustomFontLookAndFeel lookAndFeel;
+
+    // While an editor exists, the script contents' desktop queries have their answers.
+    juce::SharedResourcePointer<ScriptingApi::ContentDesktopQueries> desktopQueries;
     std::unique_ptr<GlContextHolder> glContextHolder;
 
     std::unique_ptr<FrontendEditorHolder> holder;

@@ -77,6 +77,15 @@ ScriptButton::~ScriptButton()
     masterReference.clear();
 }
 
+void ScriptButton::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
+                                                             juce::NotificationType notify)
+{
+    if (id == buttonLiterals::filmstripImage)
+        image = loadFilmstripImage (newValue.toString());
+
+    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
+}
+
 void ScriptButton::setPopupData (const juce::var& data, const juce::var& position)
 {
     popupData = data;

@@ -53,6 +53,15 @@ public:
     juce::var getPopupData() const                          { return popupData; }
     juce::Rectangle<int> getPopupPosition() const noexcept  { return popupPosition; }
 
+    /** The image of "filmstripImage" (empty for the default look or an image that cannot be
+        loaded).
+    */
+    const PooledImage& getFilmstripImage() const noexcept   { return image; }
+
+    /** Loads the filmstrip of "filmstripImage"; every other property goes to the base. */
+    void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
+                                                   juce::NotificationType notify = juce::sendNotification) override;
+
     /** The "radioGroup" as last stored; the audio thread reads it. */
     int getRadioGroup() const noexcept                      { return radioGroupCache.load(); }
 
@@ -68,6 +77,7 @@ protected:
 private:
     juce::Rectangle<int> popupPosition;
     juce::var popupData;
+    PooledImage image;
     std::atomic<int> radioGroupCache { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptButton)

@@ -9,6 +9,8 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/pools/PoolReference.h"
 #include "scripting/components/UndoableControlEvent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/InlineFunctionObject.h"
@@ -1675,6 +1677,16 @@ void ScriptComponent::preRecompileCallback()
 {
     cancelChangedControlCallback();
     localLookAndFeel = juce::var::undefined();
+}
+
+PooledImage ScriptComponent::loadFilmstripImage (const juce::String& reference) const
+{
+    auto* mc = getMainControllerOfComponent();
+
+    if (reference.isEmpty() || mc == nullptr || mc->getExpansionHandler() == nullptr)
+        return {};
+
+    return mc->getExpansionHandler()->loadImageReference (PoolHelpers::Reference (mc, reference, FileHandlerBase::Images));
 }
 
 juce::var ScriptComponent::getColourValue (const juce::var& colour)

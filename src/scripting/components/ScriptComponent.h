@@ -2,6 +2,7 @@
 
 #include "complexdata/ValueToTextConverter.h"
 #include "core/presets/UserPresetHandler.h"
+#include "resources/pools/SharedPool.h"
 #include "scripting/api/AssignableObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/components/ScriptingApiContent.h"
@@ -422,6 +423,12 @@ public:
 
     /** Whether a control callback run is pending (changed() was called and has not run). */
     bool isControlCallbackPending() const noexcept;
+
+    /** The image of a filmstrip reference: loaded from the image pool of the expansion that
+        the reference names, or of the project; an empty handle for an empty reference, or
+        without a main controller.
+    */
+    PooledImage loadFilmstripImage (const juce::String& reference) const;
 
     /** The converter of the value's text (an inactive one in the base). */
     virtual ValueToTextConverter getValueToTextConverter() const   { return {}; }

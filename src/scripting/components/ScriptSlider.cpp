@@ -473,6 +473,7 @@ void ScriptSlider::setScriptObjectPropertyWithChangeMessage (const juce::Identif
         const auto reference = newValue.toString();
         const auto usesDefaultSkin = reference.isEmpty() || reference == "Use default skin";
         setPropertyValueByIndex (filmstripImage, usesDefaultSkin ? juce::String ("Use default skin") : reference, 1);
+        image = usesDefaultSkin ? PooledImage() : loadFilmstripImage (reference);
         return;
     }
 

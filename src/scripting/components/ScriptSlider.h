@@ -126,6 +126,11 @@ public:
     juce::String getModulatedProcessorId() const             { return modulatedProcessorId; }
     juce::String getModulatedParameterId() const             { return modulatedParameterId; }
 
+    /** The image of "filmstripImage" (empty for the default skin or an image that cannot be
+        loaded).
+    */
+    const PooledImage& getFilmstripImage() const noexcept    { return image; }
+
     juce::var getValuePopupFunction() const                  { return valuePopupFunction; }
     void setValuePopupFunction (const juce::var& f);
 
@@ -164,6 +169,7 @@ private:
     juce::var valuePopupFunction;
     juce::var modifierSettings;
     double minimum = 0.0, maximum = 1.0;
+    PooledImage image;
     juce::String modulatedProcessorId, modulatedParameterId;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptSlider)
