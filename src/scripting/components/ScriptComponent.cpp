@@ -246,8 +246,15 @@ public:
 
             // The attribute of the component's index sets the value again and routes it; a
             // component that its content does not list changes nothing there.
-            if (auto* module = component.getOwnerProcessor())
-                module->setAttribute (componentIndex, f, dispatch::dispatchAsync);
+            if (processor != nullptr)
+                processor->applyControlValue (componentIndex, f);
+
+            // The module's listeners hear of it when its attribute of that index is this one.
+            if (auto* module = component.getOwnerProcessor();
+                module != nullptr && ! module->areAttributeMessagesSuppressed()
+                    && juce::isPositiveAndBelow (componentIndex, module->getNumAttributes())
+                    && module->getAttributeId (componentIndex) == component.getName())
+                module->getDispatcher().sendAttributeChange ((uint16_t) componentIndex, dispatch::dispatchAsync);
         }
         else if (processor != nullptr)
         {

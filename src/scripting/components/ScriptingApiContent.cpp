@@ -516,7 +516,11 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
         }
         else
         {
-            module->setAttribute (k, (float) (double) v, dispatch::dispatchAsync);
+            processor->applyControlValue (k, (float) (double) v);
+
+            if (! module->areAttributeMessagesSuppressed() && juce::isPositiveAndBelow (k, module->getNumAttributes())
+                && module->getAttributeId (k) == c->getName())
+                module->getDispatcher().sendAttributeChange ((uint16_t) k, dispatch::dispatchAsync);
         }
 
         // A control assigned to a macro slot sets it to its value within its range.
