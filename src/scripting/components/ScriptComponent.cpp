@@ -396,7 +396,7 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
       value (0.0),
       name (componentName),
       parent (findContent (processor)),
-      propertyLock (parent != nullptr ? parent->getPropertyLock() : ownPropertyLock),
+      propertyLock (parent != nullptr ? parent->getSharedPropertyLock() : std::make_shared<juce::CriticalSection>()),
       keyboardCallback (processor, nullptr, juce::var(), 1)
 {
     // Made now, so that a weak reference taken on the audio thread does not allocate it.
@@ -405,7 +405,7 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
     controlCallbackSender = std::make_unique<AsyncControlCallbackSender> (*this, findDispatcher (processor));
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
 
         if (name.isNull())
             propertyTree = juce::ValueTree (ids::Component);
@@ -516,7 +516,7 @@ juce::var ScriptComponent::getPropertyValueByIndex (int index) const
         return {};
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
 
         if (auto* stored = propertyTree.getPropertyPointer (id))
             return *stored;
@@ -537,7 +537,7 @@ void ScriptComponent::setPropertyValueByIndex (int index, const juce::var& newVa
     const auto isGeometry = index == x || index == y || index == width || index == height;
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
 
         if (! propertyTree.isValid())
             return;
@@ -566,7 +566,7 @@ void ScriptComponent::setPropertyValueByIndex (int index, const juce::var& newVa
 
 void ScriptComponent::sendPropertyChangeMessage (const juce::Identifier& id)
 {
-    const juce::ScopedLock sl (propertyLock);
+    const juce::ScopedLock sl (*propertyLock);
 
     if (propertyTree.isValid())
         propertyTree.sendPropertyChangeMessage (id);
@@ -688,12 +688,9 @@ void ScriptComponent::setScriptObjectPropertyWithChangeMessage (const juce::Iden
     }
     else if (id == baseId (visible))
     {
-        const auto wasVisible = (bool) getPropertyValueByIndex (visible);
+        // Panels below a component that shows or hides repaint themselves; until panels are
+        // made, no other component draws what it holds.
         setPropertyValueByIndex (visible, newValue, notifyFlag);
-
-        if (wasVisible != (bool) newValue)
-            sendRepaintMessage();
-
         return;
     }
     else if (id == baseId (processorId) || id == baseId (parameterId))
@@ -710,7 +707,7 @@ void ScriptComponent::setParentComponentFromName (const juce::String& parentName
     stored = false;
     auto* content = getContent();
 
-    const juce::ScopedLock sl (propertyLock);
+    const juce::ScopedLock sl (*propertyLock);
 
     if (! propertyTree.isValid() || content == nullptr)
         return;
@@ -759,7 +756,7 @@ ScriptComponent* ScriptComponent::getParentComponentFromTree() const
     juce::String parentName;
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
         const auto parentTree = propertyTree.getParent();
 
         if (! parentTree.hasType (ids::Component))
@@ -779,7 +776,7 @@ juce::Array<ScriptComponent::Ptr> ScriptComponent::getChildComponents() const
     if (auto* content = getContent())
     {
         const auto list = content->getComponentsSnapshot();
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
 
         for (auto* c : list)
             if (c != this && c->propertyTree.isValid() && propertyTree.isValid()
@@ -844,7 +841,8 @@ juce::StringArray ScriptComponent::getOptionsForProperty (const juce::Identifier
     }
     else if (id == baseId (pluginParameterGroup))
     {
-        // The groups of host parameters belong to the plug-in's parameter list.
+        if (mc != nullptr)
+            options = mc->getUserPresetHandler().parameterGroupNames;
     }
     else if (id == baseId (parentComponent) || id == baseId (linkedTo))
     {
@@ -1624,7 +1622,7 @@ void ScriptComponent::setStyleSheetClass (const juce::String& classNames)
     juce::String type;
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
         type = propertyTree[ids::type].toString();
     }
 
@@ -1781,7 +1779,7 @@ void ScriptComponent::registerBaseMethods()
             if (! juce::isPositiveAndBelow (which, 4))
                 return juce::var::undefined();
 
-            const juce::ScopedLock sl (c.propertyLock);
+            const juce::ScopedLock sl (*c.propertyLock);
 
             if (c.propertyTree.isValid())
                 c.propertyTree.setProperty (c.getIdFor (indexes[which]), (juce::int64) (int) colour, nullptr);
@@ -1794,7 +1792,7 @@ void ScriptComponent::registerBaseMethods()
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
-            const juce::ScopedLock sl (c.propertyLock);
+            const juce::ScopedLock sl (*c.propertyLock);
 
             if (c.propertyTree.isValid())
             {

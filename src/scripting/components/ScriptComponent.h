@@ -499,8 +499,7 @@ private:
     mutable ReadWriteSpinLock valueLock;
     const juce::Identifier name;
     juce::WeakReference<Content> parent;
-    juce::CriticalSection ownPropertyLock;
-    juce::CriticalSection& propertyLock;
+    const std::shared_ptr<juce::CriticalSection> propertyLock;
 
     juce::ValueTree styleSheetProperties;
     juce::WeakReference<WeakCallbackHolder::CallableObject> valueListener;
@@ -564,7 +563,7 @@ T* Content::addComponentOfType (const juce::Identifier& componentName, int x, in
     }
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
 
         if (propertyTree.isValid())
         {

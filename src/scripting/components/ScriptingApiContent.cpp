@@ -329,7 +329,7 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
             juce::NamedValueSet stored;
 
             {
-                const juce::ScopedLock sl (propertyLock);
+                const juce::ScopedLock sl (*propertyLock);
                 type = node[ids::type].toString();
                 componentName = node[ids::id].toString();
                 px = (int) node[ids::x];
@@ -348,7 +348,7 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
                 juce::DynamicObject::Ptr properties (new juce::DynamicObject());
 
                 {
-                    const juce::ScopedLock sl (propertyLock);
+                    const juce::ScopedLock sl (*propertyLock);
                     properties->setProperty (ids::parentComponent, node.getParent()[ids::id].toString());
                 }
 
@@ -377,7 +377,7 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
     juce::Array<juce::ValueTree> children;
 
     {
-        const juce::ScopedLock sl (propertyLock);
+        const juce::ScopedLock sl (*propertyLock);
 
         for (const auto& child : node)
             children.add (child);

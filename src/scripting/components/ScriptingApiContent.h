@@ -227,8 +227,11 @@ public:
     juce::ValueTree getPropertyTree() const                         { return propertyTree; }
     void setPropertyTree (const juce::ValueTree& newTree)           { propertyTree = newTree; }
 
-    /** Guards the property trees of the components and the content's description. */
-    juce::CriticalSection& getPropertyLock() const noexcept         { return propertyLock; }
+    /** Guards the property trees of the components and the content's description. The
+        components share it, so that one that a script keeps beyond its content still has it.
+    */
+    juce::CriticalSection& getPropertyLock() const noexcept         { return *propertyLock; }
+    std::shared_ptr<juce::CriticalSection> getSharedPropertyLock() const { return propertyLock; }
 
     /** Removes every component and makes them again from the description, keeping their
         values: the values are exported, the script references dropped, the components removed
@@ -367,7 +370,7 @@ private:
 
     mutable ReadWriteSpinLock componentLock;
     juce::ReferenceCountedArray<ScriptComponent> components;
-    mutable juce::CriticalSection propertyLock;
+    const std::shared_ptr<juce::CriticalSection> propertyLock = std::make_shared<juce::CriticalSection>();
 
     juce::String name, tooltip;
     std::unique_ptr<AsyncRebuildMessageBroadcaster> rebuildBroadcaster;

@@ -206,6 +206,27 @@ TEST_F (ContentTest, TheEngineThatEndsCancelsThePendingRuns)
     EXPECT_FALSE (component ("Knob")->isControlCallbackPending());
 }
 
+TEST_F (ContentTest, AComponentKeptBeyondItsContentStillAnswers)
+{
+    ScriptComponent::Ptr kept;
+
+    {
+        auto p = std::make_unique<JavascriptMidiProcessor> (&mc, "Temporary");
+        p->getScriptingContent()->setAllowedToAddComponents (true);
+        kept = p->getScriptingContent()->addComponentOfType<ScriptSlider> ("Knob", 3, 4);
+        ASSERT_NE (kept, nullptr);
+    }
+
+    // What a script that kept it (in a shared variable, say) can still do.
+    EXPECT_EQ (kept->getContent(), nullptr);
+    kept->setScriptObjectPropertyWithChangeMessage ("text", "still here");
+    kept->setValue (0.5);
+    kept->changed();
+    EXPECT_EQ (kept->getPropertyValue ("text").toString(), "still here");
+    EXPECT_EQ ((int) kept->getPropertyValue ("x"), 3);
+    EXPECT_TRUE (kept->getChildComponents().isEmpty());
+}
+
 TEST_F (ContentTest, AScriptMidiProcessorsWeakReferencesAreEmptyBeforeItsComponentsGo)
 {
     WatchingSlider::emptyWhenGone = false;
