@@ -114,9 +114,6 @@ private:
 
     FrontendProcessor& frontendProcessor;
     CustomFontLookAndFeel lookAndFeel;
-
-    // While an editor exists, the script contents' desktop queries have their answers.
-    juce::SharedResourcePointer<ScriptingApi::ContentDesktopQueries> desktopQueries;
     std::unique_ptr<GlContextHolder> glContextHolder;
 
     std::unique_ptr<FrontendEditorHolder> holder;
@@ -127,6 +124,9 @@ private:
 
     int interfaceWidth = 0, interfaceHeight = 0;
     float scale = 1.0f;
+
+    // While an editor exists, the script contents' desktop queries have their answers.
+    juce::SharedResourcePointer<ScriptingApi::ContentDesktopQueries> desktopQueries;
 
     JUCE_DECLARE_NON_COPYABLE (FrontendProcessorEditor)
 };

@@ -188,6 +188,8 @@ TEST_F (ContentTest, TheInterfaceSizeIsSentWhenItChanges)
                    juce::String (s.expectedSize)) << s.code;
     }
 
+    ASSERT_TRUE (run ("var fullScreen = Content.getInterfaceSize();").wasOk());
+    EXPECT_EQ (juce::JSON::toString (get ("fullScreen"), true), "[1024, 768]");
     EXPECT_TRUE (script->isFront());
     EXPECT_TRUE (content().getUpdateDispatcher()->isDispatching()) << "a front interface dispatches updates";
 }
