@@ -1,5 +1,8 @@
 #include "scripting/components/ScriptSlider.h"
 
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+
 #include <cmath>
 
 namespace kobu::ScriptingApi
