@@ -14,13 +14,23 @@ public:
 
     size_t remaining() const noexcept               { return size - position; }
 
+    /** True once a read wanted more bytes than were left (the reader sees zeros there). */
+    bool ranPastTheEnd() const noexcept             { return overrun; }
+
     juce::uint8 readByte() noexcept
     {
-        return position < size ? data[position++] : 0;
+        if (position < size)
+            return data[position++];
+
+        overrun = true;
+        return 0;
     }
 
     void skip (size_t numBytes) noexcept
     {
+        if (numBytes > remaining())
+            overrun = true;
+
         position += juce::jmin (numBytes, remaining());
     }
 
@@ -41,6 +51,7 @@ public:
         if (remaining() < numBytes)
         {
             position = size;
+            overrun = true;
             return true;
         }
 
@@ -79,6 +90,7 @@ public:
             ++length;
         }
 
+        overrun = true;
         return length > 0;
     }
 
@@ -86,6 +98,7 @@ private:
     const juce::uint8* data;
     size_t size;
     size_t position = 0;
+    bool overrun = false;
 };
 
 enum class Outcome
@@ -93,6 +106,14 @@ enum class Outcome
     valid,      // a tree was read
     noTree,     // the reader stops here (an empty type name)
     unsafe
+};
+
+/** What the walk found short of a whole tree: a child list that stopped before its count, or
+    a property count the reader gives up on.
+*/
+struct Shortfall
+{
+    bool found = false;
 };
 
 bool checkVar (Cursor& c, int depth)
@@ -147,7 +168,7 @@ bool checkVar (Cursor& c, int depth)
     }
 }
 
-Outcome checkTree (Cursor& c, int depth)
+Outcome checkTree (Cursor& c, int depth, Shortfall& shortfall)
 {
     if (depth > ValueTreeStreamValidator::maxDepth)
         return Outcome::unsafe;
@@ -161,7 +182,10 @@ Outcome checkTree (Cursor& c, int depth)
         return Outcome::unsafe;
 
     if (numProperties < 0)
+    {
+        shortfall.found = true;
         return Outcome::valid;     // the reader gives up on the rest
+    }
 
     if ((size_t) numProperties > c.remaining() || numProperties > ValueTreeStreamValidator::maxPropertiesPerTree)
         return Outcome::unsafe;
@@ -183,13 +207,16 @@ Outcome checkTree (Cursor& c, int depth)
 
     for (int i = 0; i < numChildren; ++i)
     {
-        auto childOutcome = checkTree (c, depth + 1);
+        auto childOutcome = checkTree (c, depth + 1, shortfall);
 
         if (childOutcome == Outcome::unsafe)
             return Outcome::unsafe;
 
         if (childOutcome == Outcome::noTree)
+        {
+            shortfall.found = true;
             break;
+        }
     }
 
     return Outcome::valid;
@@ -203,7 +230,20 @@ bool ValueTreeStreamValidator::isSafeToRead (const void* data, size_t numBytes)
         return numBytes == 0;
 
     ValueTreeValidation::Cursor c (data, numBytes);
-    return ValueTreeValidation::checkTree (c, 0) != ValueTreeValidation::Outcome::unsafe;
+    ValueTreeValidation::Shortfall shortfall;
+    return ValueTreeValidation::checkTree (c, 0, shortfall) != ValueTreeValidation::Outcome::unsafe;
+}
+
+bool ValueTreeStreamValidator::isComplete (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return false;
+
+    ValueTreeValidation::Cursor c (data, numBytes);
+    ValueTreeValidation::Shortfall shortfall;
+
+    return ValueTreeValidation::checkTree (c, 0, shortfall) == ValueTreeValidation::Outcome::valid
+           && ! shortfall.found && ! c.ranPastTheEnd();
 }
 
 juce::ValueTree ValueTreeStreamValidator::readSafely (const void* data, size_t numBytes)

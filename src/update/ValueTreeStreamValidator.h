@@ -27,6 +27,14 @@ struct ValueTreeStreamValidator
     /** True when JUCE's reader can read the bytes safely. */
     static bool isSafeToRead (const void* data, size_t numBytes);
 
+    /** True when the bytes are safe to read and hold the whole tree they begin: every text,
+        value, property and child that the tree's counts announce lies within the bytes.
+        isSafeToRead() also accepts data that is cut off anywhere, which JUCE's reader reads as
+        the part before the cut (a smaller tree), as it does a child list that stops before its
+        count; here either makes the tree incomplete. Bytes after the tree are not looked at.
+    */
+    static bool isComplete (const void* data, size_t numBytes);
+
     /** The tree in the bytes, or an invalid tree when there is none or the bytes are unsafe. */
     static juce::ValueTree readSafely (const void* data, size_t numBytes);
 

@@ -348,6 +348,10 @@ juce::Result NetworkFile::readBinary (const void* data, size_t numBytes, juce::V
     if (! tree.isValid() || ! tree.hasType ("Network"))
         return NetworkFileHelpers::fail ("it is neither XML nor a valid binary network");
 
+    // JUCE's reader reads a tree that is cut off as the part before the cut.
+    if (! kobu::ValueTreeStreamValidator::isComplete (data, numBytes))
+        return NetworkFileHelpers::fail ("the binary network ends early (it is cut off or damaged)");
+
     if (auto r = validate (tree); r.failed())
         return r;
 
