@@ -145,7 +145,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
         return fail ("holds no samples (a mavo stream needs at least one)");
 
     if (length > maxSamples)
-        return fail (juce::String (length) + " samples are more than a mavo stream holds (at most " + juce::String (maxSamples) + ")");
+        return fail (juce::String (length) + " samples are too many (at most " + juce::String (maxSamples) + ")");
 
     const bool isFlac = reader->getFormatName() == formatNames[2];
 

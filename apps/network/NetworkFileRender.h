@@ -46,7 +46,8 @@ struct NetworkFileRender
     */
     static juce::Result check (const juce::File& file, CheckReport& report);
 
-    /** Builds the network of a tree that passed NetworkFile, prepares it (48 kHz, 512 samples)
+    /** Builds the network of a tree that passed NetworkFile (the network writes into the tree,
+        as a loaded network does), prepares it (48 kHz, 512 samples)
         and processes one block of silence, then reports every error: the problems of the
         stored trees (nodes and a root that could not be made, stored parameter lists that
         differ from their nodes' definitions) and the nodes' errors.
