@@ -1,6 +1,7 @@
 #include "scripting/engine/ArraySubscript.h"
 
 #include "scripting/api/AssignableObject.h"
+#include "scripting/engine/GrowthLimits.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -122,9 +123,9 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
         if (i < 0)
             return;
 
-        if (i >= maxArrayLength)
+        if (i >= GrowthLimits::maxArrayLength)
             location.raiseError ("Array index " + juce::String (i) + " is beyond the limit of "
-                                 + juce::String (maxArrayLength) + " elements");
+                                 + juce::String (GrowthLimits::maxArrayLength) + " elements");
 
         s.root->checkStore (location, v, newValue);
 
