@@ -167,6 +167,11 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     }
     else
     {
+        // JUCE's WAV and AIFF readers read 8, 16, 24 and 32 bits; of other sizes they deliver
+        // nothing, and the buffer would keep what it held before.
+        if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24 && reader->bitsPerSample != 32)
+            return fail ("samples of " + juce::String ((int) reader->bitsPerSample) + " bits, which can't be read (8, 16, 24 or 32)");
+
         // The sample data of an uncompressed file lies inside the file.
         const auto fileSize = checked->getTotalLength();
 
@@ -196,6 +201,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     for (juce::int64 p = 0; p < length; p += codecToolChunk)
     {
         const int n = (int) juce::jmin ((juce::int64) codecToolChunk, length - p);
+        buffer.clear();
 
         if (! reader->read (&buffer, 0, n, p, true, true))
             return fail ("can't be read at sample " + juce::String (p));

@@ -17,6 +17,20 @@ public:
     /** True once a read wanted more bytes than were left (the reader sees zeros there). */
     bool ranPastTheEnd() const noexcept             { return overrun; }
 
+    /** True once a text (a type or property name, a text value) was not valid UTF-8: a
+        juce::String made of it reads past its own end.
+    */
+    bool hasInvalidText() const noexcept            { return invalidText; }
+
+    /** Checks the text in the next numBytes bytes (up to a zero byte), without moving. */
+    void checkText (size_t numBytes) noexcept
+    {
+        const auto n = juce::jmin (numBytes, remaining());
+
+        if (n > 0 && ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + position), (int) juce::jmin (n, (size_t) std::numeric_limits<int>::max())))
+            invalidText = true;
+    }
+
     juce::uint8 readByte() noexcept
     {
         if (position < size)
@@ -80,6 +94,7 @@ public:
     /** Skips a zero-terminated text; true when it was not empty. */
     bool readString() noexcept
     {
+        checkText (remaining());
         size_t length = 0;
 
         while (position < size)
@@ -99,6 +114,7 @@ private:
     size_t size;
     size_t position = 0;
     bool overrun = false;
+    bool invalidText = false;
 };
 
 enum class Outcome
@@ -136,7 +152,10 @@ bool checkVar (Cursor& c, int depth)
         case 2:
         case 3:  return true;                              // bools
         case 4:  c.skip (8); return true;                  // double
-        case 5:  c.skip ((size_t) numBytes - 1); return true;  // text, read up to the end
+        case 5:                                            // text, read up to the end
+            c.checkText ((size_t) numBytes - 1);
+            c.skip ((size_t) numBytes - 1);
+            return true;
 
         case 8:                                            // binary: reserves its size
             if ((size_t) numBytes - 1 > c.remaining())
@@ -231,7 +250,7 @@ bool ValueTreeStreamValidator::isSafeToRead (const void* data, size_t numBytes)
 
     ValueTreeValidation::Cursor c (data, numBytes);
     ValueTreeValidation::Shortfall shortfall;
-    return ValueTreeValidation::checkTree (c, 0, shortfall) != ValueTreeValidation::Outcome::unsafe;
+    return ValueTreeValidation::checkTree (c, 0, shortfall) != ValueTreeValidation::Outcome::unsafe && ! c.hasInvalidText();
 }
 
 bool ValueTreeStreamValidator::isComplete (const void* data, size_t numBytes)
@@ -243,7 +262,7 @@ bool ValueTreeStreamValidator::isComplete (const void* data, size_t numBytes)
     ValueTreeValidation::Shortfall shortfall;
 
     return ValueTreeValidation::checkTree (c, 0, shortfall) == ValueTreeValidation::Outcome::valid
-           && ! shortfall.found && ! c.ranPastTheEnd();
+           && ! shortfall.found && ! c.ranPastTheEnd() && ! c.hasInvalidText();
 }
 
 juce::ValueTree ValueTreeStreamValidator::readSafely (const void* data, size_t numBytes)

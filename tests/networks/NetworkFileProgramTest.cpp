@@ -224,7 +224,13 @@ TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
     ASSERT_TRUE (damaged.replaceWithText ("<Network ID=\"d\"><Node ID=\"d\" FactoryPath=\"container.chain\"><Parameters>"
                                           "<Parameter ID=\"P\" MaxValue=\"nan\"/></Parameters></Node></Network>"));
 
+    // A processing instruction before text inside an element, on which JUCE's parser never
+    // returned.
+    auto endless = folder.getChildFile ("endless.xml");
+    ASSERT_TRUE (endless.replaceWithText ("<Network ID=\"e\"><Node ID=\"e\" FactoryPath=\"container.chain\"><?x?>text</Node></Network>"));
+
     const struct { const char* name; juce::StringArray args; const char* text; } cases[] = {
+        { "processing instruction", { "check", "--file", endless.getFullPathName() }, "is damaged: the XML has a processing instruction" },
         { "damaged file", { "render", "--file", damaged.getFullPathName(), "--input", in.getFullPathName(), "--output", out.getFullPathName() },
           "is damaged: node `d`: parameter `P` has MaxValue `nan` (a finite number)" },
         { "missing file", { "check", "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },

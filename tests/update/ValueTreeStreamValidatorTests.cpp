@@ -86,4 +86,33 @@ TEST (ValueTreeStreamValidator, AChildListThatStopsBeforeItsCountIsNotComplete)
     EXPECT_FALSE (ValueTreeStreamValidator::isComplete (negativeBytes.getData(), negativeBytes.getSize()));
 }
 
+TEST (ValueTreeStreamValidator, TextThatIsNotUtf8IsNotSafe)
+{
+    // A type name, a property name and a text value, each with a byte that starts no UTF-8
+    // character: JUCE's strings of them read past their end.
+    const auto withText = [] (const char* type, const char* name, const char* value)
+    {
+        juce::MemoryOutputStream out;
+        out.write (type, strlen (type) + 1);
+        out.writeCompressedInt (1);
+        out.write (name, strlen (name) + 1);
+        out.writeCompressedInt ((int) strlen (value) + 2);
+        out.writeByte (5);
+        out.write (value, strlen (value) + 1);
+        out.writeCompressedInt (0);
+        return out.getMemoryBlock();
+    };
+
+    const auto valid = withText ("Node", "ID", "gr\xc3\xbc\xc3\x9f");
+    EXPECT_TRUE (ValueTreeStreamValidator::isSafeToRead (valid.getData(), valid.getSize()));
+    EXPECT_TRUE (ValueTreeStreamValidator::isComplete (valid.getData(), valid.getSize()));
+    EXPECT_EQ (ValueTreeStreamValidator::readSafely (valid.getData(), valid.getSize())["ID"].toString(), juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f")));
+
+    for (const auto& bytes : { withText ("No\xff" "de", "ID", "x"), withText ("Node", "I\xf8" "D", "x"), withText ("Node", "ID", "co\xff\xff\xffntainer") })
+    {
+        EXPECT_FALSE (ValueTreeStreamValidator::isSafeToRead (bytes.getData(), bytes.getSize()));
+        EXPECT_FALSE (ValueTreeStreamValidator::readSafely (bytes.getData(), bytes.getSize()).isValid());
+    }
+}
+
 } // namespace kobu

@@ -218,6 +218,8 @@ TEST (NetworkFileFuzz, HostileFilesAreRefused)
         { "embedded data", "<Network ID=\"x\"><Node ID=\"x\" FactoryPath=\"container.chain\"><Nodes><Node ID=\"t\" FactoryPath=\"math.mul\">"
                            "<ComplexData><SliderPacks><SliderPack Index=\"-1\" EmbeddedData=\"-1.abc\"/></SliderPacks></ComplexData></Node></Nodes></Node></Network>" },
         { "trailing text", "<Network ID=\"x\"><Node ID=\"x\" FactoryPath=\"container.chain\"/></Network><Network ID=\"y\"/>" },
+        // Found by the fuzzer: JUCE's parser never returned from it.
+        { "instruction before text", "<Network ID=\"x\"><Node ID=\"x\" FactoryPath=\"container.chain\"><?x?>text</Node></Network>" },
     };
 
     for (const auto& c : cases)
@@ -241,6 +243,16 @@ TEST (NetworkFileFuzz, HostileFilesAreRefused)
     children.writeCompressedInt (0);
     children.writeCompressedInt (0x7ffffff0);
     EXPECT_FALSE (run (children.getMemoryBlock()).loaded);
+
+    // A binary network whose factory path holds bytes that are not UTF-8 (found by the
+    // fuzzer): a string made of them read past its end when the path was split.
+    juce::MemoryOutputStream notUtf8;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (notUtf8, "TmV0d29yawABAUlEAAEFBWJpbgABAU5vZGUAAQJJnEQAAQUFYmluAEZhY3RvcnlQYXRoAAERBWNv/////250YGluZXIu"
+                                                           "////////////////////////////////////////////////////////////////////////////////////"
+                                                           "////////////////Y2gFY2/q6urq6urq6urq/////wv//////////////////////////////////////////07/b/8="));
+    const auto outcome = run (notUtf8.getMemoryBlock());
+    EXPECT_FALSE (outcome.loaded);
+    EXPECT_EQ (outcome.readError, "it is neither XML nor a valid binary network");
 }
 
 // What the tool's check reports of small files that load: the errors of a node that cannot be

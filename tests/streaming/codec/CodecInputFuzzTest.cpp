@@ -128,6 +128,12 @@ TEST (CodecInputFuzz, HostileHeadersAreRefusedOrReadAsTheyAre)
     ASSERT_LT (comm, (size_t) 200);
     bytesOf (hugeAiff)[comm + 10] = 0x7F;
 
+    // A WAV file of 18-bit samples in 4-byte frames (found by the fuzzer): JUCE's reader reads
+    // none of its samples.
+    juce::MemoryOutputStream eighteenBits;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (eighteenBits, "UklGRkROAABXQVZFZm10IBAAAAABAAIARKwAABCxAgAEABIAZGF0YQkAAAAC/wLm/y8AAAAA/yABLwC8/2MAATI="));
+    const auto eighteenBitWav = eighteenBits.getMemoryBlock();
+
     // FLAC files that state far more samples than they hold, and none at all.
     auto hugeFlac = writeInt16SoundFile ("flac", signal);
     setFlacTotalSamples (hugeFlac, ((std::uint64_t) 1 << 36) - 1);
@@ -139,6 +145,7 @@ TEST (CodecInputFuzz, HostileHeadersAreRefusedOrReadAsTheyAre)
         { "AIFF claiming 2^31 frames", hugeAiff, "the file ends early" },
         { "FLAC claiming 2^36 samples", hugeFlac, "samples are too many" },
         { "three channels", writeInt16SoundFile ("wav", makeInt16Signal (3, 100)), "3 channels" },
+        { "18-bit WAV", eighteenBitWav, "samples of 18 bits, which can't be read" },
         { "empty", writeInt16SoundFile ("aiff", Int16Channels (1)), "holds no samples" },
     };
 
