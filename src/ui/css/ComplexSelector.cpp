@@ -90,4 +90,10 @@ bool ComplexSelector::isLoneUniversal() const noexcept
         && thisSelectors.front().selector.type == SelectorType::All;
 }
 
+bool ComplexSelector::isAtRule() const noexcept
+{
+    return parentSelectors.empty() && thisSelectors.size() == 1
+        && thisSelectors.front().selector.type == SelectorType::AtRule;
+}
+
 } // namespace kobu::simple_css

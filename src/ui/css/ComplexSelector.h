@@ -59,6 +59,9 @@ public:
     /** True for a chain of one universal item without ancestor part. */
     bool isLoneUniversal() const noexcept;
 
+    /** True for a chain of one at-rule item ("@import", "@font-face") without ancestor part. */
+    bool isAtRule() const noexcept;
+
     std::vector<Item> parentSelectors;
     std::vector<Item> thisSelectors;
 

@@ -908,9 +908,14 @@ namespace parserHelpers
                     if (std::find (states.begin(), states.end(), item.state) == states.end())
                         states.push_back (item.state);
 
+            // Every at-rule keeps a sheet of its own: two "@import" or "@font-face" rules have
+            // equal selectors, but the second must not overwrite the first.
+            const auto isAtRule = selectors.size() == 1
+                               && std::all_of (selectors.begin(), selectors.end(), [] (auto* cs) { return cs->isAtRule(); });
+
             for (auto* existing : output)
             {
-                if (haveEqualSelectors (existing->selectors, selectors))
+                if (! isAtRule && haveEqualSelectors (existing->selectors, selectors))
                 {
                     sheet = existing;
                     break;
