@@ -42,9 +42,10 @@ double BezierCurve::operator() (double x) const noexcept
     if (x > 1.0)
         return sampleY (1.0);
 
-    // ...and bisection finds the rest. Its interval halves with every step, so after as many
-    // steps as a double has bits it can shrink no further: a curve whose x does not rise
-    // steadily could otherwise keep it there for ever.
+    // ...and bisection finds the rest. Its interval halves with every step until its ends are
+    // neighbouring numbers; where x rises so steeply that even those lie further apart than the
+    // tolerance (control points far outside 0...1), it would go on halving for ever, so the
+    // steps are limited to more than a double's precision needs.
     double lower = 0.0, upper = 1.0;
     t = x;
 

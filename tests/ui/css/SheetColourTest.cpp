@@ -138,6 +138,17 @@ TEST (CssSheetColour, InterpolatesAndWritesColoursBack)
     }
 }
 
+TEST (CssSheetColour, TextsWithTheSameHashCodeKeepTheirOwnColours)
+{
+    // "Aa" and "BB" have the same hash code, and so have the two colour texts.
+    const auto sheet = buildFirstSheet ("p { color: red; }");
+    ASSERT_EQ (juce::String ("0x000000Aa").hashCode(), juce::String ("0x000000BB").hashCode());
+
+    const juce::Rectangle<float> area (0.0f, 0.0f, 10.0f, 10.0f);
+    EXPECT_EQ (ColourInfo::parse (*sheet, area, {}, "0x000000Aa").colour.getARGB(), 0x000000aau);
+    EXPECT_EQ (ColourInfo::parse (*sheet, area, {}, "0x000000BB").colour.getARGB(), 0x000000bbu);
+}
+
 TEST (CssSheetColour, Opacity)
 {
     struct Case { const char* css; int state; float opacity; };

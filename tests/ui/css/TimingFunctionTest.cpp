@@ -1,8 +1,6 @@
 // Timing functions and transition declarations.
 
-#include "ui/css/Parser.h"
-
-#include <gtest/gtest.h>
+#include "CssTestHelpers.h"
 
 namespace kobu::simple_css::test
 {
@@ -68,6 +66,19 @@ TEST (CssTimingFunction, CubicBezierCurves)
         for (double t = 0.0; t <= 1.0; t += 0.125)
             EXPECT_FALSE (std::isnan (f (t))) << text << " at " << t;
     }
+}
+
+TEST (CssTimingFunction, ACurveWithHugeControlPointsEnds)
+{
+    // x rises so steeply here that bisection reaches two neighbouring numbers without getting
+    // within the tolerance, and would halve that interval for ever.
+    const auto f = Parser::parseTimingFunction ("cubic-bezier(-6.014884714046207e22, 0.13042280077934265, 5.910294647524028e23, 0.06552886217832565)");
+    ASSERT_TRUE (f);
+
+    const ScopedTimeLimit limit ("the easing of a curve with huge control points");
+
+    for (int i = 0; i <= 1024; ++i)
+        EXPECT_FALSE (std::isnan (f (i / 1024.0)));
 }
 
 TEST (CssTimingFunction, TransitionDeclarations)
