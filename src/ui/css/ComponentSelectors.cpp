@@ -76,7 +76,7 @@ Selector getIdSelectorFromComponent (juce::Component* c)
     if (text.isEmpty())
         return {};
 
-    return { SelectorType::ID, text.startsWithChar ('#') ? text.substring (1) : text };
+    return { SelectorType::ID, juce::StringPool::getGlobalPool().getPooledString (text.startsWithChar ('#') ? text.substring (1) : text) };
 }
 
 juce::Array<Selector> getClassSelectorsFromComponent (juce::Component* c)
@@ -84,7 +84,10 @@ juce::Array<Selector> getClassSelectorsFromComponent (juce::Component* c)
     juce::Array<Selector> result;
     const auto value = c->getProperties()[ComponentPropertyIds::class_];
 
-    auto withoutDot = [] (const juce::String& t) { return t.startsWithChar ('.') ? t.substring (1) : t; };
+    auto withoutDot = [] (const juce::String& t)
+    {
+        return juce::StringPool::getGlobalPool().getPooledString (t.startsWithChar ('.') ? t.substring (1) : t);
+    };
 
     if (value.isString())
     {

@@ -147,6 +147,18 @@ KeywordDataBase::KeywordDataBase()
                                       "scale", "scaleX", "scaleY", "scaleZ", "rotate", "rotateX", "rotateY",
                                       "rotateZ", "skew", "skewX", "skewY" };
     functionKeywords["color"] = { "rgba", "rgb", "hsl", "linear-gradient", "color-mix" };
+
+    // The names are pooled, as the parser's are, so that looking one up compares pointers first.
+    auto pool = [] (juce::StringArray& list)
+    {
+        for (auto& s : list)
+            s = juce::StringPool::getGlobalPool().getPooledString (s);
+    };
+
+    pool (inheritedProperties);
+
+    for (auto& list : keywords)
+        pool (list);
 }
 
 } // namespace kobu::simple_css

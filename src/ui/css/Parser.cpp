@@ -107,10 +107,13 @@ void Parser::fail (const juce::String& messageAfterLocation) const
 
 juce::String Parser::getLocation (juce::String::CharPointerType position) const
 {
-    int line = 1;
-    int count = 0;
+    // Warnings come in text order, so the walk goes on from the last location asked for.
+    if (position < lastLocation.position)
+        lastLocation = { code.getCharPointer(), 1, 0 };
 
-    for (auto p = code.getCharPointer(); p < position && p < end && *p != 0;)
+    auto& [p, line, count] = lastLocation;
+
+    while (p < position && p < end && *p != 0)
     {
         if (p.getAndAdvance() == '\n')
         {
@@ -170,7 +173,9 @@ bool Parser::matchIf (TokenType type)
             while (! atEnd() && parserHelpers::isKeywordCharacter (*current))
                 ++current;
 
-            currentToken = juce::String (start, current);
+            // Names are pooled: sheets and components that share a name share its text, and
+            // the many comparisons of names while sheets are merged find equal ones at once.
+            currentToken = juce::StringPool::getGlobalPool().getPooledString (start, current);
             return currentToken.isNotEmpty();
         }
 
@@ -844,7 +849,7 @@ void Parser::addProperty (StyleSheet& sheet, const std::vector<PseudoState>& sta
 
         if (property == list.end())
         {
-            list.push_back ({ name, { { state.stateFlag, makeValue() } } });
+            list.push_back ({ juce::StringPool::getGlobalPool().getPooledString (name), { { state.stateFlag, makeValue() } } });
             continue;
         }
 

@@ -166,6 +166,15 @@ private:
     juce::String::CharPointerType end;
     juce::StringArray warnings;
 
+    struct Location
+    {
+        juce::String::CharPointerType position;
+        int line = 1;
+        int count = 0;
+    };
+
+    mutable Location lastLocation { code.getCharPointer() };
+
     JUCE_DECLARE_NON_COPYABLE (Parser)
 };
 

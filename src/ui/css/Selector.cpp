@@ -1,5 +1,7 @@
 #include "ui/css/Selector.h"
 
+#include <array>
+
 namespace kobu::simple_css
 {
 
@@ -17,12 +19,12 @@ Selector::Selector (const juce::String& token)
     if (first == '#' || first == '.' || first == '@')
     {
         type = first == '#' ? SelectorType::ID : (first == '.' ? SelectorType::Class : SelectorType::AtRule);
-        name = token.substring (1, 1000).trim();
+        name = juce::StringPool::getGlobalPool().getPooledString (token.substring (1, 1000).trim());
         return;
     }
 
     type = SelectorType::Type;
-    name = token;
+    name = juce::StringPool::getGlobalPool().getPooledString (token);
 }
 
 Selector::Selector (ElementType elementType)
@@ -39,6 +41,9 @@ Selector::Selector (SelectorType selectorType, const juce::String& selectorName)
         name = name.substring (1);
     else if (type == SelectorType::Class && name.startsWithChar ('.'))
         name = name.substring (1);
+
+    // Names are pooled: equal names then share their text, and comparing them is quick.
+    name = juce::StringPool::getGlobalPool().getPooledString (name);
 }
 
 juce::String Selector::toString() const
@@ -59,16 +64,27 @@ juce::String Selector::toString() const
 
 juce::String Selector::getTypeName (ElementType elementType)
 {
-    static const char* const names[] = { "body", "button", "input", "p", "select", "div", "hr", "img", "table",
-                                         "th", "tr", "td", "label", "h1", "h2", "h3", "h4", "progress",
-                                         "scrollbar" };
+    static const juce::String names[] = { "body", "button", "input", "p", "select", "div", "hr", "img", "table",
+                                          "th", "tr", "td", "label", "h1", "h2", "h3", "h4", "progress",
+                                          "scrollbar" };
 
     const auto index = (int) elementType;
 
     if (index < 0 || index >= (int) std::size (names))
         return {};
 
-    return names[index];
+    // Pooled like the names of parsed selectors, so that comparing them is quick.
+    static const auto pooled = []
+    {
+        std::array<juce::String, std::size (names)> result;
+
+        for (size_t i = 0; i < result.size(); ++i)
+            result[i] = juce::StringPool::getGlobalPool().getPooledString (names[i]);
+
+        return result;
+    }();
+
+    return pooled[(size_t) index];
 }
 
 } // namespace kobu::simple_css

@@ -140,7 +140,11 @@ void StyleSheet::copyPropertiesFrom (Ptr other, bool overwrite, const juce::Stri
 
     forEachProperty ([] (PseudoElementType, Property& p)
     {
-        std::stable_sort (p.values.begin(), p.values.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        auto byMask = [] (const auto& a, const auto& b) { return a.first < b.first; };
+
+        if (! std::is_sorted (p.values.begin(), p.values.end(), byMask))
+            std::stable_sort (p.values.begin(), p.values.end(), byMask);
+
         return false;
     });
 }

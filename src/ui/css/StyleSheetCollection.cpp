@@ -70,6 +70,24 @@ namespace styleSheetCollectionHelpers
         return false;
     }
 
+    /** The sheets in merging order, each only at its last place: a sheet that several rules
+        share is listed once per rule, and merging it again after others gives what merging it
+        only at its last place gives (the last merge of a sheet wins every value it sets,
+        unless an earlier value is more important, which it would be at the last place too).
+    */
+    template <typename Sheets>
+    std::vector<StyleSheet*> withoutEarlierRepeats (const Sheets& sheets)
+    {
+        std::vector<StyleSheet*> result;
+
+        for (auto it = std::rbegin (sheets); it != std::rend (sheets); ++it)
+            if (std::find (result.begin(), result.end(), *it) == result.end())
+                result.push_back (*it);
+
+        std::reverse (result.begin(), result.end());
+        return result;
+    }
+
     bool isRoot (juce::Component* c)
     {
         return dynamic_cast<CSSRootComponent*> (c) != nullptr;
@@ -282,8 +300,13 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     base->inheritPropertiesFrom (universalSheet);
     base->inheritPropertiesFrom (parentSheet);
 
+    std::vector<StyleSheet*> matchedSheets;
+
     for (const auto& m : matches)
-        base->copyPropertiesFrom (m.sheet, true, {});
+        matchedSheets.push_back (m.sheet.get());
+
+    for (auto* sheet : withoutEarlierRepeats (matchedSheets))
+        base->copyPropertiesFrom (sheet, true, {});
 
     if (inlineStyle.isNotEmpty())
     {
@@ -318,7 +341,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
     c = resolveInvisibleParent (c);
 
     for (const auto& entry : selectorCache)
-        if (entry.type == s.type && entry.name == s.name && entry.component.get() == c)
+        if (entry.component.get() == c && entry.type == s.type && entry.name == s.name)
             return entry.sheet;
 
     const auto universal = s.type == SelectorType::All;
@@ -371,7 +394,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
     selectorOfSheet.add (new ComplexSelector (s, {}));
     StyleSheet::Ptr sheet (new StyleSheet (selectorOfSheet));
 
-    for (auto* source : collected)
+    for (auto* source : withoutEarlierRepeats (std::vector<StyleSheet*> (collected.begin(), collected.end())))
         sheet->copyPropertiesFrom (source, true, {});
 
     selectorCache.add ({ c, s.type, s.name, sheet });
