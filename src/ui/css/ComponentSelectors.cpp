@@ -135,6 +135,11 @@ juce::Array<Selector> getSelectorsFromComponent (juce::Component* c)
     return result;
 }
 
+StyleSheet::Ptr getPopupStyleSheet (CSSRootComponent* root, bool forItem)
+{
+    return root->css.getForComponentAndSelector (nullptr, Selector (SelectorType::Class, forItem ? "popup-item" : "popup"));
+}
+
 juce::String getInlineStyleText (juce::Component* c)
 {
     return c->getProperties()[ComponentPropertyIds::inlineStyle].toString().trim();

@@ -67,6 +67,14 @@ juce::Array<Selector> getSelectorsFromComponent (juce::Component* c);
 /** The "inline-style" property as text, trimmed; empty when missing. */
 juce::String getInlineStyleText (juce::Component* c);
 
+class CSSRootComponent;
+class StyleSheet;
+
+/** The sheet of the root's rules for popup menus: the class "popup-item" for their items, else
+    "popup"; cached under no component and shared by every caller. The root must not be null.
+*/
+juce::ReferenceCountedObjectPtr<StyleSheet> getPopupStyleSheet (CSSRootComponent* root, bool forItem);
+
 /** Drops the cached sheet of the component in its nearest CSS root, if it has one. */
 void refreshComponentStyle (juce::Component* c);
 

@@ -163,10 +163,12 @@ TEST (CssStyleSheetLookup, ShortCutsAndCaching)
 
     // A popup sheet is cached under no component and shared by every caller.
     root.setCSS (".popup-item { color: red; }");
-    const auto popup = root.css.getForComponentAndSelector (nullptr, Selector (SelectorType::Class, "popup-item"));
+    const auto popup = getPopupStyleSheet (&root, true);
     ASSERT_NE (popup, nullptr);
-    EXPECT_EQ (root.css.getForComponentAndSelector (nullptr, Selector (SelectorType::Class, "popup-item")), popup);
-    EXPECT_EQ (root.css.getForComponentAndSelector (nullptr, Selector (SelectorType::Class, "popup")), nullptr);
+    EXPECT_EQ (popup->getPropertyValueString ({ "color", {} }), "0xFFFF0000");
+    EXPECT_EQ (getPopupStyleSheet (&root, true), popup);
+    EXPECT_EQ (root.css.selectorCache.size(), 1);
+    EXPECT_EQ (getPopupStyleSheet (&root, false), nullptr);
 }
 
 TEST (CssStyleSheetLookup, ScopedListsApplyToTheirSubtree)
