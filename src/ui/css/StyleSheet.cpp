@@ -74,7 +74,8 @@ juce::String StyleSheet::getPropertyVariable (const juce::Identifier& name) cons
 //==============================================================================
 void StyleSheet::copyPropertiesFrom (Ptr other, bool overwrite, const juce::StringArray& names)
 {
-    if (other == nullptr)
+    // A sheet merged into itself would change nothing (and its lists would grow while they are read).
+    if (other == nullptr || other.get() == this)
         return;
 
     if (other->varProperties != nullptr)

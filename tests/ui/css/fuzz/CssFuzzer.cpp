@@ -251,8 +251,9 @@ int runCssInput (const std::uint8_t* data, std::size_t size)
 #if defined (KOBU_CSS_FUZZER)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Components and timers need JUCE's message manager.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Components and timers need JUCE's message manager. It is never shut down: at exit JUCE's
+    // own statics may already be gone.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
