@@ -2,6 +2,7 @@
 
 #include "CssTestHelpers.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 #include "ui/css/TransitionEvaluator.h"
 
 namespace kobu::simple_css::test
@@ -202,12 +203,6 @@ TEST (CssSheetColour, ACachedGradientPaintsItsArea)
     root.addAndMakeVisible (flat);
 
     const auto image = kobu::test::paintIntoImage (root);
-    const auto png = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("css-gradient", ".png");
-    {
-        juce::FileOutputStream out (png);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     const auto left = image.getPixelAt (1, 25), right = image.getPixelAt (198, 25), middle = image.getPixelAt (100, 25);
     EXPECT_GT (left.getRed(), 240);
     EXPECT_LT (left.getBlue(), 15);
@@ -220,8 +215,7 @@ TEST (CssSheetColour, ACachedGradientPaintsItsArea)
     EXPECT_NEAR (green.getGreen(), 255, 2);
     EXPECT_NEAR (green.getAlpha(), 128, 1);
 
-    if (const char* folder = std::getenv ("KOBU_CSS_TEST_IMAGES"))
-        png.copyFileTo (juce::File (folder).getChildFile ("css-gradient.png"));
+    EXPECT_MATCHES_REFERENCE_IMAGES (root, "gradient-and-half-opacity");
 }
 
 } // namespace kobu::simple_css::test
