@@ -174,6 +174,11 @@ void MacroModulator::calculateBlock (int startIndex, int numValues)
     const juce::SpinLock::ScopedTryLockType sl (smoother.getLock());
     const bool smoothing = sl.isLocked() && smoother.isActive();
 
+    // The glide starts from the value the output has (the filter's own state is not kept
+    // while the output rests at its target).
+    if (smoothing)
+        smoother.setPreviousValue (lastOutput);
+
     for (int i = 0; i < numValues; ++i)
     {
         lastOutput = smoothing ? smoother.smooth (target) : target;

@@ -21,7 +21,9 @@ namespace kobu::test
 class ModulatorUnitTest : public SynthTest
 {
 protected:
-    /** The next control-rate values of an envelope's voice (-1: the monophonic state). */
+    /** The next control-rate values of an envelope's voice (-1: the monophonic state); at
+        least one.
+    */
     static std::vector<float> steps (EnvelopeModulator& e, int voiceIndex, int numSteps)
     {
         std::vector<float> values ((size_t) juce::jmax (1, numSteps));
@@ -29,22 +31,21 @@ protected:
         e.setComputedValuesBuffer (values.data(), numSteps);
         e.calculateBlock (0, numSteps);
         e.setCurrentVoice (-1);
-        values.resize ((size_t) numSteps);
         return values;
     }
 
-    /** The next control-rate values of a time-variant modulator, in spans of at most 64. */
+    /** The next control-rate values of a time-variant modulator, in spans of at most 64; at
+        least one.
+    */
     static std::vector<float> steps (TimeVariantModulator& t, int numSteps)
     {
-        std::vector<float> values;
-        std::vector<float> span (64);
+        std::vector<float> values ((size_t) juce::jmax (1, numSteps));
 
         for (int done = 0; done < numSteps; done += 64)
         {
             const int n = juce::jmin (64, numSteps - done);
-            t.setComputedValuesBuffer (span.data(), n);
+            t.setComputedValuesBuffer (values.data() + done, n);
             t.calculateBlock (0, n);
-            values.insert (values.end(), span.begin(), span.begin() + n);
         }
 
         return values;
