@@ -2,8 +2,6 @@
 
 #include "core/synth/ModulatorSynth.h"
 #include "nodegraph/envelope/flex_ahdsr.h"
-#include "nodegraph/parameter/empty.h"
-#include "nodegraph/parameter/list.h"
 
 #include <array>
 

@@ -5,14 +5,10 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/data/FlexAhdsrBase.h"
+#include "nodegraph/parameter/empty.h"
+#include "nodegraph/parameter/list.h"
 
 #include <memory>
-
-namespace vantra::parameter
-{
-struct empty;
-template <typename... Connections> struct list;
-} // namespace vantra::parameter
 
 namespace vantra::envelope
 {

@@ -273,18 +273,12 @@ void MPEModulator::setInternalAttribute (int index, float newValue)
 
 void MPEModulator::updateSmoothers() noexcept
 {
+    // Every state, the monophonic one included, so that a later switch of "Monophonic" finds
+    // the smoothing in force.
     const double controlRate = getControlRate();
     const float time = smoothingTime.load();
 
-    if (isInMonophonicMode())
-    {
-        if (auto* s = getState (-1))
-            s->setSmoothing (controlRate, time);
-
-        return;
-    }
-
-    for (int i = 0; i < getVoiceAmount(); ++i)
+    for (int i = -1; i < getVoiceAmount(); ++i)
         if (auto* s = getState (i))
             s->setSmoothing (controlRate, time);
 }
