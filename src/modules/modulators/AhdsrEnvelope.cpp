@@ -450,6 +450,13 @@ void AhdsrEnvelope::calculateBlock (int startIndex, int numValues)
 void AhdsrEnvelope::setDisplayIdle() noexcept
 {
     lastDisplayedStage = Stage::Idle;
+
+    // A voice that is reset renders no further block: its display shows idle at once instead
+    // of the last position of its release.
+    displayPosition.store (-1.0f);
+
+    if (displayBuffer != nullptr)
+        displayBuffer->setDisplayIndex (-1.0);
 }
 
 void AhdsrEnvelope::updateDisplayPosition() noexcept
