@@ -43,8 +43,10 @@ std::optional<float> EventDataModulator::lookUp (const vantra::routing::GlobalRo
     if (m == nullptr)
         return std::nullopt;
 
+    // A value that is not a number or infinite (written by a faulty script) reads as 0, so
+    // that it cannot reach the audio.
     if (const auto value = m->getEventData (eventId, (juce::uint8) slot))
-        return (float) *value;
+        return std::isfinite (*value) ? (float) *value : 0.0f;
 
     return std::nullopt;
 }

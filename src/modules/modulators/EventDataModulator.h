@@ -51,8 +51,8 @@ public:
     static float sanitise (float value) noexcept;
 
     /** The value stored for the event in the slot, none when the slot holds another event's
-        value (or the event id is 0): the event-data look-up of both event-data modules. No
-        lock, no allocation.
+        value (or the event id is 0): the event-data look-up of both event-data modules. A
+        stored value that is not finite reads as 0. No lock, no allocation.
     */
     static std::optional<float> lookUp (const vantra::routing::GlobalRoutingManager* manager, uint16_t eventId, int slot) noexcept;
 

@@ -168,6 +168,10 @@ TEST_F (VoiceStartModulatorTest, EventDataIsReadOncePerNoteAndLimited)
     // An older note whose id shares the row is not taken for a new one.
     EXPECT_FLOAT_EQ (data.computeStartValue (note (60, 100, 1, 7 + 1024)), 0.4f);
 
+    // A value that is no number never reaches the voice.
+    manager->setEventData (10, 3, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (data.computeStartValue (note (60, 100, 1, 10)), 0.0f);
+
     set (data, EventDataModulator::DefaultValue, 3.0f);
     EXPECT_EQ (data.getAttribute (EventDataModulator::DefaultValue), 1.0f);
 }
