@@ -122,16 +122,17 @@ void ControlModulator::handleKobuEvent (const KobuEvent& e)
     else
         return;
 
-    inputValue = juce::jlimit (0.0f, 1.0f, input);
-    float mapped = inputValue;
+    const float clamped = juce::jlimit (0.0f, 1.0f, input);
+    inputValue.store (clamped);
+    float mapped = clamped;
 
     if (useTable.load() && table != nullptr)
     {
-        table->setDisplayIndex ((double) inputValue);
-        mapped = lookup != nullptr ? lookup->interpolatedLookup ((double) inputValue) : table->getInterpolatedValue (inputValue);
+        table->setDisplayIndex ((double) clamped);
+        mapped = lookup != nullptr ? lookup->interpolatedLookup ((double) clamped) : table->getInterpolatedValue (clamped);
     }
 
-    targetValue = inverted.load() ? 1.0f - mapped : mapped;
+    targetValue.store (inverted.load() ? 1.0f - mapped : mapped);
 }
 
 void ControlModulator::calculateBlock (int startIndex, int numValues)
@@ -142,7 +143,7 @@ void ControlModulator::calculateBlock (int startIndex, int numValues)
         return;
 
     float* out = values + startIndex;
-    const float target = targetValue;
+    const float target = targetValue.load();
     const float d = target - lastOutput;
 
     if (-0.001f < d && d < 0.001f)

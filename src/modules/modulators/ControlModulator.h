@@ -69,7 +69,7 @@ public:
     void enableLearnMode() noexcept                         { learnMode.store (true); }
     bool isInLearnMode() const noexcept                     { return learnMode.load(); }
 
-    float getTargetValue() const noexcept                   { return targetValue; }
+    float getTargetValue() const noexcept                   { return targetValue.load(); }
 
 private:
     void updateTablePointer();
@@ -83,8 +83,8 @@ private:
     float smoothTime = 200.0f;
     float defaultValue = 0.0f;
 
-    float inputValue = 0.0f;
-    float targetValue = 1.0f;
+    std::atomic<float> inputValue { 0.0f };
+    std::atomic<float> targetValue { 1.0f };
     float lastOutput = 1.0f;
     ScriptingDsp::OnePoleSmoother smoother;
 

@@ -92,19 +92,22 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
             break;
 
         case MacroValue:
-            macroValue = juce::jlimit (0.0f, 1.0f, newValue);
+        {
+            const float clamped = juce::jlimit (0.0f, 1.0f, newValue);
+            macroValue.store (clamped);
 
             if (useTable.load() && table != nullptr)
             {
-                table->setDisplayIndex ((double) macroValue);
-                targetValue = lookup != nullptr ? lookup->interpolatedLookup ((double) macroValue) : table->getInterpolatedValue (macroValue);
+                table->setDisplayIndex ((double) clamped);
+                targetValue.store (lookup != nullptr ? lookup->interpolatedLookup ((double) clamped) : table->getInterpolatedValue (clamped));
             }
             else
             {
-                targetValue = newValue;
+                targetValue.store (newValue);
             }
 
             break;
+        }
 
         default:
             break;
@@ -160,7 +163,7 @@ void MacroModulator::calculateBlock (int startIndex, int numValues)
         return;
 
     float* out = values + startIndex;
-    const float target = targetValue;
+    const float target = targetValue.load();
     const float d = target - lastOutput;
 
     if (-0.001f < d && d < 0.001f)

@@ -61,8 +61,8 @@ public:
     /** A connection of "MacroValue" to a macro made elsewhere chooses that macro. */
     void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
 
-    float getTargetValue() const noexcept                   { return targetValue; }
-    float getStoredMacroValue() const noexcept              { return macroValue; }
+    float getTargetValue() const noexcept                   { return targetValue.load(); }
+    float getStoredMacroValue() const noexcept              { return macroValue.load(); }
 
 private:
     void updateTablePointer();
@@ -75,9 +75,9 @@ private:
     std::atomic<int> macroIndex { -1 };
     float smoothTime = 200.0f;
     std::atomic<bool> useTable { false };
-    float macroValue = 0.0f;
+    std::atomic<float> macroValue { 0.0f };
 
-    float targetValue = 1.0f;
+    std::atomic<float> targetValue { 1.0f };
     float lastOutput = 1.0f;
     ScriptingDsp::OnePoleSmoother smoother;
 

@@ -83,7 +83,7 @@ void PitchwheelModulator::handleKobuEvent (const KobuEvent& e)
         return;
 
     float v = (float) e.getPitchBendValue() / 16383.0f;
-    inputValue = v;
+    inputValue.store (v);
 
     if (useTable.load() && table != nullptr)
     {
@@ -91,7 +91,7 @@ void PitchwheelModulator::handleKobuEvent (const KobuEvent& e)
         v = lookup != nullptr ? lookup->interpolatedLookup ((double) v) : table->getInterpolatedValue (v);
     }
 
-    targetValue = inverted.load() ? 1.0f - v : v;
+    targetValue.store (inverted.load() ? 1.0f - v : v);
 }
 
 void PitchwheelModulator::calculateBlock (int startIndex, int numValues)
@@ -102,7 +102,7 @@ void PitchwheelModulator::calculateBlock (int startIndex, int numValues)
         return;
 
     float* out = values + startIndex;
-    const float target = targetValue;
+    const float target = targetValue.load();
     const float d = target - currentValue;
 
     if (-0.001f < d && d < 0.001f)

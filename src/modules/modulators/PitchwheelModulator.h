@@ -53,7 +53,7 @@ public:
     void onGestureAssignmentChanged (Processor*, bool) override {}
     void onMpeStateRestored() override                      {}
 
-    float getTargetValue() const noexcept                   { return targetValue; }
+    float getTargetValue() const noexcept                   { return targetValue.load(); }
 
 private:
     void updateTablePointer();
@@ -65,8 +65,8 @@ private:
     std::atomic<bool> inverted { false }, useTable { false };
     float smoothTime = 200.0f;
 
-    float inputValue = 0.5f;
-    float targetValue = 0.5f;
+    std::atomic<float> inputValue { 0.5f };
+    std::atomic<float> targetValue { 0.5f };
     float currentValue = 0.5f;
     ScriptingDsp::OnePoleSmoother smoother;
 
