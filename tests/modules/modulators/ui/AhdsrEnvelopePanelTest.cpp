@@ -103,8 +103,7 @@ TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)
 
     const auto attack1 = paintAtScale (panel, 1.0f);
     const auto attack2 = paintAtScale (panel, 2.0f);
-    writePng (attack1, "AhdsrPanel-attack@1x");
-    writePng (attack2, "AhdsrPanel-attack@2x");
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "AhdsrPanel-attack");
 
     EXPECT_EQ (attack1.getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
     EXPECT_EQ (attack2.getBounds(), juce::Rectangle<int> (0, 0, 640, 320));
@@ -121,8 +120,7 @@ TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)
     ASSERT_TRUE (runMessageLoopUntil ("the sustain's position to reach the graph", [graph] { return graph->getPosition() == 3.0f; }));
 
     const auto sustain1 = paintAtScale (panel, 1.0f);
-    writePng (sustain1, "AhdsrPanel-sustain@1x");
-    writePng (paintAtScale (panel, 2.0f), "AhdsrPanel-sustain@2x");
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "AhdsrPanel-sustain");
     EXPECT_GT (countPixels (sustain1.getClippedImage ({ 200, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 20);
 
     // Released to the end: idle, -1, nothing highlighted.

@@ -148,8 +148,7 @@ TEST_F (FlexAhdsrEnvelopePanelTest, DuringANoteShowsTheCurveAndThePlayingStage)
 
     const auto image1 = paintAtScale (panel, 1.0f);
     const auto image2 = paintAtScale (panel, 2.0f);
-    writePng (image1, "FlexAhdsrPanel-attack@1x");
-    writePng (image2, "FlexAhdsrPanel-attack@2x");
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "FlexAhdsrPanel-attack");
 
     EXPECT_EQ (image1.getBounds(), juce::Rectangle<int> (0, 0, 360, 180));
     EXPECT_EQ (image2.getBounds(), juce::Rectangle<int> (0, 0, 720, 360));
@@ -164,8 +163,7 @@ TEST_F (FlexAhdsrEnvelopePanelTest, DuringANoteShowsTheCurveAndThePlayingStage)
     play (80, false);
     ASSERT_TRUE (runMessageLoopUntil ("the sustain's position to reach the graph",
                                       [graph] { return graph->getStage() == Graph::Sustain; }));
-    writePng (paintAtScale (panel, 1.0f), "FlexAhdsrPanel-sustain@1x");
-    writePng (paintAtScale (panel, 2.0f), "FlexAhdsrPanel-sustain@2x");
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "FlexAhdsrPanel-sustain");
 }
 
 TEST_F (FlexAhdsrEnvelopePanelTest, ADragOnTheGraphChangesTheModule)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The envelope panels painted during a note: a root chain with a sine generator whose gain
-// chain holds the envelope, rendered block by block; the panel's painting at a scale, written
-// as a PNG file into the test executable's folder ("panel-images") for a person to look at.
+// chain holds the envelope, rendered block by block; the panel's painting is compared with
+// reference images (support/ReferenceImage.h).
 
 #include "../ModulatorTestHelpers.h"
 
@@ -10,6 +10,7 @@
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace kobu::test
@@ -56,41 +57,6 @@ protected:
             root->renderWithModulators (out, events);
             mc.advanceUptime (512.0 / 48000.0);
         }
-    }
-
-    /** The component painted into an image at a scale (its children too). */
-    static juce::Image paintAtScale (juce::Component& c, float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) c.getWidth() * scale)),
-                           juce::jmax (1, juce::roundToInt ((float) c.getHeight() * scale)), true);
-
-        {
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            c.paintEntireComponent (g, true);
-        }
-
-        return image;
-    }
-
-    /** Writes the image as "panel-images/<name>.png" beside the test executable (replacing
-        the file in one step).
-    */
-    static juce::File writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("panel-images");
-        folder.createDirectory();
-        const auto target = folder.getChildFile (name + ".png");
-
-        juce::TemporaryFile temporary (target);
-
-        {
-            juce::FileOutputStream out (temporary.getFile());
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
-
-        temporary.overwriteTargetFileWithTemporary();
-        return target;
     }
 
     /** The number of pixels of the image within a small distance of a colour. */
