@@ -5,43 +5,58 @@
 set(KOBU_JUCE_PATCH_DIR "${CMAKE_CURRENT_LIST_DIR}/patches")
 set(KOBU_APPLY_PATCH_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KobuApplyPatch.cmake")
 
-# The plug-in's VST3 wrapper target compiles juce_VST3_Wrapper.cpp with the size check of its
-# saved state's private-data trailer (patches/juce_VST3_Wrapper.patch). Call it from the folder
-# that defines the wrapper target, which compiles the patched copy.
-function(kobu_use_patched_vst3_wrapper wrapper_target)
-    if(NOT TARGET ${wrapper_target} OR NOT TARGET juce_audio_plugin_client_VST3)
+# kobu_use_patched_plugin_client(<wrapper target> <format> <file below juce_audio_plugin_client> <patch>)
+# compiles the format's plug-in client unit of JUCE from a patched copy of the file. Call it
+# from the folder that defines the wrapper target, which compiles the patched copy.
+function(kobu_use_patched_plugin_client wrapper_target format file patch_name)
+    if(NOT TARGET ${wrapper_target} OR NOT TARGET juce_audio_plugin_client_${format})
         return()
     endif()
 
     set(client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set(dir "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
-    set(original "${client}/VST3/juce_VST3_Wrapper.cpp")
-    set(patch "${KOBU_JUCE_PATCH_DIR}/juce_VST3_Wrapper.patch")
-    set(patched "${dir}/VST3/juce_VST3_Wrapper.cpp")
-    set(unit "${dir}/juce_audio_plugin_client_VST3.cpp")
+    set(original "${client}/${file}")
+    set(patch "${KOBU_JUCE_PATCH_DIR}/${patch_name}")
+    set(patched "${dir}/${file}")
+    set(unit "${dir}/juce_audio_plugin_client_${format}.cpp")
+    get_filename_component(original_dir "${original}" DIRECTORY)
+    get_filename_component(file_name "${file}" NAME)
 
     add_custom_command(
         OUTPUT "${patched}"
         COMMAND "${CMAKE_COMMAND}" -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
                 -P "${KOBU_APPLY_PATCH_SCRIPT}"
         DEPENDS "${original}" "${patch}" "${KOBU_APPLY_PATCH_SCRIPT}"
-        COMMENT "Patching a copy of JUCE's VST3 wrapper"
+        COMMENT "Patching a copy of JUCE's ${file_name}"
         VERBATIM)
 
-    file(WRITE "${unit}.in" "// The VST3 wrapper, compiled from its patched copy.\n#include \"VST3/juce_VST3_Wrapper.cpp\"\n")
+    file(WRITE "${unit}.in" "// The ${format} wrapper, compiled from its patched copy.\n#include \"${file}\"\n")
     configure_file("${unit}.in" "${unit}" COPYONLY)
 
     # The copy includes its neighbours as "../utility/...": they are found beside the original.
     set_source_files_properties("${unit}" PROPERTIES
         OBJECT_DEPENDS "${patched}"
-        COMPILE_OPTIONS "-iquote;${client}/VST3")
+        COMPILE_OPTIONS "-iquote;${original_dir}")
 
     # JUCE's wrapper target hands its consumers every unit of the plug-in client module (each
-    # compiles only for its own format); the VST3 unit is swapped for the patched one.
-    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-    list(FILTER sources EXCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
+    # compiles only for its own format); the format's unit is swapped for the patched one.
+    get_target_property(sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
+    list(FILTER sources EXCLUDE REGEX "/juce_audio_plugin_client_${format}\\.cpp$")
     list(APPEND sources "${unit}")
-    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+    set_property(TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES "${sources}")
     target_sources(${wrapper_target} PRIVATE "${patched}")
     set_source_files_properties("${patched}" PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
+# The plug-in's VST3 wrapper target compiles juce_VST3_Wrapper.cpp with the size check of its
+# saved state's private-data trailer (patches/juce_VST3_Wrapper.patch).
+function(kobu_use_patched_vst3_wrapper wrapper_target)
+    kobu_use_patched_plugin_client(${wrapper_target} VST3 VST3/juce_VST3_Wrapper.cpp juce_VST3_Wrapper.patch)
+endfunction()
+
+# The plug-in's LV2 wrapper target compiles juce_LV2_Client.cpp with the size check of the
+# state string a host hands back, and with the host's calls run on the plug-in's message thread
+# (patches/juce_LV2_Client.patch).
+function(kobu_use_patched_lv2_wrapper wrapper_target)
+    kobu_use_patched_plugin_client(${wrapper_target} LV2 LV2/juce_LV2_Client.cpp juce_LV2_Client.patch)
 endfunction()

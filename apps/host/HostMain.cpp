@@ -7,9 +7,11 @@
 // Several rates or block sizes render once for each pair, each with a fresh instance. Prints
 // one line of JSON for each render that describes the plug-in and what it rendered.
 
+#include "CrashReport.h"
 #include "Lv2StateCheck.h"
 #include "OfflineSession.h"
 #include "PluginLoader.h"
+#include "Vst3StateCheck.h"
 
 #include "../common/RenderFileNames.h"
 
@@ -49,15 +51,14 @@ namespace
         bool has (const juce::String& name) const { return args.contains (name); }
     };
 
-    /** Positive whole numbers or rates of a comma-separated list; empty when any is not. */
-    template <typename Number>
-    juce::Array<Number> parseList (const juce::String& text)
+    /** The positive numbers of a comma-separated list; empty when any is not one. */
+    juce::Array<double> parseList (const juce::String& text)
     {
-        juce::Array<Number> values;
+        juce::Array<double> values;
 
         for (auto& token : juce::StringArray::fromTokens (text, ",", ""))
         {
-            const auto value = (Number) token.trim().getDoubleValue();
+            const auto value = token.trim().getDoubleValue();
 
             if (! (value > 0) || ! token.trim().containsOnly ("0123456789."))
                 return {};
@@ -67,6 +68,29 @@ namespace
 
         return values;
     }
+
+    /** Block sizes: whole numbers from 1 up to the limit; empty when any is not one. */
+    juce::Array<int> parseBlockSizes (const juce::String& text, int limit)
+    {
+        juce::Array<int> sizes;
+
+        for (auto value : parseList (text))
+        {
+            if (value > limit || value != std::floor (value))
+                return {};
+
+            sizes.add ((int) value);
+        }
+
+        return sizes;
+    }
+
+    // What the host renders is held in memory and handed to the plug-in in one piece: limits
+    // that keep every buffer one that can be made.
+    constexpr double maxSampleRate = 1000000.0;
+    constexpr int maxBlockSize = 65536;
+    constexpr double maxTailSeconds = 3600.0;
+    constexpr int maxRenderSamples = 1 << 28;
 
     int fail (const juce::String& message)
     {
@@ -138,8 +162,9 @@ namespace
         return juce::Result::ok();
     }
 
-    /** Restores the state files in turn. A file that can't be read, or an LV2 state that the
-        check refuses, is reported and not handed to the plug-in; the result is false then.
+    /** Restores the state files in turn. A file that can't be read, or a state that the check
+        of its format refuses, is reported and not handed to the plug-in; the result is false
+        then.
     */
     bool restoreStates (juce::AudioPluginInstance& plugin, const juce::StringArray& files, bool isLv2)
     {
@@ -157,16 +182,14 @@ namespace
                 continue;
             }
 
-            if (isLv2)
-            {
-                const auto check = Lv2StateCheck::check (state);
+            // JUCE's hosting trusts what it reads in a state: the state is checked first.
+            const auto check = isLv2 ? Lv2StateCheck::check (state) : Vst3StateCheck::check (state);
 
-                if (check.failed())
-                {
-                    std::cerr << "quillmere-host: refused the state " << name << ": " << check.getErrorMessage() << std::endl;
-                    allRestored = false;
-                    continue;
-                }
+            if (check.failed())
+            {
+                std::cerr << "quillmere-host: refused the state " << name << ": " << check.getErrorMessage() << std::endl;
+                allRestored = false;
+                continue;
             }
 
             plugin.setStateInformation (state.getData(), (int) state.getSize());
@@ -185,25 +208,34 @@ namespace
                          "[--bypass from-to] [--state-in file]... [--state-out file] [--info]");
 
         OfflineSession::Options options;
-        options.tailSeconds = a.get ("--tail", "1.0").getDoubleValue();
+        const auto tailText = a.get ("--tail", "1.0").trim();
+        options.tailSeconds = tailText.getDoubleValue();
 
-        const auto rates = parseList<double> (a.get ("--rate", "48000"));
+        if (tailText.isEmpty() || ! tailText.containsOnly ("0123456789.") || ! (options.tailSeconds <= maxTailSeconds))
+            return fail ("--tail takes the seconds rendered after the last event, from 0 to " + juce::String (maxTailSeconds));
+
+        const auto rates = parseList (a.get ("--rate", "48000"));
 
         // "--blocks" cycles through its sizes in one render; each size of "--block" is a render.
         juce::Array<juce::Array<int>> blockPlans;
 
         if (a.has ("--blocks"))
         {
-            blockPlans.add (parseList<int> (a.get ("--blocks")));
+            blockPlans.add (parseBlockSizes (a.get ("--blocks"), maxBlockSize));
         }
         else
         {
-            for (auto b : parseList<int> (a.get ("--block", "512")))
+            for (auto b : parseBlockSizes (a.get ("--block", "512"), maxBlockSize))
                 blockPlans.add ({ b });
         }
 
         if (rates.isEmpty() || blockPlans.isEmpty() || blockPlans.getReference (0).isEmpty())
-            return fail ("The sample rates and block sizes must be positive");
+            return fail ("The sample rates must be positive numbers, the block sizes whole numbers from 1 to "
+                         + juce::String (maxBlockSize));
+
+        for (auto rate : rates)
+            if (rate > maxSampleRate)
+                return fail ("The sample rate " + juce::String (rate) + " is too high: at most " + juce::String (maxSampleRate) + " Hz");
 
         if (a.has ("--bypass"))
         {
@@ -236,6 +268,15 @@ namespace
         {
             sequence = OfflineSession::createDemoPhrase();
         }
+
+        // The render is held in memory: its length must fit.
+        const auto lengthSeconds = (sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0) + options.tailSeconds;
+
+        for (auto rate : rates)
+            if (! (lengthSeconds * rate <= (double) maxRenderSamples))
+                return fail ("A render of " + juce::String (lengthSeconds, 1) + " s at " + juce::String (rate)
+                             + " Hz is too long: at most " + juce::String (maxRenderSamples) + " samples"
+                             + (a.has ("--midi") ? " (the MIDI file ends at " + juce::String (sequence.getEndTime(), 1) + " s)" : juce::String()));
 
         const auto bundle = cwd.getChildFile (a.get ("--plugin"));
         const auto stateFiles = a.getAll ("--state-in");
@@ -319,6 +360,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    quillmere::host::installCrashReport();
     juce::ScopedJuceInitialiser_GUI juce;
 
     quillmere::host::Arguments a;
@@ -326,5 +368,19 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         a.args.add (juce::String::fromUTF8 (argv[i]));
 
-    return quillmere::host::run (a);
+    // A failure that throws (an allocation that fails, say) is an error, never an abort.
+    try
+    {
+        return quillmere::host::run (a);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "quillmere-host: stopped by an error: " << e.what() << std::endl;
+    }
+    catch (...)
+    {
+        std::cerr << "quillmere-host: stopped by an unknown error" << std::endl;
+    }
+
+    return 1;
 }

@@ -2,8 +2,12 @@
 
 #include <juce_audio_processors/format_types/LV2_SDK/serd/serd/serd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,89 +16,233 @@ namespace quillmere::host
 
 namespace
 {
-    const char* const rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
-    const char* const presetClass = "http://lv2plug.in/ns/ext/presets#Preset";
+    const std::string rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+    const std::string presetClass = "http://lv2plug.in/ns/ext/presets#Preset";
+    const std::string pluginClass = "http://lv2plug.in/ns/lv2core#Plugin";
+    const std::string appliesTo = "http://lv2plug.in/ns/lv2core#appliesTo";
+    const std::string lv2Port = "http://lv2plug.in/ns/lv2core#port";
+    const std::string lv2Symbol = "http://lv2plug.in/ns/lv2core#symbol";
 
-    /** What the parse found: its first error, and whether a subject is a preset. */
-    struct ParseResult
+    /** A position in the text: line and column, counted from 1. */
+    struct Position
     {
-        SerdEnv* env = nullptr;
-        juce::String firstError;
-        bool hasPreset = false;
+        size_t line = 0, column = 0;
     };
+
+    /** A node of a statement as lilv's model stores it: a URI expanded, a blank node by its
+        name; literals keep their text.
+    */
+    struct Term
+    {
+        SerdType type = SERD_NOTHING;
+        std::string text;
+
+        bool operator== (const Term& other) const { return type == other.type && text == other.text; }
+    };
+
+    struct Statement
+    {
+        Term subject, predicate, object;
+        size_t end = 0; ///< the bytes the parser had read when it gave the statement
+    };
+
+    /** What the parse found: every statement, and the first error with its place. */
+    struct Parse
+    {
+        const std::vector<uint8_t>* text = nullptr; ///< up to the first zero byte, as lilv reads it
+        size_t position = 0;                          ///< bytes handed to the parser so far
+        SerdEnv* env = nullptr;
+        std::vector<Statement> statements;
+
+        std::optional<size_t> errorOffset;
+        Position errorPosition;
+        juce::String error;
+
+        Position positionOf (size_t offset) const
+        {
+            Position p { 1, 1 };
+
+            for (size_t i = 0; i < offset && i < text->size(); ++i)
+            {
+                if ((*text)[i] == '\n')
+                {
+                    ++p.line;
+                    p.column = 1;
+                }
+                else
+                {
+                    ++p.column;
+                }
+            }
+
+            return p;
+        }
+
+        void fail (Position where, const juce::String& message)
+        {
+            if (error.isNotEmpty())
+                return;
+
+            errorPosition = where;
+            error = message;
+        }
+
+        /** The place of the last appearance of a term's text before the parser's position:
+            the term that the parser has just read.
+        */
+        Position findBefore (const std::string& needle) const
+        {
+            const std::string_view read (reinterpret_cast<const char*> (text->data()), std::min (position, text->size()));
+            const auto found = read.rfind (needle);
+            return positionOf (found != std::string_view::npos ? found : position);
+        }
+    };
+
+    size_t readSource (void* buffer, size_t, size_t count, void* stream)
+    {
+        auto& parse = *static_cast<Parse*> (stream);
+        const auto available = parse.text->size() - std::min (parse.position, parse.text->size());
+        const auto n = std::min (count, available);
+        std::memcpy (buffer, parse.text->data() + parse.position, n);
+        parse.position += n;
+        return n;
+    }
+
+    int sourceError (void*) { return 0; }
 
     SerdStatus collectError (void* handle, const SerdError* error)
     {
-        auto& result = *static_cast<ParseResult*> (handle);
+        auto& parse = *static_cast<Parse*> (handle);
+        char text[256] = {};
+        va_list args;
+        va_copy (args, *error->args);
+        std::vsnprintf (text, sizeof (text), error->fmt, args);
+        va_end (args);
 
-        if (result.firstError.isEmpty())
-        {
-            char text[256] = {};
-            va_list args;
-            va_copy (args, *error->args);
-            std::vsnprintf (text, sizeof (text), error->fmt, args);
-            va_end (args);
-
-            result.firstError = "line " + juce::String (error->line) + ", column " + juce::String (error->col)
-                              + ": " + juce::String (text).trim();
-        }
-
+        parse.fail ({ error->line, error->col }, juce::String (text).trim());
         return SERD_SUCCESS;
     }
 
     SerdStatus setBase (void* handle, const SerdNode* uri)
     {
-        return serd_env_set_base_uri (static_cast<ParseResult*> (handle)->env, uri);
+        auto& parse = *static_cast<Parse*> (handle);
+
+        if (serd_env_set_base_uri (parse.env, uri) != SERD_SUCCESS)
+            parse.fail (parse.findBefore ("@base"), "the base URI <" + juce::String::fromUTF8 ((const char*) uri->buf, (int) uri->n_bytes) + "> can't be used");
+
+        return SERD_SUCCESS;
     }
 
     SerdStatus setPrefix (void* handle, const SerdNode* name, const SerdNode* uri)
     {
-        return serd_env_set_prefix (static_cast<ParseResult*> (handle)->env, name, uri);
-    }
+        auto& parse = *static_cast<Parse*> (handle);
 
-    /** The full URI of a URI or prefixed-name node, as lilv's model stores it; empty when the
-        prefix is unknown.
-    */
-    juce::String expand (SerdEnv* env, const SerdNode* node)
-    {
-        if (node == nullptr)
-            return {};
-
-        if (node->type == SERD_URI)
-            return juce::String::fromUTF8 ((const char*) node->buf, (int) node->n_bytes);
-
-        if (node->type != SERD_CURIE)
-            return {};
-
-        auto expanded = serd_env_expand_node (env, node);
-        const auto uri = juce::String::fromUTF8 ((const char*) expanded.buf, (int) expanded.n_bytes);
-        serd_node_free (&expanded);
-        return uri;
-    }
-
-    SerdStatus readStatement (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode*,
-                              const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
-    {
-        auto& result = *static_cast<ParseResult*> (handle);
-
-        if (expand (result.env, predicate) == rdfType && expand (result.env, object) == presetClass)
-            result.hasPreset = true;
+        if (serd_env_set_prefix (parse.env, name, uri) != SERD_SUCCESS)
+            parse.fail (parse.findBefore (std::string ((const char*) name->buf, name->n_bytes) + ":"),
+                        "the prefix \"" + juce::String::fromUTF8 ((const char*) name->buf, (int) name->n_bytes) + ":\" can't be declared");
 
         return SERD_SUCCESS;
+    }
+
+    /** The node as lilv's model stores it. A prefixed name whose prefix is not declared is the
+        error lilv reports as "failed to expand CURIE".
+    */
+    Term readTerm (Parse& parse, const SerdNode* node)
+    {
+        if (node == nullptr || node->buf == nullptr)
+            return {};
+
+        const std::string text ((const char*) node->buf, node->n_bytes);
+
+        if (node->type != SERD_CURIE)
+            return { node->type, text };
+
+        SerdChunk prefix, suffix;
+
+        if (serd_env_expand (parse.env, node, &prefix, &suffix) != SERD_SUCCESS)
+        {
+            const auto name = juce::String::fromUTF8 (text.data(), (int) text.size());
+            parse.fail (parse.findBefore (text), "undefined prefix \"" + name.upToFirstOccurrenceOf (":", true, false)
+                                                 + "\" in " + name);
+            return { SERD_CURIE, text };
+        }
+
+        return { SERD_URI, std::string ((const char*) prefix.buf, prefix.len) + std::string ((const char*) suffix.buf, suffix.len) };
+    }
+
+    SerdStatus readStatement (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode* subject,
+                              const SerdNode* predicate, const SerdNode* object, const SerdNode* datatype, const SerdNode*)
+    {
+        auto& parse = *static_cast<Parse*> (handle);
+        Statement statement { readTerm (parse, subject), readTerm (parse, predicate), readTerm (parse, object), parse.position };
+        readTerm (parse, datatype);
+        parse.statements.push_back (std::move (statement));
+        return SERD_SUCCESS;
+    }
+
+    const Statement* findStatement (const Parse& parse, const Term& subject, const std::string& predicate)
+    {
+        for (const auto& s : parse.statements)
+            if (s.subject == subject && s.predicate == Term { SERD_URI, predicate })
+                return &s;
+
+        return nullptr;
+    }
+
+    /** What lilv's state reading reports of a text that parsed: a preset without the plug-in
+        it applies to, a port of it without a symbol.
+    */
+    void checkPresets (Parse& parse)
+    {
+        bool hasPreset = false;
+
+        for (const auto& s : parse.statements)
+        {
+            if (! (s.predicate == Term { SERD_URI, rdfType } && s.object == Term { SERD_URI, presetClass }))
+                continue;
+
+            hasPreset = true;
+            const auto where = parse.positionOf (s.end);
+            const auto isPlugin = std::any_of (parse.statements.begin(), parse.statements.end(), [&s] (const Statement& other)
+            {
+                return other.subject == s.subject && other.predicate == Term { SERD_URI, rdfType }
+                    && other.object == Term { SERD_URI, pluginClass };
+            });
+
+            if (findStatement (parse, s.subject, appliesTo) == nullptr && ! isPlugin)
+                parse.fail (where, "the preset " + juce::String (s.subject.text) + " does not say which plug-in it applies to (lv2:appliesTo)");
+
+            for (const auto& port : parse.statements)
+                if (port.subject == s.subject && port.predicate == Term { SERD_URI, lv2Port }
+                    && findStatement (parse, port.object, lv2Symbol) == nullptr)
+                    parse.fail (parse.positionOf (port.end), "a port of the preset has no lv2:symbol");
+        }
+
+        // lilv builds the state from the subject that is a preset, and has no answer for a
+        // text without one.
+        if (! hasPreset)
+            parse.fail ({}, "Not an LV2 state: nothing in it is a pset:Preset");
     }
 }
 
 juce::Result Lv2StateCheck::check (const juce::MemoryBlock& stateText)
 {
+    if (stateText.getSize() == 0)
+        return juce::Result::fail ("The file is empty");
+
     // lilv reads the text as a C string: what follows a zero byte is never seen.
-    std::vector<uint8_t> text (static_cast<const uint8_t*> (stateText.getData()),
-                               static_cast<const uint8_t*> (stateText.getData()) + stateText.getSize());
-    text.push_back (0);
+    const auto* bytes = static_cast<const uint8_t*> (stateText.getData());
+    const std::vector<uint8_t> text (bytes, std::find (bytes, bytes + stateText.getSize(), (uint8_t) 0));
+
+    if (text.empty())
+        return juce::Result::fail ("The file is empty up to its first zero byte, where an LV2 host stops reading");
+
+    Parse parse;
+    parse.text = &text;
 
     // The prefixes lilv declares before it reads a state.
     const SerdNode noBase = SERD_NODE_NULL;
-    ParseResult result;
-    result.env = serd_env_new (&noBase);
+    parse.env = serd_env_new (&noBase);
 
     for (const auto& [prefix, uri] : { std::pair { "atom", "http://lv2plug.in/ns/ext/atom#" },
                                        std::pair { "lv2", "http://lv2plug.in/ns/lv2core#" },
@@ -103,31 +251,38 @@ juce::Result Lv2StateCheck::check (const juce::MemoryBlock& stateText)
                                        std::pair { "rdfs", "http://www.w3.org/2000/01/rdf-schema#" },
                                        std::pair { "state", "http://lv2plug.in/ns/ext/state#" },
                                        std::pair { "xsd", "http://www.w3.org/2001/XMLSchema#" } })
-        serd_env_set_prefix_from_strings (result.env, (const uint8_t*) prefix, (const uint8_t*) uri);
+        serd_env_set_prefix_from_strings (parse.env, (const uint8_t*) prefix, (const uint8_t*) uri);
 
-    auto* reader = serd_reader_new (SERD_TURTLE, &result, nullptr, setBase, setPrefix, readStatement, nullptr);
+    auto* reader = serd_reader_new (SERD_TURTLE, &parse, nullptr, setBase, setPrefix, readStatement, nullptr);
 
     if (reader == nullptr)
     {
-        serd_env_free (result.env);
+        serd_env_free (parse.env);
         return juce::Result::fail ("The Turtle parser could not be started");
     }
 
-    serd_reader_set_error_sink (reader, collectError, &result);
-    const auto status = serd_reader_read_string (reader, text.data());
+    // The text is handed to the parser a byte at a time, so that the place of a statement is
+    // known when the parser gives it.
+    serd_reader_set_error_sink (reader, collectError, &parse);
+    const auto status = serd_reader_read_source (reader, readSource, sourceError, &parse, (const uint8_t*) "state", 1);
     serd_reader_free (reader);
-    serd_env_free (result.env);
 
-    if (status != SERD_SUCCESS || result.firstError.isNotEmpty())
-        return juce::Result::fail ("Not a readable LV2 state (Turtle): "
-                                   + (result.firstError.isNotEmpty() ? result.firstError : "status " + juce::String ((int) status)));
+    if (status != SERD_SUCCESS && parse.error.isEmpty())
+        parse.fail (parse.positionOf (parse.position), "the Turtle parser stopped (" + juce::String ((const char*) serd_strerror (status)) + ")");
 
-    // lilv builds the state from the subject that is a preset, and has no answer for a text
-    // without one.
-    if (! result.hasPreset)
-        return juce::Result::fail ("Not an LV2 state: nothing in it is a pset:Preset");
+    if (parse.error.isEmpty())
+        checkPresets (parse);
 
-    return juce::Result::ok();
+    serd_env_free (parse.env);
+
+    if (parse.error.isEmpty())
+        return juce::Result::ok();
+
+    if (parse.errorPosition.line == 0)
+        return juce::Result::fail (parse.error);
+
+    return juce::Result::fail ("Not a readable LV2 state: line " + juce::String (parse.errorPosition.line) + ", column " + juce::String (parse.errorPosition.column)
+                               + ": " + parse.error);
 }
 
 } // namespace quillmere::host

@@ -71,6 +71,8 @@ juce::AudioBuffer<float> OfflineSession::render (const juce::MidiMessageSequence
     juce::MidiBuffer midi;
 
     int position = 0, eventIndex = 0, blockIndex = 0;
+    auto* bypassParameter = plugin.getBypassParameter();
+    bool bypassed = false;
 
     while (position < totalSamples)
     {
@@ -95,7 +97,18 @@ juce::AudioBuffer<float> OfflineSession::render (const juce::MidiMessageSequence
         block.setSize (block.getNumChannels(), blockSize, false, false, true);
         block.clear();
 
-        if (options.bypassSeconds.contains ((double) position / rate))
+        // A host's bypass button sets the plug-in's bypass parameter, where it has one, and
+        // renders through processBlockBypassed. JUCE's VST3 hosting sets the parameter itself
+        // there; its LV2 hosting only renders the block, with the plug-in's "enabled" port
+        // as it was, so the plug-in would never know.
+        const auto bypassThisBlock = options.bypassSeconds.contains ((double) position / rate);
+
+        if (bypassParameter != nullptr && bypassThisBlock != bypassed)
+            bypassParameter->setValueNotifyingHost (bypassThisBlock ? 1.0f : 0.0f);
+
+        bypassed = bypassThisBlock;
+
+        if (bypassThisBlock)
             plugin.processBlockBypassed (block, midi);
         else
             plugin.processBlock (block, midi);

@@ -2,6 +2,7 @@
 
 #include "core/json/JSONWriter.h"
 #include "scripting/engine/Error.h"
+#include "scripting/engine/GrowthLimits.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/RootObject.h"
 
@@ -170,7 +171,8 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
         }
 
         juce::Result written (juce::Result::ok());
-        const auto json = JSONWriter::toString (value, true, 15, &written);
+        // A value may share its parts, and its text be far longer than the value is big.
+        const auto json = JSONWriter::toString (value, true, 15, &written, RootObject::GrowthLimits::maxTextBytes);
 
         if (written.failed())
         {

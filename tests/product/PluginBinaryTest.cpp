@@ -1,6 +1,6 @@
 // Loads the built plug-in binaries the way a host does, through the command-line host.
 
-#include "support/TemporaryFolder.h"
+#include "PluginHostTestHelpers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,18 +17,13 @@ struct HostRun
     juce::String output;
 };
 
+/** Runs the host (a host that a signal ends fails the test, see runHostWith); the summary is
+    the last one it printed.
+*/
 HostRun runHost (const juce::StringArray& arguments)
 {
-    juce::StringArray command { QUILLMERE_HOST };
-    command.addArray (arguments);
-
-    auto result = kobu::test::runCommand (command);
-    HostRun run { result.exitCode, {}, result.output };
-
-    // The summary is the last line of the output.
-    auto lines = juce::StringArray::fromLines (result.output.trim());
-    run.summary = juce::JSON::parse (lines[lines.size() - 1]);
-    return run;
+    const auto host = quillmere::test::runHostWith ({}, arguments);
+    return { host.exitCode, host.summaries.isEmpty() ? juce::var() : host.summaries.getLast(), host.output };
 }
 
 class PluginBinary : public ::testing::TestWithParam<const char*>
@@ -57,56 +52,6 @@ TEST_P (PluginBinary, LoadsAndRendersThroughTheHost)
     // The demo phrase lasts 1.9 s; with the tail that is 2.4 s at 44.1 kHz.
     EXPECT_EQ ((int) run.summary["samples"], 105840);
     EXPECT_TRUE (wav.existsAsFile());
-}
-
-TEST (PluginBinary, NotesOfEveryChannelEndWithAVst3HostBypass)
-{
-    // Notes on channels 1, 2 and 16 are held to the end; the host bypasses the plug-in for a
-    // moment in the middle, which drops their note-offs, so the plug-in must end them itself.
-    // A VST3 host tells the plug-in through the bypass parameter of JUCE's wrapper; an LV2 host
-    // without a bypass port simply stops calling the plug-in, which then cannot know.
-    kobu::test::TemporaryFolder folder;
-    juce::MidiMessageSequence track;
-
-    for (int channel : { 1, 2, 16 })
-        track.addEvent (juce::MidiMessage::noteOn (channel, 57 + channel, (juce::uint8) 100), 480.0);
-
-    track.addEvent (juce::MidiMessage::endOfTrack(), 4800.0);
-
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (track);
-
-    // 960 ticks per quarter note at 120 bpm: 1920 ticks per second.
-    const auto midiFile = folder.getChildFile ("held.mid");
-    {
-        juce::FileOutputStream out (midiFile);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (file.writeTo (out));
-    }
-
-    auto wav = folder.getChildFile ("bypass.wav");
-    auto run = runHost ({ "--plugin", QUILLMERE_VST3_BUNDLE, "--rate", "48000", "--block", "480", "--tail", "0.0",
-                          "--midi", midiFile.getFullPathName(), "--bypass", "1.0-1.1", "--output", wav.getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-
-    auto peak = [&audio] (double fromSeconds, double toSeconds)
-    {
-        const auto start = (int) (fromSeconds * 48000.0);
-        const auto end = juce::jmin (audio.getNumSamples(), (int) (toSeconds * 48000.0));
-        return juce::jmax (audio.getMagnitude (0, start, end - start), audio.getMagnitude (1, start, end - start));
-    };
-
-    ASSERT_GE (audio.getNumSamples(), (int) (2.4 * 48000.0));
-    EXPECT_GT (peak (0.5, 1.0), 0.01f) << "the notes sound before the bypass";
-    EXPECT_EQ (peak (1.6, 2.4), 0.0f) << "every note ended with the bypass";
 }
 
 TEST (PluginBinary, Vst3AndLv2RenderTheSameSamples)
@@ -138,6 +83,89 @@ TEST (PluginBinary, Vst3AndLv2RenderTheSameSamples)
     for (int c = 0; c < renders[0].getNumChannels(); ++c)
         for (int n = 0; n < renders[0].getNumSamples(); ++n)
             ASSERT_EQ (renders[0].getSample (c, n), renders[1].getSample (c, n)) << "channel " << c << ", sample " << n;
+}
+
+TEST_P (PluginBinary, NotesOfEveryChannelEndWithAHostBypass)
+{
+    // Notes on channels 1, 2 and 16 are held to the end; the host bypasses the plug-in for a
+    // moment in the middle, which drops their note-offs, so the plug-in must end them itself.
+    // The host tells the plug-in through its bypass parameter: JUCE's VST3 wrapper's, and the
+    // LV2's "enabled" port, which JUCE's LV2 hosting leaves to the host to set.
+    juce::MidiMessageSequence track;
+
+    for (int channel : { 1, 2, 16 })
+        track.addEvent (juce::MidiMessage::noteOn (channel, 57 + channel, (juce::uint8) 100), 480.0);
+
+    track.addEvent (juce::MidiMessage::endOfTrack(), 4800.0);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+
+    // 960 ticks per quarter note at 120 bpm: 1920 ticks per second.
+    const auto midiFile = folder.getChildFile ("held.mid");
+    {
+        juce::FileOutputStream out (midiFile);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (file.writeTo (out));
+    }
+
+    auto wav = folder.getChildFile ("bypass.wav");
+    auto run = runHost ({ "--plugin", GetParam(), "--rate", "48000", "--block", "480", "--tail", "0.0",
+                          "--midi", midiFile.getFullPathName(), "--bypass", "1.0-1.1", "--output", wav.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    auto peak = [&audio] (double fromSeconds, double toSeconds)
+    {
+        const auto start = (int) (fromSeconds * 48000.0);
+        const auto end = juce::jmin (audio.getNumSamples(), (int) (toSeconds * 48000.0));
+        return juce::jmax (audio.getMagnitude (0, start, end - start), audio.getMagnitude (1, start, end - start));
+    };
+
+    ASSERT_GE (audio.getNumSamples(), (int) (2.4 * 48000.0));
+    EXPECT_GT (peak (0.5, 1.0), 0.01f) << "the notes sound before the bypass";
+    EXPECT_EQ (peak (1.6, 2.4), 0.0f) << "every note ended with the bypass";
+}
+
+TEST_P (PluginBinary, AHostBypassSilencesThePluginAsItsBypassButtonDoes)
+{
+    // The demo phrase sounds from its first note to its end; bypassed from 0.5 s to 0.75 s,
+    // the plug-in is silent there and sounds again after it.
+    juce::AudioBuffer<float> renders[2];
+
+    for (int bypassed = 0; bypassed < 2; ++bypassed)
+    {
+        const auto wav = folder.getChildFile ("phrase-" + juce::String (bypassed) + ".wav");
+        juce::StringArray arguments { "--plugin", GetParam(), "--rate", "48000", "--block", "480", "--tail", "0.2",
+                                      "--output", wav.getFullPathName() };
+
+        if (bypassed == 1)
+            arguments.addArray ({ "--bypass", "0.5-0.75" });
+
+        const auto run = runHost (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        renders[bypassed] = quillmere::test::readWav (wav);
+        ASSERT_GE (renders[bypassed].getNumSamples(), 96000) << run.output;
+    }
+
+    auto peak = [] (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
+    {
+        const auto start = (int) (fromSeconds * 48000.0);
+        const auto length = (int) (toSeconds * 48000.0) - start;
+        return juce::jmax (audio.getMagnitude (0, start, length), audio.getMagnitude (1, start, length));
+    };
+
+    EXPECT_GT (peak (renders[0], 0.5, 0.75), 0.01f) << "the phrase sounds there without the bypass";
+    EXPECT_EQ (peak (renders[1], 0.5, 0.75), 0.0f) << "the bypassed blocks are silent";
+    EXPECT_GT (peak (renders[1], 0.25, 0.5), 0.01f) << "the phrase sounds before the bypass";
+    EXPECT_GT (peak (renders[1], 0.75, 1.9), 0.01f) << "and after it";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary,
@@ -255,10 +283,8 @@ juce::ValueTree findControlData (const juce::MemoryBlock& formatState)
 
 juce::String runHostForState (const juce::StringArray& arguments)
 {
-    juce::StringArray command { QUILLMERE_HOST };
-    command.addArray (arguments);
-    auto result = kobu::test::runCommand (command);
-    return result.exitCode == 0 ? juce::String() : ("exit " + juce::String (result.exitCode) + ": " + result.output);
+    const auto host = quillmere::test::runHostWith ({}, arguments);
+    return host.exitCode == 0 ? juce::String() : ("exit " + juce::String (host.exitCode) + ": " + host.output);
 }
 
 class PluginState : public ::testing::TestWithParam<const char*>

@@ -12,8 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <future>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace quillmere::test
 {
@@ -22,19 +34,177 @@ namespace quillmere::test
 inline constexpr int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
 inline constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
+/** What a child process did: how it ended and what it wrote. */
+struct ProcessResult
+{
+    /** The exit status, or -1 when the process did not exit (a signal ended it, it did not
+        finish in time, or it could not be started).
+    */
+    int exitCode = -1;
+
+    /** The signal that ended the process, or 0. */
+    int signal = 0;
+
+    bool timedOut = false;
+    bool started = false;
+    juce::String standardOutput, standardError;
+
+    /** How the process ended, in words: "exit code 1", "signal SIGSEGV (Segmentation fault)". */
+    juce::String describeEnd() const
+    {
+        if (! started)
+            return "could not be started";
+
+        if (timedOut)
+            return "did not finish in time and was killed";
+
+        if (signal != 0)
+        {
+            const auto* abbreviation = sigabbrev_np (signal);
+            return "ended by signal " + (abbreviation != nullptr ? "SIG" + juce::String (abbreviation) : juce::String (signal))
+                 + " (" + juce::String (strsignal (signal)) + ")";
+        }
+
+        return "exit code " + juce::String (exitCode);
+    }
+};
+
+/** Starts a program (posix_spawn, with this process's environment), reads its stdout and
+    stderr until both close and waits for it (waitpid). Unlike juce::ChildProcess, which
+    answers 0 for a child that a signal killed, it says how the child ended. A child still
+    running after the time-out is killed.
+*/
+inline ProcessResult runProcess (const juce::StringArray& command, int timeoutMs = 600000)
+{
+    ProcessResult result;
+    std::vector<std::string> arguments;
+
+    for (const auto& argument : command)
+        arguments.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+
+    int outPipe[2], errPipe[2];
+
+    if (argv.size() < 2 || pipe2 (outPipe, O_CLOEXEC) != 0)
+        return result;
+
+    if (pipe2 (errPipe, O_CLOEXEC) != 0)
+    {
+        close (outPipe[0]);
+        close (outPipe[1]);
+        return result;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2 (&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, errPipe[1], STDERR_FILENO);
+
+    pid_t pid = 0;
+    const auto spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    close (outPipe[1]);
+    close (errPipe[1]);
+
+    if (spawned != 0)
+    {
+        close (outPipe[0]);
+        close (errPipe[0]);
+        result.standardError = "posix_spawn " + command[0] + ": " + juce::String (strerror (spawned));
+        return result;
+    }
+
+    result.started = true;
+    std::string out, err;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    pollfd fds[2] = { { outPipe[0], POLLIN, 0 }, { errPipe[0], POLLIN, 0 } };
+    int numOpen = 2;
+
+    while (numOpen > 0)
+    {
+        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (left <= 0)
+        {
+            kill (pid, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+
+        if (poll (fds, 2, (int) juce::jmin (left, 1000.0)) < 0 && errno != EINTR)
+            break;
+
+        for (int i = 0; i < 2; ++i)
+        {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+
+            char buffer[65536];
+            const auto numRead = read (fds[i].fd, buffer, sizeof (buffer));
+
+            if (numRead > 0)
+            {
+                (i == 0 ? out : err).append (buffer, (size_t) numRead);
+            }
+            else if (numRead == 0 || errno != EINTR)
+            {
+                close (fds[i].fd);
+                fds[i].fd = -1;
+                --numOpen;
+            }
+        }
+    }
+
+    for (auto& fd : fds)
+        if (fd.fd >= 0)
+            close (fd.fd);
+
+    int status = 0;
+
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+
+    if (WIFEXITED (status))
+        result.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status) && ! result.timedOut)
+        result.signal = WTERMSIG (status);
+
+    result.standardOutput = juce::String::fromUTF8 (out.data(), (int) out.size());
+    result.standardError = juce::String::fromUTF8 (err.data(), (int) err.size());
+    return result;
+}
+
 struct HostOutput
 {
+    /** The host's exit status; -1 when it did not exit (see signal). */
     int exitCode = -1;
+
+    /** The signal that ended the host, or 0. A host that ends by a signal is a test failure
+        of its own, reported with the host's stderr (where the host prints its stack then).
+    */
+    int signal = 0;
+
+    /** What the host printed: its stdout, then its stderr. */
     juce::String output;
 
-    /** One parsed summary for every render the host finished. A host that crashed printed
-        fewer (JUCE reports a crashed child's exit code as 0, so the summaries are the proof).
-    */
+    juce::String errors;
+
+    /** One parsed summary for every render the host finished. */
     juce::Array<juce::var> summaries;
 };
 
 /** Runs quillmere-host with the arguments; environment settings ("HOME=...") go first. A home
-    of its own gets the demo sample set, as the test process's own home has it.
+    of its own gets the demo sample set, as the test process's own home has it. A host that a
+    signal ends, or that does not finish, fails the test, with the signal's name and what the
+    host wrote to stderr.
 */
 inline HostOutput runHostWith (const juce::StringArray& environment, const juce::StringArray& arguments)
 {
@@ -57,10 +227,15 @@ inline HostOutput runHostWith (const juce::StringArray& environment, const juce:
     command.add (QUILLMERE_HOST);
     command.addArray (arguments);
 
-    auto result = kobu::test::runCommand (command, 600000);
-    HostOutput host { result.exitCode, result.output, {} };
+    const auto result = runProcess (command);
+    HostOutput host { result.exitCode, result.signal, result.standardOutput + result.standardError, result.standardError, {} };
 
-    for (auto& line : juce::StringArray::fromLines (result.output))
+    if (result.signal != 0 || result.timedOut || ! result.started)
+        ADD_FAILURE() << "quillmere-host " << result.describeEnd() << "\n"
+                      << "arguments: " << arguments.joinIntoString (" ").substring (0, 2000) << "\n"
+                      << "stderr:\n" << result.standardError.getLastCharacters (20000);
+
+    for (auto& line : juce::StringArray::fromLines (result.standardOutput))
         if (line.startsWith ("{\"name\""))
             host.summaries.add (juce::JSON::parse (line));
 

@@ -1,7 +1,9 @@
-// Damaged saved states that a host hands the built plug-ins: every single-byte change of a
-// saved VST3 and LV2 state, random bytes, an empty file and a 50 MB file restore without a
-// crash, and the instrument still sounds afterwards; a state whose MIDI channel filter cannot
-// be read, or would close every channel, leaves the filter as it was.
+// Damaged saved states that a host hands the built plug-ins: every byte of a saved VST3 and LV2
+// state, and of the plug-in's own bytes inside it, changed to a sign, a digit, 0, 0xFF, a
+// flipped bit and more, damaged sizes of the encoded bytes, random bytes, an empty file and a
+// 50 MB file are restored or refused without a crash, and the instrument still sounds
+// afterwards; a state whose MIDI channel filter cannot be read, or would close every channel,
+// leaves the filter as it was.
 
 #include "PluginHostTestHelpers.h"
 
@@ -23,18 +25,38 @@ protected:
     }
 };
 
-/** The changes tried at every byte: bits that flip a number's sign or size, a character's case
-    or its meaning, and bytes that end a string or a Turtle term.
+/** The changes tried at every byte: a sign, the smallest and the largest digit, bits that flip
+    a number's sign or size, a character's case or its meaning, and bytes that end a string or
+    a Turtle term.
 */
 juce::Array<juce::uint8> changesOf (juce::uint8 original)
 {
     juce::Array<juce::uint8> values;
 
-    for (int value : { original ^ 0x01, original ^ 0x20, original ^ 0x80, original ^ 0xff, 0x00, (int) '"', (int) '.', (int) '>' })
+    for (int value : { (int) '-', (int) '0', (int) '9', 0x00, 0xff, original ^ 0x01, original ^ 0x20, original ^ 0x80,
+                       original ^ 0xff, (int) '"', (int) '.', (int) '>' })
         values.addIfNotAlreadyThere ((juce::uint8) value);
 
     values.removeFirstMatchingValue (original);
     return values;
+}
+
+TEST (PluginStateFuzzChanges, EveryByteGetsASignBothDigitsZeroFfAndABitFlip)
+{
+    for (int original = 0; original < 256; ++original)
+    {
+        const auto changes = changesOf ((juce::uint8) original);
+
+        for (int value : { (int) '-', (int) '0', (int) '9', 0x00, 0xff, original ^ 0x01 })
+        {
+            if (value != original)
+            {
+                EXPECT_TRUE (changes.contains ((juce::uint8) value)) << original << " -> " << value;
+            }
+        }
+
+        EXPECT_FALSE (changes.contains ((juce::uint8) original));
+    }
 }
 
 TEST_P (PluginStateFuzz, EverySingleByteChangeRestoresAndTheInstrumentStillSounds)
@@ -45,12 +67,12 @@ TEST_P (PluginStateFuzz, EverySingleByteChangeRestoresAndTheInstrumentStillSound
     const auto formatState = FormatState::read (saved);
     ASSERT_GT (formatState.payload.getSize(), 0u);
 
-    juce::StringArray arguments { "--plugin", GetParam(), "--rate", "48000", "--block", "512", "--tail", "0.2" };
-    int numStates = 0;
+    // Every state goes to a file; a host restores a batch of them in turn, and then renders.
+    juce::StringArray stateFiles;
 
     auto addState = [&] (const void* data, size_t size)
     {
-        arguments.addArray ({ "--state-in", writeState ("state-" + juce::String (numStates++), data, size) });
+        stateFiles.add (writeState ("state-" + juce::String (stateFiles.size()), data, size));
     };
 
     // The file as the host saved it, and the plug-in's own bytes inside it.
@@ -74,6 +96,28 @@ TEST_P (PluginStateFuzz, EverySingleByteChangeRestoresAndTheInstrumentStillSound
         }
     }
 
+    // A damaged size in front of the payload's text, as the reports had it: "-040.", "-100.".
+    for (const auto* damagedSize : { "-", "-0", "-1", "99999999999", "3000000000", "2147483647", "" })
+    {
+        const auto encoded = formatState.payload.toBase64Encoding();
+        const auto text = damagedSize + encoded.fromFirstOccurrenceOf (".", true, false);
+        juce::MemoryBlock state;
+
+        if (formatState.isVst3)
+        {
+            juce::XmlElement xml ("VST3PluginState");
+            xml.createNewChildElement ("IComponent")->addTextElement (text);
+            juce::AudioProcessor::copyXmlToBinary (xml, state);
+        }
+        else
+        {
+            const auto replaced = formatState.text.replace (formatState.literal, text);
+            state.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+        }
+
+        addState (state.getData(), state.getSize());
+    }
+
     // Random bytes, a 50 MB file and an empty file.
     std::mt19937 random (17);
     juce::MemoryBlock noise (4096);
@@ -91,11 +135,42 @@ TEST_P (PluginStateFuzz, EverySingleByteChangeRestoresAndTheInstrumentStillSound
     addState (large.getData(), large.getSize());
     addState (nullptr, 0);
 
-    const auto host = runHost (arguments);
+    const auto savedFile = writeState ("saved.state", saved.getData(), saved.getSize());
 
-    // Every state was restored or refused, and the demo phrase still sounds.
-    ASSERT_EQ (host.summaries.size(), 1) << numStates << " states\n" << host.output.getLastCharacters (4000);
-    EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << host.output.getLastCharacters (4000);
+    // Batches small enough for one command line, several hosts at a time.
+    constexpr int statesPerHost = 3000;
+    const auto numHosts = (size_t) (stateFiles.size() + statesPerHost - 1) / statesPerHost;
+
+    auto makeCommand = [&] (size_t i)
+    {
+        const auto home = folder.getChildFile ("home-" + juce::String ((int) i));
+        EXPECT_TRUE (home.createDirectory());
+
+        HostCommand command { { "HOME=" + home.getFullPathName() },
+                              { "--plugin", GetParam(), "--rate", "48000", "--block", "512", "--tail", "0.2" } };
+
+        for (auto s = (int) i * statesPerHost; s < juce::jmin (stateFiles.size(), ((int) i + 1) * statesPerHost); ++s)
+            command.arguments.addArray ({ "--state-in", stateFiles[s] });
+
+        // Last, the state as it was saved: the damaged ones before it broke nothing.
+        command.arguments.addArray ({ "--state-in", savedFile });
+        return command;
+    };
+
+    int numHostsChecked = 0;
+
+    runHostsInBatches (numHosts, makeCommand, [&] (size_t i, const HostOutput& host)
+    {
+        // Every state was restored or refused, and the demo phrase still sounds.
+        SCOPED_TRACE ("states " + juce::String ((int) i * statesPerHost) + " to "
+                      + juce::String (juce::jmin (stateFiles.size(), ((int) i + 1) * statesPerHost) - 1));
+        ASSERT_EQ (host.summaries.size(), 1) << host.output.getLastCharacters (4000);
+        EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << host.output.getLastCharacters (4000);
+        ++numHostsChecked;
+    });
+
+    EXPECT_EQ (numHostsChecked, (int) numHosts);
+    EXPECT_GT (stateFiles.size(), (int) (saved.getSize() + formatState.payload.getSize()) * 8);
 }
 
 //==============================================================================

@@ -195,6 +195,47 @@ TEST_F (ExpansionTest, SubFolderRedirects)
     EXPECT_EQ (samples.getChildFile ("LinkOSX").loadFileAsString(), chosen.getFullPathName());
 }
 
+TEST_F (ExpansionTest, AMissingRedirectChosenLaterIsKeptAndResolvedOnce)
+{
+    DeferredDialogs dialogs;
+
+    auto root = createFolder ("Later");
+    root.getChildFile ("info.kxi").create();
+    auto midi = root.getChildFile ("MidiFiles/");
+    midi.createDirectory();
+    root.getChildFile ("Samples/").createDirectory();
+    midi.getChildFile ("LinkOSX").replaceWithText (temp.getChildFile ("gone").getFullPathName());
+
+    Expansion e (mc.get(), root);
+    e.initialise();
+
+    const auto folderOf = [&] (FileHandlerBase::DirectoryType type)
+    {
+        for (const auto& d : e.getSubDirectories())
+            if (d.type == (int) type)
+                return d.folder;
+
+        return juce::File();
+    };
+
+    // Asked without waiting: the missing folder stands until the user answers.
+    ASSERT_EQ (dialogs.answers.size(), 1u);
+    EXPECT_EQ (folderOf (FileHandlerBase::MidiFiles), temp.getChildFile ("gone"));
+
+    dialogs.answer (true);
+    ASSERT_EQ (dialogs.choices.size(), 1u);
+
+    auto chosen = createFolder ("ChosenLater");
+    dialogs.choose (chosen);
+
+    // The choice is kept in the redirect, the folders are resolved again, and nobody is asked
+    // a second time.
+    EXPECT_EQ (folderOf (FileHandlerBase::MidiFiles), chosen);
+    EXPECT_EQ (midi.getChildFile ("LinkOSX").loadFileAsString(), chosen.getFullPathName());
+    EXPECT_TRUE (dialogs.answers.empty());
+    EXPECT_EQ (dialogs.questions.size(), 2);
+}
+
 TEST_F (ExpansionTest, FileListsMatchTheTypesPatternsCaseSensitively)
 {
     auto root = createFolder ("Lists");

@@ -59,7 +59,7 @@ public:
 };
 
 //==============================================================================
-/** Answers the framework's questions as told and records what it was asked. */
+/** Answers the framework's questions at once, as told, and records what it was asked. */
 struct RecordingDialogs : public PresetHandler::DialogHandler
 {
     RecordingDialogs()  { PresetHandler::setDialogHandler (this); }
@@ -70,20 +70,67 @@ struct RecordingDialogs : public PresetHandler::DialogHandler
         messages.add (title + ": " + text);
     }
 
-    bool askYesNo (const juce::String& title, const juce::String&, int) override
+    void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
     {
         questions.add (title);
-        return answer;
+        onAnswer (answer);
     }
 
-    juce::File chooseDirectory (const juce::String& title) override
+    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
     {
         questions.add (title);
-        return folderToChoose;
+        onChosen (folderToChoose);
     }
 
     bool answer = true;
     juce::File folderToChoose;
+    juce::StringArray messages, questions;
+};
+
+//==============================================================================
+/** Keeps the framework's questions open until the test answers them, as a user who answers
+    later does.
+*/
+struct DeferredDialogs : public PresetHandler::DialogHandler
+{
+    DeferredDialogs()  { PresetHandler::setDialogHandler (this); }
+    ~DeferredDialogs() override { PresetHandler::setDialogHandler (nullptr); }
+
+    void showMessage (const juce::String& title, const juce::String& text, int) override
+    {
+        messages.add (title + ": " + text);
+    }
+
+    void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
+    {
+        questions.add (title);
+        answers.push_back (std::move (onAnswer));
+    }
+
+    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
+    {
+        questions.add (title);
+        choices.push_back (std::move (onChosen));
+    }
+
+    /** Answers the oldest open question. */
+    void answer (bool ok)
+    {
+        auto a = std::move (answers.front());
+        answers.erase (answers.begin());
+        a (ok);
+    }
+
+    /** Chooses for the oldest open folder choice. */
+    void choose (const juce::File& folder)
+    {
+        auto c = std::move (choices.front());
+        choices.erase (choices.begin());
+        c (folder);
+    }
+
+    std::vector<PresetHandler::Answer> answers;
+    std::vector<PresetHandler::ChosenFolder> choices;
     juce::StringArray messages, questions;
 };
 

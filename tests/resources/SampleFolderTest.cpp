@@ -73,6 +73,23 @@ TEST_F (SampleFolderTest, RedirectFilesAreWrittenReplacedOrDeletedAsTheTargetSay
     FileHandlerBase::writeLinkFile (folder, otherTarget);
     EXPECT_EQ (link.loadFileAsString(), otherTarget.getFullPathName());
 
+    // Answered later: replaced only then, and only for OK.
+    {
+        DeferredDialogs later;
+        FileHandlerBase::writeLinkFile (folder, target);
+        EXPECT_EQ (link.loadFileAsString(), otherTarget.getFullPathName());
+        later.answer (false);
+        EXPECT_EQ (link.loadFileAsString(), otherTarget.getFullPathName());
+
+        FileHandlerBase::writeLinkFile (folder, target);
+        later.answer (true);
+        EXPECT_EQ (link.loadFileAsString(), target.getFullPathName());
+        FileHandlerBase::writeLinkFile (folder, otherTarget);
+        later.answer (true);
+    }
+
+    PresetHandler::setDialogHandler (&dialogs);
+
     // Elsewhere nobody is asked.
     dialogs.questions.clear();
     dialogs.answer = false;

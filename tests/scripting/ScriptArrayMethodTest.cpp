@@ -171,13 +171,13 @@ TEST_F (ScriptArrayMethodTest, ReservingMoreThanAnArrayCanHoldIsAnError)
     const char* scripts[] = {
         "var r = [1]; r.reserve(2000000000);",
         "var r = [1]; r.reserve(1e300);",
-        "var r = [1]; r.reserve(16777217);",
+        "var r = [1]; r.reserve(1048577);",
     };
 
     for (auto* script : scripts)
     {
         const auto e = errorOf (script);
-        EXPECT_EQ (e.message, "Cannot reserve more than 16777216 elements") << script;
+        EXPECT_EQ (e.message, "Cannot reserve more than 1048576 elements") << script;
         EXPECT_EQ (get ("r").size(), 1) << script;
     }
 

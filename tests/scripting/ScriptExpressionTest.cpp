@@ -86,6 +86,16 @@ namespace valueTable
         { "isDefined (undefined)",           false },
         { "isDefined (0)",                   true },
         { "(1, 2)",                          juce::var() },
+        // JSON text keeps a double a double, in JUCE's form, also when it is read back
+        { "trace(3.0)",                      "3.0" },
+        { "trace(-10.0)",                    "-10.0" },
+        { "trace(3)",                        "3" },
+        { "trace(1e40)",                     "1.0e40" },
+        { "trace(1.5e-20)",                  "1.5e-20" },
+        { "JSON.stringify(2.5)",             "2.5" },
+        { "JSON.stringify('q\"\\\\\\n\\u0001x')", "\"q\\\"\\\\\\n\\u0001x\"" },
+        { "JSON.stringify([3.0]).parseAsJSON()[0]", 3.0 },
+        { "JSON.stringify([1e300]).parseAsJSON()[0]", 1e300 },
     };
 }
 
@@ -140,6 +150,8 @@ namespace errorTable
         { "(a) + b;",                       "Found '+' when expecting ';'", 1, 5 },
         { "var x = (1;",                    "Found ';' when expecting ','", 1, 11 },
         { "for (var x in [1]) {}",          "Found ')' when expecting ';'", 1, 18 },
+        { "inline function f() {\n  for (var i = 0; i < 2; i++) {}\n}",
+                                            "Can't use var initialiser inside inline function", 2, 12 },
         { "do x(); while (1);",             "Found identifier when expecting '{'", 1, 4 },
         { "var o = {1: 2};",                "Found literal when expecting identifier", 1, 10 },
         { "var a = 1; }",                   "Found '}' when expecting eof", 1, 12 },

@@ -85,6 +85,38 @@ TEST (ScriptFuzzTest, HostileTextsEndInAValueOrAScriptError)
         EXPECT_EQ (run (text), 0) << text.substring (0, 60);
 }
 
+TEST (ScriptFuzzTest, ValuesGrowingWithoutEndEndInAValueOrAScriptError)
+{
+    // Arrays and texts that a script grows without end stop at their limits (ScriptLimitsTest
+    // checks the errors) before they take the memory; loops that would take long end with
+    // the step budget.
+    const char* texts[] = {
+        "var a=[1]; for (i=0;i<32;i++) a.concat(a);",
+        "var a = []; for (i = 0; i < 2000000; i++) a.push(i);",
+        "var a = []; for (i = 0; i < 2000000; i++) a.insert(-1, i);",
+        "var a = [1]; for (i = 0; i < 20; i++) a.concat(a); a.pop(); a.push(2, 3);",
+        "var a = [1]; for (i = 0; i < 20; i++) a.concat(a); a.pop(); a.insert(0, 2, 3);",
+        "var a = [1]; for (i = 0; i < 20; i++) a.concat(a); a.pushIfNotAlreadyThere(1, 2); var m = a.map(function(x) { return x; });",
+        "var a = [1]; a.reserve(1048577);",
+        "var a = [1]; a[1048576] = 2;",
+        "var s = 'a'; for (i = 0; i < 40; i++) s += s;",
+        "var s = 'a'; for (i = 0; i < 31; i++) s = s + s; var n = s.length;",
+        "var s = 'a'; for (i = 0; i < 40; i++) s = s.concat(s, s);",
+        "var s = 'a'; for (i = 0; i < 40; i++) s = [s, s].join('');",
+        "var s = 'ab'; var a = [s, s]; for (i = 0; i < 40; i++) { s = a.join(s); a = [s, s]; }",
+        "var s = 'ab'; for (i = 0; i < 40; i++) s = s.replace('b', s);",
+        "var s = 'x'; for (i = 0; i < 21; i++) s += s; var p = s.split('');",
+        "var s = 'Ab'; for (i = 0; i < 21; i++) s += s; var w = s.splitCamelCase();",
+        "var s = '0,'; for (i = 0; i < 21; i++) s += s; var v = ('[' + s + '0]').parseAsJSON();",
+        "var s = [1]; for (j = 0; j < 40; j++) s = [s, s]; var t = trace(s);",
+        "var s = [1]; for (j = 0; j < 40; j++) s = [s, s]; var t = JSON.stringify({ a: s });",
+        "var s = 'a'; for (i = 0; i < 24; i++) s += s; var t = trace([s, s, s]);",
+    };
+
+    for (auto* text : texts)
+        EXPECT_EQ (run (text), 0) << text;
+}
+
 TEST (ScriptFuzzTest, ReferenceCyclesAreFreedWhenTheEngineEnds)
 {
     // Each script puts the object m into a reference cycle. The host holds m too; once the

@@ -1,7 +1,10 @@
-// Hostile texts: nesting, runaway loops and recursion end in script errors, never in a stack
-// overflow or a hang; very long literals are read.
+// Hostile texts: nesting, runaway loops, recursion and values that grow without end end in
+// script errors, never in a stack overflow, a hang or a failed allocation; very long literals
+// are read.
 
 #include "ScriptTestHelpers.h"
+
+#include "scripting/engine/GrowthLimits.h"
 
 namespace kobu::test
 {
@@ -89,6 +92,83 @@ TEST_F (ScriptTest, NestedValuesWithinTheLimitAreStored)
     EXPECT_EQ (evaluate ("t.shared[1][0][1] === s[1][0][1]"), juce::var (true));
 }
 
+TEST_F (ScriptTest, GrowthPastTheLimitsIsAnErrorOfTheStatementThatAsksForIt)
+{
+    // Each script makes one array or text longer and longer. The statement that would pass the
+    // limit fails, with the length it asked for, before it takes the memory; the value keeps
+    // what it had, up to the limit itself.
+    using Limits = RootObject::GrowthLimits;
+
+    const auto array = [] (juce::int64 n) { return Limits::getArrayLimitMessage (n); };
+    const auto text = [] (juce::int64 n) { return Limits::getTextLimitMessage (n); };
+
+    struct Case
+    {
+        const char* script;
+        juce::String message;
+        int line;
+        const char* lengthAfterwards;
+        int expectedLength;
+    };
+
+    const Case cases[] = {
+        // arrays
+        { "var a = [1];\nfor (i = 0; i < 32; i++) a.concat(a);",
+          array (1 << 21), 2, "a.length", 1 << 20 },
+        { "var a = [];\nfor (i = 0; i < 2000000; i++) a.push(i);",
+          array ((1 << 20) + 1), 2, "a.length", 1 << 20 },
+        { "var a = [];\nfor (i = 0; i < 2000000; i++) a.insert(-1, i);",
+          array ((1 << 20) + 1), 2, "a.length", 1 << 20 },
+        { "var a = [1];\nfor (i = 0; i < 20; i++) a.concat(a);\na.pop();\na.push(2, 3);",
+          array ((1 << 20) + 1), 4, "a.length", (1 << 20) - 1 },
+        { "var a = [1];\nfor (i = 0; i < 20; i++) a.concat(a);\na.pop();\na.insert(0, 2, 3);",
+          array ((1 << 20) + 1), 4, "a.length", (1 << 20) - 1 },
+        { "var a = [1];\nfor (i = 0; i < 20; i++) a.concat(a);\na.pushIfNotAlreadyThere(1, 2);",
+          array ((1 << 20) + 1), 3, "a.length", 1 << 20 },
+        { "var s = 'x';\nfor (i = 0; i < 21; i++) s += s;\nvar parts = s.split('');",
+          array ((1 << 20) + 1), 3, "s.length", 1 << 21 },
+        { "var s = 'Ab';\nfor (i = 0; i < 21; i++) s += s;\nvar words = s.splitCamelCase();",
+          array ((1 << 20) + 1), 3, "s.length", 1 << 22 },
+        { "var s = '0,';\nfor (i = 0; i < 21; i++) s += s;\nvar v = ('[' + s + '0]').parseAsJSON();",
+          array ((1 << 21) + 1), 3, "s.length", 1 << 22 },
+        // texts
+        { "var s = 'a';\nfor (i = 0; i < 40; i++) s += s;",
+          text (1 << 26), 2, "s.length", 1 << 25 },
+        { "var s = 'a';\nfor (i = 0; i < 31; i++) s = s + s;\nvar n = s.length;",
+          text (1 << 26), 2, "s.length", 1 << 25 },
+        { "var s = 'a';\nfor (i = 0; i < 40; i++) s = s.concat(s);",
+          text (1 << 26), 2, "s.length", 1 << 25 },
+        { "var s = 'a';\nfor (i = 0; i < 40; i++) s = [s, s].join('');",
+          text (1 << 26), 2, "s.length", 1 << 25 },
+        { "var s = 'ab';\nfor (i = 0; i < 40; i++) s = s.replace('b', s);",
+          text ((1 << 25) + 1), 2, "s.length", (1 << 24) + 1 },
+        { "var s = [1];\nfor (j = 0; j < 40; j++) s = [s, s];\nvar t = trace(s);",
+          "The JSON text of the value would be longer than " + juce::String (Limits::maxTextBytes) + " bytes", 3, nullptr, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto e = errorOf (c.script);
+        EXPECT_EQ (e.message, c.message) << c.script;
+        EXPECT_EQ (e.line, c.line) << c.script;
+
+        if (c.lengthAfterwards != nullptr)
+        {
+            EXPECT_EQ (describe (evaluate (c.lengthAfterwards)), describe (c.expectedLength)) << c.script;
+        }
+
+        run ("var a = 0; var s = 0;");
+    }
+
+    // Encrypting makes a text a third longer each time: the text it would make is measured
+    // before it is made.
+    const auto e = errorOf ("var s = 'k';\nfor (i = 0; i < 100; i++) s = s.encrypt('key');");
+    EXPECT_TRUE (e.message.startsWith ("A text of ")) << e.message;
+    EXPECT_TRUE (e.message.endsWith (" bytes is beyond the limit of " + juce::String (Limits::maxTextBytes) + " bytes")) << e.message;
+    EXPECT_LE ((int) evaluate ("s.length"), Limits::maxTextBytes);
+    EXPECT_GT ((int) evaluate ("s.length"), Limits::maxTextBytes / 2);
+}
+
 TEST_F (ScriptTest, RunawayLoopsEndInTheTimeOutError)
 {
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (100));
@@ -102,6 +182,23 @@ TEST_F (ScriptTest, RunawayLoopsEndInTheTimeOutError)
 
     for (auto* script : scripts)
         EXPECT_EQ (errorOf (script).message, RootObject::getTimeOutMessage()) << script;
+}
+
+TEST_F (ScriptTest, AStepBudgetEndsARunAfterAsManyTimeChecks)
+{
+    // A loop checks on its first and every 32nd pass: a budget of 100 steps ends the loop on
+    // pass 3200, on any machine; the next run starts with the whole budget again.
+    root()->setStepBudget (100);
+
+    EXPECT_EQ (errorOf ("var i = 0;\nwhile (true) { i++; }").message, RootObject::getTimeOutMessage());
+    EXPECT_EQ (describe (get ("i")), describe ((juce::int64) 3200));
+
+    run ("var n = 0; for (j = 0; j < 3000; j++) n++;");
+    EXPECT_EQ (describe (get ("n")), describe ((juce::int64) 3000));
+
+    root()->setStepBudget (0);
+    run ("var m = 0; for (j = 0; j < 10000; j++) m++;");
+    EXPECT_EQ (describe (get ("m")), describe ((juce::int64) 10000));
 }
 
 TEST_F (ScriptTest, RunawayRecursionEndsInTheCallDepthError)

@@ -83,6 +83,52 @@ TEST (ScriptRunnerToolTest, AScriptErrorNamesFileLineAndColumn)
     }
 }
 
+TEST (ScriptRunnerToolTest, ValuesGrowingWithoutEndAreScriptErrorsUnderAMemoryLimit)
+{
+    // With the address space of the process limited to about 2 GB, as a small machine or a
+    // host may have it, each script ends with its script error at the growing statement, not
+    // with a failed allocation or a crash.
+    TemporaryFolder temp;
+
+    struct Case
+    {
+        const char* text;
+        const char* location;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "var a=[1]; for (i=0;i<32;i++) a.concat(a);\n",                                ":1:", "An array of 2097152 elements is beyond the limit" },
+        { "var a = [];\nfor (i = 0; i < 2000000; i++) a.push(i);\n",                     ":2:", "An array of 1048577 elements is beyond the limit" },
+        { "var a = [];\nfor (i = 0; i < 2000000; i++) a.insert(-1, i);\n",               ":2:", "An array of 1048577 elements is beyond the limit" },
+        { "var s = 'a';\nfor (i = 0; i < 40; i++) s += s;\n",                            ":2:", "A text of 67108864 bytes is beyond the limit" },
+        { "var s = 'a';\nfor (i = 0; i < 31; i++) s = s + s;\nvar n = s.length;\n",     ":2:", "A text of 67108864 bytes is beyond the limit" },
+        { "var s = 'a';\nfor (i = 0; i < 40; i++) s = [s, s].join('');\n",               ":2:", "A text of 67108864 bytes is beyond the limit" },
+        { "var s = 'a';\nfor (i = 0; i < 40; i++) s = s.concat(s, s);\n",                ":2:", "is beyond the limit of 33554432 bytes" },
+        { "var s = 'ab';\nfor (i = 0; i < 40; i++) s = s.replace('b', s);\n",            ":2:", "A text of 33554433 bytes is beyond the limit" },
+        { "var s = [1];\nfor (j = 0; j < 40; j++) s = [s, s];\nvar t = trace(s);\n",     ":3:", "would be longer than 33554432 bytes" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto file = writeScript (temp, "grow.js", c.text);
+        const auto r = runCommand ({ "bash", "-c", "ulimit -v 2000000; exec \"$0\" \"$@\"", QUILLMERE_SCRIPT_TOOL, file, "--print", "i" });
+
+        EXPECT_EQ (r.exitCode, 1) << r.output;
+        EXPECT_TRUE (r.output.startsWith (file + c.location)) << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << r.output;
+    }
+
+    // A value that shares its parts is small, but its JSON text would have 2^40 elements.
+    const auto file = writeScript (temp, "shared.js", "var s = [1];\nfor (j = 0; j < 40; j++) s = [s, s];\n");
+    const auto r = runCommand ({ "bash", "-c", "ulimit -v 2000000; exec \"$0\" \"$@\"", QUILLMERE_SCRIPT_TOOL, file, "--print", "s", "--print", "j" });
+
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+    EXPECT_TRUE (r.output.contains ("quillmere-script: s: The JSON text of the value would be longer than 33554432 bytes")) << r.output;
+    EXPECT_TRUE (r.output.contains ("j=40\n")) << r.output;
+}
+
 TEST (ScriptRunnerToolTest, TheTimeOutEndsARunawayScript)
 {
     TemporaryFolder temp;

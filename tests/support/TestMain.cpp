@@ -2,6 +2,8 @@
 // whole run, with the process's temporary folder (TMPDIR) inside it, and JUCE's message
 // manager exists, as the framework expects.
 
+#include "support/WindowManagerAtoms.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -39,6 +41,7 @@ int main (int argc, char** argv)
     unsetenv ("XDG_DATA_HOME");
 
     int result = 0;
+    kobu::test::internWindowManagerAtoms();
 
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -777,44 +777,75 @@ juce::Result UserPresetHelpers::saveUserPreset (Processor* rootChain, const juce
     if (mc == nullptr)
         return juce::Result::fail ("No module tree");
 
-    auto& handler = mc->getUserPresetHandler();
-    auto result = juce::Result::ok();
-
-    const auto tellListeners = [&handler] (bool written)
-    {
-        const auto f = handler.getCurrentlyLoadedFile();
-        const auto copy = handler.listeners;
-
-        for (auto& weak : copy)
-            if (auto* l = weak.get())
-                l->userPresetSaved (f, written);
-    };
-
     if (presetFile.isDirectory())
     {
-        tellListeners (false);
+        tellSaveListeners (mc->getUserPresetHandler(), false);
         return juce::Result::fail ("The preset file is a folder: " + presetFile.getFullPathName());
     }
 
-    const bool exists = presetFile.existsAsFile();
+    if (! (presetFile.existsAsFile() && EngineLocks::isMessageThread()))
+        return writeUserPreset (rootChain, presetFile, notify);
 
-    if (exists && EngineLocks::isMessageThread())
+    // The message thread asks before it overwrites, without waiting: the file is written
+    // once the user said OK (a handler may answer at once, while this call runs).
+    struct Outcome
     {
-        if (! PresetHandler::showYesNoWindow ("Confirm overwrite",
-                                             "Do you want to overwrite the preset (Press cancel to create a new user preset?",
-                                             PresetHandler::Question))
+        bool answered = false;
+        juce::Result result = juce::Result::ok();
+    };
+
+    auto outcome = std::make_shared<Outcome>();
+    juce::WeakReference<Processor> weakRoot (rootChain);
+
+    PresetHandler::showYesNoWindowAsync ("Confirm overwrite",
+                                         "Do you want to overwrite the preset (Press cancel to create a new user preset?",
+                                         PresetHandler::Question,
+                                         [outcome, weakRoot, presetFile, notify] (bool overwrite)
+    {
+        outcome->answered = true;
+        auto* root = weakRoot.get();
+
+        if (root == nullptr)
         {
-            tellListeners (false);
-            return juce::Result::fail ("Overwrite declined");
+            outcome->result = juce::Result::fail ("The module tree is gone");
+            return;
         }
-    }
+
+        if (! overwrite)
+        {
+            tellSaveListeners (root->getMainController()->getUserPresetHandler(), false);
+            outcome->result = juce::Result::fail ("Overwrite declined");
+            return;
+        }
+
+        outcome->result = writeUserPreset (root, presetFile, notify);
+    });
+
+    return outcome->result;
+}
+
+void UserPresetHelpers::tellSaveListeners (MainController::UserPresetHandler& handler, bool written)
+{
+    const auto f = handler.getCurrentlyLoadedFile();
+    const auto copy = handler.listeners;
+
+    for (auto& weak : copy)
+        if (auto* l = weak.get())
+            l->userPresetSaved (f, written);
+}
+
+juce::Result UserPresetHelpers::writeUserPreset (Processor* rootChain, const juce::File& presetFile, bool notify)
+{
+    auto& handler = rootChain->getMainController()->getUserPresetHandler();
+    auto result = juce::Result::ok();
+    const bool exists = presetFile.existsAsFile();
 
     // The new tree is complete before the old file is touched.
     auto tree = createPresetTree (rootChain);
 
     if (! tree.isValid())
     {
-        tellListeners (false);
+        tellSaveListeners (handler, false);
         return juce::Result::fail ("There is no interface whose state a preset could store");
     }
 
@@ -841,7 +872,7 @@ juce::Result UserPresetHelpers::saveUserPreset (Processor* rootChain, const juce
         handler.sendRebuildMessage();
     }
 
-    tellListeners (written);
+    tellSaveListeners (handler, written);
     return result;
 }
 

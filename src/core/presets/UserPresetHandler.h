@@ -353,15 +353,27 @@ struct UserPresetHelpers
 
     /** Writes the current state into the file.
 
-        Asks before it overwrites an existing file on the message thread (a no leaves the file
-        alone). The new tree is built before the old file is touched, and it is written through
-        a temporary file that replaces the old one only once it is complete, so a save that
+        Asks before it overwrites an existing file on the message thread ("Confirm
+        overwrite"; a no leaves the file alone). The question does not wait: the file is
+        written when the user answers OK. When the answer comes while this call runs (a
+        handler that answers at once, or none), the result is the save's; when the user
+        answers later, the result is ok and only says that the question is shown: the
+        listeners hear the outcome.
+
+        The new tree is built before the old file is touched, and it is written through a
+        temporary file that replaces the old one only once it is complete, so a save that
         fails (no interface to save, a folder that cannot be written) leaves any existing file
         byte for byte as it was and reports the failure. The old file's "Tags" and "Notes" are
         carried over. With notify and success, the file becomes the current file and the
         preset list is rebuilt; the listeners are told in every case, with the outcome.
     */
     static juce::Result saveUserPreset (Processor* rootChain, const juce::File& presetFile, bool notify = true);
+
+    /** Writes the preset file without asking (the second half of saveUserPreset()). */
+    static juce::Result writeUserPreset (Processor* rootChain, const juce::File& presetFile, bool notify);
+
+    /** Tells the handler's listeners that a save wrote the file or did not. */
+    static void tellSaveListeners (MainController::UserPresetHandler& handler, bool written);
 
     /** Writes the folders and preset files of an embedded preset tree into the folder. Names
         that would lead outside the folder are skipped.

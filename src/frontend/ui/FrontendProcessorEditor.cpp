@@ -3,13 +3,12 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "modules/modulators/ui/ModulatorPanels.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
-#include "ui/laf/AlertWindowLookAndFeel.h"
-
 
 namespace kobu
 {
@@ -48,7 +47,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     using namespace frontendEditorHelpers;
 
     if (isOpenGLEnabled (p))
-        glContextHolder = std::make_unique<GlContextHolder> (*this);
+    {
+        contextHolder = std::make_unique<GlContextHolder> (*this);
+        contextHolder->attach();
+    }
 
     // The first editor resumes the interface timers.
     p.editorWasCreated();
@@ -65,6 +67,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     // The editors of the sampler's multi-sample providers and its browser panel.
     SamplerSetup::installInterfaceCreators();
 
+    // The envelope panels of the built-in modulators.
+    ModulatorPanels::installInterfaceCreators();
+
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     holder = std::make_unique<FrontendEditorHolder>();
@@ -76,11 +81,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     checkSamples();
 
-    overlayLookAndFeel = std::make_unique<AlertWindowLookAndFeel>();
     progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
-    progressOverlay->setLookAndFeel (overlayLookAndFeel.get());
     holder->addChildComponent (*progressOverlay);
-    progressOverlay->setDialog (nullptr);
+    progressOverlay->showWindow (nullptr);
+    progressWindows.setOverlay (progressOverlay.get());
 
     loggerStrip = std::make_unique<DebugLoggerComponent> (p.getDebugLogger());
     loggerStrip->startTimer (30);
@@ -107,14 +111,24 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
         p.getLockFreeDispatcher().addPresetLoadListener (this);
 
     p.addScaleFactorListener (this);
+
+    PresetHandler::setDialogHandler (&dialogHandler);
 }
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
+    if (PresetHandler::getDialogHandler() == &dialogHandler)
+        PresetHandler::setDialogHandler (nullptr);
+
+    // The shown dialog goes first (a question it asked is answered with Cancel).
+    closeModalComponent();
+    progressWindows.cancelAll();
+    progressWindows.setOverlay (nullptr);
+
     frontendProcessor.removeScaleFactorListener (this);
 
-    if (glContextHolder != nullptr)
-        glContextHolder->detach();
+    if (contextHolder != nullptr)
+        contextHolder->detach();
 
     if (FullInstrumentExpansion::isFullExpansionType())
         frontendProcessor.getLockFreeDispatcher().removePresetLoadListener (this);
@@ -128,12 +142,10 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     holder->removeChildComponent (rootTile.get());
     rootTile.reset();
 
-    progressOverlay->setLookAndFeel (nullptr);
     loggerStrip.reset();
     progressOverlay.reset();
     holder.reset();
-    overlayLookAndFeel.reset();
-    glContextHolder.reset();
+    contextHolder.reset();
 
     // JUCE keeps the typefaces it found through this look-and-feel; they are looked up
     // again through the next one.

@@ -5,9 +5,12 @@
 #include "frontend/ui/CustomFontLookAndFeel.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ui/ContentDesktopQueries.h"
 #include "ui/tiles/FloatingTile.h"
-#include "ui/widgets/GlContextHolder.h"
+#include "ui/widgets/ModalBaseWindow.h"
+#include "ui/widgets/QuasiModalDialogHandler.h"
 #include "ui/widgets/ThreadWithQuasiModalProgressWindow.h"
+#include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 
 #include <memory>
 
@@ -41,7 +44,9 @@ public:
     and answers the host's queries about which component controls a parameter.
 
     While it exists, its look-and-feel is the desktop's default one: fonts that name a
-    registered custom font find it.
+    registered custom font find it. It shows the framework's message boxes and questions
+    (PresetHandler) quasi-modally over its interface, on a dark backdrop, while it is the
+    editor that installed its dialog handler last.
 */
 class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public juce::Timer,
@@ -73,8 +78,9 @@ public:
     int getControlParameterIndex (juce::Component& component) override;
 
     FloatingTile* getInterfaceTile() override                       { return rootTile.get(); }
+
+    /** Dialogs are shown in the holder, in interface units at the editor's scale. */
     juce::Component* getModalParent() override                      { return holder.get(); }
-    bool isUsingOpenGL() const override                             { return glContextHolder != nullptr; }
 
     void timerCallback() override                                   {}
 
@@ -96,6 +102,8 @@ public:
     FrontendEditorHolder* getHolder() const noexcept                { return holder.get(); }
     DebugLoggerComponent* getLoggerStrip() const noexcept           { return loggerStrip.get(); }
     ThreadWithQuasiModalProgressWindow::Overlay* getProgressOverlay() const noexcept { return progressOverlay.get(); }
+    ThreadWithQuasiModalProgressWindow::Holder& getProgressWindows() noexcept       { return progressWindows; }
+    QuasiModalDialogHandler& getDialogHandler() noexcept            { return dialogHandler; }
 
     /** The difference between the main display's user area and the editor's height at or
         below which the editor opens at 0.85.
@@ -113,16 +121,19 @@ private:
 
     FrontendProcessor& frontendProcessor;
     CustomFontLookAndFeel lookAndFeel;
-    std::unique_ptr<GlContextHolder> glContextHolder;
 
     std::unique_ptr<FrontendEditorHolder> holder;
     std::unique_ptr<FloatingTile> rootTile;
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
-    std::unique_ptr<juce::LookAndFeel> overlayLookAndFeel;
+    ThreadWithQuasiModalProgressWindow::Holder progressWindows;
     std::unique_ptr<DebugLoggerComponent> loggerStrip;
+    QuasiModalDialogHandler dialogHandler { *this };
 
     int interfaceWidth = 0, interfaceHeight = 0;
     float scale = 1.0f;
+
+    // While an editor exists, the script contents' desktop queries have their answers.
+    juce::SharedResourcePointer<ScriptingApi::ContentDesktopQueries> desktopQueries;
 
     JUCE_DECLARE_NON_COPYABLE (FrontendProcessorEditor)
 };

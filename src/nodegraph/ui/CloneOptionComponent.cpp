@@ -148,7 +148,7 @@ void CloneOptionComponent::askForNumberOfClones()
     if (auto& question = getQuestionSlot())
         question (kind, message, onAnswer);
     else
-        TextQuestion::askWithAlertWindow (kind, message, kind, onAnswer);
+        TextQuestion::askWithAlertWindow (kind, message, kind, onAnswer, this);
 }
 
 void CloneOptionComponent::deleteCopies (NodeBase& container)

@@ -12,12 +12,14 @@ ComboBoxWithModeProperty::ComboBoxWithModeProperty (const juce::String& defaultV
 
     addListener (this);
     setColour (juce::ComboBox::textColourId, juce::Colour (textColour));
+    setLookAndFeel (&comboLookAndFeel);
 }
 
 ComboBoxWithModeProperty::~ComboBoxWithModeProperty()
 {
     mode.setCallback ({}, false);
     removeListener (this);
+    setLookAndFeel (nullptr);
 }
 
 void ComboBoxWithModeProperty::initialiseFromNode (const juce::StringArray& itemTexts, ObjectWithValueTree* node)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/NodeProperty.h"
+#include "ui/laf/VantraComboBoxLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +43,7 @@ public:
     const NodePropertyT<juce::String>& getModeProperty() const noexcept   { return mode; }
 
 private:
+    kobu::VantraComboBoxLookAndFeel comboLookAndFeel;
     /** The property's change callback: shows the value's text without telling the listeners. */
     void valueTreeCallback (const juce::Identifier& id, const juce::var& newValue);
 

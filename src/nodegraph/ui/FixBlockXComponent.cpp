@@ -15,6 +15,7 @@ FixBlockXComponent::FixBlockXComponent (NodeBase* n)
         comboBox.addItem (text, id++);
 
     comboBox.setEditableText (false);
+    comboBox.setLookAndFeel (&comboLookAndFeel);
     addAndMakeVisible (comboBox);
 
     if (n != nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/laf/VantraComboBoxLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vantra
@@ -30,6 +32,7 @@ private:
 
     juce::WeakReference<NodeBase> node;
     juce::ValueTree propertyTree;
+    kobu::VantraComboBoxLookAndFeel comboLookAndFeel;
     juce::ComboBox comboBox;
 
     JUCE_DECLARE_NON_COPYABLE (FixBlockXComponent)

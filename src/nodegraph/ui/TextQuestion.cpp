@@ -1,5 +1,7 @@
 #include "nodegraph/ui/TextQuestion.h"
 
+#include "ui/widgets/NameEntryWindow.h"
+
 namespace vantra
 {
 
@@ -12,29 +14,23 @@ namespace
     }
 } // namespace
 
-void TextQuestion::ask (const juce::String& title, const juce::String& message, const juce::String& proposal, Answer onAnswer)
+void TextQuestion::ask (const juce::String& title, const juce::String& message, const juce::String& proposal, Answer onAnswer,
+                        juce::Component* askingComponent)
 {
     if (auto& handler = getHandlerSlot())
         handler (title, message, proposal, std::move (onAnswer));
     else
-        askWithAlertWindow (title, message, proposal, std::move (onAnswer));
+        askWithAlertWindow (title, message, proposal, std::move (onAnswer), askingComponent);
 }
 
 void TextQuestion::askWithAlertWindow (const juce::String& title, const juce::String& message,
-                                       const juce::String& proposal, Answer onAnswer)
+                                       const juce::String& proposal, Answer onAnswer, juce::Component* askingComponent)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
-    window->addTextEditor ("answer", proposal, title);
-    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    juce::Component::SafePointer<juce::AlertWindow> safe (window);
-
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe, onAnswer] (int result)
+    kobu::NameEntryWindow::askForName (title, message, askingComponent, [onAnswer = std::move (onAnswer)] (juce::String text)
     {
-        const auto text = safe != nullptr ? safe->getTextEditorContents ("answer") : juce::String();
-        onAnswer (result == 1, result == 1 ? text : juce::String());
-    }), true);
+        if (onAnswer)
+            onAnswer (text.isNotEmpty(), text);
+    }, proposal);
 }
 
 void TextQuestion::setHandler (Handler newHandler)

@@ -7,9 +7,11 @@
 namespace vantra
 {
 
-/** Asks the user for a text without a modal loop: an alert window with a text field whose
-    buttons answer later on the message thread (a cancelled window answers false and the
-    empty text). Tests and hosts without windows replace the asking with setHandler().
+/** Asks the user for a text without a modal loop, through the framework's name entry
+    (kobu::NameEntryWindow): over the editor when the asking component lies in one, else in
+    a window of its own. The answer comes later on the message thread: false and the empty
+    text for Cancel, and for an empty field confirmed. Tests and hosts without windows replace
+    the asking with setHandler().
 
     @code
     TextQuestion::ask ("Slot", "Enter the name of the new slot", {}, [safe] (bool answered, juce::String name)
@@ -25,12 +27,16 @@ struct TextQuestion
     using Handler = std::function<void (const juce::String& title, const juce::String& message,
                                         const juce::String& proposal, Answer onAnswer)>;
 
-    /** Asks through the handler, or with the alert window when none is set. */
-    static void ask (const juce::String& title, const juce::String& message, const juce::String& proposal, Answer onAnswer);
+    /** Asks through the handler, or with the name entry when none is set (the title is the
+        name entry's type name, the message its explanation).
+    */
+    static void ask (const juce::String& title, const juce::String& message, const juce::String& proposal, Answer onAnswer,
+                     juce::Component* askingComponent = nullptr);
 
-    /** The alert window with a text field holding the proposal (no modal loop). */
+    /** The name entry with the field holding the proposal (no modal loop). */
     static void askWithAlertWindow (const juce::String& title, const juce::String& message,
-                                    const juce::String& proposal, Answer onAnswer);
+                                    const juce::String& proposal, Answer onAnswer,
+                                    juce::Component* askingComponent = nullptr);
 
     /** Replaces the asking; an empty function goes back to the alert window. Message thread. */
     static void setHandler (Handler newHandler);

@@ -166,17 +166,53 @@ juce::File Expansion::resolveLink (const juce::File& link)
         if (target.exists())
             return target;
 
-        if (PresetHandler::showYesNoWindow ("Missing Sample Folder",
-                                            "The sample relocation folder does not exist. Press OK to choose a new location or Cancel to ignore this.",
-                                            PresetHandler::Warning))
+        // Asked without waiting: a folder chosen while this call runs (a handler that answers
+        // at once) is used at once; one chosen later is written into this redirect file (so
+        // that resolving again finds it and does not ask again), redirects the samples, and
+        // the sub-folders are resolved again.
+        struct Choice
         {
-            auto chosen = PresetHandler::chooseDirectory ("Redirect sample folder to the following location");
+            bool resolving = true;
+            juce::File folder;
+        };
 
-            if (chosen.isDirectory())
+        auto choice = std::make_shared<Choice>();
+        juce::WeakReference<Expansion> weakThis (this);
+
+        PresetHandler::showYesNoWindowAsync ("Missing Sample Folder",
+                                             "The sample relocation folder does not exist. Press OK to choose a new location or Cancel to ignore this.",
+                                             PresetHandler::Warning,
+                                             [choice, weakThis, link] (bool chooseNew)
+        {
+            if (! chooseNew)
+                return;
+
+            PresetHandler::chooseDirectory ("Redirect sample folder to the following location", [choice, weakThis, link] (juce::File chosen)
             {
-                redirectSampleFolder (chosen);
-                return chosen;
-            }
+                if (! chosen.isDirectory())
+                    return;
+
+                if (choice->resolving)
+                {
+                    choice->folder = chosen;
+                    return;
+                }
+
+                if (auto* e = weakThis.get())
+                {
+                    writeLinkTarget (link, chosen);
+                    e->redirectSampleFolder (chosen);
+                    e->resolveSubDirectories();
+                }
+            });
+        });
+
+        choice->resolving = false;
+
+        if (choice->folder.isDirectory())
+        {
+            redirectSampleFolder (choice->folder);
+            return choice->folder;
         }
 
         return target;

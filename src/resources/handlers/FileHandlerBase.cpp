@@ -138,16 +138,27 @@ void FileHandlerBase::writeLinkFile (const juce::File& folder, const juce::File&
             return;
         }
 
-        // Only a thread that may show a box asks; elsewhere the file is replaced silently.
+        // Only the message thread asks (the link is written once the user said OK, which a
+        // handler may answer at once); elsewhere the file is replaced silently.
         if (juce::MessageManager::existsAndIsLockedByCurrentThread())
         {
-            if (! PresetHandler::showYesNoWindow ("Already there",
-                                                  "Link redirect file exists. Do you want to replace it?",
-                                                  PresetHandler::Question))
-                return;
+            PresetHandler::showYesNoWindowAsync ("Already there",
+                                                 "Link redirect file exists. Do you want to replace it?",
+                                                 PresetHandler::Question,
+                                                 [link, target] (bool replace)
+                                                 {
+                                                     if (replace)
+                                                         writeLinkTarget (link, target);
+                                                 });
+            return;
         }
     }
 
+    writeLinkTarget (link, target);
+}
+
+void FileHandlerBase::writeLinkTarget (const juce::File& link, const juce::File& target)
+{
     if (target.isDirectory())
     {
         if (! link.existsAsFile())

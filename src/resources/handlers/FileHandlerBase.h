@@ -113,10 +113,14 @@ public:
 
         A file with the same content is left alone. A different one is replaced when the target
         is an existing folder, after asking the user when the caller is on the message thread
-        (or holds its lock); when the target is no folder, the redirect file is deleted. Without
+        (or holds its lock): then it is replaced once the user answered OK, which may be after
+        the call returned. When the target is no folder, the redirect file is deleted. Without
         a redirect file, one is written when the target is an existing folder.
     */
     static void writeLinkFile (const juce::File& folder, const juce::File& target);
+
+    /** Writes the redirect file when the target is an existing folder. */
+    static void writeLinkTarget (const juce::File& link, const juce::File& target);
 
     /** The folder that the text of a redirect file names, or an empty file when the text is no
         absolute path of this platform (a relative path would resolve against the working

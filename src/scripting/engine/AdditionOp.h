@@ -1,11 +1,14 @@
 #pragma once
 
 #include "scripting/engine/BinaryOperator.h"
+#include "scripting/engine/GrowthLimits.h"
 
 namespace kobu
 {
 
-/** Addition: integers wrap, doubles add, texts join; a buffer on the left gets the right value or buffer added in place. */
+/** Addition: integers wrap, doubles add, texts join (up to GrowthLimits::maxTextBytes); a
+    buffer on the left gets the right value or buffer added in place.
+*/
 struct KobuJavascriptEngine::RootObject::AdditionOp : public BinaryOperator
 {
     AdditionOp (const ScriptLocation& l, Expression::Ptr a, Expression::Ptr b)
@@ -13,7 +16,12 @@ struct KobuJavascriptEngine::RootObject::AdditionOp : public BinaryOperator
 
     juce::var applyToDoubles (double a, double b) const override { return a + b; }
     juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
-    juce::var applyToStrings (const juce::String& a, const juce::String& b) const override { return a + b; }
+    juce::var applyToStrings (const juce::String& a, const juce::String& b) const override
+    {
+        GrowthLimits::checkTextBytes (GrowthLimits::bytesOf (a) + GrowthLimits::bytesOf (b), location);
+        return a + b;
+    }
+
     juce::var applyToArrayOrObject (const juce::var& a, const juce::var& b) const override { return applyToBuffer (a, b, BufferOperation::add); }
 };
 

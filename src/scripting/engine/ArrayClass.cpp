@@ -2,6 +2,7 @@
 
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/GrowthLimits.h"
 #include "scripting/engine/InlineFunctionCall.h"
 #include "scripting/engine/Scope.h"
 
@@ -174,17 +175,26 @@ RootObject::ArrayClass::ArrayClass()
             return juce::String();
 
         const auto separator = arrayArgument (a, 0).toString();
-        juce::String result;
+        const auto separatorBytes = GrowthLimits::bytesOf (separator);
+        juce::MemoryOutputStream result;
+        juce::int64 numBytes = 0;
 
         for (int i = 0; i < array->size(); ++i)
         {
-            if (i > 0)
-                result += separator;
+            const auto element = array->getReference (i).toString();
+            const auto elementBytes = GrowthLimits::bytesOf (element) + (i > 0 ? separatorBytes : 0);
 
-            result += array->getReference (i).toString();
+            // Checked before the piece is written, so the text never takes more than the limit.
+            GrowthLimits::checkTextBytes (numBytes + elementBytes);
+            numBytes += elementBytes;
+
+            if (i > 0)
+                result << separator;
+
+            result << element;
         }
 
-        return result;
+        return result.toUTF8();
     });
 
     setMethod ("push", [] (const ArrayArgs& a) -> juce::var
@@ -193,6 +203,8 @@ RootObject::ArrayClass::ArrayClass()
 
         if (array == nullptr)
             return {};
+
+        GrowthLimits::checkArrayLength ((juce::int64) array->size() + a.numArguments);
 
         for (int i = 0; i < a.numArguments; ++i)
         {
@@ -216,6 +228,7 @@ RootObject::ArrayClass::ArrayClass()
 
             if (std::none_of (array->begin(), array->end(), [&] (const juce::var& e) { return value == e; }))
             {
+                GrowthLimits::checkArrayLength ((juce::int64) array->size() + 1);
                 checkArrayStore (callingRoot, a.thisObject, value);
                 array->add (value);
             }
@@ -267,6 +280,8 @@ RootObject::ArrayClass::ArrayClass()
         {
             const auto index = (int) arrayArgument (a, 0);
 
+            GrowthLimits::checkArrayLength ((juce::int64) array->size() + juce::jmax (0, a.numArguments - 1));
+
             for (int k = 1; k < a.numArguments; ++k)
             {
                 checkArrayStore (callingRoot, a.thisObject, a.arguments[k]);
@@ -286,6 +301,15 @@ RootObject::ArrayClass::ArrayClass()
 
         if (array == nullptr)
             return {};
+
+        // The whole result is checked first: concatenating an array with itself doubles it.
+        auto newSize = (juce::int64) array->size();
+
+        for (int i = 0; i < a.numArguments; ++i)
+            if (auto* other = a.arguments[i].getArray())
+                newSize += other->size();
+
+        GrowthLimits::checkArrayLength (newSize);
 
         for (int i = 0; i < a.numArguments; ++i)
         {
@@ -348,10 +372,9 @@ RootObject::ArrayClass::ArrayClass()
         {
             const auto count = (double) arrayArgument (a, 0);
 
-            // Room beyond this is refused: growing the capacity would overflow, or the
-            // allocation fail, and the array would be left without its storage.
-            if (count > maxReservedElements)
-                throw "Cannot reserve more than " + juce::String (maxReservedElements) + " elements";
+            // Room beyond what an array may hold is refused.
+            if (count > GrowthLimits::maxArrayLength)
+                throw "Cannot reserve more than " + juce::String (GrowthLimits::maxArrayLength) + " elements";
 
             if (count > 0.0)
                 array->ensureStorageAllocated ((int) count);
@@ -462,6 +485,7 @@ juce::var RootObject::ArrayClass::map (const ArrayArgs& a, const Scope& s)
         if (! result->isArray())
             *result = juce::Array<juce::var>();
 
+        GrowthLimits::checkArrayLength ((juce::int64) result->size() + 1);
         checkArrayStore (root, {}, callbackResult);
         result->append (callbackResult);
         return false;
@@ -479,6 +503,7 @@ juce::var RootObject::ArrayClass::filter (const ArrayArgs& a, const Scope& s)
 
         if ((bool) callbackResult)
         {
+            GrowthLimits::checkArrayLength ((juce::int64) result->size() + 1);
             checkArrayStore (root, {}, element);
             result->append (element);
         }

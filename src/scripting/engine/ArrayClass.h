@@ -16,6 +16,11 @@ namespace kobu
     map, filter, forEach, every and sort) need the calling scope: a call node calls them
     directly through callScopeMethod().
 
+    No method makes an array longer than GrowthLimits::maxArrayLength elements, nor a text
+    longer than GrowthLimits::maxTextBytes bytes (join): a call that would is an error and
+    changes nothing (pushIfNotAlreadyThere keeps the values it added before). reserve() makes
+    room for at most as many elements as an array may hold; a larger count is an error.
+
     Storing a container into an array follows the rules of every other store
     (RootObject::checkStore): it may not nest values deeper than maxNestingDepth levels, and an
     array that comes to hold itself is kept for the breaking of cycles. Those checks belong to
@@ -29,9 +34,6 @@ class KobuJavascriptEngine::RootObject::ArrayClass : public juce::DynamicObject
 {
 public:
     ArrayClass();
-
-    /** The most elements that reserve() makes room for; a larger count is an error. */
-    static constexpr int maxReservedElements = 1 << 24;
 
     /** Names the root whose script makes the native calls on this thread while it lives. */
     struct CallingRoot

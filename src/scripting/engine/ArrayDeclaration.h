@@ -1,18 +1,23 @@
 #pragma once
 
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/GrowthLimits.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu
 {
 
-/** `[a, b, c]`: a new array of the values, on every evaluation. */
+/** `[a, b, c]`: a new array of the values, on every evaluation (a literal of more elements
+    than GrowthLimits::maxArrayLength is an error when it is evaluated).
+*/
 struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
 {
     using Expression::Expression;
 
     juce::var evaluate (const Scope& s) const override
     {
+        GrowthLimits::checkArrayLength ((juce::int64) values.size(), location);
+
         juce::Array<juce::var> a;
         a.ensureStorageAllocated ((int) values.size());
 

@@ -9,15 +9,12 @@ namespace kobu
 
     A read outside an array gives void, of a missing object property void, of anything else
     undefined; a buffer index outside the buffer is a script error. A write past the end of an
-    array fills the gap with undefined, but the array may not grow beyond maxArrayLength
-    elements: such a write is an error and writes nothing. A negative array index changes
+    array fills the gap with undefined, but the array may not grow beyond
+    GrowthLimits::maxArrayLength elements: such a write is an error and writes nothing. A negative array index changes
     nothing. An empty text names no property (read: void; write: an error). A constant object key is made into an identifier once and reused.
 */
 struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 {
-    /** The longest array that a subscript write may make. */
-    static constexpr int maxArrayLength = 1 << 20;
-
     ArraySubscript (const ScriptLocation& l, Expression::Ptr o, Expression::Ptr i)
         : Expression (l), object (std::move (o)), index (std::move (i)) {}
 

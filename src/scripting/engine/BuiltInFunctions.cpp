@@ -4,6 +4,7 @@
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/Error.h"
+#include "scripting/engine/GrowthLimits.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/graphics/ScriptRectangle.h"
@@ -105,7 +106,7 @@ juce::var RootObject::BuiltInFunctions::eval (const Args& a)
 juce::var RootObject::BuiltInFunctions::trace (const Args& a)
 {
     auto result = juce::Result::ok();
-    auto text = JSONWriter::toString (builtInArgument (a, 0), false, 15, &result);
+    auto text = JSONWriter::toString (builtInArgument (a, 0), false, 15, &result, GrowthLimits::maxTextBytes);
 
     if (result.failed())
         throw result.getErrorMessage();

@@ -33,7 +33,8 @@ struct KobuJavascriptEngine::RootObject::BuiltInFunctions
     static juce::var eval (const Args&);
 
     /** The value as JSON text, indented, with at most 15 decimal places. A value too deeply
-        nested to write (a cycle, say) is an error.
+        nested to write (a cycle, say), or whose text would pass GrowthLimits::maxTextBytes,
+        is an error.
     */
     static juce::var trace (const Args&);
 

@@ -6,6 +6,7 @@
 #include "scripting/objects/fixobj/ObjectReference.h"
 #include "scripting/processors/VariantBuffer.h"
 
+#include <limits>
 #include <typeinfo>
 
 namespace kobu
@@ -45,8 +46,12 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
         if (auto* buffer = juce::VariantBuffer::fromVar (p))
             return buffer->size();
 
+        // Counted without the int of juce::String::length(), so that no length is negative.
         if (p.isString())
-            return p.toString().length();
+        {
+            const auto n = p.toString().getCharPointer().length();
+            return n <= (size_t) std::numeric_limits<int>::max() ? juce::var ((int) n) : juce::var ((juce::int64) n);
+        }
     }
 
     if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))

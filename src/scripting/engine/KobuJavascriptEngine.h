@@ -30,7 +30,10 @@ class MainController;
       maxCallStackBytes of stack, and never more than the calling thread's stack allows
       (a thread with a small stack keeps a reserve free); a call past either bound is a
       script error at the call;
-    - every loop pass and every script function call checks the maximum execution time.
+    - every loop pass and every script function call checks the maximum execution time;
+    - an array that a script makes longer holds at most 1,048,576 elements, a text at most
+      32 MiB (RootObject::GrowthLimits): the statement that would pass a limit fails before
+      it takes the memory.
 
     Values that scripts store are nested at most maxNestingDepth levels deep, however the
     chain is built (upwards, by wrapping a value in new containers, or downwards, by storing

@@ -652,6 +652,11 @@ RootObject::Statement::Ptr Parser::readFor()
     expect (T::openParen);
 
     const auto hadVar = accept (T::var);
+
+    // An inline function keeps its locals in fixed slots declared with `local`.
+    if (hadVar && currentInlineFunction != nullptr)
+        location.raiseError ("Can't use var initialiser inside inline function");
+
     auto initialiser = readExpression();
 
     if (auto* a = dynamic_cast<Assignment*> (initialiser.get()))

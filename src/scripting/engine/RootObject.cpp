@@ -176,11 +176,15 @@ void RootObject::setCurrentThisObject (const juce::var& newThis)
 void RootObject::startTimeLimit() noexcept
 {
     timeLimitMs = juce::Time::currentTimeMillis() + maximumExecutionTime.inMilliseconds();
+    stepsLeft.store (stepBudget, std::memory_order_relaxed);
 }
 
 void RootObject::checkTimeOut (const ScriptLocation& location) const
 {
     if (juce::Time::currentTimeMillis() > timeLimitMs)
+        location.raiseError (getTimeOutMessage());
+
+    if (stepBudget > 0 && stepsLeft.fetch_sub (1, std::memory_order_relaxed) <= 0)
         location.raiseError (getTimeOutMessage());
 }
 

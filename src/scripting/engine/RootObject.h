@@ -3,6 +3,7 @@
 #include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 
@@ -112,6 +113,7 @@ public:
 
     struct NestingProbe;
     struct ContainerDepths;
+    struct GrowthLimits;
     struct IncludedFile;
 
     class LocalScopeCreator;
@@ -165,10 +167,23 @@ public:
     void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; }
     juce::RelativeTime getMaximumExecutionTime() const noexcept     { return maximumExecutionTime; }
 
-    /** Starts the time limit of a run: now plus the maximum execution time. */
+    /** Sets a budget of steps for each run, beside its time limit. Every check of the time
+        limit (on the first and every 32nd pass of a loop, on the first and every 32nd script
+        function call of a thread) takes a step, and a run that has taken them all ends with
+        the time-out error, as when its time is up. Unlike the clock, the budget ends a script
+        at about the same point however fast the machine is (fuzzing needs that). 0, the
+        default, is no budget.
+    */
+    void setStepBudget (juce::int64 numSteps) noexcept      { stepBudget = juce::jmax ((juce::int64) 0, numSteps); }
+
+    /** Starts the time limit of a run: now plus the maximum execution time (and the step
+        budget afresh).
+    */
     void startTimeLimit() noexcept;
 
-    /** Raises the time-out error at the location when the time limit has passed. */
+    /** Raises the time-out error at the location when the time limit has passed or the step
+        budget is spent.
+    */
     void checkTimeOut (const ScriptLocation& location) const;
 
     /** The text of the time-out error. */
@@ -280,6 +295,8 @@ private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 timeLimitMs = 0;
+    juce::int64 stepBudget = 0;
+    mutable std::atomic<juce::int64> stepsLeft { 0 };
     bool callStackEnabled = false;
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
 

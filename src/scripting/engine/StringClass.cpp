@@ -1,9 +1,12 @@
 #include "scripting/engine/StringClass.h"
 
+#include "scripting/engine/GrowthLimits.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace kobu
 {
@@ -82,25 +85,53 @@ namespace stringmethods
         if (from.isEmpty())
             return s;
 
-        const auto fromLength = from.length();
-        const auto toLength = to.length();
-        auto result = s;
+        // The search goes on behind each replaced occurrence, so the inserted text is never
+        // searched again. In well-formed UTF-8 a byte search finds exactly the character
+        // matches, and the length of the result is known before it is built.
+        const std::string_view text (s.toRawUTF8(), s.getNumBytesAsUTF8());
+        const std::string_view pattern (from.toRawUTF8(), from.getNumBytesAsUTF8());
+        const std::string_view replacement (to.toRawUTF8(), to.getNumBytesAsUTF8());
 
-        // The search goes on behind the inserted text, which is never searched again.
-        for (int i = result.indexOf (from); i >= 0; i = result.indexOf (i + toLength, from))
-            result = result.replaceSection (i, fromLength, to);
+        juce::int64 numFound = 0;
 
-        return result;
+        for (auto i = text.find (pattern); i != std::string_view::npos; i = text.find (pattern, i + pattern.size()))
+            ++numFound;
+
+        if (numFound == 0)
+            return s;
+
+        const auto numBytes = (juce::int64) text.size() + numFound * ((juce::int64) replacement.size() - (juce::int64) pattern.size());
+        RootObject::GrowthLimits::checkTextBytes (numBytes);
+
+        juce::MemoryOutputStream result;
+        result.preallocate ((size_t) numBytes);
+        size_t start = 0;
+
+        for (auto i = text.find (pattern); i != std::string_view::npos; i = text.find (pattern, start))
+        {
+            result.write (text.data() + start, i - start);
+            result.write (replacement.data(), replacement.size());
+            start = i + pattern.size();
+        }
+
+        result.write (text.data() + start, text.size() - start);
+        return result.toUTF8();
     }
 
     juce::var split (const juce::String& s, const juce::String& separator)
     {
         juce::Array<juce::var> pieces;
 
+        const auto addPiece = [&pieces] (juce::String piece)
+        {
+            RootObject::GrowthLimits::checkArrayLength ((juce::int64) pieces.size() + 1);
+            pieces.add (std::move (piece));
+        };
+
         if (separator.isEmpty())
         {
             for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
-                pieces.add (juce::String::charToString (*p));
+                addPiece (juce::String::charToString (*p));
         }
         else if (s.isNotEmpty())
         {
@@ -111,7 +142,7 @@ namespace stringmethods
             {
                 if (p.isEmpty() || *p == c)
                 {
-                    pieces.add (juce::String (start, p));
+                    addPiece (juce::String (start, p));
 
                     if (p.isEmpty())
                         break;
@@ -173,10 +204,24 @@ namespace stringmethods
         return (juce::int64) std::strtoll (s.toRawUTF8(), nullptr, 10);
     }
 
-    /** The deepest nesting of brackets outside string literals. */
-    int getJSONNestingDepth (const juce::String& s) noexcept
+    /** What reading a JSON text would make, found without reading it: the deepest nesting
+        of brackets outside string literals (counted up to one level beyond the limit), and
+        the most elements that one array would get (the commas between its brackets, plus one).
+    */
+    struct JSONShape
     {
-        int depth = 0, deepest = 0;
+        int deepest = 0;
+        juce::int64 longestArray = 0;
+    };
+
+    JSONShape scanJSON (const juce::String& s) noexcept
+    {
+        constexpr int maxDepth = KobuJavascriptEngine::maxNestingDepth;
+
+        JSONShape shape;
+        bool isArray[maxDepth + 1] = {};
+        juce::int64 numCommas[maxDepth + 1] = {};
+        int depth = 0;
         bool inString = false;
 
         for (auto p = s.toRawUTF8(); *p != 0; ++p)
@@ -196,15 +241,28 @@ namespace stringmethods
             }
             else if (c == '[' || c == '{')
             {
-                deepest = juce::jmax (deepest, ++depth);
+                shape.deepest = juce::jmax (shape.deepest, ++depth);
+
+                if (depth > maxDepth)
+                    return shape;
+
+                if (depth > 0)
+                {
+                    isArray[depth] = c == '[';
+                    numCommas[depth] = 0;
+                }
             }
             else if (c == ']' || c == '}')
             {
                 --depth;
             }
+            else if (c == ',' && depth > 0 && isArray[depth])
+            {
+                shape.longestArray = juce::jmax (shape.longestArray, ++numCommas[depth] + 1);
+            }
         }
 
-        return deepest;
+        return shape;
     }
 
     /** The key bytes of a cipher: as many UTF-8 bytes as the key has characters, at most 72;
@@ -277,6 +335,26 @@ namespace stringmethods
 
         return block;
     }
+
+    /** A case change keeps the number of characters, but some characters take more bytes
+        in one case than in the other: the result is checked once it is made (at most half as
+        long again as its source).
+    */
+    juce::String checkedCaseChange (juce::String result)
+    {
+        RootObject::GrowthLimits::checkTextBytes (RootObject::GrowthLimits::bytesOf (result));
+        return result;
+    }
+
+    /** The length of the text that encrypt() makes of the text: "size." and six bits a
+        character of the padded block.
+    */
+    juce::int64 getEncryptedLength (const juce::String& s)
+    {
+        const auto numTextBytes = RootObject::GrowthLimits::bytesOf (s) + 1;
+        const auto numBlockBytes = numTextBytes + 8 - (numTextBytes % 8);
+        return juce::String (numBlockBytes).length() + 1 + (numBlockBytes * 8 + 5) / 6;
+    }
 }
 
 using namespace stringmethods;
@@ -335,17 +413,17 @@ RootObject::StringClass::StringClass()
 
     setMethod ("toLowerCase", [] (const StringArgs& a) -> juce::var
     {
-        return thisText (a).toLowerCase();
+        return checkedCaseChange (thisText (a).toLowerCase());
     });
 
     setMethod ("toUpperCase", [] (const StringArgs& a) -> juce::var
     {
-        return thisText (a).toUpperCase();
+        return checkedCaseChange (thisText (a).toUpperCase());
     });
 
     setMethod ("capitalize", [] (const StringArgs& a) -> juce::var
     {
-        return capitalize (thisText (a));
+        return checkedCaseChange (capitalize (thisText (a)));
     });
 
     setMethod ("parseAsJSON", [] (const StringArgs& a) -> juce::var
@@ -361,16 +439,24 @@ RootObject::StringClass::StringClass()
     setMethod ("concat", [] (const StringArgs& a) -> juce::var
     {
         auto result = thisText (a);
+        auto numBytes = GrowthLimits::bytesOf (result);
 
         for (int i = 0; i < a.numArguments; ++i)
-            result += a.arguments[i].toString();
+        {
+            const auto piece = a.arguments[i].toString();
+            numBytes += GrowthLimits::bytesOf (piece);
+            GrowthLimits::checkTextBytes (numBytes);
+            result += piece;
+        }
 
         return result;
     });
 
     setMethod ("encrypt", [] (const StringArgs& a) -> juce::var
     {
-        return encrypt (thisText (a), textOf (a, 0));
+        const auto text = thisText (a);
+        GrowthLimits::checkTextBytes (getEncryptedLength (text));
+        return encrypt (text, textOf (a, 0));
     });
 
     setMethod ("decrypt", [] (const StringArgs& a) -> juce::var
@@ -437,7 +523,10 @@ juce::var RootObject::StringClass::splitCamelCase (const juce::String& s)
             const auto isSameRun = isDigit (c) ? +isDigit : +isCapital;
 
             if (word.isNotEmpty())
+            {
+                GrowthLimits::checkArrayLength ((juce::int64) words.size() + 1);
                 words.add (std::exchange (word, {}));
+            }
 
             const auto start = p;
 
@@ -453,15 +542,22 @@ juce::var RootObject::StringClass::splitCamelCase (const juce::String& s)
     }
 
     if (word.isNotEmpty())
+    {
+        GrowthLimits::checkArrayLength ((juce::int64) words.size() + 1);
         words.add (word);
+    }
 
     return juce::var (std::move (words));
 }
 
 juce::var RootObject::StringClass::parseAsJSON (const juce::String& s)
 {
-    if (getJSONNestingDepth (s) > KobuJavascriptEngine::maxNestingDepth)
+    const auto shape = scanJSON (s);
+
+    if (shape.deepest > KobuJavascriptEngine::maxNestingDepth)
         return {};
+
+    GrowthLimits::checkArrayLength (shape.longestArray);
 
     juce::var result;
 

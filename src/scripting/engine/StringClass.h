@@ -10,9 +10,11 @@ namespace kobu
 
     A method works on the text of its this-value (a number as its decimal text, void as the
     empty text) and never changes it. Positions, lengths and counts are in characters, not in
-    bytes. A missing argument reads as void. No method fails: an index outside the text, a code
-    that is no character or a text that does not parse gives a neutral result ("", 0, -1 or
-    void).
+    bytes. A missing argument reads as void. An index outside the text, a code that is no
+    character or a text that does not parse gives a neutral result ("", 0, -1 or void); a
+    method fails only when its result would pass a growth limit (a text longer than
+    GrowthLimits::maxTextBytes, an array of more than GrowthLimits::maxArrayLength elements),
+    and it throws the error text then.
 
     The object has no state besides its method properties, so any thread may call them.
 */
@@ -36,6 +38,8 @@ public:
 
     /** The text parsed as JSON, or void when it does not parse or nests deeper than
         KobuJavascriptEngine::maxNestingDepth levels (reading it would recurse once per level).
+        A text that would make an array longer than GrowthLimits::maxArrayLength throws the
+        error text before it is read.
     */
     static juce::var parseAsJSON (const juce::String& text);
 

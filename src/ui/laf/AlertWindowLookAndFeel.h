@@ -1,27 +1,57 @@
 #pragma once
 
-#include "identifiers/StaticTypefaces.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/laf/PopupLookAndFeel.h"
 
 namespace kobu
 {
 
-/** The framework's default look of dialogs and overlays: dark, with the bold interface font. */
-class AlertWindowLookAndFeel : public juce::LookAndFeel_V3
+/** The dark look of dialogs: alert windows, text buttons, progress bars, and the popup menus
+    and combo boxes inside them.
+
+    The framework's message boxes, the name entry, the dialogs with a background thread and
+    the progress overlay use it; the global look-and-feel derives from it.
+*/
+class AlertWindowLookAndFeel : public PopupLookAndFeel
 {
 public:
-    AlertWindowLookAndFeel()
-    {
-        setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff222222));
-        setColour (juce::AlertWindow::textColourId, juce::Colours::white);
-        setColour (juce::AlertWindow::outlineColourId, juce::Colours::white.withAlpha (0.3f));
-    }
+    AlertWindowLookAndFeel();
+    ~AlertWindowLookAndFeel() override = default;
 
-    juce::Font getAlertWindowTitleFont() override               { return StaticTypefaces::getDefaultFont (17.0f); }
-    juce::Font getAlertWindowMessageFont() override             { return StaticTypefaces::getRegularFont (15.0f); }
-    juce::Font getAlertWindowFont() override                    { return StaticTypefaces::getRegularFont (14.0f); }
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool isMouseOver, bool isButtonDown) override;
 
+    juce::Font getTextButtonFont (juce::TextButton&, int) override             { return getAlertWindowFont(); }
+
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isMouseOver, bool isButtonDown) override;
+
+    void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout& textLayout) override;
+
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
+    void drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
+                          double progress, const juce::String& textToShow) override;
+
+    /** Flat, without the gradient and outline of the popup look-and-feel. */
+    void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+
+    juce::Font getPopupMenuFont() override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    /** The look-and-feel of a new dialog (message box, name entry, dialog with a background
+        thread); the dialog owns it and deletes it after its window.
+    */
+    static std::unique_ptr<juce::LookAndFeel> createForDialog();
+
+    /** Background of alert boxes and progress bars; default text colour of text buttons. */
+    juce::Colour darkColour { 0xff252525 };
+
+    /** Default fill of text buttons; text, outline and bar colour of alert boxes and progress bars. */
+    juce::Colour brightColour { 0xffaaaaaa };
+
+private:
     JUCE_DECLARE_NON_COPYABLE (AlertWindowLookAndFeel)
 };
 

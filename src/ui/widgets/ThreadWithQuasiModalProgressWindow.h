@@ -2,63 +2,139 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace kobu
 {
 
-/** Background tasks with a progress dialog shown over the interface.
+/** A long job that reports its progress in an alert window, queued with others in a Holder
+    and shown one after another in the editor's Overlay, with one progress bar that counts
+    the finished jobs.
 
-    Only the overlay exists so far: the component that covers the interface while a task
-    shows its dialog.
+    The job owns its window, which holds at least one text button (its cancel button), and a
+    status message that its thread sets and its timer shows. Its run() watches
+    threadShouldExit(): a job type ends its thread in its own destructor (ask it to exit, wake
+    it, wait), before its own members go; nothing kills it.
 */
-struct ThreadWithQuasiModalProgressWindow
+class ThreadWithQuasiModalProgressWindow : public juce::Thread,
+                                           public juce::Timer
 {
-    /** The layer in which a background task shows its progress dialog. Given no dialog it
-        moves to the front and hides.
+public:
+    /** The layer of the editor in which the current job's window is shown, with the shared
+        progress bar 20 pixels below it. It paints nothing itself.
     */
     class Overlay : public juce::Component
     {
     public:
-        Overlay()
-        {
-            setInterceptsMouseClicks (true, true);
-        }
+        Overlay();
+        ~Overlay() override;
 
-        /** Shows the dialog over a dimmed interface, or hides the overlay when given none. */
-        void setDialog (juce::Component* newDialog)
-        {
-            if (dialog != nullptr)
-                removeChildComponent (dialog);
+        /** Shows the window (brought to the front, the overlay visible) or, given none, hides
+            the overlay.
+        */
+        void showWindow (juce::AlertWindow* window);
 
-            dialog = newDialog;
+        juce::AlertWindow* getWindow() const noexcept           { return window.getComponent(); }
 
-            if (dialog != nullptr)
-            {
-                addAndMakeVisible (dialog);
-                dialog->setCentrePosition (getLocalBounds().getCentre());
-                setVisible (true);
-            }
-            else
-            {
-                toFront (false);
-                setVisible (false);
-            }
-        }
+        void resized() override;
 
-        juce::Component* getDialog() const noexcept             { return dialog; }
+        /** The shared bar: the share of the queue's jobs that were shown before this one. */
+        double progress = 0.0;
+        int jobsShown = 0, jobsTotal = 0;
 
-        void paint (juce::Graphics& g) override                 { g.fillAll (juce::Colours::black.withAlpha (0.5f)); }
-
-        void resized() override
-        {
-            if (dialog != nullptr)
-                dialog->setCentrePosition (getLocalBounds().getCentre());
-        }
+        juce::ProgressBar& getProgressBar() noexcept            { return *progressBar; }
 
     private:
-        juce::Component::SafePointer<juce::Component> dialog;
+        std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+        juce::Component::SafePointer<juce::AlertWindow> window;
+        std::unique_ptr<juce::ProgressBar> progressBar;
 
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Overlay)
         JUCE_DECLARE_NON_COPYABLE (Overlay)
     };
+
+    /** The queue of jobs. The editor owns it and registers its overlay. */
+    class Holder : public juce::Button::Listener,
+                   public juce::AsyncUpdater
+    {
+    public:
+        /** Told when the queue is cancelled. */
+        class Listener
+        {
+        public:
+            virtual ~Listener() = default;
+            virtual void progressWindowsCancelled() = 0;
+
+            JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+        };
+
+        Holder();
+        ~Holder() override;
+
+        void setOverlay (Overlay* newOverlay)                   { overlay = newOverlay; }
+
+        /** Queues the job (owned); the first one is shown and started. */
+        void addJob (ThreadWithQuasiModalProgressWindow* job);
+
+        /** The job is done: it leaves the queue and the next one is shown a little later. */
+        void jobFinished (ThreadWithQuasiModalProgressWindow* job);
+
+        /** Shows the first job's window in the overlay and advances the shared bar; nothing
+            without a job or an overlay.
+        */
+        void showNextWindow();
+
+        /** Tells the listeners, hides the overlay and deletes every job, the last first. */
+        void cancelAll();
+
+        void addListener (Listener* l)                          { listeners.addIfNotAlreadyThere (l); }
+        void removeListener (Listener* l)                       { listeners.removeAllInstancesOf (l); }
+
+        int getNumJobs() const noexcept                         { return jobs.size(); }
+
+        void buttonClicked (juce::Button*) override             { cancelAll(); }
+        void handleAsyncUpdate() override;
+
+    private:
+        struct WindowDelayer : public juce::Timer
+        {
+            explicit WindowDelayer (Holder& h) : holder (h) {}
+
+            void timerCallback() override
+            {
+                stopTimer();
+                holder.showNextWindow();
+            }
+
+            Holder& holder;
+        };
+
+        juce::OwnedArray<ThreadWithQuasiModalProgressWindow> jobs;
+        WindowDelayer windowDelayer { *this };
+        juce::WeakReference<Overlay> overlay;
+        juce::Array<juce::WeakReference<Listener>> listeners;
+
+        JUCE_DECLARE_NON_COPYABLE (Holder)
+    };
+
+    explicit ThreadWithQuasiModalProgressWindow (const juce::String& title);
+    ~ThreadWithQuasiModalProgressWindow() override;
+
+    juce::AlertWindow& getAlertWindow() noexcept                { return *alertWindow; }
+
+    /** Any thread; the window shows it at the next tick of the job's timer. */
+    void setStatusMessage (const juce::String& message);
+    juce::String getStatusMessage() const;
+
+    /** Shows the status message in the window. */
+    void timerCallback() override;
+
+private:
+    std::unique_ptr<juce::AlertWindow> alertWindow;
+    juce::String statusMessage;
+    juce::CriticalSection messageLock;
+
+    JUCE_DECLARE_NON_COPYABLE (ThreadWithQuasiModalProgressWindow)
 };
 
 } // namespace kobu

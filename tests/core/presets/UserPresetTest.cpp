@@ -1,5 +1,6 @@
 #include "PresetTestHelpers.h"
 
+#include "core/presets/PresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 
 namespace kobu::test
@@ -56,7 +57,7 @@ TEST_F (UserPresetTest, SavedFileHoldsThePresetTreeInItsOrderAndIsValidXml)
 
     const auto content = tree.getChildWithName ("Content");
     EXPECT_EQ (content.getProperty ("Processor").toString(), "Interface");
-    EXPECT_EQ (content.getNumChildren(), 2);    // "Label" is not stored
+    EXPECT_EQ (content.getNumChildren(), 2);    // "Unsaved" is not stored
 
     EXPECT_TRUE (f.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
@@ -84,6 +85,63 @@ TEST_F (UserPresetTest, OverwriteKeepsTagsAndNotes)
     EXPECT_EQ (PresetFileHelpers::readTagsFromPresetFile (f), juce::StringArray ("Bass", "Dark"));
     EXPECT_EQ (PresetFileHelpers::readNotesFromPresetFile (f), "Use the mod wheel & \"listen\"");
     EXPECT_EQ (UserPresetHelpers::readPresetFile (f).getChildWithName ("Content").getChild (0).getProperty ("value").toString(), "0.9");
+}
+
+TEST_F (UserPresetTest, AnOverwriteIsWrittenWhenTheUserAnswersOk)
+{
+    // Keeps the question open until the test answers, as a user does.
+    struct LaterDialogs : public PresetHandler::DialogHandler
+    {
+        LaterDialogs()              { PresetHandler::setDialogHandler (this); }
+        ~LaterDialogs() override    { PresetHandler::setDialogHandler (nullptr); }
+
+        void showMessage (const juce::String&, const juce::String&, int) override {}
+        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+
+        void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
+        {
+            titles.add (title);
+            pending = std::move (onAnswer);
+        }
+
+        juce::StringArray titles;
+        PresetHandler::Answer pending;
+    };
+
+    const auto f = presetFile ("Asked");
+    ASSERT_TRUE (save (f).wasOk());
+    const auto before = bytesOf (f);
+    listener.saved.clear();
+
+    LaterDialogs dialogs;
+
+    // Declined: the file stays as it was, the listeners hear that nothing was written.
+    setKnob (0.2);
+    EXPECT_TRUE (save (f).wasOk());
+    EXPECT_EQ (dialogs.titles, juce::StringArray ("Confirm overwrite"));
+    EXPECT_TRUE (listener.saved.empty());
+    dialogs.pending (false);
+    EXPECT_EQ (bytesOf (f), before);
+    ASSERT_EQ (listener.saved.size(), 1u);
+    EXPECT_FALSE (listener.saved[0].second);
+
+    // Confirmed: written with the state of the moment of the answer.
+    EXPECT_TRUE (save (f).wasOk());
+    EXPECT_EQ (bytesOf (f), before);
+    setKnob (0.4);
+    dialogs.pending (true);
+    EXPECT_EQ (UserPresetHelpers::readPresetFile (f).getChildWithName ("Content").getChild (0).getProperty ("value").toString(), "0.4");
+    ASSERT_EQ (listener.saved.size(), 2u);
+    EXPECT_TRUE (listener.saved[1].second);
+
+    // The module tree went before the answer: nothing is written.
+    EXPECT_TRUE (save (f).wasOk());
+    const auto written = bytesOf (f);
+    auto answer = dialogs.pending;
+    PresetTest::TearDown();
+    answer (true);
+    EXPECT_EQ (bytesOf (f), written);
+    PresetTest::SetUp();
 }
 
 TEST_F (UserPresetTest, SaveWithoutInterfaceLeavesTheOldFileAndReportsFailure)
@@ -156,7 +214,7 @@ TEST_F (UserPresetTest, LoadRestoresInterfaceModulesAutomationAndMpe)
     EXPECT_EQ (midiAutomation().findControllerForParameter (sine, ModulatorSynth::Balance).controller, 7);
     EXPECT_TRUE (midiAutomation().getMPEData().isMpeEnabled());
     EXPECT_EQ (presets().getCurrentlyLoadedFile(), f);
-    EXPECT_EQ (interface->getScriptingContent()->getComponentValue ("Label").toString(), "text");
+    EXPECT_EQ (interface->getScriptingContent()->getComponentValue ("Unsaved").toString(), "text");
 
     ASSERT_EQ (listener.loaded.size(), 1u);
     EXPECT_EQ (listener.loaded[0], f);

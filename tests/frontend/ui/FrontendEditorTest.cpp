@@ -1,19 +1,24 @@
 // The front-end editor: its size follows the interface size and the scale factor, the logger
 // strip covers the bottom of the interface, the processor counts the open editors, fonts of
 // registered names are found while it is open, the host's parameter queries; and, under a
-// display, a real window whose screenshot is written as a PNG.
+// display, a real window whose screenshot is written as a PNG, and the question it asks
+// before a user preset is saved over an existing file.
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "core/presets/UserPresetHandler.h"
+#include "ui/widgets/MessageBoxWindow.h"
+
+#include "../FrontendHostStateTestHelpers.h"
+#include "support/ReferenceImage.h"
 
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 namespace kobu::test
@@ -40,53 +45,6 @@ namespace editorTestHelpers
 }
 
 using namespace editorTestHelpers;
-
-namespace editorTestHelpers
-{
-    /** A bare X server (Xvfb without a window manager) lacks the window-manager atoms that JUCE
-        only looks up, and JUCE then sets window properties with atom 0, which the server
-        refuses. They are made here, before JUCE opens the display.
-    */
-    struct WindowManagerAtoms
-    {
-        WindowManagerAtoms()
-        {
-            if (std::getenv ("DISPLAY") == nullptr)
-                return;
-
-            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-            if (x11 == nullptr)
-                return;
-
-            using OpenDisplay = void* (*) (const char*);
-            using InternAtom = unsigned long (*) (void*, const char*, int);
-            using CloseDisplay = int (*) (void*);
-
-            auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-            auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-            auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
-
-            if (openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr)
-            {
-                if (auto* display = openDisplay (nullptr))
-                {
-                    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                                        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS",
-                                        "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION" })
-                        internAtom (display, name, 0);
-
-                    // Kept open: a server whose last client leaves resets and forgets the atoms.
-                    juce::ignoreUnused (closeDisplay);
-                }
-            }
-        }
-    };
-
-    static const WindowManagerAtoms windowManagerAtoms;
-}
 
 class FrontendEditor : public ::testing::Test
 {
@@ -319,6 +277,80 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
         file.copyFileTo (juce::File (keep));
 
     editor->removeFromDesktop();
+}
+
+TEST (FrontendEditorWindow, SavingOverAUserPresetAsksOnTheDarkBackdrop)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = hostStateTest::makeInstance();
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 800, 500);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+    auto* content = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get())->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("Lead.preset");
+    auto* root = fp->getMainSynthChain();
+
+    // A new file is written without a question.
+    content->setComponentValue ("Drive", 0.25);
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root, file, false).wasOk());
+    EXPECT_EQ (editor->getDialogHandler().getCurrentBox(), nullptr);
+    const auto first = file.loadFileAsString();
+    ASSERT_TRUE (first.contains ("0.25"));
+
+    const auto askToOverwrite = [&]() -> MessageBoxWindow*
+    {
+        content->setComponentValue ("Drive", 0.75);
+        EXPECT_TRUE (UserPresetHelpers::saveUserPreset (root, file, false).wasOk());   // asked, not yet answered
+
+        auto* box = dynamic_cast<MessageBoxWindow*> (editor->getDialogHandler().getCurrentBox());
+
+        if (box == nullptr)
+            return nullptr;
+
+        EXPECT_EQ (box->getName(), "Confirm overwrite");
+        EXPECT_EQ (box->getParentComponent(), editor->getHolder());
+        EXPECT_NE (editor->getBackdrop(), nullptr);
+        EXPECT_EQ (editor->getBackdrop()->getBounds(), editor->getHolder()->getLocalBounds());
+        EXPECT_EQ (file.loadFileAsString(), first);   // nothing written while the box waits
+        return box;
+    };
+
+    // Cancel keeps the file.
+    auto* box = askToOverwrite();
+    ASSERT_NE (box, nullptr);
+
+    const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (matchesReferenceImage (screenshot, "editor-confirm-overwrite.png"));
+
+    box->getButton ("Cancel")->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the box to close", [&] { return editor->getDialogHandler().getCurrentBox() == nullptr; }));
+    EXPECT_EQ (editor->getBackdrop(), nullptr);
+    EXPECT_EQ (file.loadFileAsString(), first);
+
+    // OK overwrites.
+    box = askToOverwrite();
+    ASSERT_NE (box, nullptr);
+    box->getButton ("OK")->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the file to be overwritten", [&] { return file.loadFileAsString() != first; }));
+    EXPECT_TRUE (file.loadFileAsString().contains ("0.75"));
+
+    // A question the user never answered is answered with Cancel when the editor closes.
+    content->setComponentValue ("Drive", 0.5);
+    const auto second = file.loadFileAsString();
+    UserPresetHelpers::saveUserPreset (root, file, false);
+    ASSERT_NE (editor->getDialogHandler().getCurrentBox(), nullptr);
+    editor->removeFromDesktop();
+    editor.reset();
+    EXPECT_EQ (file.loadFileAsString(), second);
+    EXPECT_EQ (PresetHandler::getDialogHandler(), nullptr);
 }
 
 } // namespace kobu::test

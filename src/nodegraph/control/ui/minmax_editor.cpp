@@ -17,6 +17,7 @@ minmax_editor::minmax_editor (mothernode* object, kobu::PooledUIUpdater* updater
     range.checkIfIdentity();
 
     addAndMakeVisible (combo);
+    combo.setLookAndFeel (&comboLookAndFeel);
     combo.setColour (juce::ComboBox::textColourId, juce::Colour (0xccffffff));
 
     const int watched[] = { 0, 1, 2, 3, 4, 5 };

@@ -3,6 +3,7 @@
 #include "nodegraph/control/ui/curve_editor.h"
 #include "nodegraph/ranges/ParameterRange.h"
 #include "nodegraph/ranges/RangePresets.h"
+#include "ui/laf/VantraComboBoxLookAndFeel.h"
 
 namespace vantra::control
 {
@@ -45,6 +46,7 @@ public:
 
 private:
     ObjectWithValueTree* source = nullptr;
+    kobu::VantraComboBoxLookAndFeel comboLookAndFeel;
     juce::ComboBox combo;
     ParameterRange range;
     RangePresets presets;

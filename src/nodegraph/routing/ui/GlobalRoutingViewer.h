@@ -1,6 +1,8 @@
 #pragma once
 
 #include "nodegraph/routing/GlobalRoutingManager.h"
+#include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
+#include "ui/laf/KobuShapeButton.h"
 #include "update/PooledUIUpdater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,7 +59,7 @@ public:
         /** The width of the bar's fill for the value in that frame. */
         static float getBarFillWidth (juce::Rectangle<float> frame, double value);
 
-        juce::ShapeButton gotoButton { "goto", juce::Colours::white, juce::Colours::white, juce::Colours::white };
+        kobu::KobuShapeButton gotoButton { "goto", nullptr, RoutingEditorPathFactory() };
 
     private:
         GlobalRoutingManager::SlotBase::Ptr slot;

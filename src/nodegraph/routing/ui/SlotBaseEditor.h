@@ -6,6 +6,9 @@
 #include "nodegraph/ui/TextQuestion.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
 #include "complexdata/ui/VuMeter.h"
+#include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
+#include "ui/laf/KobuShapeButton.h"
+#include "ui/laf/VantraComboBoxLookAndFeel.h"
 
 namespace vantra::routing
 {
@@ -40,6 +43,7 @@ public:
         for (auto* c : std::initializer_list<juce::Component*> { &slotSelector, &newButton, &debugButton, &meter })
             this->addAndMakeVisible (c);
 
+        slotSelector.setLookAndFeel (&comboLookAndFeel);
         slotSelector.setTextWhenNoChoicesAvailable ("No Slots available");
         slotSelector.setTextWhenNothingSelected ("No slot selected");
         slotSelector.setColour (juce::ComboBox::textColourId, juce::Colours::white);
@@ -140,7 +144,7 @@ public:
         {
             if (answered && name.trim().isNotEmpty() && safe != nullptr)
                 safe->connectionValue.setValue (name.trim());
-        });
+        }, this);
     }
 
     void handleAsyncUpdate() override                       { refreshSlotList(); }
@@ -166,9 +170,10 @@ protected:
     const SlotType slotType;
     GlobalRoutingManager::Ptr manager;
     juce::Value connectionValue;
+    kobu::VantraComboBoxLookAndFeel comboLookAndFeel;
     juce::ComboBox slotSelector;
-    juce::ShapeButton newButton { "new", juce::Colours::white, juce::Colours::white, juce::Colours::white };
-    juce::ShapeButton debugButton { "debug", juce::Colours::white, juce::Colours::white, juce::Colours::white };
+    kobu::KobuShapeButton newButton { "new", nullptr, RoutingEditorPathFactory() };
+    kobu::KobuShapeButton debugButton { "debug", nullptr, RoutingEditorPathFactory() };
     kobu::VuMeter meter;
 
 private:

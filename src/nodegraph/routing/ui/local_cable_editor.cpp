@@ -57,7 +57,7 @@ void local_cable_base::editor::askForNewId()
         if (auto* nc = NodeComponent::findEnclosing (safe.getComponent()))
             if (auto* node = nc->getNode())
                 node->setNodeProperty ("LocalId", name);
-    });
+    }, this);
 }
 
 void local_cable_base::editor::resized()

@@ -4,6 +4,8 @@
 #include "nodegraph/ui/ComboBoxWithModeProperty.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
+#include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
+#include "ui/laf/KobuShapeButton.h"
 
 namespace vantra::routing
 {
@@ -45,8 +47,8 @@ private:
     int tickCounter = 0;
     ModulationSourceBaseComponent dragHandle;
     ComboBoxWithModeProperty idBox { "", "LocalId" };
-    juce::ShapeButton newButton { "new", juce::Colours::white, juce::Colours::white, juce::Colours::white };
-    juce::ShapeButton showButton { "debug", juce::Colours::white, juce::Colours::white, juce::Colours::white };
+    kobu::KobuShapeButton newButton { "new", nullptr, RoutingEditorPathFactory() };
+    kobu::KobuShapeButton showButton { "debug", nullptr, RoutingEditorPathFactory() };
 
     JUCE_DECLARE_NON_COPYABLE (editor)
 };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/modulation/ModulationQuery.h"
+#include "ui/laf/AlertWindowLookAndFeel.h"
+
+namespace kobu
+{
+
+/** The framework's default look of its own widgets: knobs with their modulation arcs, linear
+    bars and the two-value range, toggle buttons, combo boxes, popup menus and dialogs.
+
+    The main controller keeps one as the shared look-and-feel of the plug-in; panels that draw
+    modules make their own. The knob paths are rescaled by every knob paint, so one object
+    paints on the message thread only.
+*/
+class GlobalKobuLookAndFeel : public AlertWindowLookAndFeel
+{
+public:
+    GlobalKobuLookAndFeel();
+    ~GlobalKobuLookAndFeel() override = default;
+
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown) override;
+
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle style, juce::Slider& slider) override;
+
+    /** The framework knob to the left of its text box, its name on top; only the slider
+        argument is used.
+    */
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+    int getSliderThumbRadius (juce::Slider&) override                          { return 0; }
+    juce::Label* createSliderTextBox (juce::Slider& slider) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider& slider) override;
+
+    /** Paints the vector knob into the area: a shadowed disc, the 270 degree track, the value
+        arc, the arcs of modulation (the band, the modulated value and the amount added on
+        top) and the ring-shaped pointer (a grey ring when disabled).
+
+        bipolar knobs rest at the centre. The caller sets the opacity of a disabled knob.
+    */
+    void paintModulationKnob (juce::Graphics& g, bool bipolar, bool hover, bool down, bool enabled,
+                              juce::Rectangle<float> area, const ModulationDisplayValue& values);
+
+    /** The angle of a knob position in JUCE's arc convention (0 at the top, clockwise):
+        from -135 degrees at 0 to +135 degrees at 1.
+    */
+    static float getKnobAngle (double position) noexcept;
+
+    /** The knob pointer: a ring with a notch that points to the maximum position. */
+    juce::Path knobPointerPath;
+
+    /** The knob's track in unit coordinates. */
+    juce::Path knobRingPath;
+
+private:
+    juce::Path arcs[3], pointer, stroked, ellipse, trackStroke;
+    juce::Rectangle<float> trackArea;
+
+    JUCE_DECLARE_NON_COPYABLE (GlobalKobuLookAndFeel)
+};
+
+} // namespace kobu

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "ui/widgets/QuasiModalComponent.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace kobu
+{
+
+/** The base of dialogs that run one long task on a worker thread while the user watches: an
+    alert window with the subclass's controls, a read-only status line, a progress bar, an
+    optional "OK" that starts the task and a "Cancel" that stops it.
+
+    The subclass supplies run() (the task, on the worker) and onWorkerFinished() (on the
+    message thread after run() returned). The dialog is shown with showOnModalBaseWindow().
+
+    The worker is never killed and the message thread never waits for it: the task polls
+    juce::Thread::threadShouldExit(); "Cancel" asks the worker to exit and the dialog closes
+    once run() has returned (without onWorkerFinished()). Status texts reach the status line
+    through the message loop (the latest one, however many a worker sends), so a worker never
+    blocks on the message thread; texts sent after the worker was asked to exit are dropped. Only deleting a dialog while its worker
+    still runs (the editor closes) waits for run() to return, as run() uses the dialog: a
+    subclass whose run() uses members of its own calls stopWorker() in its destructor.
+*/
+namespace dialogDetail
+{
+    /** Owns a dialog's look-and-feel; a first base, so that it goes after the window (whose
+        custom components, members of a subclass, are gone by then).
+    */
+    struct LookAndFeelOwner
+    {
+        std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
+    };
+}
+
+class DialogWindowWithBackgroundThread : private dialogDetail::LookAndFeelOwner,
+                                         public juce::AlertWindow,
+                                         public juce::Button::Listener,
+                                         public QuasiModalComponent,
+                                         public juce::AsyncUpdater,
+                                         private juce::Timer
+{
+public:
+    /** The worker: named after the dialog, it runs the dialog's task and then hands the end
+        of the task to the message thread.
+    */
+    class LoadingThread : public juce::Thread
+    {
+    public:
+        explicit LoadingThread (DialogWindowWithBackgroundThread& d);
+        ~LoadingThread() override;
+
+        void run() override;
+
+    private:
+        DialogWindowWithBackgroundThread& dialog;
+    };
+
+    explicit DialogWindowWithBackgroundThread (const juce::String& title);
+    ~DialogWindowWithBackgroundThread() override;
+
+    /** The task. Worker thread (the message thread in synchronous mode). */
+    virtual void run() = 0;
+
+    /** Called on the message thread after run() returned, unless the dialog was cancelled or
+        a reset was requested.
+    */
+    virtual void onWorkerFinished() = 0;
+
+    void buttonClicked (juce::Button* b) override;
+
+    /** A button other than "OK" and "Cancel"; the dialog stays open. */
+    virtual void onOtherButtonClicked (const juce::String& name)   { juce::ignoreUnused (name); }
+
+    /** False refuses a start (inputs incomplete); the subclass says why. */
+    virtual bool canStartWorker()                                   { return true; }
+
+    void handleAsyncUpdate() override;
+
+    /** Adds the status line ("state"), the progress bar, "OK" (when asked) and "Cancel", and
+        gives every child the framework's five widget colours. Call it once, after the
+        subclass added its own controls.
+    */
+    void addStatusAndButtons (bool addOkButton = true);
+
+    /** Starts a new worker (a finished one is deleted first; a running one is left alone). */
+    void startWorker();
+
+    /** Asks a running worker to exit, waits until run() has returned and deletes it. */
+    void stopWorker();
+
+    /** For the task: it failed and the dialog stays open for another try. Asks the worker to
+        exit and sets the progress to 0.
+    */
+    void requestReset();
+
+    /** Shows the text in the status line and passes it to the status callback. Any thread. */
+    void showStatusMessage (const juce::String& text);
+
+    void setProgress (double newProgress) noexcept                  { progress.store (newProgress); }
+    double getProgress() const noexcept                             { return progress.load(); }
+
+    void setCloseWhenFinished (bool shouldClose) noexcept           { closeWhenFinished = shouldClose; }
+    void setFinishCallback (std::function<void()> f)                { finishCallback = std::move (f); }
+    void setStatusCallback (std::function<void (const juce::String&)> f) { statusCallback = std::move (f); }
+
+    /** Runs the task on the message thread when "OK" is pressed, then the finish step. */
+    void setSynchronous (bool shouldBeSynchronous) noexcept         { synchronous = shouldBeSynchronous; }
+
+    /** The status callback; a copy may be called after the dialog is gone and does nothing. */
+    std::function<void (const juce::String&)> getStatusCallback() const { return statusCallback; }
+
+    LoadingThread* getWorker() const noexcept                       { return worker.get(); }
+    bool isCancelled() const noexcept                               { return cancelled; }
+
+    /** The text of the status line. */
+    juce::String getStatusText() const;
+
+private:
+    void timerCallback() override;
+    void deleteFinishedWorker();
+
+    std::function<void (const juce::String&)> statusCallback;
+    std::atomic<double> progress { 0.0 };
+    double displayedProgress = 0.0;
+    bool closeWhenFinished = true;
+    std::function<void()> finishCallback;
+    std::atomic<bool> statusRecursionGuard { false };
+    juce::Component::SafePointer<DialogWindowWithBackgroundThread> selfReference;
+    juce::SpinLock pendingStatusLock;
+    juce::String pendingStatus;
+    std::atomic<bool> statusPosted { false };
+    std::atomic<bool> resetRequested { false };
+    bool synchronous = false;
+    bool cancelled = false;
+    std::unique_ptr<LoadingThread> worker;
+
+    JUCE_DECLARE_NON_COPYABLE (DialogWindowWithBackgroundThread)
+};
+
+} // namespace kobu

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace kobu
+{
+
+class QuasiModalComponent;
+
+/** A window that shows one dialog at a time quasi-modally: inside itself, above its content,
+    centred, with a drop shadow and optionally over a dark backdrop, while the host's message
+    loop goes on and the rest of the window stays alive underneath (a plug-in cannot rely on
+    modal loops or the system's modal windows).
+
+    Mixed into the top-level component (the plug-in editor); the dialogs are children of
+    getModalParent(). The window owns the dialog from the moment it is shown.
+*/
+class ModalBaseWindow
+{
+public:
+    /** The translucent layer behind a dialog: it covers the whole window, follows its size,
+        keeps the dialog centred and, when asked to, closes the dialog on a click.
+    */
+    class DarkBackdrop : public juce::Component,
+                         private juce::ComponentMovementWatcher
+    {
+    public:
+        DarkBackdrop (ModalBaseWindow& owner, bool closeOnClick);
+        ~DarkBackdrop() override = default;
+
+        void paint (juce::Graphics& g) override;
+
+        /** With close on click, the dialog, its shadow and the backdrop are deleted after the
+            current mouse event has been handled.
+        */
+        void mouseDown (const juce::MouseEvent& e) override;
+
+        bool closesOnClick() const noexcept                         { return closeOnClick; }
+
+        static constexpr juce::uint32 colour = 0xaa161616;
+
+    private:
+        void componentMovedOrResized (bool wasMoved, bool wasResized) override;
+        void componentPeerChanged() override                        {}
+        void componentVisibilityChanged() override                  {}
+
+        ModalBaseWindow& ownerWindow;
+        const bool closeOnClick;
+
+        JUCE_DECLARE_NON_COPYABLE (DarkBackdrop)
+    };
+
+    ModalBaseWindow();
+
+    /** Deletes the shadow, the backdrop and the dialog. */
+    virtual ~ModalBaseWindow();
+
+    /** The component in which the dialogs are shown (the window itself, or its content
+        holder when that carries the window's scale).
+    */
+    virtual juce::Component* getModalParent() = 0;
+
+    /** The dialog that is shown, or null. */
+    juce::Component* getModalComponent() const noexcept            { return modalComponent.get(); }
+
+    DarkBackdrop* getBackdrop() const noexcept                      { return backdrop.get(); }
+    juce::DropShadower* getShadower() const noexcept                { return shadower.get(); }
+
+    /** Deletes the backdrop, then the shadow, then the dialog. */
+    void closeModalComponent();
+
+    /** The window that the component is, or the nearest ancestor that is one. */
+    static ModalBaseWindow* findFor (juce::Component* c);
+
+    /** The shadow of the dialogs: black at alpha 0x80, radius 10, no offset. */
+    juce::DropShadow shadow { juce::Colour (0x80000000), 10, {} };
+
+private:
+    friend class QuasiModalComponent;
+
+    void centreModalComponent();
+
+    std::unique_ptr<juce::Component> modalComponent;
+    std::unique_ptr<DarkBackdrop> backdrop;
+    std::unique_ptr<juce::DropShadower> shadower;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModalBaseWindow)
+    JUCE_DECLARE_NON_COPYABLE (ModalBaseWindow)
+};
+
+} // namespace kobu

@@ -1,0 +1,81 @@
+#include "ui/widgets/QuasiModalComponent.h"
+
+#include "ui/widgets/ModalBaseWindow.h"
+
+namespace kobu
+{
+
+juce::Component* QuasiModalComponent::asComponent() noexcept
+{
+    return dynamic_cast<juce::Component*> (this);
+}
+
+void QuasiModalComponent::showOnModalBaseWindow (juce::Component* componentInWindow)
+{
+    auto* window = ModalBaseWindow::findFor (componentInWindow);
+    auto* self = asComponent();
+
+    if (window == nullptr || self == nullptr)
+        return;
+
+    auto* parent = window->getModalParent();
+
+    if (parent == nullptr)
+        return;
+
+    // Already shown there: only centred again.
+    if (window->modalComponent.get() == self)
+    {
+        window->centreModalComponent();
+        return;
+    }
+
+    self->setWantsKeyboardFocus (true);
+
+    if (window->modalComponent != nullptr)
+    {
+        window->shadower.reset();
+        window->modalComponent.reset();
+    }
+
+    window->shadower = std::make_unique<juce::DropShadower> (window->shadow);
+    window->modalComponent.reset (self);
+
+    if (window->backdrop == nullptr && useDarkBackdrop)
+    {
+        auto backdrop = std::make_unique<ModalBaseWindow::DarkBackdrop> (*window, closeOnBackdropClick);
+        backdrop->setVisible (true);
+        parent->addChildComponent (*backdrop);
+        backdrop->setBounds (backdrop->getX(), backdrop->getY(), parent->getWidth(), parent->getHeight());
+        backdrop->toFront (false);
+        window->backdrop = std::move (backdrop);
+    }
+
+    parent->addAndMakeVisible (self);
+    self->centreWithSize (self->getWidth(), self->getHeight());
+    window->shadower->setOwner (self);
+
+    isShownQuasiModal = true;
+    self->grabKeyboardFocus();
+}
+
+void QuasiModalComponent::closeQuasiModal()
+{
+    auto* self = asComponent();
+
+    if (isShownQuasiModal)
+    {
+        if (auto* window = ModalBaseWindow::findFor (self != nullptr ? self->getParentComponent() : nullptr))
+            if (window->getModalComponent() == self)
+                window->closeModalComponent();
+
+        return;
+    }
+
+    if (self != nullptr)
+        self->removeFromDesktop();
+
+    delete this;
+}
+
+} // namespace kobu

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kobu
+{
+
+class ModalBaseWindow;
+
+/** The mix-in of a component that can be shown quasi-modally on a ModalBaseWindow (the
+    dialogs with a background thread, the message boxes, the name entry). Always combined
+    with juce::Component in the concrete class.
+*/
+class QuasiModalComponent
+{
+public:
+    virtual ~QuasiModalComponent() = default;
+
+    /** Shows this component on the ModalBaseWindow that the given component is or lies in:
+        centred at its own size, with a new shadow, over a dark backdrop when asked for one
+        (an existing backdrop stays and is reused). A dialog the window showed before is
+        deleted. The window owns this component from now on. Without a window nothing
+        happens and the caller keeps the component. Message thread.
+    */
+    void showOnModalBaseWindow (juce::Component* componentInWindow);
+
+    /** Closes and deletes this component: shown quasi-modally, the window deletes its
+        backdrop, its shadow and this component; otherwise it is removed from the desktop and
+        deleted. The caller must not touch it afterwards.
+    */
+    void closeQuasiModal();
+
+    /** The component part of this object. */
+    juce::Component* asComponent() noexcept;
+
+    /** A click on the backdrop (created for this component) closes it. */
+    bool closeOnBackdropClick = false;
+
+    /** Shown on a window without a backdrop, a backdrop is created. */
+    bool useDarkBackdrop = false;
+
+    /** Set once the component was put on a window. */
+    bool isShownQuasiModal = false;
+};
+
+} // namespace kobu

@@ -1,0 +1,258 @@
+#include "support/ReferenceImage.h"
+
+#include "identifiers/StaticTypefaces.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace kobu::test
+{
+
+namespace referenceImageHelpers
+{
+    /** Gives every font that names no embedded face one of them: the default sans-serif and
+        any unknown family Lato (bold or regular by the font's style), the monospaced names
+        the code face.
+    */
+    struct EmbeddedFontsLookAndFeel : public juce::LookAndFeel_V4
+    {
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+        {
+            const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
+            const auto name = font.getTypefaceName();
+
+            if (auto t = StaticTypefaces::findByFamilyName (name, bold))
+                return t;
+
+            if (name == juce::Font::getDefaultMonospacedFontName())
+                return StaticTypefaces::get (bold ? StaticTypefaces::Face::codeBold : StaticTypefaces::Face::code);
+
+            return bold ? StaticTypefaces::getBold() : StaticTypefaces::getRegular();
+        }
+    };
+
+    /** While it exists, fonts are found through the embedded faces. */
+    struct ScopedEmbeddedFonts
+    {
+        ScopedEmbeddedFonts()
+            : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
+        {
+            juce::Typeface::clearTypefaceCache();
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        }
+
+        ~ScopedEmbeddedFonts()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (previous);
+            juce::Typeface::clearTypefaceCache();
+        }
+
+        EmbeddedFontsLookAndFeel lookAndFeel;
+        juce::LookAndFeel* previous;
+    };
+
+    /** The test source file as a full path: the compiler names it relative to the build
+        folder (its working folder) or in full.
+    */
+    juce::File getSourceFile (const std::source_location& test)
+    {
+        const juce::String name (test.file_name());
+
+        if (juce::File::isAbsolutePath (name))
+            return juce::File (name);
+
+        return juce::File (KOBU_TEST_BUILD_ROOT).getChildFile (name);
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+
+        // Written next to the target and moved over it, so that a reader never sees half a file.
+        const juce::TemporaryFile temporary (file);
+
+        {
+            juce::FileOutputStream out (temporary.getFile());
+
+            if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+                return false;
+        }
+
+        return temporary.overwriteTargetFileWithTemporary();
+    }
+
+    struct Difference
+    {
+        int differing = 0;
+        int largest = 0;
+        juce::Image image;
+    };
+
+    Difference compare (const juce::Image& actual, const juce::Image& reference, int channelTolerance)
+    {
+        Difference d;
+        d.image = juce::Image (juce::Image::ARGB, actual.getWidth(), actual.getHeight(), true);
+
+        const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData r (reference, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData out (d.image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < actual.getHeight(); ++y)
+        {
+            for (int x = 0; x < actual.getWidth(); ++x)
+            {
+                const auto pa = a.getPixelColour (x, y);
+                const auto pr = r.getPixelColour (x, y);
+
+                const auto diff = juce::jmax (std::abs ((int) pa.getAlpha() - (int) pr.getAlpha()),
+                                              std::abs ((int) pa.getRed() - (int) pr.getRed()),
+                                              std::abs ((int) pa.getGreen() - (int) pr.getGreen()),
+                                              std::abs ((int) pa.getBlue() - (int) pr.getBlue()));
+
+                d.largest = juce::jmax (d.largest, diff);
+
+                if (diff > channelTolerance)
+                {
+                    ++d.differing;
+                    out.setPixelColour (x, y, juce::Colour ((juce::uint8) 255, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 255));
+                }
+                else
+                {
+                    out.setPixelColour (x, y, juce::Colours::white.withAlpha (0.15f * pr.getFloatAlpha())
+                                                  .overlaidWith (pr.withMultipliedAlpha (0.25f)));
+                }
+            }
+        }
+
+        return d;
+    }
+
+    std::string relativeToTests (const juce::File& folder)
+    {
+        const juce::File tests (KOBU_TESTS_SOURCE_DIR);
+
+        if (folder.isAChildOf (tests))
+            return folder.getRelativePathFrom (tests).toStdString();
+
+        return folder.getFileName().toStdString();
+    }
+}
+
+juce::File getReferenceFolder (std::source_location test)
+{
+    return referenceImageHelpers::getSourceFile (test).getParentDirectory().getChildFile ("references");
+}
+
+juce::File getActualImageFolder (std::source_location test)
+{
+    const auto sourceFolder = referenceImageHelpers::getSourceFile (test).getParentDirectory();
+    return juce::File (KOBU_TEST_BUILD_ROOT).getChildFile ("test-images").getChildFile (referenceImageHelpers::relativeToTests (sourceFolder));
+}
+
+juce::Image paintAtScale (juce::Component& c, float scale)
+{
+    const referenceImageHelpers::ScopedEmbeddedFonts fonts;
+
+    const auto w = juce::jmax (1, juce::roundToInt ((float) c.getWidth() * scale));
+    const auto h = juce::jmax (1, juce::roundToInt ((float) c.getHeight() * scale));
+    juce::Image image (juce::Image::ARGB, w, h, true);
+
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        c.paintEntireComponent (g, true);
+    }
+
+    return image;
+}
+
+::testing::AssertionResult matchesReferenceImage (const juce::Image& actual, const std::string& fileName,
+                                                  ImageTolerance tolerance, std::source_location test)
+{
+    using namespace referenceImageHelpers;
+
+    const auto referenceFile = getReferenceFolder (test).getChildFile (fileName);
+    const auto actualFile = getActualImageFolder (test).getChildFile (fileName);
+
+    if (! writePng (actual, actualFile))
+        return ::testing::AssertionFailure() << "could not write " << actualFile.getFullPathName();
+
+    if (! referenceFile.existsAsFile())
+        return ::testing::AssertionFailure()
+               << "no reference image " << referenceFile.getFullPathName() << "\n"
+               << "  the test painted " << actualFile.getFullPathName() << "\n"
+               << "  look at it; when it is right, keep it as the reference:\n"
+               << "    mkdir -p '" << referenceFile.getParentDirectory().getFullPathName() << "' && cp '"
+               << actualFile.getFullPathName() << "' '" << referenceFile.getFullPathName() << "'";
+
+    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
+
+    if (! reference.isValid())
+        return ::testing::AssertionFailure() << "the reference image " << referenceFile.getFullPathName() << " does not load";
+
+    const auto base = actualFile.getFileNameWithoutExtension();
+    const auto referenceCopy = actualFile.getSiblingFile (base + "-reference.png");
+    const auto differenceFile = actualFile.getSiblingFile (base + "-difference.png");
+
+    if (reference.getWidth() != actual.getWidth() || reference.getHeight() != actual.getHeight())
+    {
+        referenceFile.copyFileTo (referenceCopy);
+
+        return ::testing::AssertionFailure()
+               << fileName << ": the image is " << actual.getWidth() << " x " << actual.getHeight()
+               << ", the reference " << reference.getWidth() << " x " << reference.getHeight() << "\n"
+               << "  actual:    " << actualFile.getFullPathName() << "\n"
+               << "  reference: " << referenceFile.getFullPathName();
+    }
+
+    const auto converted = reference.convertedToFormat (juce::Image::ARGB);
+    const auto difference = compare (actual.convertedToFormat (juce::Image::ARGB), converted, tolerance.channel);
+    const auto pixels = actual.getWidth() * actual.getHeight();
+    const auto share = (double) difference.differing / (double) juce::jmax (1, pixels);
+
+    if (share <= tolerance.share)
+    {
+        referenceCopy.deleteFile();
+        differenceFile.deleteFile();
+        return ::testing::AssertionSuccess();
+    }
+
+    referenceFile.copyFileTo (referenceCopy);
+    writePng (difference.image, differenceFile);
+
+    return ::testing::AssertionFailure()
+           << fileName << ": " << difference.differing << " of " << pixels << " pixels (" << share * 100.0
+           << " %) differ by more than " << tolerance.channel << " in a channel (at most " << tolerance.share * 100.0
+           << " % may; the largest difference is " << difference.largest << ")\n"
+           << "  actual:     " << actualFile.getFullPathName() << "\n"
+           << "  reference:  " << referenceFile.getFullPathName() << "\n"
+           << "  difference: " << differenceFile.getFullPathName();
+}
+
+::testing::AssertionResult matchesReferenceImages (juce::Component& c, const std::string& name,
+                                                   ImageTolerance tolerance, std::source_location test)
+{
+    auto result = ::testing::AssertionSuccess();
+    std::ostringstream failures;
+    bool failed = false;
+
+    for (const auto scale : { 1, 2 })
+    {
+        const auto r = matchesReferenceImage (paintAtScale (c, (float) scale), name + "@" + std::to_string (scale) + "x.png",
+                                              tolerance, test);
+
+        if (! r)
+        {
+            failed = true;
+            failures << r.message() << "\n";
+        }
+    }
+
+    if (failed)
+        return ::testing::AssertionFailure() << failures.str();
+
+    return result;
+}
+
+} // namespace kobu::test

@@ -1,0 +1,73 @@
+#pragma once
+
+// The reference-image check of the interface tests: a component painted at scale 1 and 2 is
+// compared with reference PNGs kept beside the test, with a tolerance.
+//
+//     TEST (Knob, LooksAsBefore)
+//     {
+//         juce::Slider knob;
+//         ...
+//         EXPECT_MATCHES_REFERENCE_IMAGES (knob, "knob-unipolar-0");
+//     }
+//
+// compares the knob with tests/<folder of the test>/references/knob-unipolar-0@1x.png and
+// ...@2x.png. Every run writes what it painted under the build folder, in
+// build/test-images/<folder of the test>/ (name@1x.png, name@2x.png). A failure names the
+// actual, the reference and a difference image (differing pixels red, the others a faint
+// grey copy of the reference). A missing reference fails the test: look at the actual image
+// and, when it is right, copy it into the references folder (the failure prints the command),
+// then commit it with the test.
+//
+// Text is painted with the framework's embedded typefaces (the default sans-serif font is
+// Lato), so the images agree on every machine.
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <source_location>
+#include <string>
+
+namespace kobu::test
+{
+
+/** How far an image may differ from its reference. */
+struct ImageTolerance
+{
+    /** The largest difference of a channel (0 ... 255) that still counts as equal. */
+    int channel = 24;
+
+    /** The share of pixels (0 ... 1) that may differ by more. */
+    double share = 0.01;
+};
+
+/** The component and its children painted into a transparent ARGB image of its size times
+    the scale, text with the embedded typefaces.
+*/
+juce::Image paintAtScale (juce::Component& c, float scale);
+
+/** Compares an image with the reference PNG of that file name (for example
+    "editor-confirm-overwrite.png") in the references folder beside the test source file, and
+    writes it, and on failure the reference and the difference, under the build folder.
+*/
+::testing::AssertionResult matchesReferenceImage (const juce::Image& actual, const std::string& fileName,
+                                                  ImageTolerance tolerance = {},
+                                                  std::source_location test = std::source_location::current());
+
+/** Paints the component at scale 1 and 2 and compares both with "<name>@1x.png" and
+    "<name>@2x.png".
+*/
+::testing::AssertionResult matchesReferenceImages (juce::Component& c, const std::string& name,
+                                                   ImageTolerance tolerance = {},
+                                                   std::source_location test = std::source_location::current());
+
+/** The folder in which the references of the test source file are kept. */
+juce::File getReferenceFolder (std::source_location test = std::source_location::current());
+
+/** The folder under the build folder in which the images of the test source file are written. */
+juce::File getActualImageFolder (std::source_location test = std::source_location::current());
+
+} // namespace kobu::test
+
+#define EXPECT_MATCHES_REFERENCE_IMAGES(component, name) \
+    EXPECT_TRUE (::kobu::test::matchesReferenceImages ((component), (name)))

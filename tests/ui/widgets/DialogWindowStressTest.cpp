@@ -1,0 +1,112 @@
+// Stress test of the dialog with a background task (it also runs under ThreadSanitizer):
+// Cancel is pressed while the worker keeps sending status texts and progress. The worker is
+// asked to exit, nothing waits on the message thread, and the dialog closes once the task
+// has returned, without its finish step.
+
+#include "ui/widgets/DialogWindowWithBackgroundThread.h"
+#include "ui/widgets/ModalBaseWindow.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace kobu::test
+{
+
+namespace dialogStressHelpers
+{
+    struct StressWindow : public juce::Component,
+                    public ModalBaseWindow
+    {
+        StressWindow()                                        { setSize (800, 600); }
+        ~StressWindow() override                              { closeModalComponent(); }
+        juce::Component* getModalParent() override      { return this; }
+    };
+
+    struct ChattyDialog : public DialogWindowWithBackgroundThread
+    {
+        ChattyDialog (std::atomic<bool>& gone, std::atomic<int>& finishedCount)
+            : DialogWindowWithBackgroundThread ("Chatty"), deleted (gone), finished (finishedCount)
+        {
+            addStatusAndButtons (true);
+        }
+
+        ~ChattyDialog() override
+        {
+            stopWorker();
+            deleted = true;
+        }
+
+        void run() override
+        {
+            for (int i = 0; ! juce::Thread::currentThreadShouldExit(); ++i)
+            {
+                showStatusMessage ("Extracting file " + juce::String (i));
+                setProgress ((double) (i % 100) / 100.0);
+                sent.fetch_add (1);
+            }
+        }
+
+        void onWorkerFinished() override    { ++finished; }
+
+        std::atomic<bool>& deleted;
+        std::atomic<int>& finished;
+        std::atomic<int> sent { 0 };
+    };
+}
+
+using namespace dialogStressHelpers;
+
+TEST (DialogWindowStress, CancelWhileTheWorkerSendsStatus)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        StressWindow window;
+        std::atomic<bool> deleted { false };
+        std::atomic<int> finished { 0 };
+
+        auto* d = new ChattyDialog (deleted, finished);
+        d->showOnModalBaseWindow (&window);
+        d->startWorker();
+
+        // Let the worker get going, with the message thread delivering its texts.
+        const auto target = 50 + round * 10;
+        ASSERT_TRUE (runMessageLoopUntil ("the worker to send status texts", [&] { return d->sent.load() >= target; }));
+
+        for (auto* c : d->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getName() == "Cancel")
+                d->buttonClicked (b);
+
+        EXPECT_FALSE (deleted.load()) << "closed before its worker returned";
+        ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to close", [&] { return deleted.load(); }));
+        EXPECT_EQ (finished.load(), 0);
+
+        // Texts that were on their way are dropped.
+        dispatchPendingMessages();
+    }
+}
+
+TEST (DialogWindowStress, TheWindowClosesWhileTheWorkerSendsStatus)
+{
+    for (int round = 0; round < 10; ++round)
+    {
+        std::atomic<bool> deleted { false };
+        std::atomic<int> finished { 0 };
+
+        {
+            StressWindow window;
+            auto* d = new ChattyDialog (deleted, finished);
+            d->showOnModalBaseWindow (&window);
+            d->startWorker();
+            ASSERT_TRUE (runMessageLoopUntil ("the worker to send status texts", [&] { return d->sent.load() >= 20; }));
+        }
+
+        EXPECT_TRUE (deleted.load());
+        EXPECT_EQ (finished.load(), 0);
+        dispatchPendingMessages();
+    }
+}
+
+} // namespace kobu::test

@@ -1,0 +1,264 @@
+// The dialog with a background task: one worker per start, resets, cancelling before and
+// during the task (the worker is asked, never killed, and the dialog closes once the task
+// returned), status texts and the standard controls.
+
+#include "ui/widgets/DialogWindowWithBackgroundThread.h"
+#include "ui/widgets/ModalBaseWindow.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace kobu::test
+{
+
+namespace dialogTestHelpers
+{
+    struct TaskWindow : public juce::Component,
+                    public ModalBaseWindow
+    {
+        TaskWindow()                                        { setSize (800, 600); }
+        ~TaskWindow() override                              { closeModalComponent(); }
+        juce::Component* getModalParent() override      { return this; }
+    };
+
+    /** A task that runs until it is released or asked to exit. */
+    struct TaskDialog : public DialogWindowWithBackgroundThread
+    {
+        TaskDialog (std::atomic<int>& finishedCount, std::atomic<bool>& gone, bool withOk = true)
+            : DialogWindowWithBackgroundThread ("Install"),
+              finished (finishedCount),
+              deleted (gone)
+        {
+            addCustomComponent (&extra);
+            extra.setSize (200, 20);
+            addStatusAndButtons (withOk);
+        }
+
+        ~TaskDialog() override
+        {
+            stopWorker();
+            deleted = true;
+        }
+
+        void run() override
+        {
+            ++runs;
+            started.signal();
+
+            while (! juce::Thread::currentThreadShouldExit() && ! release.load())
+                juce::Thread::getCurrentThread()->wait (-1);
+
+            if (failOnce.exchange (false))
+            {
+                showStatusMessage ("The archive is damaged");
+                requestReset();
+                return;
+            }
+
+            setProgress (1.0);
+        }
+
+        void onWorkerFinished() override                { ++finished; }
+
+        void releaseTask()
+        {
+            release = true;
+
+            if (auto* w = getWorker())
+                w->notify();
+        }
+
+        juce::TextButton* button (const juce::String& name)
+        {
+            for (auto* c : getChildren())
+                if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getName() == name)
+                    return b;
+
+            return nullptr;
+        }
+
+        std::atomic<int>& finished;
+        std::atomic<bool>& deleted;
+        std::atomic<int> runs { 0 };
+        std::atomic<bool> release { false }, failOnce { false };
+        juce::WaitableEvent started;
+        juce::Component extra;
+    };
+}
+
+using namespace dialogTestHelpers;
+
+TEST (DialogWithBackgroundThread, OkTwiceStartsOneWorkerAndTheDialogClosesWhenItIsDone)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+
+    bool callbackRan = false;
+    d->setFinishCallback ([&] { callbackRan = true; });
+
+    d->button ("OK")->triggerClick();
+    dispatchPendingMessages();
+    ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
+    auto* worker = d->getWorker();
+
+    d->button ("OK")->triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (d->getWorker(), worker);
+    EXPECT_EQ (d->runs.load(), 1);
+    EXPECT_EQ (worker->getThreadName(), "Install");
+
+    d->releaseTask();
+    ASSERT_TRUE (runMessageLoopUntil ("the dialog to close after its task", [&] { return deleted.load(); }));
+    EXPECT_EQ (finished.load(), 1);
+    EXPECT_TRUE (callbackRan);
+    EXPECT_EQ (window.getModalComponent(), nullptr);
+}
+
+TEST (DialogWithBackgroundThread, ARequestedResetKeepsTheDialogOpenForAnotherTry)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+    d->failOnce = true;
+
+    d->button ("OK")->triggerClick();
+    dispatchPendingMessages();
+    ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
+    d->releaseTask();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the failed task to end", [&] { return d->getWorker() == nullptr; }));
+    dispatchPendingMessages();
+    EXPECT_FALSE (deleted.load());
+    EXPECT_EQ (finished.load(), 0);
+    EXPECT_EQ (d->getProgress(), 0.0);
+    EXPECT_EQ (d->getStatusText(), "The archive is damaged");
+
+    // A second OK starts a fresh worker, which finishes this time.
+    d->release = true;
+    d->button ("OK")->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the second try to finish", [&] { return deleted.load(); }));
+    EXPECT_EQ (finished.load(), 1);
+}
+
+TEST (DialogWithBackgroundThread, CancelBeforeOkClosesWithoutFinishing)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+
+    d->button ("Cancel")->triggerClick();
+    dispatchPendingMessages();
+    EXPECT_TRUE (deleted.load());
+    EXPECT_EQ (finished.load(), 0);
+}
+
+TEST (DialogWithBackgroundThread, CancelDuringTheTaskClosesOnceTheWorkerReturned)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+
+    d->button ("OK")->triggerClick();
+    dispatchPendingMessages();
+    ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
+
+    // The button handler returns at once; the worker sees its exit flag and returns.
+    d->button ("Cancel")->triggerClick();
+    dispatchPendingMessages();
+    ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to close", [&] { return deleted.load(); }));
+    EXPECT_EQ (finished.load(), 0);
+}
+
+TEST (DialogWithBackgroundThread, WithoutOkOnlyCancelAndTheSubclassStarts)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted, false);
+    d->showOnModalBaseWindow (&window);
+
+    EXPECT_EQ (d->button ("OK"), nullptr);
+    ASSERT_NE (d->button ("Cancel"), nullptr);
+    EXPECT_EQ (d->getWorker(), nullptr);
+
+    d->release = true;
+    d->startWorker();
+    ASSERT_TRUE (runMessageLoopUntil ("the started task to finish", [&] { return deleted.load(); }));
+    EXPECT_EQ (finished.load(), 1);
+}
+
+TEST (DialogWithBackgroundThread, SynchronousModeRunsEverythingInTheClick)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+    d->setSynchronous (true);
+    d->release = true;
+
+    d->buttonClicked (d->button ("OK"));
+    EXPECT_TRUE (deleted.load());
+    EXPECT_EQ (finished.load(), 1);
+}
+
+TEST (DialogWithBackgroundThread, StaysOpenWhenToldAndKeepsItsControlsStyled)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+    d->setCloseWhenFinished (false);
+    d->release = true;
+
+    d->button ("OK")->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the task to finish", [&] { return finished.load() == 1; }));
+    EXPECT_FALSE (deleted.load());
+
+    // The status line cannot be edited; every control carries the five widget colours.
+    auto* state = d->getTextEditor ("state");
+    ASSERT_NE (state, nullptr);
+    EXPECT_TRUE (state->isReadOnly());
+
+    for (auto* c : { static_cast<juce::Component*> (state), static_cast<juce::Component*> (d->button ("Cancel")),
+                     static_cast<juce::Component*> (&d->extra) })
+    {
+        EXPECT_EQ (c->findColour (0xff123532), juce::Colour (0x00000000));
+        EXPECT_EQ (c->findColour (0xff123533), juce::Colour (0x66333333));
+        EXPECT_EQ (c->findColour (0xff123536), juce::Colour (0xffffffff));
+    }
+
+    EXPECT_EQ (d->findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff222222));
+}
+
+TEST (DialogWithBackgroundThread, ACopyOfTheStatusCallbackOutlivesTheDialog)
+{
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new TaskDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+
+    auto callback = d->getStatusCallback();
+    callback ("Copying");
+    EXPECT_EQ (d->getStatusText(), "Copying");
+
+    window.closeModalComponent();
+    ASSERT_TRUE (deleted.load());
+    callback ("After the dialog");   // does nothing
+}
+
+} // namespace kobu::test

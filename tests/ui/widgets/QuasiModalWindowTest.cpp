@@ -1,0 +1,188 @@
+// Quasi-modal dialogs: shown inside a window, centred, with a shadow, over the dark backdrop
+// when asked; one at a time; closed by themselves, by a backdrop click or with the window.
+
+#include "ui/widgets/ModalBaseWindow.h"
+#include "ui/widgets/QuasiModalComponent.h"
+
+#include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace quasiModalHelpers
+{
+    struct ModalWindow : public juce::Component,
+                    public ModalBaseWindow
+    {
+        ModalWindow()
+        {
+            setVisible (true);
+            setSize (400, 300);
+            addAndMakeVisible (content);
+            content.setBounds (getLocalBounds());
+        }
+
+        ~ModalWindow() override  { closeModalComponent(); }
+
+        juce::Component* getModalParent() override  { return this; }
+
+        juce::Component content;
+    };
+
+    struct Dialog : public juce::Component,
+                    public QuasiModalComponent
+    {
+        Dialog (bool* deletedFlag = nullptr, bool backdrop = false, bool closeOnClick = false)
+            : deleted (deletedFlag)
+        {
+            useDarkBackdrop = backdrop;
+            closeOnBackdropClick = closeOnClick;
+            setSize (100, 60);
+        }
+
+        ~Dialog() override
+        {
+            if (deleted != nullptr)
+                *deleted = true;
+        }
+
+        void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::white); }
+
+        bool* deleted;
+    };
+
+    juce::MouseEvent clickOn (juce::Component& c)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        return juce::MouseEvent (source, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+    }
+}
+
+using namespace quasiModalHelpers;
+
+TEST (QuasiModal, ShownCentredWithAShadowAndOwnedByTheWindow)
+{
+    ModalWindow window;
+    bool deleted = false;
+    auto* dialog = new Dialog (&deleted);
+
+    dialog->showOnModalBaseWindow (&window.content);
+
+    EXPECT_EQ (window.getModalComponent(), dialog);
+    EXPECT_EQ (dialog->getParentComponent(), &window);
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (150, 120, 100, 60));
+    EXPECT_TRUE (dialog->isShownQuasiModal);
+    EXPECT_TRUE (dialog->getWantsKeyboardFocus());
+    EXPECT_NE (window.getShadower(), nullptr);
+
+    // Without the flag: no backdrop, the content underneath is reachable.
+    EXPECT_EQ (window.getBackdrop(), nullptr);
+    EXPECT_EQ (window.getComponentAt (10, 10), &window.content);
+
+    dialog->closeQuasiModal();
+    EXPECT_TRUE (deleted);
+    EXPECT_EQ (window.getModalComponent(), nullptr);
+    EXPECT_EQ (window.getShadower(), nullptr);
+}
+
+TEST (QuasiModal, WithoutAWindowNothingHappens)
+{
+    juce::Component loose;
+    Dialog dialog;
+    dialog.showOnModalBaseWindow (&loose);
+    EXPECT_FALSE (dialog.isShownQuasiModal);
+    EXPECT_EQ (dialog.getParentComponent(), nullptr);
+
+    dialog.showOnModalBaseWindow (nullptr);
+    EXPECT_FALSE (dialog.isShownQuasiModal);
+}
+
+TEST (QuasiModal, ASecondDialogReplacesTheFirstAndReusesTheBackdrop)
+{
+    ModalWindow window;
+    bool firstDeleted = false, secondDeleted = false;
+
+    auto* first = new Dialog (&firstDeleted, true);
+    first->showOnModalBaseWindow (&window);
+    auto* backdrop = window.getBackdrop();
+    ASSERT_NE (backdrop, nullptr);
+    EXPECT_EQ (backdrop->getBounds(), window.getLocalBounds());
+
+    // Dark and translucent over the content; the dialog above it.
+    const auto image = paintIntoImage (window);
+    EXPECT_EQ (image.getPixelAt (10, 10).getAlpha(), 0xaa);
+    EXPECT_LT (image.getPixelAt (10, 10).getBrightness(), 0.1f);
+    EXPECT_EQ (image.getPixelAt (200, 150), juce::Colours::white);
+
+    auto* second = new Dialog (&secondDeleted);
+    second->setSize (200, 100);
+    second->showOnModalBaseWindow (&window);
+
+    EXPECT_TRUE (firstDeleted);
+    EXPECT_FALSE (secondDeleted);
+    EXPECT_EQ (window.getBackdrop(), backdrop);
+    EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (100, 100, 200, 100));
+
+    // Shown again: only centred again.
+    second->showOnModalBaseWindow (&window);
+    EXPECT_FALSE (secondDeleted);
+    EXPECT_EQ (window.getModalComponent(), second);
+
+    // The window goes: so do its dialog and backdrop.
+    {
+        ModalWindow other;
+        bool d = false;
+        (new Dialog (&d, true))->showOnModalBaseWindow (&other);
+        ASSERT_NE (other.getBackdrop(), nullptr);
+    }
+}
+
+TEST (QuasiModal, TheBackdropFollowsTheWindowAndClosesOnAClickWhenAsked)
+{
+    ModalWindow window;
+    bool deleted = false;
+    auto* dialog = new Dialog (&deleted, true, true);
+    dialog->showOnModalBaseWindow (&window);
+
+    window.setSize (600, 500);
+    EXPECT_EQ (window.getBackdrop()->getBounds(), juce::Rectangle<int> (0, 0, 600, 500));
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (250, 220, 100, 60));
+
+    // A move without a resize changes nothing.
+    window.setTopLeftPosition (30, 40);
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (250, 220, 100, 60));
+
+    // The click closes after the mouse event has been handled.
+    window.getBackdrop()->mouseDown (clickOn (*window.getBackdrop()));
+    EXPECT_FALSE (deleted);
+    dispatchPendingMessages();
+    EXPECT_TRUE (deleted);
+    EXPECT_EQ (window.getBackdrop(), nullptr);
+    EXPECT_EQ (window.getShadower(), nullptr);
+}
+
+TEST (QuasiModal, ABackdropThatDoesNotCloseIgnoresClicks)
+{
+    ModalWindow window;
+    bool deleted = false;
+    (new Dialog (&deleted, true, false))->showOnModalBaseWindow (&window);
+
+    window.getBackdrop()->mouseDown (clickOn (*window.getBackdrop()));
+    dispatchPendingMessages();
+    EXPECT_FALSE (deleted);
+    EXPECT_NE (window.getBackdrop(), nullptr);
+}
+
+TEST (QuasiModal, ADialogNeverShownIsRemovedFromTheDesktopAndDeleted)
+{
+    bool deleted = false;
+    auto* dialog = new Dialog (&deleted);
+    dialog->closeQuasiModal();
+    EXPECT_TRUE (deleted);
+}
+
+} // namespace kobu::test
