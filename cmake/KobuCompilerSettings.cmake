@@ -23,6 +23,22 @@ if(KOBU_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# Links run in a pool of their own, a few at a time: a sanitizer build's test executables link
+# together at the end of the build, each against the whole instrumented engine, and as many of
+# them as there are compile jobs ran the machine out of memory. One link per 6 GiB of the memory
+# available when the build is configured (KOBU_LINK_JOBS sets the number).
+set(KOBU_LINK_JOBS "" CACHE STRING "Links that may run at the same time (empty: from the memory)")
+set(_kobu_link_jobs "${KOBU_LINK_JOBS}")
+if(NOT _kobu_link_jobs)
+    cmake_host_system_information(RESULT _kobu_available_mib QUERY AVAILABLE_PHYSICAL_MEMORY)
+    math(EXPR _kobu_link_jobs "${_kobu_available_mib} / 6144")
+    if(_kobu_link_jobs LESS 1)
+        set(_kobu_link_jobs 1)
+    endif()
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS kobu_link=${_kobu_link_jobs})
+set(CMAKE_JOB_POOL_LINK kobu_link)
+
 # Every function and object in its own section, so that the plug-in's link can drop what it
 # does not reach. __FILE__ relative to the repository: GoogleTest's assertions record it in every
 # test file, and an absolute path would make each clone in another folder compile them anew
