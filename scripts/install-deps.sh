@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   juce-modules-source juce-tools
   libzstd-dev zstd zlib1g-dev libpng-dev libjpeg-dev
   libflac-dev libvorbis-dev libogg-dev
