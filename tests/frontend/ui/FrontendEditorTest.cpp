@@ -76,7 +76,7 @@ TEST_F (FrontendEditor, OpensAtTheInterfaceSizeTimesTheScale)
     EXPECT_EQ (editor->getHolder()->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
     EXPECT_EQ (editor->getLoggerStrip()->getBounds(), juce::Rectangle<int> (0, 510, 800, 90));
     EXPECT_EQ (editor->getInterfaceTile()->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
-    EXPECT_EQ (editor->getInterfaceTile()->getCurrentContent()->getContentType(), juce::Identifier ("InterfacePanel"));
+    EXPECT_EQ (editor->getInterfaceTile()->getCurrentContent()->getTypeId(), juce::Identifier ("InterfacePanel"));
     EXPECT_EQ (editor->getHolder()->getScreenBounds().getWidth(), 1000);
 
     // The interface script changes its size: the editor follows at the current scale.
@@ -258,7 +258,8 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (image.getWidth(), 800);
     EXPECT_EQ (image.getHeight(), 500);
-    EXPECT_EQ (image.getPixelAt (400, 250), juce::Colours::black);
+    // No interface script: the root tile's grey around the interface panel's Refresh button.
+    EXPECT_EQ (image.getPixelAt (400, 400), juce::Colour (0xff666666));
 
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("editor.png");
