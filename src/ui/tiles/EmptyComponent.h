@@ -20,7 +20,7 @@ class EmptyComponent : public juce::Component,
 public:
     explicit EmptyComponent (FloatingTile* parentTile);
 
-    static juce::Identifier getPanelTypeId()                        { return "Empty"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("Empty"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 
     juce::Colour getFillColour() const noexcept                     { return fillColour; }

@@ -75,7 +75,7 @@ public:
     explicit FloatingTabComponent (FloatingTile* parentTile);
     ~FloatingTabComponent() override;
 
-    static juce::Identifier getPanelTypeId()                        { return "Tabs"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("Tabs"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
     juce::String getTitle() const override                          { return {}; }
 

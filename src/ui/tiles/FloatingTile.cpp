@@ -16,13 +16,18 @@ namespace kobu
 
 namespace floatingTileHelpers
 {
-    /** The close icon: a cross of two rounded bars. */
-    juce::Path createCloseIcon()
+    /** The close icon: a cross of two bars (made once). */
+    const juce::Path& createCloseIcon()
     {
-        juce::Path p;
-        p.addLineSegment ({ 0.0f, 0.0f, 10.0f, 10.0f }, 1.6f);
-        p.addLineSegment ({ 10.0f, 0.0f, 0.0f, 10.0f }, 1.6f);
-        return p;
+        static const juce::Path icon = []
+        {
+            juce::Path p;
+            p.addLineSegment ({ 0.0f, 0.0f, 10.0f, 10.0f }, 1.6f);
+            p.addLineSegment ({ 10.0f, 0.0f, 0.0f, 10.0f }, 1.6f);
+            return p;
+        }();
+
+        return icon;
     }
 
     /** The fold arrow: a triangle pointing right; turned a quarter it points down. */
@@ -368,7 +373,8 @@ void FloatingTile::setContent (const juce::var& description)
 
             if (auto* o = description.getDynamicObject())
             {
-                auto type = o->getProperty ("Type").toString();
+                static const juce::Identifier typeKey ("Type");
+                auto type = o->getProperty (typeKey).toString();
 
                 if (type.isEmpty())
                     type = "Empty";

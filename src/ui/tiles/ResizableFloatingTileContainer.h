@@ -120,7 +120,7 @@ class HorizontalTile : public ResizableFloatingTileContainer
 public:
     explicit HorizontalTile (FloatingTile* parentTile) : ResizableFloatingTileContainer (parentTile, true) {}
 
-    static juce::Identifier getPanelTypeId()                        { return "HorizontalTile"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("HorizontalTile"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 };
 
@@ -130,7 +130,7 @@ class VerticalTile : public ResizableFloatingTileContainer
 public:
     explicit VerticalTile (FloatingTile* parentTile) : ResizableFloatingTileContainer (parentTile, false) {}
 
-    static juce::Identifier getPanelTypeId()                        { return "VerticalTile"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("VerticalTile"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 };
 

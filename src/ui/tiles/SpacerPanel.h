@@ -17,7 +17,7 @@ class SpacerPanel : public juce::Component,
 public:
     explicit SpacerPanel (FloatingTile* parentTile);
 
-    static juce::Identifier getPanelTypeId()                        { return "Spacer"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("Spacer"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
     bool wantsTitleBar() const override                             { return false; }
 

@@ -63,7 +63,7 @@ public:
     explicit VisibilityToggleBar (FloatingTile* parentTile);
     ~VisibilityToggleBar() override;
 
-    static juce::Identifier getPanelTypeId()                        { return "VisibilityToggleBar"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("VisibilityToggleBar"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 
     /** The base keys, "IconIds" (the ids of the controlled tiles that still exist) and

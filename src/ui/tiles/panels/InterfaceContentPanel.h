@@ -42,7 +42,7 @@ public:
     explicit InterfaceContentPanel (FloatingTile* parentTile);
     ~InterfaceContentPanel() override;
 
-    static juce::Identifier getPanelTypeId()                        { return "InterfacePanel"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("InterfacePanel"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 
     /** Builds the content for the interface script processor when there is none; true when

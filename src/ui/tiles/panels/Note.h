@@ -28,7 +28,7 @@ public:
     explicit Note (FloatingTile* parentTile);
     ~Note() override;
 
-    static juce::Identifier getPanelTypeId()                        { return "Note"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("Note"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 
     /** The base keys and "Text" (not written when empty). */

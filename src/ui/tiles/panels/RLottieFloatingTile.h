@@ -18,7 +18,7 @@ public:
     explicit RLottieFloatingTile (FloatingTile* parentTile);
     ~RLottieFloatingTile() override;
 
-    static juce::Identifier getPanelTypeId()                        { return "RLottieDevPanel"; }
+    static juce::Identifier getPanelTypeId()                        { static const juce::Identifier id ("RLottieDevPanel"); return id; }
     juce::Identifier getTypeId() const override                     { return getPanelTypeId(); }
 
     RLottieDevComponent& getDevComponent() noexcept                 { return *devComponent; }
