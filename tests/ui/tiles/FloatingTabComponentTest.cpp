@@ -7,6 +7,8 @@
 #include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTabComponent.h"
 #include "ui/tiles/panels/Note.h"
+#include "ui/widgets/ModalBaseWindow.h"
+#include "ui/widgets/NameEntryWindow.h"
 
 #include "TileTestHelpers.h"
 #include "support/MessageLoop.h"
@@ -199,6 +201,41 @@ TEST (FloatingTabComponent, TheTabMenu)
 
     EXPECT_EQ (items.joinIntoString ("; "), "Rename Tab; Export Tab as JSON; Replace Tab with JSON in clipboard; Close all tabs; "
                                             "Close other tabs; Move to front (ticked); Sort tabs");
+}
+
+TEST (FloatingTabComponent, RenamingATabAsksForTheName)
+{
+    struct Window : public juce::Component,
+                    public ModalBaseWindow
+    {
+        Window()                                    { setSize (800, 600); }
+        ~Window() override                          { closeModalComponent(); }
+        juce::Component* getModalParent() override  { return this; }
+    };
+
+    struct Case { const char* typed; bool confirm; const char* expectedTitle; const char* expectedTab; };
+
+    for (const auto& c : { Case { "Verse", true, "Verse", "Verse" }, Case { "Verse", false, "", "Note" } })
+    {
+        Window window;
+        auto root = makeTree (fiveTabs, 600, 300);
+        window.addAndMakeVisible (*root);
+        auto* tabs = tabsOf (*root);
+
+        tabs->performTabMenuAction (FloatingTabComponent::renameTab, 1);
+
+        auto* entry = dynamic_cast<NameEntryWindow*> (window.getModalComponent());
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->getName(), "Enter Tab");
+        EXPECT_EQ (entry->getMessageComponent().getMessage(), "Enter the tab name");
+
+        entry->getNameEditor()->setText (c.typed);
+        entry->keyPressed (juce::KeyPress (c.confirm ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+
+        EXPECT_EQ (tabs->getTile (1).getCurrentContent()->getTitleProperty(), c.expectedTitle) << c.confirm;
+        tabs->resized();
+        EXPECT_EQ (tabs->getTabNames()[1], c.expectedTab) << "the tab follows at the next layout";
+    }
 }
 
 TEST (FloatingTabComponent, ExportingAndReplacingATabGoesThroughTheClipboard)

@@ -345,6 +345,80 @@ TEST (FloatingTile, FixedSizesBecomeTheSizeAlongTheContainersAxis)
     EXPECT_EQ (t3->getLayoutData().getCurrentSize(), -0.5) << "tabs take no fixed size";
 }
 
+TEST (FloatingTile, TreeWalksVisitPanelsOuterFirstAndMoveTilesWithinTheirList)
+{
+    auto root = makeTree (R"({"Type": "Tabs", "Title": "outer", "Content": [)"
+                          R"({"Type": "Tabs", "Title": "inner", "Content": [{"Type": "Note", "Title": "a"}]},)"
+                          R"({"Type": "VerticalTile", "Title": "split", "Content": [{"Type": "Note", "Title": "b"}, {"Type": "Note", "Title": "c"}]}]})");
+
+    juce::StringArray visited;
+    FloatingTile::visitPanels (root.get(), [&] (FloatingTileContent& p) { visited.add (p.getTitleProperty()); return false; });
+    EXPECT_EQ (visited.joinIntoString (","), "outer,inner,a,split,b,c");
+
+    visited.clear();
+    EXPECT_TRUE (FloatingTile::visitPanels (root.get(), [&] (FloatingTileContent& p)
+    {
+        visited.add (p.getTitleProperty());
+        return p.getTitleProperty() == "split";
+    }));
+    EXPECT_EQ (visited.joinIntoString (","), "outer,inner,a,split") << "the first that takes it ends the walk";
+
+    FloatingTile::TabCollector collector;
+    FloatingTile::collectTabComponents (collector, root.get());
+    ASSERT_EQ (collector.tabs.size(), 2);
+    EXPECT_EQ (collector.tabs[0]->getTitleProperty(), "outer");
+    EXPECT_EQ (collector.tabs[1]->getTitleProperty(), "inner");
+
+    collector = {};
+    collector.excludedTile = root.get();
+    FloatingTile::collectTabComponents (collector, root.get());
+    EXPECT_EQ (collector.tabs.size(), 1);
+
+    // moveTile changes the list only.
+    auto* outer = panelOf<FloatingTabComponent> (root.get());
+    ASSERT_NE (outer, nullptr);
+    auto* split = dynamic_cast<FloatingTileContainer*> (outer->getTile (1).getCurrentContent());
+    ASSERT_NE (split, nullptr);
+    split->addNewTile();
+
+    const auto order = [split]
+    {
+        juce::StringArray titles;
+
+        for (int i = 0; i < split->getNumComponents(); ++i)
+            titles.add (split->getTile (i).getCurrentContent()->getDisplayTitle());
+
+        return titles.joinIntoString (",");
+    };
+
+    struct Case { int from, to; const char* expected; };
+
+    for (const auto& c : { Case { 0, 2, "c,Empty,b" }, Case { 1, 1, "c,Empty,b" }, Case { 0, 9, "Empty,b,c" }, Case { 5, 0, "Empty,b,c" } })
+    {
+        split->moveTile (c.from, c.to);
+        EXPECT_EQ (order(), c.expected) << c.from << " to " << c.to;
+    }
+}
+
+TEST (FloatingTile, ThePopupMenuLookAndFeelSizesItsItems)
+{
+    FloatingTile::TilePopupLookAndFeel laf;
+
+    struct Case { const char* text; bool separator; int standardHeight; int width, height; };
+
+    const auto font = laf.getPopupMenuFont();
+    const auto textWidth = (int) std::ceil (font.getStringWidthFloat ("Export Tab as JSON"));
+
+    for (const auto& c : { Case { "", true, 20, 50, 10 }, Case { "", true, 0, 50, 10 }, Case { "", true, 31, 50, 15 },
+                           Case { "Export Tab as JSON", false, 0, textWidth + 52, 26 } })
+    {
+        int w = 0, h = 0;
+        laf.getIdealPopupMenuItemSize (c.text, c.separator, c.standardHeight, w, h);
+        EXPECT_EQ (w, c.width) << c.text << " " << c.standardHeight;
+        EXPECT_EQ (h, c.height) << c.text << " " << c.standardHeight;
+    }
+}
+
 TEST (FloatingTile, TilesLookAsBefore)
 {
     // A vertical split of a note with text, a folded note (its icon on the strip) and an
