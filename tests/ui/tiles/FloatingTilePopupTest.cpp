@@ -185,6 +185,30 @@ TEST_F (PopupFixture, DeletingTheAttachedComponentClosesAttachedAndDetachedPopup
     EXPECT_EQ (safePopup, nullptr);
 }
 
+TEST_F (PopupFixture, APopupAskedForFromInsideAPopupOpensACallOutBox)
+{
+    auto* first = root.showComponentInPopup (content (200, 100), &anchor, {});
+    auto* inside = first->getContent();
+
+    // The call-out box goes onto the top-level component of the component it points from.
+    const auto callOutBoxes = [this]
+    {
+        int n = 0;
+
+        for (auto* c : root.getChildren())
+            n += dynamic_cast<juce::CallOutBox*> (c) != nullptr ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (root.showComponentInPopup (content (50, 20), inside, { 5, 5 }), first) << "the enclosing popup is returned";
+    EXPECT_EQ (root.getCurrentPopup(), first) << "the popup stays";
+    ASSERT_TRUE (runMessageLoopUntil ("the call-out box to open", [&] { return callOutBoxes() == 1; }));
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ASSERT_TRUE (runMessageLoopUntil ("the call-out box to close", [&] { return callOutBoxes() == 0; }));
+}
+
 TEST (FloatingTilePopup, APopupLooksAsBefore)
 {
     FloatingTile root (nullptr);

@@ -6,6 +6,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/RLottieManager.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/tiles/EmptyComponent.h"
@@ -248,6 +249,31 @@ TEST (RLottieFloatingTile, ShowsThePreviewTheEditorAndTheControlsFillingItsTile)
     EXPECT_EQ (dev.getPlayButton().getButtonText(), "Play");
     EXPECT_TRUE (dev.getTimeline().isEnabled());
     EXPECT_EQ (dev.getPreview().getCurrentFrame(), 30);
+}
+
+TEST (RLottieFloatingTile, AManagerThatCannotRenderLeavesOnlyItsMessage)
+{
+    struct Uninitialised : public RLottieManager
+    {
+        juce::File getLibraryFolder() const override    { return {}; }
+    };
+
+    Uninitialised manager;
+    ASSERT_TRUE (manager.getErrorText().isNotEmpty());
+
+    RLottieDevComponent dev (&manager);
+
+    for (auto* c : dev.getChildren())
+        EXPECT_FALSE (c->isVisible());
+
+    const auto image = paintAtScale (dev, 1.0f);
+    int white = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            white += image.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
+
+    EXPECT_GT (white, 50) << "the message is drawn";
 }
 
 } // namespace kobu::test
