@@ -142,7 +142,9 @@ void VisibilityToggleBar::fromDynamicObject (const juce::var& object)
     alignment = (a.isInt() || a.isInt64() || a.isBool() || (a.isDouble() && std::abs ((double) a) < 1.0e9)) ? (int) a
                                                                                                             : a.toString().getIntValue();
 
-    if (auto* list = getPropertyWithDefault (object, IconIds).getArray())
+    const auto ids = getPropertyWithDefault (object, IconIds);
+
+    if (auto* list = ids.getArray())
         for (const auto& id : *list)
             pendingIconIds.add (id.toString());
 }
