@@ -1,9 +1,12 @@
 // The plug-in formats create an instance through createPluginFilter(); Quillmere builds every
-// instance from the data embedded in the binary.
+// instance from the data embedded in the binary. Scripts reach the desktop (clipboard, file
+// dialogs) through the system's services, installed here for the whole process.
 
 #include "frontend/FrontendProcessor.h"
+#include "scripting/api/ui/SystemDesktopServices.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    kobu::SystemDesktopServices::install();
     return kobu::createPluginFromEmbeddedData();
 }

@@ -49,6 +49,21 @@ bool Helpers::forEach (juce::ValueTree tree, const Predicate& predicate)
     return false;
 }
 
+bool Helpers::forEachWhile (const juce::ValueTree& tree, const std::function<bool (const juce::ValueTree&)>& predicate)
+{
+    if (! predicate)
+        return true;
+
+    if (! predicate (tree))
+        return false;
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        if (! forEachWhile (tree.getChild (i), predicate))
+            return false;
+
+    return true;
+}
+
 bool Helpers::forEachParent (juce::ValueTree tree, const Predicate& predicate)
 {
     while (tree.isValid())

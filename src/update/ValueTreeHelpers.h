@@ -36,6 +36,12 @@ struct Helpers
         }));
     }
 
+    /** The opposite walk: visits the trees in the same order as long as the predicate answers
+        true. The first false ends the walk at once (no later tree is visited) and the result
+        is false; true when every tree was visited. Without a predicate nothing is visited.
+    */
+    static bool forEachWhile (const juce::ValueTree& tree, const std::function<bool (const juce::ValueTree&)>& predicate);
+
     /** Calls the predicate with the tree, then with each ancestor upwards, until it returns
         true (the result is then true). An invalid tree gives false without a call.
     */

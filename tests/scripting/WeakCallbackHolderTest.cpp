@@ -1,16 +1,25 @@
 // Script functions that native objects keep as callbacks: kept alive only when nothing else
 // holds them, emptied by the first call after a recompilation, queued calls that carry their
-// own values, captured values restored at every call, and broadcasters that are never kept.
+// own values, captured values restored at every call, broadcasters that are never kept, the
+// name and call-site markers of registered holders and their copies, and their debug entries.
 
 #include "ScriptTestHelpers.h"
 #include "ScriptTestProcessor.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "support/MessageLoop.h"
 
+#include "scripting/api/DebugInformation.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kobu::test
@@ -188,6 +197,162 @@ TEST (WeakCallbackHolder, QueuedCallsRunWithTheirOwnArguments)
 
     ASSERT_TRUE (waitUntil ("both queued calls to run", [&] { return recorder.get().size() == 2; }));
     EXPECT_EQ (recorder.get(), (std::vector<juce::String> { "first", "second" }));
+}
+
+//==============================================================================
+namespace
+{
+    /** The number of callback tasks that the function's calls made the pool run, counted once
+        the pool has run everything queued from this thread.
+    */
+    int countTasksRunBy (MainController& mc, const std::function<void()>& f)
+    {
+        auto& pool = mc.getJavascriptThreadPool();
+        const auto type = JavascriptThreadPool::TaskType::LowPriorityCallbackExecution;
+        const auto before = pool.getNumTasksRun (type);
+        auto done = std::make_shared<std::atomic<bool>> (false);
+
+        f();
+        pool.addTask (type, nullptr, [done] (Processor*) { done->store (true); return juce::Result::ok(); });
+
+        EXPECT_TRUE (runMessageLoopUntil ("the queued tasks to run", [done] { return done->load(); }));
+        return pool.getNumTasksRun (type) - before - 1;
+    }
+} // namespace
+
+TEST (WeakCallbackHolder, AHolderOfNoFunctionOrWithoutItsProcessorQueuesNothing)
+{
+    MainController mc;
+    auto p = std::make_unique<ScriptTestProcessor> (&mc);
+    auto& e = p->compile ("var f = function(x) { return x; };");
+    const auto numSources = e.getCallbackSources().size();
+
+    for (const auto& value : { juce::var (5), juce::var ("f"), juce::var() })
+    {
+        WeakCallbackHolder h (p.get(), nullptr, value, 1);
+        h.registerAsCallbackSource (nullptr, "timerCallback");
+
+        EXPECT_FALSE (h.isValid());
+        EXPECT_EQ (countTasksRunBy (mc, [&] { h.callWithOneArgument (1); }), 0) << describe (value);
+        EXPECT_TRUE (h.getCallbackId().isNull());
+        EXPECT_EQ (e.getCallbackSources().size(), numSources);
+    }
+
+    WeakCallbackHolder orphan (p.get(), nullptr, p->evaluate ("function(x) { return x; }"), 1);
+    ASSERT_TRUE (orphan.isValid());
+    EXPECT_EQ (countTasksRunBy (mc, [&] { orphan.callWithOneArgument (1); }), 1);
+
+    p.reset();
+    EXPECT_EQ (countTasksRunBy (mc, [&] { orphan.callWithOneArgument (1); }), 0) << "the processor has gone";
+
+    mc.getJavascriptThreadPool().shutdown();
+}
+
+TEST (WeakCallbackHolder, AQueuedCallKeepsTheArgumentsOfTheMomentItWasMade)
+{
+    MainController mc;
+    ScriptTestProcessor p (&mc);
+    auto& e = p.compile ("");
+
+    NoteRecorder recorder;
+    e.getRootObject()->setProperty ("note", juce::var::NativeFunction ([&recorder] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < a.numArguments; ++i)
+            texts.add (a.arguments[i].toString());
+
+        recorder.add (texts.joinIntoString (","));
+        return {};
+    }));
+
+    ASSERT_TRUE (e.execute ("var f = function(a, b) { note(a, b); };").wasOk());
+    WeakCallbackHolder h (&p, nullptr, p.evaluate ("f"), 2);
+
+    juce::var args[] = { 1, "a" };
+
+    {
+        // The task needs the script lock: it cannot run before the caller's values change.
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+        std::thread caller ([&] { h.call (args, 2); h.call (args, 1); });
+        caller.join();
+
+        args[0] = 99;
+        args[1] = "changed";
+    }
+
+    ASSERT_TRUE (waitUntil ("both calls to run", [&] { return recorder.get().size() == 2; }));
+    EXPECT_EQ (recorder.get(), (std::vector<juce::String> { "1,a", "1,undefined" })) << "one argument where two are expected still runs";
+
+    mc.getJavascriptThreadPool().shutdown();
+}
+
+TEST (WeakCallbackHolder, ACopyHasNoNameButSharesTheMarkersThatTheDebugRebuildSets)
+{
+    ScriptTestProcessor p;
+    auto& e = p.compile ("");
+
+    auto* owner = new ScriptingApi::Colours();
+    e.registerApiObject (owner);
+    ASSERT_TRUE (e.execute ("inline function f() {}").wasOk());
+
+    WeakCallbackHolder h (&p, owner, p.evaluate ("f"), 0);
+    EXPECT_EQ (owner->getNumCallbackObjects(), 1);
+    EXPECT_EQ (h.getTriggerMarker(), -1);
+
+    h.registerAsCallbackSource (owner, "timerCallback");
+    EXPECT_EQ (h.getCallbackId().toString(), "timerCallback");
+
+    const WeakCallbackHolder copy (h);
+    EXPECT_TRUE (copy.getCallbackId().isNull());
+    EXPECT_EQ (copy.getTriggerMarker(), -1);
+    EXPECT_EQ (copy.getCallMarker(), -1);
+
+    e.refreshDebugInformation();
+    EXPECT_EQ (h.getTriggerMarker(), 0);
+    EXPECT_EQ (h.getCallMarker(), 0);
+    EXPECT_EQ (copy.getTriggerMarker(), 0) << "the copy carries the source's markers";
+
+    // A second holder of the same function is listed once by the parent.
+    WeakCallbackHolder again (&p, owner, p.evaluate ("f"), 0);
+    EXPECT_EQ (owner->getNumCallbackObjects(), 1);
+
+    // The engine keeps its entry after the holder has gone: a rebuild then touches nothing.
+    {
+        WeakCallbackHolder shortLived (&p, owner, p.evaluate ("f"), 0);
+        shortLived.registerAsCallbackSource (owner, "other");
+    }
+
+    e.refreshDebugInformation();
+}
+
+TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
+{
+    ScriptTestProcessor p;
+    p.compile ("inline function f() {}");
+
+    WeakCallbackHolder h (&p, nullptr, p.evaluate ("f"), 0);
+    auto entry = h.createDebugObject ("timerCallback");
+
+    EXPECT_EQ (entry->getType(), DebugInformation::Callback);
+    EXPECT_EQ (entry->getTypeText(), "Callback");
+    EXPECT_EQ (entry->getNameText(), "%PARENT%.timerCallback");
+    EXPECT_EQ (entry->getObject(), dynamic_cast<DebugableObjectBase*> (h.getCallable()));
+    EXPECT_EQ (entry->getLocation().fileName, "");
+
+    // The recompile drops the function: the old entry lets go of it, a new one is a constant.
+    p.compile ("");
+    EXPECT_EQ (entry->getObject(), nullptr);
+    EXPECT_EQ (entry->getReadOnlyObject(), nullptr);
+
+    auto dropped = h.createDebugObject ("timerCallback");
+    EXPECT_EQ (dropped->getType(), DebugInformation::Constant);
+    EXPECT_EQ (dropped->getNameText(), "");
+    EXPECT_EQ (dropped->getNumChildElements(), 0);
+
+    for (auto [kind, text] : { std::pair { 6, "" }, { 9, "" }, { -2, "" }, { 5, "Callback" }, { 8, "Namespace" } })
+        EXPECT_EQ (DebugInformation::getTextForType (kind), text) << kind;
 }
 
 } // namespace kobu::test

@@ -57,6 +57,32 @@ TEST_F (ValueTreeWalks, ForEachVisitsDepthFirstAndStopsWhenAsked)
     EXPECT_EQ (calls, 1);
 }
 
+TEST_F (ValueTreeWalks, ForEachWhileGoesOnWhileThePredicateAgrees)
+{
+    std::vector<juce::String> visited;
+    auto record = [&] (bool (*agrees) (const juce::ValueTree&))
+    {
+        visited.clear();
+        return Helpers::forEachWhile (root, [&] (const juce::ValueTree& v)
+        {
+            visited.push_back (v.getType().toString());
+            return agrees (v);
+        });
+    };
+
+    EXPECT_TRUE (record ([] (const juce::ValueTree&) { return true; }));
+    EXPECT_EQ (visited, (std::vector<juce::String> { "Root", "First", "Grandchild", "Second" }));
+
+    // The first grandchild refuses: nothing after it is visited.
+    EXPECT_FALSE (record ([] (const juce::ValueTree& v) { return v.getType().toString() != "Grandchild"; }));
+    EXPECT_EQ (visited, (std::vector<juce::String> { "Root", "First", "Grandchild" }));
+
+    EXPECT_FALSE (record ([] (const juce::ValueTree&) { return false; }));
+    EXPECT_EQ (visited, (std::vector<juce::String> { "Root" }));
+
+    EXPECT_TRUE (Helpers::forEachWhile (root, {})) << "no predicate visits nothing";
+}
+
 TEST_F (ValueTreeWalks, AncestorSearches)
 {
     std::vector<juce::String> visited;

@@ -1,5 +1,7 @@
 #include "core/effects/dynamic_matrix.h"
 
+#include "complexdata/ComplexDataBase64.h"
+
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/routing/Factory.h"
 
@@ -87,19 +89,9 @@ juce::ValueTree dynamic_matrix::decodeEmbeddedData (const juce::String& text)
     if (text.isEmpty() || text.getNumBytesAsUTF8() > (size_t) maxEmbeddedBytes)
         return {};
 
-    const auto dot = text.indexOfChar ('.');
-
-    if (dot <= 0 || ! text.substring (0, dot).containsOnly ("0123456789"))
-        return {};
-
-    const auto declaredSize = text.substring (0, dot).getLargeIntValue();
-
-    if (declaredSize <= 0 || declaredSize > maxEmbeddedBytes)
-        return {};
-
     juce::MemoryBlock compressed;
 
-    if (! compressed.fromBase64Encoding (text) || (juce::int64) compressed.getSize() != declaredSize)
+    if (! kobu::ComplexDataBase64::decode (text, compressed, (juce::uint64) maxEmbeddedBytes) || compressed.isEmpty())
         return {};
 
     juce::MemoryInputStream compressedIn (compressed, false);

@@ -1,5 +1,7 @@
 #include "core/modules/ProcessorHelpers.h"
 
+#include "complexdata/ComplexDataBase64.h"
+
 #include "core/modules/ProcessorIds.h"
 #include "frontend/controller/MainController.h"
 
@@ -296,23 +298,12 @@ namespace stateDecoding
         size_t position = 0;
     };
 
-    /** Decodes the base-64 form of a memory block after checking that the size before the "."
-        is a plain number that the characters after it can hold.
+    /** Decodes the base-64 form of a memory block with the checked reader; an empty block is
+        no state.
     */
     static bool decodeBase64 (const juce::String& text, juce::MemoryBlock& result)
     {
-        const int dot = text.indexOfChar ('.');
-
-        if (dot < 1 || dot > 10 || ! text.substring (0, dot).containsOnly ("0123456789"))
-            return false;
-
-        const auto claimed = (uint64_t) text.substring (0, dot).getLargeIntValue();
-        const auto available = ((uint64_t) (text.length() - dot - 1) * 6) / 8;
-
-        if (claimed == 0 || claimed > available || claimed > maxStateSize)
-            return false;
-
-        return result.fromBase64Encoding (text);
+        return ComplexDataBase64::decode (text, result, maxStateSize) && ! result.isEmpty();
     }
 }
 

@@ -529,6 +529,26 @@ MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler
     return nullptr;
 }
 
+int MidiControllerAutomationHandler::getIndexOfFirstMapping (int midiChannel, int controllerNumber) const
+{
+    if (! hasMappings.load())
+        return -1;
+
+    AutomationDataIterator it (const_cast<MidiControllerAutomationHandler&> (*this));
+    AutomationData* a = nullptr;
+
+    for (int i = 0; it.next (&a); ++i)
+    {
+        const auto entryChannel = (int) a->position.channel;
+
+        if ((int) a->position.controller == controllerNumber
+             && (midiChannel < 0 || entryChannel < 0 || entryChannel + 1 == midiChannel))
+            return i;
+    }
+
+    return -1;
+}
+
 MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getMappingAtIndex (int n) const
 {
     if (auto* a = const_cast<MidiControllerAutomationHandler&> (*this).findMapping (n))

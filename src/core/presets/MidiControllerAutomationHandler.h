@@ -287,6 +287,12 @@ public:
     /** Removes the parameter's mappings; sends a change message only for sendNotification. */
     void removeMappingsForParameter (const Processor* p, int attributeIndex, juce::NotificationType n = juce::sendNotification);
 
+    /** The index, in the order of getMappingAtIndex(), of the first mapping of the controller
+        that answers to the MIDI channel (1 ... 16; -1 for any): a mapping for any channel
+        answers to every one. -1 when there is none.
+    */
+    int getIndexOfFirstMapping (int midiChannel, int controllerNumber) const;
+
     /** A copy of the n-th mapping of the any-channel row; a default mapping when there is none. */
     AutomationData getMappingAtIndex (int n) const;
 

@@ -56,10 +56,17 @@ public:
     /** The number of waiting messages (approximate while other threads add). */
     int getNumWaitingMessages() const noexcept      { return juce::jmax (0, numMessages.load()); }
 
+    /** Asks the console view to clear itself (a script's "Console.clear()"); any thread. The
+        view takes the request when it next looks.
+    */
+    void requestClear() noexcept                    { clearRequested.store (true); }
+    bool takeClearRequest() noexcept                { return clearRequested.exchange (false); }
+
 private:
     MainController& owner;
     MultithreadedQueue<ConsoleMessage> messages { (size_t) maxNumMessages };
     std::atomic<int> numMessages { 0 };
+    std::atomic<bool> clearRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE (CodeHandler)
 };

@@ -132,7 +132,7 @@ void JavascriptEnvelopeModulator::registerApiObjects()
     if (auto* engine = getScriptEngine())
     {
         registerContentObject();
-        scriptObjects.registerApiObjects (*engine, *this, *this);
+        scriptObjects.registerApiObjects (*engine, *this, *this, true);
         registerLibrariesAndBuffer();
     }
 }

@@ -6,9 +6,12 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/api/ScriptingApiModulator.h"
+#include "scripting/api/ScriptingApiSettings.h"
 #include "scripting/api/ScriptingApiSynth.h"
+#include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 
 namespace kobu
@@ -39,7 +42,7 @@ Processor* ScriptModulatorObjects::findOwnerSynth (Processor& p)
 }
 
 void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, ProcessorWithScriptingContent& content,
-                                                 Modulator& modulator)
+                                                 Modulator& modulator, bool withSettingsFilesAndThreads)
 {
     message = new ScriptingApi::Message (&content);
     engineObject = new ScriptingApi::Engine (&content);
@@ -47,6 +50,14 @@ void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, P
 
     engine.registerApiObject (message.get());
     engine.registerApiObject (engineObject.get());
+
+    if (withSettingsFilesAndThreads)
+    {
+        engine.registerApiObject (new ScriptingApi::Settings (&content));
+        engine.registerApiObject (new ScriptingApi::FileSystem (&content));
+        engine.registerApiObject (new ScriptingApi::Threads (&content));
+    }
+
     engine.registerApiObject (new ScriptingApi::Console (&content));
     engine.registerApiObject (new ScriptingApi::ModulatorApi (&modulator));
     engine.registerApiObject (synth.get());

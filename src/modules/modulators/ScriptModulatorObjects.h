@@ -26,7 +26,8 @@ class Synth;
 
     registerApiObjects() makes a new "Message", "Engine" and "Synth" (bound to the nearest
     sound generator above the modulator) and registers, in this order, the message, the
-    engine, a new "Console", a new "Modulator" for the module and the synth. The previous
+    engine, a new "Settings", "FileSystem" and "Threads" when asked (the envelope modulator
+    does), a new "Console", a new "Modulator" for the module and the synth. The previous
     objects are released.
 
     While a ScopedEvent lives the message object reads the event; an event that is not
@@ -41,7 +42,8 @@ public:
     ScriptModulatorObjects();
     ~ScriptModulatorObjects();
 
-    void registerApiObjects (KobuJavascriptEngine& engine, ProcessorWithScriptingContent& content, Modulator& modulator);
+    void registerApiObjects (KobuJavascriptEngine& engine, ProcessorWithScriptingContent& content, Modulator& modulator,
+                             bool withSettingsFilesAndThreads = false);
 
     ScriptingApi::Message* getMessage() const noexcept          { return message.get(); }
     ScriptingApi::Engine* getEngine() const noexcept            { return engineObject.get(); }

@@ -96,13 +96,13 @@ public:
     /** Whether new sampler sounds share the streaming sounds of equal files. Sounds that
         exist keep what they share; the switch applies to the sounds created from now on.
     */
-    void setAllowDuplicateSamples (bool shouldAllow);
+    void setAllowDuplicateSamples (bool shouldAllow) override;
     bool isAllowingDuplicateSamples() const noexcept        { return allowDuplicateSamples.load(); }
 
     /** The bytes held by the preload and cross-fade buffers of the live sounds; 0 while a
         preset loads.
     */
-    juce::int64 getTotalMemoryUsage() const;
+    juce::int64 getTotalMemoryUsage() const override;
 
     //==============================================================================
     /** The loaded monolith whose id matches (every "/" read as "_"), or null. */

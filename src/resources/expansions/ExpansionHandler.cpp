@@ -6,13 +6,15 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 
+#include <kobu_product_settings.h>
+
 namespace kobu
 {
 
 namespace ExpansionHandlerHelpers
 {
     /** The framework version that expansions are compared with. */
-    const char* const frameworkVersion = "4.1.0";
+    const char* const frameworkVersion = KOBU_FRAMEWORK_VERSION;
 
     struct Version
     {

@@ -20,7 +20,7 @@ class PlaceholderApiObject : public ConstScriptingObject
 {
 public:
     /** The most methods without a body per number of arguments. */
-    static constexpr int maxMethodsWithoutBody = 32;
+    static constexpr int maxMethodsWithoutBody = ApiClass::maxMethodsPerTable;
 
     PlaceholderApiObject (ProcessorWithScriptingContent* processor, int numConstants);
     ~PlaceholderApiObject() override;

@@ -1,12 +1,51 @@
 #include "scripting/api/ScriptingApiConsole.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
+#include <limits>
+
 namespace kobu::ScriptingApi
 {
 
-Console::Console (ProcessorWithScriptingContent* processor)
-    : PlaceholderApiObject (processor, 0)
+namespace
 {
-    registerMethod1 ("print", [] (ApiClass*, const juce::var&) { return juce::var(); });
+    using V = const juce::var&;
+
+    Console& asConsole (ApiClass* o)             { return static_cast<Console&> (*o); }
+    juce::var consoleNothing()                     { return juce::var::undefined(); }
+
+    /** Failure texts go nowhere in this product: the script goes on. */
+    void consoleDropReport (const juce::String&)   {}
+
+    void consoleAssertion (Console::Assertion a, V value, V other = {})
+    {
+        consoleDropReport (Console::getAssertionFailure (a, value, other));
+    }
+
+    bool consoleIsNumber (V v) noexcept            { return v.isInt() || v.isDouble() || v.isInt64() || v.isBool(); }
+} // namespace
+
+Console::Console (ProcessorWithScriptingContent* processor)
+    : ConstScriptingObject (processor, 0)
+{
+    registerMethod1 ("print", [] (ApiClass*, V) { return consoleNothing(); });
+    registerMethod0 ("startBenchmark", [] (ApiClass* o) { asConsole (o).startBenchmark(); return consoleNothing(); });
+    registerMethod0 ("stopBenchmark", [] (ApiClass*) { return consoleNothing(); });
+    registerMethod1 ("stop", [] (ApiClass*, V) { return consoleNothing(); });
+    registerMethod0 ("clear", [] (ApiClass* o) { asConsole (o).clear(); return consoleNothing(); });
+    registerMethod0 ("blink", [] (ApiClass*) { return consoleNothing(); });
+    registerMethod1 ("assertTrue", [] (ApiClass*, V v) { consoleAssertion (Assertion::isTrue, v); return consoleNothing(); });
+    registerMethod2 ("assertEqual", [] (ApiClass*, V a, V b) { consoleAssertion (Assertion::equal, a, b); return consoleNothing(); });
+    registerMethod1 ("assertIsDefined", [] (ApiClass*, V v) { consoleAssertion (Assertion::isDefined, v); return consoleNothing(); });
+    registerMethod1 ("assertIsObjectOrArray", [] (ApiClass*, V v) { consoleAssertion (Assertion::isObjectOrArray, v); return consoleNothing(); });
+    registerMethod1 ("assertLegalNumber", [] (ApiClass*, V v) { consoleAssertion (Assertion::legalNumber, v); return consoleNothing(); });
+    registerMethod0 ("breakInDebugger", [] (ApiClass*) { return consoleNothing(); });
+    registerMethod1 ("assertNoString", [] (ApiClass*, V v) { consoleAssertion (Assertion::noString, v); return consoleNothing(); });
+    registerMethod1 ("startSampling", [] (ApiClass*, V) { return consoleNothing(); });
+    registerMethod2 ("sample", [] (ApiClass*, V, V) { return consoleNothing(); });
 }
 
 Console::~Console() = default;
@@ -15,6 +54,85 @@ juce::Identifier Console::getObjectName() const
 {
     static const juce::Identifier id ("Console");
     return id;
+}
+
+//==============================================================================
+juce::String Console::getTypeName (const juce::var& v)
+{
+    if (v.isVoid())
+        return "void";
+
+    if (v.isString())
+        return "string";
+
+    if (consoleIsNumber (v))
+        return "number";
+
+    if (dynamic_cast<KobuJavascriptEngine::RootObject::FunctionObject*> (v.getObject()) != nullptr || v.isMethod())
+        return "function";
+
+    if (v.isObject() || v.isArray())
+        return "object";
+
+    return "undefined";
+}
+
+juce::String Console::getAssertionFailure (Assertion a, const juce::var& value, const juce::var& other)
+{
+    switch (a)
+    {
+        case Assertion::isTrue:
+            return (bool) value ? juce::String() : "Assertion failure: condition is false";
+
+        case Assertion::equal:
+            return value == other ? juce::String() : "Assertion failure: values are unequal";
+
+        case Assertion::isDefined:
+            return value.isVoid() || value.isUndefined() ? "Assertion failure: value is undefined" : juce::String();
+
+        case Assertion::isObjectOrArray:
+            return value.isObject() || value.isArray() ? juce::String()
+                                                       : "Assertion failure: value is not object or array. Type: " + getTypeName (value);
+
+        case Assertion::noString:
+            return value.isString() ? "Assertion failure: " + value.toString() : juce::String();
+
+        case Assertion::legalNumber:
+        {
+            juce::StringArray failures;
+
+            if (! consoleIsNumber (value))
+                failures.add ("Assertion failure: value is not a number. Type: " + getTypeName (value) + " Value: " + value.toString());
+
+            // Zero, and normal floats, are legal; denormals, infinities, NaN and doubles beyond
+            // the float range are not. The double decides what would be a denormal float, so
+            // that a thread that flushes denormals to zero judges the same.
+            const auto d = (double) value;
+            const auto f = (float) d;
+            const auto isDenormal = d != 0.0 && std::abs (d) < (double) std::numeric_limits<float>::min();
+
+            if (std::isnan (f) || std::isinf (f) || isDenormal)
+                failures.add ("Assertion failure: value is not a legal number. Value: " + value.toString());
+
+            return failures.joinIntoString ("\n");
+        }
+    }
+
+    return {};
+}
+
+//==============================================================================
+void Console::startBenchmark() noexcept
+{
+    benchmarkStart = (double) juce::Time::getHighResolutionTicks() / (double) juce::Time::getHighResolutionTicksPerSecond();
+}
+
+void Console::clear()
+{
+    auto* p = getScriptProcessor();
+
+    if (auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr)
+        mc->getConsoleHandler().requestClear();
 }
 
 } // namespace kobu::ScriptingApi

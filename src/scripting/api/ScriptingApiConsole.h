@@ -1,16 +1,29 @@
 #pragma once
 
-#include "scripting/api/PlaceholderApiObject.h"
+#include "scripting/api/ConstScriptingObject.h"
 
 namespace kobu::ScriptingApi
 {
 
-/** The script object "Console": console output of a script.
+/** The script object "Console": console output, assertions, benchmarks and breakpoints.
 
-    The product's console shows no script output: "print" (value) takes the value and drops
-    it, so that scripts may print freely. Every script module registers one per compile.
+    The product's console shows nothing that scripts write. The parser drops a statement that
+    begins with "Console" (its arguments are not evaluated); a call that reaches the object
+    by another name (`var c = Console; c.print(x++);`) evaluates its arguments and then:
+
+    - "print" (value), "startSampling" (name) and "sample" (name, value) drop the value;
+    - "startBenchmark" stores the time; "stopBenchmark", "blink" and "breakInDebugger" do
+      nothing;
+    - "clear" asks the main controller's console to clear itself;
+    - "assertTrue", "assertEqual", "assertIsDefined", "assertIsObjectOrArray",
+      "assertLegalNumber" and "assertNoString" form their failure text and drop it; the
+      script goes on (getAssertionFailure() gives the text);
+    - "stop" (condition), the script breakpoint, does nothing: in a plug-in a breakpoint would
+      park the audio, loading or script thread and discard the pool's queued callbacks.
+
+    Every method gives undefined. Each script module registers one per compile.
 */
-class Console : public PlaceholderApiObject
+class Console : public ConstScriptingObject
 {
 public:
     explicit Console (ProcessorWithScriptingContent* processor);
@@ -18,7 +31,43 @@ public:
 
     juce::Identifier getObjectName() const override;
 
+    /** The console accepts calls it does not know. */
+    bool isPermissive() const override                              { return true; }
+
+    //==============================================================================
+    /** The assertions whose failure texts getAssertionFailure() forms. */
+    enum class Assertion
+    {
+        isTrue,
+        equal,
+        isDefined,
+        isObjectOrArray,
+        legalNumber,
+        noString
+    };
+
+    /** The failure text of the assertion for the values, or empty when it passes. A legal
+        number must be a number that a 32-bit float holds as a normal value or zero; a value
+        of another type fails the first stage and is then judged by its numeric value, and the
+        second stage's text follows the first's on a line of its own.
+    */
+    static juce::String getAssertionFailure (Assertion assertion, const juce::var& value,
+                                             const juce::var& other = {});
+
+    /** The type name of a value in the failure texts: "void", "string", "number",
+        "function", "object" or "undefined".
+    */
+    static juce::String getTypeName (const juce::var& value);
+
+    /** The time stored by the last "startBenchmark", in seconds; 0 before. */
+    double getBenchmarkStart() const noexcept                       { return benchmarkStart; }
+
 private:
+    void startBenchmark() noexcept;
+    void clear();
+
+    double benchmarkStart = 0.0;
+
     JUCE_DECLARE_NON_COPYABLE (Console)
 };
 

@@ -1,23 +1,33 @@
 #pragma once
 
-#include "scripting/api/PlaceholderApiObject.h"
+#include "scripting/api/ConstScriptingObject.h"
 
 namespace kobu::ScriptingApi
 {
 
-/** The script object "Date": times and dates as milliseconds and ISO 8601 texts.
+/** The script object "Date": the system time, and conversions between milliseconds since
+    1 January 1970 (UTC) and ISO 8601 texts in local time.
 
-    Every compile of a script module makes a new one bound to the module. Its four methods
-    are named in its table; their bodies come later (a call is a script error that names the
-    method).
+    - "getSystemTimeMs": the current time in milliseconds (a 64-bit value);
+    - "getSystemTimeISO8601" (withDividers): the current time as ISO 8601 text;
+    - "millisecondsToISO8601" (ms, withDividers): "1970-01-01T00:00:00.000Z" for 0 in UTC,
+      "19700101T000000.000Z" without dividers; a zone other than UTC ends with its offset;
+    - "ISO8601ToMilliseconds" (text): the time of the text, 0 for a text that is no ISO 8601
+      date and time.
+
+    Only script MIDI processors register it, one per compile.
 */
-class Date : public PlaceholderApiObject
+class Date : public ConstScriptingObject
 {
 public:
     explicit Date (ProcessorWithScriptingContent* processor);
     ~Date() override;
 
     juce::Identifier getObjectName() const override;
+
+    static juce::int64 getSystemTimeMs() noexcept;
+    static juce::String millisecondsToISO8601 (juce::int64 milliseconds, bool withDividers);
+    static juce::int64 ISO8601ToMilliseconds (const juce::String& text);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Date)

@@ -3,31 +3,253 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/api/engine/EngineEncodedData.h"
+#include "scripting/api/engine/EngineHostQueries.h"
+#include "scripting/api/engine/EngineKeyboardAndMacros.h"
+#include "scripting/api/engine/EngineSystemQueries.h"
+#include "scripting/api/engine/EngineTextHelpers.h"
+#include "scripting/api/engine/EngineUnitConversions.h"
+#include "scripting/api/engine/FilterModeObject.h"
+#include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/fixobj/Factory.h"
+#include "scripting/processors/ScriptBaseMidiProcessor.h"
+
+#include <vector>
 
 namespace kobu::ScriptingApi
 {
 
-Engine::Engine (ProcessorWithScriptingContent* processor)
-    : ConstScriptingObject (processor, 0)
+namespace
 {
-    registerMethod1 ("createFixObjectFactory", [] (ApiClass* o, const juce::var& prototype) -> juce::var
-    {
-        auto* e = dynamic_cast<Engine*> (o);
-        return e != nullptr ? e->createFixObjectFactory (prototype) : juce::var();
-    });
+    using V = const juce::var&;
 
-    registerMethod1 ("createDspNetwork", [] (ApiClass* o, const juce::var& id) -> juce::var
+    /** The bodies that live with the Engine itself. */
+    namespace engineOwn
     {
-        auto* e = dynamic_cast<Engine*> (o);
-        return e != nullptr ? e->createDspNetwork (id.toString()) : juce::var();
-    });
+        Engine& engineOf (ApiClass* o)      { return static_cast<Engine&> (*o); }
 
-    registerMethod2 ("getDspNetworkReference", [] (ApiClass* o, const juce::var& processorId, const juce::var& networkId) -> juce::var
+        juce::var getFilterModeList (ApiClass* o)
+        {
+            return juce::var (new ScriptingObjects::FilterModeObject (engineOf (o).getScriptProcessor()));
+        }
+
+        // Fonts come with the product's embedded data: a script cannot load one.
+        juce::var loadFont (ApiClass*, V)               { return juce::var::undefined(); }
+        juce::var loadFontAs (ApiClass*, V, V)          { return juce::var::undefined(); }
+
+        juce::var createFixObjectFactory (ApiClass* o, V prototype)
+        {
+            return engineOf (o).createFixObjectFactory (prototype);
+        }
+
+        juce::var createDspNetwork (ApiClass* o, V id)
+        {
+            return engineOf (o).createDspNetwork (id.toString());
+        }
+
+        juce::var getDspNetworkReference (ApiClass* o, V processorId, V networkId)
+        {
+            return engineOf (o).getDspNetworkReference (processorId.toString(), networkId.toString());
+        }
+    } // namespace engineOwn
+
+    /** One row of the method table: a body, or none yet. */
+    struct EngineMethodRow
     {
-        auto* e = dynamic_cast<Engine*> (o);
-        return e != nullptr ? e->getDspNetworkReference (processorId.toString(), networkId.toString()) : juce::var();
-    });
+        juce::Identifier id;
+        int numArguments = 0;
+        ApiClass::Function0 f0 = nullptr;
+        ApiClass::Function1 f1 = nullptr;
+        ApiClass::Function2 f2 = nullptr;
+        ApiClass::Function3 f3 = nullptr;
+        ApiClass::Function4 f4 = nullptr;
+
+        bool hasBody() const noexcept   { return f0 != nullptr || f1 != nullptr || f2 != nullptr || f3 != nullptr || f4 != nullptr; }
+    };
+
+    EngineMethodRow engineMethod (const char* name, ApiClass::Function0 f)     { EngineMethodRow m { name, 0 }; m.f0 = f; return m; }
+    EngineMethodRow engineMethod (const char* name, ApiClass::Function1 f)     { EngineMethodRow m { name, 1 }; m.f1 = f; return m; }
+    EngineMethodRow engineMethod (const char* name, ApiClass::Function2 f)     { EngineMethodRow m { name, 2 }; m.f2 = f; return m; }
+    [[maybe_unused]] EngineMethodRow engineMethod (const char* name, ApiClass::Function3 f)     { EngineMethodRow m { name, 3 }; m.f3 = f; return m; }
+    EngineMethodRow engineMethod (const char* name, ApiClass::Function4 f)     { EngineMethodRow m { name, 4 }; m.f4 = f; return m; }
+    EngineMethodRow engineLater (const char* name, int numArguments)           { return { name, numArguments }; }
+
+    /** The whole table, in registration order; its identifiers are made once per process. */
+    const std::vector<EngineMethodRow>& getEngineMethodTable()
+    {
+        static const std::vector<EngineMethodRow> table
+        {
+        engineMethod ("getProjectInfo", &EngineHostQueries::getProjectInfo),
+        engineMethod ("allNotesOff", &EngineHostQueries::allNotesOff),
+        engineMethod ("getUptime", &EngineHostQueries::getUptime),
+        engineMethod ("getHostBpm", &EngineHostQueries::getHostBpm),
+        engineMethod ("setHostBpm", &EngineHostQueries::setHostBpm),
+        engineMethod ("getCpuUsage", &EngineHostQueries::getCpuUsage),
+        engineMethod ("getNumVoices", &EngineHostQueries::getNumVoices),
+        engineMethod ("getMemoryUsage", &EngineHostQueries::getMemoryUsage),
+        engineMethod ("getTempoName", &EngineUnitConversions::getTempoName),
+        engineMethod ("getMilliSecondsForTempo", &EngineUnitConversions::getMilliSecondsForTempo),
+        engineMethod ("getSamplesForMilliSeconds", &EngineUnitConversions::getSamplesForMilliSeconds),
+        engineMethod ("getMilliSecondsForSamples", &EngineUnitConversions::getMilliSecondsForSamples),
+        engineMethod ("getQuarterBeatsForMilliSeconds", &EngineUnitConversions::getQuarterBeatsForMilliSeconds),
+        engineMethod ("getQuarterBeatsForSamples", &EngineUnitConversions::getQuarterBeatsForSamples),
+        engineMethod ("getSamplesForQuarterBeats", &EngineUnitConversions::getSamplesForQuarterBeats),
+        engineMethod ("getMilliSecondsForQuarterBeats", &EngineUnitConversions::getMilliSecondsForQuarterBeats),
+        engineMethod ("getQuarterBeatsForMilliSecondsWithTempo", &EngineUnitConversions::getQuarterBeatsForMilliSecondsWithTempo),
+        engineMethod ("getQuarterBeatsForSamplesWithTempo", &EngineUnitConversions::getQuarterBeatsForSamplesWithTempo),
+        engineMethod ("getSamplesForQuarterBeatsWithTempo", &EngineUnitConversions::getSamplesForQuarterBeatsWithTempo),
+        engineMethod ("getMilliSecondsForQuarterBeatsWithTempo", &EngineUnitConversions::getMilliSecondsForQuarterBeatsWithTempo),
+        engineMethod ("getGainFactorForDecibels", &EngineUnitConversions::getGainFactorForDecibels),
+        engineMethod ("getDecibelsForGainFactor", &EngineUnitConversions::getDecibelsForGainFactor),
+        engineMethod ("getFrequencyForMidiNoteNumber", &EngineUnitConversions::getFrequencyForMidiNoteNumber),
+        engineMethod ("getPitchRatioFromSemitones", &EngineUnitConversions::getPitchRatioFromSemitones),
+        engineMethod ("getSemitonesFromPitchRatio", &EngineUnitConversions::getSemitonesFromPitchRatio),
+        engineLater ("addModuleStateToUserPreset", 1),
+        engineMethod ("getSampleRate", &EngineHostQueries::getSampleRate),
+        engineMethod ("getBufferSize", &EngineHostQueries::getBufferSize),
+        engineMethod ("getNumPluginChannels", &EngineHostQueries::getNumPluginChannels),
+        engineMethod ("setMinimumSampleRate", &EngineHostQueries::setMinimumSampleRate),
+        engineMethod ("setMaximumBlockSize", &EngineHostQueries::setMaximumBlockSize),
+        engineLater ("createThreadSafeStorage", 0),
+        engineMethod ("getMidiNoteName", &EngineKeyboardAndMacros::getMidiNoteName),
+        engineMethod ("getMidiNoteFromName", &EngineKeyboardAndMacros::getMidiNoteFromName),
+        engineMethod ("getMacroName", &EngineKeyboardAndMacros::getMacroName),
+        engineLater ("getWavetableList", 0),
+        engineMethod ("setFrontendMacros", &EngineKeyboardAndMacros::setFrontendMacros),
+        engineMethod ("setKeyColour", &EngineKeyboardAndMacros::setKeyColour),
+        engineLater ("showErrorMessage", 2),
+        engineLater ("showMessage", 1),
+        engineMethod ("setLowestKeyToDisplay", &EngineKeyboardAndMacros::setLowestKeyToDisplay),
+        engineLater ("getComplexDataReference", 3),
+        engineLater ("openWebsite", 1),
+        engineLater ("createUserPresetHandler", 0),
+        engineLater ("createMidiAutomationHandler", 0),
+        engineLater ("createMacroHandler", 0),
+        engineLater ("createNKSManager", 0),
+        engineLater ("loadNextUserPreset", 1),
+        engineLater ("loadPreviousUserPreset", 1),
+        engineLater ("isUserPresetReadOnly", 1),
+        engineLater ("getExpansionList", 0),
+        engineLater ("setCurrentExpansion", 1),
+        engineLater ("setUserPresetTagList", 1),
+        engineLater ("getCurrentUserPresetName", 0),
+        engineLater ("getGlobalPitchFactor", 0),
+        engineLater ("setGlobalPitchFactor", 1),
+        engineLater ("saveUserPreset", 1),
+        engineLater ("loadUserPreset", 1),
+        engineLater ("getUserPresetList", 0),
+        engineLater ("isMpeEnabled", 0),
+        engineLater ("createMidiList", 0),
+        engineLater ("createUnorderedStack", 0),
+        engineLater ("createBackgroundTask", 1),
+        engineLater ("createFFT", 0),
+        engineLater ("createNeuralNetwork", 1),
+        engineLater ("createBroadcaster", 1),
+        engineMethod ("getPlayHead", &EngineSystemQueries::getPlayHead),
+        engineMethod ("dumpAsJSON", &EngineTextHelpers::dumpAsJSON),
+        engineMethod ("loadFromJSON", &EngineTextHelpers::loadFromJSON),
+        engineMethod ("matchesRegex", &ScriptRegex::matchesRegex),
+        engineMethod ("getRegexMatches", &ScriptRegex::getRegexMatches),
+        engineMethod ("doubleToString", &EngineTextHelpers::doubleToString),
+        engineMethod ("intToHexString", &EngineTextHelpers::intToHexString),
+        engineMethod ("getStringWidth", &EngineTextHelpers::getStringWidth),
+        engineMethod ("getMasterPeakLevel", &EngineSystemQueries::getMasterPeakLevel),
+        engineMethod ("getOS", &EngineSystemQueries::getOS),
+        engineMethod ("getSystemStats", &EngineSystemQueries::getSystemStats),
+        engineMethod ("getDeviceType", &EngineSystemQueries::getDeviceType),
+        engineMethod ("getDeviceResolution", &EngineSystemQueries::getDeviceResolution),
+        engineMethod ("isPlugin", &EngineSystemQueries::isPlugin),
+        engineMethod ("getPreloadProgress", &EngineSystemQueries::getPreloadProgress),
+        engineMethod ("getPreloadMessage", &EngineSystemQueries::getPreloadMessage),
+        engineMethod ("setPreloadMessage", &EngineSystemQueries::setPreloadMessage),
+        engineMethod ("getZoomLevel", &EngineSystemQueries::getZoomLevel),
+        engineMethod ("setZoomLevel", &EngineSystemQueries::setZoomLevel),
+        engineMethod ("setDiskMode", &EngineSystemQueries::setDiskMode),
+        engineMethod ("getVersion", &EngineSystemQueries::getVersion),
+        engineMethod ("getName", &EngineSystemQueries::getName),
+        engineMethod ("getFilterModeList", &engineOwn::getFilterModeList),
+        engineMethod ("sortWithFunction", &EngineTextHelpers::sortWithFunction),
+        engineLater ("createGlobalScriptLookAndFeel", 0),
+        engineMethod ("setAllowDuplicateSamples", &EngineSystemQueries::setAllowDuplicateSamples),
+        engineMethod ("isControllerUsedByAutomation", &EngineSystemQueries::isControllerUsedByAutomation),
+        engineMethod ("getSettingsWindowObject", &EngineSystemQueries::getSettingsWindowObject),
+        engineMethod ("getTextForValue", &EngineTextHelpers::getTextForValue),
+        engineMethod ("getValueForText", &EngineTextHelpers::getValueForText),
+        engineLater ("createTimerObject", 0),
+        engineLater ("createMessageHolder", 0),
+        engineLater ("createAndRegisterSliderPackData", 1),
+        engineLater ("createAndRegisterTableData", 1),
+        engineLater ("createAndRegisterAudioFile", 1),
+        engineLater ("createAndRegisterRingBuffer", 1),
+        engineLater ("getGlobalRoutingManager", 0),
+        engineLater ("getLorisManager", 0),
+        engineMethod ("loadFont", &engineOwn::loadFont),
+        engineMethod ("loadFontAs", &engineOwn::loadFontAs),
+        engineLater ("loadAudioFileIntoBufferArray", 1),
+        engineLater ("setGlobalFont", 1),
+        engineLater ("extendTimeOut", 1),
+        engineLater ("getControlRateDownsamplingFactor", 0),
+        engineMethod ("createFixObjectFactory", &engineOwn::createFixObjectFactory),
+        engineLater ("quit", 0),
+        engineLater ("undo", 0),
+        engineLater ("redo", 0),
+        engineLater ("clearUndoHistory", 0),
+        engineLater ("performUndoAction", 2),
+        engineLater ("getExtraDefinitionsInBackend", 0),
+        engineLater ("loadAudioFilesIntoPool", 0),
+        engineLater ("clearMidiFilePool", 0),
+        engineLater ("clearSampleMapPool", 0),
+        engineLater ("getSampleFilesFromDirectory", 2),
+        engineLater ("rebuildCachedPools", 0),
+        engineLater ("loadImageIntoPool", 1),
+        engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
+        engineLater ("createTransportHandler", 0),
+        engineLater ("createErrorHandler", 0),
+        engineLater ("setLatencySamples", 1),
+        engineLater ("getLatencySamples", 0),
+        engineMethod ("getDspNetworkReference", &engineOwn::getDspNetworkReference),
+        engineLater ("createExpansionHandler", 0),
+        engineLater ("createModulationMatrix", 1),
+        engineLater ("showYesNoWindow", 3),
+        engineLater ("showMessageBox", 3),
+        engineLater ("getSystemTime", 1),
+        engineMethod ("getClipboardContent", &EngineEncodedData::getClipboardContent),
+        engineMethod ("copyToClipboard", &EngineEncodedData::copyToClipboard),
+        engineLater ("isKOBU", 0),
+        engineLater ("reloadAllSamples", 0),
+        engineMethod ("decodeBase64ValueTree", &EngineEncodedData::decodeBase64ValueTree),
+        engineLater ("renderAudio", 2),
+        engineLater ("playBuffer", 3),
+        engineMethod ("compressJSON", &EngineEncodedData::compressJSON),
+        engineMethod ("uncompressJSON", &EngineEncodedData::uncompressJSON),
+        };
+
+        return table;
+    }
+} // namespace
+
+//==============================================================================
+Engine::Engine (ProcessorWithScriptingContent* processor)
+    : PlaceholderApiObject (processor, 0),
+      parentMidiProcessor (dynamic_cast<ScriptBaseMidiProcessor*> (processor))
+{
+    for (const auto& m : getEngineMethodTable())
+    {
+        if (! m.hasBody())
+        {
+            addMethodWithoutBody (m.id, m.numArguments);
+            continue;
+        }
+
+        switch (m.numArguments)
+        {
+            case 0:  registerMethod0 (m.id, m.f0); break;
+            case 1:  registerMethod1 (m.id, m.f1); break;
+            case 2:  registerMethod2 (m.id, m.f2); break;
+            case 3:  registerMethod3 (m.id, m.f3); break;
+            default: registerMethod4 (m.id, m.f4); break;
+        }
+    }
 }
 
 Engine::~Engine() = default;
@@ -38,6 +260,17 @@ juce::Identifier Engine::getObjectName() const
     return name;
 }
 
+MainController* Engine::getMainController() const
+{
+    auto* p = getScriptProcessor();
+    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+}
+
+ScriptBaseMidiProcessor* Engine::getParentMidiProcessor() const
+{
+    return getScriptProcessor() != nullptr ? parentMidiProcessor : nullptr;
+}
+
 juce::var Engine::createFixObjectFactory (const juce::var& prototype)
 {
     return juce::var (new fixobj::Factory (getScriptProcessor(), prototype));
@@ -46,7 +279,7 @@ juce::var Engine::createFixObjectFactory (const juce::var& prototype)
 //==============================================================================
 juce::var Engine::createDspNetwork (const juce::String& id)
 {
-    auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (getOwnerProcessor());
+    auto* holder = getScriptProcessor() != nullptr ? dynamic_cast<vantra::DspNetwork::Holder*> (getOwnerProcessor()) : nullptr;
 
     if (holder == nullptr)
     {
@@ -65,8 +298,7 @@ juce::var Engine::createDspNetwork (const juce::String& id)
 
 juce::var Engine::getDspNetworkReference (const juce::String& processorId, const juce::String& networkId)
 {
-    auto* owner = getOwnerProcessor();
-    auto* mc = owner != nullptr ? owner->getMainController() : nullptr;
+    auto* mc = getMainController();
 
     if (mc == nullptr)
         return {};
@@ -92,9 +324,9 @@ juce::var Engine::getDspNetworkReference (const juce::String& processorId, const
 
 void Engine::reportSilently (const juce::String& text) const
 {
-    auto* owner = getOwnerProcessor();
+    auto* owner = getScriptProcessor() != nullptr ? getOwnerProcessor() : nullptr;
 
-    if (auto* mc = owner != nullptr ? owner->getMainController() : nullptr)
+    if (auto* mc = getMainController())
         mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
 }
 

@@ -1,30 +1,57 @@
 #pragma once
 
-#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/api/PlaceholderApiObject.h"
+
+namespace kobu
+{
+class MainController;
+class ScriptBaseMidiProcessor;
+}
 
 namespace kobu::ScriptingApi
 {
 
-/** The script object "Engine": services of the script processor's engine.
+/** The script object "Engine": the scripts' entry to the services of the whole instance that
+    belong to no single module: project and host information, tempo and unit conversions, note
+    names, macros and the keyboard, system queries, JSON files, regular expressions and text
+    helpers, the clipboard, encoded value trees and compressed JSON, and the objects that the
+    engine makes for a script.
+
+    Its table holds every method of the engine, in one order, with 59, 61, 18, 4 and 1 methods
+    of 0 to 4 arguments. The method names are made once per process; building an Engine
+    stores them into its fixed slots and allocates nothing per method. A method whose body is
+    not here yet is a script error that names it ("Engine.createTimerObject() is not
+    available yet"). The bodies live in the families of scripting/api/engine/.
+
+    The Engine holds almost no state: its methods reach the main controller through the
+    script processor that made it, at the moment of the call. Without one (a processor that
+    has gone, or none at all) a query answers a neutral value and a change does nothing.
 
     "createFixObjectFactory" (prototype) gives a factory of fixed-layout records
-    (fixobj::Factory) declared by the prototype object; a prototype it cannot lay out gives a
-    factory with an error text, never a script error.
+    (fixobj::Factory); a prototype it cannot lay out gives a factory with an error text.
 
     "createDspNetwork" (id) gives the network of that id of a script module that holds
     networks, made (with an empty root container) when it has none of that id yet, and made the
-    active one: the value is the network's script object. "getDspNetworkReference" (module id,
-    network id) finds an existing network of another module of the tree, depth first. Neither
-    stops the script: a script processor without networks, an unknown module or network is
-    reported on the console and gives an empty value.
+    active one. "getDspNetworkReference" (module id, network id) finds an existing network of
+    another module of the tree. Neither stops the script: a failure is reported on the console
+    and gives an empty value.
 */
-class Engine : public ConstScriptingObject
+class Engine : public PlaceholderApiObject
 {
 public:
+    /** The numbers of methods of 0 to 4 arguments. */
+    static constexpr int numMethodsByArguments[] = { 59, 61, 18, 4, 1 };
+
     explicit Engine (ProcessorWithScriptingContent* processor);
     ~Engine() override;
 
     juce::Identifier getObjectName() const override;
+
+    /** The main controller of the script processor, or null. */
+    MainController* getMainController() const;
+
+    /** The script processor as a script MIDI processor, or null (also once it is gone). */
+    ScriptBaseMidiProcessor* getParentMidiProcessor() const;
 
     /** A new factory of records laid out as the prototype. */
     juce::var createFixObjectFactory (const juce::var& prototype);
@@ -35,9 +62,11 @@ public:
     /** The existing network of that id of the module with that id, or an empty value. */
     juce::var getDspNetworkReference (const juce::String& processorId, const juce::String& networkId);
 
-private:
     /** Writes the text on the console as an error of the owning module; the script goes on. */
     void reportSilently (const juce::String& text) const;
+
+private:
+    ScriptBaseMidiProcessor* parentMidiProcessor = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

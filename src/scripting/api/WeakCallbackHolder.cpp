@@ -4,7 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/api/DebugInformation.h"
-#include "scripting/api/DebugableObjectInformation.h"
+#include "scripting/api/ObjectDebugInformationWithCustomName.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
@@ -69,7 +69,8 @@ WeakCallbackHolder::WeakCallbackHolder (const WeakCallbackHolder& other)
       callable (other.callable),
       weakThisObject (other.weakThisObject),
       thisValue (other.thisValue),
-      engine (other.engine)
+      engine (other.engine),
+      markers (other.markers)
 {
     boundArguments.addArray (other.boundArguments);
 }
@@ -85,7 +86,8 @@ WeakCallbackHolder::WeakCallbackHolder (WeakCallbackHolder&& other)
       callable (other.callable),
       weakThisObject (other.weakThisObject),
       thisValue (other.thisValue),
-      engine (other.engine)
+      engine (other.engine),
+      markers (other.markers)
 {
 }
 
@@ -224,18 +226,48 @@ void WeakCallbackHolder::registerAsCallbackSource (DebugableObjectBase* owner, c
     if (c == nullptr)
         return;
 
-    name = callbackName.toString();
+    callbackId = callbackName;
 
+    if (markers == nullptr)
+        markers = std::make_shared<CallSiteMarkers>();
+
+    // The engine keeps its entry as long as it lives, the holder perhaps not: the hook holds
+    // the markers weakly.
     if (auto* e = engine.get())
-        e->addCallbackSource ({ owner, [] (juce::ReferenceCountedObjectPtr<DebugInformationBase>) {} });
+    {
+        std::weak_ptr<CallSiteMarkers> weakMarkers (markers);
+
+        e->addCallbackSource ({ owner, [weakMarkers] (juce::ReferenceCountedObjectPtr<DebugInformationBase>)
+        {
+            if (auto m = weakMarkers.lock())
+                resetCallSiteMarkers (*m);
+        } });
+    }
 
     c->addAsSource (owner, callbackName);
 }
 
+void WeakCallbackHolder::resetCallSiteMarkers (CallSiteMarkers& m) noexcept
+{
+    m.trigger.store (0);
+    m.call.store (0);
+}
+
+int WeakCallbackHolder::getTriggerMarker() const noexcept
+{
+    return markers != nullptr ? markers->trigger.load() : -1;
+}
+
+int WeakCallbackHolder::getCallMarker() const noexcept
+{
+    return markers != nullptr ? markers->call.load() : -1;
+}
+
 juce::ReferenceCountedObjectPtr<DebugInformationBase> WeakCallbackHolder::createDebugObject (const juce::String& entryName) const
 {
-    if (auto* o = dynamic_cast<DebugableObjectBase*> (callable.get()))
-        return new DebugableObjectInformation (o, "%PARENT%." + entryName, DebugInformation::Callback);
+    if (auto* c = callable.get())
+        return new ObjectDebugInformationWithCustomName (dynamic_cast<DebugableObjectBase*> (c), DebugInformation::Callback,
+                                                         "%PARENT%." + entryName);
 
     return new DebugInformation (DebugInformation::Constant);
 }

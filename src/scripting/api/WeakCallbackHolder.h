@@ -2,6 +2,9 @@
 
 #include "scripting/api/ScriptingObject.h"
 
+#include <atomic>
+#include <memory>
+
 namespace kobu
 {
 
@@ -23,7 +26,14 @@ class MainController;
 
     callSync() runs the function at once on the calling thread and reports a script failure as
     a failed result; call() queues a copy of the holder with the values as a task of the script
-    thread pool, which runs it on its own thread (or at once, by the pool's rules).
+    thread pool, which runs it on its own thread (or at once, by the pool's rules). The values
+    are copied when the call is made; a call with fewer values than expected, or undefined
+    ones, goes ahead as it is.
+
+    An owner names its holder when it registers it as a callback source of the engine
+    (registerAsCallbackSource()). A copy has no name but shares the source's two call-site
+    markers (the trigger and the call marker, -1 until the engine's debug rebuild sets both to
+    0 for a registered holder).
 
     Set up and reassign a holder on one thread; calls may come from any thread.
 */
@@ -100,8 +110,9 @@ public:
     WeakCallbackHolder (ProcessorWithScriptingContent* processor, ApiClass* parentObject,
                         const juce::var& callback, int numExpectedArguments);
 
-    /** Links to the same processor, function, this-object and engine, with the source's bound
-        arguments added; the name and the stored result text stay empty.
+    /** Links to the same processor, function, this-object and engine and shares the call-site
+        markers, with the source's bound arguments added; the name and the stored result text
+        stay empty.
     */
     WeakCallbackHolder (const WeakCallbackHolder& other);
 
@@ -154,12 +165,21 @@ public:
     void keepCallableAlive();
 
     /** Names the callback, lists the owner among the engine's callback sources and tells the
-        function which object keeps it.
+        function which object keeps it. A holder without a function does nothing; one without
+        an engine is named and tells its function, but lists nothing. Whenever the engine
+        rebuilds its debug information and finds the owner's entry, both call-site markers
+        become 0.
     */
     void registerAsCallbackSource (DebugableObjectBase* owner, const juce::Identifier& callbackName);
 
-    /** A watch-table entry for the function, named "%PARENT%." and the name. */
+    /** The watch-table entry of the function: while it lives, a "Callback" entry that holds it
+        weakly, named "%PARENT%." and the name; otherwise a bare "Constant" entry.
+    */
     juce::ReferenceCountedObjectPtr<DebugInformationBase> createDebugObject (const juce::String& name) const;
+
+    /** The call-site markers: -1 until the debug rebuild of a registered holder. */
+    int getTriggerMarker() const noexcept;
+    int getCallMarker() const noexcept;
 
     /** The text that callSyncWithArgs() answers with while the function is gone (empty:
         success).
@@ -171,16 +191,28 @@ public:
     bool isHighPriority() const noexcept                       { return highPriority; }
     bool holdsStrongReference() const noexcept                 { return strongReference.isObject(); }
     int getNumExpectedArguments() const noexcept               { return numExpectedArgs; }
-    const juce::String& getCallbackName() const noexcept       { return name; }
+    const juce::Identifier& getCallbackId() const noexcept     { return callbackId; }
     CallableObject* getCallable() const noexcept               { return callable.get(); }
     KobuJavascriptEngine* getEngine() const noexcept;
     const juce::Array<juce::var>& getBoundArguments() const noexcept { return boundArguments; }
 
 private:
+    /** The two markers of the places where scripts reach the callback through its owner;
+        made when the holder is first registered, shared by its copies.
+    */
+    struct CallSiteMarkers
+    {
+        std::atomic<int> trigger { -1 };
+        std::atomic<int> call { -1 };
+    };
+
+    /** The debug hook of a registered holder: sets both markers to 0. */
+    static void resetCallSiteMarkers (CallSiteMarkers& markers) noexcept;
+
     /** The main controller of the processor, or null. */
     MainController* getMainControllerOfProcessor() const;
 
-    juce::String name;
+    juce::Identifier callbackId;
     bool highPriority = false;
     int numExpectedArgs = 0;
     juce::String storedResultText;
@@ -191,6 +223,7 @@ private:
     juce::WeakReference<DebugableObjectBase> weakThisObject;
     juce::var thisValue;
     juce::WeakReference<KobuJavascriptEngine> engine;
+    std::shared_ptr<CallSiteMarkers> markers;
 };
 
 } // namespace kobu

@@ -29,6 +29,12 @@ public:
 
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
+    /** The bytes that the sounds' streaming buffers hold; the base holds none. */
+    virtual juce::int64 getTotalMemoryUsage() const         { return 0; }
+
+    /** Whether new sounds share the streaming sounds of equal files; the base shares none. */
+    virtual void setAllowDuplicateSamples (bool /*shouldAllow*/) {}
+
 private:
     juce::AudioFormatManager formatManager;
     std::atomic<int> numOpenFileHandles { 0 };

@@ -4,6 +4,7 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 
 #include "scripting/dsp/DspInstance.h"
+#include "scripting/engine/RootObject.h"
 
 namespace kobu::test
 {

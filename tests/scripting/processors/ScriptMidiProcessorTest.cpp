@@ -128,8 +128,8 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     const Case cases[] = {
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
-        { "Date.getSystemTimeMs()",                     "Date.getSystemTimeMs()" },
-        { "Colours.mix(0, 0, 0.5)",                     "Colours.mix()" },
+        { "Engine.createTimerObject()",                 "Engine.createTimerObject()" },
+        { "Engine.showMessageBox(\"a\", \"b\", 0)",      "Engine.showMessageBox()" },
     };
 
     ASSERT_TRUE (compile().r.wasOk());

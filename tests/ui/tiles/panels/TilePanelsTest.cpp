@@ -84,7 +84,9 @@ TEST (SpacerPanel, FillsItsContentAreaAndLetsClicksThrough)
     auto root = makeTree (R"({"Type": "VerticalTile", "Dynamic": false, "Content": [)"
                           R"({"Type": "Spacer", "ColourData": {"bgColour": "ff336699"}}, {"Type": "Spacer", "LayoutData": {"Folded": 1}}]})", 200, 100);
     auto* split = panelOf<VerticalTile> (root.get());
+    ASSERT_NE (split, nullptr);
     auto* spacerTile = split->getComponent (0);
+    ASSERT_NE (spacerTile, nullptr);
 
     EXPECT_FALSE (spacerTile->showTitle());
     EXPECT_EQ (spacerTile->getComponentAt (50, 50), nullptr) << "clicks reach what lies behind it";
@@ -97,7 +99,10 @@ TEST (SpacerPanel, FillsItsContentAreaAndLetsClicksThrough)
 TEST (Note, WritesItsTextAndPlacesTheEditorBelowAStrip)
 {
     auto root = makeTree (R"({"Type": "HorizontalTile", "Content": [{"Type": "Note", "Text": "line one\nline two", "LayoutData": {}}, {}]})");
-    auto* tile = panelOf<HorizontalTile> (root.get())->getComponent (0);
+    auto* split = panelOf<HorizontalTile> (root.get());
+    ASSERT_NE (split, nullptr);
+    auto* tile = split->getComponent (0);
+    ASSERT_NE (tile, nullptr);
     auto* note = panelOf<Note> (tile);
     ASSERT_NE (note, nullptr);
 

@@ -1,0 +1,251 @@
+// The script object "File": names, hashes, safe writes (a failed write leaves the old file),
+// the encrypted object format, renames, permissions, folder relations, and paths from the
+// script that would leave their folder.
+
+#include "../ScriptTestHelpers.h"
+
+#include "scripting/api/ScriptingApiFileSystem.h"
+#include "scripting/objects/ScriptFile.h"
+#include "support/TemporaryFolder.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace kobu::test
+{
+
+using ScriptingObjects::ScriptFile;
+
+class ScriptFileTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        engine.registerApiObject (new ScriptingApi::FileSystem (nullptr));
+        root()->setProperty ("dir", ScriptFile::create (nullptr, folder.getFolder()));
+    }
+
+    juce::var file (const juce::String& path)   { return ScriptFile::create (nullptr, folder.getChildFile (path)); }
+
+    TemporaryFolder folder;
+};
+
+namespace
+{
+    /** Lets writes of this process fail beyond the size, for the scope of the object. */
+    struct ScopedFileSizeLimit
+    {
+        explicit ScopedFileSizeLimit (rlim_t bytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            rlimit limit = previous;
+            limit.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limit);
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    mode_t scriptFileModeOf (const juce::File& f)
+    {
+        struct stat info {};
+        ::stat (f.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 07777;
+    }
+} // namespace
+
+TEST_F (ScriptFileTest, NamesAndHashes)
+{
+    root()->setProperty ("abc", ScriptFile::create (nullptr, juce::File ("/a/b.c.txt")));
+    root()->setProperty ("ab", ScriptFile::create (nullptr, juce::File ("/a/b")));
+
+    struct Case { const char* expression; const char* expected; };
+
+    const Case cases[] = {
+        { "abc.toString(abc.FullPath)",     "/a/b.c.txt" },
+        { "abc.toString(abc.NoExtension)",  "b.c" },
+        { "abc.toString(abc.Extension)",    ".txt" },
+        { "abc.toString(abc.Filename)",     "b.c.txt" },
+        { "abc.toString(4)",                "" },
+        { "ab.toString(2)",                 "" },
+        { "abc.getParentDirectory().toString(0)", "/a" },
+        { "abc.getHash()",                  "0000000000000000000000000000000000000000000000000000000000000000" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (evaluate (c.expression).toString(), c.expected) << c.expression;
+
+    root()->setProperty ("empty", file ("empty.bin"));
+    run ("empty.writeString(\"\");");
+    EXPECT_EQ (evaluate ("empty.getHash()").toString(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    run ("empty.writeString(\"abc\");");
+    EXPECT_EQ (evaluate ("empty.getHash()").toString(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ ((int) evaluate ("empty.getSize()"), 3);
+    EXPECT_EQ (evaluate ("empty.loadAsBase64String()").toString(), juce::MemoryBlock ("abc", 3).toBase64Encoding());
+    EXPECT_EQ (evaluate ("ab.loadAsBase64String()").toString(), "0.");
+
+    // The audio, MIDI and archive methods are in the table, without their bodies yet.
+    const auto error = errorOf ("abc.loadAsAudioFile();").toString();
+    EXPECT_TRUE (error.contains ("File.loadAsAudioFile() is not available yet")) << error;
+}
+
+TEST_F (ScriptFileTest, WritesGoThroughATemporaryFileAndAFailedOneLeavesTheOldFile)
+{
+    root()->setProperty ("f", file ("data.txt"));
+
+    run ("var ok = f.writeString(\"one\\r\\ntwo\\n\");");
+    EXPECT_TRUE ((bool) get ("ok"));
+    EXPECT_EQ (folder.getChildFile ("data.txt").loadFileAsString(), "one\ntwo\n");
+
+    {
+        const ScopedFileSizeLimit limit (4096);
+        run ("var big = \"\"; for (var i = 0; i < 20000; i++) big += \"xxxxx\"; ok = f.writeString(big);");
+    }
+
+    EXPECT_FALSE ((bool) get ("ok"));
+    EXPECT_EQ (folder.getChildFile ("data.txt").loadFileAsString(), "one\ntwo\n");
+    EXPECT_EQ (folder.getFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file is left";
+
+    // Objects as JSON and XML.
+    run ("f.writeObject({ a: [1, 2], b: \"t\" }); var back = f.loadAsObject();");
+    EXPECT_EQ (juce::JSON::toString (get ("back"), true), "{\"a\": [1, 2], \"b\": \"t\"}");
+
+    root()->setProperty ("x", file ("data.xml"));
+    run ("var wrote = x.writeAsXmlFile({ name: \"n\", child: { v: 1 } }, \"Root\"); var xml = x.loadFromXmlFile();");
+    EXPECT_TRUE ((bool) get ("wrote"));
+    const auto xmlText = folder.getChildFile ("data.xml").loadFileAsString();
+    EXPECT_TRUE (xmlText.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << xmlText;
+    EXPECT_TRUE (xmlText.contains ("<Root") && ! xmlText.containsChar ('\r')) << xmlText;
+    EXPECT_EQ (get ("xml").getProperty ("name", {}).toString(), "n");
+    EXPECT_FALSE ((bool) evaluate ("x.writeAsXmlFile({}, \"bad tag\")"));
+
+    folder.getChildFile ("data.txt").replaceWithText ("{ broken");
+    EXPECT_TRUE (evaluate ("f.loadAsObject()").isVoid());
+}
+
+TEST_F (ScriptFileTest, EncryptedObjectsComeBackWithTheirKeyOnly)
+{
+    // A 7-byte JSON text, its zero byte and a whole block of padding: 16 enciphered bytes.
+    const auto text = ScriptFile::encryptObject (juce::var ("abcde"), "key");
+    EXPECT_TRUE (text.startsWith ("16.")) << text;
+
+    struct Case { const char* json; const char* key; };
+
+    const Case cases[] = {
+        { "{\"a\": 1, \"list\": [1, 2.5, \"x\"]}", "secret" },
+        { "\"abcdef\"",                            "" },
+        { "[\"äöü\"]",                             "schlüssel" },
+        { "12345678901234",                        "a key of more than seventy-two bytes in UTF-8, which is cut to seventy-two" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto value = juce::JSON::fromString (juce::String::fromUTF8 (c.json));
+        ASSERT_FALSE (value.isVoid()) << c.json;
+        const auto encrypted = ScriptFile::encryptObject (value, juce::String::fromUTF8 (c.key));
+
+        EXPECT_EQ (juce::JSON::toString (ScriptFile::decryptObject (encrypted, juce::String::fromUTF8 (c.key)), true),
+                   juce::JSON::toString (value, true)) << c.json;
+        EXPECT_TRUE (ScriptFile::decryptObject (encrypted, "wrong").isVoid()) << c.json;
+    }
+
+    // A key is its first 72 bytes.
+    const auto longKey = juce::String::repeatedString ("k", 72);
+    const auto sealed = ScriptFile::encryptObject (juce::var (1), longKey + "more");
+    EXPECT_EQ ((int) ScriptFile::decryptObject (sealed, longKey), 1);
+
+    for (auto* bad : { "", "plain text", "-1.abc", "3000000000.abc", "8.AAAAAAAAAAA", "7.AAAAAAAAAA" })
+        EXPECT_TRUE (ScriptFile::decryptObject (bad, "key").isVoid()) << bad;
+
+    root()->setProperty ("f", file ("sealed.dat"));
+    run ("f.writeEncryptedObject({ v: 42 }, \"pw\"); var v = f.loadEncryptedObject(\"pw\").v; var none = f.loadEncryptedObject(\"other\");");
+    EXPECT_EQ ((int) get ("v"), 42);
+    EXPECT_TRUE (get ("none").isVoid());
+}
+
+TEST_F (ScriptFileTest, RenamesMovesAndPermissions)
+{
+    folder.getChildFile ("a.txt").replaceWithText ("a");
+    root()->setProperty ("a", file ("a.txt"));
+
+    run ("var renamed = a.rename(\"b.json\");");
+    EXPECT_TRUE ((bool) get ("renamed"));
+    EXPECT_TRUE (folder.getChildFile ("b.txt").existsAsFile()) << "the extension stays";
+    EXPECT_EQ (evaluate ("a.toString(3)").toString(), "a.txt") << "the object keeps its path";
+
+    root()->setProperty ("b", file ("b.txt"));
+
+    for (auto* name : { "../up", "sub/x", "", ".." })
+        EXPECT_FALSE ((bool) evaluate ("b.rename(\"" + juce::String (name) + "\")")) << name;
+
+    EXPECT_TRUE (folder.getChildFile ("b.txt").existsAsFile());
+
+    const auto f = folder.getChildFile ("b.txt");
+    ::chmod (f.getFullPathName().toRawUTF8(), 04644);
+    run ("b.setExecutePermission(true);");
+    EXPECT_EQ (scriptFileModeOf (f), (mode_t) 0755);
+    run ("b.setExecutePermission(false);");
+    EXPECT_EQ (scriptFileModeOf (f), (mode_t) 0644);
+    EXPECT_FALSE ((bool) evaluate ("a.setExecutePermission(true)")) << "a path that does not exist";
+
+    // Copies, moves and targets that are no files.
+    run ("var copied = b.copy(dir.getChildFile(\"c.txt\")); var bad = b.copy(\"elsewhere\");");
+    EXPECT_TRUE ((bool) get ("copied"));
+    EXPECT_FALSE ((bool) get ("bad"));
+    EXPECT_TRUE ((bool) evaluate ("b.isSameFileAs(dir.getChildFile(\"B.TXT\"))"));
+    EXPECT_EQ (evaluate ("b.getNonExistentSibling().toString(3)").toString(), "b2.txt");
+    EXPECT_EQ (evaluate ("dir.getChildFile(\"none.txt\").getNonExistentSibling().toString(3)").toString(), "none.txt");
+    EXPECT_TRUE ((bool) evaluate ("b.deleteFileOrDirectory()"));
+    EXPECT_FALSE ((bool) evaluate ("b.deleteFileOrDirectory()"));
+}
+
+TEST_F (ScriptFileTest, FolderRelationsAndPathsThatWouldLeaveTheFolder)
+{
+    run ("var sub = dir.createDirectory(\"x/y\"); var child = sub.getChildFile(\"f.txt\");");
+    EXPECT_TRUE (folder.getChildFile ("x/y").isDirectory());
+
+    struct Case { const char* expression; bool expected; };
+
+    const Case cases[] = {
+        { "child.isChildOf(sub, false)",                     true },
+        { "child.isChildOf(dir, false)",                     false },
+        { "child.isChildOf(dir, true)",                      true },
+        { "child.isChildOf(\"x\", true)",                    false },
+        { "sub.isDirectory()",                               true },
+        { "child.isFile()",                                  false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((bool) evaluate (c.expression), c.expected) << c.expression;
+
+    for (auto* path : { "../outside", "/etc/passwd", "a/../../b", "~/x" })
+    {
+        EXPECT_TRUE (evaluate ("dir.getChildFile(\"" + juce::String (path) + "\")").isVoid()) << path;
+        EXPECT_TRUE (evaluate ("dir.createDirectory(\"" + juce::String (path) + "\")").isVoid()) << path;
+    }
+
+    EXPECT_FALSE (folder.getFolder().getParentDirectory().getChildFile ("outside").exists());
+    EXPECT_EQ (evaluate ("child.getRelativePathFrom(dir)").toString(), "x/y/f.txt");
+    EXPECT_EQ (evaluate ("child.getRelativePathFrom(5)").toString(), "");
+
+    // Redirects: a "LinkOSX" file names the folder that stands in.
+    run ("var same = sub.getRedirectedFolder();");
+    EXPECT_EQ (ScriptFile::fromVar (get ("same"))->getFile(), folder.getChildFile ("x/y"));
+
+    folder.getChildFile ("target").createDirectory();
+    folder.getChildFile ("x/y/LinkOSX").replaceWithText (folder.getChildFile ("target").getFullPathName());
+    EXPECT_EQ (evaluate ("sub.getRedirectedFolder().toString(0)").toString(), folder.getChildFile ("target").getFullPathName());
+    EXPECT_EQ (evaluate ("dir.getChildFile(\"x/y/LinkOSX\").getRedirectedFolder().toString(3)").toString(), "LinkOSX");
+}
+
+} // namespace kobu::test
