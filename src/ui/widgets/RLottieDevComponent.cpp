@@ -22,6 +22,11 @@ RLottieDevComponent::RLottieDevComponent (juce::WeakReference<RLottieManager> m)
     timeline.setColour (juce::Slider::thumbColourId, juce::Colour (0xff888888));
     editor.setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff333333));
 
+    // Without a tokeniser the whole text takes the default text colour, which the
+    // look-and-feel leaves black: unreadable on the dark background.
+    editor.setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xffdddddd));
+    editor.setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colour (0x88ffffff));
+
     loadButton.onClick = [this] { loadText (juce::SystemClipboard::getTextFromClipboard()); };
     compressButton.onClick = [this] { compress(); };
     playButton.onClick = [this] { playStateChanged(); };

@@ -125,6 +125,17 @@ TEST (Note, WritesItsTextAndPlacesTheEditorBelowAStrip)
     }
 }
 
+TEST (Note, LooksAsBefore)
+{
+    // A titled note beside a second one in a vertical split: the title bars, the bar between
+    // them and the texts under the strips.
+    auto root = makeTree (R"({"Type": "VerticalTile", "Dynamic": false, "Content": [)"
+                          R"({"Type": "Note", "Title": "Lyrics", "Text": "Verse 1: the night train\nleaves at nine"},)"
+                          R"({"Type": "Note", "Title": "Chords", "Text": "Am F C G"}]})", 360, 120);
+    ASSERT_NE (panelOf<VerticalTile> (root.get()), nullptr);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*root, "note-two-side-by-side");
+}
+
 TEST (InterfaceContentPanel, WithoutAnInterfaceScriptItOffersRefreshAndFindsTheScriptLater)
 {
     Controller mc;
@@ -233,6 +244,8 @@ TEST (RLottieFloatingTile, ShowsThePreviewTheEditorAndTheControlsFillingItsTile)
     EXPECT_EQ (dev.getPreview().getAnimation()->getNumFrames(), 60);
     EXPECT_EQ (dev.getPreview().getCurrentFrame(), 0);
     EXPECT_TRUE (dev.getDocument().getAllContent().contains ("\n")) << "written over several lines";
+    dispatchPendingMessages(); // the code editor takes the new lines asynchronously
+    EXPECT_MATCHES_REFERENCE_IMAGES (tile, "lottie-dev-panel-loaded");
 
     dev.compress();
     const auto compressed = dev.getDocument().getAllContent();
@@ -279,6 +292,8 @@ TEST (RLottieFloatingTile, AManagerThatCannotRenderLeavesOnlyItsMessage)
             white += image.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
 
     EXPECT_GT (white, 50) << "the message is drawn";
+    dev.setSize (480, 240);
+    EXPECT_MATCHES_REFERENCE_IMAGES (dev, "lottie-dev-panel-no-renderer");
 }
 
 } // namespace kobu::test
