@@ -13,6 +13,7 @@
 #include "nodegraph/ui/DataEditors.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 
@@ -219,6 +220,7 @@ TEST (AnalyserEditor, TheBigPopupShowsALargeDisplayOfTheDataInTheTilesPopup)
     EXPECT_EQ (popup->getContent()->getWidth(), 800);
     EXPECT_EQ (popup->getContent()->getHeight(), 400);
     EXPECT_EQ (popup->getAttachedComponent(), &editor->getMenuButton());
+    EXPECT_MATCHES_REFERENCE_IMAGES (*popup, "fft-big-popup");
 
     // The popup goes with the editor it belongs to.
     editor = nullptr;
