@@ -10,6 +10,7 @@ extern "C"
     extern const unsigned char kobu_font_lato_regular_begin[], kobu_font_lato_regular_end[];
     extern const unsigned char kobu_font_code_regular_begin[], kobu_font_code_regular_end[];
     extern const unsigned char kobu_font_code_bold_begin[], kobu_font_code_bold_end[];
+    extern const unsigned char kobu_font_oxygen_bold_begin[], kobu_font_oxygen_bold_end[];
 }
 
 namespace kobu
@@ -33,13 +34,14 @@ namespace staticTypefaceHelpers
             case StaticTypefaces::Face::regular:    return { kobu_font_lato_regular_begin, kobu_font_lato_regular_end };
             case StaticTypefaces::Face::code:       return { kobu_font_code_regular_begin, kobu_font_code_regular_end };
             case StaticTypefaces::Face::codeBold:   return { kobu_font_code_bold_begin, kobu_font_code_bold_end };
+            case StaticTypefaces::Face::oxygenBold: return { kobu_font_oxygen_bold_begin, kobu_font_oxygen_bold_end };
             case StaticTypefaces::Face::numFaces:   break;
         }
 
         return { kobu_font_lato_regular_begin, kobu_font_lato_regular_end };
     }
 
-    /** The four faces, made together the first time any of them is asked for. */
+    /** The faces, made together the first time any of them is asked for. */
     struct Faces
     {
         Faces()
@@ -61,6 +63,7 @@ namespace staticTypefaceHelpers
     }
 
     static const char* const codeFamilyNames[] = { "Source Code Pro", "Menlo" };
+    static const char* const oxygenFamilyNames[] = { "Oxygen", "Oxygen Bold" };
 }
 
 juce::Typeface::Ptr StaticTypefaces::get (Face face)
@@ -85,6 +88,7 @@ juce::StringArray StaticTypefaces::getFamilyNames()
     for (auto* name : staticTypefaceHelpers::codeFamilyNames)
         names.addIfNotAlreadyThere (name);
 
+    names.addIfNotAlreadyThere (staticTypefaceHelpers::oxygenFamilyNames[0]);
     return names;
 }
 
@@ -103,6 +107,13 @@ juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& famil
 
     if (isCodeFamily)
         return get (bold ? Face::codeBold : Face::code);
+
+    // Only the bold weight of Oxygen is embedded.
+    if (familyName == staticTypefaceHelpers::oxygenFamilyNames[1])
+        return get (Face::oxygenBold);
+
+    if (bold && (familyName == staticTypefaceHelpers::oxygenFamilyNames[0] || familyName == get (Face::oxygenBold)->getName()))
+        return get (Face::oxygenBold);
 
     return {};
 }
