@@ -260,7 +260,7 @@ void GlobalModulatorContainer::RuntimeSource::disconnectAllTargets()
     }
 }
 
-void GlobalModulatorContainer::RuntimeSource::updateSignalSource()
+void GlobalModulatorContainer::RuntimeSource::updateSignalSource (const Processor* leaving)
 {
     // The caller excludes the audio thread: the table points into the data arrays.
     vantra::modulation::SignalSource s;
@@ -269,12 +269,16 @@ void GlobalModulatorContainer::RuntimeSource::updateSignalSource()
 
     if (auto* chain = container.getModulatorChain())
     {
-        const int num = juce::jmin (chain->getNumChildProcessors(), vantra::modulation::SignalSource::numSlots);
+        int i = 0;
 
-        for (int i = 0; i < num; ++i)
+        for (int c = 0; c < chain->getNumChildProcessors() && i < vantra::modulation::SignalSource::numSlots; ++c)
         {
-            auto* p = chain->getChildProcessor (i);
-            auto& slot = s.slots[(size_t) i];
+            auto* p = chain->getChildProcessor (c);
+
+            if (p == leaving || leaving == chain)
+                continue;
+
+            auto& slot = s.slots[(size_t) i++];
 
             if (dynamic_cast<EnvelopeModulator*> (p) != nullptr)
             {
@@ -477,7 +481,7 @@ void GlobalModulatorContainer::refreshModulatorData (Processor* leaving)
         timeVariantData.swap (newTimeVariants);
         envelopeData.swap (newEnvelopes);
 
-        runtimeSource.updateSignalSource();
+        runtimeSource.updateSignalSource (leaving);
     }
 
     // The old entries are destroyed here, with the audio thread running again.

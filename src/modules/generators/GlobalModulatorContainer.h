@@ -91,8 +91,10 @@ public:
         /** Connects or disconnects a target under the AudioLock. */
         void connectTarget (runtime_target::target_base& target, bool shouldConnect);
 
-        /** Rebuilds the table from the container's chain and data, sends it to every target. */
-        void updateSignalSource();
+        /** Rebuilds the table from the container's chain and data, sends it to every target.
+            A modulator about to leave the chain is left out (the later ones move up).
+        */
+        void updateSignalSource (const Processor* leaving = nullptr);
 
         /** Disconnects every target (each is handed an empty table). */
         void disconnectAllTargets();

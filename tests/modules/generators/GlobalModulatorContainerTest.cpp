@@ -5,6 +5,9 @@
 
 #include "GlobalModulationTestHelpers.h"
 
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/core/global_mod.h"
+
 namespace kobu::test
 {
 
@@ -437,6 +440,57 @@ TEST_F (MatrixModulatorTest, ScaleConnectionsApplyBeforeAddConnectionsWhateverTh
         matrix->calculateBlock (0, 64);
 
     EXPECT_NEAR (values.back(), scale * scale, 1.0e-3f);
+}
+
+} // namespace kobu::test
+
+//==============================================================================
+namespace kobu::test
+{
+
+TEST_F (GlobalModulatorContainerTest, NetworkNodesFollowTheTableAndATargetBeyond255IsRefused)
+{
+    vantra::NodePropertyRegistry::ScopedReference registry;
+    auto* container = addContainer();
+    root->prepareToPlay (48000.0, numSamples);
+    auto& source = container->getRuntimeSource();
+
+    std::vector<std::unique_ptr<vantra::core::global_mod<1>>> nodes;
+
+    for (int i = 0; i < GlobalModulatorContainer::RuntimeSource::maxNumTargets + 1; ++i)
+    {
+        nodes.push_back (std::make_unique<vantra::core::global_mod<1>>());
+        source.connectTarget (*nodes.back(), true);
+    }
+
+    EXPECT_EQ (source.getNumConnectedTargets(), 255);
+    EXPECT_EQ (source.getNumRefusedTargets(), 1);
+    EXPECT_TRUE (nodes.front()->isConnected());
+    EXPECT_FALSE (nodes.back()->isConnected());
+
+    // A connected node reads the LFO's block of the container (slot 0) at the control rate.
+    renderBlock();
+    auto* lfo = ProcessorHelpers::getFirstProcessorWithId (container, "LFO");
+    const auto& table = nodes.front()->getSignalSource();
+    const auto value = table.read (0, nullptr, false);
+
+    EXPECT_EQ (table.sampleRate, 6000.0);
+    EXPECT_EQ (table.count, numSamples / 8);
+    EXPECT_EQ (value.kind, 2);
+    EXPECT_EQ (value.data, container->getTimeVariantData (lfo)->getValues());
+    ASSERT_NE (value.numValues, nullptr);
+    EXPECT_EQ (*value.numValues, numSamples / 8);
+
+    // Removing the LFO resends the table: the node's slot no longer reaches its data.
+    container->getModulatorChain()->getHandler()->remove (lfo);
+    EXPECT_EQ (nodes.front()->getSignalSource().read (2, nullptr, false).kind, 0);
+    EXPECT_EQ (nodes.front()->getSignalSource().read (0, nullptr, false).kind, 3);
+
+    // A disconnected target frees its place: the refused one connects now.
+    source.connectTarget (*nodes.front(), false);
+    source.connectTarget (*nodes.back(), true);
+    EXPECT_TRUE (nodes.back()->isConnected());
+    EXPECT_EQ (source.getNumConnectedTargets(), 255);
 }
 
 } // namespace kobu::test
