@@ -1,28 +1,20 @@
 #pragma once
 
+#include "identifiers/SharedIdentifiers.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace kobu
 {
 
-/** The names of the modulation matrix's stored connections: a "MatrixData" tree with one
-    "Connection" child per connection of a source (a modulator of the global modulator
-    container, by index) to a target (a matrix modulator or a modulated control, by id).
+/*  The modulation matrix's stored connections: a "MatrixData" tree with one "Connection" child
+    per connection of a source (a modulator of the global modulator container, by index) to a
+    target (a matrix modulator or a modulated control, by id). The names are the shared ones.
 */
-struct MatrixIds
+namespace MatrixIds
 {
-    static inline const juce::Identifier MatrixData { "MatrixData" };
-    static inline const juce::Identifier Connection { "Connection" };
-    static inline const juce::Identifier TargetId { "TargetId" };
-    static inline const juce::Identifier SourceIndex { "SourceIndex" };
-    static inline const juce::Identifier Intensity { "Intensity" };
-    static inline const juce::Identifier Mode { "Mode" };
-    static inline const juce::Identifier AuxIndex { "AuxIndex" };
-    static inline const juce::Identifier AuxIntensity { "AuxIntensity" };
-    static inline const juce::Identifier Inverted { "Inverted" };
-
     /** The target id of a removed connection. */
-    static inline const juce::String noConnection { "No connection" };
+    inline const juce::String noConnection { "No connection" };
 
     /** The least that the matrix's sources and targets need of the connection list. */
     struct Helpers
@@ -67,6 +59,6 @@ struct MatrixIds
             return found;
         }
     };
-};
+} // namespace MatrixIds
 
 } // namespace kobu

@@ -3,6 +3,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modulation/ModulatorFactories.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 
 namespace kobu
@@ -341,6 +342,56 @@ void GlobalModulatorContainer::RuntimeSource::valueTreePropertyChanged (juce::Va
 }
 
 //==============================================================================
+Processor* GlobalModulatorContainer::GroupFadeSource::getModulator (int index) const noexcept
+{
+    auto* chain = container.getModulatorChain();
+    return chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors()) ? chain->getChildProcessor (index) : nullptr;
+}
+
+int GlobalModulatorContainer::GroupFadeSource::getModulatorKind (int index) const
+{
+    auto* m = getModulator (index);
+
+    if (container.getEnvelopeData (m) != nullptr)
+        return Envelope;
+
+    if (container.getTimeVariantData (m) != nullptr)
+        return TimeVariant;
+
+    if (container.getVoiceStartData (m) != nullptr)
+        return VoiceStart;
+
+    return NoModulator;
+}
+
+const float* GlobalModulatorContainer::GroupFadeSource::getEnvelopeValues (int index, int voiceSlot) const
+{
+    auto* d = container.getEnvelopeData (getModulator (index));
+
+    if (d == nullptr || d->getModulator() == nullptr)
+        return nullptr;
+
+    const int slot = d->isMonophonicSource() ? 0 : voiceSlot;
+
+    if (! juce::isPositiveAndBelow (slot, EnvelopeData::numSlots) || d->slotStates[(size_t) slot] == EnvelopeData::Idle)
+        return nullptr;
+
+    return d->getSlotValues (slot);
+}
+
+const float* GlobalModulatorContainer::GroupFadeSource::getTimeVariantValues (int index) const
+{
+    auto* d = container.getTimeVariantData (getModulator (index));
+    return d != nullptr && d->getModulator() != nullptr ? d->getValues() : nullptr;
+}
+
+float GlobalModulatorContainer::GroupFadeSource::getVoiceStartValue (int index, int noteNumber) const
+{
+    auto* d = container.getVoiceStartData (getModulator (index));
+    return d != nullptr && d->getModulator() != nullptr ? d->getValue (noteNumber) : 1.0f;
+}
+
+//==============================================================================
 GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices)
 {
@@ -643,7 +694,9 @@ GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
     if (root == nullptr)
         return nullptr;
 
-    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (root))
+    // Without the IteratorLock where this thread may not take it now (a preparation that holds
+    // the AudioLock).
+    for (auto& p : ModuleTreeWalk::collect (root))
         if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
             return c;
 

@@ -4,6 +4,7 @@
 #include "core/modulation/MatrixIds.h"
 #include "core/synth/ModulatorSynth.h"
 #include "modules/generators/GlobalModulatorData.h"
+#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "nodegraph/network/RuntimeTarget.h"
 
 #include <vector>
@@ -126,6 +127,26 @@ public:
     };
 
     //==============================================================================
+    /** What a sampler's cross-fade layer on "GlobalMod" reads: the data of the chain's
+        modulator at an index. Audio thread.
+    */
+    class GroupFadeSource : public ComplexGroupManager::GlobalModulatorSource
+    {
+    public:
+        explicit GroupFadeSource (GlobalModulatorContainer& owner) : container (owner) {}
+
+        int getModulatorKind (int modulatorIndex) const override;
+        const float* getEnvelopeValues (int modulatorIndex, int voiceSlot) const override;
+        const float* getTimeVariantValues (int modulatorIndex) const override;
+        float getVoiceStartValue (int modulatorIndex, int noteNumber) const override;
+
+    private:
+        Processor* getModulator (int index) const noexcept;
+
+        GlobalModulatorContainer& container;
+    };
+
+    //==============================================================================
     GlobalModulatorContainer (MainController* mc, const juce::String& id, int numVoices);
     ~GlobalModulatorContainer() override;
 
@@ -165,6 +186,7 @@ public:
 
     ModulatorChain* getModulatorChain() const noexcept          { return getGainChain(); }
     RuntimeSource& getRuntimeSource() noexcept                  { return runtimeSource; }
+    GroupFadeSource& getGroupFadeSource() noexcept              { return groupFadeSource; }
 
     /** The data of a modulator (null when it has none); audio thread or under the AudioLock. */
     kobu::VoiceStartData* getVoiceStartData (const Processor* m) noexcept;
@@ -196,6 +218,7 @@ private:
     std::vector<kobu::EnvelopeData> envelopeData;
 
     RuntimeSource runtimeSource { *this };
+    GroupFadeSource groupFadeSource { *this };
 
     JUCE_DECLARE_NON_COPYABLE (GlobalModulatorContainer)
 };

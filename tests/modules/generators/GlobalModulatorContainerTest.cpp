@@ -494,3 +494,33 @@ TEST_F (GlobalModulatorContainerTest, NetworkNodesFollowTheTableAndATargetBeyond
 }
 
 } // namespace kobu::test
+
+//==============================================================================
+namespace kobu::test
+{
+
+TEST_F (GlobalModulatorContainerTest, TheGroupFadeSourceReadsTheChainsModulatorsByIndex)
+{
+    auto* container = addContainer();
+    root->prepareToPlay (48000.0, numSamples);
+    auto& source = container->getGroupFadeSource();
+    using Source = ComplexGroupManager::GlobalModulatorSource;
+
+    renderBlock ({ noteOn (60, 0, 300, 1, 127) });
+
+    struct Case { int index; int kind; };
+    const Case cases[] = { { 0, Source::TimeVariant }, { 1, Source::Envelope }, { 2, Source::VoiceStart }, { 3, Source::NoModulator }, { -1, Source::NoModulator } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (source.getModulatorKind (c.index), c.kind) << c.index;
+
+    auto* lfo = ProcessorHelpers::getFirstProcessorWithId (container, "LFO");
+    EXPECT_EQ (source.getTimeVariantValues (0), container->getTimeVariantData (lfo)->getValues());
+    EXPECT_NE (source.getEnvelopeValues (1, 300 & 0xff), nullptr);
+    EXPECT_EQ (source.getEnvelopeValues (1, 45), nullptr) << "an idle slot";
+    EXPECT_FLOAT_EQ (source.getVoiceStartValue (2, 60), 1.0f);
+    EXPECT_FLOAT_EQ (source.getVoiceStartValue (2, 200), 0.0f) << "a note outside the table reads the nearest one";
+    EXPECT_EQ (source.getTimeVariantValues (1), nullptr);
+}
+
+} // namespace kobu::test
