@@ -504,11 +504,8 @@ void GlobalModulatorContainer::refreshModulatorData (Processor* leaving)
     {
         for (auto* m : h.voiceStartsInUse)
         {
-            if (m == leaving)
-                continue;
-
-            m->setConsumeOnce (true);
-            newVoiceStarts.emplace_back (m);
+            if (m != leaving)
+                newVoiceStarts.emplace_back (m);
         }
 
         for (auto* m : h.timeVariantsInUse)
@@ -527,6 +524,11 @@ void GlobalModulatorContainer::refreshModulatorData (Processor* leaving)
     {
         // The audio thread reads the arrays and the table without a lock of its own.
         globalContainerHelpers::ScopedAudioExclusion sl (*this);
+
+        // A start value read by the container's voice is not handed to a reader's voice again.
+        for (auto& d : newVoiceStarts)
+            if (auto* m = d.getModulator(); m != nullptr && ! m->isConsumingOnce())
+                m->setConsumeOnce (true);
 
         voiceStartData.swap (newVoiceStarts);
         timeVariantData.swap (newTimeVariants);

@@ -6,7 +6,7 @@ namespace kobu
 //==============================================================================
 void VoiceStartData::getVoiceStartSignal (vantra::modulation::SlotValue& result, void* data, const KobuEvent* e, bool)
 {
-    auto* self = static_cast<VoiceStartData*> (data);
+    const auto* self = static_cast<const VoiceStartData*> (data);
     result = {};
 
     if (self == nullptr || e == nullptr || e->isEmpty() || self->getModulator() == nullptr)
@@ -38,7 +38,8 @@ void TimeVariantData::prepare (int blockSize)
 
 void TimeVariantData::getTimeVariantSignal (vantra::modulation::SlotValue& result, void* data, const KobuEvent*, bool)
 {
-    auto* self = static_cast<TimeVariantData*> (data);
+    // Read only: a reader on another thread must not mark the buffer as written.
+    const auto* self = static_cast<const TimeVariantData*> (data);
     result = {};
 
     if (self == nullptr || self->getModulator() == nullptr)
@@ -105,7 +106,7 @@ void EnvelopeData::writeVoiceSpan (int slot, const float* values, int startIndex
 
 void EnvelopeData::getEnvelopeSignal (vantra::modulation::SlotValue& result, void* data, const KobuEvent* e, bool polyphonic)
 {
-    auto* self = static_cast<EnvelopeData*> (data);
+    const auto* self = static_cast<const EnvelopeData*> (data);
     result = {};
 
     if (self == nullptr || self->getModulator() == nullptr)

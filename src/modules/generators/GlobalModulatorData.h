@@ -137,6 +137,7 @@ public:
     }
 
     float* getBlockValues() noexcept                    { return blockBuffer.getNumSamples() > 0 ? blockBuffer.getWritePointer (0) : nullptr; }
+    const float* getBlockValues() const noexcept        { return blockBuffer.getNumSamples() > 0 ? blockBuffer.getReadPointer (0) : nullptr; }
     int getBufferSize() const noexcept                  { return slotBuffer.getNumSamples(); }
 
     /** Copies a rendered span of a polyphonic voice into its slot and the block values (an idle

@@ -314,7 +314,12 @@ void MatrixModulator::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     {
         if (item->connection == tree)
         {
-            item->update();
+            {
+                // The node's readings and ramps change: the audio thread skips the connections
+                // meanwhile.
+                ReadWriteSpinLock::ScopedWriteLock sl (matrixLock);
+                item->update();
+            }
 
             if (id == MatrixIds::SourceIndex || id == MatrixIds::Mode)
                 rebuildConnections();
