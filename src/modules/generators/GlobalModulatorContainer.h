@@ -211,7 +211,6 @@ private:
     void writeEnvelopeVoiceSpan (int voiceIndex, Modulator* envelope, float* values, int startIndex, int numValues) noexcept;
 
     int lastBlockSize = 0;
-    int blockSpanEnd = 0;
 
     std::vector<kobu::VoiceStartData> voiceStartData;
     std::vector<kobu::TimeVariantData> timeVariantData;

@@ -138,11 +138,9 @@ bool GlobalModulator::connectToGlobalModulator (const juce::String& text)
             originalModulator = source;
         }
 
+        // The source's tables show their values in this module's terms (a percentage).
         if (auto* tables = dynamic_cast<LookupTableProcessor*> (source))
-        {
-            auto* self = this;
-            tables->addYValueConverter ([self] (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; }, &module);
-        }
+            tables->addYValueConverter ([] (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; }, &module);
     }
 
     return isConnected();
