@@ -524,3 +524,60 @@ TEST_F (GlobalModulatorContainerTest, TheGroupFadeSourceReadsTheChainsModulators
 }
 
 } // namespace kobu::test
+
+//==============================================================================
+namespace kobu::test
+{
+
+TEST_F (GlobalModulatorContainerTest, BypassedEmptyAndOutOfRangeCasesKeepTheDataSound)
+{
+    auto* container = addContainer();
+    container->prepareToPlay (48000.0, numSamples);
+    auto* lfo = dynamic_cast<Modulator*> (ProcessorHelpers::getFirstProcessorWithId (container, "LFO"));
+    auto* vel = ProcessorHelpers::getFirstProcessorWithId (container, "Vel");
+    ASSERT_NE (lfo, nullptr);
+
+    auto renderAlone = [&] (std::vector<KobuEvent> events)
+    {
+        juce::AudioBuffer<float> out (2, numSamples);
+        out.clear();
+        KobuEventBuffer buffer;
+
+        for (auto& e : events)
+            buffer.addEvent (e);
+
+        container->renderWithModulators (out, buffer);
+        return out.getMagnitude (0, numSamples);
+    };
+
+    // The container outputs silence, and the velocity of a note is kept by note number: a
+    // second note of the same number overwrites it.
+    EXPECT_EQ (renderAlone ({ noteOn (60, 0, 1, 1, 127), noteOn (61, 0, 2, 1, 64) }), 0.0f);
+    EXPECT_FLOAT_EQ (container->getVoiceStartData (vel)->getValue (60), 1.0f);
+    EXPECT_FLOAT_EQ (container->getVoiceStartData (vel)->getValue (61), 64.0f / 127.0f);
+    renderAlone ({ noteOn (60, 0, 3, 1, 32) });
+    EXPECT_FLOAT_EQ (container->getVoiceStartData (vel)->getValue (60), 32.0f / 127.0f);
+
+    // A bypassed time-variant modulator leaves the chain's modulators in use: its table slot
+    // gives no values (a reader falls back to 1) until it is active again.
+    lfo->setBypassed (true, dispatch::dontDispatch);
+    renderAlone ({});
+    EXPECT_FALSE (container->getRuntimeSource().getSignalSource().read (0, nullptr, false).isBuffer());
+
+    lfo->setBypassed (false, dispatch::dontDispatch);
+    renderAlone ({});
+    EXPECT_TRUE (container->getRuntimeSource().getSignalSource().read (0, nullptr, false).isBuffer());
+
+    // An empty chain keeps no data and its voices end after their first block.
+    container->getModulatorChain()->getHandler()->clear();
+    EXPECT_EQ (container->getNumTimeVariantData() + container->getNumEnvelopeData() + container->getNumVoiceStartData(), 0);
+    renderAlone ({ noteOn (70, 0, 9) });
+
+    for (int i = 0; i < container->getNumVoices(); ++i)
+        EXPECT_FALSE (container->getVoiceAt (i)->isActive()) << i;
+
+    for (int i = 0; i < vantra::modulation::SignalSource::numSlots; ++i)
+        EXPECT_EQ (container->getRuntimeSource().getSignalSource().slots[(size_t) i].readerData, nullptr) << i;
+}
+
+} // namespace kobu::test
