@@ -139,6 +139,16 @@ public:
     juce::String getDescription() const override        { return "No global modulators"; }
 };
 
+/** The constrainer of the global modulator container's chain: it admits every type (which
+    types the chain offers at all is its factory's choice).
+*/
+class NoGlobalsConstrainer : public FactoryType::Constrainer
+{
+public:
+    bool allowType (const juce::Identifier&) override    { return true; }
+    juce::String getDescription() const override        { return "No global modulators"; }
+};
+
 //==============================================================================
 /** The creation of the modulator classes by type id, one function a family. It is defined
     beside the modulators (modules/modulators/ModulatorTypes.cpp), so that the factories above

@@ -1,3 +1,4 @@
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
@@ -36,6 +37,14 @@ namespace moduleTreeLoading
         for (auto& p : collectModules (root))
             if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
                 jp->compileScript();
+    }
+
+    /** Retries the pending connection of every global modulator of the tree. */
+    static void connectGlobalModulators (Processor* root)
+    {
+        for (auto& p : collectModules (root))
+            if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
+                links->connectPendingGlobalModulation();
     }
 } // namespace moduleTreeLoading
 
@@ -96,6 +105,10 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
         setLoadingStatus ("Initialising audio...");
         prepareToPlay (getOriginalSampleRate(), getOriginalBlockSize());
     }
+
+    // Global modulators restored before their container connect now that the whole tree
+    // exists; one that names no container keeps its text.
+    connectGlobalModulators (root);
 
     midiAutomation.restoreFromParkedTree();
 

@@ -3,6 +3,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessorChain.h"
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
@@ -140,6 +141,12 @@ SafeFunctionCall::Status MainController::resetMainController (juce::Notification
                 if (auto* p = ref.get())
                     p->sendDeleteNotification();
         }
+
+        // The global modulation sources let go of the network nodes they feed and of their
+        // matrix connections before their modules go.
+        for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
+            if (auto* links = dynamic_cast<GlobalModulationLinks*> (ref.get()))
+                links->releaseGlobalModulationTargets();
 
         clearChain (root->getMidiProcessorChain());
         clearChain (root->getGainChain());

@@ -2,8 +2,10 @@
 
 #include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/generators/JavascriptSynthesiser.h"
+#include "modules/generators/MacroModulationSource.h"
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
@@ -22,10 +24,12 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::StreamingSampler: return new kobu::ModulatorSampler (mc, id, numVoices);
         case Type::SineSynth:       return new kobu::SineSynth (mc, id, numVoices);
         case Type::SynthChain:      return new ModulatorSynthChain (mc, id, numVoices);
+        case Type::GlobalModulatorContainer: return new kobu::GlobalModulatorContainer (mc, id, numVoices);
         case Type::Noise:           return new NoiseSynth (mc, id, numVoices);
         case Type::SendContainer:   return new kobu::SendContainer (mc, id);
         case Type::SilentSynth:     return new kobu::SilentSynth (mc, id, numVoices);
         case Type::HardcodedSynth:  return new HardcodedSynthesiser (mc, id, numVoices);
+        case Type::MacroModulationSource: return new kobu::MacroModulationSource (mc, id, numVoices);
         case Type::ScriptSynth:     return new JavascriptSynthesiser (mc, id, numVoices);
         default:                    break;
     }

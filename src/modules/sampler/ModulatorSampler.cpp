@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 
 #include "core/modulation/ModulatorChain.h"
+#include "modules/generators/GlobalModulatorContainer.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
@@ -1445,7 +1446,14 @@ void ModulatorSampler::prepareToPlay (double newSampleRate, int samplesPerBlock)
     ModulatorSynth::prepareToPlay (newSampleRate, samplesPerBlock);
 
     if (auto* manager = getComplexGroupManager(); manager != nullptr && newSampleRate > 0.0 && samplesPerBlock > 0)
+    {
         manager->prepare ({ newSampleRate, samplesPerBlock, 2, nullptr });
+
+        // Cross-fade layers on "GlobalMod" read the tree's first global modulator container.
+        if (auto* container = GlobalModulatorContainer::findFirst (getMainController()->getMainSynthChain()))
+            if (manager->getGlobalModulatorSource() != &container->getGroupFadeSource())
+                manager->setGlobalModulatorSource (&container->getGroupFadeSource());
+    }
 
     if (newSampleRate != -1.0 && samplesPerBlock > 0 && samplesPerBlock != lastPreparedBlockSize)
     {

@@ -108,6 +108,16 @@ public:
     {
         source = s;
         updateRelation();
+
+        // A voice's reading points into the old table's data, which the source may free after
+        // the change: every voice reads its slot from the new table (without an event).
+        const bool poly = isPolyphonicQuery();
+
+        voices.forEach ([this, poly] (VoiceState& v)
+        {
+            v.reading = source.read (index, nullptr, poly);
+            v.readPosition = 0;
+        });
     }
 
     void prepare (PrepareSpecs newSpecs) override

@@ -1,18 +1,15 @@
-// The matrix modulator computes its voices through the node graph's 256-voice matrix node:
-// neutral while no global modulator source feeds the engine, the engine's combination of the
-// picked-up value for the voice being computed once one does.
+// The matrix modulator without a global modulator container: it renders its smoothed "Value"
+// (the base value of its target), which ramps over the smoothing time at the control rate.
 
 #include "ModulationTestHelpers.h"
 #include "modules/modulators/Envelopes.h"
-#include "nodegraph/core/PickupTestSource.h"
-#include "nodegraph/core/matrix_mod.h"
 
 #include <vector>
 
 namespace kobu::test
 {
 
-TEST_F (ModulationTest, MatrixModulatorRunsItsVoicesThroughTheMatrixEngine)
+TEST_F (ModulationTest, AnUnboundMatrixModulatorRendersItsSmoothedValue)
 {
     TestChainOwner owner (&mc, "Owner", 8);
     ModulatorChainFactoryType factory (8, Modulation::Gain, &owner);
@@ -20,32 +17,42 @@ TEST_F (ModulationTest, MatrixModulatorRunsItsVoicesThroughTheMatrixEngine)
     std::unique_ptr<MatrixModulator> matrix (dynamic_cast<MatrixModulator*> (factory.createProcessor (index, "MatrixModulator")));
     ASSERT_NE (matrix, nullptr);
 
-    matrix->prepareToPlay (48000.0, 512);
+    struct Case { double sampleRate; float smoothingTime; int steps; };
 
-    std::vector<float> values (64, -1.0f);
-    matrix->setComputedValuesBuffer (values.data(), (int) values.size());
-    matrix->setCurrentVoice (2);
-    matrix->calculateBlock (0, 64);
-    EXPECT_EQ (values, std::vector<float> (64, matrix->getNeutralRawValue())) << "no source: neutral";
+    // 50 ms at a control rate of 5512.5 Hz: 275.625 steps, rounded.
+    const Case cases[] = { { 44100.0, 50.0f, 276 }, { 48000.0, 50.0f, 300 }, { 96000.0, 0.0f, 0 } };
 
-    // A global modulator source at the control rate: slot 0 gives 0.3.
-    vantra::pickup_tests::TestSource source (4, 1, 6000.0, 1, 64);
-    source.fill (0, [] (int) { return 0.3; });
+    for (const auto& c : cases)
+    {
+        matrix->setAttribute (MatrixModulator::SmoothingTime, c.smoothingTime, dispatch::dontDispatch);
+        matrix->prepareToPlay (c.sampleRate, 512);
+        EXPECT_EQ (matrix->getNumSmoothingSteps(), c.steps) << c.sampleRate;
 
-    auto& engine = matrix->getEngine();
-    engine.setSourceIndex (0.0);
-    engine.setMode (1.0);
-    engine.setIntensity (1.0);
-    source.connect (engine);
-    matrix->prepareToPlay (48000.0, 512);
+        // Settle at 0, then jump to 1.
+        matrix->setAttribute (MatrixModulator::Value, 0.0f, dispatch::dontDispatch);
+        std::vector<float> values (64);
+        matrix->setComputedValuesBuffer (values.data(), (int) values.size());
+        matrix->setCurrentVoice (2);
 
-    KobuEvent on (KobuEvent::Type::NoteOn, 1, 64, 100);
-    matrix->handleKobuEvent (on);
-    matrix->startVoice (2);
-    EXPECT_EQ (source.slots[0].numQueriesWithEvent, 1) << "the voice's note-on reached the engine";
+        for (int i = 0; i < 10; ++i)
+            matrix->calculateBlock (0, 64);
 
-    matrix->calculateBlock (0, 64);
-    EXPECT_NEAR (values[10], 0.3f, 1.0e-6f) << "Unipolar at intensity 1: the main value";
+        matrix->setAttribute (MatrixModulator::Value, 1.0f, dispatch::dontDispatch);
+
+        int reached = -1;
+
+        for (int block = 0; block < 10 && reached < 0; ++block)
+        {
+            matrix->calculateBlock (0, 64);
+
+            for (int i = 0; i < 64 && reached < 0; ++i)
+                if (values[(size_t) i] >= 1.0f)
+                    reached = block * 64 + i;
+        }
+
+        EXPECT_EQ (reached, c.steps) << c.sampleRate;
+        EXPECT_EQ (values.back(), 1.0f) << c.sampleRate;
+    }
 }
 
 } // namespace kobu::test

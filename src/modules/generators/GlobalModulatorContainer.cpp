@@ -1,0 +1,708 @@
+#include "modules/generators/GlobalModulatorContainer.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modulation/ModulatorFactories.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/presets/ModuleTreeWalk.h"
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+namespace globalContainerHelpers
+{
+    /** Takes the AudioLock while the module is part of the live tree. */
+    struct ScopedAudioExclusion
+    {
+        explicit ScopedAudioExclusion (Processor& p)
+            : lock (p.getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, p.isAttachedToTree())
+        {
+        }
+
+        LockHelpers::ScopedLock lock;
+    };
+
+    template <typename Data>
+    static Data* findData (std::vector<Data>& list, const Processor* m) noexcept
+    {
+        if (m == nullptr)
+            return nullptr;
+
+        for (auto& d : list)
+            if (d.belongsTo (m))
+                return &d;
+
+        return nullptr;
+    }
+} // namespace globalContainerHelpers
+
+//==============================================================================
+GlobalModulatorContainerVoice::GlobalModulatorContainerVoice (GlobalModulatorContainer* owner)
+    : ModulatorSynthVoice (owner),
+      container (*owner)
+{
+}
+
+void GlobalModulatorContainerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition)
+{
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, sound, pitchWheelPosition);
+    setUptimeDelta (1.0);
+
+    auto* chain = container.getModulatorChain();
+
+    if (chain == nullptr || chain->isBypassed())
+        return;
+
+    auto& h = chain->getModulatorChainHandler();
+
+    if (! (h.anyPolyEnvelopeInUse.load() || h.anyMonoEnvelopeInUse.load()))
+        return;
+
+    const auto& e = getCurrentEvent();
+
+    if (e.isEmpty())
+        return;
+
+    for (auto& d : container.envelopeData)
+    {
+        const int slot = d.getSlot (e);
+
+        if (slot >= 0)
+            d.slotStates[(size_t) slot] = EnvelopeData::Playing;
+    }
+}
+
+void GlobalModulatorContainerVoice::calculateBlock (int startSample, int numSamples)
+{
+    auto& buffer = getVoiceBuffer();
+
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+        if (startSample + numSamples <= buffer.getNumSamples())
+            buffer.clear (c, startSample, numSamples);
+}
+
+void GlobalModulatorContainerVoice::checkRelease()
+{
+    if (isKilled() && getKillFadeValue() > -0.001f && getKillFadeValue() < 0.001f)
+    {
+        resetVoice();
+        return;
+    }
+
+    auto* chain = container.getModulatorChain();
+
+    if (chain == nullptr || chain->isBypassed() || container.envelopeData.empty())
+    {
+        resetVoice();
+        return;
+    }
+
+    auto& h = chain->getModulatorChainHandler();
+
+    if (! (h.anyPolyEnvelopeInUse.load() || h.anyMonoEnvelopeInUse.load()))
+    {
+        resetVoice();
+        return;
+    }
+
+    const auto& e = getCurrentEvent();
+    bool keep = false;
+
+    for (auto& d : container.envelopeData)
+    {
+        auto* m = d.getModulator();
+
+        if (m == nullptr)
+            continue;
+
+        const int slot = d.getSlot (e);
+        auto playingTest = [&]
+        {
+            keep = true;
+
+            if (! m->isPlaying (getVoiceIndex()) && slot >= 0 && d.slotStates[(size_t) slot] == EnvelopeData::Playing)
+                d.slotStates[(size_t) slot] = EnvelopeData::Stopped;
+        };
+
+        if (slot < 0)
+        {
+            playingTest();
+            continue;
+        }
+
+        auto& state = d.slotStates[(size_t) slot];
+
+        switch (state)
+        {
+            case EnvelopeData::Idle:
+                break;
+
+            case EnvelopeData::StoppedTwice:
+                state = EnvelopeData::Idle;
+                d.slotCounts[(size_t) slot] = 0;
+                break;
+
+            case EnvelopeData::Stopped:
+                state = EnvelopeData::StoppedTwice;
+                keep = true;
+                break;
+
+            default:
+                playingTest();
+                break;
+        }
+    }
+
+    if (! keep)
+        resetVoice();
+}
+
+//==============================================================================
+GlobalModulatorContainer::RuntimeSource::RuntimeSource (GlobalModulatorContainer& owner)
+    : container (owner)
+{
+    matrixData.addListener (this);
+}
+
+GlobalModulatorContainer::RuntimeSource::~RuntimeSource()
+{
+    matrixData.removeListener (this);
+}
+
+runtime_target::connection GlobalModulatorContainer::RuntimeSource::createConnection()
+{
+    runtime_target::connection c;
+    c.source = this;
+
+    c.connectFunction = [] (runtime_target::source_base* s, runtime_target::target_base* t)
+    {
+        return static_cast<RuntimeSource*> (s)->addTarget (t);
+    };
+
+    c.disconnectFunction = [] (runtime_target::source_base* s, runtime_target::target_base* t)
+    {
+        return static_cast<RuntimeSource*> (s)->removeTarget (t);
+    };
+
+    return c;
+}
+
+bool GlobalModulatorContainer::RuntimeSource::addTarget (runtime_target::target_base* t)
+{
+    if (t == nullptr)
+        return false;
+
+    bool present = false;
+
+    for (int i = 0; i < numTargets; ++i)
+        present = present || targets[(size_t) i] == t;
+
+    if (! present)
+    {
+        if (numTargets >= maxNumTargets)
+        {
+            // A further target would take the place of a connected one: it is refused.
+            if (numRefused.fetch_add (1) == 0)
+                container.getMainController()->getConsoleHandler().addConsoleMessage (
+                    container.getId() + ": a modulation target was refused, " + juce::String (maxNumTargets)
+                        + " targets are connected already", MainController::CodeHandler::Error, &container);
+
+            return false;
+        }
+
+        targets[(size_t) numTargets++] = t;
+    }
+
+    if (auto* st = dynamic_cast<vantra::modulation::signal_target*> (t))
+        st->onValue (signalSource);
+
+    return true;
+}
+
+bool GlobalModulatorContainer::RuntimeSource::removeTarget (runtime_target::target_base* t)
+{
+    for (int i = 0; i < numTargets; ++i)
+    {
+        if (targets[(size_t) i] == t)
+        {
+            targets[(size_t) i] = targets[(size_t) numTargets - 1];
+            targets[(size_t) --numTargets] = nullptr;
+            break;
+        }
+    }
+
+    if (auto* st = dynamic_cast<vantra::modulation::signal_target*> (t))
+        st->onValue ({});
+
+    return true;
+}
+
+void GlobalModulatorContainer::RuntimeSource::connectTarget (runtime_target::target_base& target, bool shouldConnect)
+{
+    globalContainerHelpers::ScopedAudioExclusion sl (container);
+    target.handleConnectionMessage (shouldConnect, createConnection());
+}
+
+void GlobalModulatorContainer::RuntimeSource::disconnectAllTargets()
+{
+    globalContainerHelpers::ScopedAudioExclusion sl (container);
+    const auto c = createConnection();
+
+    while (numTargets > 0)
+    {
+        auto* t = targets[(size_t) numTargets - 1];
+        const int before = numTargets;
+
+        t->handleConnectionMessage (false, c);
+
+        // A target that follows another source keeps that one: it leaves this list anyway.
+        if (numTargets == before)
+            removeTarget (t);
+    }
+}
+
+void GlobalModulatorContainer::RuntimeSource::updateSignalSource (const Processor* leaving)
+{
+    // The caller excludes the audio thread: the table points into the data arrays.
+    vantra::modulation::SignalSource s;
+    s.sampleRate = container.getSampleRate() * 0.125;
+    s.count = container.getLargestBlockSize() / 8;
+
+    if (auto* chain = container.getModulatorChain())
+    {
+        int i = 0;
+
+        for (int c = 0; c < chain->getNumChildProcessors() && i < vantra::modulation::SignalSource::numSlots; ++c)
+        {
+            auto* p = chain->getChildProcessor (c);
+
+            if (p == leaving || leaving == chain)
+                continue;
+
+            auto& slot = s.slots[(size_t) i++];
+
+            if (dynamic_cast<EnvelopeModulator*> (p) != nullptr)
+            {
+                if (auto* d = container.getEnvelopeData (p))
+                    slot = { &EnvelopeData::getEnvelopeSignal, d };
+            }
+            else if (dynamic_cast<TimeVariantModulator*> (p) != nullptr)
+            {
+                if (auto* d = container.getTimeVariantData (p))
+                    slot = { &TimeVariantData::getTimeVariantSignal, d };
+            }
+            else if (dynamic_cast<VoiceStartModulator*> (p) != nullptr)
+            {
+                if (auto* d = container.getVoiceStartData (p))
+                    slot = { &kobu::VoiceStartData::getVoiceStartSignal, d };
+            }
+        }
+    }
+
+    // Every slot past the chain's modulators is empty: no stale entry survives a rebuild.
+    signalSource = s;
+
+    for (int i = 0; i < numTargets; ++i)
+        if (auto* st = dynamic_cast<vantra::modulation::signal_target*> (targets[(size_t) i]))
+            st->onValue (signalSource);
+}
+
+void GlobalModulatorContainer::RuntimeSource::restoreMatrixData (const juce::ValueTree& saved)
+{
+    for (int i = matrixData.getNumChildren(); --i >= 0;)
+        matrixData.removeChild (i, nullptr);
+
+    if (saved.isValid())
+        for (const auto& c : saved)
+            matrixData.appendChild (c.createCopy(), nullptr);
+}
+
+void GlobalModulatorContainer::RuntimeSource::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
+{
+    if (! tree.hasType (MatrixIds::Connection) || tree.getParent() != matrixData)
+        return;
+
+    auto* um = container.getMainController()->getControlUndoManager();
+
+    if (id == MatrixIds::SourceIndex && (int) tree[id] == -1)
+    {
+        matrixData.removeChild (tree, um);
+    }
+    else if (id == MatrixIds::TargetId)
+    {
+        const auto target = tree[id].toString();
+
+        if (target.isEmpty() || target == MatrixIds::noConnection)
+            matrixData.removeChild (tree, um);
+    }
+    else if (id == MatrixIds::AuxIndex && (int) tree[id] == -1)
+    {
+        tree.setProperty (MatrixIds::AuxIntensity, 0.0, um);
+    }
+}
+
+//==============================================================================
+Processor* GlobalModulatorContainer::GroupFadeSource::getModulator (int index) const noexcept
+{
+    auto* chain = container.getModulatorChain();
+    return chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors()) ? chain->getChildProcessor (index) : nullptr;
+}
+
+int GlobalModulatorContainer::GroupFadeSource::getModulatorKind (int index) const
+{
+    auto* m = getModulator (index);
+
+    if (container.getEnvelopeData (m) != nullptr)
+        return Envelope;
+
+    if (container.getTimeVariantData (m) != nullptr)
+        return TimeVariant;
+
+    if (container.getVoiceStartData (m) != nullptr)
+        return VoiceStart;
+
+    return NoModulator;
+}
+
+const float* GlobalModulatorContainer::GroupFadeSource::getEnvelopeValues (int index, int voiceSlot) const
+{
+    auto* d = container.getEnvelopeData (getModulator (index));
+
+    if (d == nullptr || d->getModulator() == nullptr)
+        return nullptr;
+
+    const int slot = d->isMonophonicSource() ? 0 : voiceSlot;
+
+    if (! juce::isPositiveAndBelow (slot, EnvelopeData::numSlots) || d->slotStates[(size_t) slot] == EnvelopeData::Idle)
+        return nullptr;
+
+    return d->getSlotValues (slot);
+}
+
+const float* GlobalModulatorContainer::GroupFadeSource::getTimeVariantValues (int index) const
+{
+    auto* d = container.getTimeVariantData (getModulator (index));
+    return d != nullptr && d->getModulator() != nullptr ? d->getValues() : nullptr;
+}
+
+float GlobalModulatorContainer::GroupFadeSource::getVoiceStartValue (int index, int noteNumber) const
+{
+    auto* d = container.getVoiceStartData (getModulator (index));
+    return d != nullptr && d->getModulator() != nullptr ? d->getValue (noteNumber) : 1.0f;
+}
+
+//==============================================================================
+GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices)
+{
+    finaliseModChains();
+
+    // The values stay at control rate, one run per voice, for the readers.
+    auto& record = modChains[0];
+    record.expandToAudioRate = false;
+    record.voiceHook = [this] (int voiceIndex, Modulator* e, float* values, int startIndex, int numValues)
+    {
+        writeEnvelopeVoiceSpan (voiceIndex, e, values, startIndex, numValues);
+    };
+
+    getDisabledChains().setBit (PitchModulation);
+    getDisabledChains().setBit (EffectChain);
+    getPitchChain()->setBypassed (true, dispatch::dontDispatch);
+
+    auto* chain = getGainChain();
+    chain->setMode (Modulation::Raw, juce::dontSendNotification);
+    chain->setColour (juce::Colour (0xFF88A3A8));
+    chain->getFactoryType()->setConstrainer (new NoGlobalsConstrainer(), true);
+    chain->setId ("Global Modulators");
+    chain->setTextConverter ([] (float) { return juce::String ("Not assigned"); });
+    chain->getHandler()->addListener (this);
+
+    for (int i = 0; i < numVoices; ++i)
+        addModulatorSynthVoice (new GlobalModulatorContainerVoice (this));
+
+    addModulatorSynthSound (new GlobalModulatorContainerSound());
+    setKillRetriggeredNote (false);
+}
+
+GlobalModulatorContainer::~GlobalModulatorContainer()
+{
+    if (auto* chain = getGainChain())
+        chain->getHandler()->removeListener (this);
+
+    for (int i = runtimeSource.getMatrixData().getNumChildren(); --i >= 0;)
+        runtimeSource.getMatrixData().removeChild (i, nullptr);
+
+    runtimeSource.disconnectAllTargets();
+}
+
+juce::ValueTree GlobalModulatorContainer::storeAsValueTree() const
+{
+    auto v = ModulatorSynth::storeAsValueTree();
+    v.appendChild (runtimeSource.getMatrixData().createCopy(), nullptr);
+    return v;
+}
+
+void GlobalModulatorContainer::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+    runtimeSource.restoreMatrixData (v.getChildWithName (MatrixIds::MatrixData));
+    refreshModulatorData();
+}
+
+void GlobalModulatorContainer::releaseGlobalModulationTargets()
+{
+    runtimeSource.disconnectAllTargets();
+    runtimeSource.restoreMatrixData ({});
+}
+
+void GlobalModulatorContainer::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    ModulatorSynth::prepareToPlay (newSampleRate, samplesPerBlock);
+
+    globalContainerHelpers::ScopedAudioExclusion sl (*this);
+
+    if (samplesPerBlock > 0)
+    {
+        for (auto& d : timeVariantData)
+            d.prepare (samplesPerBlock);
+
+        for (auto& d : envelopeData)
+            d.prepare (samplesPerBlock);
+    }
+
+    runtimeSource.updateSignalSource();
+}
+
+void GlobalModulatorContainer::processorChanged (EventType type, Processor* p)
+{
+    // A module is announced before it leaves and before the chain is emptied: its data goes
+    // now, while the module still exists.
+    if (type == ProcessorRemoved)
+        refreshModulatorData (p);
+    else if (type == Cleared)
+        refreshModulatorData (getGainChain());
+    else
+        refreshModulatorData();
+}
+
+void GlobalModulatorContainer::refreshModulatorData (Processor* leaving)
+{
+    auto* chain = getGainChain();
+
+    if (chain == nullptr)
+        return;
+
+    auto& h = chain->getModulatorChainHandler();
+    const bool clearing = leaving == chain;
+    const int blockSize = getLargestBlockSize();
+
+    std::vector<kobu::VoiceStartData> newVoiceStarts;
+    std::vector<kobu::TimeVariantData> newTimeVariants;
+    std::vector<kobu::EnvelopeData> newEnvelopes;
+
+    if (! clearing)
+    {
+        for (auto* m : h.voiceStartsInUse)
+        {
+            if (m != leaving)
+                newVoiceStarts.emplace_back (m);
+        }
+
+        for (auto* m : h.timeVariantsInUse)
+            if (m != leaving)
+                newTimeVariants.emplace_back (m, blockSize);
+
+        for (auto* m : h.polyEnvelopesInUse)
+            if (m != leaving)
+                newEnvelopes.emplace_back (m, blockSize);
+
+        for (auto* m : h.monoEnvelopesInUse)
+            if (m != leaving)
+                newEnvelopes.emplace_back (m, blockSize);
+    }
+
+    {
+        // The audio thread reads the arrays and the table without a lock of its own.
+        globalContainerHelpers::ScopedAudioExclusion sl (*this);
+
+        // A start value read by the container's voice is not handed to a reader's voice again.
+        for (auto& d : newVoiceStarts)
+            if (auto* m = d.getModulator(); m != nullptr && ! m->isConsumingOnce())
+                m->setConsumeOnce (true);
+
+        voiceStartData.swap (newVoiceStarts);
+        timeVariantData.swap (newTimeVariants);
+        envelopeData.swap (newEnvelopes);
+
+        runtimeSource.updateSignalSource (leaving);
+    }
+
+    // The old entries are destroyed here, with the audio thread running again.
+}
+
+//==============================================================================
+kobu::VoiceStartData* GlobalModulatorContainer::getVoiceStartData (const Processor* m) noexcept
+{
+    return globalContainerHelpers::findData (voiceStartData, m);
+}
+
+TimeVariantData* GlobalModulatorContainer::getTimeVariantData (const Processor* m) noexcept
+{
+    return globalContainerHelpers::findData (timeVariantData, m);
+}
+
+int GlobalModulatorContainer::getEnvelopeDataIndex (const Processor* m) const noexcept
+{
+    if (m == nullptr)
+        return -1;
+
+    for (size_t i = 0; i < envelopeData.size(); ++i)
+        if (envelopeData[i].belongsTo (m))
+            return (int) i;
+
+    return -1;
+}
+
+EnvelopeData* GlobalModulatorContainer::getEnvelopeData (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) envelopeData.size()) ? &envelopeData[(size_t) index] : nullptr;
+}
+
+//==============================================================================
+void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSamples)
+{
+    auto* chain = getGainChain();
+    auto& record = modChains[0];
+    auto* scratch = record.getScratchValues();
+    const int i0 = startSample / 8;
+    const int k = numSamples / 8;
+    const int blockEnd = (startSample + numSamples) / 8;
+
+    if (chain != nullptr && scratch != nullptr && k > 0 && ! chain->isBypassed())
+    {
+        for (auto& d : envelopeData)
+        {
+            auto* m = d.getModulator();
+
+            if (m == nullptr)
+                continue;
+
+            if (! d.isMonophonicSource())
+            {
+                d.numValidValues = blockEnd;
+                continue;
+            }
+
+            if (m->isBypassed())
+                continue;
+
+            auto* values = d.getSlotValues (0);
+
+            if (values == nullptr || i0 + k > d.getBufferSize())
+                continue;
+
+            d.monophonic = true;
+            juce::FloatVectorOperations::fill (values + i0, 1.0f, k);
+            d.slotStates[0] = EnvelopeData::Playing;
+            d.slotCounts[0] = blockEnd;
+            d.numValidValues = blockEnd;
+
+            m->setCurrentVoice (0);
+            m->setComputedValuesBuffer (scratch, i0 + k);
+            m->calculateBlock (i0, k);
+            m->combineComputedValues (values, i0, k);
+            m->setDisplayValue (1, scratch[i0]);
+            m->setCurrentVoice (-1);
+        }
+
+        for (auto& d : timeVariantData)
+        {
+            auto* m = d.getModulator();
+
+            if (m == nullptr)
+                continue;
+
+            if (m->isBypassed())
+            {
+                if (! d.constant && d.getValues() != nullptr)
+                {
+                    juce::FloatVectorOperations::fill (d.getValues(), 1.0f, d.getBufferSize());
+                    d.constant = true;
+                    d.numValidValues = 0;
+                }
+
+                continue;
+            }
+
+            auto* values = d.getValues();
+
+            if (values == nullptr || i0 + k > d.getBufferSize())
+                continue;
+
+            juce::FloatVectorOperations::fill (values + i0, 1.0f, k);
+            d.constant = false;
+            d.numValidValues = i0 + k;
+            ModulatorChain::ModulationBuffers::applyTimeVariant (m, values, scratch, i0, k);
+        }
+    }
+
+    lastBlockSize = numSamples;
+}
+
+void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const KobuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    if (! juce::isPositiveAndBelow (e.getNoteNumber(), kobu::VoiceStartData::numNotes))
+        return;
+
+    for (auto& d : voiceStartData)
+        if (auto* m = d.getModulator())
+            d.setValue (e.getNoteNumber(), m->getVoiceValue (voiceIndex));
+}
+
+void GlobalModulatorContainer::killRetriggeredVoice (ModulatorSynthVoice* voice)
+{
+    voice->checkRelease();
+}
+
+void GlobalModulatorContainer::writeEnvelopeVoiceSpan (int voiceIndex, Modulator* envelope, float* values,
+                                                       int startIndex, int numValues) noexcept
+{
+    const int index = getEnvelopeDataIndex (envelope);
+
+    if (index < 0)
+        return;
+
+    auto& d = envelopeData[(size_t) index];
+
+    if (d.getModulator() == nullptr)
+        return;
+
+    auto* voice = getVoiceAt (voiceIndex);
+
+    if (voice == nullptr)
+        return;
+
+    const int slot = d.getSlot (voice->getCurrentEvent());
+
+    if (slot >= 0)
+        d.writeVoiceSpan (slot, values, startIndex, numValues);
+}
+
+//==============================================================================
+GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    // Without the IteratorLock where this thread may not take it now (a preparation that holds
+    // the AudioLock).
+    for (auto& p : ModuleTreeWalk::collect (root))
+        if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
+            return c;
+
+    return nullptr;
+}
+
+} // namespace kobu
