@@ -108,6 +108,20 @@ void MidiProcessorChain::addEventToBuffer (const KobuEvent& e) noexcept
     futureEvents.addEvent (e);
 }
 
+bool MidiProcessorChain::setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept
+{
+    for (auto& e : futureEvents)
+    {
+        if (e.getEventId() == eventId)
+        {
+            e.setTimestamp (timestamp);
+            return true;
+        }
+    }
+
+    return false;
+}
+
 void MidiProcessorChain::setFixNoteOnAfterNoteOff (bool shouldBeEnabled)
 {
     std::unique_ptr<AttachedNoteTable> newTable;

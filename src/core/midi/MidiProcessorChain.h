@@ -117,6 +117,11 @@ public:
 
     const KobuEventBuffer& getFutureEventBuffer() const noexcept { return futureEvents; }
 
+    /** Moves the first scheduled event of the id to the timestamp (clamped as by
+        KobuEvent::setTimestamp(), its flags kept); false when none has the id.
+    */
+    bool setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept;
+
     //==============================================================================
     /** Switches the mode that cancels a delayed note-on whose note-off arrives first. On, it
         creates an empty table of attached notes; off, it deletes the table.
