@@ -7,6 +7,8 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include <cmath>
+
 namespace vantra
 {
 
@@ -126,6 +128,10 @@ void Parameter::setValueAsync (double newValue)
 
 void Parameter::setValueSync (double newValue)
 {
+    // A network file holds finite values only: a tree with another would not load again.
+    if (! std::isfinite (newValue))
+        return;
+
     data.setProperty ("Value", newValue, parent != nullptr ? parent->getUndoManager() : nullptr);
 }
 

@@ -55,7 +55,9 @@ public:
     */
     void setValueAsync (double newValue);
 
-    /** Writes "Value" with the node's undo manager (which then sends it). */
+    /** Writes "Value" with the node's undo manager (which then sends it). A value that is not
+        a finite number is not written: the network could not be loaded again.
+    */
     void setValueSync (double newValue);
 
     /** Writes one of the four range properties without undo; other ids are ignored. */

@@ -60,6 +60,17 @@ namespace
 
         return file;
     }
+
+    /** A network file whose one node has a parameter stored with a range of its own (wider than
+        the node's) and a value in it.
+    */
+    juce::String widenedNode (const char* path, const char* parameter, double value)
+    {
+        return juce::String (R"(<Network ID="wide" CompileChannelAmount="2"><Node ID="wide" FactoryPath="container.chain"><Nodes>)")
+             + "<Node ID=\"n\" FactoryPath=\"" + path + "\"><Parameters><Parameter ID=\"" + parameter
+             + "\" MinValue=\"-1e30\" MaxValue=\"1e30\" Value=\"" + juce::String (value) + "\"/></Parameters></Node>"
+             + "</Nodes></Node></Network>";
+    }
 } // namespace
 
 TEST (NetworkFileRender, AFileRendersThroughItsRootParameters)
@@ -100,6 +111,119 @@ TEST (NetworkFileRender, AFileRendersThroughItsRootParameters)
     EXPECT_TRUE (refused.getErrorMessage().contains ("the network broken can't be prepared: node `ghost`:")) << refused.getErrorMessage();
 }
 
+TEST (NetworkFileRender, NodesStoredWithValuesFarBeyondTheirRangeRenderFinite)
+{
+    // A network file may widen a node's range, and the node then gets the value: whatever it
+    // is, the node computes with a frequency above 0 and below half the rate, a time not
+    // below 0 and a level that keeps its factor finite. The input is a constant 0.8.
+    const struct { const char* path; const char* parameter; double value; float peak; } cases[] = {
+        { "core.oscillator", "Frequency", 1.0e30, 2.8f },
+        { "core.oscillator", "Frequency", -1.0e30, 2.8f },
+        { "core.phasor", "Frequency", 1.0e30, 1.0f },
+        { "core.phasor", "Frequency", -1.0e30, 1.0f },
+        { "core.phasor_fm", "Frequency", 1.0e30, 1.0f },
+        { "core.phasor_fm", "Frequency", -1.0e30, 1.0f },
+        { "core.fm", "Frequency", 1.0e30, 1.01f },
+        { "core.fm", "Frequency", -1.0e30, 1.01f },
+        { "core.smoother", "SmoothingTime", -1.0, 0.8f },
+        { "core.smoother", "SmoothingTime", -1.0e30, 0.8f },
+        { "core.gain", "Gain", 1.0e9, 0.8f * 1.001e5f },
+    };
+
+    kobu::test::TemporaryFolder folder;
+    juce::AudioBuffer<float> input (1, 4800);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, 0.8f);
+
+    for (const auto& c : cases)
+    {
+        auto file = folder.getChildFile ("wide.xml");
+        ASSERT_TRUE (file.replaceWithText (widenedNode (c.path, c.parameter, c.value)));
+
+        for (const double rate : { 22050.0, 192000.0 })
+        {
+            for (const int blockSize : { 1, 512 })
+            {
+                SCOPED_TRACE (testing::Message() << c.path << " with " << c.parameter << " at " << c.value << ", "
+                                                 << rate << " Hz, blocks of " << blockSize);
+
+                NetworkRender::Settings s;
+                s.sampleRate = rate;
+                s.blockSizes = { blockSize };
+                s.tailSeconds = 0.1;
+
+                NetworkRender::Result r;
+                ASSERT_TRUE (NetworkFileRender::render (file, s, input, r).wasOk());
+                EXPECT_EQ (r.nanCount, 0);
+                EXPECT_LE (r.peak, c.peak);
+            }
+        }
+    }
+
+    // The tool itself, from the command line.
+    auto file = folder.getChildFile ("oscillator.xml");
+    ASSERT_TRUE (file.replaceWithText (widenedNode ("core.oscillator", "Frequency", -1.0e30)));
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(),
+                              "--output", out.getFullPathName(), "--rate", "22050,192000", "--block", "1,512", "--tail", "0.1" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto lines = juce::StringArray::fromLines (r.output.trim());
+    ASSERT_EQ (lines.size(), 4) << r.output;
+
+    for (const auto& line : lines)
+    {
+        const auto json = juce::JSON::parse (line);
+        EXPECT_EQ ((int) json["nan"], 0) << line;
+        EXPECT_LE ((double) json["peak"], 2.8) << line;
+    }
+}
+
+TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
+{
+    // The bang's output drives the offset of an add node; the input is silence, so the output
+    // is the value the bang sent (0.3), or 0 when it sent nothing. "Bang" is stored in the node,
+    // or set through a root parameter.
+    const auto networkWith = [] (double bang, bool throughRoot)
+    {
+        const auto stored = juce::String (throughRoot ? 0.0 : bang);
+        return juce::String (R"(<Network ID="bang" CompileChannelAmount="2"><Node ID="bang" FactoryPath="container.chain">)")
+             + (throughRoot ? R"(<Parameters><Parameter ID="Trigger" MinValue="0.0" MaxValue="1.0" Value="0.0">)"
+                              R"(<Connections><Connection NodeId="b" ParameterId="Bang"/></Connections></Parameter></Parameters>)" : "")
+             + R"(<Nodes><Node ID="add" FactoryPath="math.add"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.0"/></Parameters></Node>)"
+               R"(<Node ID="b" FactoryPath="control.bang"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.3"/>)"
+               R"(<Parameter ID="Bang" MinValue="0.0" MaxValue="1.0" Value=")" + stored + R"("/></Parameters>)"
+               R"(<ModulationTargets><Connection NodeId="add" ParameterId="Value"/></ModulationTargets></Node></Nodes></Node></Network>)";
+    };
+
+    kobu::test::TemporaryFolder folder;
+    juce::AudioBuffer<float> silence (1, 1024);
+    silence.clear();
+
+    for (const bool throughRoot : { false, true })
+    {
+        for (const auto& [bang, sent] : { std::pair { 0.5, 0.0f }, { 0.49, 0.0f }, { 0.51, 0.3f }, { 1.0, 0.3f } })
+        {
+            SCOPED_TRACE (testing::Message() << "Bang " << bang << (throughRoot ? " through the root" : " stored"));
+
+            auto file = folder.getChildFile ("bang.xml");
+            ASSERT_TRUE (file.replaceWithText (networkWith (bang, throughRoot)));
+
+            NetworkRender::Settings s;
+            s.tailSeconds = 0.0;
+
+            if (throughRoot)
+                s.parameters.add ({ "Trigger", bang });
+
+            NetworkRender::Result r;
+            ASSERT_TRUE (NetworkFileRender::render (file, s, silence, r).wasOk());
+            EXPECT_FLOAT_EQ (r.peak, sent);
+        }
+    }
+}
+
 TEST (NetworkFileProgram, RenderAndCheckAFile)
 {
     kobu::test::TemporaryFolder folder;
@@ -126,11 +250,93 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     auto broken = folder.getChildFile ("broken.xml");
     ASSERT_TRUE (broken.replaceWithText (withErrors));
     const auto errors = runTool ({ "check", "--file", broken.getFullPathName() });
-    ASSERT_EQ (errors.exitCode, 0) << errors.output;
+    ASSERT_EQ (errors.exitCode, 1) << errors.output;
     const auto list = juce::JSON::parse (errors.output.trim())["errors"];
     ASSERT_EQ (list.size(), 1) << errors.output;
     EXPECT_EQ (list[0]["node"].toString(), "ghost");
     EXPECT_TRUE (list[0]["message"].toString().contains ("core.nothing_like_this"));
+}
+
+// Every error a file holds shows in the check's list, which then ends with exit code 1: a node
+// of an unknown type, a root container that cannot be made, and a stored parameter list that
+// differs from the node's definitions (which the preparation would otherwise hide). Render
+// refuses the first two with a one-line error; the third plays as in the plug-in, its list
+// completed.
+TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const struct { const char* name; const char* xml; const char* node; const char* message; bool renders; } cases[] = {
+        { "unknown node", withErrors, "ghost", "Can't create node with factory path `core.nothing_like_this`", false },
+        { "no root container", R"(<Network ID="nr"><Node ID="nr" FactoryPath="container.nothing_like_this"/></Network>)",
+          "nr", "Can't create the root node `nr`", false },
+        { "wrong parameter list", R"(
+<Network ID="pl">
+  <Node ID="pl" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="g" FactoryPath="core.gain"><Parameters><Parameter ID="Volume" Value="-6.0"/></Parameters></Node>
+    </Nodes>
+  </Node>
+</Network>)", "g", "Error when loading g: Wrong parameter list in XML data:  \n> `Volume`, ", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = folder.getChildFile ("network.xml");
+        ASSERT_TRUE (file.replaceWithText (c.xml));
+
+        const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+        EXPECT_EQ (checked.exitCode, 1) << checked.output;
+        EXPECT_EQ (juce::StringArray::fromLines (checked.output.trim()).size(), 1) << checked.output;
+        const auto list = juce::JSON::parse (checked.output.trim())["errors"];
+        ASSERT_EQ (list.size(), 1) << checked.output;
+        EXPECT_EQ (list[0]["node"].toString(), c.node);
+        EXPECT_TRUE (list[0]["message"].toString().contains (c.message)) << checked.output;
+
+        const auto rendered = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(), "--output", out.getFullPathName() });
+        EXPECT_EQ (rendered.exitCode, c.renders ? 0 : 1) << rendered.output;
+        EXPECT_EQ (juce::StringArray::fromLines (rendered.output.trim()).size(), 1) << rendered.output;
+        EXPECT_EQ (out.exists(), c.renders);
+        out.deleteFile();
+    }
+}
+
+// A binary network file that ends early is refused, not read as the smaller network before
+// the cut.
+TEST (NetworkFileProgram, ABinaryFileThatEndsEarlyIsRefused)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    juce::MemoryOutputStream binary;
+    juce::ValueTree::fromXml (halfLevel).writeToStream (binary);
+    const auto bytes = binary.getMemoryBlock();
+
+    auto whole = folder.getChildFile ("half.bin");
+    ASSERT_TRUE (whole.replaceWithData (bytes.getData(), bytes.getSize()));
+    EXPECT_EQ (runTool ({ "check", "--file", whole.getFullPathName() }).exitCode, 0);
+
+    for (const auto size : { bytes.getSize() / 2, bytes.getSize() - 1 })
+    {
+        SCOPED_TRACE ((int) size);
+        auto cut = folder.getChildFile ("cut.bin");
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), size));
+
+        for (const auto& args : { juce::StringArray { "check", "--file", cut.getFullPathName() },
+                                  juce::StringArray { "render", "--file", cut.getFullPathName(), "--input", in.getFullPathName(),
+                                                      "--output", out.getFullPathName() } })
+        {
+            const auto r = runTool (args);
+            EXPECT_EQ (r.exitCode, 1) << r.output;
+            EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
+            EXPECT_TRUE (r.output.contains ("is damaged: the binary network ends early")) << r.output;
+            EXPECT_FALSE (out.exists());
+        }
+    }
 }
 
 TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
@@ -142,7 +348,13 @@ TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
     ASSERT_TRUE (damaged.replaceWithText ("<Network ID=\"d\"><Node ID=\"d\" FactoryPath=\"container.chain\"><Parameters>"
                                           "<Parameter ID=\"P\" MaxValue=\"nan\"/></Parameters></Node></Network>"));
 
+    // A processing instruction before text inside an element, on which JUCE's parser never
+    // returned.
+    auto endless = folder.getChildFile ("endless.xml");
+    ASSERT_TRUE (endless.replaceWithText ("<Network ID=\"e\"><Node ID=\"e\" FactoryPath=\"container.chain\"><?x?>text</Node></Network>"));
+
     const struct { const char* name; juce::StringArray args; const char* text; } cases[] = {
+        { "processing instruction", { "check", "--file", endless.getFullPathName() }, "is damaged: the XML has a processing instruction" },
         { "damaged file", { "render", "--file", damaged.getFullPathName(), "--input", in.getFullPathName(), "--output", out.getFullPathName() },
           "is damaged: node `d`: parameter `P` has MaxValue `nan` (a finite number)" },
         { "missing file", { "check", "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },

@@ -3,6 +3,7 @@
 #include "nodegraph/core/DataNodeCreation.h"
 #include "nodegraph/core/clock_ramp.h"
 #include "nodegraph/core/extra_mod.h"
+#include "nodegraph/core/faust.h"
 #include "nodegraph/core/file_player.h"
 #include "nodegraph/core/fix_delay.h"
 #include "nodegraph/core/fm.h"
@@ -87,6 +88,7 @@ Factory::Factory (DspNetwork* network)
     registerNode ("recorder", createFileNode<recorder>);
     registerNode ("gain", InterpretedNode::createNode<gain<1>>, InterpretedNode::createNode<gain<256>>);
     registerNode ("smoother", InterpretedNode::createNode<smoother<1>>, InterpretedNode::createNode<smoother<256>>);
+    registerNode ("faust", InterpretedNode::createNode<faust>);
     registerNode ("global_mod", createDisplaySource<global_mod<1>, true>, createDisplaySource<global_mod<256>, true>);
     registerNode ("pitch_mod", createDisplaySource<pitch_mod<1>, false>, createDisplaySource<pitch_mod<256>, false>);
     registerNode ("extra_mod", createDisplaySource<extra_mod<1>, true>, createDisplaySource<extra_mod<256>, true>);

@@ -3,7 +3,6 @@
 #include "nodegraph/dsp/SharedSineTable.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace vantra::core
 {
@@ -13,6 +12,10 @@ namespace vantra::core
     The phase counts table samples (2048 per cycle) and grows without wrapping; it advances by
     increment × ratio per sample. The saw and square are band-limited with PolyBLEP, the
     triangle with PolyBLAMP, each acting only within one increment of a corner or jump.
+
+    Every finite phase reads a value of the waveform: the position within the cycle is taken
+    before anything is converted to an integer, so a phase far beyond what an integer holds
+    (a huge frequency or phase offset) still reads the table, never outside it.
 */
 struct OscillatorState
 {
@@ -39,12 +42,7 @@ struct OscillatorState
         switch (mode)
         {
             case Sine:
-            {
-                const auto i = (int64_t) x;
-                const auto f = x - (double) i;
-                return (float) (1.0 - f) * sineTable[i & kobu::SharedSineTable::mask]
-                     + (float) f * sineTable[(i + 1) & kobu::SharedSineTable::mask];
-            }
+                return readSine (sineTable, x);
 
             case Saw:
                 return (float) (2.0 * t - 1.0 - blep (t, dt));
@@ -72,6 +70,20 @@ struct OscillatorState
             default:
                 return 2.0f * noise() - 1.0f;
         }
+    }
+
+    /** The sine table read at a phase of x table samples, interpolated linearly between the
+        two entries around it, each weight rounded to single precision. The position within
+        the cycle is exact (the cycle length is a power of two), so a phase that an integer
+        holds reads exactly the entries it names.
+    */
+    static float readSine (const float* sineTable, double x) noexcept
+    {
+        const auto position = fraction (x / cycleLength) * cycleLength;
+        const auto i = (int) position;
+        const auto f = position - (double) i;
+        return (float) (1.0 - f) * sineTable[i & kobu::SharedSineTable::mask]
+             + (float) f * sineTable[(i + 1) & kobu::SharedSineTable::mask];
     }
 
     /** The PolyBLEP residual at position u of a cycle. */

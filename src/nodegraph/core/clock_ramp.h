@@ -8,6 +8,7 @@
 #include "nodegraph/core/polyphonic_base.h"
 #include "nodegraph/data/DisplayBufferBase.h"
 #include "nodegraph/dsp/NoteEvent.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -228,7 +229,7 @@ public:
     //==============================================================================
     void setTempoIndex (double v) noexcept
     {
-        const int index = (int) v;
+        const int index = kobu::ParameterLimits::toInt (v);
         states.forEach ([this, index] (State& s) { s.tempoIndex = index; markPending (s); });
     }
 
@@ -247,7 +248,7 @@ public:
 
     void setInactiveValue (double v) noexcept
     {
-        const int mode = std::clamp ((int) v, 0, 2);
+        const int mode = std::clamp (kobu::ParameterLimits::toInt (v), 0, 2);
         states.forEach ([mode] (State& s) { s.inactiveMode = mode; });
     }
 

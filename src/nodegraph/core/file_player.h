@@ -7,6 +7,7 @@
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/ScopedDataReadLock.h"
 #include "nodegraph/dsp/NoteEvent.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "complexdata/ExternalData.h"
 
@@ -225,7 +226,7 @@ public:
     //==============================================================================
     void setPlaybackMode (double v) noexcept
     {
-        mode = (int) v;
+        mode = kobu::ParameterLimits::toInt (v);
         startPlayback();
     }
 

@@ -3,6 +3,7 @@
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/dsp/DelayLine.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <memory>
@@ -95,7 +96,7 @@ public:
     void setFadeTime (double samples) noexcept
     {
         for (auto& l : lines)
-            l->setFadeTimeSamples ((int) samples);
+            l->setFadeTimeSamples (kobu::ParameterLimits::toInt (samples));
     }
 
     template <int P>

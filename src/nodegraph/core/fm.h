@@ -4,6 +4,7 @@
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/dsp/NoteEvent.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/dsp/SharedSineTable.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -24,6 +25,10 @@ namespace vantra::core
     A frequency or note that arrives before the first prepare waits for it: the increments are
     taken from the last frequency once the sample rate is known, so the node never runs with an
     increment divided by a rate of 0.
+
+    Whatever range a network stores, the node computes with a frequency above 0 and below
+    half the sample rate and a "FreqMultiplier" within 0.001 ... 100; any finite phase (a
+    large "Modulator" drives it far) reads a value of the sine table.
 
     Parameters: "Frequency", "Modulator", "FreqMultiplier", "Gate".
 */
@@ -95,7 +100,8 @@ public:
 
     void setFreqMultiplier (double v) noexcept
     {
-        states.forEach ([v] (OscillatorState& s) { s.ratio = v; });
+        const auto r = kobu::ParameterLimits::ratio (v);
+        states.forEach ([r] (OscillatorState& s) { s.ratio = r; });
     }
 
     void setGate (double v) noexcept
@@ -127,7 +133,14 @@ public:
     double getDepthOf (int voice) noexcept                   { return depths[voice]; }
 
 private:
-    double getIncrement (double f) const noexcept   { return f / sampleRate * OscillatorState::cycleLength; }
+    /** The phase step of a frequency at the prepared rate, the frequency held above 0 and
+        below half the rate.
+    */
+    double getIncrement (double f) const noexcept
+    {
+        const auto hz = kobu::ParameterLimits::frequency (f, kobu::ParameterLimits::belowHalf (sampleRate));
+        return hz / sampleRate * OscillatorState::cycleLength;
+    }
 
     void setBaseFrequency (double f) noexcept
     {
@@ -152,11 +165,7 @@ private:
         const auto old = s.phase;
         s.phase = old + s.increment * s.ratio;
 
-        const auto x = old + s.phaseOffset;
-        const auto i = (int64_t) x;
-        const auto f = x - (double) i;
-        const auto* t = sineTable.get();
-        sample = (float) (1.0 - f) * t[i & kobu::SharedSineTable::mask] + (float) f * t[(i + 1) & kobu::SharedSineTable::mask];
+        sample = OscillatorState::readSine (sineTable.get(), old + s.phaseOffset);
 
         s.phase += in * depths.get();
     }

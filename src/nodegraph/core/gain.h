@@ -4,11 +4,13 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/SmoothedFloat.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vantra::core
 {
@@ -17,7 +19,9 @@ namespace vantra::core
 
     A gain change moves the factor along a straight line over the smoothing time. Every reset
     starts the line again from the reset level, so that with "ResetValue" at -100 dB a voice
-    fades in from silence. -100 dB and below is silence.
+    fades in from silence. -100 dB and below is silence; above +100 dB, which only a widened
+    range can store, the level counts as +100 dB, so that the factor stays finite. A negative
+    "Smoothing" counts as 0 (the level jumps).
 
     In the multi-voice form each voice has its own line: a change made while a voice renders
     reaches that voice; one made outside any voice (or before prepare) reaches all of them.
@@ -33,16 +37,22 @@ public:
     static constexpr bool isPolyphonic()            { return NV > 1; }
     static juce::String getDescription()            { return "A gain module with decibel range and parameter smoothing"; }
 
-    /** The linear factor of a level in decibels; -100 dB and below give 0. */
+    /** The linear factor of a level in decibels; -100 dB and below give 0, +100 dB and above
+        100,000.
+    */
     static double decibelsToGain (double dB) noexcept
     {
+        dB = kobu::ParameterLimits::decibels (dB);
         return dB > -100.0 ? std::pow (10.0, dB / 20.0) : 0.0;
     }
 
-    /** The number of samples of a smoothing time, rounded to the nearest (halves to even). */
+    /** The number of samples of a smoothing time, rounded to the nearest (halves to even); a
+        negative time gives 0, a time beyond what a step count holds the longest count.
+    */
     static int millisecondsToSteps (double ms, double sampleRate) noexcept
     {
-        return (int) std::nearbyint (ms / (1000.0 / sampleRate));
+        const auto steps = std::nearbyint (kobu::ParameterLimits::time (ms) / (1000.0 / sampleRate));
+        return steps < (double) std::numeric_limits<int>::max() ? (int) steps : std::numeric_limits<int>::max();
     }
 
     //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/mod_base.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 namespace vantra::core
@@ -61,7 +62,7 @@ public:
     void setValue (double v) noexcept               { this->template setSmootherTarget<0> ((float) juce::jlimit (-1.0, 1.0, v)); }
     void setIntensity (double v) noexcept           { this->template setSmootherTarget<1> ((float) juce::jlimit (-1.0, 1.0, v)); }
     void setProcessSignal (double v) noexcept       { this->processSignal = v > 0.5; }
-    void setMode (double v) noexcept                { this->mode = (int) std::nearbyint (v); }
+    void setMode (double v) noexcept                { this->mode = kobu::ParameterLimits::toInt (std::nearbyint (v)); }
 
     template <int P>
     void setParameter (double v) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/global_mod.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 
 #include <vector>
 
@@ -187,7 +188,7 @@ public:
     void setAuxIndex (double v) noexcept            { auxPickup.setIndex (v); }
     void setIntensity (double v) noexcept           { auxPickup.template setSmootherTarget<0> ((float) juce::jlimit (-1.0, 1.0, v)); }
     void setAuxIntensity (double v) noexcept        { auxPickup.template setSmootherTarget<1> ((float) juce::jlimit (-1.0, 1.0, v)); }
-    void setMode (double v) noexcept                { mode = (int) std::nearbyint (v); }
+    void setMode (double v) noexcept                { mode = kobu::ParameterLimits::toInt (std::nearbyint (v)); }
     void setInverted (double v) noexcept            { inverted = v > 0.5; }
     void setZeroPosition (double v) noexcept        { zeroPosition = v > 0.5 ? 0.5f : 0.0f; }
 

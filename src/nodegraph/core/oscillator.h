@@ -6,6 +6,7 @@
 #include "nodegraph/core/polyphonic_base.h"
 #include "nodegraph/data/OscillatorDisplayProvider.h"
 #include "nodegraph/dsp/NoteEvent.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/dsp/SharedSineTable.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -54,6 +55,11 @@ struct OscillatorNoise
     The frequency comes from "Frequency" or from the note of a note-on. Frequencies above half
     the sample rate are muted while the phase runs on. "Gate" off freezes and silences the
     oscillator; switching it on again restarts the cycle.
+
+    Whatever range a network stores, the oscillator computes with a frequency above 0 and at
+    most the sample rate (all above half of it is muted), a "Freq Ratio" within 0.001 ... 100
+    and a "Phase" taken within its cycle (1.25 reads as 0.25); a "Mode" outside the list adds
+    nothing.
 
     With NV voices each voice has its own state. Frequency, ratio, phase and gain set while a
     voice renders reach that voice, outside any voice all of them; before the first prepare
@@ -107,7 +113,7 @@ public:
         {
             if (sampleRate > 0.0)
             {
-                phase.increment = frequency / sampleRate * OscillatorState::cycleLength;
+                phase.increment = getIncrement (frequency);
                 states[0].increment = phase.increment;
             }
 
@@ -196,16 +202,19 @@ public:
 
             if (sampleRate > 0.0)
             {
-                phase.increment = f / sampleRate * OscillatorState::cycleLength;
+                phase.increment = getIncrement (f);
                 states[0].increment = phase.increment;
             }
         }
     }
 
     //==============================================================================
+    /** The mode is the value truncated toward zero; a value beyond the list (however far)
+        gives a mode that adds nothing.
+    */
     void setMode (double v) noexcept
     {
-        mode = (Mode) (int) v;
+        mode = (Mode) (v > -1.0 && v < (double) OscillatorState::numModes ? (int) v : -1);
         refreshDisplay();
     }
 
@@ -215,7 +224,7 @@ public:
 
         if (sampleRate > 0.0)
         {
-            const auto inc = v / sampleRate * OscillatorState::cycleLength;
+            const auto inc = getIncrement (v);
             phase.increment = inc;
             forSelectedStates ([inc] (OscillatorState& s) { s.increment = inc; });
         }
@@ -223,6 +232,7 @@ public:
 
     void setPitchMultiplier (double v) noexcept
     {
+        v = kobu::ParameterLimits::ratio (v);
         phase.ratio = v;
         forSelectedStates ([v] (OscillatorState& s) { s.ratio = v; });
         refreshDisplay();
@@ -241,9 +251,10 @@ public:
         });
     }
 
+    /** The offset within one cycle: only the part after the point counts (the wave repeats). */
     void setPhase (double v) noexcept
     {
-        const auto offset = v * OscillatorState::cycleLength;
+        const auto offset = (v - std::floor (v)) * OscillatorState::cycleLength;
         phase.phaseOffset = offset;
         forSelectedStates ([offset] (OscillatorState& s) { s.phaseOffset = offset; });
         refreshDisplay();
@@ -289,6 +300,14 @@ public:
     double getFrequency() const noexcept                    { return frequency; }
 
 private:
+    /** The phase step per sample of a frequency at the prepared rate. The frequency counts as
+        above 0 and at most the sample rate: what lies above half the rate is muted anyway.
+    */
+    double getIncrement (double hz) const noexcept
+    {
+        return kobu::ParameterLimits::frequency (hz, sampleRate) / sampleRate * OscillatorState::cycleLength;
+    }
+
     static float getNyquistGate (const OscillatorState& s) noexcept
     {
         return s.increment * s.ratio > OscillatorState::cycleLength * 0.5 ? 0.0f : 1.0f;

@@ -5,10 +5,10 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
 #include "nodegraph/dsp/NoteEvent.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace vantra::core
 {
@@ -25,6 +25,10 @@ namespace vantra::core
     With NV voices a change made while a voice renders reaches that voice, one made outside any
     voice (or before prepare) all of them.
 
+    Whatever range a network stores, the ramp runs at a frequency above 0 and below half the
+    sample rate, and "Phase" counts with its part after the point (1.25 as 0.25, -1.25 as
+    -0.25); any finite phase gives a ramp value within (-1, 1).
+
     Parameters: "Gate", "Frequency", "Freq Ratio", "Phase".
 */
 template <int NV, bool FM>
@@ -37,7 +41,7 @@ public:
     static constexpr bool isProcessingKobuEvent()   { return true; }
 
     /** The ramp value of a phase: its part after the point, truncated toward zero. */
-    static float getRampValue (double p) noexcept   { return (float) (p - (double) (int64_t) p); }
+    static float getRampValue (double p) noexcept   { return (float) (p - std::trunc (p)); }
 
     //==============================================================================
     void prepare (PrepareSpecs specs) noexcept
@@ -47,11 +51,11 @@ public:
 
         if (sampleRate > 0.0)
         {
-            const auto inc = frequency / sampleRate;
+            const auto inc = getIncrement (frequency);
             voices.forEach ([inc] (OscillatorState& s) { s.increment = inc; });
         }
 
-        ratio = clampRatio (ratio);
+        ratio = kobu::ParameterLimits::ratio (ratio);
         voices.forEach ([r = ratio] (OscillatorState& s) { s.ratio = r; });
     }
 
@@ -119,7 +123,7 @@ public:
 
         if (sampleRate > 0.0)
         {
-            const auto inc = frequency / sampleRate;
+            const auto inc = getIncrement (frequency);
             voices.forEach ([inc] (OscillatorState& s) { s.increment = inc; });
         }
     }
@@ -144,20 +148,21 @@ public:
 
         if (sampleRate > 0.0)
         {
-            const auto inc = v / sampleRate;
+            const auto inc = getIncrement (v);
             voices.forEach ([inc] (OscillatorState& s) { s.increment = inc; });
         }
     }
 
     void setFreqRatio (double v) noexcept
     {
-        ratio = clampRatio (v);
+        ratio = kobu::ParameterLimits::ratio (v);
         voices.forEach ([r = ratio] (OscillatorState& s) { s.ratio = r; });
     }
 
     void setPhase (double v) noexcept
     {
-        voices.forEach ([v] (OscillatorState& s) { s.phaseOffset = v; });
+        const auto offset = v - std::trunc (v);
+        voices.forEach ([offset] (OscillatorState& s) { s.phaseOffset = offset; });
     }
 
     template <int P>
@@ -183,7 +188,13 @@ public:
     double getFrequency() const noexcept                    { return frequency; }
 
 private:
-    static double clampRatio (double v) noexcept            { return juce::jlimit (0.001, 100.0, v); }
+    /** Cycles per sample of a frequency at the prepared rate, the frequency held above 0 and
+        below half the rate.
+    */
+    double getIncrement (double hz) const noexcept
+    {
+        return kobu::ParameterLimits::frequency (hz, kobu::ParameterLimits::belowHalf (sampleRate)) / sampleRate;
+    }
 
     double sampleRate = 44100.0;
     double frequency = 220.0;

@@ -4,6 +4,7 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
 #include "nodegraph/dsp/NoteEvent.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <atomic>
@@ -18,6 +19,9 @@ namespace vantra::core
 
     Every reset and note-on starts the filter again from "DefaultValue", so a voice's signal
     always glides from there rather than from the last value of the voice before it.
+
+    A negative time, which a network may store, counts as 0 (no smoothing), as in the
+    control nodes' smoothers: its pole would lie outside the unit circle.
 
     With NV voices each voice has its own filter (see PolyData for which voices a change
     reaches).
@@ -119,6 +123,7 @@ public:
     //==============================================================================
     void setSmoothingTime (double ms) noexcept
     {
+        ms = kobu::ParameterLimits::time (ms);
         smoothingTime = ms;
         filters.forEach ([ms] (Filter& f) { f.setTime ((float) ms); });
     }

@@ -5,6 +5,7 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/FlexAhdsrBase.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/envelope/envelope_base.h"
 #include "nodegraph/envelope/flex_ahdsr_properties.h"
 #include "nodegraph/envelope/flex_ahdsr_state.h"
@@ -233,7 +234,7 @@ public:
             }
             case Sustain:       states.forEach ([&] (State& s) { s.setSustain ((float) v); }); break;
             case AttackLevel:   states.forEach ([&] (State& s) { s.setAttackLevel ((float) v); }); break;
-            case Mode:          states.forEach ([&] (State& s) { s.mode = (int) v; }); break;
+            case Mode:          states.forEach ([&] (State& s) { s.mode = kobu::ParameterLimits::toInt (v); }); break;
             case AttackCurve:   states.forEach ([&] (State& s) { s.records[State::Attack].curve.setTarget (State::curveExponent (v)); }); break;
             case DecayCurve:    states.forEach ([&] (State& s) { s.records[State::Decay].curve.setTarget (State::curveExponent (v)); }); break;
             case ReleaseCurve:  states.forEach ([&] (State& s) { s.records[State::Release].curve.setTarget (State::curveExponent (v)); }); break;

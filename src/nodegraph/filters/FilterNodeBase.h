@@ -5,6 +5,7 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
 #include "nodegraph/data/FilterBase.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/filters/MultiChannelFilter.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -103,7 +104,7 @@ public:
     /** The mode index (truncated toward zero). */
     void setMode (double v) noexcept
     {
-        const int m = std::isfinite (v) ? (int) v : 0;
+        const int m = kobu::ParameterLimits::toInt (v);
         filters.forEach ([m] (FilterType& f) { f.setType (m); });
         sendCoefficientUpdateMessage();
     }

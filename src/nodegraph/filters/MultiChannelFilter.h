@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/controller/threading/RealtimeContext.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/filters/FilterRenderData.h"
 #include "complexdata/FilterDataObject.h"
 
@@ -252,7 +253,7 @@ private:
 
     void applySmoothing() noexcept
     {
-        rampLength = juce::jmax (0, (int) std::floor (sampleRate / (double) framesPerUpdate * smoothingTime));
+        rampLength = juce::jmax (0, ParameterLimits::toInt (std::floor (sampleRate / (double) framesPerUpdate * smoothingTime)));
 
         for (auto* s : { &frequency, &q, &gain })
             s->reset (rampLength);

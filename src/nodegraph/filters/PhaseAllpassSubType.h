@@ -2,6 +2,7 @@
 
 #include "nodegraph/filters/BiquadCoefficients.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kobu
@@ -9,12 +10,17 @@ namespace kobu
 
 /** A phaser: six first-order allpass stages with feedback, added to the dry signal, in single
     precision. The frequency places the stages' corner, Q sets the feedback (0 at 0.3, 0.99 at
-    9.9). Gain plays no part.
+    9.9 and above). Gain plays no part.
+
+    The feedback stays at 0.99 from Q 9.9 up to the filter's highest Q (9.999): the stages pass
+    every frequency at full level, so a feedback of 1 or more would make the loop grow without
+    end.
 */
 class PhaseAllpassSubType
 {
 public:
     static constexpr int numStages = 6;
+    static constexpr double maxFeedback = 0.99;
 
     static juce::Identifier getStaticId()           { static const juce::Identifier id ("allpass"); return id; }
     static juce::StringArray getModeNames()         { return { "All Pass" }; }
@@ -34,7 +40,7 @@ public:
 
         const auto A = (float) (frequency / (sampleRate / 2.0));
         const auto a = (1.0f - A) / (1.0f + A);
-        const auto feedback = (float) ((q - 0.3) * 0.99 / 9.6);
+        const auto feedback = (float) std::min (maxFeedback, (q - 0.3) * 0.99 / 9.6);
 
         for (int c = 0; c < numChannels; ++c)
         {

@@ -13,8 +13,11 @@ namespace vantra::jdsp
 
     Parameters: "CentreDelay" (ms), "Depth", "Feedback", "Rate" (Hz) and "Mix". Every value is
     clamped into what the JUCE chorus accepts before it gets there: the centre delay to
-    1 ... 99.9 ms, depth and mix to 0 ... 1, feedback to -1 ... 1 and the rate to 0 and anything
-    below 100 Hz. A value that is not a number acts as the lower end.
+    1 ... 99.9 ms, depth and mix to 0 ... 1, feedback to -0.99 ... 0.99 and the rate to 0 and
+    anything below 100 Hz. A value that is not a number acts as the lower end.
+
+    The chorus accepts a feedback of -1 and 1 too, but its delay loop then keeps all it is fed:
+    the output grows for as long as the chorus runs. So the node keeps the feedback below 1.
 
     The JUCE chorus keeps per-channel state for the channel count of its last prepare and a
     scratch buffer of the prepared block size. So the node processes a longer block in pieces
@@ -26,6 +29,7 @@ class jchorus : public base::jwrapper<juce::dsp::Chorus<float>, 1>
 {
 public:
     static constexpr double maxCentreDelay = 99.9;
+    static constexpr double maxFeedback = 0.99;
 
     /** The largest rate below 100 Hz, where the JUCE chorus stops accepting rates. */
     static constexpr float maxRate = 99.99f;
@@ -73,7 +77,7 @@ public:
     }
 
     void setDepth (double v) noexcept       { objects[0].setDepth ((float) clampValue (v, 0.0, 1.0)); }
-    void setFeedback (double v) noexcept    { objects[0].setFeedback ((float) clampValue (v, -1.0, 1.0)); }
+    void setFeedback (double v) noexcept    { objects[0].setFeedback ((float) clampValue (v, -maxFeedback, maxFeedback)); }
     void setRate (double hz) noexcept       { objects[0].setRate (juce::jmin (maxRate, (float) clampValue (hz, 0.0, 100.0))); }
     void setMix (double v) noexcept         { objects[0].setMix ((float) clampValue (v, 0.0, 1.0)); }
 

@@ -18,12 +18,16 @@ namespace NetworkFileHelpers
 
     /** The deepest element nesting of an XML text, counted roughly from its tags (comments,
         processing instructions, declarations and CDATA are skipped), so that a hostile
-        nesting is refused before the recursive parser sees it.
+        nesting is refused before the recursive parser sees it. instructionInside tells whether
+        a processing instruction ("<?...?>") stands inside an element: followed by text, one
+        makes JUCE's parser loop for ever (it skips the instruction as blank space, then reads
+        the text from before it again).
     */
-    int estimateXmlDepth (const juce::String& text)
+    int estimateXmlDepth (const juce::String& text, bool& instructionInside)
     {
         auto p = text.getCharPointer();
         int depth = 0, deepest = 0;
+        instructionInside = false;
 
         while (! p.isEmpty())
         {
@@ -34,6 +38,9 @@ namespace NetworkFileHelpers
             }
 
             ++p;
+
+            if (*p == '?' && depth > 0)
+                instructionInside = true;
 
             if (*p == '!' || *p == '?')
             {
@@ -308,8 +315,13 @@ juce::Result NetworkFile::readXml (const juce::String& text, juce::ValueTree& re
 {
     result = {};
 
-    if (NetworkFileHelpers::estimateXmlDepth (text) > maxTreeDepth)
+    bool instructionInside = false;
+
+    if (NetworkFileHelpers::estimateXmlDepth (text, instructionInside) > maxTreeDepth)
         return NetworkFileHelpers::fail ("the XML nests deeper than " + juce::String (maxTreeDepth) + " levels");
+
+    if (instructionInside)
+        return NetworkFileHelpers::fail ("the XML has a processing instruction (\"<?\") inside an element");
 
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
@@ -347,6 +359,10 @@ juce::Result NetworkFile::readBinary (const void* data, size_t numBytes, juce::V
     // Bytes that are no value tree at all read as a tree of some odd type name.
     if (! tree.isValid() || ! tree.hasType ("Network"))
         return NetworkFileHelpers::fail ("it is neither XML nor a valid binary network");
+
+    // JUCE's reader reads a tree that is cut off as the part before the cut.
+    if (! kobu::ValueTreeStreamValidator::isComplete (data, numBytes))
+        return NetworkFileHelpers::fail ("the binary network ends early (it is cut off or damaged)");
 
     if (auto r = validate (tree); r.failed())
         return r;

@@ -5,12 +5,14 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace vantra::parameter
 {
 
 /** A parameter target whose kind is known only at run time: a node parameter's setter behind
-    a plain function, with the last value sent and the parameter's range.
+    a plain function, with the last value sent and the parameter's range. Only finite values
+    reach the setter.
 
     call() runs on the audio thread and never allocates or locks; the others run on the
     message thread.
@@ -25,9 +27,15 @@ public:
     dynamic_base (void* targetObject, CallFunction f) noexcept : object (targetObject), function (f) {}
     ~dynamic_base() override = default;
 
-    /** Stores the value and sends it to the target. */
+    /** Stores the value and sends it to the target. A value that is not a finite number (a
+        script's NaN, a cable from a node that made one) is dropped: the target keeps the value
+        it had, as a network file cannot store such a value either.
+    */
     virtual void call (double v) noexcept
     {
+        if (! std::isfinite (v))
+            return;
+
         lastValue.store (v, std::memory_order_relaxed);
 
         if (function != nullptr)

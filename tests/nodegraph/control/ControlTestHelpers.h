@@ -17,13 +17,25 @@ inline constexpr int realtimeBlockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
 inline constexpr double realtimeSampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
 /** A parameter target that records what reaches it, up to a fixed number of values (so that
-    it does not allocate on the audio path).
+    it does not allocate on the audio path). It records every value a node sends, also those
+    that are not finite, which a node's own parameter would drop.
 */
 struct ValueRecorder
 {
-    ValueRecorder()
-        : target (new parameter::dynamic_base (this, [] (void* o, double v) { static_cast<ValueRecorder*> (o)->add (v); }))
-    {}
+    struct Target : public parameter::dynamic_base
+    {
+        explicit Target (ValueRecorder& r) : recorder (r) {}
+
+        void call (double v) noexcept override
+        {
+            lastValue.store (v, std::memory_order_relaxed);
+            recorder.add (v);
+        }
+
+        ValueRecorder& recorder;
+    };
+
+    ValueRecorder() : target (new Target (*this)) {}
 
     /** Connects the output to this recorder and forgets the value the connection sends. */
     void connect (parameter::dynamic_base_holder& output)

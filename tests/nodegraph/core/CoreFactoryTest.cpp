@@ -117,6 +117,48 @@ TEST (CoreFactory, ANewNetworkKnowsTheCoreAndMathFamilies)
     EXPECT_EQ (network.getNumNodes(), 3) << "the root chain and the two nodes";
 }
 
+TEST (CoreFactory, FaustIsAPlaceholderWhosePreparationTellsWhyItDoesNothing)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    for (const bool polyNetwork : { false, true })
+    {
+        SCOPED_TRACE (polyNetwork ? "polyphonic network" : "monophonic network");
+
+        DspNetwork network (juce::ValueTree ("Network"), nullptr, polyNetwork);
+        auto* node = network.createFromValueTree (true, coreNodeTree ("core.faust"));
+        ASSERT_NE (node, nullptr) << network.getLastCreationError();
+        EXPECT_FALSE (node->isPolyphonic());
+        EXPECT_EQ (node->getNodeDescription(), "");
+        EXPECT_EQ (node->getNumParameters(), 0);
+
+        network.setNumChannels (2);
+        network.prepareToPlay (44100.0, 64);
+
+        const auto errors = network.getErrors (node);
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_EQ (errors[0].code, 20);
+        EXPECT_EQ (errors[0].toString(), "Faust is disabled. Enable faust and recompile KOBU.");
+
+        // Driven by hand all the same, it leaves the audio as it is and sends nothing.
+        std::vector<float> left (64, 0.25f), right (64, -0.5f);
+        float* channels[] = { left.data(), right.data() };
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 2;
+        d.numSamples = 64;
+        node->process (d);
+
+        float frame[2] = { 0.75f, 0.125f };
+        node->processFrame (frame, 2);
+
+        EXPECT_EQ (left, std::vector<float> (64, 0.25f));
+        EXPECT_EQ (right, std::vector<float> (64, -0.5f));
+        EXPECT_EQ (frame[0], 0.75f);
+        EXPECT_EQ (frame[1], 0.125f);
+    }
+}
+
 TEST (CoreFactory, UnknownIdsCreateNothing)
 {
     NodePropertyRegistry::ScopedReference registry;
@@ -148,7 +190,7 @@ TEST (CoreFactory, ListsItsNodesInTheOrderOfTheFamilysTable)
 
     EXPECT_EQ (idsOf (f.getMonoNodes()),
                juce::StringArray ({ "fix_delay", "fm", "table", "file_player", "stretch_player", "recorder", "gain",
-                                    "smoother", "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak",
+                                    "smoother", "faust", "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak",
                                     "peak_unscaled", "ramp", "clock_ramp", "mono2stereo", "oscillator", "phasor",
                                     "phasor_fm", "granulator" }));
 

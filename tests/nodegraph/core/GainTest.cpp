@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vantra::node_tests
 {
@@ -22,6 +23,10 @@ TEST (GainNode, DecibelsBecomeFactorsWithSilenceAtMinus100)
         { -99.9, std::pow (10.0, -4.995) },
         { -100.0, 0.0 },
         { -140.0, 0.0 },
+        { 24.0, std::pow (10.0, 1.2) },
+        { 100.0, 1.0e5 },       // the top: a widened range may store more, which counts as this
+        { 1.0e9, 1.0e5 },
+        { 1.0e30, 1.0e5 },
     };
 
     for (const auto& c : cases)
@@ -47,6 +52,8 @@ TEST (GainNode, SmoothingTimesBecomeRampLengthsRoundedHalfToEven)
         { 44100.0, 0.01, 0 },      // shorter than half a sample: no ramp
         { 1000.0, 2.5, 2 },        // halves go to the even neighbour
         { 1000.0, 3.5, 4 },
+        { 44100.0, -20.0, 0 },     // a negative time counts as 0
+        { 44100.0, 1.0e30, std::numeric_limits<int>::max() },
     };
 
     for (const auto& c : cases)

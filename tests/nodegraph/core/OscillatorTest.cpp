@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantra::node_tests
@@ -128,6 +129,68 @@ TEST (OscillatorNode, FrequenciesAboveHalfTheRateAreMutedWhileThePhaseRuns)
     NodeTestBuffer again (1, 8);
     again.processWith (osc);
     EXPECT_NE (again[0][0], 0.0f);
+}
+
+TEST (OscillatorNode, ValuesFarBeyondTheRangeKeepTheWaveWithinItsLevel)
+{
+    // A network may store a wider range than the node's own. Whatever the value, the wave
+    // stays finite and within its level (the corrections near the corners overshoot a little
+    // at high frequencies), and the phase runs forward.
+    const double values[] = { 1.0e30, -1.0e30, 1.0e9, -1.0e9, -1.0, 0.0 };
+
+    for (int mode = OscillatorState::Sine; mode <= OscillatorState::Square; ++mode)
+    {
+        for (const int parameter : { 1, 2, 4 })     // "Frequency", "Freq Ratio", "Phase"
+        {
+            for (const auto v : values)
+            {
+                for (const auto rate : { 22050.0, 192000.0 })
+                {
+                    SCOPED_TRACE (testing::Message() << "mode " << mode << ", parameter " << parameter << " at " << v << ", " << rate << " Hz");
+
+                    oscillator<1> osc;
+                    osc.setMode (mode);
+
+                    if (parameter == 1)      osc.setFrequency (v);
+                    else if (parameter == 2) osc.setPitchMultiplier (v);
+                    else                     osc.setPhase (v);
+
+                    osc.prepare ({ rate, 512, 1 });
+                    NodeTestBuffer b (1, 2048);
+                    b.processWith (osc);
+
+                    float peak = 0.0f;
+
+                    for (auto x : b[0])
+                    {
+                        ASSERT_TRUE (std::isfinite (x));
+                        peak = std::max (peak, std::abs (x));
+                    }
+
+                    EXPECT_LE (peak, 2.0f);
+                    EXPECT_GT (osc.getState (0).increment * osc.getState (0).ratio, 0.0);
+                    EXPECT_GE (osc.getState (0).phaseOffset, 0.0);
+                    EXPECT_LT (osc.getState (0).phaseOffset, OscillatorState::cycleLength);
+                }
+            }
+        }
+    }
+
+    // A phase counts within its cycle; a mode far beyond the list adds nothing.
+    oscillator<1> a, b;
+    a.setPhase (0.25);
+    b.setPhase (3.25);
+    EXPECT_EQ (b.getState (0).phaseOffset, a.getState (0).phaseOffset);
+
+    for (const auto m : { 1.0e30, -1.0e30, 5.0, -1.0 })
+    {
+        oscillator<1> osc;
+        osc.setMode (m);
+        osc.prepare ({ 44100.0, 64, 1 });
+        NodeTestBuffer silent (1, 64);
+        silent.processWith (osc);
+        EXPECT_EQ (silent[0], std::vector<float> (64, 0.0f)) << m;
+    }
 }
 
 TEST (OscillatorNode, RatioMultipliesTheFrequency)

@@ -57,6 +57,50 @@ TEST (Phasor, RatioIsHeldWithinItsLimits)
     }
 }
 
+TEST (Phasor, ValuesFarBeyondTheRangeKeepTheRampWithinOneCycle)
+{
+    // A network may store a wider range than the node's own: the ramp still runs forward at
+    // a frequency above 0 and below half the rate, and every value stays within -1 ... 1
+    // (a part just below 1 may round up to 1 in single precision).
+    NodePropertyRegistry::ScopedReference registry;
+    const double values[] = { 1.0e30, -1.0e30, 1.0e9, -1.0e9, -1.0, 0.0 };
+
+    for (const int parameter : { 1, 2, 3 })         // "Frequency", "Freq Ratio", "Phase"
+    {
+        for (const auto v : values)
+        {
+            for (const auto rate : { 22050.0, 192000.0 })
+            {
+                SCOPED_TRACE (testing::Message() << "parameter " << parameter << " at " << v << ", " << rate << " Hz");
+
+                core::phasor_fm<1> p;
+
+                if (parameter == 1)      p.setFrequency (v);
+                else if (parameter == 2) p.setFreqRatio (v);
+                else                     p.setPhase (v);
+
+                prepareGenerator (p, rate);
+                NodeTestBuffer b (1, 2048, 0.5f);       // the FM input raises the frequency by half
+                b.processWith (p);
+
+                for (auto x : b[0])
+                    ASSERT_TRUE (std::abs (x) <= 1.0f) << x;
+
+                const auto& s = p.getState (0);
+                EXPECT_GT (s.increment, 0.0);
+                EXPECT_LT (s.increment, 0.5);
+                EXPECT_LT (std::abs (s.phaseOffset), 1.0);
+            }
+        }
+    }
+
+    // A phase offset counts with its part after the point.
+    core::phasor<1> a, b;
+    a.setPhase (0.25);
+    b.setPhase (2.25);
+    EXPECT_EQ (b.getState (0).phaseOffset, a.getState (0).phaseOffset);
+}
+
 TEST (Phasor, GateStopsBlocksButNotFrames)
 {
     NodePropertyRegistry::ScopedReference registry;
@@ -157,6 +201,42 @@ TEST (Fm, IsASineOnTheFirstChannelWhoseInputRaisesTheFrequency)
 
     const auto cycles = g.getState (0).phase / 2048.0;
     EXPECT_NEAR (cycles, 20.0 + 2205.0, 1.0e-6) << "Hz over one second";
+}
+
+TEST (Fm, ValuesFarBeyondTheRangeKeepTheSineWithinItsLevel)
+{
+    // Whatever a network stores, the frequency stays above 0 and below half the rate, the
+    // multiplier within 0.001 ... 100, and a phase that a huge depth drives far still reads
+    // the sine table (a negative phase reads a step beyond an entry, a little past 1).
+    const double values[] = { 1.0e30, -1.0e30, 1.0e9, -1.0e9, -1.0 };
+
+    for (const int parameter : { 0, 1, 2 })         // "Frequency", "Modulator", "FreqMultiplier"
+    {
+        for (const auto v : values)
+        {
+            for (const auto rate : { 22050.0, 192000.0 })
+            {
+                SCOPED_TRACE (testing::Message() << "parameter " << parameter << " at " << v << ", " << rate << " Hz");
+
+                core::fm f;
+                prepareGenerator (f, rate);
+
+                if (parameter == 0)      f.setFrequency (v);
+                else if (parameter == 1) f.setModulator (v);
+                else                     f.setFreqMultiplier (v);
+
+                NodeTestBuffer b (1, 2048, 1.0f);
+                b.processWith (f);
+
+                for (auto x : b[0])
+                    ASSERT_TRUE (std::abs (x) <= 1.01f) << x;
+
+                const auto step = f.getState (0).increment * f.getState (0).ratio;
+                EXPECT_GT (step, 0.0);
+                EXPECT_LT (f.getState (0).increment, 1024.0);
+            }
+        }
+    }
 }
 
 TEST (Fm, MultiplierGateAndNotes)

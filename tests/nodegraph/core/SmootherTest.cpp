@@ -67,18 +67,26 @@ TEST (SmootherNode, GlidesFromTheDefaultValueOnTheFirstChannelOnly)
     EXPECT_EQ (f[1], 0.25f);
 }
 
-TEST (SmootherNode, ZeroTimePassesTheSignal)
+TEST (SmootherNode, ZeroAndNegativeTimesPassTheSignal)
 {
-    smoother<1> s;
-    s.setSmoothingTime (0.0);
-    s.setDefaultValue (0.7);    // in force at once when nothing is smoothed
-    s.prepare ({ 44100.0, 3, 1 });
+    // A negative time, which a network with a widened range may store, counts as 0: its pole
+    // would lie outside the unit circle and the output run away.
+    for (const auto ms : { 0.0, -1.0, -1.0e-3, -1.0e30 })
+    {
+        SCOPED_TRACE (ms);
 
-    NodeTestBuffer b (1, 3);
-    b[0] = { 0.1f, -0.9f, 0.3f };
-    b.processWith (s);
-    EXPECT_EQ (b[0], (std::vector<float> { 0.1f, -0.9f, 0.3f }));
-    EXPECT_EQ (s.getFilter (0).state, 0.7f);
+        smoother<1> s;
+        s.setSmoothingTime (ms);
+        s.setDefaultValue (0.7);    // in force at once when nothing is smoothed
+        s.prepare ({ 44100.0, 3, 1 });
+        EXPECT_FALSE (s.getFilter (0).enabled.load());
+
+        NodeTestBuffer b (1, 3);
+        b[0] = { 0.1f, -0.9f, 0.3f };
+        b.processWith (s);
+        EXPECT_EQ (b[0], (std::vector<float> { 0.1f, -0.9f, 0.3f }));
+        EXPECT_EQ (s.getFilter (0).state, 0.7f);
+    }
 }
 
 TEST (SmootherNode, NoteOnsRestartTheRenderedVoiceOnly)

@@ -414,6 +414,58 @@ TEST (MultiChannelFilter, OutputStaysFiniteAtEveryRateBlockSizeAndCutoff)
     }
 }
 
+/** The phaser at its highest Q over half a minute of noise: its feedback must stay below 1,
+    or the six stages, which pass every frequency at full level, make the loop grow until it
+    runs out of range (at a feedback of 1.0002 that takes about 20 s, longer than the test
+    above renders).
+*/
+TEST (MultiChannelFilter, ThePhaserStaysBoundedAtItsHighestQOverHalfAMinute)
+{
+    using Phaser = MultiChannelFilter<PhaseAllpassSubType>;
+    constexpr int blockSize = 512;
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    juce::AudioBuffer<float> input (2, 1 << 16);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, noise (random));
+
+    for (const double sampleRate : { 22050.0, 44100.0 })
+    {
+        for (const double cutoff : { 20.0, 1000.0, 9000.0 })
+        {
+            SCOPED_TRACE (juce::String (cutoff) + " Hz at " + juce::String (sampleRate) + " Hz");
+
+            Phaser f;
+            f.setType (0);
+            f.prepare (sampleRate, blockSize, 2);
+            f.setQ (9.999);
+            f.setFrequency (cutoff);
+
+            juce::AudioBuffer<float> b (2, blockSize);
+            const auto numBlocks = (int) (30.0 * sampleRate) / blockSize;
+            float peak = 0.0f;
+
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                const auto start = (block * blockSize) % input.getNumSamples();
+
+                for (int c = 0; c < 2; ++c)
+                    b.copyFrom (c, 0, input, c, start, blockSize);
+
+                FilterRenderData r (b, 0, blockSize);
+                f.process (r);
+                peak = juce::jmax (peak, b.getMagnitude (0, blockSize));
+            }
+
+            EXPECT_TRUE (std::isfinite (peak));
+            EXPECT_LT (peak, 100.0f);
+        }
+    }
+}
+
 TEST (MultiChannelFilter, FrameOutputStaysFiniteAtLowRates)
 {
     for (const auto& kind : allFilterKinds())

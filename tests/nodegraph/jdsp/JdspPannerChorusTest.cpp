@@ -235,6 +235,44 @@ TEST (JdspChorus, ExtremeValuesKeepTheOutputFinite)
     }
 }
 
+TEST (JdspChorus, EchoesDieAwayAtTheEndsOfTheFeedbackRange)
+{
+    // The JUCE chorus takes a feedback of -1 and 1, where its delay loop keeps everything it is
+    // fed and the output grows for as long as it runs. Held below 1, the loop lets the echoes
+    // of a burst of noise die away once the input has stopped.
+    for (const double feedback : { -1.0, 1.0, -1.0e30, 1.0e30 })
+    {
+        SCOPED_TRACE (feedback);
+
+        auto node = std::make_unique<jdsp::jchorus>();
+        node->prepare ({ 22050.0, 512, 1 });
+        node->setFeedback (feedback);
+        node->setMix (1.0);
+        node->reset();
+
+        juce::Random random (3);
+        float lastPeak = 0.0f;
+
+        for (int block = 0; block < 22050 * 20 / 512; ++block)
+        {
+            node_tests::NodeTestBuffer b (1, 512);
+
+            if (block < 22050 / 512)
+                for (auto& x : b[0])
+                    x = random.nextFloat() * 2.0f - 1.0f;
+
+            b.processWith (*node);
+
+            lastPeak = 0.0f;
+
+            for (const auto x : b[0])
+                lastPeak = std::max (lastPeak, std::abs (x));
+        }
+
+        EXPECT_LT (lastPeak, 1.0e-3f) << "after 19 s of silence";
+    }
+}
+
 TEST (JdspChorus, ABlockLongerThanPreparedIsProcessedInPieces)
 {
     auto whole = std::make_unique<jdsp::jchorus>();

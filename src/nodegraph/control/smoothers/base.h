@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/PrepareSpecs.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 
 #include <cmath>
 
@@ -59,8 +60,7 @@ public:
     */
     void setSmoothingTime (double ms) noexcept
     {
-        if (! std::isfinite (ms) || ms < 0.0)
-            ms = 0.0;
+        ms = kobu::ParameterLimits::time (ms);
 
         if (ms != smoothingTimeMs)
         {
