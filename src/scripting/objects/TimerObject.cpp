@@ -140,7 +140,9 @@ juce::int64 TimerObject::getMilliSecondsSinceCounterReset() const noexcept
 
 void TimerObject::setTimerCallback (const juce::var& f)
 {
+    // An anonymous function, the usual timer callback, has nobody else to keep it.
     auto newCallback = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, f, 0);
+    newCallback->keepCallableAlive();
     newCallback->setThisObject (this);
     newCallback->registerAsCallbackSource (this, "timerCallback");
 

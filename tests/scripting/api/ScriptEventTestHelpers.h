@@ -63,6 +63,15 @@ protected:
         return v;
     }
 
+    /** Runs the statements with the Message object pointed at the events. */
+    void runWithEvent (const juce::String& code, KobuEvent* writable, const KobuEvent* readOnly)
+    {
+        auto& m = *script->getMessageObject();
+        m.setEvents (writable, readOnly);
+        run (code);
+        m.setEvents (nullptr, nullptr);
+    }
+
     ScriptingApi::Synth& synth()                                { return *script->getSynthObject(); }
     ScriptingApi::Message& message()                            { return *script->getMessageObject(); }
     EventIdHandler& ids()                                       { return mc.getEventIdHandler(); }
