@@ -122,6 +122,32 @@ bool MidiProcessorChain::setFutureEventTimestamp (uint16_t eventId, int timestam
     return false;
 }
 
+void MidiProcessorChain::addEventFromAnotherThread (const KobuEvent& e) noexcept
+{
+    incomingEvents.push ({ e, false });
+}
+
+void MidiProcessorChain::setFutureEventTimestampFromAnotherThread (uint16_t eventId, int timestamp) noexcept
+{
+    KobuEvent e;
+    e.setEventId (eventId);
+    e.setTimestamp (timestamp);
+    incomingEvents.push ({ e, true });
+}
+
+void MidiProcessorChain::takeIncomingEvents() noexcept
+{
+    IncomingEvent incoming;
+
+    while (incomingEvents.pop (incoming))
+    {
+        if (incoming.retime)
+            setFutureEventTimestamp (incoming.event.getEventId(), incoming.event.getTimestamp());
+        else
+            addEventToBuffer (incoming.event);
+    }
+}
+
 void MidiProcessorChain::setFixNoteOnAfterNoteOff (bool shouldBeEnabled)
 {
     std::unique_ptr<AttachedNoteTable> newTable;
@@ -276,6 +302,7 @@ void MidiProcessorChain::processEvents (KobuEventBuffer& events) noexcept
 
 void MidiProcessorChain::moveFutureEvents (KobuEventBuffer& events, int numSamples) noexcept
 {
+    takeIncomingEvents();
     events.sortTimestamps();
     futureEvents.sortTimestamps();
 

@@ -129,7 +129,7 @@ uint16_t EventIdHandler::registerArtificialNoteOn (KobuEvent& noteOn) noexcept
     artificialNoteOns[(size_t) getArtificialSlot (id)] = noteOn;
 
     if (noteOn.getNoteNumber() < numNotes)
-        lastArtificialIds[noteOn.getChannel() % numChannels][noteOn.getNoteNumber()] = id;
+        lastArtificialIds[noteOn.getChannel() % numChannels][noteOn.getNoteNumber()].store (id, std::memory_order_relaxed);
 
     return id;
 }
@@ -153,7 +153,7 @@ void EventIdHandler::restoreArtificialNoteOn (const KobuEvent& noteOn) noexcept
     artificialNoteOns[(size_t) getArtificialSlot (id)] = noteOn;
 
     if (noteOn.getNoteNumber() < numNotes)
-        lastArtificialIds[noteOn.getChannel() % numChannels][noteOn.getNoteNumber()] = id;
+        lastArtificialIds[noteOn.getChannel() % numChannels][noteOn.getNoteNumber()].store (id, std::memory_order_relaxed);
 }
 
 bool EventIdHandler::isArtificialNoteOnActive (uint16_t eventId) const noexcept
@@ -167,7 +167,7 @@ uint16_t EventIdHandler::getLastArtificialNoteOnId (int channel, int noteNumber)
     if (! juce::isPositiveAndBelow (noteNumber, numNotes))
         return 0;
 
-    return lastArtificialIds[(channel & 0xFF) % numChannels][noteNumber];
+    return lastArtificialIds[(channel & 0xFF) % numChannels][noteNumber].load (std::memory_order_relaxed);
 }
 
 } // namespace kobu

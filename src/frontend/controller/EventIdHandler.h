@@ -27,8 +27,9 @@ namespace kobu
     meet while they sound.
 
     handleEventIds() runs on the audio thread; the artificial table is used by script code on
-    the thread of its callback. The counter is atomic; the tables are plain fixed arrays, made
-    once with the handler, and nothing here allocates afterwards.
+    the thread of its callback. The counter and the last ids of the keys are atomic; the table
+    of note-ons is a plain fixed array (two threads only meet in one of its records when both
+    use the same id), made once with the handler, and nothing here allocates afterwards.
 */
 class EventIdHandler
 {
@@ -92,7 +93,7 @@ private:
     std::atomic<uint16_t> nextId { 1 };
 
     std::unique_ptr<KobuEvent[]> artificialNoteOns;
-    uint16_t lastArtificialIds[numChannels][numNotes] {};
+    std::atomic<uint16_t> lastArtificialIds[numChannels][numNotes] {};
 };
 
 } // namespace kobu

@@ -294,10 +294,28 @@ int Synth::getNoteTimestamp (int requestedTimestamp) const noexcept
     return limitTimestamp (t + getCurrentTimestamp());
 }
 
+bool Synth::rendersTheOwnerChain() const noexcept
+{
+    auto* chain = getOwnerChain();
+    auto* mc = getMainController();
+
+    // The audio callback holds the audio lock for the whole block; a chain outside the live
+    // tree renders nowhere.
+    return chain != nullptr && (! chain->isAttachedToTree() || mc == nullptr
+                                || mc->getEngineLocks().currentThreadHoldsLock (LockHelpers::Type::AudioLock));
+}
+
 void Synth::addEvent (const KobuEvent& e) const noexcept
 {
-    if (auto* chain = getOwnerChain())
+    auto* chain = getOwnerChain();
+
+    if (chain == nullptr)
+        return;
+
+    if (rendersTheOwnerChain())
         chain->addEventToBuffer (e);
+    else
+        chain->addEventFromAnotherThread (e);
 }
 
 int Synth::registerAndPlayNoteOn (KobuEvent& noteOn) noexcept
@@ -395,7 +413,12 @@ void Synth::noteOffDelayedByEventId (int eventId, int timestamp) noexcept
 
     // The note was ended already: a note-off of it that is still pending moves instead.
     if (auto* chain = getOwnerChain())
-        chain->setFutureEventTimestamp (id, limitTimestamp (timestamp));
+    {
+        if (rendersTheOwnerChain())
+            chain->setFutureEventTimestamp (id, limitTimestamp (timestamp));
+        else
+            chain->setFutureEventTimestampFromAnotherThread (id, limitTimestamp (timestamp));
+    }
 }
 
 void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetDecibels) noexcept

@@ -32,7 +32,9 @@ class Message;
       "addController", "sendController" (also as "sendControllerToChildSynths") and
       "addMessageFromHolder" make events and hand them to the owner's MIDI processor chain,
       which plays them like the host's events. Timestamps that a script gives count from the
-      event of the running callback. Note-ons that scripts make are artificial: they get an
+      event of the running callback; events made on another thread than the one that renders
+      the chain (deferred and control callbacks on the script thread) wait in a lock-free
+      queue for the chain's next block. Note-ons that scripts make are artificial: they get an
       id of the main controller's EventIdHandler and are registered there (and in the
       "Message" object, per note), so that "noteOffByEventId" ends each of them once. These
       methods work only in a script MIDI processor.
@@ -177,6 +179,11 @@ private:
     /** The event of the running callback, or null. */
     const KobuEvent* getCurrentEvent() const noexcept;
     int getCurrentTimestamp() const noexcept;
+
+    /** True on the thread that renders the owner's chain (or for a chain that renders
+        nowhere): events go straight into it; other threads queue them for its next block.
+    */
+    bool rendersTheOwnerChain() const noexcept;
 
     /** Hands the event to the owner's MIDI processor chain. */
     void addEvent (const KobuEvent& e) const noexcept;

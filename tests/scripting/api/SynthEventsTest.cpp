@@ -166,6 +166,36 @@ TEST_F (SynthEventsTest, ANoteEndsOnceByItsIdAndASecondNoteOffMovesThePendingOne
     EXPECT_TRUE (synth().isArtificialEventActive (other));
 }
 
+TEST_F (SynthEventsTest, EventsOfAThreadThatDoesNotRenderWaitForTheChainsNextBlock)
+{
+    auto& chain = *root->getMidiProcessorChain();
+    ASSERT_TRUE (root->isAttachedToTree());
+
+    // The thread that renders holds the audio lock: its events go straight into the chain.
+    run ("action = function()\n{\nreturn Synth.playNote(60, 100);\n};");
+    {
+        const LockHelpers::ScopedTryLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
+        ASSERT_TRUE (audioLock.isLocked());
+        auto e = noteOnAt (10);
+        script->processKobuEvent (e);
+    }
+    EXPECT_EQ (chain.getFutureEventBuffer().getNumUsed(), 1);
+    const auto id = (int) get ("result");
+    takeAddedEvents();
+
+    // Any other thread (a deferred or control callback) queues them, and a new timestamp of a
+    // pending note-off as well; the next block takes both in, in their order.
+    runInNoteOn ("Synth.noteOffDelayedByEventId(" + juce::String (id) + ", 500);", noteOnAt (0));
+    runInNoteOn ("Synth.noteOffDelayedByEventId(" + juce::String (id) + ", 20);", noteOnAt (0));
+    EXPECT_TRUE (chain.getFutureEventBuffer().isEmpty()) << "nothing reaches the buffer the audio thread walks";
+    EXPECT_TRUE (chain.hasFutureEvents());
+
+    const auto added = takeAddedEvents();
+    ASSERT_EQ (added.size(), 1u);
+    EXPECT_EQ (describe (added[0], id), "NoteOff 1/60/1 @20 A id");
+    EXPECT_FALSE (chain.hasFutureEvents());
+}
+
 TEST_F (SynthEventsTest, AttachedNotesNeedTheFixAndTakeFifteenPerNote)
 {
     EXPECT_FALSE ((bool) runInNoteOn ("return Synth.attachNote(5, 6);", noteOnAt (0)));
