@@ -3,12 +3,12 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "modules/modulators/ui/ModulatorPanels.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
-
 
 namespace kobu
 {
@@ -66,6 +66,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The editors of the sampler's multi-sample providers and its browser panel.
     SamplerSetup::installInterfaceCreators();
+
+    // The envelope panels of the built-in modulators.
+    ModulatorPanels::installInterfaceCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

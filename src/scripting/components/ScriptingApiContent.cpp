@@ -11,6 +11,7 @@
 #include "scripting/graphics/RectangleDynamicObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/XmlTextValidator.h"
 
 #include <regex>
 
@@ -732,7 +733,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
     }
     else
     {
-        auto xml = juce::XmlDocument::parse (target);
+        auto xml = XmlTextValidator::parseSafely (target);
 
         if (xml == nullptr)
             return;

@@ -147,6 +147,12 @@ TEST_F (SampleMapFuzzTest, DamagedSampleMapsAreHandled)
                                                             m.setProperty ("SaveMode", 0, nullptr); }, read, false },
         { "single files", [] (juce::ValueTree& m) { m.setProperty ("SaveMode", 1, nullptr); }, read, false },
         { "no samples", [] (juce::ValueTree& m) { m.removeAllChildren (nullptr); }, read, true, 0 },
+        { "another root type", [] (juce::ValueTree& m)
+            {
+                juce::ValueTree renamed ("map");
+                renamed.copyPropertiesAndChildrenFrom (m, nullptr);
+                m = renamed;
+            } },
     };
 
     // Every sample of a damaged map stays in the sampler (a sample it cannot play is kept, so

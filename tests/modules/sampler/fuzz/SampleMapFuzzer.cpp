@@ -184,7 +184,6 @@ SampleMapOutcome runSampleMapInput (const std::uint8_t* data, std::size_t size, 
         return outcome;
 
     outcome.parsed = true;
-    outcome.isSampleMapTree = map.hasType ("samplemap");
     keepFilesInSandbox (map);
 
     // No main controller: the pool and the sounds must cope without one.
@@ -225,16 +224,15 @@ bool SampleMapOutcome::keepsTheRules() const
     if (! parsed)
         return numSampleTrees == 0 && numLoadedSounds < 0;
 
-    // A sampler makes at most one sound of each sample tree. Its stored state embeds the map
-    // under the map's own root type, and a restore looks for a "samplemap": a map of another
-    // root type is loaded but not restored.
+    // A sampler makes at most one sound of each sample tree, and its stored state brings back
+    // every sound it loaded, whatever the root type of the map it was given.
     if (numLoadedSounds < 0)
         return numRestoredSounds < 0;
 
     if (numLoadedSounds > numSampleTrees)
         return false;
 
-    return isSampleMapTree ? numRestoredSounds == numLoadedSounds : numRestoredSounds <= numLoadedSounds;
+    return numRestoredSounds == numLoadedSounds;
 }
 
 } // namespace kobu::fuzz

@@ -16,9 +16,8 @@ namespace kobu::fuzz
 /** What one input of the sample-map fuzz target gave. */
 struct SampleMapOutcome
 {
-    /** True when the bytes gave a tree (XML or binary), and when its root is a "samplemap". */
+    /** True when the bytes gave a tree (XML or binary). */
     bool parsed = false;
-    bool isSampleMapTree = false;
 
     /** The tree's "sample" children. */
     int numSampleTrees = 0;
