@@ -1,5 +1,6 @@
 // One thread-safe storage object that an audio-like thread reads without waiting, a script-like
-// thread fills with new arrays (by reference and as copies) and the message thread reads:
+// thread fills with new arrays (by reference and as copies) and the message thread reads and
+// fills with copies of what it read:
 // every value read is whole (an array of its own signature, or the empty value), and none is
 // freed while a reader holds it (under ThreadSanitizer: no data race either).
 
@@ -89,13 +90,28 @@ TEST (ThreadSafeStorageStress, ReadersOnThreeThreadsOnlySeeWholeValues)
         while (writing.load());
     });
 
-    int messageReads = 0;
+    int messageReads = 0, messageStores = 0;
 
+    // The message thread reads and writes too: a copy of what it read, or a new array.
     ASSERT_TRUE (runMessageLoopUntil ("the writer to finish", [&]
     {
         for (int i = 0; i < 50; ++i, ++messageReads)
-            if (! isWhole (storage->load()))
+        {
+            const auto v = storage->load();
+
+            if (! isWhole (v))
                 torn.fetch_add (1);
+
+            if (i % 10 == 0)
+            {
+                if (v.isVoid())
+                    storage->store (makeSignedArray (messageStores % 24));
+                else
+                    storage->storeWithCopy (v);
+
+                ++messageStores;
+            }
+        }
 
         return ! writing.load();
     }));
@@ -106,7 +122,8 @@ TEST (ThreadSafeStorageStress, ReadersOnThreeThreadsOnlySeeWholeValues)
     EXPECT_EQ (torn.load(), 0);
     EXPECT_GT (messageReads, 0);
     EXPECT_GT (audioReads.load(), 0);
-    EXPECT_TRUE (storage->load().isVoid()) << "the last write cleared the value";
+    EXPECT_GT (messageStores, 0);
+    EXPECT_TRUE (isWhole (storage->load()));
 }
 
 } // namespace kobu::test
