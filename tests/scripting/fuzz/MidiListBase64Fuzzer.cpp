@@ -4,10 +4,10 @@
 // runMidiListBase64Input() reads the bytes as a text (as a file's text is read) into a list
 // whose values are all 7, then checks what the list holds: a text that is no Base64 leaves
 // every value at 7; any other changes at most the 512 bytes of the values, and the count of set
-// values matches them. A non-zero result is a broken rule; AddressSanitizer stops a read or
-// write outside the list. The test run calls it over a corpus (MidiListBase64FuzzTest.cpp);
-// compiled with KOBU_MIDI_LIST_BASE64_FUZZER, this file also provides the entry point of a
-// libFuzzer binary.
+// values matches them. A non-zero result is a broken rule (the libFuzzer binary stops on it);
+// AddressSanitizer stops a read or write outside the list. The test run calls it over a corpus
+// (MidiListBase64FuzzTest.cpp); compiled with KOBU_MIDI_LIST_BASE64_FUZZER, this file also
+// provides the entry point of a libFuzzer binary.
 
 #include "scripting/objects/MidiList.h"
 
@@ -54,7 +54,10 @@ int runMidiListBase64Input (const std::uint8_t* data, std::size_t size)
 #if KOBU_MIDI_LIST_BASE64_FUZZER
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    kobu::fuzz::runMidiListBase64Input (data, size);
+    // A broken rule is a finding as much as a crash.
+    if (kobu::fuzz::runMidiListBase64Input (data, size) != 0)
+        __builtin_trap();
+
     return 0;
 }
 #endif
