@@ -108,6 +108,46 @@ void MidiProcessorChain::addEventToBuffer (const KobuEvent& e) noexcept
     futureEvents.addEvent (e);
 }
 
+bool MidiProcessorChain::setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept
+{
+    for (auto& e : futureEvents)
+    {
+        if (e.getEventId() == eventId)
+        {
+            e.setTimestamp (timestamp);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void MidiProcessorChain::addEventFromAnotherThread (const KobuEvent& e) noexcept
+{
+    incomingEvents.push ({ e, false });
+}
+
+void MidiProcessorChain::setFutureEventTimestampFromAnotherThread (uint16_t eventId, int timestamp) noexcept
+{
+    KobuEvent e;
+    e.setEventId (eventId);
+    e.setTimestamp (timestamp);
+    incomingEvents.push ({ e, true });
+}
+
+void MidiProcessorChain::takeIncomingEvents() noexcept
+{
+    IncomingEvent incoming;
+
+    while (incomingEvents.pop (incoming))
+    {
+        if (incoming.retime)
+            setFutureEventTimestamp (incoming.event.getEventId(), incoming.event.getTimestamp());
+        else
+            addEventToBuffer (incoming.event);
+    }
+}
+
 void MidiProcessorChain::setFixNoteOnAfterNoteOff (bool shouldBeEnabled)
 {
     std::unique_ptr<AttachedNoteTable> newTable;
@@ -262,6 +302,7 @@ void MidiProcessorChain::processEvents (KobuEventBuffer& events) noexcept
 
 void MidiProcessorChain::moveFutureEvents (KobuEventBuffer& events, int numSamples) noexcept
 {
+    takeIncomingEvents();
     events.sortTimestamps();
     futureEvents.sortTimestamps();
 

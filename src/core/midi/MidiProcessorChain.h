@@ -5,6 +5,7 @@
 #include "core/modules/FactoryType.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "update/LockfreeQueue.h"
 
 #include <memory>
 
@@ -117,6 +118,26 @@ public:
 
     const KobuEventBuffer& getFutureEventBuffer() const noexcept { return futureEvents; }
 
+    /** Moves the first scheduled event of the id to the timestamp (clamped as by
+        KobuEvent::setTimestamp(), its flags kept); false when none has the id.
+    */
+    bool setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept;
+
+    /** addEventToBuffer() for a thread that does not render the chain (a deferred script
+        callback, a control callback on the script thread): the event waits in a lock-free
+        queue (at most 256; further ones are dropped) until the next block takes it in, on the
+        audio thread. Never waits or allocates.
+    */
+    void addEventFromAnotherThread (const KobuEvent& e) noexcept;
+
+    /** setFutureEventTimestamp() for a thread that does not render the chain, carried out
+        when the next block takes the waiting events in.
+    */
+    void setFutureEventTimestampFromAnotherThread (uint16_t eventId, int timestamp) noexcept;
+
+    /** True while scheduled events, or events from other threads, wait. */
+    bool hasFutureEvents() const noexcept                      { return ! futureEvents.isEmpty() || ! incomingEvents.isEmpty(); }
+
     //==============================================================================
     /** Switches the mode that cancels a delayed note-on whose note-off arrives first. On, it
         creates an empty table of attached notes; off, it deletes the table.
@@ -169,8 +190,9 @@ public:
     */
     void processEvents (KobuEventBuffer& events) noexcept;
 
-    /** Sorts both buffers, moves due future events into the block and events at or after the
-        block's end into the future, and moves every future timestamp back by the block length.
+    /** Takes the events of other threads in (addEventFromAnotherThread()), sorts both
+        buffers, moves due future events into the block and events at or after the block's end
+        into the future, and moves every future timestamp back by the block length.
     */
     void moveFutureEvents (KobuEventBuffer& events, int numSamples) noexcept;
 
@@ -200,10 +222,21 @@ private:
         LockHelpers::ScopedLock iteratorLock, audioLock;
     };
 
+    /** An event of another thread, or (retime) a new timestamp for the events of its id. */
+    struct IncomingEvent
+    {
+        KobuEvent event;
+        bool retime = false;
+    };
+
+    /** Takes the events that other threads queued into the future-event buffer. */
+    void takeIncomingEvents() noexcept;
+
     Processor* parentProcessor;
     juce::OwnedArray<MidiProcessor> processors;
     juce::Array<juce::WeakReference<MidiProcessor>> wholeBufferProcessors;
     KobuEventBuffer futureEvents;
+    LockfreeQueue<IncomingEvent> incomingEvents { (size_t) KobuEventBuffer::bufferSize };
     std::atomic<bool> fixNoteOnAfterNoteOff { false };
     std::atomic<bool> allNotesOffRequested { false };
     std::unique_ptr<AttachedNoteTable> attachedNotes;

@@ -521,7 +521,7 @@ bool ModulatorSynth::isFirstVoiceRenderedInBlock (int voiceIndex) const
     return v != nullptr && v->isFirstVoiceInSpan();
 }
 
-void ModulatorSynth::setTimerInterval (int timerIndex, double seconds)
+void ModulatorSynth::setTimerInterval (int timerIndex, double seconds, double startDelaySeconds)
 {
     if (! juce::isPositiveAndBelow (timerIndex, 4))
         return;
@@ -530,7 +530,7 @@ void ModulatorSynth::setTimerInterval (int timerIndex, double seconds)
 
     if (seconds > 0.0)
     {
-        nextTimerTimes[timerIndex].store (getMainController()->getUptime() + seconds);
+        nextTimerTimes[timerIndex].store (startDelaySeconds + getMainController()->getUptime() + seconds);
         timersActive.store (true);
     }
     else
@@ -542,6 +542,17 @@ void ModulatorSynth::setTimerInterval (int timerIndex, double seconds)
 double ModulatorSynth::getTimerInterval (int timerIndex) const noexcept
 {
     return juce::isPositiveAndBelow (timerIndex, 4) ? timerIntervals[timerIndex].load() : 0.0;
+}
+
+void ModulatorSynth::clearNextTimerTick (int timerIndex) noexcept
+{
+    if (juce::isPositiveAndBelow (timerIndex, 4))
+        nextTimerTimes[timerIndex].store (0.0);
+}
+
+double ModulatorSynth::getNextTimerTick (int timerIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (timerIndex, 4) ? nextTimerTimes[timerIndex].load() : 0.0;
 }
 
 } // namespace kobu

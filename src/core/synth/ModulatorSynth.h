@@ -337,13 +337,25 @@ public:
     virtual bool requiresEnvelope() const                       { return true; }
 
     void setKillRetriggeredNote (bool shouldKill) noexcept      { killRetriggeredNotes = shouldKill; }
+    bool isKillingRetriggeredNotes() const noexcept             { return killRetriggeredNotes; }
 
-    /** Sets the interval of an event timer in seconds (0 stops it). */
-    void setTimerInterval (int timerIndex, double seconds);
+    /** Sets the interval of an event timer in seconds (0 stops it). A running timer's first
+        tick comes startDelaySeconds plus one interval from now.
+    */
+    void setTimerInterval (int timerIndex, double seconds, double startDelaySeconds = 0.0);
     double getTimerInterval (int timerIndex) const noexcept;
+
+    /** Clears the time of a timer's next tick and keeps its interval: it ticks no more until
+        it is set again.
+    */
+    void clearNextTimerTick (int timerIndex) noexcept;
+
+    /** The time of a timer's next tick in the main controller's uptime (0: none). */
+    double getNextTimerTick (int timerIndex) const noexcept;
 
     /** The transport grid: 2^exponent steps per quarter note; clockGridOff switches it off. */
     void setClockGridExponent (int exponent) noexcept           { clockGridExponent.store (exponent); }
+    int getClockGridExponent() const noexcept                   { return clockGridExponent.load(); }
 
     void setSoundCollector (SoundCollectorBase* newCollector)   { soundCollector.reset (newCollector); }
 

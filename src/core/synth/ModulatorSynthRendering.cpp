@@ -257,7 +257,7 @@ void ModulatorSynth::preprocessEventBuffer (const KobuEventBuffer& inputEvents, 
     midiProcessorChain->processWholeBufferProcessors (eventBuffer, numSamples);
     alignTimestamps (eventBuffer, numSamples);
 
-    if (! (eventBuffer.isEmpty() && midiProcessorChain->getFutureEventBuffer().isEmpty()))
+    if (! eventBuffer.isEmpty() || midiProcessorChain->hasFutureEvents())
     {
         midiProcessorChain->cancelDelayedNoteOns (eventBuffer);
         midiProcessorChain->processEvents (eventBuffer);

@@ -177,6 +177,15 @@ public:
     double getEventPitchFactor() const noexcept                 { return eventPitchFactor; }
     void setEventPitchFactor (double newFactor) noexcept        { eventPitchFactor = newFactor; }
 
+    /** The gain and pitch values that a script gives the voice ("Synth.setVoiceGainValue",
+        "Synth.setVoicePitchValue"); 1 until a script sets them.
+    */
+    float getScriptGainValue() const noexcept                   { return scriptGainValue; }
+    void setScriptGainValue (float newValue) noexcept           { scriptGainValue = newValue; }
+
+    double getScriptPitchValue() const noexcept                 { return scriptPitchValue; }
+    void setScriptPitchValue (double newValue) noexcept         { scriptPitchValue = newValue; }
+
     Fade<float>& getVolumeFade() noexcept                       { return volumeFade; }
     Fade<double>& getPitchFade() noexcept                       { return pitchFade; }
 
@@ -234,6 +243,8 @@ private:
     int transposeAmount = 0;
     double eventPitchFactor = 1.0;
     float eventGain = 1.0f;
+    float scriptGainValue = 1.0f;
+    double scriptPitchValue = 1.0;
 
     bool active = false;
     float killFadeValue = 1.0f;

@@ -3,7 +3,8 @@
 namespace kobu
 {
 
-EventIdHandler::EventIdHandler() noexcept
+EventIdHandler::EventIdHandler()
+    : artificialNoteOns (std::make_unique<KobuEvent[]> ((size_t) artificialTableSize))
 {
     reset();
 }
@@ -46,12 +47,20 @@ bool EventIdHandler::addOverlapping (const KobuEvent& e) noexcept
     return true;
 }
 
+uint16_t EventIdHandler::takeNextId() noexcept
+{
+    auto id = nextId.fetch_add (1, std::memory_order_relaxed);
+
+    // Id 0 means "no event" to the tables that refer to notes by id.
+    if (id == 0)
+        id = nextId.fetch_add (1, std::memory_order_relaxed);
+
+    return id;
+}
+
 void EventIdHandler::handleNoteOn (KobuEvent& e) noexcept
 {
-    e.setEventId (nextId++);
-
-    if (nextId == 0)
-        nextId = 1;
+    e.setEventId (takeNextId());
 
     auto& slot = sounding[getRow (e.getChannel())][e.getNoteNumber() & 0x7F];
 
@@ -86,11 +95,7 @@ void EventIdHandler::handleNoteOff (KobuEvent& e) noexcept
         }
     }
 
-    e.setEventId (nextId++);
-
-    if (nextId == 0)
-        nextId = 1;
-
+    e.setEventId (takeNextId());
     e.ignoreEvent (true);
 }
 
@@ -114,6 +119,55 @@ void EventIdHandler::handleAllNotesOff() noexcept
             slot = KobuEvent();
         }
     }
+}
+
+//==============================================================================
+uint16_t EventIdHandler::registerArtificialNoteOn (KobuEvent& noteOn) noexcept
+{
+    const auto id = takeNextId();
+    noteOn.setEventId (id);
+    artificialNoteOns[(size_t) getArtificialSlot (id)] = noteOn;
+
+    if (noteOn.getNoteNumber() < numNotes)
+        lastArtificialIds[noteOn.getChannel() % numChannels][noteOn.getNoteNumber()].store (id, std::memory_order_relaxed);
+
+    return id;
+}
+
+KobuEvent EventIdHandler::takeArtificialNoteOn (uint16_t eventId) noexcept
+{
+    auto& slot = artificialNoteOns[(size_t) getArtificialSlot (eventId)];
+
+    // Ids that share a slot are 16384 apart: the slot's note belongs to another id.
+    if (slot.isEmpty() || slot.getEventId() != eventId)
+        return {};
+
+    const auto stored = slot;
+    slot = KobuEvent();
+    return stored;
+}
+
+void EventIdHandler::restoreArtificialNoteOn (const KobuEvent& noteOn) noexcept
+{
+    const auto id = noteOn.getEventId();
+    artificialNoteOns[(size_t) getArtificialSlot (id)] = noteOn;
+
+    if (noteOn.getNoteNumber() < numNotes)
+        lastArtificialIds[noteOn.getChannel() % numChannels][noteOn.getNoteNumber()].store (id, std::memory_order_relaxed);
+}
+
+bool EventIdHandler::isArtificialNoteOnActive (uint16_t eventId) const noexcept
+{
+    const auto& slot = artificialNoteOns[(size_t) getArtificialSlot (eventId)];
+    return ! slot.isEmpty() && slot.getEventId() == eventId;
+}
+
+uint16_t EventIdHandler::getLastArtificialNoteOnId (int channel, int noteNumber) const noexcept
+{
+    if (! juce::isPositiveAndBelow (noteNumber, numNotes))
+        return 0;
+
+    return lastArtificialIds[(channel & 0xFF) % numChannels][noteNumber].load (std::memory_order_relaxed);
 }
 
 } // namespace kobu

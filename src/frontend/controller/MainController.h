@@ -320,6 +320,9 @@ public:
     */
     void addOutgoingMidiEvent (const KobuEvent& e) noexcept;
 
+    /** The number of events that wait for the MIDI output (at most 256). */
+    int getNumOutgoingMidiEvents() noexcept;
+
     /** MIDI made outside the audio callback, which the next block takes as incoming MIDI. */
     MidiInputQueue& getMidiInputQueue() noexcept                    { return midiInputQueue; }
 

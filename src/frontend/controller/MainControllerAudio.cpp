@@ -316,6 +316,12 @@ void MainController::addOutgoingMidiEvent (const KobuEvent& e) noexcept
     outgoingMidi.addEvent (e);
 }
 
+int MainController::getNumOutgoingMidiEvents() noexcept
+{
+    ReadWriteSpinLock::ScopedReadLock sl (outgoingMidiLock);
+    return outgoingMidi.getNumUsed();
+}
+
 void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     const auto numSamples = buffer.getNumSamples();

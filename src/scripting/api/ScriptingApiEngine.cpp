@@ -11,6 +11,11 @@
 #include "scripting/api/engine/EngineUnitConversions.h"
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
+#include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptThreadSafeStorage.h"
+#include "scripting/objects/ScriptUnorderedStack.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
+#include "scripting/objects/TimerObject.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/ScriptBaseMidiProcessor.h"
 
@@ -36,6 +41,13 @@ namespace
         // Fonts come with the product's embedded data: a script cannot load one.
         juce::var loadFont (ApiClass*, V)               { return juce::var::undefined(); }
         juce::var loadFontAs (ApiClass*, V, V)          { return juce::var::undefined(); }
+
+        /** A new object of the type for the Engine's script processor. */
+        template <typename ObjectType>
+        juce::var create (ApiClass* o)
+        {
+            return juce::var (new ObjectType (engineOf (o).getScriptProcessor()));
+        }
 
         juce::var createFixObjectFactory (ApiClass* o, V prototype)
         {
@@ -110,7 +122,7 @@ namespace
         engineMethod ("getNumPluginChannels", &EngineHostQueries::getNumPluginChannels),
         engineMethod ("setMinimumSampleRate", &EngineHostQueries::setMinimumSampleRate),
         engineMethod ("setMaximumBlockSize", &EngineHostQueries::setMaximumBlockSize),
-        engineLater ("createThreadSafeStorage", 0),
+        engineMethod ("createThreadSafeStorage", &engineOwn::create<ScriptingObjects::ScriptThreadSafeStorage>),
         engineMethod ("getMidiNoteName", &EngineKeyboardAndMacros::getMidiNoteName),
         engineMethod ("getMidiNoteFromName", &EngineKeyboardAndMacros::getMidiNoteFromName),
         engineMethod ("getMacroName", &EngineKeyboardAndMacros::getMacroName),
@@ -139,8 +151,8 @@ namespace
         engineLater ("loadUserPreset", 1),
         engineLater ("getUserPresetList", 0),
         engineLater ("isMpeEnabled", 0),
-        engineLater ("createMidiList", 0),
-        engineLater ("createUnorderedStack", 0),
+        engineMethod ("createMidiList", &engineOwn::create<ScriptingObjects::MidiList>),
+        engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
         engineLater ("createBackgroundTask", 1),
         engineLater ("createFFT", 0),
         engineLater ("createNeuralNetwork", 1),
@@ -175,8 +187,8 @@ namespace
         engineMethod ("getSettingsWindowObject", &EngineSystemQueries::getSettingsWindowObject),
         engineMethod ("getTextForValue", &EngineTextHelpers::getTextForValue),
         engineMethod ("getValueForText", &EngineTextHelpers::getValueForText),
-        engineLater ("createTimerObject", 0),
-        engineLater ("createMessageHolder", 0),
+        engineMethod ("createTimerObject", &engineOwn::create<ScriptingObjects::TimerObject>),
+        engineMethod ("createMessageHolder", &engineOwn::create<ScriptingObjects::ScriptingMessageHolder>),
         engineLater ("createAndRegisterSliderPackData", 1),
         engineLater ("createAndRegisterTableData", 1),
         engineLater ("createAndRegisterAudioFile", 1),

@@ -1,57 +1,232 @@
 #include "scripting/api/ScriptingApiSynth.h"
 
-#include "core/modules/Processor.h"
+#include "core/midi/MidiProcessorChain.h"
+#include "core/presets/FrontInterface.h"
+#include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptingApiMessage.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <vector>
 
 namespace kobu::ScriptingApi
 {
 
 namespace
 {
-    Synth& asSynth (ApiClass* o)
-    {
-        if (auto* s = dynamic_cast<Synth*> (o))
-            return *s;
+    using V = const juce::var&;
 
-        throw juce::String ("Synth: not a Synth object");
-    }
+    Synth& synthOf (ApiClass* o) noexcept      { return static_cast<Synth&> (*o); }
+
+    juce::var none() noexcept                  { return juce::var::undefined(); }
+
+    /** The bodies, by the Synth's method names. */
+    namespace synthMethods
+    {
+        juce::var addToFront (ApiClass* o, V f)                 { synthOf (o).addToFront ((bool) f); return none(); }
+        juce::var deferCallbacks (ApiClass* o, V f)             { synthOf (o).deferCallbacks ((bool) f); return none(); }
+        juce::var noteOff (ApiClass* o, V n)                    { synthOf (o).addNoteOff (1, (int) n, 0); return none(); }
+        juce::var noteOffByEventId (ApiClass* o, V id)          { synthOf (o).noteOffDelayedByEventId ((int) id, 0); return none(); }
+        juce::var noteOffDelayedByEventId (ApiClass* o, V id, V t) { synthOf (o).noteOffDelayedByEventId ((int) id, (int) t); return none(); }
+
+        juce::var playNote (ApiClass* o, V n, V v)              { return synthOf (o).playNote (1, (int) n, (int) v, 0); }
+
+        juce::var playNoteWithStartOffset (ApiClass* o, V c, V n, V v, V offset)
+        {
+            return synthOf (o).playNote ((int) c, (int) n, (int) v, (int) offset);
+        }
+
+        juce::var playNoteFromUI (ApiClass* o, V c, V n, V v)   { synthOf (o).playNoteFromUI ((int) c, (int) n, (int) v); return none(); }
+        juce::var attachNote (ApiClass* o, V on, V attached)    { return synthOf (o).attachNote ((int) on, (int) attached); }
+        juce::var noteOffFromUI (ApiClass* o, V c, V n)         { synthOf (o).noteOffFromUI ((int) c, (int) n); return none(); }
+        juce::var setFixNoteOnAfterNoteOff (ApiClass* o, V f)   { synthOf (o).setFixNoteOnAfterNoteOff ((bool) f); return none(); }
+
+        juce::var addNoteOn (ApiClass* o, V c, V n, V v, V t)   { return synthOf (o).addNoteOn ((int) c, (int) n, (int) v, (int) t, 0); }
+        juce::var addNoteOff (ApiClass* o, V c, V n, V t)       { synthOf (o).addNoteOff ((int) c, (int) n, (int) t); return none(); }
+        juce::var addVolumeFade (ApiClass* o, V id, V ms, V db) { synthOf (o).addVolumeFade ((int) id, (int) ms, (int) db); return none(); }
+
+        juce::var addPitchFade (ApiClass* o, V id, V ms, V coarse, V fine)
+        {
+            synthOf (o).addPitchFade ((int) id, (int) ms, (int) coarse, (int) fine);
+            return none();
+        }
+
+        juce::var addController (ApiClass* o, V c, V n, V v, V t)
+        {
+            synthOf (o).addController ((int) c, (int) n, (int) v, (int) t);
+            return none();
+        }
+
+        juce::var addMessageFromHolder (ApiClass* o, V holder)  { return synthOf (o).addMessageFromHolder (holder); }
+        juce::var setVoiceGainValue (ApiClass* o, V i, V g)     { synthOf (o).setVoiceGainValue ((int) i, (double) g); return none(); }
+        juce::var setVoicePitchValue (ApiClass* o, V i, V p)    { synthOf (o).setVoicePitchValue ((int) i, (double) p); return none(); }
+
+        juce::var startTimer (ApiClass* o, V seconds)           { synthOf (o).startTimer ((double) seconds); return none(); }
+        juce::var stopTimer (ApiClass* o)                       { synthOf (o).stopTimer(); return none(); }
+        juce::var isTimerRunning (ApiClass* o)                  { return synthOf (o).isTimerRunning(); }
+        juce::var getTimerInterval (ApiClass* o)                { return synthOf (o).getTimerInterval(); }
+
+        juce::var sendController (ApiClass* o, V n, V v)        { synthOf (o).sendController ((int) n, (int) v); return none(); }
+
+        juce::var getNumPressedKeys (ApiClass* o)               { return synthOf (o).getNumPressedKeys(); }
+        juce::var isLegatoInterval (ApiClass* o)                { return synthOf (o).getNumPressedKeys() != 1; }
+        juce::var isSustainPedalDown (ApiClass* o)              { return synthOf (o).isSustainPedalDown(); }
+        juce::var isKeyDown (ApiClass* o, V n)                  { return synthOf (o).isKeyDown ((int) n); }
+        juce::var isArtificialEventActive (ApiClass* o, V id)   { return synthOf (o).isArtificialEventActive ((int) id); }
+        juce::var setClockSpeed (ApiClass* o, V speed)          { synthOf (o).setClockSpeed ((int) speed); return none(); }
+        juce::var setShouldKillRetriggeredNote (ApiClass* o, V f) { synthOf (o).setShouldKillRetriggeredNote ((bool) f); return none(); }
+    } // namespace synthMethods
+
 } // namespace
 
-Synth::Synth (ProcessorWithScriptingContent* processor, Message*, Processor* ownerSoundGenerator)
-    : ConstScriptingObject (processor, 0),
-      owner (ownerSoundGenerator)
+namespace
 {
-    registerMethod0 ("getNumPressedKeys", [] (ApiClass* o) { return juce::var (asSynth (o).getNumPressedKeys()); });
-    registerMethod0 ("isLegatoInterval", [] (ApiClass* o) { return juce::var (asSynth (o).getNumPressedKeys() != 1); });
-    registerMethod1 ("isKeyDown", [] (ApiClass* o, const juce::var& note) { return juce::var (asSynth (o).isKeyDown ((int) note)); });
-    registerMethod0 ("isSustainPedalDown", [] (ApiClass* o) { return juce::var (asSynth (o).isSustainPedalDown()); });
-
-    registerMethod1 ("deferCallbacks", [] (ApiClass* o, const juce::var& shouldBeDeferred)
+    struct SynthRow
     {
-        asSynth (o).getTimerHost ("deferCallbacks").setDeferredCallbacks ((bool) shouldBeDeferred);
-        return juce::var();
-    });
+        const char* name;
+        int numArguments;
+        ApiClass::Function0 f0 = nullptr;
+        ApiClass::Function1 f1 = nullptr;
+        ApiClass::Function2 f2 = nullptr;
+        ApiClass::Function3 f3 = nullptr;
+        ApiClass::Function4 f4 = nullptr;
+    };
 
-    registerMethod1 ("startTimer", [] (ApiClass* o, const juce::var& seconds)
+    SynthRow synthMethod (const char* n, ApiClass::Function0 f)  { SynthRow r { n, 0 }; r.f0 = f; return r; }
+    SynthRow synthMethod (const char* n, ApiClass::Function1 f)  { SynthRow r { n, 1 }; r.f1 = f; return r; }
+    SynthRow synthMethod (const char* n, ApiClass::Function2 f)  { SynthRow r { n, 2 }; r.f2 = f; return r; }
+    SynthRow synthMethod (const char* n, ApiClass::Function3 f)  { SynthRow r { n, 3 }; r.f3 = f; return r; }
+    SynthRow synthMethod (const char* n, ApiClass::Function4 f)  { SynthRow r { n, 4 }; r.f4 = f; return r; }
+    SynthRow synthLater (const char* n, int numArguments)        { return { n, numArguments }; }
+
+    struct SynthEntry
     {
-        const auto r = asSynth (o).getTimerHost ("startTimer").startScriptTimer ((double) seconds);
+        juce::Identifier id;
+        SynthRow row;
 
-        if (r.failed())
-            throw r.getErrorMessage();
+        bool hasBody() const noexcept { return row.f0 != nullptr || row.f1 != nullptr || row.f2 != nullptr || row.f3 != nullptr || row.f4 != nullptr; }
+    };
 
-        return juce::var();
-    });
-
-    registerMethod0 ("stopTimer", [] (ApiClass* o)
+    const std::vector<SynthEntry>& getSynthTable()
     {
-        asSynth (o).getTimerHost ("stopTimer").stopScriptTimer();
-        return juce::var();
-    });
+        using namespace synthMethods;
 
-    registerMethod0 ("isTimerRunning", [] (ApiClass* o)
+        static const std::vector<SynthEntry> table = []
+        {
+            const SynthRow rows[] =
+            {
+                synthLater ("getNumChildSynths", 0),
+                synthMethod ("addToFront", addToFront),
+                synthMethod ("deferCallbacks", deferCallbacks),
+                synthMethod ("noteOff", noteOff),
+                synthMethod ("noteOffByEventId", noteOffByEventId),
+                synthMethod ("noteOffDelayedByEventId", noteOffDelayedByEventId),
+                synthMethod ("playNote", playNote),
+                synthMethod ("playNoteWithStartOffset", playNoteWithStartOffset),
+                synthMethod ("playNoteFromUI", playNoteFromUI),
+                synthMethod ("attachNote", attachNote),
+                synthMethod ("noteOffFromUI", noteOffFromUI),
+                synthMethod ("setFixNoteOnAfterNoteOff", setFixNoteOnAfterNoteOff),
+                synthLater ("setAttribute", 2),
+                synthLater ("getAttribute", 1),
+                synthMethod ("addNoteOn", addNoteOn),
+                synthMethod ("addNoteOff", addNoteOff),
+                synthMethod ("addVolumeFade", addVolumeFade),
+                synthMethod ("addPitchFade", addPitchFade),
+                synthMethod ("addController", addController),
+                synthMethod ("addMessageFromHolder", addMessageFromHolder),
+                synthMethod ("setVoiceGainValue", setVoiceGainValue),
+                synthMethod ("setVoicePitchValue", setVoicePitchValue),
+                synthMethod ("startTimer", startTimer),
+                synthMethod ("stopTimer", stopTimer),
+                synthMethod ("isTimerRunning", isTimerRunning),
+                synthMethod ("getTimerInterval", getTimerInterval),
+                synthLater ("setMacroControl", 2),
+                synthMethod ("sendController", sendController),
+                synthMethod ("sendControllerToChildSynths", sendController),
+                synthLater ("setModulatorAttribute", 4),
+                synthLater ("setUseUniformVoiceHandler", 2),
+                synthLater ("addModulator", 3),
+                synthLater ("addEffect", 3),
+                synthLater ("getMidiPlayer", 1),
+                synthLater ("removeEffect", 1),
+                synthLater ("removeModulator", 1),
+                synthLater ("getModulator", 1),
+                synthLater ("getAudioSampleProcessor", 1),
+                synthLater ("getDisplayBufferSource", 1),
+                synthLater ("getTableProcessor", 1),
+                synthLater ("getSliderPackProcessor", 1),
+                synthLater ("getWavetableController", 1),
+                synthLater ("getSampler", 1),
+                synthLater ("getSlotFX", 1),
+                synthLater ("getEffect", 1),
+                synthLater ("getAllEffects", 1),
+                synthLater ("getRoutingMatrix", 1),
+                synthLater ("getMidiProcessor", 1),
+                synthLater ("getChildSynth", 1),
+                synthLater ("getChildSynthByIndex", 1),
+                synthLater ("getIdList", 1),
+                synthLater ("getModulatorIndex", 2),
+                synthLater ("getAllModulators", 1),
+                synthMethod ("getNumPressedKeys", getNumPressedKeys),
+                synthMethod ("isLegatoInterval", isLegatoInterval),
+                synthMethod ("isSustainPedalDown", isSustainPedalDown),
+                synthMethod ("isKeyDown", isKeyDown),
+                synthMethod ("isArtificialEventActive", isArtificialEventActive),
+                synthMethod ("setClockSpeed", setClockSpeed),
+                synthMethod ("setShouldKillRetriggeredNote", setShouldKillRetriggeredNote),
+                synthLater ("createBuilder", 0),
+            };
+
+            std::vector<SynthEntry> entries;
+
+            for (const auto& r : rows)
+                entries.push_back ({ juce::Identifier (r.name), r });
+
+            return entries;
+        }();
+
+        return table;
+    }
+
+    constexpr uint32_t maxTimestamp = (uint32_t) KobuEvent::maxTimestampValue;
+
+    int limitTimestamp (juce::int64 t) noexcept
     {
-        return juce::var (asSynth (o).getTimerHost ("isTimerRunning").isScriptTimerRunning());
-    });
+        return (int) juce::jlimit ((juce::int64) 0, (juce::int64) maxTimestamp, t);
+    }
+
+    bool isChannel (int channel) noexcept       { return channel >= 1 && channel <= 16; }
+    bool isMidiByte (int value) noexcept        { return juce::isPositiveAndBelow (value, 128); }
+} // namespace
+
+//==============================================================================
+Synth::Synth (ProcessorWithScriptingContent* processor, Message* messageObject, Processor* ownerSoundGenerator)
+    : PlaceholderApiObject (processor, 0),
+      message (messageObject),
+      owner (ownerSoundGenerator),
+      ownerSynth (dynamic_cast<ModulatorSynth*> (ownerSoundGenerator)),
+      midiProcessor (dynamic_cast<MidiProcessor*> (processor)),
+      timerHost (dynamic_cast<TimerHost*> (processor))
+{
+    for (const auto& e : getSynthTable())
+    {
+        if (! e.hasBody())
+        {
+            addMethodWithoutBody (e.id, e.row.numArguments);
+            continue;
+        }
+
+        switch (e.row.numArguments)
+        {
+            case 0:  registerMethod0 (e.id, e.row.f0); break;
+            case 1:  registerMethod1 (e.id, e.row.f1); break;
+            case 2:  registerMethod2 (e.id, e.row.f2); break;
+            case 3:  registerMethod3 (e.id, e.row.f3); break;
+            default: registerMethod4 (e.id, e.row.f4); break;
+        }
+    }
 }
 
 Synth::~Synth() = default;
@@ -62,14 +237,490 @@ juce::Identifier Synth::getObjectName() const
     return name;
 }
 
-Synth::TimerHost& Synth::getTimerHost (const char* method) const
+//==============================================================================
+MidiProcessor* Synth::getMidiProcessor() const noexcept
 {
-    if (auto* host = dynamic_cast<TimerHost*> (getScriptProcessor()))
-        return *host;
-
-    throw juce::String ("Synth." + juce::String (method) + "() is not available in this module");
+    return midiProcessor.get();
 }
 
+Synth::TimerHost* Synth::getTimerHost() const noexcept
+{
+    return midiProcessor.get() != nullptr ? timerHost : nullptr;
+}
+
+ModulatorSynth* Synth::getOwnerSynth() const noexcept
+{
+    return owner.get() != nullptr ? ownerSynth : nullptr;
+}
+
+MidiProcessorChain* Synth::getOwnerChain() const noexcept
+{
+    auto* s = getOwnerSynth();
+    return s != nullptr ? s->getMidiProcessorChain() : nullptr;
+}
+
+MainController* Synth::getMainController() const noexcept
+{
+    auto* p = getScriptProcessor();
+    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+}
+
+EventIdHandler* Synth::getEventIdHandler() const noexcept
+{
+    auto* mc = getMainController();
+    return mc != nullptr ? &mc->getEventIdHandler() : nullptr;
+}
+
+const KobuEvent* Synth::getCurrentEvent() const noexcept
+{
+    auto* m = message.get();
+    return m != nullptr ? m->getReadOnlyEvent() : nullptr;
+}
+
+int Synth::getCurrentTimestamp() const noexcept
+{
+    auto* e = getCurrentEvent();
+    return e != nullptr ? e->getTimestamp() : 0;
+}
+
+int Synth::getNoteTimestamp (int requestedTimestamp) const noexcept
+{
+    auto t = (juce::int64) requestedTimestamp;
+
+    if (auto* mc = getMainController())
+        if (mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+            t = juce::jmax ((juce::int64) 0, t - mc->getChunkOffset());
+
+    return limitTimestamp (t + getCurrentTimestamp());
+}
+
+bool Synth::rendersTheOwnerChain() const noexcept
+{
+    auto* chain = getOwnerChain();
+    auto* mc = getMainController();
+
+    // The audio callback holds the audio lock for the whole block; a chain outside the live
+    // tree renders nowhere.
+    return chain != nullptr && (! chain->isAttachedToTree() || mc == nullptr
+                                || mc->getEngineLocks().currentThreadHoldsLock (LockHelpers::Type::AudioLock));
+}
+
+void Synth::addEvent (const KobuEvent& e) const noexcept
+{
+    auto* chain = getOwnerChain();
+
+    if (chain == nullptr)
+        return;
+
+    if (rendersTheOwnerChain())
+        chain->addEventToBuffer (e);
+    else
+        chain->addEventFromAnotherThread (e);
+}
+
+int Synth::registerAndPlayNoteOn (KobuEvent& noteOn) noexcept
+{
+    auto* handler = getEventIdHandler();
+
+    if (handler == nullptr)
+        return -1;
+
+    const auto id = handler->registerArtificialNoteOn (noteOn);
+
+    if (auto* m = message.get())
+        m->setArtificialNoteOnId (noteOn.getNoteNumber(), id);
+
+    addEvent (noteOn);
+    return id;
+}
+
+//==============================================================================
+int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timestamp, int startOffset) noexcept
+{
+    if (! isChannel (channel))             { refuse ("Channel must be between 1 and 16."); return -1; }
+    if (! isMidiByte (noteNumber))         { refuse ("Note number must be between 0 and 127"); return -1; }
+    if (! isMidiByte (velocity))           { refuse ("Velocity must be between 0 and 127"); return -1; }
+    if (timestamp < 0)                     { refuse ("Timestamp must be >= 0"); return -1; }
+    if (getMidiProcessor() == nullptr)     { refuse ("Only valid in MidiProcessors"); return -1; }
+
+    KobuEvent e (KobuEvent::Type::NoteOn, (uint8_t) channel, (uint8_t) noteNumber, (uint8_t) velocity);
+    e.setTimestamp (getNoteTimestamp (timestamp));
+
+    // A start offset is 16 bits wide: a longer one starts the voice as late as it can.
+    if (startOffset > 65535)
+        refuse ("Max start offset is 65536 (2^16)");
+
+    e.setStartOffset ((uint16_t) juce::jlimit (0, 65535, startOffset));
+    e.setArtificial();
+    return registerAndPlayNoteOn (e);
+}
+
+int Synth::playNote (int channel, int noteNumber, int velocity, int startOffset) noexcept
+{
+    // A note-on of velocity 0 would be a note-off in MIDI: the script meant something else.
+    if (velocity == 0)
+    {
+        refuse ("A velocity of 0 is not valid!");
+        return -1;
+    }
+
+    return addNoteOn (channel, noteNumber, velocity, 0, startOffset);
+}
+
+void Synth::addNoteOff (int channel, int noteNumber, int timestamp) noexcept
+{
+    if (! isChannel (channel))             { refuse ("Channel must be between 1 and 16."); return; }
+    if (! isMidiByte (noteNumber))         { refuse ("Note number must be between 0 and 127"); return; }
+    if (timestamp < 0)                     { refuse ("Timestamp must be > 0"); return; }
+
+    auto* handler = getEventIdHandler();
+
+    if (getMidiProcessor() == nullptr || handler == nullptr)
+        return;
+
+    KobuEvent e (KobuEvent::Type::NoteOff, (uint8_t) channel, (uint8_t) noteNumber, 127);
+    e.setEventId (handler->getLastArtificialNoteOnId (channel, noteNumber));
+    e.setTimestamp (limitTimestamp ((juce::int64) juce::jmax (1, timestamp) + getCurrentTimestamp()));
+    e.setArtificial();
+    addEvent (e);
+}
+
+void Synth::noteOffDelayedByEventId (int eventId, int timestamp) noexcept
+{
+    auto* handler = getEventIdHandler();
+
+    if (getMidiProcessor() == nullptr || handler == nullptr)
+    {
+        refuse ("Can't call this outside of MIDI script processors");
+        return;
+    }
+
+    const auto id = (uint16_t) eventId;
+    const auto noteOn = handler->takeArtificialNoteOn (id);
+
+    if (noteOn.isNoteOn())
+    {
+        KobuEvent e (KobuEvent::Type::NoteOff, (uint8_t) noteOn.getChannel(), (uint8_t) noteOn.getNoteNumber(), 1);
+        e.setEventId (id);
+        e.setTimestamp (getNoteTimestamp (timestamp));
+
+        if (noteOn.isArtificial())
+            e.setArtificial();
+
+        addEvent (e);
+        return;
+    }
+
+    // The note was ended already: a note-off of it that is still pending moves instead.
+    if (auto* chain = getOwnerChain())
+    {
+        if (rendersTheOwnerChain())
+            chain->setFutureEventTimestamp (id, limitTimestamp (timestamp));
+        else
+            chain->setFutureEventTimestampFromAnotherThread (id, limitTimestamp (timestamp));
+    }
+}
+
+void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetDecibels) noexcept
+{
+    auto* processor = getMidiProcessor();
+
+    if (processor == nullptr)              { refuse ("Only valid in MidiProcessors"); return; }
+    if (eventId <= 0)                      { refuse ("Event ID must be positive"); return; }
+    if (fadeTimeMilliseconds < 0)          { refuse ("Fade time must be positive"); return; }
+
+    // The fade time and the gain are limited to what the event holds (16383 ms, -100 to 36 dB).
+    KobuEvent e (KobuEvent::Type::VolumeFade, 1, 0, 0);
+    e.setEventId ((uint16_t) eventId);
+    e.setFadeTime (fadeTimeMilliseconds);
+    e.setGain (targetDecibels);
+    e.setTimestamp (getCurrentTimestamp());
+    e.setArtificial();
+    addEvent (e);
+
+    if (targetDecibels != KobuEvent::minGainDecibels)
+        return;
+
+    // A fade to silence ends the note one sample after the fade.
+    auto* handler = getEventIdHandler();
+    const auto noteOn = handler != nullptr ? handler->takeArtificialNoteOn ((uint16_t) eventId) : KobuEvent();
+
+    if (! noteOn.isNoteOn())
+    {
+        refuse ("NoteOn with ID wasn't found");
+        return;
+    }
+
+    const auto sampleRate = processor->getSampleRate();
+    const auto fadeSamples = (juce::int64) ((double) e.getFadeTime() / 1000.0 * sampleRate + 1.0);
+
+    KobuEvent noteOff (KobuEvent::Type::NoteOff, (uint8_t) noteOn.getChannel(), (uint8_t) noteOn.getNoteNumber(), 1);
+    noteOff.setEventId ((uint16_t) eventId);
+    noteOff.setTimestamp (limitTimestamp (getCurrentTimestamp() + fadeSamples));
+    noteOff.setArtificial();
+    addEvent (noteOff);
+}
+
+void Synth::addPitchFade (int eventId, int fadeTimeMilliseconds, int targetCoarsePitch, int targetFinePitch) noexcept
+{
+    if (getMidiProcessor() == nullptr)     { refuse ("Only valid in MidiProcessors"); return; }
+    if (eventId <= 0)                      { refuse ("Event ID must be positive"); return; }
+    if (fadeTimeMilliseconds < 0)          { refuse ("Fade time must be positive"); return; }
+
+    KobuEvent e (KobuEvent::Type::PitchFade, 1, 0, 0);
+    e.setEventId ((uint16_t) eventId);
+    e.setFadeTime (fadeTimeMilliseconds);
+    e.setCoarseDetune (targetCoarsePitch);
+    e.setFineDetune (targetFinePitch);
+    e.setTimestamp (getCurrentTimestamp());
+    e.setArtificial();
+    addEvent (e);
+}
+
+namespace
+{
+    /** The controller event of a number: 128 a pitch bend, 129 an aftertouch. The reason
+        when the value does not fit, else null.
+    */
+    const char* makeController (int number, int value, KobuEvent& e) noexcept
+    {
+        if (number < 0)
+            return "CC number must be positive";
+
+        if (number == 128)
+        {
+            if (! juce::isPositiveAndNotGreaterThan (value, 16383))
+                return "CC value must be between 0 and 16383";
+
+            e = KobuEvent (KobuEvent::Type::PitchBend, 1, 0, 0);
+            e.setPitchBendValue (value);
+            return nullptr;
+        }
+
+        if (! isMidiByte (value))
+            return "CC value must be between 0 and 127";
+
+        if (number == 129)
+            e = KobuEvent (KobuEvent::Type::Aftertouch, 1, 0, (uint8_t) value);
+        else
+            e = KobuEvent (KobuEvent::Type::Controller, 1, (uint8_t) (number & 0xFF), (uint8_t) value);
+
+        return nullptr;
+    }
+} // namespace
+
+void Synth::addController (int channel, int number, int value, int timestamp) noexcept
+{
+    if (! isChannel (channel))             { refuse ("Channel must be between 1 and 16."); return; }
+    if (getMidiProcessor() == nullptr)     { refuse ("Only valid in MidiProcessors"); return; }
+
+    KobuEvent e;
+
+    if (auto* reason = makeController (number, value, e))
+    {
+        refuse (reason);
+        return;
+    }
+
+    if (timestamp < 0)                     { refuse ("Timestamp must be > 0"); return; }
+
+    e.setChannel (channel);
+    e.setTimestamp (limitTimestamp ((juce::int64) timestamp + getCurrentTimestamp()));
+    e.setArtificial();
+    addEvent (e);
+}
+
+void Synth::sendController (int number, int value) noexcept
+{
+    if (getMidiProcessor() == nullptr)     { refuse ("Only valid in MidiProcessors"); return; }
+
+    KobuEvent e;
+
+    if (auto* reason = makeController (number, value, e))
+    {
+        refuse (reason);
+        return;
+    }
+
+    // As if it came from the host: not artificial, and with the running event's timestamp.
+    e.setTimestamp (getCurrentTimestamp());
+    addEvent (e);
+}
+
+int Synth::addMessageFromHolder (const juce::var& holderValue) noexcept
+{
+    if (getMidiProcessor() == nullptr)     { refuse ("Only valid in MidiProcessors"); return 0; }
+
+    auto* holder = ScriptingObjects::ScriptingMessageHolder::fromVar (holderValue);
+
+    if (holder == nullptr)                 { refuse ("Not a message holder"); return 0; }
+
+    auto e = holder->getMessage();
+
+    if (e.isEmpty())                       { refuse ("Event is empty"); return 0; }
+
+    e.setArtificial();
+
+    if (e.isNoteOn())
+        return juce::jmax (0, registerAndPlayNoteOn (e));
+
+    if (e.isNoteOff())
+    {
+        if (e.getEventId() == 0)
+            if (auto* handler = getEventIdHandler())
+                e.setEventId (handler->getLastArtificialNoteOnId (e.getChannel(), e.getNoteNumber()));
+
+        addEvent (e);
+        return e.getTimestamp();
+    }
+
+    addEvent (e);
+    return 0;
+}
+
+//==============================================================================
+void Synth::playNoteFromUI (int channel, int noteNumber, int velocity) noexcept
+{
+    if (auto* mc = getMainController())
+    {
+        const auto status = 0x90 + juce::jlimit (0, 15, channel - 1);
+        mc->getMidiInputQueue().addMessage (juce::MidiMessage (status, noteNumber & 0x7F, juce::jmin (127, velocity & 0xFF)));
+    }
+}
+
+void Synth::noteOffFromUI (int channel, int noteNumber) noexcept
+{
+    if (auto* mc = getMainController())
+    {
+        const auto status = 0x80 + juce::jlimit (0, 15, channel - 1);
+        mc->getMidiInputQueue().addMessage (juce::MidiMessage (status, noteNumber & 0x7F, 0));
+    }
+}
+
+void Synth::setFixNoteOnAfterNoteOff (bool shouldBeEnabled)
+{
+    if (getMidiProcessor() == nullptr)
+        return;
+
+    if (auto* chain = getOwnerChain())
+        chain->setFixNoteOnAfterNoteOff (shouldBeEnabled);
+}
+
+bool Synth::attachNote (int noteEventId, int attachedEventId)
+{
+    auto* chain = getOwnerChain();
+
+    if (getMidiProcessor() == nullptr || chain == nullptr)
+        return false;
+
+    if (! chain->isFixNoteOnAfterNoteOffEnabled())
+    {
+        refuse ("You must call setFixNoteOnAfterNoteOff() before calling this method");
+        return false;
+    }
+
+    return chain->attachNote ((uint16_t) noteEventId, (uint16_t) attachedEventId).wasOk();
+}
+
+void Synth::setVoiceGainValue (int voiceIndex, double value) noexcept
+{
+    if (auto* s = getOwnerSynth(); s != nullptr && voiceIndex < s->getNumVoices())
+        if (auto* v = s->getVoiceAt (juce::jmax (0, voiceIndex)))
+            v->setScriptGainValue ((float) value);
+}
+
+void Synth::setVoicePitchValue (int voiceIndex, double value) noexcept
+{
+    if (auto* s = getOwnerSynth(); s != nullptr && voiceIndex < s->getNumVoices())
+        if (auto* v = s->getVoiceAt (juce::jmax (0, voiceIndex)))
+            v->setScriptPitchValue ((double) (float) value);
+}
+
+bool Synth::isArtificialEventActive (int eventId) const noexcept
+{
+    auto* handler = getEventIdHandler();
+    return handler != nullptr && handler->isArtificialNoteOnActive ((uint16_t) eventId);
+}
+
+//==============================================================================
+void Synth::startTimer (double seconds) noexcept
+{
+    auto* host = getTimerHost();
+
+    if (host == nullptr)
+    {
+        refuse ("Timers only work in MIDI processors!");
+        return;
+    }
+
+    // Inside a MIDI callback the timer starts at the event.
+    double startDelay = 0.0;
+
+    if (auto* s = getOwnerSynth(); s != nullptr && s->getSampleRate() > 0.0 && getCurrentEvent() != nullptr)
+        startDelay = (double) getCurrentTimestamp() / s->getSampleRate();
+
+    if (auto* reason = host->startScriptTimer (seconds, startDelay))
+        refuse (reason);
+}
+
+void Synth::stopTimer() noexcept
+{
+    if (auto* host = getTimerHost())
+        host->stopScriptTimer();
+}
+
+bool Synth::isTimerRunning() const noexcept
+{
+    auto* host = getTimerHost();
+    return host != nullptr && host->isScriptTimerRunning();
+}
+
+double Synth::getTimerInterval() const noexcept
+{
+    auto* host = getTimerHost();
+    return host != nullptr ? host->getScriptTimerInterval() : 0.0;
+}
+
+void Synth::deferCallbacks (bool shouldBeDeferred) noexcept
+{
+    if (auto* host = getTimerHost())
+        host->setDeferredCallbacks (shouldBeDeferred);
+}
+
+void Synth::addToFront (bool shouldBeFront) noexcept
+{
+    if (getMidiProcessor() != nullptr)
+        if (auto* front = dynamic_cast<FrontInterface*> (getScriptProcessor()))
+            front->setFrontInterface (shouldBeFront);
+}
+
+void Synth::setClockSpeed (int speed) noexcept
+{
+    auto* s = getOwnerSynth();
+
+    if (s == nullptr)
+        return;
+
+    switch (speed)
+    {
+        case 0:  s->setClockGridExponent (ModulatorSynth::clockGridOff); break;
+        case 1:  s->setClockGridExponent (-2); break;
+        case 2:  s->setClockGridExponent (-1); break;
+        case 4:  s->setClockGridExponent (0); break;
+        case 8:  s->setClockGridExponent (1); break;
+        case 16: s->setClockGridExponent (2); break;
+        case 32: s->setClockGridExponent (3); break;
+        default: refuse ("Unknown clockspeed. Use 1,2,4,8,16 or 32"); break;
+    }
+}
+
+void Synth::setShouldKillRetriggeredNote (bool shouldKill) noexcept
+{
+    if (auto* s = getOwnerSynth())
+        s->setKillRetriggeredNote (shouldKill);
+}
+
+//==============================================================================
 void Synth::noteWasPressed (int noteNumber) noexcept
 {
     ++numPressedKeys;

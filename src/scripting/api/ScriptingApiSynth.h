@@ -1,11 +1,18 @@
 #pragma once
 
-#include "scripting/api/ConstScriptingObject.h"
+#include "core/events/KobuEvent.h"
+#include "scripting/api/PlaceholderApiObject.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace kobu
 {
+class EventIdHandler;
+class MainController;
+class MidiProcessor;
+class MidiProcessorChain;
+class ModulatorSynth;
 class Processor;
 }
 
@@ -14,22 +21,52 @@ namespace kobu::ScriptingApi
 
 class Message;
 
-/** The script object "Synth": the keys that the script's sound generator plays, the script's
-    timer and the mode in which its MIDI callbacks run.
+/** The script object "Synth": the events, timer and key state of the sound generator that
+    owns the script's processor.
 
-    The host reports every note-on and note-off that is not artificial (noteWasPressed(),
-    noteWasReleased()), the sustain pedal and all-notes-off events; "getNumPressedKeys"
-    gives the count of note-ons not yet ended by a note-off (never below 0), "isKeyDown" (note) whether a key is held,
-    "isLegatoInterval" whether the count is not 1 and "isSustainPedalDown" the pedal.
+    Its table holds all 61 methods. The module look-ups, attributes, macros and module edits
+    have no body yet (a script error names them); the others are here:
 
-    "deferCallbacks" (bool), "startTimer" (seconds), "stopTimer" and "isTimerRunning" reach
-    the processor through its TimerHost face; without one they are script errors that name
-    them.
+    - Events. "playNote", "playNoteWithStartOffset", "addNoteOn", "noteOff", "addNoteOff",
+      "noteOffByEventId", "noteOffDelayedByEventId", "addVolumeFade", "addPitchFade",
+      "addController", "sendController" (also as "sendControllerToChildSynths") and
+      "addMessageFromHolder" make events and hand them to the owner's MIDI processor chain,
+      which plays them like the host's events. Timestamps that a script gives count from the
+      event of the running callback; events made on another thread than the one that renders
+      the chain (deferred and control callbacks on the script thread) wait in a lock-free
+      queue for the chain's next block. Note-ons that scripts make are artificial: they get an
+      id of the main controller's EventIdHandler and are registered there (and in the
+      "Message" object, per note), so that "noteOffByEventId" ends each of them once. These
+      methods work only in a script MIDI processor.
+    - "playNoteFromUI" and "noteOffFromUI" play a key as the interface's keyboard does: the
+      MIDI reaches the next block as incoming MIDI.
+    - "setFixNoteOnAfterNoteOff" and "attachNote" use the MIDI processor chain's note-on fix
+      and attached notes; "setVoiceGainValue" and "setVoicePitchValue" set a voice's script
+      values; "isArtificialEventActive" (id) whether an artificial note-on is still
+      registered.
+    - Timers. "startTimer" (seconds), "stopTimer", "isTimerRunning" and "getTimerInterval"
+      run the processor's timer through its TimerHost face: one of the owner's four timer
+      slots, or the processor's own message-thread timer in deferred mode
+      ("deferCallbacks").
+    - Keys. The host reports every note-on and note-off that is not artificial
+      (noteWasPressed(), noteWasReleased()), all-notes-off events and the sustain pedal;
+      "getNumPressedKeys" gives the count of held keys (never below 0), "isKeyDown" (note)
+      whether a key is held, "isLegatoInterval" whether the count is not 1 and
+      "isSustainPedalDown" the pedal.
+    - "addToFront" marks the processor as the front interface; "setClockSpeed" and
+      "setShouldKillRetriggeredNote" set the owner's transport grid and retrigger mode.
+
+    A method that meets a bad argument, or that does not work in this kind of processor,
+    changes nothing and returns its fallback (-1 for the note-on methods, 0 for
+    "addMessageFromHolder", false for "attachNote", undefined otherwise); it stops no
+    script. Its reason is kept as a constant text (getLastRefusal()), so that a refusal on the
+    audio thread allocates nothing. Everything the event, timer and key methods do runs on
+    the audio thread without allocating or locking.
 */
-class Synth : public ConstScriptingObject
+class Synth : public PlaceholderApiObject
 {
 public:
-    /** What a script processor does for the timer and mode methods. */
+    /** What a script MIDI processor does for the timer and mode methods. */
     class TimerHost
     {
     public:
@@ -38,17 +75,71 @@ public:
         /** Runs the MIDI callbacks on the script thread (true) or on the audio thread. */
         virtual void setDeferredCallbacks (bool shouldBeDeferred) = 0;
 
-        /** Starts the timer callback at that interval (a script error text when it can't). */
-        virtual juce::Result startScriptTimer (double seconds) = 0;
+        /** Starts the timer at that interval, its first tick one interval after the delay
+            (seconds). Returns the reason when it could not (all four slots in use), else
+            null.
+        */
+        virtual const char* startScriptTimer (double seconds, double startDelaySeconds) = 0;
         virtual void stopScriptTimer() = 0;
         virtual bool isScriptTimerRunning() const = 0;
+
+        /** The interval in seconds; 0 without a timer. */
+        virtual double getScriptTimerInterval() const = 0;
     };
+
+    /** The numbers of methods of 0 to 4 arguments. */
+    static constexpr int numMethodsByArguments[] = { 8, 31, 12, 5, 5 };
 
     Synth (ProcessorWithScriptingContent* processor, Message* messageObject, Processor* ownerSoundGenerator);
     ~Synth() override;
 
     juce::Identifier getObjectName() const override;
 
+    //==============================================================================
+    // Events (see the class comment); every refusal is kept in getLastRefusal().
+
+    /** addNoteOn() at the running event, refusing a velocity of 0. */
+    int playNote (int channel, int noteNumber, int velocity, int startOffset) noexcept;
+
+    /** Registers and plays an artificial note-on; its id, or -1. */
+    int addNoteOn (int channel, int noteNumber, int velocity, int timestamp, int startOffset) noexcept;
+
+    /** A note-off of the key's last artificial note-on; a timestamp of 0 gives 1. */
+    void addNoteOff (int channel, int noteNumber, int timestamp) noexcept;
+
+    /** Ends the artificial note-on of the id, or moves a pending note-off of the id. */
+    void noteOffDelayedByEventId (int eventId, int timestamp) noexcept;
+
+    void addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetDecibels) noexcept;
+    void addPitchFade (int eventId, int fadeTimeMilliseconds, int targetCoarsePitch, int targetFinePitch) noexcept;
+    void addController (int channel, int number, int value, int timestamp) noexcept;
+    void sendController (int number, int value) noexcept;
+
+    /** Plays the holder's event; the new id of a note-on, the timestamp of a note-off, else 0. */
+    int addMessageFromHolder (const juce::var& holder) noexcept;
+
+    void playNoteFromUI (int channel, int noteNumber, int velocity) noexcept;
+    void noteOffFromUI (int channel, int noteNumber) noexcept;
+
+    void setFixNoteOnAfterNoteOff (bool shouldBeEnabled);
+    bool attachNote (int noteEventId, int attachedEventId);
+
+    void setVoiceGainValue (int voiceIndex, double value) noexcept;
+    void setVoicePitchValue (int voiceIndex, double value) noexcept;
+    bool isArtificialEventActive (int eventId) const noexcept;
+
+    //==============================================================================
+    void startTimer (double seconds) noexcept;
+    void stopTimer() noexcept;
+    bool isTimerRunning() const noexcept;
+    double getTimerInterval() const noexcept;
+    void deferCallbacks (bool shouldBeDeferred) noexcept;
+
+    void addToFront (bool shouldBeFront) noexcept;
+    void setClockSpeed (int speed) noexcept;
+    void setShouldKillRetriggeredNote (bool shouldKill) noexcept;
+
+    //==============================================================================
     void noteWasPressed (int noteNumber) noexcept;
     void noteWasReleased (int noteNumber) noexcept;
 
@@ -61,16 +152,54 @@ public:
     void setSustainPedal (bool isDown) noexcept                 { sustainPedal.store (isDown); }
     bool isSustainPedalDown() const noexcept                    { return sustainPedal.load(); }
 
+    //==============================================================================
     /** The sound generator whose keys these are (null for none). */
     Processor* getOwnerSoundGenerator() const noexcept          { return owner.get(); }
 
-private:
-    TimerHost& getTimerHost (const char* method) const;
+    /** Why the last refused call was refused (empty before the first refusal). */
+    juce::String getLastRefusal() const                         { return lastRefusal.load(); }
 
+    /** The stamp of a note-on or a note-off by id: the requested timestamp (less the main
+        controller's sample offset on its audio threads, not below 0) plus the running
+        event's, within 0 and 2^30 - 1.
+    */
+    int getNoteTimestamp (int requestedTimestamp) const noexcept;
+
+private:
+    void refuse (const char* reason) const noexcept             { lastRefusal.store (reason); }
+
+    /** The script processor as a MIDI processor, or null (also once it is gone). */
+    MidiProcessor* getMidiProcessor() const noexcept;
+    TimerHost* getTimerHost() const noexcept;
+    ModulatorSynth* getOwnerSynth() const noexcept;
+    MidiProcessorChain* getOwnerChain() const noexcept;
+    MainController* getMainController() const noexcept;
+    EventIdHandler* getEventIdHandler() const noexcept;
+
+    /** The event of the running callback, or null. */
+    const KobuEvent* getCurrentEvent() const noexcept;
+    int getCurrentTimestamp() const noexcept;
+
+    /** True on the thread that renders the owner's chain (or for a chain that renders
+        nowhere): events go straight into it; other threads queue them for its next block.
+    */
+    bool rendersTheOwnerChain() const noexcept;
+
+    /** Hands the event to the owner's MIDI processor chain. */
+    void addEvent (const KobuEvent& e) const noexcept;
+
+    /** Registers an artificial note-on (id, tables, Message) and plays it; its id. */
+    int registerAndPlayNoteOn (KobuEvent& noteOn) noexcept;
+
+    juce::WeakReference<Message> message;
     juce::WeakReference<Processor> owner;
+    ModulatorSynth* const ownerSynth;
+    juce::WeakReference<MidiProcessor> midiProcessor;
+    TimerHost* const timerHost;
     std::atomic<int> numPressedKeys { 0 };
     std::atomic<bool> keyDown[128] {};
     std::atomic<bool> sustainPedal { false };
+    mutable std::atomic<const char*> lastRefusal { "" };
 
     JUCE_DECLARE_NON_COPYABLE (Synth)
 };

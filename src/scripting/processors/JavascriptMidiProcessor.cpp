@@ -19,6 +19,8 @@
 #include "scripting/processors/SnippetDocument.h"
 #include "update/PooledUIUpdater.h"
 
+#include <limits>
+
 namespace kobu
 {
 
@@ -221,7 +223,7 @@ void JavascriptMidiProcessor::dispatchEventToCallbacks (KobuEvent& e)
 
         case KobuEvent::Type::Controller:
             if (e.getControllerNumber() == 64)
-                synthObject->setSustainPedal (e.getControllerValue() >= 65);
+                synthObject->setSustainPedal (e.getControllerValue() > 64);
 
             runCallback (onController);
             break;
@@ -361,73 +363,82 @@ void JavascriptMidiProcessor::setDeferredCallbacks (bool shouldBeDeferred)
     }
 }
 
-int JavascriptMidiProcessor::findFreeTimerSlot() const
+const char* JavascriptMidiProcessor::startScriptTimer (double seconds, double startDelaySeconds)
 {
     auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
-
-    if (owner == nullptr || owner->getMidiProcessorChain() == nullptr)
-        return -1;
-
-    auto* chain = owner->getMidiProcessorChain();
-    bool used[4] = {};
-
-    for (int i = 0; i < chain->getNumChildProcessors(); ++i)
-        if (auto* other = dynamic_cast<const MidiProcessor*> (chain->getChildProcessor (i)); other != nullptr && other != this)
-            if (juce::isPositiveAndBelow (other->getTimerSlot(), 4))
-                used[other->getTimerSlot()] = true;
-
-    for (int i = 0; i < 4; ++i)
-        if (! used[i])
-            return i;
-
-    return -1;
-}
-
-juce::Result JavascriptMidiProcessor::startScriptTimer (double seconds)
-{
-    if (! (seconds >= 0.004))
-        return juce::Result::fail ("Synth.startTimer(): go easy on the timer! The interval must be at least 0.004 seconds");
 
     if (deferredCallbacks.load())
     {
-        startTimer (juce::roundToInt (seconds * 1000.0));
-        return juce::Result::ok();
+        if (owner != nullptr && getTimerSlot() >= 0)
+            owner->setTimerInterval (getTimerSlot(), 0.0);
+
+        // Whole milliseconds: 0.0125 s gives a 12 ms timer.
+        startTimer (seconds > 0.0 ? (int) juce::jmin ((double) std::numeric_limits<int>::max(), seconds * 1000.0) : 0);
+        setTimerSlot (-1);
+        return nullptr;
     }
 
-    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
-
     if (owner == nullptr)
-        return juce::Result::fail ("Synth.startTimer(): the script processor is in no sound generator");
+        return "The script processor is in no sound generator";
 
-    if (getTimerSlot() < 0)
-        setTimerSlot (findFreeTimerSlot());
+    auto slot = getTimerSlot();
 
-    if (getTimerSlot() < 0)
-        return juce::Result::fail ("Synth.startTimer(): all 4 timers of the sound generator are in use");
+    // A slot whose interval is 0 is free, whoever held it last.
+    for (int i = 0; i < 4 && slot < 0; ++i)
+        if (owner->getTimerInterval (i) == 0.0)
+            slot = i;
 
-    owner->setTimerInterval (getTimerSlot(), seconds);
-    return juce::Result::ok();
+    if (slot < 0)
+        return "All 4 timers are used";
+
+    setTimerSlot (slot);
+
+    if (! (seconds >= 0.004))
+    {
+        owner->clearNextTimerTick (slot);
+        return nullptr;
+    }
+
+    owner->setTimerInterval (slot, seconds, startDelaySeconds);
+    return nullptr;
 }
 
 void JavascriptMidiProcessor::stopScriptTimer()
 {
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+
     if (deferredCallbacks.load())
     {
+        if (owner != nullptr && getTimerSlot() >= 0)
+            owner->setTimerInterval (getTimerSlot(), 0.0);
+
         stopTimer();
         return;
     }
 
-    if (auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth()); owner != nullptr && getTimerSlot() >= 0)
+    if (owner != nullptr && getTimerSlot() >= 0)
+    {
         owner->setTimerInterval (getTimerSlot(), 0.0);
+        setTimerSlot (-1);
+    }
 }
 
 bool JavascriptMidiProcessor::isScriptTimerRunning() const
 {
     if (deferredCallbacks.load())
-        return isTimerRunning();
+        return getTimerInterval() > 0;
 
     auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
-    return owner != nullptr && getTimerSlot() >= 0 && owner->getTimerInterval (getTimerSlot()) > 0.0;
+    return owner != nullptr && getTimerSlot() >= 0 && owner->getTimerInterval (getTimerSlot()) != 0.0;
+}
+
+double JavascriptMidiProcessor::getScriptTimerInterval() const
+{
+    if (deferredCallbacks.load())
+        return getTimerInterval() / 1000.0;
+
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+    return owner != nullptr && getTimerSlot() >= 0 ? owner->getTimerInterval (getTimerSlot()) : 0.0;
 }
 
 void JavascriptMidiProcessor::timerCallback()

@@ -123,12 +123,17 @@ public:
     void setDeferredCallbacks (bool shouldBeDeferred) override;
     bool isDeferred() const noexcept                            { return deferredCallbacks.load(); }
 
-    /** In synchronous mode a timer slot of the sound generator (0 to 3), in deferred mode the
-        module's own timer. Intervals below 4 ms are refused.
+    /** In synchronous mode a timer slot of the sound generator (0 to 3): the slot the module
+        holds, else the first whose interval is 0 (none when all four run). An interval below
+        4 ms keeps the slot but clears its next tick. In deferred mode the module's own
+        message-thread timer, with the interval in whole milliseconds; the slot is given up.
     */
-    juce::Result startScriptTimer (double seconds) override;
+    const char* startScriptTimer (double seconds, double startDelaySeconds) override;
+
+    /** Synchronous mode gives the slot up; deferred mode keeps its index. */
     void stopScriptTimer() override;
     bool isScriptTimerRunning() const override;
+    double getScriptTimerInterval() const override;
 
     /** "onTimer", unless the module is bypassed, the callback has no code or the last result
         is a failure. The outcome goes to the last result.
@@ -163,9 +168,6 @@ private:
 
     /** The message-thread timer of deferred mode: hands a tick to the script thread. */
     void timerCallback() override;
-
-    /** A timer slot of the sound generator that no other MIDI processor of it uses, or -1. */
-    int findFreeTimerSlot() const;
 
     std::unique_ptr<DeferredExecutioner> executioner;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;

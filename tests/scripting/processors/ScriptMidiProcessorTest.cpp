@@ -128,7 +128,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     const Case cases[] = {
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
-        { "Engine.createTimerObject()",                 "Engine.createTimerObject()" },
+        { "Synth.getModulator(\"Gain\")",               "Synth.getModulator()" },
         { "Engine.showMessageBox(\"a\", \"b\", 0)",      "Engine.showMessageBox()" },
     };
 
@@ -310,9 +310,12 @@ TEST_F (ScriptProcessorTest, TheTimerRunsOnTimerForItsOwnTicksUntilItFails)
     tick (slot);
     EXPECT_EQ ((int) get ("timers"), 1);
 
+    // An interval below 4 ms stops no script: the slot stays, its ticks stop.
     juce::Result r = juce::Result::ok();
     script->getScriptEngine()->evaluate ("Synth.startTimer(0.001)", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Synth.startTimer()")) << r.getErrorMessage();
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (script->getTimerSlot(), slot);
+    EXPECT_EQ (root->getNextTimerTick (slot), 0.0);
 }
 
 //==============================================================================
@@ -357,14 +360,14 @@ TEST_F (ScriptProcessorTest, DeferredCallbacksRunOnTheScriptThreadWithAReadOnlyE
     EXPECT_TRUE (console.contains ("1 MIDI events for the script of Script were lost")) << console;
     EXPECT_TRUE (mc.takeAllNotesOffRequest());
 
-    // The event the script reads is a copy: changing it is an error.
-    ASSERT_TRUE (script->getScriptEngine()->execute ("changeNote = true;").wasOk());
+    // The event the script reads is a copy, which the setters leave alone, without an error.
+    ASSERT_TRUE (script->getScriptEngine()->execute ("changeNote = true; notes = [];").wasOk());
     KobuEvent e (KobuEvent::Type::NoteOn, 1, 50, 100);
     script->processKobuEvent (e);
 
-    ASSERT_TRUE (runMessageLoopUntil ("the failing callback to run", [this] { return script->getLastResult().failed(); }));
-    EXPECT_TRUE (script->getLastResult().getErrorMessage().contains ("can't be changed in a deferred callback"))
-        << script->getLastResult().getErrorMessage();
+    ASSERT_TRUE (runMessageLoopUntil ("the deferred callback to run", [this] { return (int) get ("notes.length") == 1; }));
+    EXPECT_TRUE (script->getLastResult().wasOk()) << script->getLastResult().getErrorMessage();
+    EXPECT_EQ ((int) get ("notes[0]"), 50);
     EXPECT_EQ (e.getNoteNumber(), 50);
 }
 
