@@ -2,6 +2,7 @@
 
 #include "ui/css/Animator.h"
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/FlexboxComponent.h"
 #include "ui/css/ShadowParser.h"
 #include "ui/css/TransformParser.h"
 #include "ui/css/ExpressionParser.h"
@@ -1058,12 +1059,8 @@ void StyleSheet::applyToComponent (CSSRootComponent* root, juce::Component* c, i
         if (auto* table = t->findParentComponentOfClass<juce::TableListBox>())
         {
             const auto m = getPreferredTextBounds ("M", PseudoState (0));
-            auto height = m.second;
-
-            if (const auto fixed = getPixelValue ({}, { "height", PseudoState (0) }, -1.0f); fixed > 0.0f)
-                height = juce::jmax (height, fixed);
-
-            table->setHeaderHeight ((int) height);
+            const auto item = FlexboxComponent::Positioner::createFlexItem (self, t, {});
+            table->setHeaderHeight ((int) juce::jmax (item.height, m.second));
         }
     }
 

@@ -79,6 +79,21 @@ TEST (CssWidgetStyling, ListRowHeightFromTheFontAndPadding)
     }
 }
 
+TEST (CssWidgetStyling, TableHeaderHeightFromItsFlexItem)
+{
+    juce::TableListBox table;
+    table.getHeader().addColumn ("A", 1, 50);
+    const auto sheet = buildFirstSheet ("th { font-size: 16px; height: 40px; }");
+    sheet->applyToComponent (nullptr, &table.getHeader(), 0);
+    EXPECT_EQ (table.getHeaderHeight(), 40);
+
+    // A header outside a table is left alone.
+    juce::TableHeaderComponent lonely;
+    lonely.setSize (100, 17);
+    sheet->applyToComponent (nullptr, &lonely, 0);
+    EXPECT_EQ (lonely.getHeight(), 17);
+}
+
 TEST (CssWidgetStyling, OtherComponentsAndNullAreLeftAlone)
 {
     const auto sheet = buildFirstSheet ("p { color: red; padding: 4px; }");
