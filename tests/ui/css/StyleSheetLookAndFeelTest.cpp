@@ -169,4 +169,94 @@ TEST (CssStyleSheetLookAndFeel, LabelsPaintTheirEmptyAndEditingStates)
     EXPECT_EQ (kobu::test::paintIntoImage (label).getPixelAt (2, 2).getARGB(), 0xff0000ff);
 }
 
+TEST (CssStyleSheetLookAndFeel, PopupItemsSeparatorsAndTheirIdealSize)
+{
+    {
+        lafTests::Scene scene;
+        scene.root.setCSS (".popup-item { color: #FFFF0000; padding: 2px 10px; font-size: 16px; }"
+                           ".popup-item:disabled { background-color: #FF0000FF; }");
+
+        juce::Image image (juce::Image::ARGB, 100, 21, true);
+        {
+            juce::Graphics g (image);
+            scene.laf.drawPopupItem (g, { 0, 0, 100, 21 }, 0, {}, true);
+        }
+
+        // A one-pixel line of the item's colour across the padded area, centred.
+        EXPECT_EQ (image.getPixelAt (50, 10).getARGB(), 0xffff0000);
+        EXPECT_EQ (image.getPixelAt (5, 10).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (50, 8).getAlpha(), 0);
+
+        juce::Image disabled (juce::Image::ARGB, 100, 21, true);
+        {
+            juce::Graphics g (disabled);
+            scene.laf.drawPopupItem (g, { 0, 0, 100, 21 }, (int) PseudoClassType::Disabled, "Item", false);
+        }
+        EXPECT_EQ (disabled.getPixelAt (1, 1).getARGB(), 0xff0000ff);
+
+        int w = 0, h = 0;
+        scene.laf.getIdealPopupMenuItemSizeWithOptions ("Item", false, 20, w, h, {});
+        const auto font = scene.laf.getPopupMenuFont();
+        EXPECT_EQ (h, juce::roundToInt (font.getHeight() + 4.0f));
+        EXPECT_EQ (w, juce::roundToInt (font.getStringWidthFloat ("Item") + 20.0f));
+    }
+
+    {
+        lafTests::Scene scene;
+        scene.root.setCSS (".popup-item { color: #FFFF0000; font-size: 16px; }"
+                           ".popup-item:focus { height: 150%; }"
+                           "hr { border-width: 2px; border-color: #FF00FF00; }");
+
+        juce::Image image (juce::Image::ARGB, 100, 20, true);
+        {
+            juce::Graphics g (image);
+            scene.laf.drawPopupItem (g, { 0, 0, 100, 20 }, 0, {}, true);
+        }
+        EXPECT_EQ (image.getPixelAt (50, 9).getARGB(), 0xff00ff00);
+        EXPECT_EQ (image.getPixelAt (50, 10).getARGB(), 0xff00ff00);
+        EXPECT_EQ (image.getPixelAt (50, 12).getAlpha(), 0);
+
+        // A section header (standard height -1) is measured in its :focus state.
+        int w = 0, h = 0;
+        scene.laf.getIdealPopupMenuItemSizeWithOptions ("Head", false, -1, w, h, {});
+        EXPECT_EQ (h, juce::roundToInt (scene.laf.getPopupMenuFont().getHeight() * 1.5f));
+    }
+}
+
+TEST (CssStyleSheetLookAndFeel, TableHeaderColumnsAndEmptyComboBoxes)
+{
+    lafTests::Scene scene;
+    scene.root.setCSS ("th { background-color: #FF101010; }"
+                       "th:first-child { background-color: #FFFF0000; } th:last-child { background-color: #FF0000FF; }"
+                       "select { background-color: #FF00FF00; } select:empty { background-color: #FFFFFF00; }");
+
+    juce::TableHeaderComponent header;
+    header.addColumn ("A", 1, 40);
+    header.addColumn ("B", 2, 40);
+    header.addColumn ("C", 3, 40);
+    scene.root.addAndMakeVisible (header);
+    header.setBounds (0, 0, 120, 20);
+
+    auto columnColour = [&] (int id)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g (image);
+        scene.laf.drawTableHeaderColumn (g, header, "x", id, 40, 20, false, false, 0);
+        return image.getPixelAt (2, 2).getARGB();
+    };
+
+    EXPECT_EQ (columnColour (1), 0xffff0000u);
+    EXPECT_EQ (columnColour (2), 0xff101010u);
+    EXPECT_EQ (columnColour (3), 0xff0000ffu);
+
+    juce::ComboBox box;
+    scene.root.addAndMakeVisible (box);
+    box.setBounds (0, 30, 100, 24);
+    EXPECT_EQ (kobu::test::paintIntoImage (box).getPixelAt (2, 2).getARGB(), 0xffffff00);
+
+    box.addItem ("One", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    EXPECT_EQ (kobu::test::paintIntoImage (box).getPixelAt (2, 2).getARGB(), 0xff00ff00);
+}
+
 } // namespace kobu::simple_css::test
