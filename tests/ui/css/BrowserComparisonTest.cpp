@@ -23,6 +23,7 @@
 
 #include "CssTestHelpers.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/FlexboxComponent.h"
@@ -37,7 +38,8 @@ namespace browserTests
 
     juce::File getPageFolder()
     {
-        return juce::File (__FILE__).getSiblingFile ("browser");
+        // Beside the references folder of this file, found as the image checks find it.
+        return kobu::test::getReferenceFolder().getSiblingFile ("browser");
     }
 
     juce::File findChromium()
