@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lilv-utils lv2-dev sordi serdi patch xvfb xauth fonts-lato fonts-dejavu-core fonts-oxygen libxml2-utils stress-ng
   clang clang-22 libclang-rt-22-dev llvm-22
+  chromium
 )
 
 missing=()

@@ -17,6 +17,11 @@ struct PropertyValue
     /** True when the value counts as set: neither empty nor "default". */
     bool isSet() const                  { return valueAsString.isNotEmpty() && valueAsString != "default"; }
 
+    /** The printed form: the text (between single quotes when it is empty or holds white
+        space), followed by its transition when it has one.
+    */
+    juce::String toString() const;
+
     int type = 0;
     TransitionData transition;
     juce::uint8 importance = 0;

@@ -3,7 +3,9 @@
 #include "ui/css/ColourInfo.h"
 #include "ui/css/ComplexSelector.h"
 #include "ui/css/KeywordDataBase.h"
+#include "ui/css/NonUniformBorderData.h"
 #include "ui/css/PropertyValue.h"
+#include "ui/css/ShadowParameters.h"
 #include "ui/css/TransitionValue.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -12,10 +14,16 @@
 #include <functional>
 #include <map>
 
+namespace juce
+{
+class Component;
+}
+
 namespace kobu::simple_css
 {
 
 class Animator;
+class CSSRootComponent;
 
 /** The style of the components that a list of complex selectors matches: per pseudo-element a
     list of properties, each holding its values under the pseudo-class masks for which they
@@ -134,6 +142,91 @@ public:
 
     /** "opacity" for the state ("50%" gives 0.5); 1 when not set. */
     float getOpacity (int state) const;
+
+    //==============================================================================
+    /** The shadows of one kind (inset or drop) of "box-shadow" or "text-shadow" for the key,
+        their sizes evaluated against the area (a percentage of its height); interpolated while
+        a transition of the property runs. Empty when not set or "none".
+    */
+    std::vector<ShadowParameters> getShadow (juce::Rectangle<float> area, const PropertyKey& key, bool inset) const;
+
+    //==============================================================================
+    /** The outline of the box: the area as a rectangle, rounded by the four corner radii
+        (one common radius for the corners whose radius is above 0), or, when
+        "background-image" holds path data (neither a gradient nor a url), that shape fitted
+        into the area keeping its proportions. Path data that does not decode gives an empty
+        path.
+    */
+    juce::Path getBorderPath (juce::Rectangle<float> area, PseudoState state) const;
+
+    /** The per-side border of the box; active only when a side's width or colour differs
+        from the uniform "border-width" and "border-color".
+    */
+    NonUniformBorderData getNonUniformBorder (juce::Rectangle<float> area, PseudoState state) const;
+
+    /** The "transform" of the box about the area's centre; the identity when not set.
+        Follows a running transition of it.
+    */
+    juce::AffineTransform getTransform (juce::Rectangle<float> area, PseudoState state) const;
+
+    //==============================================================================
+    /** The box of an element or pseudo-element inside an area: "width", "height" and their
+        limits (the maximum before the minimum, neither larger than the area), at the left of
+        the area (at its right for ::after and ::after2), then moved by "top", "left",
+        "bottom" and "right" measured against the area (later ones win; they follow running
+        transitions). Offsets are not clamped.
+    */
+    juce::Rectangle<float> getBounds (juce::Rectangle<float> area, PseudoState state) const;
+
+    /** The box of a pseudo-element in the area, empty when it has no "content" declared (an
+        empty text counts) or its "display" is "none" in the plain state.
+    */
+    juce::Rectangle<float> getPseudoArea (juce::Rectangle<float> area, int stateFlag, PseudoElementType type) const;
+
+    /** The index of "position" in its keyword list: 0 "initial" (and not set or unknown),
+        1 "relative", 2 "absolute", 3 "fixed".
+    */
+    int getPositionType (PseudoState state) const;
+
+    /** The area less the room that the pseudo-elements which are not absolute take at its
+        left or right edge.
+    */
+    juce::Rectangle<float> truncateBeforeAndAfter (juce::Rectangle<float> area, int stateFlag) const;
+
+    /** The room a text needs under the sheet, as width and height: the shown text in the
+        sheet's font, sized by the box properties, grown by padding and margin and by the
+        ::before and ::after boxes that are not absolute or fixed.
+    */
+    std::pair<float, float> getPreferredTextBounds (const juce::String& text, PseudoState state) const;
+
+    /** The area grown on every side by a box property ("padding", "margin": its "-left",
+        "-right", "-top" and "-bottom" values); negative sizes become 0.
+    */
+    juce::Rectangle<float> expandArea (juce::Rectangle<float> area, const PropertyKey& key) const;
+
+    /** The area shrunk on every side by a box property ("margin", "padding"), measured against
+        the area; a side never takes more than is left. With "margin-left: auto" the width and
+        height stay.
+    */
+    juce::Rectangle<float> getArea (juce::Rectangle<float> area, const PropertyKey& key) const;
+
+    /** The address of a url(...) value (quotes removed); empty for any other value. */
+    juce::String getURLFromProperty (const PropertyKey& key) const;
+
+    //==============================================================================
+    /** Copies what the sheet says into the settings of a built-in widget that keeps its look
+        itself: a juce::TextEditor (colours, border from margin and padding, justification,
+        font, and the "::selection" colours of the root), a juce::TableHeaderComponent inside a
+        juce::TableListBox (the header height) or a juce::ListBox (row height, and the width of
+        the root's "scrollbar" rule). Other components are left alone.
+    */
+    void applyToComponent (CSSRootComponent* root, juce::Component* c, int stateFlag);
+
+    /** Sets one colour of a component from a colour property of the sheet, the component's
+        own colour as the default.
+    */
+    static void setColourFromProperty (juce::Component& c, Ptr sheet, int stateFlag, int colourId,
+                                       const juce::String& propertyName);
 
     //==============================================================================
     ComplexSelector::List selectors;

@@ -41,6 +41,19 @@ struct StyleSheet::Collection::MatchRecord
 
 namespace styleSheetCollectionHelpers
 {
+    /** Sets the sheet's flags of the pseudo-elements that hold a property a painter draws. */
+    void updatePaintFlags (StyleSheet& sheet)
+    {
+        for (int t = 0; t < numPseudoElementTypes; ++t)
+        {
+            const auto& properties = sheet.properties[(size_t) t];
+            sheet.hasPaintProperties[t] = std::any_of (properties.begin(), properties.end(), [] (const Property& p)
+            {
+                return isPaintPropertyType (getPropertyType (p.name));
+            });
+        }
+    }
+
     /** The name of the at-rule that a sheet stands for (one complex selector, a single named
         AtRule item); empty for any other sheet.
     */
@@ -270,7 +283,12 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
             return nullptr;
 
         if (matches.size() == 1 && universalSheet == nullptr && ! scopedOnly)
+        {
+            // The rule's own sheet stands for the component: it must tell painters, as a merged
+            // sheet does, whether it has anything to paint.
+            updatePaintFlags (*matches.front().sheet);
             return matches.front().sheet;
+        }
     }
 
     if (matches.size() > 1)
@@ -322,15 +340,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     componentCache.add ({ c, base });
     base->animator = animator;
 
-    for (int t = 0; t < numPseudoElementTypes; ++t)
-    {
-        const auto& properties = base->properties[(size_t) t];
-        base->hasPaintProperties[t] = std::any_of (properties.begin(), properties.end(), [] (const Property& p)
-        {
-            return isPaintPropertyType (getPropertyType (p.name));
-        });
-    }
-
+    updatePaintFlags (*base);
     return base;
 }
 

@@ -103,7 +103,8 @@ TEST (KobuShapeButton, TintsAndShapesFollowTheToggleState)
         RecordingGraphics g (20, 20);
         b.setSize (20, 20);
         b.paintButton (g.get(), false, false);
-        return g.getSetColours().back();
+        const auto colours = g.getSetColours();
+        return colours.empty() ? juce::Colour() : colours.back();
     };
 
     EXPECT_EQ (normalColour (button), juce::Colour (0x80ffffff));

@@ -125,6 +125,7 @@ TEST (FloatingTabComponent, AContainerThatIsNotDynamicOffersNoAddAndNoCloseButto
 {
     auto root = makeTree (R"({"Type": "Tabs", "Dynamic": false, "Content": [{"Type": "Note"}, {"Type": "Note"}]})");
     auto* tabs = tabsOf (*root);
+    ASSERT_NE (tabs, nullptr);
 
     EXPECT_FALSE (tabs->getAddButton().isVisible());
 

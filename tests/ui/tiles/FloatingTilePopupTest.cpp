@@ -122,7 +122,10 @@ TEST_F (PopupFixture, ShowingAnotherPopupReplacesTheFirstAndNullClosesIt)
 
     // A popup asked for by a tile inside the tree is shown by the root.
     auto tree = makeTree (R"({"Type": "HorizontalTile", "Content": [{}, {}]})", 400, 300);
-    auto* inner = panelOf<HorizontalTile> (tree.get())->getComponent (1);
+    auto* split = panelOf<HorizontalTile> (tree.get());
+    ASSERT_NE (split, nullptr);
+    auto* inner = split->getComponent (1);
+    ASSERT_NE (inner, nullptr);
     auto* popup = inner->showComponentInPopup (content (40, 40), inner, {});
     EXPECT_EQ (popup->getParentComponent(), tree.get());
     EXPECT_EQ (tree->getCurrentPopup(), popup);

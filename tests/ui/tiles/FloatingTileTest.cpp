@@ -145,7 +145,9 @@ TEST (FloatingTile, TheCloseButtonAndTheTitleSpan)
     // A note beside another tile in a dynamic vertical split: the close button is placed.
     auto root = makeTree (R"({"Type": "VerticalTile", "Content": [{"Type": "Note"}, {"Type": "Note"}]})");
     auto* split = panelOf<VerticalTile> (root.get());
+    ASSERT_NE (split, nullptr);
     auto* tile = split->getComponent (0);
+    ASSERT_NE (tile, nullptr);
 
     struct Case { int width; bool visible; int x, titleRight; };
 
@@ -262,7 +264,9 @@ TEST (FloatingTile, FoldingActsOnTheTileOrTheNearestEnclosingTileThatCanFold)
     // The only visible tile of a container folds the tile that holds the container.
     auto root = makeTree (R"({"Type": "VerticalTile", "Content": [{"Type": "HorizontalTile", "LayoutData": {}, "Content": [{"Type": "Note"}]}, {"Type": "Note"}]})");
     auto* outer = panelOf<VerticalTile> (root.get());
+    ASSERT_NE (outer, nullptr);
     auto* inner = panelOf<HorizontalTile> (outer->getComponent (0));
+    ASSERT_NE (inner, nullptr);
     EXPECT_EQ (inner->getTile (0).toggleFold(), outer->getComponent (0));
     EXPECT_EQ (outer->getTile (0).getLayoutData().getFoldState(), 1);
     EXPECT_EQ (inner->getTile (0).getLayoutData().getFoldState(), 0);

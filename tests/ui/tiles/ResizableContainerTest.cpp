@@ -198,7 +198,9 @@ TEST (ResizableContainer, DraggingABarMovesTheSharesAroundIt)
     // Exactly 10 % of the length: -0.6 and -0.4.
     auto root = makeTree (R"({"Type": "HorizontalTile", "Dynamic": false, "Content": [{"LayoutData": {}}, {"LayoutData": {}}]})", 300, 400);
     auto* container = panelOf<HorizontalTile> (root.get());
+    ASSERT_NE (container, nullptr);
     auto* bar = container->getResizer (0);
+    ASSERT_NE (bar, nullptr);
     const juce::Point<int> down (150, 200);
     bar->mouseDown (dragEvent (*bar, *container, down, down));
     bar->mouseDrag (dragEvent (*bar, *container, down, down + juce::Point<int> (0, 40)));
@@ -208,7 +210,9 @@ TEST (ResizableContainer, DraggingABarMovesTheSharesAroundIt)
     // Shares of zero move nothing (and never become numbers that are not finite).
     auto zero = makeTree (R"({"Type": "HorizontalTile", "Dynamic": false, "Content": [{"LayoutData": {"Size": 0}}, {"LayoutData": {"Size": 0}}]})", 300, 400);
     auto* z = panelOf<HorizontalTile> (zero.get());
+    ASSERT_NE (z, nullptr);
     auto* zbar = z->getResizer (0);
+    ASSERT_NE (zbar, nullptr);
     zbar->mouseDown (dragEvent (*zbar, *z, down, down));
     zbar->mouseDrag (dragEvent (*zbar, *z, down, down + juce::Point<int> (0, 40)));
     EXPECT_EQ (z->getTile (0).getLayoutData().getCurrentSize(), 0.0);
@@ -219,6 +223,7 @@ TEST (ResizableContainer, TheAddButtonAppendsAnEmptyTile)
 {
     auto root = makeTree (R"({"Type": "VerticalTile", "Content": [{}]})", 400, 200);
     auto* container = panelOf<VerticalTile> (root.get());
+    ASSERT_NE (container, nullptr);
     auto& add = container->getAddButton();
 
     EXPECT_TRUE (add.isVisible()) << "a dynamic container under its title bar";
@@ -231,14 +236,21 @@ TEST (ResizableContainer, TheAddButtonAppendsAnEmptyTile)
 
     // Inside a side-by-side container the tile can fold and the button moves right.
     auto nested = makeTree (R"({"Type": "VerticalTile", "Content": [{"Type": "HorizontalTile", "Content": [{}]}, {}]})", 400, 200);
-    auto* inner = panelOf<HorizontalTile> (panelOf<VerticalTile> (nested.get())->getComponent (0));
+    auto* outer = panelOf<VerticalTile> (nested.get());
+    ASSERT_NE (outer, nullptr);
+    auto* inner = panelOf<HorizontalTile> (outer->getComponent (0));
+    ASSERT_NE (inner, nullptr);
     EXPECT_EQ (inner->getAddButton().getBounds(), juce::Rectangle<int> (18, 1, 30, 15));
 
     auto unfoldable = makeTree (R"({"Type": "VerticalTile", "Title": "T", "LayoutData": {"Folded": -1}, "Content": [{}]})");
-    EXPECT_EQ (panelOf<VerticalTile> (unfoldable.get())->getAddButton().getBounds(), juce::Rectangle<int> (1, 1, 30, 15));
+    auto* unfoldablePanel = panelOf<VerticalTile> (unfoldable.get());
+    ASSERT_NE (unfoldablePanel, nullptr);
+    EXPECT_EQ (unfoldablePanel->getAddButton().getBounds(), juce::Rectangle<int> (1, 1, 30, 15));
 
     auto fixed = makeTree (R"({"Type": "VerticalTile", "Dynamic": false, "LayoutData": {"ForceShowTitle": 2}, "Content": [{}]})");
-    EXPECT_FALSE (panelOf<VerticalTile> (fixed.get())->getAddButton().isVisible());
+    auto* fixedPanel = panelOf<VerticalTile> (fixed.get());
+    ASSERT_NE (fixedPanel, nullptr);
+    EXPECT_FALSE (fixedPanel->getAddButton().isVisible());
 }
 
 TEST (ResizableContainer, RefreshingTheRootLaysOutEveryContainerOnceInnerBeforeOuter)

@@ -1,0 +1,709 @@
+#include "ui/css/FlexboxComponent.h"
+
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/ExpressionParser.h"
+#include "ui/css/Renderer.h"
+
+#include <algorithm>
+
+namespace kobu::simple_css
+{
+
+namespace flexboxHelpers
+{
+    const PseudoState plain (0);
+
+    /** A leading decimal integer (blanks and a sign allowed); 0 without digits. */
+    int leadingInteger (const juce::String& text)
+    {
+        return text.trimStart().getIntValue();
+    }
+
+    float evaluate (const juce::String& text, bool useWidth, juce::Rectangle<float> area)
+    {
+        ExpressionContext context;
+        context.useWidth = useWidth;
+        context.area = area;
+        context.fontSize = 16.0f;
+        return ExpressionParser::evaluate (text, context);
+    }
+
+    bool isColumn (juce::FlexBox::Direction d) noexcept
+    {
+        return d == juce::FlexBox::Direction::column || d == juce::FlexBox::Direction::columnReverse;
+    }
+
+    CSSRootComponent* findRoot (juce::Component* c)
+    {
+        return CSSRootComponent::find (c);
+    }
+} // namespace flexboxHelpers
+
+//==============================================================================
+FlexboxComponent::SimpleTextDisplay::SimpleTextDisplay (ElementType type)
+    : elementType (type)
+{
+    // The collection matches the display by its element type.
+    getProperties().set ("custom-type", Selector (type).toString());
+}
+
+void FlexboxComponent::SimpleTextDisplay::paint (juce::Graphics& g)
+{
+    if (auto* root = CSSRootComponent::find (this))
+        if (auto sheet = root->css.getForComponent (this))
+        {
+            Renderer r (this, &root->stateWatcher);
+            root->stateWatcher.checkChanges ({ this }, sheet, Renderer::getPseudoClassState (this));
+            r.drawBackground (g, getLocalBounds().toFloat(), sheet);
+            r.renderText (g, getLocalBounds().toFloat(), text, sheet);
+        }
+}
+
+void FlexboxComponent::SimpleTextDisplay::setText (const juce::String& newText)
+{
+    if (newText == text)
+        return;
+
+    text = newText;
+
+    if (auto* root = findParentComponentOfClass<CSSRootComponent>())
+        if (auto* rootComponent = dynamic_cast<juce::Component*> (root))
+            rootComponent->resized();
+
+    repaint();
+}
+
+//==============================================================================
+FlexboxComponent::FlexboxComponent (const Selector& s)
+    : selector (s)
+{
+    setOpaque (false);
+
+    if (s.type == SelectorType::Type)
+        getProperties().set ("custom-type", s.toString());
+    else if (s.type != SelectorType::None)
+        setComponentSelectors (this, { s.toString() });
+
+    setRepaintsOnMouseActivity (true);
+}
+
+FlexboxComponent::~FlexboxComponent()
+{
+    childSheets.clear();
+    styleSheet = nullptr;
+
+    for (int i = textDisplays.size(); --i >= 0;)
+        textDisplays.remove (i);
+
+    for (int i = spacers.size(); --i >= 0;)
+        spacers.remove (i);
+}
+
+void FlexboxComponent::paint (juce::Graphics& g)
+{
+    if (styleSheet == nullptr)
+        return;
+
+    if (rootComponent == nullptr)
+        rootComponent = CSSRootComponent::find (this);
+
+    if (rootComponent == nullptr)
+        return;
+
+    Renderer r (this, &rootComponent->stateWatcher);
+    rootComponent->stateWatcher.checkChanges ({ this }, styleSheet, Renderer::getPseudoClassState (this));
+    r.applyMargin = applyMargin;
+    r.drawBackground (g, getLocalBounds().toFloat(), styleSheet);
+}
+
+void FlexboxComponent::setCSS (StyleSheet::Collection& collection)
+{
+    styleSheet = collection.getForComponent (this);
+    childSheets.clear();
+
+    for (auto* c : getChildren())
+    {
+        if (auto sheet = collection.getForComponent (c))
+        {
+            childSheets[c] = sheet;
+            c->setMouseCursor (getCursorFromSheet (sheet));
+        }
+
+        if (auto* container = dynamic_cast<FlexboxContainer*> (c))
+            container->setCSS (collection);
+    }
+
+    rebuildLayout();
+    repaint();
+}
+
+void FlexboxComponent::setInlineStyle (const juce::String& css)
+{
+    simple_css::setInlineStyle (this, css);
+}
+
+void FlexboxComponent::rebuildLayout()
+{
+    for (auto* c : getChildren())
+    {
+        auto sheet = childSheets[c];
+
+        if (sheet == nullptr)
+            continue;
+
+        auto shown = sheet->getPropertyValueString ({ "display", flexboxHelpers::plain }) != "none";
+
+        if (const auto it = childInfo.find (c); it != childInfo.end())
+            shown = (shown || it->second.forceShow) && ! it->second.forceHide;
+
+        c->setVisible (shown);
+    }
+
+    forEachContainer (this, [] (FlexboxContainer* f)
+    {
+        if (auto* c = dynamic_cast<juce::Component*> (f); c != nullptr && c->isVisible())
+            f->fullRelayoutPending = true;
+
+        return false;
+    });
+
+    if (getWidth() > 0 && getHeight() > 0 && styleSheet != nullptr)
+        resized();
+}
+
+void FlexboxComponent::addFlexItem (juce::Component& c)
+{
+    addAndMakeVisible (c);
+
+    if (auto* root = CSSRootComponent::find (this))
+        childSheets[&c] = root->css.getForComponent (&c);
+}
+
+void FlexboxComponent::removeFlexItem (juce::Component& c)
+{
+    childSheets.erase (&c);
+    removeChildComponent (&c);
+}
+
+FlexboxComponent::SimpleTextDisplay* FlexboxComponent::addTextElement (const juce::StringArray& selectors,
+                                                                       const juce::String& text)
+{
+    auto* display = new SimpleTextDisplay (textElementType);
+    addFlexItem (*display);
+    textDisplays.add (display);
+    simple_css::setInlineStyle (display, "background:transparent;");
+
+    if (! selectors.isEmpty())
+        setComponentSelectors (display, selectors);
+
+    display->setText (text);
+    return display;
+}
+
+void FlexboxComponent::addSpacer()
+{
+    auto* spacer = new juce::Component();
+    setComponentSelectors (spacer, { ".spacer" });
+    spacers.add (spacer);
+    addFlexItem (*spacer);
+}
+
+juce::MouseCursor FlexboxComponent::getCursorFromSheet (StyleSheet::Ptr sheet)
+{
+    if (sheet == nullptr)
+        return {};
+
+    switch (sheet->getKeywordIndex ({ "cursor", flexboxHelpers::plain }, 0))
+    {
+        case 1:  return juce::MouseCursor::PointingHandCursor;
+        case 2:  return juce::MouseCursor::WaitCursor;
+        case 3:  return juce::MouseCursor::CrosshairCursor;
+        case 4:  return juce::MouseCursor::IBeamCursor;
+        case 5:  return juce::MouseCursor::CopyingCursor;
+        case 6:  return juce::MouseCursor::DraggingHandCursor;
+        default: return juce::MouseCursor::NormalCursor;
+    }
+}
+
+bool FlexboxComponent::forEachContainer (juce::Component* start, const std::function<bool (FlexboxContainer*)>& f)
+{
+    if (start == nullptr)
+        return false;
+
+    if (auto* container = dynamic_cast<FlexboxContainer*> (start))
+        if (f (container))
+            return true;
+
+    for (auto* c : start->getChildren())
+        if (forEachContainer (c, f))
+            return true;
+
+    return false;
+}
+
+StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c)
+{
+    return childSheets[c];
+}
+
+std::pair<int, int> FlexboxComponent::getDefaultSize (juce::Component* c)
+{
+    const auto& p = c->getProperties();
+    return { p.contains ("defaultWidth") ? (int) p["defaultWidth"] : 0,
+             p.contains ("defaultHeight") ? (int) p["defaultHeight"] : 0 };
+}
+
+bool FlexboxComponent::isVisibleFlexChild (juce::Component* c) const
+{
+    const auto it = childInfo.find (c);
+
+    if (it == childInfo.end())
+        return c->isVisible();
+
+    if (it->second.includeWhenHidden)
+        return true;
+
+    return (c->isVisible() || it->second.forceShow) && ! it->second.forceHide;
+}
+
+std::pair<juce::Component*, juce::Component*> FlexboxComponent::getFirstAndLastChild()
+{
+    struct Entry
+    {
+        juce::Component* c;
+        int index;
+        int order;
+    };
+
+    std::vector<Entry> entries;
+    int index = 0;
+
+    for (auto* c : getChildren())
+    {
+        const auto i = index++;
+
+        if (! isVisibleFlexChild (c))
+            continue;
+
+        auto order = -1;
+
+        if (auto sheet = childSheets[c])
+        {
+            const auto position = sheet->getPositionType (flexboxHelpers::plain);
+
+            if (position == 2 || position == 3)
+                continue;
+
+            if (const auto text = sheet->getPropertyValueString ({ "order", flexboxHelpers::plain }); text.isNotEmpty())
+                order = flexboxHelpers::leadingInteger (text);
+        }
+
+        entries.push_back ({ c, i, order });
+    }
+
+    if (entries.empty())
+        return { nullptr, nullptr };
+
+    // Stable, so that children of one explicit order keep their child order.
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        if (a.order == -1 && b.order == -1)
+            return a.index < b.index;
+
+        return a.order < b.order;
+    });
+
+    return { entries.front().c, entries.back().c };
+}
+
+//==============================================================================
+FlexboxComponent::Positioner::Positioner (FlexboxComponent& container)
+    : area (0.0f, 0.0f, (float) container.getWidth(), (float) container.getHeight())
+{
+    using namespace flexboxHelpers;
+
+    auto ss = container.styleSheet;
+
+    if (ss == nullptr)
+        return;
+
+    if (container.applyMargin)
+        area = ss->getArea (area, { "margin", plain });
+
+    area = ss->getArea (area, { "padding", plain });
+
+    if (ss->getPropertyValueString ({ "display", plain }) == "flex")
+    {
+        flexBox.flexDirection = (juce::FlexBox::Direction) ss->getKeywordIndex ({ "flex-direction", plain }, 0);
+        flexBox.flexWrap = (juce::FlexBox::Wrap) ss->getKeywordIndex ({ "flex-wrap", plain }, 0);
+        flexBox.justifyContent = (juce::FlexBox::JustifyContent) ss->getKeywordIndex ({ "justify-content", plain }, 0);
+        flexBox.alignItems = (juce::FlexBox::AlignItems) ss->getKeywordIndex ({ "align-items", plain }, 3);
+        flexBox.alignContent = (juce::FlexBox::AlignContent) ss->getKeywordIndex ({ "align-content", plain }, 3);
+    }
+
+    float halfGap = 0.0f;
+
+    if (const auto gap = ss->getPropertyValueString ({ "gap", plain }); gap.isNotEmpty())
+        halfGap = evaluate (gap, true, area) * 0.5f;
+
+    const auto [first, last] = container.getFirstAndLastChild();
+    const auto column = isColumn (flexBox.flexDirection);
+
+    for (auto* c : container.getChildren())
+    {
+        if (! container.isVisibleFlexChild (c))
+            continue;
+
+        c->getProperties().set ("first-child", c == first);
+        c->getProperties().set ("last-child", c == last);
+
+        juce::FlexItem::Margin margin (halfGap, halfGap, halfGap, halfGap);   // top, right, bottom, left
+
+        if (c == first)
+            (column ? margin.top : margin.left) = 0.0f;
+
+        if (c == last)
+            (column ? margin.bottom : margin.right) = 0.0f;
+
+        auto childSheet = container.childSheets[c];
+
+        if (childSheet == nullptr)
+        {
+            juce::FlexItem item (*c);
+            const auto [dw, dh] = getDefaultSize (c);
+
+            if (dw > 0)
+                item.width = (float) dw;
+
+            if (dh > 0)
+                item.height = (float) dh;
+
+            item.margin = margin;
+            flexBox.items.add (item);
+            continue;
+        }
+
+        if (const auto position = childSheet->getPositionType (plain); position == 2 || position == 3)
+        {
+            const auto b = childSheet->getBounds (area, plain);
+            absolutePositions.push_back ({ c, { juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
+                                                juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()) } });
+            continue;
+        }
+
+        auto item = createFlexItem (childSheet, c, area, column);
+        item.margin = margin;
+        flexBox.items.add (item);
+    }
+}
+
+juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, juce::Component* c,
+                                                              juce::Rectangle<float> a, bool isColumn)
+{
+    using namespace flexboxHelpers;
+
+    juce::FlexItem item;
+    item.associatedComponent = c;
+
+    if (s == nullptr || c == nullptr)
+        return item;
+
+    item.width = s->getPixelValue (a, { "width", plain }, -1.0f);
+    item.height = s->getPixelValue (a, { "height", plain }, -1.0f);
+    item.minWidth = s->getPixelValue (a, { "min-width", plain }, -1.0f);
+    item.maxWidth = s->getPixelValue (a, { "max-width", plain }, -1.0f);
+    item.minHeight = s->getPixelValue (a, { "min-height", plain }, -1.0f);
+    item.maxHeight = s->getPixelValue (a, { "max-height", plain }, -1.0f);
+
+    if (item.width < 0.0f || item.height < 0.0f)
+    {
+        const auto [dw, dh] = getDefaultSize (c);
+
+        if (item.height < 0.0f && dh > 0)
+            item.height = (float) dh;
+
+        if (item.width < 0.0f && dw > 0)
+            item.width = (float) dw;
+    }
+
+    if (auto* t = StyleSheet::Collection::resolveInvisibleParent (c))
+    {
+        if (auto* b = dynamic_cast<juce::Button*> (t))
+        {
+            const auto [pw, ph] = s->getPreferredTextBounds (b->getButtonText(), plain);
+
+            if (item.width < 0.0f)
+                item.width = pw;
+
+            if (item.height < 0.0f)
+                item.height = ph;
+        }
+
+        if (auto* autoText = dynamic_cast<ComponentWithAutoTextSize*> (t))
+        {
+            const auto [pw, ph] = s->getPreferredTextBounds (autoText->getTextForAutoSize(), plain);
+
+            if (item.height < 0.0f)
+                item.height = ph;
+
+            if (item.width < 0.0f)
+                item.width = pw + 4.0f;
+        }
+
+        if (auto* nested = dynamic_cast<FlexboxComponent*> (t))
+        {
+            if (nested->isInvisibleWrapper)
+            {
+                auto wrapped = nested->createFlexItemFromFirstChild (a);
+                wrapped.associatedComponent = t;
+                return wrapped;
+            }
+
+            if (s->getPropertyValueString ({ "width", plain }) == "auto")
+            {
+                Positioner p (*nested);
+                float w = 0.0f;
+
+                for (const auto& i : p.flexBox.items)
+                    w += juce::jmax (0.0f, i.width) + juce::jmax (i.margin.left, i.margin.right);
+
+                if (auto ns = nested->styleSheet)
+                {
+                    const juce::Rectangle<float> ref (0.0f, 0.0f, w, 0.0f);
+                    auto extra = ns->getPixelValue (ref, { "padding-left", plain }, 0.0f)
+                               + ns->getPixelValue (ref, { "padding-right", plain }, 0.0f);
+
+                    if (nested->applyMargin)
+                        extra += ns->getPixelValue (ref, { "margin-left", plain }, 0.0f)
+                               + ns->getPixelValue (ref, { "margin-right", plain }, 0.0f);
+
+                    w += extra;
+                }
+
+                item.width = w;
+            }
+
+            if (s->getPropertyValueString ({ "height", plain }) == "auto")
+            {
+                const auto pl = s->getPixelValue (a, { "padding-left", plain }, 0.0f);
+                const auto pr = s->getPixelValue (a, { "padding-right", plain }, 0.0f);
+                item.height = nested->calculateLayoutSize (item.width - pl - pr);
+            }
+        }
+    }
+
+    if (const auto v = s->getPropertyValue ({ "order", plain }); v.isSet())
+        item.order = leadingInteger (s->getPropertyValueString ({ "order", plain }));
+
+    item.alignSelf = (juce::FlexItem::AlignSelf) s->getKeywordIndex ({ "align-self", plain }, 0);
+
+    auto readNumber = [&s] (const char* name, float& target, bool asShareOf, juce::Rectangle<float> ref, bool useWidth)
+    {
+        if (const auto v = s->getPropertyValue ({ name, plain }); v.isSet())
+        {
+            const auto text = s->getPropertyValueString ({ name, plain });
+            target = asShareOf ? evaluate (text, useWidth, ref) : evaluate (text, false, { 0.0f, 0.0f, 1.0f, 1.0f });
+        }
+    };
+
+    readNumber ("flex-grow", item.flexGrow, false, {}, false);
+    readNumber ("flex-shrink", item.flexShrink, false, {}, false);
+
+    // As in browsers, a basis in percent is a share of the container's main size.
+    readNumber ("flex-basis", item.flexBasis, true, a, ! isColumn);
+
+    return item;
+}
+
+juce::FlexItem FlexboxComponent::createFlexItemFromFirstChild (juce::Rectangle<float> referenceArea)
+{
+    auto* c = getChildComponent (0);
+
+    if (c == nullptr)
+        return {};
+
+    auto sheet = childSheets[c];
+
+    if (sheet == nullptr && rootComponent != nullptr)
+        childSheets[c] = sheet = rootComponent->css.getForComponent (c);
+
+    if (sheet != nullptr)
+        return Positioner::createFlexItem (sheet, c, referenceArea);
+
+    return {};
+}
+
+//==============================================================================
+void FlexboxComponent::resized()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (isInvisibleWrapper)
+    {
+        if (auto* c = getChildComponent (0))
+            c->setBounds (getLocalBounds());
+
+        return;
+    }
+
+    Positioner p (*this);
+
+    struct Remembered
+    {
+        juce::Component::SafePointer<juce::Component> c;
+        int w, h;
+    };
+
+    std::vector<Remembered> nested;
+
+    if (fullRelayoutPending)
+        for (auto* c : getChildren())
+            if (c->isVisible() && dynamic_cast<FlexboxContainer*> (c) != nullptr)
+                nested.push_back ({ c, c->getWidth(), c->getHeight() });
+
+    p.flexBox.performLayout (p.area);
+
+    for (const auto& a : p.absolutePositions)
+    {
+        a.component->toFront (false);
+        a.component->setBounds (a.bounds);
+    }
+
+    for (const auto& r : nested)
+        if (auto* c = r.c.getComponent(); c != nullptr && c->getWidth() == r.w && c->getHeight() == r.h)
+            c->resized();
+
+    fullRelayoutPending = false;
+}
+
+float FlexboxComponent::calculateLayoutSize (float width)
+{
+    using namespace flexboxHelpers;
+
+    if (isInvisibleWrapper)
+    {
+        const auto item = createFlexItemFromFirstChild ({ 0.0f, 0.0f, width, 0.0f });
+        auto h = item.height;
+
+        if (item.minHeight > 0.0f)
+            h = juce::jmax (h, item.minHeight);
+
+        if (item.maxHeight > 0.0f)
+            h = juce::jmin (h, item.maxHeight);
+
+        return h;
+    }
+
+    auto childHeight = [this] (juce::Component* c)
+    {
+        if (auto sheet = childSheets[c])
+        {
+            const auto item = Positioner::createFlexItem (sheet, c, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() });
+            auto v = item.height;
+
+            if (item.minHeight > 0.0f)
+                v = juce::jmax (v, item.minHeight);
+
+            if (item.maxHeight > 0.0f)
+                v = juce::jmin (v, item.maxHeight);
+
+            return juce::jmax (0.0f, v);
+        }
+
+        return (float) getDefaultSize (c).second;
+    };
+
+    auto tallestRow = [this, &childHeight]
+    {
+        float h = 0.0f;
+
+        for (auto* c : getChildren())
+            if (isVisibleFlexChild (c))
+                h = juce::jmax (h, childHeight (c));
+
+        return h;
+    };
+
+    if (styleSheet == nullptr)
+        return tallestRow();
+
+    const auto wrap = styleSheet->getKeywordIndex ({ "flex-wrap", plain }, 0);
+    const auto direction = styleSheet->getKeywordIndex ({ "flex-direction", plain }, 0);
+    const auto column = direction >= 2;
+
+    float h = 0.0f;
+
+    auto extentOfChildren = [this]
+    {
+        float bottom = 0.0f, top = 0.0f;
+        bool any = false;
+
+        for (auto* c : getChildren())
+        {
+            if (! isVisibleFlexChild (c))
+                continue;
+
+            bottom = any ? juce::jmax (bottom, (float) c->getBottom()) : (float) c->getBottom();
+            top = any ? juce::jmin (top, (float) c->getY()) : (float) c->getY();
+            any = true;
+        }
+
+        return any ? bottom - juce::jmin (0.0f, top) : 0.0f;
+    };
+
+    if (wrap == 1 || wrap == 2)
+    {
+        if (column)
+        {
+            setBounds (getX(), getY(), getWidth(), 1000);
+            resized();
+        }
+        else
+        {
+            Positioner p (*this);
+            p.area.setWidth (width);
+            p.flexBox.performLayout (p.area);
+        }
+
+        h = extentOfChildren();
+    }
+    else if (! column)
+    {
+        h = tallestRow();
+    }
+    else
+    {
+        float gap = 0.0f;
+
+        if (const auto text = styleSheet->getPropertyValueString ({ "gap", plain }); text.isNotEmpty())
+            gap = evaluate (text, true, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() });
+
+        const auto last = getFirstAndLastChild().second;
+
+        for (auto* c : getChildren())
+        {
+            if (! isVisibleFlexChild (c))
+                continue;
+
+            h += childHeight (c);
+
+            if (c != last)
+                h += gap;
+        }
+    }
+
+    const juce::Rectangle<float> ref (0.0f, 0.0f, 0.0f, h);
+
+    if (applyMargin)
+        h += styleSheet->getPixelValue (ref, { "margin-top", plain }, 0.0f)
+           + styleSheet->getPixelValue (ref, { "margin-bottom", plain }, 0.0f);
+
+    h += styleSheet->getPixelValue (ref, { "padding-top", plain }, 0.0f)
+       + styleSheet->getPixelValue (ref, { "padding-bottom", plain }, 0.0f);
+
+    return h;
+}
+
+} // namespace kobu::simple_css

@@ -1,0 +1,99 @@
+// The scrolling flex container and the header/content/footer frame.
+
+#include "CssTestHelpers.h"
+#include "support/ComponentImage.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/HeaderContentFooter.h"
+
+namespace kobu::simple_css::test
+{
+
+namespace viewportTests
+{
+    struct Scene
+    {
+        explicit Scene (int numChildren, int childHeight)
+        {
+            root.setSize (200, 100);
+            root.addAndMakeVisible (view);
+
+            for (int i = 0; i < numChildren; ++i)
+            {
+                auto* c = children.add (new juce::Component());
+                setComponentSelectors (c, { ".item" });
+                view.addFlexItem (*c);
+            }
+
+            height = childHeight;
+        }
+
+        void setCSS (const juce::String& extra = {})
+        {
+            root.setCSS ("#list { flex-direction: column; background-color: #FF102030; color: #FFFFFFFF; }"
+                         ".item { width: 100%; height: " + juce::String (height) + "px; }" + extra);
+            view.setCSS (root.css);
+            view.setBounds (root.getLocalBounds());
+            view.resized();
+        }
+
+        RootComponent root;
+        FlexboxViewport view { Selector ("#list") };
+        juce::OwnedArray<juce::Component> children;
+        int height = 0;
+    };
+} // namespace viewportTests
+
+TEST (CssFlexboxViewport, ContentTallerThanTheFrameLeavesRoomForTheScrollBar)
+{
+    struct Case { int numChildren; int expectedWidth; };
+
+    for (const auto& c : { Case { 10, 200 - 13 }, Case { 2, 200 } })
+    {
+        viewportTests::Scene scene (c.numChildren, 30);
+        scene.setCSS();
+        EXPECT_EQ (scene.view.content.getWidth(), c.expectedWidth) << c.numChildren;
+        EXPECT_EQ (scene.view.content.getHeight(), c.numChildren * 30) << c.numChildren;
+    }
+}
+
+TEST (CssFlexboxViewport, MarginPlacesTheViewportAndInlineStyleStaysOnTheFrame)
+{
+    viewportTests::Scene scene (1, 20);
+    scene.setCSS ("#list { margin: 10px; }");
+    EXPECT_EQ (scene.view.viewport.getBounds(), juce::Rectangle<int> (10, 10, 180, 80));
+
+    scene.view.setInlineStyle ("color: red;");
+    EXPECT_EQ (scene.view.getProperties()[ComponentPropertyIds::style].toString(), "color: red;");
+    EXPECT_EQ (scene.view.content.getProperties()[ComponentPropertyIds::style].toString(),
+               "display: flex; width: 100%;height: auto;");
+}
+
+TEST (CssFlexboxViewport, EmptyViewportShowsItsEmptyStateAndAText)
+{
+    viewportTests::Scene scene (0, 20);
+    scene.setCSS ("#list:empty { background-color: #FF00FF00; }");
+
+    const auto image = kobu::test::paintIntoImage (scene.root);
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), 0xff00ff00);
+    EXPECT_GT (kobu::test::maxBrightness (image, { 40, 40, 120, 20 }), 0.9f);   // the white text
+}
+
+TEST (CssHeaderContentFooter, ColumnWithGrowingContent)
+{
+    for (const auto useViewport : { false, true })
+    {
+        HeaderContentFooter frame (useViewport);
+        ASSERT_TRUE (frame.setStyleSheets ("#header { height: 20px; } #footer { height: 30px; }").wasOk());
+        frame.body.setCSS (frame.css);
+        frame.setSize (300, 200);
+
+        auto* content = dynamic_cast<juce::Component*> (frame.content.get());
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (frame.header.getBounds(), juce::Rectangle<int> (0, 0, 300, 20)) << useViewport;
+        EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 20, 300, 150)) << useViewport;
+        EXPECT_EQ (frame.footer.getBounds(), juce::Rectangle<int> (0, 170, 300, 30)) << useViewport;
+        EXPECT_EQ (useViewport, dynamic_cast<FlexboxViewport*> (frame.content.get()) != nullptr);
+    }
+}
+
+} // namespace kobu::simple_css::test

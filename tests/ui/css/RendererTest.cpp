@@ -1,0 +1,159 @@
+// The renderer: the pseudo-class bits of a component, the brush of a colour property, and the
+// CSS box painted into an image under a root (layers, border box, pseudo-elements).
+
+#include "CssTestHelpers.h"
+#include "ui/css/ComponentSelectors.h"
+#include "support/ComponentImage.h"
+#include "ui/css/Renderer.h"
+
+namespace kobu::simple_css::test
+{
+
+namespace rendererTests
+{
+    /** A component that paints its CSS box and its name through a renderer. */
+    struct Box : public juce::Component
+    {
+        Box()                        { setComponentSelectors (this, { "#Box" }); }
+
+        void paint (juce::Graphics& g) override
+        {
+            if (auto* root = CSSRootComponent::find (this))
+                if (auto sheet = root->css.getForComponent (this))
+                {
+                    Renderer r (this, &root->stateWatcher);
+                    root->stateWatcher.checkChanges ({ this }, sheet, Renderer::getPseudoClassState (this));
+                    r.drawBackground (g, getLocalBounds().toFloat(), sheet);
+                    r.renderText (g, getLocalBounds().toFloat(), text, sheet);
+                }
+        }
+
+        juce::String text;
+    };
+
+    /** A root holding one box that fills it. */
+    struct Scene
+    {
+        explicit Scene (const juce::String& css, int w = 100, int h = 60)
+        {
+            root.setCSS (css);
+            root.setSize (w, h);
+            root.addAndMakeVisible (box);
+            box.setBounds (root.getLocalBounds());
+        }
+
+        juce::Image paint()
+        {
+            // The first paint reports the target to the state watcher, which keeps its shadows.
+            kobu::test::paintIntoImage (root);
+            return kobu::test::paintIntoImage (root);
+        }
+
+        RootComponent root;
+        Box box;
+    };
+
+    juce::uint32 argb (const juce::Image& i, int x, int y)  { return i.getPixelAt (x, y).getARGB(); }
+} // namespace rendererTests
+
+TEST (CssRenderer, PseudoClassBitsOfAComponent)
+{
+    juce::TextButton button;
+    button.setClickingTogglesState (true);
+    button.setToggleState (true, juce::dontSendNotification);
+    button.getProperties().set ("manualPseudoState", (int) PseudoClassType::Hover);
+    EXPECT_EQ (Renderer::getPseudoClassState (&button), 0x108);
+
+    button.setEnabled (false);
+    EXPECT_EQ (Renderer::getPseudoClassState (&button), 0x140 | 0x8);   // the manual bits stay
+
+    button.getProperties().remove ("manualPseudoState");
+    EXPECT_EQ (Renderer::getPseudoClassState (&button), 0x140);
+
+    juce::Component c;
+    c.getProperties().set ("first-child", true);
+    c.getProperties().set ("last-child", true);
+    EXPECT_EQ (Renderer::getPseudoClassState (&c), 0x3);
+    EXPECT_EQ (Renderer::getPseudoClassState (nullptr), 0);
+
+    Renderer r (nullptr, nullptr);
+    r.pseudoClassState = 0x200;
+    EXPECT_EQ (r.getStateToPaint(), 0x200);
+}
+
+TEST (CssRenderer, BrushTakesTheSheetsOpacity)
+{
+    const auto sheet = buildFirstSheet ("p { background-color: #FF00FF00; opacity: 0.5; }");
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (image);
+    Renderer::setCurrentBrush (g, sheet, { 0, 0, 4, 4 }, { "background-color", PseudoState (0) }, juce::Colour());
+    g.fillAll();
+    EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 128);
+}
+
+TEST (CssRenderer, BoxLayersInOrder)
+{
+    rendererTests::Scene scene ("#Box { background-color: #FF0000FF; border-width: 4px; border-color: #FFFF0000;"
+                                "  margin: 10px; box-shadow: 0px 0px 0px 6px #FF00FF00; }");
+    const auto image = scene.paint();
+
+    EXPECT_EQ (rendererTests::argb (image, 50, 30), 0xff0000ff);   // background
+    EXPECT_EQ (rendererTests::argb (image, 11, 30), 0xffff0000);   // border stroke inside the margin box
+    EXPECT_EQ (rendererTests::argb (image, 6, 30), 0xff00ff00);    // the spread drop shadow in the margin
+    EXPECT_EQ (image.getPixelAt (2, 30).getAlpha(), 0);
+}
+
+TEST (CssRenderer, BorderBoxInsetsTheFillAndKeepsTheStroke)
+{
+    {
+        rendererTests::Scene scene ("#Box { background-color: #FF0000FF; border-width: 4px; border-color: #FFFF0000;"
+                                    "  box-sizing: border-box; }", 6, 20);
+        const auto image = scene.paint();
+        // 6 - 8 leaves no fill; the stroke (6 - 4 = 2 wide path) still paints.
+        EXPECT_EQ (image.getPixelAt (3, 10).getRed(), 255);
+        EXPECT_EQ (image.getPixelAt (3, 10).getBlue(), 0);
+    }
+
+    {
+        rendererTests::Scene scene ("#Box { background-color: #FF0000FF; border-width: 4px; border-color: #80FF0000;"
+                                    "  box-sizing: border-box; }");
+        const auto image = scene.paint();
+        // The half-transparent border lies on nothing: the fill starts 4 pixels inside.
+        EXPECT_EQ (image.getPixelAt (1, 30).getBlue(), 0);
+        EXPECT_EQ (rendererTests::argb (image, 50, 30), 0xff0000ff);
+    }
+}
+
+TEST (CssRenderer, DisplayNoneHidesTheElementAndItsPseudoElements)
+{
+    rendererTests::Scene scene ("#Box { background-color: red; display: none; }"
+                                "#Box::before { content: ''; width: 10px; background-color: blue; }");
+    EXPECT_FALSE (kobu::test::isPaintedIn (scene.paint()));
+}
+
+TEST (CssRenderer, PseudoElementsAreBoxesBesideTheText)
+{
+    rendererTests::Scene scene ("#Box { background-color: #FFFFFFFF; }"
+                                "#Box::before { content: ''; width: 10px; background-color: #FF0000FF; }"
+                                "#Box::after { content: ''; width: 20px; background-color: #FFFF0000; }");
+    const auto image = scene.paint();
+    EXPECT_EQ (rendererTests::argb (image, 5, 30), 0xff0000ff);
+    EXPECT_EQ (rendererTests::argb (image, 90, 30), 0xffff0000);
+    EXPECT_EQ (rendererTests::argb (image, 50, 30), 0xffffffff);
+}
+
+TEST (CssRenderer, ShadowsOfATargetThatWasNeverReportedAreNotDrawn)
+{
+    RootComponent root;
+    const auto sheet = buildFirstSheet ("p { box-shadow: 0px 0px 0px 6px #FF00FF00; }");
+    juce::Component c;
+    root.addAndMakeVisible (c);
+
+    juce::Image image (juce::Image::ARGB, 60, 60, true);
+    juce::Graphics g (image);
+    Renderer r (&c, &root.stateWatcher);
+    r.drawBackground (g, { 10, 10, 40, 40 }, sheet);
+    EXPECT_FALSE (kobu::test::isPaintedIn (image));
+}
+
+} // namespace kobu::simple_css::test

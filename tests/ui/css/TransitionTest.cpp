@@ -1,0 +1,149 @@
+// Transitions between pseudo-states: the state watcher starts and retargets animator items,
+// the animator advances them, and the getters follow them for the painted target only.
+
+#include "CssTestHelpers.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
+
+namespace kobu::simple_css::test
+{
+
+namespace transitionTests
+{
+    /** A root with one child whose sheet animates "width" between the plain and hover state. */
+    struct Scene
+    {
+        explicit Scene (const juce::String& css)
+        {
+            root.setCSS (css);
+            setComponentSelectors (&child, { "#Box" });
+            root.addAndMakeVisible (child);
+            child.setBounds (0, 0, 200, 100);
+            sheet = root.css.getForComponent (&child);
+            root.animator.lastTimeMs = 0.0;
+            root.stateWatcher.checkChanges ({ &child }, sheet, 0);
+        }
+
+        void setState (int bits)                   { root.stateWatcher.checkChanges ({ &child }, sheet, bits); }
+        void advanceTo (double ms)                 { root.animator.advance (ms); }
+
+        float widthOnScreen (int bits = 0)
+        {
+            Renderer r (&child, &root.stateWatcher);
+            return sheet->getPixelValue ({ 0, 0, 200, 100 }, { "width", PseudoState (bits) }, 0.0f);
+        }
+
+        RootComponent root;
+        juce::Component child;
+        StyleSheet::Ptr sheet;
+    };
+
+    constexpr int hover = (int) PseudoClassType::Hover;
+} // namespace transitionTests
+
+TEST (CssTransition, FirstStateNeverAnimatesAndAChangeStartsAnItem)
+{
+    transitionTests::Scene scene ("#Box { width: 0px; transition: width 1s linear; } #Box:hover { width: 100px; }");
+    EXPECT_TRUE (scene.root.animator.items.isEmpty());
+
+    scene.setState (transitionTests::hover);
+    ASSERT_EQ (scene.root.animator.items.size(), 1);
+    EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 0.0f, 1e-3f);
+
+    scene.advanceTo (500.0);
+    EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 50.0f, 0.5f);
+    // Whatever state a getter names, the running transition answers for this target.
+    EXPECT_NEAR (scene.widthOnScreen (0), 50.0f, 0.5f);
+
+    scene.advanceTo (1100.0);
+    EXPECT_TRUE (scene.root.animator.items.isEmpty());
+    EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 100.0f, 1e-3f);
+}
+
+TEST (CssTransition, DelayHoldsTheStartValue)
+{
+    transitionTests::Scene scene ("#Box { width: 0px; transition: width 0.5s linear 0.25s; } #Box:hover { width: 100px; }");
+    scene.setState (transitionTests::hover);
+
+    for (double ms = 15.0; ms < 240.0; ms += 15.0)
+    {
+        scene.advanceTo (ms);
+        EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 0.0f, 1e-3f) << ms;
+    }
+
+    scene.advanceTo (500.0);
+    EXPECT_GT (scene.widthOnScreen (transitionTests::hover), 30.0f);
+}
+
+TEST (CssTransition, LeavingHalfwayMovesOnFromTheValueOnScreen)
+{
+    transitionTests::Scene scene ("#Box { width: 0px; transition: width 1s linear; } #Box:hover { width: 100px; }");
+    scene.setState (transitionTests::hover);
+    scene.advanceTo (600.0);
+    const auto onScreen = scene.widthOnScreen (transitionTests::hover);
+    EXPECT_NEAR (onScreen, 60.0f, 0.5f);
+
+    scene.setState (0);
+    ASSERT_EQ (scene.root.animator.items.size(), 1);
+    EXPECT_NEAR (scene.widthOnScreen (0), onScreen, 0.5f);
+
+    scene.advanceTo (1100.0);
+    EXPECT_NEAR (scene.widthOnScreen (0), 30.0f, 0.5f);
+}
+
+TEST (CssTransition, TwoTargetsOfOneSheetAnimateApart)
+{
+    transitionTests::Scene scene ("#Box { width: 0px; transition: width 1s linear; } #Box:hover { width: 100px; }");
+    juce::Component other;
+    setComponentSelectors (&other, { "#Box" });
+    scene.root.addAndMakeVisible (other);
+    scene.root.stateWatcher.checkChanges ({ &other }, scene.sheet, 0);
+
+    scene.setState (transitionTests::hover);
+    scene.advanceTo (500.0);
+
+    Renderer r (&other, &scene.root.stateWatcher);
+    EXPECT_NEAR (scene.sheet->getPixelValue ({ 0, 0, 200, 100 }, { "width", PseudoState (0) }, 0.0f), 0.0f, 1e-3f);
+}
+
+TEST (CssTransition, AnInterruptedTransformKeepsEveryFunction)
+{
+    transitionTests::Scene scene ("#Box { transform: none; transition: transform 1s linear; }"
+                                  "#Box:hover { transform: rotate(45deg) scale(2); }");
+    scene.setState (transitionTests::hover);
+    scene.advanceTo (500.0);
+    scene.setState (0);
+
+    auto transformNow = [&scene]
+    {
+        Renderer r (&scene.child, &scene.root.stateWatcher);
+        return scene.sheet->getTransform ({ 0, 0, 200, 100 }, PseudoState (0));
+    };
+
+    // The first evaluation after the retarget collapses the snapshot; the second reads the
+    // stored text again: both must give the same box.
+    const auto first = transformNow();
+    const auto second = transformNow();
+    EXPECT_NEAR (first.mat00, second.mat00, 1e-4f);
+    EXPECT_NEAR (first.mat01, second.mat01, 1e-4f);
+    EXPECT_NEAR (first.mat02, second.mat02, 1e-3f);
+
+    // Halfway: rotated by 22.5 degrees and scaled by 1.5.
+    const auto scale = std::sqrt (first.mat00 * first.mat00 + first.mat10 * first.mat10);
+    EXPECT_NEAR (scale, 1.5f, 1e-3f);
+}
+
+TEST (CssTransition, ShadowListsOfDifferentLengthFadeInsteadOfVanishing)
+{
+    transitionTests::Scene scene ("#Box { box-shadow: 0px 0px 2px red; transition: box-shadow 1s linear; }"
+                                  "#Box:hover { box-shadow: 0px 0px 2px red, 0px 0px 6px blue; }");
+    scene.setState (transitionTests::hover);
+    scene.advanceTo (500.0);
+
+    Renderer r (&scene.child, &scene.root.stateWatcher);
+    const auto layers = scene.sheet->getShadow ({ 0, 0, 200, 100 }, { "box-shadow", PseudoState (transitionTests::hover) }, false);
+    ASSERT_EQ (layers.size(), 2u);
+    EXPECT_NEAR (layers[1].colour.getAlpha(), 128, 1);
+}
+
+} // namespace kobu::simple_css::test
