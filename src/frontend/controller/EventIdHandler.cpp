@@ -3,7 +3,8 @@
 namespace kobu
 {
 
-EventIdHandler::EventIdHandler() noexcept
+EventIdHandler::EventIdHandler()
+    : artificialNoteOns (std::make_unique<KobuEvent[]> ((size_t) artificialTableSize))
 {
     reset();
 }
@@ -114,6 +115,20 @@ void EventIdHandler::handleAllNotesOff() noexcept
             slot = KobuEvent();
         }
     }
+}
+
+//==============================================================================
+uint16_t EventIdHandler::registerArtificialNoteOn (KobuEvent& noteOn) noexcept
+{
+    const auto id = nextId++;
+
+    if (nextId == 0)
+        nextId = 1;
+
+    noteOn.setEventId (id);
+    artificialNoteOns[(size_t) (id % artificialTableSize)] = noteOn;
+
+    return id;
 }
 
 } // namespace kobu

@@ -3,6 +3,7 @@
 #include "core/events/KobuEventBuffer.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kobu
 {
@@ -17,7 +18,12 @@ namespace kobu
     skip it and it never reaches the MIDI output. An "AllNotesOff" moves every sounding note-on
     into the overlap list, so that the note-offs that follow it still find their ids.
 
-    Audio thread only; everything is a fixed array.
+    It also keeps the note-ons that the system makes (artificial note-ons, see
+    registerArtificialNoteOn()) in a table of artificialTableSize records indexed by event id
+    modulo artificialTableSize. Their ids come from the same counter as the ids of incoming
+    notes.
+
+    Audio thread only; everything is a fixed array, made once with the handler.
 */
 class EventIdHandler
 {
@@ -25,8 +31,9 @@ public:
     static constexpr int numChannels = 16;
     static constexpr int numNotes = 128;
     static constexpr int overlapCapacity = 255;
+    static constexpr int artificialTableSize = 16384;
 
-    EventIdHandler() noexcept;
+    EventIdHandler();
 
     /** Gives every event of the buffer its id, in order. */
     void handleEventIds (KobuEventBuffer& events) noexcept;
@@ -38,6 +45,10 @@ public:
     void reset() noexcept;
 
     int getNumOverlappingNotes() const noexcept     { return numOverlapping; }
+
+    //==============================================================================
+    /** Gives an artificial note-on the next id and stores it under that id. Returns the id. */
+    uint16_t registerArtificialNoteOn (KobuEvent& noteOn) noexcept;
 
 private:
     static int getRow (int channel) noexcept;
@@ -51,6 +62,8 @@ private:
     KobuEvent overlapping[overlapCapacity];
     int numOverlapping = 0;
     uint16_t nextId = 1;
+
+    std::unique_ptr<KobuEvent[]> artificialNoteOns;
 };
 
 } // namespace kobu
