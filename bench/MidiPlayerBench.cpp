@@ -126,9 +126,9 @@ void BM_MidiPlayerBlockBesideMidiBuffer (benchmark::State& state)
 
 void BM_LoadFromMidiFileBesideReadFrom (benchmark::State& state)
 {
-    // About 1 MB of MIDI data: 16 tracks of 16,000 notes.
+    // About 1 MB of MIDI data: 16 tracks of 8,000 notes.
     juce::MemoryOutputStream out;
-    makeFile (16, 16000, 960.0 * 4000.0).writeTo (out, 1);
+    makeFile (16, 8000, 960.0 * 2000.0).writeTo (out, 1);
     const auto bytes = out.getMemoryBlock();
 
     juce::MidiFile parsed;

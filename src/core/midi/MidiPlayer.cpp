@@ -764,7 +764,9 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const Holder* emitted[16] {};
     int numEmitted = 0;
 
-    for (;;)
+    // Fetching a remembered event ends the block's events; the bound only guarantees an end
+    // whatever a loop and its events look like (no block holds more events than this).
+    for (int numFetched = 0; numFetched < 4 * KobuEventBuffer::bufferSize; ++numFetched)
     {
         auto* holder = seq->getNextEventWhileLocked (rangeStart, rangeEnd);
 

@@ -319,6 +319,89 @@ TEST_F (PlayerTest, ClearingReleasesTheSequencesOnTheCallingThread)
     EXPECT_TRUE (renderBlock().empty());
 }
 
+TEST_F (PlayerTest, ClockSyncStartsAtTheFirstGridEventAndStopsWithTheHost)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+
+    // Without clock sync the grid and the host transport change nothing.
+    player->onGridChange (0, 10, true);
+    player->onTransportChange (false, 0.0);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+    player->syncToMasterClock.store (true);
+    player->onGridChange (0, 10, false);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+    player->onGridChange (0, 10, true);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Play);
+
+    player->onTransportChange (false, 0.0);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+    // Armed for recording: the next start records; an all-notes-off only disarms.
+    player->recordOnNextPlaybackStart.store (true);
+    player->onGridChange (4, 0, true);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
+    // Grid index 4 of the clock's grid (a quarter by default): four quarters from the start.
+    EXPECT_NEAR (player->getPlaybackPositionInTicks(), 4.0 * 960.0, 1e-9);
+
+    player->stop (0);
+    player->recordOnNextPlaybackStart.store (true);
+    auto allOff = KobuEvent::createEngineAllNotesOff();
+    player->processKobuEvent (allOff);
+    EXPECT_FALSE (player->recordOnNextPlaybackStart.load());
+
+    // A resync moves the place by the host position.
+    player->play (0);
+    player->onResync (2.0);
+    EXPECT_NEAR (player->getPlaybackPositionInTicks(), 1920.0, 1e-9);
+    EXPECT_NEAR (player->getAttribute (MidiPlayer::CurrentPosition), 1920.0 / 15360.0, 1e-6);
+}
+
+TEST_F (PlayerTest, PlaybackListenersHearEveryTransportChange)
+{
+    struct Listener : public MidiPlayer::PlaybackListener
+    {
+        void playbackChanged (int timestamp, MidiPlayer::PlayState s) override    { changes.push_back ({ timestamp, s }); }
+        std::vector<std::pair<int, MidiPlayer::PlayState>> changes;
+    } listener;
+
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    player->addPlaybackListener (&listener);
+    player->play (3);
+    player->record (5);
+    player->play (7);
+    player->stop (9);
+    player->removePlaybackListener (&listener);
+    player->play (0);
+
+    const std::vector<std::pair<int, MidiPlayer::PlayState>> expected
+        { { 3, MidiPlayer::Play }, { 5, MidiPlayer::Record }, { 7, MidiPlayer::Play }, { 9, MidiPlayer::Stop } };
+    EXPECT_EQ (listener.changes, expected);
+}
+
+TEST_F (PlayerTest, SequenceListenersAreToldOnTheMessageThread)
+{
+    struct Listener : public MidiPlayer::SequenceListener
+    {
+        void sequenceLoaded (KobuMidiSequence::Ptr s) override  { loaded.push_back (s); }
+        void sequencesCleared() override                        { ++numCleared; }
+        std::vector<KobuMidiSequence::Ptr> loaded;
+        int numCleared = 0;
+    } listener;
+
+    player->addSequenceListener (&listener);
+    auto seq = addFourBars ({ { { 0.0, 60, 960.0 } } });
+    EXPECT_TRUE (listener.loaded.empty());
+
+    ASSERT_TRUE (runMessageLoopUntil ("the listener to hear of the sequence", [&] { return ! listener.loaded.empty(); }));
+    EXPECT_EQ (listener.loaded.front(), seq);
+
+    player->clearSequences (true);
+    EXPECT_EQ (listener.numCleared, 1);
+    player->removeSequenceListener (&listener);
+}
+
 //==============================================================================
 class RecordingTest : public PlayerTest
 {
