@@ -154,8 +154,8 @@ public:
     void setOwnerSynth (Processor* ownerSynth) override;
 
     bool isProcessingWholeBuffer() const override               { return true; }
-    void processWholeBuffer (KobuEventBuffer& buffer, int numSamples) override KOBU_NONBLOCKING;
-    void processKobuEvent (KobuEvent& e) override KOBU_NONBLOCKING;
+    void processWholeBuffer (KobuEventBuffer& buffer, int numSamples) KOBU_NONBLOCKING override;
+    void processKobuEvent (KobuEvent& e) KOBU_NONBLOCKING override;
 
     //==============================================================================
     void tempoChanged (double newTempo) override;
