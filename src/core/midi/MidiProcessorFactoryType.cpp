@@ -101,7 +101,7 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
         return created;
     }
 
-    // The transposer, the MIDI player and the choke group processor are created as their
+    // The transposer and the choke group processor are created as their
     // classes join the build. Until then the type is listed but not created.
     midiFactoryHelpers::reportMissingClass (ownerProcessor, entry, id);
     return nullptr;

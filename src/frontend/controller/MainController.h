@@ -306,6 +306,12 @@ public:
     */
     void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) KOBU_NONBLOCKING;
 
+    /** The factor by which every MIDI player multiplies its playback speed: 1 at
+        construction, set (unclamped) by the script layer. Any thread.
+    */
+    double getGlobalPlaybackRatio() const noexcept                  { return globalPlaybackRatio.load (std::memory_order_relaxed); }
+    void setGlobalPlaybackRatio (double newRatio) noexcept          { globalPlaybackRatio.store (newRatio, std::memory_order_relaxed); }
+
     /** The events of the block being rendered (valid during the render). */
     KobuEventBuffer& getMasterEventBuffer() noexcept                { return masterEventBuffer; }
 
@@ -475,6 +481,7 @@ private:
     MasterClock masterClock;
     CustomKeyboardState keyboardState;
     std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };
+    std::atomic<double> globalPlaybackRatio { 1.0 };
 
     std::unique_ptr<RLottieManager> lottieManager;
 

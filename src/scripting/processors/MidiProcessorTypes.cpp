@@ -1,5 +1,6 @@
 #include "core/midi/MidiProcessorFactoryType.h"
 
+#include "core/midi/MidiPlayer.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace kobu
@@ -11,6 +12,9 @@ MidiProcessor* MidiProcessorTypes::create (const juce::Identifier& type, MainCon
 
     if (is ("ScriptProcessor"))
         return new JavascriptMidiProcessor (mc, id);
+
+    if (is ("MidiPlayer"))
+        return new MidiPlayer (mc, id);
 
     return nullptr;
 }

@@ -55,12 +55,12 @@ TEST_F (MidiFactoryTest, TypesWithoutAClassCreateNothingAndSaySo)
 
     EXPECT_TRUE (takeConsoleMessages (mc).empty());
 
-    for (int index : { 2, 11 })
+    for (int index : { 1, 11 })
         EXPECT_EQ (f.createProcessor (index, "P"), nullptr) << index;
 
     const auto messages = takeConsoleMessages (mc);
     ASSERT_EQ (messages.size(), 2u);
-    EXPECT_NE (messages[0].second.find ("MidiPlayer"), std::string::npos);
+    EXPECT_NE (messages[0].second.find ("Transposer"), std::string::npos);
     EXPECT_NE (messages[1].second.find ("Arpeggiator"), std::string::npos);
 
     // Without an owner, nothing is created and nothing breaks.

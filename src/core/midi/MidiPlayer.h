@@ -1,0 +1,352 @@
+#pragma once
+
+#include "core/midi/KobuMidiSequence.h"
+#include "core/midi/MidiProcessor.h"
+#include "frontend/controller/TempoListener.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "resources/pools/PoolReference.h"
+#include "update/PooledUIUpdater.h"
+
+#include <atomic>
+
+namespace kobu
+{
+
+class MidiProcessorChain;
+
+/** "MidiPlayer": a MIDI processor that plays MIDI sequences into the event stream of its
+    sound generator, in time with the host tempo, looping a range of the current sequence.
+
+    It keeps a list of sequences (KobuMidiSequence) and plays the selected track of the
+    current one. Once per block processWholeBuffer() adds the events that fall into the block;
+    while it records, processKobuEvent() collects the events that pass it, and a pooled UI
+    timer (the overdub updater) merges what is complete into the track on the message thread
+    as one edit (applyEventListEdit(), undoable through the undo manager when one is set). The
+    sequences are stored inside the module state as compressed MIDI files.
+
+    Threads: the block, the tempo-listener calls and, through them, play(), record() and
+    stop() run on the audio thread; everything else on the message or the script thread. The
+    audio thread reads the sequence list and each sequence under the read side of their spin
+    locks, held for the whole block, and never owns a reference: a sequence that leaves the
+    list is released on the thread that removed it. The three listener lists are replaced
+    whole (copy, then swap under their lock), so that the audio thread never walks a list
+    that is being changed.
+
+    @code
+    auto* player = new MidiPlayer (mc, "Player");
+    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+    seq->loadFromMidiFile (file);
+    player->addSequence (seq, true);
+    player->play (0);
+    @endcode
+*/
+class MidiPlayer : public MidiProcessor,
+                   public TempoListener
+{
+public:
+    enum Attributes
+    {
+        CurrentPosition = 0,
+        CurrentSequence,
+        CurrentTrack,
+        LoopEnabled,
+        LoopStart,
+        LoopEnd,
+        PlaybackSpeed,
+        numAttributes
+    };
+
+    enum PlayState
+    {
+        Stop = 0,
+        Play,
+        Record
+    };
+
+    /** The places of the recording lists; each holds at most maxNumRecorded entries. */
+    static constexpr int recordListSize = 256;
+    static constexpr int maxNumRecorded = 255;
+
+    //==============================================================================
+    /** Told of every transport change, on the thread that made it (which may be the audio
+        thread): keep it cheap.
+    */
+    class PlaybackListener
+    {
+    public:
+        virtual ~PlaybackListener()                                 { masterReference.clear(); }
+        virtual void playbackChanged (int timestamp, PlayState newState) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PlaybackListener)
+    };
+
+    /** Told of sequence changes on the message thread (clearing with notification is told on
+        the calling thread).
+    */
+    class SequenceListener
+    {
+    public:
+        virtual ~SequenceListener()                                 { masterReference.clear(); }
+        virtual void sequenceLoaded (KobuMidiSequence::Ptr newSequence) = 0;
+        virtual void sequencesCleared() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SequenceListener)
+    };
+
+    /** Sees every event before it is recorded (audio thread). It may change the event, and
+        keeps it out of the recording by setting its ignored flag (not for note-offs).
+    */
+    class EventRecordProcessor
+    {
+    public:
+        virtual ~EventRecordProcessor()                             { masterReference.clear(); }
+        virtual void processRecordEvent (KobuEvent& e) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (EventRecordProcessor)
+    };
+
+    //==============================================================================
+    /** One edit of the selected track of a sequence: the new event list with the list and
+        the time signature from before, for undo. Performed by the player's undo manager when
+        it has one.
+    */
+    class EditAction : public juce::UndoableAction
+    {
+    public:
+        EditAction (MidiPlayer& player, const juce::Array<KobuEvent>& newEvents, double sampleRate, double bpm,
+                    int sequenceIndex, KobuMidiSequence::TimestampFormat format);
+
+        bool perform() override                                     { return apply (newEvents); }
+        bool undo() override                                        { return apply (oldEvents); }
+
+    private:
+        friend class MidiPlayer;
+
+        bool apply (const juce::Array<KobuEvent>& events);
+
+        KobuMidiSequence::TimeSignature oldSignature;
+        juce::WeakReference<MidiProcessor> player;
+        juce::Array<KobuEvent> newEvents, oldEvents;
+        double sampleRate, bpm;
+        int sequenceIndex;
+        KobuMidiSequence::TimestampFormat timestampFormat;
+    };
+
+    //==============================================================================
+    MidiPlayer (MainController* mc, const juce::String& id);
+    ~MidiPlayer() override;
+
+    //==============================================================================
+    juce::Identifier getType() const override                   { return "MidiPlayer"; }
+    juce::String getName() const override                       { return "MIDI Player"; }
+    juce::String getDescription() const override                { return "A player for MIDI sequences."; }
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float value) override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void setOwnerSynth (Processor* ownerSynth) override;
+
+    bool isProcessingWholeBuffer() const override               { return true; }
+    void processWholeBuffer (KobuEventBuffer& buffer, int numSamples) KOBU_NONBLOCKING override;
+    void processKobuEvent (KobuEvent& e) KOBU_NONBLOCKING override;
+
+    //==============================================================================
+    void tempoChanged (double newTempo) override;
+    void onTransportChange (bool isPlaying, double ppqPosition) override;
+    void onResync (double ppqPosition) override;
+    void onGridChange (int gridIndex, int timestamp, bool firstGridEventInPlayback) override;
+
+    //==============================================================================
+    /** Starts playing at the sample offset of the coming block (from the loop start, or on
+        from the place while recording). False without a current sequence.
+    */
+    bool play (int timestamp);
+
+    /** Stops at the sample offset; a held sustain pedal is released. False without a
+        current sequence.
+    */
+    bool stop (int timestamp);
+
+    /** Starts recording (overdub) at the sample offset: from the loop start when stopped,
+        else at the place it plays.
+    */
+    void record (int timestamp);
+
+    PlayState getPlayState() const noexcept                     { return playState.load(); }
+
+    //==============================================================================
+    /** Appends a sequence (the list keeps a reference); select makes it the current one. */
+    void addSequence (KobuMidiSequence::Ptr newSequence, bool select);
+
+    /** Releases every sequence (on the calling thread) and forgets the file references. */
+    void clearSequences (bool notify);
+
+    /** A sequence by 1-based index (-1: the current one), or null. Not for the audio thread. */
+    KobuMidiSequence::Ptr getSequence (int oneBasedIndex) const;
+    KobuMidiSequence::Ptr getCurrentSequence() const;
+    int getNumSequences() const noexcept;
+
+    double getLoopStart() const noexcept;
+    double getLoopEnd() const noexcept;
+
+    /** Works the place out again from the ticks since the start. */
+    void updatePositionInCurrentSequence() noexcept;
+
+    /** Asks the updater to tell the sequence listeners about the current sequence. */
+    void sendSequenceUpdateMessage();
+
+    //==============================================================================
+    /** Replaces the selected track of a sequence (-1: the current one) through an EditAction. */
+    void applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex);
+
+    void setUndoManager (juce::UndoManager* um) noexcept        { undoManager = um; }
+    juce::UndoManager* getUndoManager() const noexcept          { return undoManager; }
+
+    //==============================================================================
+    void addPlaybackListener (PlaybackListener* l);
+    void removePlaybackListener (PlaybackListener* l);
+    void addSequenceListener (SequenceListener* l);
+    void removeSequenceListener (SequenceListener* l);
+    void addEventRecordProcessor (EventRecordProcessor* p);
+    void removeEventRecordProcessor (EventRecordProcessor* p);
+
+    /** The pool references of the sequences that came from files, by sequence index. */
+    juce::Array<PoolHelpers::Reference>& getFileReferences() noexcept { return fileReferences; }
+
+    /** Merges what recording collected into the current sequence, on the message thread, as
+        one edit: the notes that have ended (a note held across the loop end ends at the tick
+        before it) and the other events.
+    */
+    class OverdubUpdater : public PooledUIUpdater::SimpleTimer
+    {
+    public:
+        explicit OverdubUpdater (MidiPlayer& p);
+        void timerCallback() override;
+
+        std::atomic<double> lastTick { -1.0 };
+        std::atomic<bool> dirty { false };
+
+        /** Stands for the timer's running state: the audio thread cannot start or stop a timer
+            of the message thread without posting, which allocates, so the timer ticks all the
+            time and merges only while this is set.
+        */
+        std::atomic<bool> active { true };
+
+    private:
+        MidiPlayer& player;
+    };
+
+    OverdubUpdater& getOverdubUpdater() noexcept                { return overdubUpdater; }
+
+    //==============================================================================
+    /** Settings of the script layer. */
+    std::atomic<bool> syncToMasterClock { false };
+    std::atomic<bool> recordOnNextPlaybackStart { false };
+    std::atomic<bool> automationHandlerConsumesControllerEvents { false };
+
+    double getTicksPerSample() const noexcept                   { return ticksPerSample.load(); }
+    double getPlaybackPositionInTicks() const noexcept          { return ticksSinceStart.load(); }
+
+    /** The number of recorded notes and other events that wait for the overdub updater. */
+    int getNumPendingNotes() const noexcept;
+    int getNumOverdubEvents() const noexcept;
+
+private:
+    //==============================================================================
+    class Updater : private PooledUIUpdater::SimpleTimer
+    {
+    public:
+        explicit Updater (MidiPlayer& p);
+        void timerCallback() override;
+
+        /** Sets the sequence to tell the listeners about (null: they are told of a clearing). */
+        void setPending (KobuMidiSequence::Ptr seq);
+
+        /** Forgets a pending message (and releases its sequence). */
+        void cancel();
+
+    private:
+        MidiPlayer& player;
+        juce::SpinLock pendingLock;
+        KobuMidiSequence::Ptr pendingSequence;
+        std::atomic<bool> dirty { false };
+    };
+
+    struct PendingNote
+    {
+        KobuEvent noteOn, noteOff;
+    };
+
+    //==============================================================================
+    double getHostBpm() const noexcept;
+    double getSamplesPerQuarter() const noexcept;
+    double getSpeedRatio() const noexcept;
+
+    /** The current sequence for the holder of the list's read lock, or null. */
+    KobuMidiSequence* getCurrentSequenceWhileLocked() const noexcept;
+
+    void sendPlaybackChange (int timestamp, PlayState newState) noexcept;
+    void sendOtherChange() noexcept;
+    void updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept;
+    bool stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept;
+    void setLoopPoint (bool isStart, float value) noexcept;
+    void findOwnerChain();
+
+    void recordEvent (const KobuEvent& e) noexcept;
+    void mergeRecordedEvents();
+
+    template <typename ListType, typename ElementType>
+    void changeList (ListType& list, ReadWriteSpinLock& listLock, ElementType* element, bool add);
+
+    //==============================================================================
+    mutable ReadWriteSpinLock sequenceListLock;
+    juce::CriticalSection sequenceWriterLock;
+    juce::ReferenceCountedArray<KobuMidiSequence> sequences;
+    std::atomic<int> currentSequenceIndex { -1 };
+    std::atomic<int> currentTrackIndex { 0 };
+
+    std::atomic<PlayState> playState { Stop };
+    std::atomic<double> currentPosition { -1.0 };
+    std::atomic<double> ticksSinceStart { 0.0 };
+    std::atomic<int> commandOffset { 0 };
+    std::atomic<double> ticksPerSample { 0.04 };
+    std::atomic<double> playbackSpeed { 1.0 };
+    std::atomic<bool> loopEnabled { true };
+
+    juce::UndoManager* undoManager = nullptr;
+    juce::Array<PoolHelpers::Reference> fileReferences;
+
+    // The last value of controller 64 played, by channel & 15, and the channels whose pedal
+    // stop() released, for the next block to send.
+    std::atomic<uint8_t> sustainPedalState[16] {};
+    std::atomic<bool> anySustainPedalDown { false };
+    std::atomic<juce::uint32> pedalReleaseMask { 0 };
+
+    juce::CriticalSection listenerWriterLock;
+    ReadWriteSpinLock playbackListenerLock, recordProcessorLock, listenerLock;
+    juce::Array<juce::WeakReference<PlaybackListener>> playbackListeners;
+    juce::Array<juce::WeakReference<SequenceListener>> sequenceListeners;
+    juce::Array<juce::WeakReference<EventRecordProcessor>> recordEventProcessors;
+
+    mutable ReadWriteSpinLock overdubLock;
+    PendingNote pendingNotes[recordListSize];
+    int numPendingNotes = 0;
+    KobuEvent overdubEvents[recordListSize];
+    int numOverdubEvents = 0;
+
+    MidiProcessorChain* ownerChain = nullptr;
+
+    Updater updater;
+    OverdubUpdater overdubUpdater;
+
+    JUCE_DECLARE_NON_COPYABLE (MidiPlayer)
+};
+
+} // namespace kobu

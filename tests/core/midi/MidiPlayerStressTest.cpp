@@ -1,0 +1,151 @@
+// The MIDI player's lists against a running audio thread: playback listeners and record
+// processors come and go (and are deleted) while the audio thread tells them of transport
+// changes and recorded events, and sequences are cleared and added while it plays them. The
+// audio thread never sees a list half-changed, never calls a listener that is gone, and never
+// frees a sequence.
+
+#include "core/midi/MidiPlayerTestHelpers.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace playerStress
+{
+    struct CountingListener : public MidiPlayer::PlaybackListener
+    {
+        void playbackChanged (int, MidiPlayer::PlayState) override   { calls.fetch_add (1); }
+        std::atomic<int> calls { 0 };
+    };
+
+    struct CountingProcessor : public MidiPlayer::EventRecordProcessor
+    {
+        void processRecordEvent (KobuEvent&) override                { calls.fetch_add (1); }
+        std::atomic<int> calls { 0 };
+    };
+
+    /** Where the sequences of the test were destroyed. */
+    struct Destructions
+    {
+        std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
+        std::atomic<int> total { 0 }, onTheAudioThread { 0 };
+    };
+
+    /** A sequence that notes the thread it is destroyed on. */
+    struct TrackedSequence : public KobuMidiSequence
+    {
+        explicit TrackedSequence (Destructions& d) : destructions (d) {}
+
+        ~TrackedSequence() override
+        {
+            destructions.total.fetch_add (1);
+
+            if (juce::Thread::getCurrentThreadId() == destructions.audioThread.load())
+                destructions.onTheAudioThread.fetch_add (1);
+        }
+
+        Destructions& destructions;
+    };
+}
+
+class MidiPlayerStressTest : public PlayerTest
+{
+protected:
+    KobuMidiSequence::Ptr makeTrackedSequence()
+    {
+        using namespace playerStress;
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        juce::MidiMessageSequence track;
+
+        for (int n = 0; n < 32; ++n)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, 40 + n, (juce::uint8) 100), n * 3.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, 40 + n), n * 3.0 + 2.0);
+        }
+
+        track.updateMatchedPairs();
+        file.addTrack (track);
+
+        KobuMidiSequence::Ptr seq = new TrackedSequence (destructions);
+        seq->loadFromMidiFile (file);
+        seq->signature.numBars = 4.0;
+        seq->fixLengthToTimeSignature();
+        seq->signature.normalisedLoopEnd = 0.0005;    // 7.68 ticks: three blocks
+        return seq;
+    }
+
+    playerStress::Destructions destructions;
+};
+
+TEST_F (MidiPlayerStressTest, ListsChangeWhileTheAudioThreadWalksThem)
+{
+    using namespace playerStress;
+
+    player->addSequence (makeTrackedSequence(), true);
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, dispatch::dontDispatch);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        destructions.audioThread.store (juce::Thread::getCurrentThreadId());
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+
+        for (int block = 0; running.load(); ++block)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 90), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block + 11) % 12), 32);
+            synth->numRecorded = 0;
+            mc.processAudioBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    int listenerCalls = 0, processorCalls = 0;
+
+    for (int i = 0; i < 400; ++i)
+    {
+        auto listener = std::make_unique<CountingListener>();
+        auto processor = std::make_unique<CountingProcessor>();
+        player->addPlaybackListener (listener.get());
+        player->addEventRecordProcessor (processor.get());
+
+        if (i % 2 == 0)
+            player->play (0);
+        else
+            player->record (0);
+
+        const auto target = blocks.load() + 2;
+        ASSERT_TRUE (waitUntil ("the audio thread to render two more blocks", [&] { return blocks.load() >= target; }));
+
+        if (i % 50 == 49)
+        {
+            player->clearSequences (true);
+            player->addSequence (makeTrackedSequence(), true);
+        }
+
+        player->removePlaybackListener (listener.get());
+        player->removeEventRecordProcessor (processor.get());
+
+        // Removed: the audio thread can no longer reach them, so they may go.
+        listenerCalls += listener->calls.load();
+        processorCalls += processor->calls.load();
+    }
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_GT (listenerCalls, 0);
+    EXPECT_GT (processorCalls, 0);
+    EXPECT_EQ (destructions.total.load(), 8);
+    EXPECT_EQ (destructions.onTheAudioThread.load(), 0);
+}
+
+} // namespace kobu::test

@@ -1,0 +1,577 @@
+// The MIDI player through the real MIDI processor chain and audio callback: creation and the
+// stored state, the block's ticks and event times, loops, bypass, the attributes, recording
+// with the overdub updater, and undoable edits.
+
+#include "core/midi/MidiPlayerTestHelpers.h"
+
+namespace kobu::test
+{
+
+using Type = KobuEvent::Type;
+
+TEST_F (PlayerTest, FactoryCreatesThePlayerWithItsSevenAttributes)
+{
+    EXPECT_EQ (player->getType().toString(), "MidiPlayer");
+    EXPECT_EQ (player->getName(), "MIDI Player");
+    EXPECT_EQ (player->getDescription(), "A player for MIDI sequences.");
+    EXPECT_TRUE (player->isProcessingWholeBuffer());
+
+    const char* names[] = { "CurrentPosition", "CurrentSequence", "CurrentTrack", "LoopEnabled", "LoopStart", "LoopEnd", "PlaybackSpeed" };
+    ASSERT_EQ (player->getNumAttributeIds(), 7);
+
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (player->getAttributeId (i).toString(), names[i]);
+
+    // A fresh player: no sequence, track 1, loop on, speed 1.
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentSequence), 0.0f);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentTrack), 1.0f);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::LoopEnabled), 1.0f);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::PlaybackSpeed), 1.0f);
+    EXPECT_FALSE (player->play (0));
+}
+
+TEST_F (PlayerTest, StoredStateRestoresWithItsDefaults)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    addFourBars ({ { { 0.0, 62, 960.0 } } });
+    player->getFileReferences().add (PoolHelpers::Reference (&mc, "{PROJECT_FOLDER}groove.mid", FileHandlerBase::MidiFiles));
+    player->setAttribute (MidiPlayer::PlaybackSpeed, 2.0f, dispatch::dontDispatch);
+    player->setAttribute (MidiPlayer::LoopEnabled, 1.0f, dispatch::dontDispatch);
+
+    const auto tree = player->storeAsValueTree();
+    const auto files = tree.getChildWithName ("MidiFiles");
+    ASSERT_EQ (files.getNumChildren(), 2);
+    EXPECT_EQ (files.getChild (0)["FileName"].toString(), "{PROJECT_FOLDER}groove.mid");
+    EXPECT_EQ (files.getChild (1)["FileName"].toString(), "");
+    EXPECT_EQ ((double) tree["CurrentSequence"], 2.0);
+    EXPECT_EQ ((double) tree["PlaybackSpeed"], 2.0);
+
+    MidiPlayer restored (&mc, "Restored");
+    restored.restoreFromValueTree (tree);
+    EXPECT_EQ (restored.getNumSequences(), 2);
+    EXPECT_EQ (restored.getAttribute (MidiPlayer::CurrentSequence), 2.0f);
+    EXPECT_EQ (restored.getAttribute (MidiPlayer::PlaybackSpeed), 2.0f);
+    auto expected = tree.createCopy();
+    expected.setProperty ("ID", "Restored", nullptr);
+    EXPECT_TRUE (restored.storeAsValueTree().isEquivalentTo (expected)) << expected.toXmlString() << restored.storeAsValueTree().toXmlString();
+
+    // Without the properties: the loop off, no sequence, speed 1.
+    auto bare = tree.createCopy();
+
+    for (auto* id : { "LoopEnabled", "CurrentSequence", "PlaybackSpeed" })
+        bare.removeProperty (id, nullptr);
+
+    restored.restoreFromValueTree (bare);
+    EXPECT_EQ (restored.getAttribute (MidiPlayer::LoopEnabled), 0.0f);
+    EXPECT_EQ (restored.getAttribute (MidiPlayer::CurrentSequence), 0.0f);
+    EXPECT_EQ (restored.getCurrentSequence(), nullptr);
+    EXPECT_EQ (restored.getAttribute (MidiPlayer::PlaybackSpeed), 1.0f);
+    EXPECT_EQ (restored.getNumSequences(), 2);
+}
+
+TEST_F (PlayerTest, DamagedStoredSequenceGivesAnEmptyOneAndRestoringGoesOn)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    addFourBars ({ { { 0.0, 62, 960.0 } } });
+    auto tree = player->storeAsValueTree();
+    tree.getChildWithName ("MidiFiles").getChild (0).setProperty ("Data", "3000000000.abc", nullptr);
+
+    MidiPlayer restored (&mc, "Restored");
+    restored.restoreFromValueTree (tree);
+    ASSERT_EQ (restored.getNumSequences(), 2);
+    EXPECT_EQ (restored.getSequence (1)->getNumTracks(), 0);
+    EXPECT_EQ (restored.getSequence (2)->getNumTracks(), 1);
+}
+
+TEST_F (PlayerTest, BlockAdvancesTheTicksOfTheHostTempo)
+{
+    struct Case { float speed; double ratio; double ticks; };
+    const Case cases[] = { { 1.0f, 1.0, 20.48 }, { 2.0f, 1.0, 40.96 }, { 1.0f, 0.5, 10.24 } };
+
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+
+    for (const auto& c : cases)
+    {
+        player->setAttribute (MidiPlayer::PlaybackSpeed, c.speed, dispatch::dontDispatch);
+        mc.setGlobalPlaybackRatio (c.ratio);
+        ASSERT_TRUE (player->play (0));
+
+        renderBlock();
+        EXPECT_NEAR (player->getTicksPerSample(), 0.04, 1e-12);
+        EXPECT_NEAR (player->getPlaybackPositionInTicks(), c.ticks, 1e-9) << c.speed << " " << c.ratio;
+        EXPECT_NEAR (player->getAttribute (MidiPlayer::CurrentPosition), c.ticks / 15360.0, 1e-6);
+    }
+}
+
+TEST_F (PlayerTest, PlayOffsetShiftsTheBlocksEvents)
+{
+    addFourBars ({ { { 0.0, 60, 5.0 } } });
+
+    // The player's own events, before the generator puts them on the 8-sample raster.
+    ASSERT_TRUE (player->play (100));
+    KobuEventBuffer buffer;
+    player->processWholeBuffer (buffer, 512);
+
+    ASSERT_EQ (buffer.getNumUsed(), 2);
+    EXPECT_TRUE (buffer.getEvent (0).isNoteOn());
+    EXPECT_EQ (buffer.getEvent (0).getTimestamp(), 100);
+    EXPECT_TRUE (buffer.getEvent (0).isArtificial());
+    EXPECT_EQ (buffer.getEvent (0).getChannel(), 1);
+    EXPECT_EQ (buffer.getEvent (1).getTimestamp(), 100 + 125);     // 5 ticks of 25 samples
+    EXPECT_EQ (buffer.getEvent (0).getEventId(), buffer.getEvent (1).getEventId());
+    EXPECT_NEAR (player->getPlaybackPositionInTicks(), 412 * 0.04, 1e-9);
+
+    // Through the chain the same block lands on the raster.
+    ASSERT_TRUE (player->play (100));
+    const auto events = renderBlock();
+    ASSERT_EQ (count (events, Type::NoteOn), 1);
+    EXPECT_EQ (events[0].getTimestamp(), 96);
+}
+
+TEST_F (PlayerTest, NoteOffLaterThanTheBlockComesThroughTheFutureBuffer)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    player->setAttribute (MidiPlayer::PlaybackSpeed, 2.0f, dispatch::dontDispatch);
+    ASSERT_TRUE (player->play (0));
+
+    int onAt = -1, offAt = -1;
+
+    for (int block = 0; block < 30 && offAt < 0; ++block)
+    {
+        for (const auto& e : renderBlock())
+        {
+            if (e.isNoteOn())  onAt = block * 512 + e.getTimestamp();
+            if (e.isNoteOff()) offAt = block * 512 + e.getTimestamp();
+        }
+    }
+
+    EXPECT_EQ (onAt, 0);
+    EXPECT_EQ (offAt, 12000);
+}
+
+TEST_F (PlayerTest, LoopShorterThanABlockPlaysEachEventOncePerBlock)
+{
+    auto seq = addFourBars ({ { { 0.0, 60, 20.0 }, { 60.0, 62, 80.0 } } });
+    seq->signature.normalisedLoopEnd = 0.01;    // 153.6 ticks
+    player->setAttribute (MidiPlayer::PlaybackSpeed, 16.0f, dispatch::dontDispatch);  // 327.68 ticks a block
+    ASSERT_TRUE (player->play (0));
+
+    int total = 0;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        const auto events = renderBlock();
+        std::vector<int> numbers;
+
+        for (const auto& e : events)
+            if (e.isNoteOn())
+                numbers.push_back (e.getNoteNumber());
+
+        EXPECT_LE (std::count (numbers.begin(), numbers.end(), 60), 1) << block;
+        EXPECT_LE (std::count (numbers.begin(), numbers.end(), 62), 1) << block;
+        total += (int) numbers.size();
+    }
+
+    EXPECT_GE (total, 8);
+}
+
+TEST_F (PlayerTest, BypassedPlayerAdvancesAndPlaysControllersButNoNotes)
+{
+    juce::MidiFile file;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 2.0);
+    track.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 4.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 6.0);
+    track.updateMatchedPairs();
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+
+    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+    seq->loadFromMidiFile (file);
+    seq->signature.numBars = 4.0;
+    seq->fixLengthToTimeSignature();
+    player->addSequence (seq, true);
+
+    player->setBypassed (true, dispatch::dontDispatch);
+    ASSERT_TRUE (player->play (0));
+    const auto events = renderBlock();
+
+    EXPECT_EQ (count (events, Type::NoteOn), 0);
+    EXPECT_EQ (count (events, Type::NoteOff), 0);
+    EXPECT_EQ (count (events, Type::Controller), 1);
+    EXPECT_EQ (count (events, Type::PitchBend), 1);
+    EXPECT_NEAR (player->getPlaybackPositionInTicks(), 20.48, 1e-9);
+}
+
+TEST_F (PlayerTest, AttributesClampAndSelect)
+{
+    auto seq = addFourBars ({ { { 0.0, 60, 960.0 } } });
+
+    // "LoopEnd" 0 keeps one beat: 1/16 of four bars of 4/4.
+    player->setAttribute (MidiPlayer::LoopEnd, 0.0f, dispatch::dontDispatch);
+    EXPECT_DOUBLE_EQ (player->getLoopEnd(), 1.0 / 16.0);
+
+    player->setAttribute (MidiPlayer::LoopStart, 0.5f, dispatch::dontDispatch);
+    EXPECT_DOUBLE_EQ (player->getLoopStart(), 0.0);
+
+    struct SpeedCase { float value, expected; };
+    for (auto c : { SpeedCase { 0.001f, 0.01f }, SpeedCase { 100.0f, 16.0f }, SpeedCase { 1.5f, 1.5f } })
+    {
+        player->setAttribute (MidiPlayer::PlaybackSpeed, c.value, dispatch::dontDispatch);
+        EXPECT_FLOAT_EQ (player->getAttribute (MidiPlayer::PlaybackSpeed), c.expected) << c.value;
+    }
+
+    auto second = makeSequence ({ { { 0.0, 60, 960.0 } } }, 3840.0);
+    player->addSequence (second, false);
+
+    player->setAttribute (MidiPlayer::CurrentSequence, 99.0f, dispatch::dontDispatch);
+    EXPECT_EQ (player->getCurrentSequence(), second);
+    player->setAttribute (MidiPlayer::CurrentSequence, 0.0f, dispatch::dontDispatch);
+    EXPECT_EQ (player->getCurrentSequence(), nullptr);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentSequence), 0.0f);
+
+    player->setAttribute (MidiPlayer::CurrentTrack, -3.0f, dispatch::dontDispatch);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentTrack), 1.0f);
+}
+
+TEST_F (PlayerTest, LoopOfASequenceWithoutBarsStaysANumber)
+{
+    KobuMidiSequence::Ptr empty = new KobuMidiSequence();
+    player->addSequence (empty, true);
+
+    player->setAttribute (MidiPlayer::LoopEnd, 0.5f, dispatch::dontDispatch);
+    player->setAttribute (MidiPlayer::LoopStart, 0.25f, dispatch::dontDispatch);
+    EXPECT_DOUBLE_EQ (player->getLoopEnd(), 0.5);
+    EXPECT_DOUBLE_EQ (player->getLoopStart(), 0.25);
+
+    ASSERT_TRUE (player->play (0));
+    EXPECT_TRUE (renderBlock().empty());
+    EXPECT_FALSE (std::isnan (player->getAttribute (MidiPlayer::CurrentPosition)));
+}
+
+TEST_F (PlayerTest, WithoutLoopThePlayerStopsPastTheEnd)
+{
+    auto seq = addFourBars ({ { { 0.0, 60, 10.0 } } });
+    seq->signature.normalisedLoopEnd = 0.002;   // 30.72 ticks: two blocks
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, dispatch::dontDispatch);
+    ASSERT_TRUE (player->play (0));
+
+    for (int block = 0; block < 4; ++block)
+        renderBlock();
+
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentPosition), 0.0f);
+}
+
+TEST_F (PlayerTest, StopReleasesTheSustainPedalOfTheChannelsThatHoldIt)
+{
+    std::vector<std::vector<TestNote>> tracks (16);
+    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+
+    for (int t = 0; t < 16; ++t)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::controllerEvent (1, 64, t == 2 || t == 15 ? 127 : 0), 1.0);
+        file.addTrack (track);
+    }
+
+    seq->loadFromMidiFile (file);
+    seq->signature.numBars = 4.0;
+    seq->fixLengthToTimeSignature();
+    player->addSequence (seq, true);
+
+    for (int track : { 3, 16 })
+    {
+        player->setAttribute (MidiPlayer::CurrentTrack, (float) track, dispatch::dontDispatch);
+        ASSERT_TRUE (player->play (0));
+        renderBlock();
+    }
+
+    ASSERT_TRUE (player->stop (0));
+    const auto events = renderBlock();
+
+    std::vector<int> channels;
+
+    for (const auto& e : events)
+        if (e.isController() && e.getControllerNumber() == 64 && e.getControllerValue() == 0)
+            channels.push_back (e.getChannel());
+
+    std::sort (channels.begin(), channels.end());
+    EXPECT_EQ (channels, (std::vector<int> { 3, 16 }));
+}
+
+TEST_F (PlayerTest, ClearingReleasesTheSequencesOnTheCallingThread)
+{
+    auto seq = addFourBars ({ { { 0.0, 60, 960.0 } } });
+    juce::WeakReference<KobuMidiSequence> weak (seq.get());
+    ASSERT_TRUE (player->play (0));
+    renderBlock();
+
+    seq = nullptr;
+    ASSERT_NE (weak.get(), nullptr);
+    player->clearSequences (true);
+    EXPECT_EQ (weak.get(), nullptr);
+
+    // The next block finds no sequence and plays nothing.
+    EXPECT_TRUE (renderBlock().empty());
+}
+
+TEST_F (PlayerTest, ClockSyncStartsAtTheFirstGridEventAndStopsWithTheHost)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+
+    // Without clock sync the grid and the host transport change nothing.
+    player->onGridChange (0, 10, true);
+    player->onTransportChange (false, 0.0);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+    player->syncToMasterClock.store (true);
+    player->onGridChange (0, 10, false);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+    player->onGridChange (0, 10, true);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Play);
+
+    player->onTransportChange (false, 0.0);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+    // Armed for recording: the next start records; an all-notes-off only disarms.
+    player->recordOnNextPlaybackStart.store (true);
+    player->onGridChange (4, 0, true);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
+    // Grid index 4 of the clock's grid (a quarter by default): four quarters from the start.
+    EXPECT_NEAR (player->getPlaybackPositionInTicks(), 4.0 * 960.0, 1e-9);
+
+    player->stop (0);
+    player->recordOnNextPlaybackStart.store (true);
+    auto allOff = KobuEvent::createEngineAllNotesOff();
+    player->processKobuEvent (allOff);
+    EXPECT_FALSE (player->recordOnNextPlaybackStart.load());
+
+    // A resync moves the place by the host position.
+    player->play (0);
+    player->onResync (2.0);
+    EXPECT_NEAR (player->getPlaybackPositionInTicks(), 1920.0, 1e-9);
+    EXPECT_NEAR (player->getAttribute (MidiPlayer::CurrentPosition), 1920.0 / 15360.0, 1e-6);
+}
+
+TEST_F (PlayerTest, PlaybackListenersHearEveryTransportChange)
+{
+    struct Listener : public MidiPlayer::PlaybackListener
+    {
+        void playbackChanged (int timestamp, MidiPlayer::PlayState s) override    { changes.push_back ({ timestamp, s }); }
+        std::vector<std::pair<int, MidiPlayer::PlayState>> changes;
+    } listener;
+
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    player->addPlaybackListener (&listener);
+    player->play (3);
+    player->record (5);
+    player->play (7);
+    player->stop (9);
+    player->removePlaybackListener (&listener);
+    player->play (0);
+
+    const std::vector<std::pair<int, MidiPlayer::PlayState>> expected
+        { { 3, MidiPlayer::Play }, { 5, MidiPlayer::Record }, { 7, MidiPlayer::Play }, { 9, MidiPlayer::Stop } };
+    EXPECT_EQ (listener.changes, expected);
+}
+
+TEST_F (PlayerTest, SequenceListenersAreToldOnTheMessageThread)
+{
+    struct Listener : public MidiPlayer::SequenceListener
+    {
+        void sequenceLoaded (KobuMidiSequence::Ptr s) override  { loaded.push_back (s); }
+        void sequencesCleared() override                        { ++numCleared; }
+        std::vector<KobuMidiSequence::Ptr> loaded;
+        int numCleared = 0;
+    } listener;
+
+    player->addSequenceListener (&listener);
+    auto seq = addFourBars ({ { { 0.0, 60, 960.0 } } });
+    EXPECT_TRUE (listener.loaded.empty());
+
+    ASSERT_TRUE (runMessageLoopUntil ("the listener to hear of the sequence", [&] { return ! listener.loaded.empty(); }));
+    EXPECT_EQ (listener.loaded.front(), seq);
+
+    player->clearSequences (true);
+    EXPECT_EQ (listener.numCleared, 1);
+    player->removeSequenceListener (&listener);
+}
+
+//==============================================================================
+class RecordingTest : public PlayerTest
+{
+protected:
+    /** Renders a block with the host events, then lets the overdub updater run once. */
+    std::vector<KobuEvent> recordBlock (juce::MidiBuffer midi = {})
+    {
+        auto events = renderBlock (512, midi);
+        player->getOverdubUpdater().timerCallback();
+        return events;
+    }
+
+    static juce::MidiBuffer noteOn (int note, int position = 0)
+    {
+        juce::MidiBuffer b;
+        b.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), position);
+        return b;
+    }
+
+    static juce::MidiBuffer noteOff (int note, int position = 0)
+    {
+        juce::MidiBuffer b;
+        b.addEvent (juce::MidiMessage::noteOff (1, note), position);
+        return b;
+    }
+
+    std::vector<KobuEvent> trackEvents()
+    {
+        return toVector (player->getCurrentSequence()->getEventList (KobuMidiSequence::Ticks, 48000.0, 120.0));
+    }
+
+    static std::vector<KobuEvent> toVector (const juce::Array<KobuEvent>& a)
+    {
+        return { a.begin(), a.end() };
+    }
+};
+
+TEST_F (RecordingTest, NoteAppearsAtTheFirstMergeAfterItsRelease)
+{
+    addFourBars ({ {} });
+    player->record (0);
+
+    recordBlock (noteOn (64));
+    recordBlock();
+    EXPECT_TRUE (trackEvents().empty());
+    EXPECT_EQ (player->getNumPendingNotes(), 1);
+
+    recordBlock (noteOff (64));
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_EQ (events[0].getNoteNumber(), 64);
+    // Struck at the first block's start: the block had advanced 20.48 ticks already.
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 61);
+    EXPECT_EQ (player->getNumPendingNotes(), 0);
+}
+
+TEST_F (RecordingTest, NoteHeldAcrossTheLoopEndEndsBeforeIt)
+{
+    auto seq = addFourBars ({ {} });
+    seq->signature.normalisedLoopEnd = 0.1;     // loop end at tick 1536
+    player->record (0);
+
+    recordBlock (noteOn (64));
+
+    for (int block = 0; block < 80; ++block)
+        recordBlock();
+
+    auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 1535);
+
+    // The real release finds no pending note.
+    recordBlock (noteOff (64));
+    recordBlock();
+    EXPECT_EQ (trackEvents().size(), 2u);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
+}
+
+TEST_F (RecordingTest, RecordingWithTheLoopOffWraps)
+{
+    auto seq = addFourBars ({ {} });
+    seq->signature.normalisedLoopEnd = 0.01;
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, dispatch::dontDispatch);
+    player->record (0);
+
+    for (int block = 0; block < 20; ++block)
+        recordBlock();
+
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
+    EXPECT_LE (player->getAttribute (MidiPlayer::CurrentPosition), 0.011f);
+    EXPECT_GT (player->getPlaybackPositionInTicks(), 153.6);
+}
+
+TEST_F (RecordingTest, RecordProcessorsMayKeepNotesOutButNotNoteOffs)
+{
+    struct Veto : public MidiPlayer::EventRecordProcessor
+    {
+        void processRecordEvent (KobuEvent& e) override
+        {
+            if (e.getNoteNumber() == 61 || e.isNoteOff())
+                e.ignoreEvent (true);
+        }
+    } veto;
+
+    addFourBars ({ {} });
+    player->addEventRecordProcessor (&veto);
+    player->record (0);
+
+    recordBlock (noteOn (60));
+    recordBlock (noteOn (61));
+    recordBlock (noteOff (60));
+    recordBlock (noteOff (61));
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].getNoteNumber(), 60);
+    EXPECT_TRUE (events[1].isNoteOff());
+    player->removeEventRecordProcessor (&veto);
+}
+
+TEST_F (RecordingTest, EditsAreUndoable)
+{
+    auto seq = addFourBars ({ { { 0.0, 48, 480.0 } } });
+    juce::UndoManager um;
+    player->setUndoManager (&um);
+    player->record (0);
+
+    seq->signature.nominator = 4.0;
+    const auto before = trackEvents();
+    const auto signatureBefore = seq->signature;
+
+    recordBlock (noteOn (64));
+    recordBlock (noteOff (64));
+    ASSERT_EQ (trackEvents().size(), 4u);
+
+    // The edit changes the time signature too; undo brings back what was there.
+    seq->signature.bpm = 77.0;
+    um.beginNewTransaction();
+    ASSERT_TRUE (um.undo());
+
+    const auto after = trackEvents();
+    ASSERT_EQ (after.size(), before.size());
+
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ (after[i].getType(), before[i].getType());
+        EXPECT_EQ (after[i].getNoteNumber(), before[i].getNoteNumber());
+        EXPECT_EQ (after[i].getTimestamp(), before[i].getTimestamp());
+    }
+
+    EXPECT_TRUE (seq->signature == signatureBefore);
+    player->setUndoManager (nullptr);
+}
+
+TEST_F (RecordingTest, WithoutASequenceTheUpdaterEmptiesItsLists)
+{
+    addFourBars ({ {} });
+    player->record (0);
+    recordBlock (noteOn (64));
+    EXPECT_EQ (player->getNumPendingNotes(), 1);
+
+    player->setAttribute (MidiPlayer::CurrentSequence, 0.0f, dispatch::dontDispatch);
+    player->getOverdubUpdater().dirty.store (true);
+    player->getOverdubUpdater().timerCallback();
+    EXPECT_EQ (player->getNumPendingNotes(), 0);
+}
+
+} // namespace kobu::test
