@@ -70,6 +70,16 @@ MultithreadedConvolver* ConvolutionEffectBase::getConvolver (int channel, bool f
     return (fading ? fadingConvolvers : convolvers)[channel].get();
 }
 
+bool ConvolutionEffectBase::isLeftConvolverOnBackgroundThread() const noexcept
+{
+    const ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+
+    if (! sl.isLocked())
+        return useBackgroundThread && ! nonRealtime;
+
+    return convolvers[0] != nullptr && convolvers[0]->getWorker() != nullptr;
+}
+
 //==============================================================================
 void ConvolutionEffectBase::prepareEngine (double newSampleRate, int newBlockSize)
 {

@@ -292,9 +292,15 @@ void dynamic::editor::itemDropped (const SourceDetails& details)
     if (source != nullptr)
     {
         if (auto* r = source->getReceive(); r != nullptr && isSend())
-            static_cast<routing::send_base*> (getObject())->getCable().connect (*r);
+        {
+            if (auto* send = static_cast<routing::send_base*> (getObject()))
+                send->getCable().connect (*r);
+        }
         else if (auto* own = getReceive(); own != nullptr && source->isSend())
-            static_cast<routing::send_base*> (source->getObject())->getCable().connect (*own);
+        {
+            if (auto* send = static_cast<routing::send_base*> (source->getObject()))
+                send->getCable().connect (*own);
+        }
     }
 
     if (auto* root = dynamic_cast<juce::Component*> (findDragContainer()))
