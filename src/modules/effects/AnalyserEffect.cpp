@@ -18,13 +18,17 @@ namespace analyserHelpers
 
         bool validateInt (const juce::Identifier& id, int& value) const override
         {
-            if (id == juce::Identifier ("BufferLength"))
+            if (id == bufferLengthId)
                 value = juce::jlimit (AnalyserEffect::minBufferSize, AnalyserEffect::maxBufferSize, value);
-            else if (id == juce::Identifier ("NumChannels"))
+            else if (id == numChannelsId)
                 value = juce::jlimit (1, 2, value);
 
             return true;
         }
+
+    private:
+        // Made once: a size request may come from the audio thread.
+        const juce::Identifier bufferLengthId { "BufferLength" }, numChannelsId { "NumChannels" };
     };
 
     /** The property object of a preview kind (3001 ... 3003). */

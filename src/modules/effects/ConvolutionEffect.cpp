@@ -3,6 +3,7 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/effects/EffectHelpers.h"
 #include "nodegraph/dsp/ParameterLimits.h"
+#include "update/PooledUIUpdater.h"
 
 #include <cmath>
 
@@ -28,9 +29,19 @@ namespace convolutionEffectHelpers
     }
 }
 
+/** Runs the posted rebuilds on the message thread. */
+struct ConvolutionEffect::Reloader : public LockfreeAsyncUpdater
+{
+    explicit Reloader (ConvolutionEffect& o) : owner (o) {}
+    void handleAsyncUpdate() override               { owner.rebuildImpulseNow(); }
+
+    ConvolutionEffect& owner;
+};
+
 ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
-      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1),
+      reloader (std::make_unique<Reloader> (*this))
 {
     if (auto* impulse = getAudioFile (0))
         impulse->addEventListener (this);
@@ -53,10 +64,20 @@ ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id
 
 ConvolutionEffect::~ConvolutionEffect()
 {
+    reloader.reset();
+
     if (auto* impulse = getAudioFile (0))
         impulse->removeEventListener (this);
 
     cancelPendingUpdate();
+}
+
+void ConvolutionEffect::requestImpulseUpdate()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        reloader->triggerAsyncUpdate();
+    else
+        rebuildImpulseNow();
 }
 
 const MultiChannelAudioBuffer* ConvolutionEffect::getImpulseSource() const
@@ -164,7 +185,10 @@ void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType 
     using Type = ComplexDataUIUpdaterBase::EventType;
 
     if ((type == Type::ContentReplaced || type == Type::ContentChange) && isPrepared())
+    {
+        reloader->cancelPendingUpdate();
         rebuildImpulseNow();
+    }
 }
 
 void ConvolutionEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

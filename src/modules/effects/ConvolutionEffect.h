@@ -39,6 +39,10 @@ namespace kobu
 
     A one-channel routing is convolved with the impulse's left channel alone.
 
+    Rebuilds that attributes ask for are posted through a lock-free updater (polled on the
+    message thread every 30 ms): setting any attribute on the audio thread neither builds
+    convolvers, nor locks, nor allocates.
+
     Threads: applyEffect() never waits: it passes a block unprocessed while a rebuild swaps
     the convolvers in (see ConvolutionEffectBase).
 */
@@ -105,8 +109,18 @@ public:
     MultiChannelAudioBuffer* getImpulseSource() override    { return getAudioFile (0); }
     const MultiChannelAudioBuffer* getImpulseSource() const override;
 
+protected:
+    /** Posts the rebuild through a lock-free updater (a flag that a message-thread timer
+        polls), so that an attribute set on the audio thread neither locks nor allocates;
+        without a message manager the rebuild runs at once.
+    */
+    void requestImpulseUpdate() override;
+
 private:
+    struct Reloader;
+
     std::atomic<int> latency { 0 };
+    std::unique_ptr<Reloader> reloader;
 
     JUCE_DECLARE_NON_COPYABLE (ConvolutionEffect)
 };

@@ -39,6 +39,7 @@ namespace constructionTable
         std::vector<Attribute> attributes;
         std::vector<ChainRow> chains;
         std::vector<const char*> editorStates;
+        int numOtherChildren = 0;   // children besides the chains (the slot's held effect)
     };
 
     std::vector<ChainRow> parameterChains (Modulation::Mode mode)
@@ -99,7 +100,7 @@ namespace constructionTable
               { "SaturationChainShown" } },
             { "ScriptFX", {}, {}, { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onControlOpen", "externalPopupShown" } },
             { "PolyScriptFX", {}, {}, { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" } },
-            { "SlotFX", {}, {}, {} },
+            { "SlotFX", {}, {}, {}, 1 },
             { "EmptyFX", {}, {}, {} },
             { "Dynamics",
               { { "GateEnabled", 0 }, { "GateThreshold", 0 }, { "GateAttack", 1 }, { "GateRelease", 100 }, { "GateReduction", 0 },
@@ -149,7 +150,7 @@ TEST_F (BuiltInEffectTest, FreshEffectsHaveTheirAttributesChainsAndEditorStates)
         }
 
         ASSERT_EQ (fx->getNumInternalChains(), (int) row.chains.size());
-        ASSERT_EQ (fx->getNumChildProcessors(), (int) row.chains.size());
+        ASSERT_EQ (fx->getNumChildProcessors(), (int) row.chains.size() + row.numOtherChildren);
 
         for (int i = 0; i < (int) row.chains.size(); ++i)
         {

@@ -153,8 +153,10 @@ public:
     MultithreadedConvolver::BackgroundThread& getBackgroundThread() noexcept    { return *backgroundThread; }
 
 protected:
-    /** Rebuilds now when no message manager exists, else on the message thread. */
-    void requestImpulseUpdate();
+    /** Rebuilds now when no message manager exists, else on the message thread (an owner
+        whose attributes may change on the audio thread asks through a lock-free updater).
+    */
+    virtual void requestImpulseUpdate();
 
 private:
     void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
