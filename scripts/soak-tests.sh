@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs the whole built test suite several times in a row (first argument or KOBU_SOAK_RUNS,
 # default 3) at twice the cores in parallel, while stress-ng keeps every core busy: a test that
-# depends on the machine's speed or on which thread finishes first fails here. Stops at the
-# first failing run. Builds only when the build folder does not exist yet.
+# depends on the machine's speed or on which thread finishes first fails here. Then, still
+# under load, every test binary runs whole once in one process, its tests shuffled with a random
+# seed that is printed (a test that depends on what another test of the process left behind
+# fails here; rerun with the printed seed). Stops at the first failure. Builds only when the
+# build folder does not exist yet.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,3 +55,25 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 echo "=== soak: $passed of $runs runs passed"
+
+# Each test binary whole, in one process, in a shuffled order (gtest takes seeds 1 to 99999).
+mapfile -t binaries < <(find "$build/tests" -type f -perm -u+x -name '*_tests' | sort)
+
+if [ "${#binaries[@]}" -eq 0 ]; then
+  echo "=== soak: no test binaries in $build/tests" >&2
+  exit 1
+fi
+
+for binary in "${binaries[@]}"; do
+  seed=$((RANDOM % 99999 + 1))
+  name="${binary#"$build/"}"
+  echo "=== soak: $name whole, shuffled with seed $seed"
+
+  if ! (cd "$(dirname "$binary")" && "${display[@]}" "$binary" --gtest_shuffle --gtest_random_seed="$seed" > "$build/soak-whole.log" 2>&1); then
+    grep -E '^\[  FAILED  \]' "$build/soak-whole.log" >&2 || tail -n 40 "$build/soak-whole.log" >&2
+    echo "=== soak: $name failed run whole with seed $seed (rerun: $binary --gtest_shuffle --gtest_random_seed=$seed)" >&2
+    exit 1
+  fi
+done
+
+echo "=== soak: ${#binaries[@]} test binaries passed run whole and shuffled"

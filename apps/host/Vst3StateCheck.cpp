@@ -1,4 +1,5 @@
 #include "Vst3StateCheck.h"
+#include "update/XmlTextValidator.h"
 
 #include <limits>
 
@@ -45,13 +46,11 @@ juce::Result Vst3StateCheck::check (const juce::MemoryBlock& state)
         return juce::Result::fail ("Not a readable VST3 state: its header gives " + juce::String (textSize)
                                    + " bytes of text, and " + juce::String ((juce::int64) size - 8) + " follow it");
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) textSize);
-    juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement();
+    juce::Result parsed = juce::Result::ok();
+    const auto xml = kobu::XmlTextValidator::parseSafely (juce::addBytesToPointer (state.getData(), 8), textSize, &parsed);
 
     if (xml == nullptr)
-        return juce::Result::fail ("Not a readable VST3 state: its XML does not parse ("
-                                   + document.getLastParseError() + ")");
+        return juce::Result::fail ("Not a readable VST3 state: " + parsed.getErrorMessage());
 
     if (! xml->hasTagName ("VST3PluginState"))
         return juce::Result::fail ("Not a VST3 state: its XML is a <" + xml->getTagName() + ">, not a <VST3PluginState>");

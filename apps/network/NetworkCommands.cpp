@@ -39,7 +39,9 @@ namespace
         return v;
     }
 
-    /** Positive numbers of a comma-separated list, or nothing when any entry is not. */
+    /** Rates of a comma-separated list (positive, up to the highest rendered), or nothing when
+        any entry is not one.
+    */
     std::optional<juce::Array<double>> parseRateList (const juce::String& text)
     {
         juce::Array<double> values;
@@ -48,7 +50,7 @@ namespace
         {
             const auto v = parseNumber (token);
 
-            if (! v.has_value() || *v <= 0.0)
+            if (! v.has_value() || *v <= 0.0 || *v > NetworkRender::maxSampleRate)
                 return std::nullopt;
 
             values.add (*v);
@@ -60,7 +62,9 @@ namespace
         return values;
     }
 
-    /** Positive whole numbers of a comma-separated list, or nothing when any entry is not. */
+    /** Block sizes of a comma-separated list (whole numbers from 1 to the largest rendered), or
+        nothing when any entry is not one.
+    */
     std::optional<juce::Array<int>> parseBlockList (const juce::String& text)
     {
         juce::Array<int> values;
@@ -69,7 +73,8 @@ namespace
         {
             const auto t = token.trim();
 
-            if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 9 || t.getIntValue() <= 0)
+            if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 9 || t.getIntValue() <= 0
+                || t.getIntValue() > NetworkRender::maxBlockSize)
                 return std::nullopt;
 
             values.add (t.getIntValue());
@@ -186,7 +191,8 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
             const auto list = parseRateList (value);
 
             if (! list.has_value())
-                return fail (err, "bad rate '" + value + "' (positive numbers of Hz, such as 48000 or 44100,96000)");
+                return fail (err, "bad rate '" + value + "' (positive numbers of Hz up to " + juce::String ((int) NetworkRender::maxSampleRate)
+                                      + ", such as 48000 or 44100,96000)");
 
             rates = *list;
         }
@@ -198,8 +204,8 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
             const auto blocks = parseBlockList (value);
 
             if (! blocks.has_value())
-                return fail (err, "bad block size '" + value + "' (positive whole numbers, such as "
-                                      + (option == "--block" ? "512 or 64,512" : "64,441,7") + ")");
+                return fail (err, "bad block size '" + value + "' (whole numbers from 1 to " + juce::String (NetworkRender::maxBlockSize)
+                                      + ", such as " + (option == "--block" ? "512 or 64,512" : "64,441,7") + ")");
 
             // --block renders once per size, --blocks cycles through its sizes in one render.
             blockPlans.clearQuick();

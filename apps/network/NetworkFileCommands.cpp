@@ -32,13 +32,13 @@ int NetworkFileCommands::check (const juce::StringArray& args, juce::OutputStrea
     if (fileName.isEmpty())
         return fail ("check needs --file (a network file, XML or binary)");
 
-    juce::String json;
+    NetworkFileRender::CheckReport report;
 
-    if (auto r = NetworkFileRender::check (juce::File::getCurrentWorkingDirectory().getChildFile (fileName), json); r.failed())
+    if (auto r = NetworkFileRender::check (juce::File::getCurrentWorkingDirectory().getChildFile (fileName), report); r.failed())
         return fail (r.getErrorMessage());
 
-    out << json << "\n";
-    return 0;
+    out << report.toJson() << "\n";
+    return report.errors.isEmpty() ? 0 : 1;
 }
 
 } // namespace quillmere::network

@@ -2,7 +2,10 @@
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/NetworkFile.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+
+#include <new>
 
 namespace quillmere::network
 {
@@ -28,24 +31,48 @@ namespace
         return r;
     }
 
+    /** Prepares the network, turning a failed allocation into an error. */
+    juce::Result prepare (vantra::DspNetwork& network, int numChannels, double sampleRate, int blockSize)
+    {
+        try
+        {
+            network.setNumChannels (numChannels);
+            network.prepareToPlay (sampleRate, blockSize);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return juce::Result::fail ("the network " + network.getId() + " can't be prepared at " + juce::String (sampleRate)
+                                       + " Hz and " + juce::String (blockSize) + " samples (not enough memory for its buffers)");
+        }
+
+        return juce::Result::ok();
+    }
+
     int getNumChannels (const vantra::DspNetwork& network)
     {
         return juce::jlimit (1, vantra::ProcessData::maxChannels, (int) network.getValueTree().getProperty ("CompileChannelAmount", 2));
     }
 
-    /** Every error of the network: the children that could not be made, then the nodes'. */
-    juce::Array<std::pair<juce::String, juce::String>> collectErrors (const vantra::DspNetwork& network)
+    /** The errors of the network: the nodes that could not be made, the stored parameter lists
+        that differ from their nodes' definitions when asked for, then the nodes' errors (each
+        text once).
+    */
+    juce::Array<std::pair<juce::String, juce::String>> collectErrors (const vantra::DspNetwork& network, bool withParameterLists)
     {
         juce::Array<std::pair<juce::String, juce::String>> errors;
 
         for (const auto& e : network.getCreationErrors())
-            errors.add ({ e.nodeId, e.message });
+            errors.addIfNotAlreadyThere ({ e.nodeId, e.message });
+
+        if (withParameterLists)
+            for (const auto& e : network.getParameterListErrors())
+                errors.addIfNotAlreadyThere ({ e.nodeId, e.message });
 
         const auto& handler = network.getErrorHandler();
 
         for (const auto& e : handler.getEntries())
             if (auto* node = e.node.get())
-                errors.add ({ node->getId(), handler.getErrorMessage (e) });
+                errors.addIfNotAlreadyThere ({ node->getId(), handler.getErrorMessage (e) });
 
         return errors;
     }
@@ -74,7 +101,11 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
     settings.networkId = network.getId();
 
     if (root == nullptr)
-        return juce::Result::fail ("the network " + settings.networkId + " has no root container");
+    {
+        const auto& problems = network.getCreationErrors();
+        return juce::Result::fail (toOneLine ("the network " + settings.networkId + " has no root container"
+                                              + (problems.isEmpty() ? juce::String() : ": " + problems.getLast().message)));
+    }
 
     juce::StringArray names;
 
@@ -102,10 +133,16 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
         maxBlockSize = juce::jmax (maxBlockSize, b);
 
     const int numChannels = getNumChannels (network);
-    network.setNumChannels (numChannels);
-    network.prepareToPlay (settings.sampleRate, maxBlockSize);
 
-    if (const auto errors = collectErrors (network); ! errors.isEmpty())
+    if (auto r = NetworkRender::checkRenderSize (settings, input, numChannels); r.failed())
+        return r;
+
+    if (auto r = prepare (network, numChannels, settings.sampleRate, maxBlockSize); r.failed())
+        return r;
+
+    // A stored parameter list that differs does not stop a render: the node was built and its
+    // list completed, and it plays as in a script module.
+    if (const auto errors = collectErrors (network, false); ! errors.isEmpty())
     {
         juce::StringArray texts;
 
@@ -118,24 +155,46 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
     for (const auto& [name, value] : settings.parameters)
         root->getParameter (name)->setValueSync (value);
 
-    NetworkRender::renderInBlocks (settings, input, numChannels, result,
-                                   [&network] (vantra::ProcessData& data) { network.process (data); });
+    return NetworkRender::renderInBlocks (settings, input, numChannels, result,
+                                          [&network] (vantra::ProcessData& data) { network.process (data); });
+}
+
+juce::Result NetworkFileRender::check (const juce::File& file, CheckReport& report)
+{
+    report = {};
+    juce::ValueTree tree;
+
+    if (auto r = vantra::NetworkFile::readFile (file, tree); r.failed())
+        return r;
+
+    report = check (tree);
     return juce::Result::ok();
 }
 
-juce::Result NetworkFileRender::check (const juce::File& file, juce::String& json)
+NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& networkTree)
 {
-    LoadedFile loaded;
+    vantra::NodePropertyRegistry::ScopedReference registry;
+    FileHolder holder;
+    CheckReport report;
 
-    if (auto r = load (file, loaded); r.failed())
-        return r;
+    auto* network = holder.addNetwork (networkTree);
 
-    auto& network = *loaded.network;
+    if (network == nullptr)
+    {
+        report.networkId = networkTree["ID"].toString();
+        report.errors.add ({ report.networkId, "the network can't be built" });
+        return report;
+    }
+
     constexpr int blockSize = 512;
-    const int numChannels = getNumChannels (network);
+    const int numChannels = getNumChannels (*network);
+    report.networkId = network->getId();
 
-    network.setNumChannels (numChannels);
-    network.prepareToPlay (48000.0, blockSize);
+    if (auto r = prepare (*network, numChannels, 48000.0, blockSize); r.failed())
+    {
+        report.errors.add ({ report.networkId, r.getErrorMessage() });
+        return report;
+    }
 
     juce::AudioBuffer<float> silence (numChannels, blockSize);
     silence.clear();
@@ -144,23 +203,28 @@ juce::Result NetworkFileRender::check (const juce::File& file, juce::String& jso
     data.channels = silence.getArrayOfWritePointers();
     data.numChannels = numChannels;
     data.numSamples = blockSize;
-    network.process (data);
+    network->process (data);
 
-    juce::Array<juce::var> errors;
+    report.errors = collectErrors (*network, true);
+    return report;
+}
 
-    for (const auto& [node, message] : collectErrors (network))
+juce::String NetworkFileRender::CheckReport::toJson() const
+{
+    juce::Array<juce::var> list;
+
+    for (const auto& [node, message] : errors)
     {
         auto* o = new juce::DynamicObject();
         o->setProperty ("node", node);
         o->setProperty ("message", message);
-        errors.add (juce::var (o));
+        list.add (juce::var (o));
     }
 
     auto* o = new juce::DynamicObject();
-    o->setProperty ("network", network.getId());
-    o->setProperty ("errors", errors);
-    json = juce::JSON::toString (juce::var (o), true);
-    return juce::Result::ok();
+    o->setProperty ("network", networkId);
+    o->setProperty ("errors", list);
+    return juce::JSON::toString (juce::var (o), true);
 }
 
 } // namespace quillmere::network

@@ -2,6 +2,8 @@
 
 #include "NetworkRender.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 namespace quillmere::network
 {
 
@@ -20,16 +22,37 @@ struct NetworkFileRender
         input through it as NetworkRender::render() does (the network's id becomes the
         settings' id; "--set" names its root parameters). Fails, naming the file or the valid
         choices, for a damaged file, an unknown root parameter or a value outside its range,
-        and a network that holds errors once prepared.
+        settings or a render size that NetworkRender refuses, and a network with a node that
+        could not be made or a node error once prepared (a stored parameter list that differs,
+        which check() reports, is completed and rendered).
     */
     static juce::Result render (const juce::File& file, NetworkRender::Settings& settings,
                                 const juce::AudioBuffer<float>& input, NetworkRender::Result& result);
 
-    /** Loads the file, prepares its network (48 kHz, 512 samples) and processes one block of
-        silence; json is then one line with "network" (the id) and "errors" (each with its
-        "node" and "message"). Fails only for a file that cannot be loaded.
+    /** What check() found: the network's id and its errors, each with the id of its node. */
+    struct CheckReport
+    {
+        juce::String networkId;
+        juce::Array<std::pair<juce::String, juce::String>> errors;
+
+        /** One line of JSON: "network" (the id) and "errors" (each with its "node" and
+            "message").
+        */
+        juce::String toJson() const;
+    };
+
+    /** Loads the file and checks its network (check() of a tree). Fails only for a file that
+        cannot be loaded (NetworkFile::readFile()).
     */
-    static juce::Result check (const juce::File& file, juce::String& json);
+    static juce::Result check (const juce::File& file, CheckReport& report);
+
+    /** Builds the network of a tree that passed NetworkFile (the network writes into the tree,
+        as a loaded network does), prepares it (48 kHz, 512 samples)
+        and processes one block of silence, then reports every error: the problems of the
+        stored trees (nodes and a root that could not be made, stored parameter lists that
+        differ from their nodes' definitions) and the nodes' errors.
+    */
+    static CheckReport check (const juce::ValueTree& networkTree);
 };
 
 } // namespace quillmere::network

@@ -6,6 +6,7 @@
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
 #include <cmath>
+#include <new>
 
 namespace quillmere::network
 {
@@ -124,6 +125,9 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
     for (auto b : settings.blockSizes)
         maxBlockSize = juce::jmax (maxBlockSize, b);
 
+    if (auto r = checkRenderSize (settings, input, numChannels); r.failed())
+        return r;
+
     vantra::PrepareSpecs specs;
     specs.sampleRate = settings.sampleRate;
     specs.blockSize = maxBlockSize;
@@ -139,6 +143,11 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
     {
         return juce::Result::fail ("the network " + settings.networkId + " can't be prepared: " + e.toString());
     }
+    catch (const std::bad_alloc&)
+    {
+        return juce::Result::fail ("the network " + settings.networkId + " can't be prepared at " + juce::String (settings.sampleRate)
+                                   + " Hz and " + juce::String (maxBlockSize) + " samples (not enough memory for its buffers)");
+    }
 
     for (const auto& p : parameterList)
         p.callSetter ((double) p.descriptor.defaultValue);
@@ -146,21 +155,22 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
     for (const auto& [name, value] : settings.parameters)
         node->setParameter (names.indexOf (name), value);
 
-    renderInBlocks (settings, input, numChannels, result, [node] (vantra::ProcessData& data) { node->process (data); });
-    return juce::Result::ok();
+    return renderInBlocks (settings, input, numChannels, result, [node] (vantra::ProcessData& data) { node->process (data); });
 }
 
 juce::Result NetworkRender::checkSettings (const Settings& settings, const juce::AudioBuffer<float>& input)
 {
-    if (! (settings.sampleRate > 0.0) || ! std::isfinite (settings.sampleRate))
-        return juce::Result::fail ("the rate must be a positive number of Hz, not " + juce::String (settings.sampleRate));
+    if (! (settings.sampleRate > 0.0) || ! (settings.sampleRate <= maxSampleRate))
+        return juce::Result::fail ("the rate must be a positive number of Hz up to " + juce::String ((int) maxSampleRate)
+                                   + ", not " + juce::String (settings.sampleRate));
 
     if (settings.blockSizes.isEmpty())
-        return juce::Result::fail ("no block size given (positive whole numbers)");
+        return juce::Result::fail ("no block size given (whole numbers from 1 to " + juce::String (maxBlockSize) + ")");
 
     for (auto b : settings.blockSizes)
-        if (b <= 0)
-            return juce::Result::fail ("the block size must be a positive whole number, not " + juce::String (b));
+        if (b <= 0 || b > maxBlockSize)
+            return juce::Result::fail ("the block size must be a whole number from 1 to " + juce::String (maxBlockSize)
+                                       + ", not " + juce::String (b));
 
     if (! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.tailSeconds))
         return juce::Result::fail ("the tail must be 0 or more seconds, not " + juce::String (settings.tailSeconds));
@@ -171,14 +181,41 @@ juce::Result NetworkRender::checkSettings (const Settings& settings, const juce:
     return juce::Result::ok();
 }
 
-void NetworkRender::renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
-                                    Result& result, const std::function<void (vantra::ProcessData&)>& process)
+juce::Result NetworkRender::checkRenderSize (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels)
 {
+    // In doubles: a tail of many seconds at a high rate does not fit an int.
+    const double numSamples = (double) input.getNumSamples() + std::ceil (settings.tailSeconds * settings.sampleRate);
+    const double numValues = numSamples * (double) juce::jmax (1, numChannels);
+
+    if (! (numValues <= (double) maxRenderedValues))
+        return juce::Result::fail ("the render of " + juce::String ((juce::int64) numSamples) + " samples (input and tail) on "
+                                   + juce::String (numChannels) + " channels is larger than "
+                                   + juce::String (maxRenderedValues) + " values (a shorter tail or a lower rate)");
+
+    return juce::Result::ok();
+}
+
+juce::Result NetworkRender::renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
+                                            Result& result, const std::function<void (vantra::ProcessData&)>& process)
+{
+    if (auto r = checkRenderSize (settings, input, numChannels); r.failed())
+        return r;
+
     const int numTail = (int) std::ceil (settings.tailSeconds * settings.sampleRate);
     const int numSamples = input.getNumSamples() + numTail;
 
     auto& output = result.output;
-    output.setSize (numChannels, numSamples);
+
+    try
+    {
+        output.setSize (numChannels, numSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return juce::Result::fail ("not enough memory for the render of " + juce::String (numSamples) + " samples on "
+                                   + juce::String (numChannels) + " channels");
+    }
+
     output.clear();
 
     for (int c = 0; c < numChannels; ++c)
@@ -231,6 +268,7 @@ void NetworkRender::renderInBlocks (const Settings& settings, const juce::AudioB
 
     result.rms = numFinite > 0 ? std::sqrt (sumOfSquares / (double) numFinite) : 0.0;
     result.microsecondsPerBlock = result.numBlocks > 0 ? seconds * 1.0e6 / (double) result.numBlocks : 0.0;
+    return juce::Result::ok();
 }
 
 juce::String NetworkRender::toJson (const Settings& settings, const Result& result)

@@ -23,6 +23,19 @@ namespace quillmere::network
 */
 struct NetworkRender
 {
+    /** The largest block size rendered: the largest host block. */
+    static constexpr int maxBlockSize = 8192;
+
+    /** The highest sample rate rendered (the networks allocate their delay lines and buffers
+        by the rate).
+    */
+    static constexpr double maxSampleRate = 768000.0;
+
+    /** The most values (samples of all channels, input and tail) one render holds: 1 GB of
+        floats.
+    */
+    static constexpr juce::int64 maxRenderedValues = (juce::int64) 1 << 28;
+
     struct Settings
     {
         juce::String networkId;
@@ -56,22 +69,29 @@ struct NetworkRender
 
     /** Renders the input (a mono input feeds every channel of the network; a wider one is
         spread over the network's channels in turn). Fails, naming the valid choices, for an
-        unknown network or parameter, a value outside the parameter's range, a rate or block
-        size that is not positive, or a network that refuses to be prepared.
+        unknown network or parameter, a value outside the parameter's range, settings that
+        checkSettings() refuses, a render larger than maxRenderedValues, or a network that
+        refuses to be prepared or whose buffers cannot be made.
     */
     static juce::Result render (const Settings& settings, const juce::AudioBuffer<float>& input, Result& result);
 
-    /** Fails, naming what is allowed, for a rate or block size that is not positive, a tail
-        below 0 or an input without channels.
+    /** Fails, naming what is allowed, for a rate that is not positive or above maxSampleRate,
+        a block size outside 1 to maxBlockSize, a tail below 0 or an input without channels.
     */
     static juce::Result checkSettings (const Settings& settings, const juce::AudioBuffer<float>& input);
 
+    /** Fails when the render of the input and the tail on numChannels channels would hold more
+        than maxRenderedValues values.
+    */
+    static juce::Result checkRenderSize (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels);
+
     /** Renders the input (and the tail) through a processing function in the block sizes of
         the settings, on numChannels channels (the input spread over them), timing each block,
-        and measures the output (peak, rms, NaN count).
+        and measures the output (peak, rms, NaN count). Fails as checkRenderSize() does, and
+        when the output buffer cannot be made.
     */
-    static void renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
-                                Result& result, const std::function<void (vantra::ProcessData&)>& process);
+    static juce::Result renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
+                                        Result& result, const std::function<void (vantra::ProcessData&)>& process);
 
     /** The result as one line of JSON: network, rate, block, peak, rms, nan (the count of
         samples that are not finite numbers), usPerBlock.

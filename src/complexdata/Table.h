@@ -2,6 +2,7 @@
 
 #include "complexdata/ComplexDataUIBase.h"
 
+#include <atomic>
 #include <functional>
 
 namespace kobu
@@ -145,10 +146,36 @@ public:
     int getTableSize() const override                   { return sampleLookupTableSize; }
     const float* getReadPointer() const noexcept override { return values; }
 
+    /** The look-up of the modules that read the table per note or per control sample: the
+        index is x * 512 * the look-up scale; from 511 on it gives the last value, below
+        that the two neighbouring values interpolated linearly. It takes no lock: the values
+        are replaced in one copy by fillLookUpTable(). A position below 0 (or not a number)
+        reads the first value.
+    */
+    float interpolatedLookup (double x) const noexcept
+    {
+        const double index = x * (double) sampleLookupTableSize * lookupScale.load (std::memory_order_relaxed);
+
+        if (index >= (double) (sampleLookupTableSize - 1))
+            return values[sampleLookupTableSize - 1];
+
+        if (! (index > 0.0))
+            return values[0];
+
+        const int i = (int) index;
+        const float f = (float) (index - (double) i);
+        return values[i] * (1.0f - f) + values[i + 1] * f;
+    }
+
+    /** The factor of interpolatedLookup()'s index (1 when made). */
+    void setLookupScale (double newScale) noexcept      { lookupScale.store (newScale, std::memory_order_relaxed); }
+    double getLookupScale() const noexcept              { return lookupScale.load (std::memory_order_relaxed); }
+
 private:
     float* getWritePointer() noexcept override          { return values; }
 
     float values[sampleLookupTableSize] = {};
+    std::atomic<double> lookupScale { 1.0 };
 
     JUCE_DECLARE_NON_COPYABLE (SampleLookupTable)
 };

@@ -221,14 +221,26 @@ void NodeBase::createParameters (const juce::Array<parameter::Definition>& list)
         for (const auto& d : list)
             message << "`" << d.descriptor.getId() << "`, ";
 
+        bool differs = false;
+
         for (int i = 0; i < list.size(); ++i)
         {
             const auto stored = listTree.getChild (i)["ID"].toString();
 
             if (stored != list.getReference (i).descriptor.getId())
+            {
+                differs = true;
+
                 if (auto* n = network.get())
                     n->addError (this, Error (Error::InitialisationFailed, 0, 0), message);
+            }
         }
+
+        // A preparation clears the error handler's entry; the network keeps the difference
+        // as well, so that a check of the network still sees it.
+        if (differs)
+            if (auto* n = network.get())
+                n->addParameterListError (nodeTree["ID"].toString(), message);
     }
 
     parameters.clear();

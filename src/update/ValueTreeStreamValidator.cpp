@@ -14,13 +14,37 @@ public:
 
     size_t remaining() const noexcept               { return size - position; }
 
+    /** True once a read wanted more bytes than were left (the reader sees zeros there). */
+    bool ranPastTheEnd() const noexcept             { return overrun; }
+
+    /** True once a text (a type or property name, a text value) was not valid UTF-8: a
+        juce::String made of it reads past its own end.
+    */
+    bool hasInvalidText() const noexcept            { return invalidText; }
+
+    /** Checks the text in the next numBytes bytes (up to a zero byte), without moving. */
+    void checkText (size_t numBytes) noexcept
+    {
+        const auto n = juce::jmin (numBytes, remaining());
+
+        if (n > 0 && ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + position), (int) juce::jmin (n, (size_t) std::numeric_limits<int>::max())))
+            invalidText = true;
+    }
+
     juce::uint8 readByte() noexcept
     {
-        return position < size ? data[position++] : 0;
+        if (position < size)
+            return data[position++];
+
+        overrun = true;
+        return 0;
     }
 
     void skip (size_t numBytes) noexcept
     {
+        if (numBytes > remaining())
+            overrun = true;
+
         position += juce::jmin (numBytes, remaining());
     }
 
@@ -41,6 +65,7 @@ public:
         if (remaining() < numBytes)
         {
             position = size;
+            overrun = true;
             return true;
         }
 
@@ -69,6 +94,7 @@ public:
     /** Skips a zero-terminated text; true when it was not empty. */
     bool readString() noexcept
     {
+        checkText (remaining());
         size_t length = 0;
 
         while (position < size)
@@ -79,6 +105,7 @@ public:
             ++length;
         }
 
+        overrun = true;
         return length > 0;
     }
 
@@ -86,6 +113,8 @@ private:
     const juce::uint8* data;
     size_t size;
     size_t position = 0;
+    bool overrun = false;
+    bool invalidText = false;
 };
 
 enum class Outcome
@@ -93,6 +122,14 @@ enum class Outcome
     valid,      // a tree was read
     noTree,     // the reader stops here (an empty type name)
     unsafe
+};
+
+/** What the walk found short of a whole tree: a child list that stopped before its count, or
+    a property count the reader gives up on.
+*/
+struct Shortfall
+{
+    bool found = false;
 };
 
 bool checkVar (Cursor& c, int depth)
@@ -115,7 +152,10 @@ bool checkVar (Cursor& c, int depth)
         case 2:
         case 3:  return true;                              // bools
         case 4:  c.skip (8); return true;                  // double
-        case 5:  c.skip ((size_t) numBytes - 1); return true;  // text, read up to the end
+        case 5:                                            // text, read up to the end
+            c.checkText ((size_t) numBytes - 1);
+            c.skip ((size_t) numBytes - 1);
+            return true;
 
         case 8:                                            // binary: reserves its size
             if ((size_t) numBytes - 1 > c.remaining())
@@ -147,7 +187,7 @@ bool checkVar (Cursor& c, int depth)
     }
 }
 
-Outcome checkTree (Cursor& c, int depth)
+Outcome checkTree (Cursor& c, int depth, Shortfall& shortfall)
 {
     if (depth > ValueTreeStreamValidator::maxDepth)
         return Outcome::unsafe;
@@ -161,7 +201,10 @@ Outcome checkTree (Cursor& c, int depth)
         return Outcome::unsafe;
 
     if (numProperties < 0)
+    {
+        shortfall.found = true;
         return Outcome::valid;     // the reader gives up on the rest
+    }
 
     if ((size_t) numProperties > c.remaining() || numProperties > ValueTreeStreamValidator::maxPropertiesPerTree)
         return Outcome::unsafe;
@@ -183,13 +226,16 @@ Outcome checkTree (Cursor& c, int depth)
 
     for (int i = 0; i < numChildren; ++i)
     {
-        auto childOutcome = checkTree (c, depth + 1);
+        auto childOutcome = checkTree (c, depth + 1, shortfall);
 
         if (childOutcome == Outcome::unsafe)
             return Outcome::unsafe;
 
         if (childOutcome == Outcome::noTree)
+        {
+            shortfall.found = true;
             break;
+        }
     }
 
     return Outcome::valid;
@@ -203,7 +249,20 @@ bool ValueTreeStreamValidator::isSafeToRead (const void* data, size_t numBytes)
         return numBytes == 0;
 
     ValueTreeValidation::Cursor c (data, numBytes);
-    return ValueTreeValidation::checkTree (c, 0) != ValueTreeValidation::Outcome::unsafe;
+    ValueTreeValidation::Shortfall shortfall;
+    return ValueTreeValidation::checkTree (c, 0, shortfall) != ValueTreeValidation::Outcome::unsafe && ! c.hasInvalidText();
+}
+
+bool ValueTreeStreamValidator::isComplete (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return false;
+
+    ValueTreeValidation::Cursor c (data, numBytes);
+    ValueTreeValidation::Shortfall shortfall;
+
+    return ValueTreeValidation::checkTree (c, 0, shortfall) == ValueTreeValidation::Outcome::valid
+           && ! shortfall.found && ! c.ranPastTheEnd() && ! c.hasInvalidText();
 }
 
 juce::ValueTree ValueTreeStreamValidator::readSafely (const void* data, size_t numBytes)

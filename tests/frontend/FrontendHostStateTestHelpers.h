@@ -11,6 +11,7 @@
 #include "FrontendTestHelpers.h"
 #include "update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/ScriptControls.h"
 
 #include "support/MessageLoop.h"
 
@@ -75,8 +76,8 @@ namespace hostStateTest
                 content = jmp->getScriptingContent();
             }
 
-            content->addComponent ("ScriptSlider", "Drive", 0.0);
-            content->addComponent ("ScriptButton", "Bypass", false);
+            addControl (*content, "ScriptSlider", "Drive", 0.0);
+            addControl (*content, "ScriptButton", "Bypass", false);
         }
 
         auto registration = new juce::DynamicObject();

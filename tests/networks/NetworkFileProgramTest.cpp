@@ -250,11 +250,93 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     auto broken = folder.getChildFile ("broken.xml");
     ASSERT_TRUE (broken.replaceWithText (withErrors));
     const auto errors = runTool ({ "check", "--file", broken.getFullPathName() });
-    ASSERT_EQ (errors.exitCode, 0) << errors.output;
+    ASSERT_EQ (errors.exitCode, 1) << errors.output;
     const auto list = juce::JSON::parse (errors.output.trim())["errors"];
     ASSERT_EQ (list.size(), 1) << errors.output;
     EXPECT_EQ (list[0]["node"].toString(), "ghost");
     EXPECT_TRUE (list[0]["message"].toString().contains ("core.nothing_like_this"));
+}
+
+// Every error a file holds shows in the check's list, which then ends with exit code 1: a node
+// of an unknown type, a root container that cannot be made, and a stored parameter list that
+// differs from the node's definitions (which the preparation would otherwise hide). Render
+// refuses the first two with a one-line error; the third plays as in the plug-in, its list
+// completed.
+TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const struct { const char* name; const char* xml; const char* node; const char* message; bool renders; } cases[] = {
+        { "unknown node", withErrors, "ghost", "Can't create node with factory path `core.nothing_like_this`", false },
+        { "no root container", R"(<Network ID="nr"><Node ID="nr" FactoryPath="container.nothing_like_this"/></Network>)",
+          "nr", "Can't create the root node `nr`", false },
+        { "wrong parameter list", R"(
+<Network ID="pl">
+  <Node ID="pl" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="g" FactoryPath="core.gain"><Parameters><Parameter ID="Volume" Value="-6.0"/></Parameters></Node>
+    </Nodes>
+  </Node>
+</Network>)", "g", "Error when loading g: Wrong parameter list in XML data:  \n> `Volume`, ", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = folder.getChildFile ("network.xml");
+        ASSERT_TRUE (file.replaceWithText (c.xml));
+
+        const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+        EXPECT_EQ (checked.exitCode, 1) << checked.output;
+        EXPECT_EQ (juce::StringArray::fromLines (checked.output.trim()).size(), 1) << checked.output;
+        const auto list = juce::JSON::parse (checked.output.trim())["errors"];
+        ASSERT_EQ (list.size(), 1) << checked.output;
+        EXPECT_EQ (list[0]["node"].toString(), c.node);
+        EXPECT_TRUE (list[0]["message"].toString().contains (c.message)) << checked.output;
+
+        const auto rendered = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(), "--output", out.getFullPathName() });
+        EXPECT_EQ (rendered.exitCode, c.renders ? 0 : 1) << rendered.output;
+        EXPECT_EQ (juce::StringArray::fromLines (rendered.output.trim()).size(), 1) << rendered.output;
+        EXPECT_EQ (out.exists(), c.renders);
+        out.deleteFile();
+    }
+}
+
+// A binary network file that ends early is refused, not read as the smaller network before
+// the cut.
+TEST (NetworkFileProgram, ABinaryFileThatEndsEarlyIsRefused)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    juce::MemoryOutputStream binary;
+    juce::ValueTree::fromXml (halfLevel).writeToStream (binary);
+    const auto bytes = binary.getMemoryBlock();
+
+    auto whole = folder.getChildFile ("half.bin");
+    ASSERT_TRUE (whole.replaceWithData (bytes.getData(), bytes.getSize()));
+    EXPECT_EQ (runTool ({ "check", "--file", whole.getFullPathName() }).exitCode, 0);
+
+    for (const auto size : { bytes.getSize() / 2, bytes.getSize() - 1 })
+    {
+        SCOPED_TRACE ((int) size);
+        auto cut = folder.getChildFile ("cut.bin");
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), size));
+
+        for (const auto& args : { juce::StringArray { "check", "--file", cut.getFullPathName() },
+                                  juce::StringArray { "render", "--file", cut.getFullPathName(), "--input", in.getFullPathName(),
+                                                      "--output", out.getFullPathName() } })
+        {
+            const auto r = runTool (args);
+            EXPECT_EQ (r.exitCode, 1) << r.output;
+            EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
+            EXPECT_TRUE (r.output.contains ("is damaged: the binary network ends early")) << r.output;
+            EXPECT_FALSE (out.exists());
+        }
+    }
 }
 
 TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
@@ -266,7 +348,13 @@ TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
     ASSERT_TRUE (damaged.replaceWithText ("<Network ID=\"d\"><Node ID=\"d\" FactoryPath=\"container.chain\"><Parameters>"
                                           "<Parameter ID=\"P\" MaxValue=\"nan\"/></Parameters></Node></Network>"));
 
+    // A processing instruction before text inside an element, on which JUCE's parser never
+    // returned.
+    auto endless = folder.getChildFile ("endless.xml");
+    ASSERT_TRUE (endless.replaceWithText ("<Network ID=\"e\"><Node ID=\"e\" FactoryPath=\"container.chain\"><?x?>text</Node></Network>"));
+
     const struct { const char* name; juce::StringArray args; const char* text; } cases[] = {
+        { "processing instruction", { "check", "--file", endless.getFullPathName() }, "is damaged: the XML has a processing instruction" },
         { "damaged file", { "render", "--file", damaged.getFullPathName(), "--input", in.getFullPathName(), "--output", out.getFullPathName() },
           "is damaged: node `d`: parameter `P` has MaxValue `nan` (a finite number)" },
         { "missing file", { "check", "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },

@@ -79,7 +79,10 @@ TEST (NetworkRender, RefusesWhatItCannotRenderNamingTheChoices)
         { "unknown parameter", [] (auto& s) { s.parameters.add ({ "Nope", 0.5 }); }, parameters[0] },
         { "value out of range", [&] (auto& s) { s.parameters.add ({ parameters[0], 1.0e9 }); }, "to" },
         { "zero rate", [] (auto& s) { s.sampleRate = 0.0; }, "positive" },
-        { "negative block", [] (auto& s) { s.blockSizes = { 64, -1 }; }, "positive whole number" },
+        { "rate above the highest", [] (auto& s) { s.sampleRate = 1.0e9; }, "up to 768000" },
+        { "negative block", [] (auto& s) { s.blockSizes = { 64, -1 }; }, "whole number from 1 to 8192" },
+        { "block above the largest host block", [] (auto& s) { s.blockSizes = { 999999999 }; }, "whole number from 1 to 8192" },
+        { "render larger than its buffer may be", [] (auto& s) { s.sampleRate = 768000.0; s.tailSeconds = 600.0; }, "larger than 268435456 values" },
     };
 
     for (const auto& c : cases)
@@ -264,8 +267,11 @@ TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
         { { "render", "--network", id, "--input", in.getFullPathName(), "--set", NetworkRender::getParameterNames (id)[0] + "=abc" }, "a number" },
         { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "0" }, "positive number" },
         { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "-48000" }, "positive number" },
-        { { "render", "--network", id, "--input", in.getFullPathName(), "--block", "0" }, "positive whole number" },
-        { { "render", "--network", id, "--input", in.getFullPathName(), "--blocks", "64,x" }, "positive whole numbers" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--block", "0" }, "whole numbers from 1 to 8192" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--blocks", "64,x" }, "whole numbers from 1 to 8192" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--block", "999999999" }, "whole numbers from 1 to 8192" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "1e9", "--tail", "10" }, "up to 768000" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "768000", "--tail", "600" }, "larger than 268435456 values" },
         { { "render", "--network", id, "--input", folder.getChildFile ("missing.wav").getFullPathName() }, "WAV" },
         { { "render", "--network", id, "--input", folder.getChildFile ("in.wav").getFullPathName(), "--speed", "2" }, "--network" },
         { { "mix", "--network", id }, "render" },

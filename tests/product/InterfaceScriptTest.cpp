@@ -6,7 +6,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "scripting/processors/ScriptComponent.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "PluginHostTestHelpers.h"
 #include "support/DemoSetInstall.h"

@@ -4,6 +4,7 @@
 
 #include "core/events/KobuEvent.h"
 #include "core/modulation/Modulation.h"
+#include "core/modulation/ModulationDisplayValue.h"
 #include "core/modules/Processor.h"
 
 #include <bitset>
@@ -40,6 +41,18 @@ public:
 
     /** The modulation part of this modulator. */
     virtual Modulation& getModulation() = 0;
+
+    /** What a control bound to an attribute asks for the modulation that one of the
+        modulator's internal chains applies to it: a new query function of that chain for an
+        attribute that a chain modulates, null for every other attribute (and in this base,
+        for every attribute). Each call makes a new object that holds no reference to the
+        modulator. Message thread.
+    */
+    virtual ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const
+    {
+        juce::ignoreUnused (attributeIndex);
+        return nullptr;
+    }
 
     /** Changes the bypass state; the chain that holds the modulator follows at once, on this
         thread, whatever the dispatch type: a bypassed modulator is never computed again, also

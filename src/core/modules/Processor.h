@@ -275,6 +275,7 @@ public:
 
     /** While set, setAttribute() only stores values. */
     void setAttributeMessagesSuppressed (bool shouldBeSuppressed) noexcept { attributeMessagesSuppressed.store (shouldBeSuppressed); }
+    bool areAttributeMessagesSuppressed() const noexcept        { return attributeMessagesSuppressed.load(); }
 
     //==============================================================================
     /** The module id. Safe on any thread: the id is replaced atomically. */

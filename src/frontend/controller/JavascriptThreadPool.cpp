@@ -331,6 +331,13 @@ juce::Result JavascriptThreadPool::runCallbacks (MultithreadedQueue<QueuedTask>&
 
     queue.callForEachElement ([&] (QueuedTask& q)
     {
+        if (isWorkerAskedToExit())
+        {
+            taskMetAtExit.emplace (std::move (q));
+            result = juce::Result::fail ("Aborted");
+            return MultithreadedQueueHelpers::ReturnStatus::abortProcessing;
+        }
+
         result = runQueuedTask (q.task);
         return result.wasOk() ? MultithreadedQueueHelpers::ReturnStatus::ok
                               : MultithreadedQueueHelpers::ReturnStatus::abortProcessing;
@@ -350,12 +357,15 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
     if (kind == PassKind::Compilation || kind == PassKind::CompilationOnly)
         return result;
 
-    // A failed high-priority stage leaves its rest queued; the low-priority tasks go.
+    // A failed high-priority stage leaves its rest queued; the low-priority tasks go. A pass
+    // that the worker's exit request ends leaves everything queued for the shutdown to run.
     result = runCallbacks (highPriorityTasks, result);
 
     if (result.failed())
     {
-        lowPriorityTasks.callForEachElement ({});
+        if (! isWorkerAskedToExit())
+            lowPriorityTasks.callForEachElement ({});
+
         return result;
     }
 
@@ -364,7 +374,7 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
 
     result = runCallbacks (lowPriorityTasks, result);
 
-    if (result.failed())
+    if (result.failed() && ! isWorkerAskedToExit())
         lowPriorityTasks.callForEachElement ({});
 
     return result;
@@ -399,31 +409,29 @@ void JavascriptThreadPool::run()
 }
 
 //==============================================================================
-void JavascriptThreadPool::stopUnderScriptLock()
+bool JavascriptThreadPool::isWorkerAskedToExit() const
 {
-    auto* mc = getMainController();
+    return juce::Thread::getCurrentThreadId() == getThreadId() && threadShouldExit();
+}
 
-    if (mc == nullptr)
-    {
-        stopThread (1000);
+void JavascriptThreadPool::stopWorker()
+{
+    // The request comes first and the wait holds no lock: a task that the worker is about to
+    // run takes the script lock, and a caller holding that lock while it waited would keep the
+    // worker from ever seeing the request, until the thread was killed. Tasks that the worker
+    // meets after the request fail as aborted, so it ends its pass and returns; nothing is
+    // killed. A script that runs long ends at its own time limit.
+    if (! isThreadRunning())
         return;
-    }
 
-    try
-    {
-        ScopedEngineLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-        stopThread (1000);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // The calling thread may not take the ScriptLock now: the thread stops all the same.
-        stopThread (1000);
-    }
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
 }
 
 void JavascriptThreadPool::shutdown()
 {
-    stopUnderScriptLock();
+    stopWorker();
 
     auto* mc = getMainController();
     const std::lock_guard<std::recursive_mutex> cl (consumerLock);
@@ -438,6 +446,17 @@ void JavascriptThreadPool::shutdown()
 
     for (auto* queue : { &highPriorityTasks, &lowPriorityTasks })
     {
+        const bool highQueue = queue == &highPriorityTasks;
+
+        if (taskMetAtExit.has_value() && (taskMetAtExit->task.type == TaskType::HighPriorityCallbackExecution) == highQueue)
+        {
+            auto met = std::move (*taskMetAtExit);
+            taskMetAtExit.reset();
+
+            if (met.task.function)
+                met.task.callWithResult (*this, false);
+        }
+
         queue->callForEachElement ([this] (QueuedTask& q)
         {
             if (q.task.function)
@@ -450,11 +469,12 @@ void JavascriptThreadPool::shutdown()
 
 void JavascriptThreadPool::cancelAndStop()
 {
-    stopUnderScriptLock();
+    stopWorker();
 
     const std::lock_guard<std::recursive_mutex> cl (consumerLock);
     audioThreadTasks.clear();
     droppedAudioTasks.store (0);
+    taskMetAtExit.reset();
     compileTasks.callForEachElement ({});
     lowPriorityTasks.callForEachElement ({});
     highPriorityTasks.callForEachElement ({});

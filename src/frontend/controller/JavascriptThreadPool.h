@@ -10,6 +10,7 @@
 #include "update/LockfreeQueue.h"
 
 #include <atomic>
+#include <optional>
 #include <functional>
 #include <mutex>
 
@@ -100,14 +101,15 @@ public:
     void addTask (TaskType type, Processor* p, const TaskFunction& f);
     void addTask (TaskType type, Processor* p, TaskFunction&& f);
 
-    /** Stops the thread (waiting at most 1000 ms) under the ScriptLock, discards the queued
-        compilations (their tickets are given back) and then runs the callback tasks still
-        queued while a kill-state ticket is held. A second call finds nothing to do.
+    /** Asks the thread to stop and waits until it has returned (holding no lock: the task it
+        runs ends first, the ones it meets afterwards abort and stay queued), discards the
+        queued compilations (their tickets are given back) and then runs the callback tasks
+        still queued while a kill-state ticket is held. A second call finds nothing to do.
     */
     void shutdown();
 
-    /** Stops the thread (waiting at most 1000 ms) under the ScriptLock and discards every
-        queued task without running it; the compilations give their tickets back.
+    /** Stops the thread as shutdown() does and discards every queued task without running
+        it; the compilations give their tickets back.
     */
     void cancelAndStop();
 
@@ -210,7 +212,7 @@ private:
     static bool isQueuedType (TaskType type) noexcept;
 
     void addTaskInternal (Task&& t);
-    void stopUnderScriptLock();
+    void stopWorker();
     void pushToQueue (Task&& t, bool wakeThread);
 
     /** Moves the tasks of the audio threads' lane into the queues and reports drops. */
@@ -221,6 +223,11 @@ private:
 
     /** Runs a task that was queued: "Invalid function call" without a function. */
     juce::Result runQueuedTask (Task& t);
+
+    /** True on the worker once it has been asked to exit: its pass then stops and keeps what it
+        has not run.
+    */
+    bool isWorkerAskedToExit() const;
 
     void reportFailure (const juce::Result& r, Processor* p);
 
@@ -235,6 +242,10 @@ private:
 
     // One thread at a time empties the queues: the worker, or a breakpoint sleeper.
     std::recursive_mutex consumerLock;
+
+    // The callback the worker had taken from its queue when it noticed the request to exit:
+    // the shutdown runs it first, before the rest of that queue.
+    std::optional<QueuedTask> taskMetAtExit;
 
     RecursivePriorityMutex scriptLock;
     ReadWriteSpinLock drawingLock;

@@ -4,12 +4,12 @@
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
+#include "modules/modulators/ui/ModulatorPanels.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
-
 
 namespace kobu
 {
@@ -70,6 +70,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The analyser effect's panel.
     AudioAnalyserComponent::Panel::registerContentType();
+
+    // The envelope panels of the built-in modulators.
+    ModulatorPanels::installInterfaceCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -5,6 +5,7 @@
 #include "frontend/ui/CustomFontLookAndFeel.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ui/ContentDesktopQueries.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalDialogHandler.h"
@@ -130,6 +131,9 @@ private:
 
     int interfaceWidth = 0, interfaceHeight = 0;
     float scale = 1.0f;
+
+    // While an editor exists, the script contents' desktop queries have their answers.
+    juce::SharedResourcePointer<ScriptingApi::ContentDesktopQueries> desktopQueries;
 
     JUCE_DECLARE_NON_COPYABLE (FrontendProcessorEditor)
 };

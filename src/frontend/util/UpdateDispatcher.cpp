@@ -26,9 +26,11 @@ void UpdateDispatcher::Listener::requestAsyncUpdate()
 
     pending.store (true);
 
-    // Without a dispatcher the flag stays set: the listener asks for nothing more.
+    // Without a dispatcher the flag stays set: the listener asks for nothing more. A full
+    // queue drops the request, and the listener may ask again.
     if (auto* d = dispatcher.get())
-        d->queueListener (this);
+        if (! d->queueListener (this))
+            pending.store (false);
 }
 
 //==============================================================================
@@ -40,20 +42,29 @@ UpdateDispatcher::UpdateDispatcher (MainController* mc)
 
 UpdateDispatcher::~UpdateDispatcher()
 {
-    pendingListeners.callForEachElement (nullptr);
     stopTimer();
+
+    juce::WeakReference<Listener> dropped;
+
+    while (pendingListeners.pop (dropped))
+        dropped = nullptr;
+
     masterReference.clear();
 }
 
-void UpdateDispatcher::queueListener (Listener* listener)
+bool UpdateDispatcher::queueListener (Listener* listener)
 {
-    if (listener != nullptr)
-        pendingListeners.push (juce::WeakReference<Listener> (listener));
+    return listener != nullptr && pendingListeners.push (juce::WeakReference<Listener> (listener));
 }
 
 void UpdateDispatcher::timerCallback()
 {
-    pendingListeners.callForEachElement ([] (juce::WeakReference<Listener>& ref)
+    // Only what waits now: a listener that asks again from inside its call is delivered at
+    // the next tick.
+    auto numWaiting = pendingListeners.size();
+    juce::WeakReference<Listener> ref;
+
+    while (numWaiting-- > 0 && pendingListeners.pop (ref))
     {
         if (auto* l = ref.get())
         {
@@ -62,8 +73,8 @@ void UpdateDispatcher::timerCallback()
             l->handleDispatchedUpdate();
         }
 
-        return MultithreadedQueueHelpers::ReturnStatus::ok;
-    });
+        ref = nullptr;
+    }
 }
 
 //==============================================================================

@@ -3,7 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#include "frontend/controller/MultithreadedQueue.h"
+#include "update/LockfreeQueue.h"
 
 #include <atomic>
 
@@ -22,13 +22,16 @@ class MainController;
     A listener that is already waiting is not queued again, and a listener that is destroyed
     before the delivery is skipped (the queue holds it by weak reference).
 
-    Requests of one thread are delivered in the order in which that thread made them. The
-    dispatcher is created, ticked and destroyed on the message thread.
+    Requests of one thread are delivered in the order in which that thread made them. A
+    request takes no lock and allocates nothing, so that the audio thread may make one; the
+    queue holds initialQueueCapacity waiting listeners, and a request that finds it full is
+    dropped (the listener may ask again). The dispatcher is created, ticked and destroyed on the
+    message thread.
 */
 class UpdateDispatcher : private juce::Timer
 {
 public:
-    /** The number of requests that can wait without the queue growing. */
+    /** The number of requests that can wait at once. */
     static constexpr int initialQueueCapacity = 8192;
 
     //==============================================================================
@@ -67,13 +70,18 @@ public:
     /** Starts the timer. The controller is the one the owner belongs to. */
     explicit UpdateDispatcher (MainController* mc);
 
+    /** Starts (or restarts) the timer with the interval, and stops it; requests wait in the
+        queue while it is stopped.
+    */
+    void startDispatching (int intervalMilliseconds = 30)   { startTimer (intervalMilliseconds); }
+    void stopDispatching()                                  { stopTimer(); }
+    bool isDispatching() const noexcept                     { return isTimerRunning(); }
+
     /** Drops every waiting request without calling anybody. */
     ~UpdateDispatcher() override;
 
-    /** Queues a request for the listener. Any thread; a request that cannot get memory is
-        dropped.
-    */
-    void queueListener (Listener* listener);
+    /** Queues a request for the listener; false when the queue is full. Any thread. */
+    bool queueListener (Listener* listener);
 
     /** Delivers every waiting request (the timer's callback). Message thread. */
     void timerCallback() override;
@@ -82,7 +90,7 @@ public:
 
 private:
     MainController* const mainController;
-    MultithreadedQueue<juce::WeakReference<Listener>> pendingListeners { (size_t) initialQueueCapacity };
+    LockfreeQueue<juce::WeakReference<Listener>> pendingListeners { (size_t) initialQueueCapacity };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateDispatcher)
     JUCE_DECLARE_NON_COPYABLE (UpdateDispatcher)

@@ -1,5 +1,7 @@
 #include "modules/modulators/SimpleEnvelope.h"
 
+#include "core/modulation/ModulationQuery.h"
+
 #include <cmath>
 
 namespace kobu
@@ -119,6 +121,14 @@ void SimpleEnvelope::setInternalAttribute (int index, float newValue)
 
             break;
     }
+}
+
+ModulationDisplayValue::QueryFunction::Ptr SimpleEnvelope::getModulationQueryFunction (int attributeIndex) const
+{
+    if (attributeIndex == Attack)
+        return new ModulatorChain::GetModulationOutput<0>();
+
+    return nullptr;
 }
 
 void SimpleEnvelope::updateReleaseValues() noexcept

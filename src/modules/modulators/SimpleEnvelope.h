@@ -68,6 +68,9 @@ public:
     float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float newValue) override;
 
+    /** "Attack" shows the modulation of the attack chain. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
+
     /** Prepares the control rate, derives the attack and release values again for it and
         prepares the attack chain.
     */

@@ -1295,20 +1295,29 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
     const auto mapTree = sampleMap->getValueTree();
     const bool hasReference = sampleMap->hasPoolEntry();
 
+    // The embedded map is always stored as a "samplemap", the child a restore looks for: a map
+    // loaded from a tree of another root type keeps its properties and samples.
+    const auto embeddedMap = [&mapTree]
+    {
+        juce::ValueTree embedded (samplemap);
+        embedded.copyPropertiesAndChildrenFrom (mapTree, nullptr);
+        return embedded;
+    };
+
     if (hasReference)
     {
         if (sampleMap->hasUnsavedChanges())
-            v.appendChild (mapTree.createCopy(), nullptr);
+            v.appendChild (embeddedMap(), nullptr);
         else
             v.setProperty (SampleMapID, sampleMap->getReference().getReferenceString(), nullptr);
     }
     else if (mapTree.isValid() && mapTree.getNumChildren() > 0)
     {
-        v.appendChild (mapTree.createCopy(), nullptr);
+        v.appendChild (embeddedMap(), nullptr);
     }
     else if (sampleMap->hasUnsavedChanges())
     {
-        v.appendChild (mapTree.createCopy(), nullptr);
+        v.appendChild (embeddedMap(), nullptr);
     }
     else
     {

@@ -79,6 +79,13 @@ void NodeContainer::setToolbarCreators (std::map<juce::String, ToolbarCreator> c
     list.creators = std::move (creators);
 }
 
+std::map<juce::String, NodeContainer::ToolbarCreator> NodeContainer::getToolbarCreators()
+{
+    auto& list = getToolbarCreatorList();
+    const juce::SpinLock::ScopedLockType sl (list.lock);
+    return list.creators;
+}
+
 juce::Component* NodeContainer::createMacroToolbar()
 {
     auto& node = getContainerNode();

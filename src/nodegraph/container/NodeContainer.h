@@ -135,6 +135,9 @@ public:
     */
     static void setToolbarCreators (std::map<juce::String, ToolbarCreator> creators);
 
+    /** A copy of the registered toolbar creators. Any thread. */
+    static std::map<juce::String, ToolbarCreator> getToolbarCreators();
+
     /** The parent container's answer, else the network's polyphony. */
     virtual bool isPolyphonicContext() const;
 

@@ -59,6 +59,12 @@ public:
         b.template add<0> ("Value", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
     }
 
+    /** Starts the node's sequence again from a seed, as juce::Random::setSeed does. */
+    void setSeed (int64_t newSeed) noexcept
+    {
+        seed.store (newSeed & (int64_t) mask);
+    }
+
     /** The next number of the node's sequence, in [0, 1). */
     double nextDouble() noexcept
     {

@@ -21,7 +21,8 @@ namespace brel::Types
 class VoiceResetter
 {
 public:
-    virtual ~VoiceResetter() = default;
+    /** Handlers that still hold the resetter read it as gone from now on. */
+    virtual ~VoiceResetter()                            { masterReference.clear(); }
 
     /** Ends one voice, or every voice. */
     virtual void onVoiceReset (bool allVoices, int voiceIndex) = 0;

@@ -11,7 +11,7 @@ namespace
         ExtraComponentCreatorMap::CreatorList list;
     };
 
-    InstalledCreators& getInstalledCreators()
+    InstalledCreators& getInstalledList()
     {
         static InstalledCreators installed;
         return installed;
@@ -19,7 +19,7 @@ namespace
 
     ExtraComponentCreatorMap::CreatorList copyInstalledCreators()
     {
-        auto& installed = getInstalledCreators();
+        auto& installed = getInstalledList();
         const juce::SpinLock::ScopedLockType sl (installed.lock);
         return installed.list;
     }
@@ -42,14 +42,19 @@ ExtraComponentCreatorMap::CreatorFunction ExtraComponentCreatorMap::getCreator (
 
 void ExtraComponentCreatorMap::setCreators (CreatorList newCreators)
 {
-    auto& installed = getInstalledCreators();
+    auto& installed = getInstalledList();
     const juce::SpinLock::ScopedLockType sl (installed.lock);
     std::swap (installed.list, newCreators);
 }
 
+ExtraComponentCreatorMap::CreatorList ExtraComponentCreatorMap::getInstalledCreators()
+{
+    return copyInstalledCreators();
+}
+
 void ExtraComponentCreatorMap::addCreators (const CreatorList& newCreators)
 {
-    auto& installed = getInstalledCreators();
+    auto& installed = getInstalledList();
     const juce::SpinLock::ScopedLockType sl (installed.lock);
 
     for (const auto& [path, creator] : newCreators)

@@ -37,6 +37,9 @@ public:
     /** Replaces the list that maps made from now on take. Any thread. */
     static void setCreators (CreatorList newCreators);
 
+    /** A copy of that list (for instance to put it back after a temporary change). Any thread. */
+    static CreatorList getInstalledCreators();
+
     /** Adds creators to that list (replacing those of the same paths), so that each node
         family's interface side can list its own. Any thread.
     */

@@ -88,6 +88,14 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
         root = createNode (true, getRootTree(), true, usedIds);
     }
 
+    if (root == nullptr)
+    {
+        const auto rootId = getRootTree()["ID"].toString();
+        const auto reason = lastCreationError.isNotEmpty() ? lastCreationError
+                                                           : "Can't create node with factory path `" + getRootTree()["FactoryPath"].toString() + "`";
+        creationErrors.add ({ rootId, "Can't create the root node `" + rootId + "`:  \n> " + reason });
+    }
+
     sortNodeList();
 
     rootIdListener.setCallback (getRootTree(), { juce::Identifier ("ID") }, kobu::valuetree::Asynchronously,
@@ -265,6 +273,11 @@ void DspNetwork::reportCreationFailure (const juce::ValueTree& parentTree, const
 
     creationErrors.add ({ failedChild["ID"].toString(), text });
     lastCreationError = text;
+}
+
+void DspNetwork::addParameterListError (const juce::String& nodeId, const juce::String& message)
+{
+    parameterListErrors.add ({ nodeId, message });
 }
 
 NodeBase* DspNetwork::create (const juce::String& path, juce::String id)

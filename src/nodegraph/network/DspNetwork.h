@@ -79,8 +79,8 @@ public:
     /** How deep "createFromJSON" nests nodes. */
     static constexpr int maxNodeDepth = 64;
 
-    /** A child tree that no factory could make into a node, reported while its container
-        was built: the child's id and the text.
+    /** A problem of a stored node tree met while its node was made (a node that could not be
+        made, a stored parameter list that differs): the node's id and the text.
     */
     struct CreationError
     {
@@ -111,10 +111,22 @@ public:
     /** The text of the last failed creation, empty after a successful one. */
     const juce::String& getLastCreationError() const noexcept   { return lastCreationError; }
 
-    /** Every child that could not be made, in the order it was met ("Error at node `<parent
-        id>`:  \n> Can't create node with factory path `<path>`"); its siblings were built.
+    /** Every node that could not be made, in the order met: a child ("Error at node `<parent
+        id>`:  \n> Can't create node with factory path `<path>`"; its siblings were built) or
+        the root node ("Can't create the root node `<id>`:  \n> " and the factory's text).
     */
     const juce::Array<CreationError>& getCreationErrors() const noexcept { return creationErrors; }
+
+    /** Every node whose stored parameter list differs from its definitions, with the text of
+        its error 8 (NodeBase::createParameters()), in the order met. The nodes were built and
+        their lists completed. The error handler's entry goes with the node's first
+        preparation (a container clears its children's errors before it prepares them); this
+        list keeps the difference for a check of the network.
+    */
+    const juce::Array<CreationError>& getParameterListErrors() const noexcept { return parameterListErrors; }
+
+    /** Adds a node to getParameterListErrors(). */
+    void addParameterListError (const juce::String& nodeId, const juce::String& message);
 
     /** "create": the node of that id, or a new one of the path (an empty id becomes a free
         id from the node type's name). None for an unknown path.
@@ -345,6 +357,7 @@ private:
     juce::OwnedArray<NodeFactory> factories;
     juce::String lastCreationError;
     juce::Array<CreationError> creationErrors;
+    juce::Array<CreationError> parameterListErrors;
     bool loading = false;
 
     PrepareSpecs currentSpecs;

@@ -2,6 +2,7 @@
 
 #include "complexdata/ComplexDataBase64.h"
 #include "update/ValueTreeStreamValidator.h"
+#include "update/XmlTextValidator.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,65 +15,6 @@ namespace NetworkFileHelpers
     juce::Result fail (const juce::String& text)
     {
         return juce::Result::fail (text.replaceCharacters ("\r\n", "  "));
-    }
-
-    /** The deepest element nesting of an XML text, counted roughly from its tags (comments,
-        processing instructions, declarations and CDATA are skipped), so that a hostile
-        nesting is refused before the recursive parser sees it.
-    */
-    int estimateXmlDepth (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-        int depth = 0, deepest = 0;
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            ++p;
-
-            if (*p == '!' || *p == '?')
-            {
-                // Skip to the end of the comment, declaration or section.
-                const bool isComment = p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0;
-                const bool isCData = p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0;
-                const char* terminator = isComment ? "-->" : (isCData ? "]]>" : ">");
-                const int index = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-                if (index < 0)
-                    break;
-
-                p += index;
-                continue;
-            }
-
-            if (*p == '/')
-            {
-                depth = juce::jmax (0, depth - 1);
-                continue;
-            }
-
-            ++depth;
-            deepest = juce::jmax (deepest, depth);
-
-            // A self-closing tag ends before the next "<".
-            auto q = p;
-            juce::juce_wchar previous = 0;
-
-            while (! q.isEmpty() && *q != '>' && *q != '<')
-                previous = q.getAndAdvance();
-
-            if (*q == '>' && previous == '/')
-                --depth;
-
-            p = q;
-        }
-
-        return deepest;
     }
 
     /** A number that is the whole (trimmed) text, or of a numeric value. */
@@ -308,14 +250,11 @@ juce::Result NetworkFile::readXml (const juce::String& text, juce::ValueTree& re
 {
     result = {};
 
-    if (NetworkFileHelpers::estimateXmlDepth (text) > maxTreeDepth)
-        return NetworkFileHelpers::fail ("the XML nests deeper than " + juce::String (maxTreeDepth) + " levels");
+    juce::Result parsed = juce::Result::ok();
+    auto xml = kobu::XmlTextValidator::parseSafely (text, &parsed, maxTreeDepth);
 
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
-        return NetworkFileHelpers::fail ("it is not XML (" + (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no document element")) + ")");
+    if (xml == nullptr)
+        return NetworkFileHelpers::fail (parsed.getErrorMessage());
 
     // The parser stops after the document element: anything but blanks and comments after
     // it means the text was not one document.
@@ -347,6 +286,10 @@ juce::Result NetworkFile::readBinary (const void* data, size_t numBytes, juce::V
     // Bytes that are no value tree at all read as a tree of some odd type name.
     if (! tree.isValid() || ! tree.hasType ("Network"))
         return NetworkFileHelpers::fail ("it is neither XML nor a valid binary network");
+
+    // JUCE's reader reads a tree that is cut off as the part before the cut.
+    if (! kobu::ValueTreeStreamValidator::isComplete (data, numBytes))
+        return NetworkFileHelpers::fail ("the binary network ends early (it is cut off or damaged)");
 
     if (auto r = validate (tree); r.failed())
         return r;

@@ -10,9 +10,11 @@ namespace vantra
     a pasted text.
 
     The XML is parsed strictly (a parse error, trailing text or a cut-off document is an
-    error, and its nesting is checked before the parser sees it); the binary form passes
+    error; its nesting, and a processing instruction inside an element, on which JUCE's
+    parser would never return, are checked before the parser sees it); the binary form passes
     kobu::ValueTreeStreamValidator first, which checks every count and size against the bytes
-    that are left. Then validate() checks the tree:
+    that are left, and must hold its whole tree (a cut-off one is an error). Then validate()
+    checks the tree:
 
     - the root is a "Network" with an "ID" and exactly one "Node" child;
     - every "Node" has a "FactoryPath"; nodes nest at most maxNodeDepth deep, a network has at

@@ -3,6 +3,7 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "resources/pools/ScriptObjectConversion.h"
 #include "update/ValueTreeStreamValidator.h"
+#include "update/XmlTextValidator.h"
 
 #include <limits>
 
@@ -177,43 +178,12 @@ void readAudioFile (juce::AudioFormatManager& afm, juce::InputStream* inputToUse
 //==============================================================================
 std::unique_ptr<juce::XmlElement> parseXmlStrictly (const void* data, size_t numBytes)
 {
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    if (bytes == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
-        return nullptr;
-
-    // JUCE decodes UTF-16 (with its byte-order mark) itself. Everything else must be
-    // well-formed UTF-8: JUCE's string and XML code read a multi-byte sequence whole, so a
-    // damaged lead byte near the end would make the parser read past the text.
-    const bool utf16 = numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
-
-    if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes))
-        return nullptr;
-
-    const auto text = juce::String::createStringFromData (data, (int) numBytes);
-
-    // JUCE's parser returns an element for some cut-off documents, sometimes without an error
-    // text. Every complete document ends with ">".
-    if (! text.trimEnd().endsWithChar ('>'))
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
-        return nullptr;
-
-    return xml;
+    return XmlTextValidator::parseSafely (data, numBytes);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlStrictly (const juce::File& file)
 {
-    juce::MemoryBlock data;
-
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-        return nullptr;
-
-    return parseXmlStrictly (data.getData(), data.getSize());
+    return XmlTextValidator::parseSafely (file);
 }
 
 void fillSampleMapData (const juce::ValueTree& data, juce::var& additionalData)

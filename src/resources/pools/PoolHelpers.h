@@ -41,7 +41,7 @@ void readLoopPoints (const juce::StringPairArray& metadata, int lengthInSamples,
 void readSampleMap (juce::InputStream* input, juce::ValueTree& data, juce::var& additionalData);
 
 /** The root element of an XML file; null when the file is missing or is no complete XML
-    document in UTF-8 (or UTF-16 with its byte-order mark).
+    document in UTF-8 (or UTF-16 with its byte-order mark) that XmlTextValidator passes.
 */
 std::unique_ptr<juce::XmlElement> parseXmlStrictly (const juce::File& file);
 

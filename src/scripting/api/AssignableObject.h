@@ -19,6 +19,11 @@ public:
     virtual juce::var getAssignedValue (int index) const = 0;
     virtual int getCachedIndex (const juce::var& indexExpression) const = 0;
 
+    /** True for objects whose elements scripts name by text (`component["text"]`): a text
+        subscript then goes through getCachedIndex() instead of being read as a number.
+    */
+    virtual bool namesElementsByText() const                        { return false; }
+
     /** Reads one element of an object while the object exists, and void once it is gone. The
         debug entries of an object's elements hold one each (as a `juce::var()` function), so a
         watch-table row never keeps its object alive.

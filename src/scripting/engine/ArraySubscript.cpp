@@ -36,6 +36,11 @@ namespace
         return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
                                    (juce::int64) std::numeric_limits<int>::max(), toIndex (v));
     }
+
+    int toAssignableIndex (const AssignableObject& o, const juce::var& subscript)
+    {
+        return subscript.isString() && o.namesElementsByText() ? o.getCachedIndex (subscript) : toSampleIndex (subscript);
+    }
 }
 
 juce::Identifier RootObject::ArraySubscript::getKey (const Scope& s) const
@@ -88,9 +93,10 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
         return key.isNull() ? juce::var() : o->getProperty (key);
     }
 
-    // A native object that names its elements by index (a DSP module's parameters, say).
+    // A native object that names its elements by index (a DSP module's parameters, say), or
+    // by text (an interface component's properties).
     if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
-        return assignable->getAssignedValue (toSampleIndex (index->evaluate (s)));
+        return assignable->getAssignedValue (toAssignableIndex (*assignable, index->evaluate (s)));
 
     return juce::var::undefined();
 }
@@ -157,7 +163,7 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 
     if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
     {
-        assignable->assign (toSampleIndex (index->evaluate (s)), newValue);
+        assignable->assign (toAssignableIndex (*assignable, index->evaluate (s)), newValue);
         return;
     }
 

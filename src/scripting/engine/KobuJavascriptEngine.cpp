@@ -5,6 +5,7 @@
 #include "scripting/api/ApiClass.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/DynamicDebugableObjectWrapper.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
@@ -92,6 +93,11 @@ KobuJavascriptEngine::~KobuJavascriptEngine()
 
     // A script that still runs (a background task that waits, say) times out at its next check.
     root->setTimeLimit (0);
+
+    // The components of the script's interface drop their pending callback runs.
+    if (auto* content = dynamic_cast<ScriptingApi::Content*> (root->getProperty ("Content").getDynamicObject()))
+        for (auto* c : content->getComponentsSnapshot())
+            c->preRecompileCallback();
 
     auto& data = root->getSpecialData();
 

@@ -9,6 +9,7 @@
 #include "core/json/JSONReader.h"
 #include "scripting/objects/ProcessLauncher.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/XmlTextValidator.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -463,8 +464,7 @@ juce::String ScriptFile::getRelativePathFrom (const juce::var& other) const
 
 juce::var ScriptFile::loadFromXmlFile() const
 {
-    juce::XmlDocument document (f.loadFileAsString());
-    auto element = document.getDocumentElement();
+    auto element = XmlTextValidator::parseSafely (f);
 
     if (element == nullptr)
         return {};

@@ -15,7 +15,7 @@
 #include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
-#include "scripting/processors/ScriptComponent.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "update/PooledUIUpdater.h"
 

@@ -25,7 +25,7 @@
 #include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/RootObject.h"
-#include "scripting/processors/ScriptComponent.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "scripting/processors/VariantBufferFactory.h"
 
@@ -37,17 +37,6 @@ namespace kobu
 
 namespace
 {
-    /** The interface properties that hold numbers. */
-    const juce::StringArray& getNumericInterfaceProperties()
-    {
-        static const juce::StringArray names { "x", "y", "width", "height", "min", "max", "stepSize",
-                                               "middlePosition", "defaultValue", "numStrips", "scaleFactor",
-                                               "mouseSensitivity", "radioGroup", "fontSize", "FontSize",
-                                               "sliderAmount", "alpha", "offset", "scale", "borderSize",
-                                               "borderRadius" };
-        return names;
-    }
-
     Processor* asModule (JavascriptProcessor* jp)
     {
         return dynamic_cast<Processor*> (jp);
@@ -289,8 +278,9 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     if (content != nullptr)
     {
-        content->setAllowedToAddComponents (true);
         content->clearComponentScriptReferences();
+        content->setAllowedToAddComponents (true);
+        content->clearVisualGuidesAndKeyPressCallbacks();
     }
 
     auto& engine = createScriptEngine();
@@ -321,10 +311,15 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     for (auto* d : callbacks)
         callbackList.add (new KobuJavascriptEngine::RootObject::Callback (d->getCallbackName(), d->getNumArgs(), bufferMs));
 
+    // After onInit, whether it ran or failed, no component can be added and the components
+    // may run their control callbacks.
     const auto finish = [content]
     {
         if (content != nullptr)
+        {
             content->setAllowedToAddComponents (false);
+            content->setInitialised (true);
+        }
     };
 
     for (int i = 0; i < callbacks.size(); ++i)
@@ -364,14 +359,22 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     // The control values come back, and each control's callback runs with its value.
     if (content != nullptr)
     {
-        content->setAllowedToAddComponents (false);
+        finish();
+
+        // Custom automation slots that onInit defined late connect now.
+        for (auto* c : content->getComponentsSnapshot())
+        {
+            const auto automationId = c->getPropertyValueByIndex (ScriptingApi::Content::ScriptComponent::automationID);
+
+            if (automationId.toString().isNotEmpty())
+                c->setScriptObjectPropertyWithChangeMessage ("automationID", automationId, juce::sendNotificationAsync);
+        }
 
         if (! usesCustomDataModel())
             content->restoreControlValuesFromTree (withContent->getSavedValues());
     }
 
     restoredContentPending = false;
-    finish();
     compiledOK = true;
     afterCompile();
 
@@ -502,11 +505,11 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
 
 void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
 {
-    const auto& names = getNumericInterfaceProperties();
+    const auto& names = ScriptingApi::Content::getNumericPropertyIds();
     juce::Array<juce::Identifier> ids;
 
     for (int i = 0; i < tree.getNumProperties(); ++i)
-        if (names.contains (tree.getPropertyName (i).toString()))
+        if (names.contains (tree.getPropertyName (i)))
             ids.add (tree.getPropertyName (i));
 
     for (const auto& id : ids)
@@ -516,10 +519,11 @@ void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
         const auto clean = std::fpclassify (f) == FP_NORMAL ? (double) f : 0.0;
 
         // A var compares doubles within an epsilon, so 1e-40 "equals" 0: the property is
-        // replaced, not set, whenever the stored value is not exactly the clean number.
+        // replaced, not set, whenever the stored value is not exactly the clean number (in its
+        // place, so that the order of the properties stays).
         if (! stored.isDouble() || (double) stored != clean)
         {
-            tree.removeProperty (id, nullptr);
+            tree.setProperty (id, juce::var(), nullptr);
             tree.setProperty (id, clean, nullptr);
         }
     }
@@ -536,15 +540,12 @@ void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopDa
     if (content == nullptr || ! desktopData.isValid())
         return;
 
-    // While a preset loads, its compile makes the controls: only the tree is installed.
-    const auto loadingPreset = scriptController != nullptr && scriptController->isBuildingModuleTree();
-
+    // The components are made from the stored description before the script compiles (also
+    // while a preset loads), so that the script's add calls find them.
     content->setPropertyTree (desktopData);
     content->clearComponentScriptReferences();
     content->removeAllComponents();
-
-    if (! loadingPreset)
-        content->rebuildComponentsFromPropertyTree();
+    content->rebuildComponentsFromPropertyTree();
 }
 
 void JavascriptProcessor::saveContentAndScript (juce::ValueTree& moduleTree) const
@@ -655,7 +656,14 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
     saveNetworks (moduleTree);
 
     if (interfaceData.isValid())
+    {
+        // The script thread may write component properties meanwhile.
+        auto* withContent = dynamic_cast<const ProcessorWithScriptingContent*> (this);
+        auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+        juce::CriticalSection unused;
+        const juce::ScopedLock sl (content != nullptr ? content->getPropertyLock() : unused);
         moduleTree.addChild (interfaceData.createCopy(), -1, nullptr);
+    }
 
     if (externalFileReference.isNotEmpty())
         moduleTree.setProperty ("Script", juce::String (externalScriptMarker) + externalFileReference, nullptr);

@@ -148,8 +148,8 @@ public:
     void restoreScript (const juce::ValueTree& moduleTree);
 
     /** Installs the interface data of one device (a "ContentProperties" tree) into the
-        content: its controls are removed and, unless a module tree is being built (whose
-        compile makes them), made again from the tree's "Component" nodes.
+        content: its controls are removed and made again from the tree's "Component" nodes, so
+        that the script's add calls of the next compile find them.
     */
     void restoreInterfaceData (const juce::ValueTree& desktopData);
 
@@ -170,8 +170,9 @@ public:
     /** The embedded script's name, empty when the script is stored in the module tree. */
     const juce::String& getExternalFileReference() const noexcept   { return externalFileReference; }
 
-    /** Cleans the numeric interface properties of the tree and its children: each becomes a
-        number through a float, zero, subnormal, infinite and NaN values 0.
+    /** Cleans the numeric interface properties (ScriptingApi::Content::getNumericPropertyIds())
+        of the tree and its children: each becomes a number through a float, zero, subnormal,
+        infinite and NaN values 0.
     */
     static void sanitiseNumericProperties (juce::ValueTree tree);
 

@@ -8,7 +8,9 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
-#include "scripting/processors/ScriptComponent.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+#include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 
 #include <cmath>
@@ -75,19 +77,27 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     const auto onAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
     const auto onMessageThread = thread == TargetThread::MessageThread;
 
-    const auto targets = c->getTargets (mc, ! onAudioThread);
+    // The audio thread does not wait while another thread changes the control's targets: the
+    // whole routing then runs on the script thread.
+    ScriptComponent::ControlTargets targets;
+
+    if (! c->getControlTargets (targets, ! onAudioThread))
+    {
+        queueFromAudioThread (RunKind::route, c, value);
+        return;
+    }
 
     // A macro slot takes the control's own value (a change that flows back stops here).
-    if (targets.macroIndex >= 0 && ! c->macroUpdateGuard.load())
+    if (targets.macroIndex >= 0 && ! c->macroRecursionGuard.load())
     {
-        c->macroUpdateGuard.store (true);
+        c->macroRecursionGuard.store (true);
         setMacroSlotValue (targets.macroIndex, (float) (double) c->getValue());
-        c->macroUpdateGuard.store (false);
+        c->macroRecursionGuard.store (false);
         return;
     }
 
     // A control connected to a module drives that module.
-    if (auto* target = targets.processor.get(); target != nullptr && targets.parameterIndex != ProcessorHelpers::NoParameter)
+    if (auto* target = targets.processor; target != nullptr && targets.parameterIndex != ProcessorHelpers::NoParameter)
     {
         const auto f = sanitise ((float) (double) value);
 
@@ -108,23 +118,30 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     }
 
     // A custom automation slot takes the value as it is: the slot sanitises and limits it.
-    if (auto* slot = dynamic_cast<MainController::UserPresetHandler::CustomAutomationData*> (targets.automation.get()))
+    if (auto* slot = targets.automation.get())
     {
         slot->setValue ((float) (double) value, dispatch::dispatchSync);
         return;
     }
 
     // A script function of the control's own.
-    if (c->getCustomControlCallback().getObject() != nullptr)
+    if (targets.hasControlCallback)
     {
-        const auto defer = onMessageThread || onAudioThread || (bool) c->getProperty ("deferControlCallback");
-        runOrQueue (RunKind::customFunction, c, value, defer);
+        if (onAudioThread)
+            queueFromAudioThread (RunKind::customFunction, c, value);
+        else
+            runOrQueue (RunKind::customFunction, c, value, onMessageThread || targets.deferControlCallback);
+
         return;
     }
 
-    // A global cable passes the value on to its other targets.
-    if (targets.cable != nullptr && c->sendToCable ((double) sanitise ((float) (double) value)))
+    // A global cable passes the value on to its other targets (at most 1, at least 0).
+    if (auto* cable = dynamic_cast<vantra::routing::GlobalRoutingManager::Cable*> (targets.cable.get()))
+    {
+        cable->sendValue (static_cast<vantra::routing::GlobalRoutingManager::CableTargetBase*> (targets.cableSource),
+                          juce::jlimit (0.0, 1.0, (double) sanitise ((float) (double) value)));
         return;
+    }
 
     // "onControl", when the script gave it code.
     auto* jp = getScriptProcessorBase();
@@ -134,10 +151,87 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
 
     auto* snippet = jp->getSnippet (getOnControlCallbackIndex());
 
-    if (snippet == nullptr || snippet->isEmptyText (snippet->getCurrentText()) || ! snippet->isActive())
+    if (snippet == nullptr || ! snippet->isActive())
         return;
 
-    runOrQueue (RunKind::onControl, c, value, onMessageThread || onAudioThread);
+    if (onAudioThread)
+    {
+        queueFromAudioThread (RunKind::onControl, c, value);
+        return;
+    }
+
+    if (snippet->isEmptyText (snippet->getCurrentText()))
+        return;
+
+    runOrQueue (RunKind::onControl, c, value, onMessageThread);
+}
+
+void ProcessorWithScriptingContent::queueFromAudioThread (RunKind kind, ScriptComponent* c, const juce::var& value) noexcept
+{
+    auto* pool = contentController != nullptr ? contentController->getJavascriptThreadPoolIfExists() : nullptr;
+    auto* asModule = dynamic_cast<Processor*> (this);
+
+    if (pool == nullptr || asModule == nullptr)
+        return;
+
+    PendingControlRun run;
+    run.component = c;
+    run.value = (double) value;
+    run.kind = kind;
+
+    if (! pendingAudioThreadRuns.push (std::move (run)))
+    {
+        numDroppedAudioRuns.fetch_add (1);
+        return;
+    }
+
+    ++numQueuedControlRuns;
+
+    // The task holds nothing but what its call gets: it drains every run queued so far (one
+    // that finds the queue empty does nothing).
+    pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, asModule, [] (Processor* p)
+    {
+        if (auto* self = dynamic_cast<ProcessorWithScriptingContent*> (p))
+            self->runPendingAudioThreadControlRuns();
+
+        return juce::Result::ok();
+    });
+}
+
+void ProcessorWithScriptingContent::runPendingAudioThreadControlRuns()
+{
+    if (const auto dropped = numDroppedAudioRuns.exchange (0); dropped > 0 && contentController != nullptr)
+        contentController->getConsoleHandler().addConsoleMessage (juce::String (dropped) + " control callbacks from the audio thread were dropped: the queue was full",
+                                                                  MainController::CodeHandler::Error, dynamic_cast<Processor*> (this));
+
+    PendingControlRun run;
+
+    while (pendingAudioThreadRuns.pop (run))
+    {
+        ScriptComponent::Ptr c (run.component.get());
+        run.component = nullptr;
+
+        if (c == nullptr)
+            continue;
+
+        if (run.kind == RunKind::route)
+        {
+            controlCallback (c.get(), run.value);
+            continue;
+        }
+
+        auto* jp = getScriptProcessorBase();
+
+        if (jp == nullptr)
+            continue;
+
+        auto& result = jp->getLastResultReference();
+
+        if (run.kind == RunKind::onControl)
+            runOnControlCallback (c.get(), run.value, result);
+        else
+            runCustomControlCallback (c.get(), run.value, result);
+    }
 }
 
 void ProcessorWithScriptingContent::setMacroSlotValue (int macroIndex, float value)
@@ -235,7 +329,7 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
     if (! beginControlRun (c, sl, *engine, result))
         return;
 
-    const auto f = c->getCustomControlCallback();
+    const auto f = c->getControlCallback();
 
     if (f.getObject() == nullptr)
     {
@@ -273,16 +367,13 @@ void ProcessorWithScriptingContent::applyControlValue (int index, float value)
     if (content == nullptr)
         return;
 
-    ScriptComponent::Ptr c (content->getComponent (index));
+    auto c = content->getComponentPtr (index);
 
     if (c == nullptr)
         return;
 
     // A control linked to another one hands its values to that one.
-    const auto thread = contentController != nullptr ? contentController->getEngineLocks().classifyCurrentThread()
-                                                     : TargetThread::ScriptingThread;
-
-    if (auto* linked = dynamic_cast<ScriptComponent*> (c->getTargets (contentController, thread != TargetThread::AudioThread).linked.get()))
+    if (auto* linked = c->getLinkedSource())
     {
         c = linked;
         index = content->getComponentIndex (linked->getName());
@@ -290,18 +381,19 @@ void ProcessorWithScriptingContent::applyControlValue (int index, float value)
 
     c->setValue ((double) value);
 
-    if (c->isButton())
+    if (auto* button = dynamic_cast<ScriptingApi::Content::ScriptButton*> (c.get()))
     {
-        const auto group = (int) c->getProperty ("radioGroup");
+        const auto group = button->getRadioGroup();
 
         if (value > 0.5f && group != 0)
         {
             for (int i = 0; i < content->getNumComponents(); ++i)
             {
-                auto* other = content->getComponent (i);
+                auto other = content->getComponentPtr (i);
+                auto* otherButton = dynamic_cast<ScriptingApi::Content::ScriptButton*> (other.get());
 
-                if (i != index && other != nullptr && other->isButton() && (int) other->getProperty ("radioGroup") == group)
-                    other->setValue (0.0);
+                if (i != index && otherButton != nullptr && otherButton->getRadioGroup() == group)
+                    otherButton->setValue (0.0);
             }
         }
     }
@@ -333,7 +425,7 @@ void ProcessorWithScriptingContent::ContentParameterHandler::setParameterValue (
 float ProcessorWithScriptingContent::ContentParameterHandler::getParameterValue (int index) const
 {
     if (processor.content != nullptr)
-        if (auto* c = processor.content->getComponent (index))
+        if (auto c = processor.content->getComponentPtr (index))
             return (float) (double) c->getValue();
 
     return 1.0f;
@@ -341,11 +433,15 @@ float ProcessorWithScriptingContent::ContentParameterHandler::getParameterValue 
 
 juce::Identifier ProcessorWithScriptingContent::getControlIdentifier (int index) const
 {
-    if (content != nullptr)
-        if (auto* c = content->getComponent (index))
-            return c->getName();
+    if (content == nullptr)
+        return {};
 
-    return {};
+    if (auto c = content->getComponentPtr (index))
+        return c->getName();
+
+    const juce::ScopedLock sl (content->getPropertyLock());
+    const auto name = content->getPropertyTree().getChild (index)["id"].toString();
+    return name.isNotEmpty() ? juce::Identifier (name) : juce::Identifier();
 }
 
 void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& moduleTree)

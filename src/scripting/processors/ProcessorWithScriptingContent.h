@@ -3,9 +3,10 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "frontend/controller/threading/LockHelpers.h"
-#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/components/ScriptingApiContent.h"
 #include "scripting/processors/ScriptEngineGuard.h"
 #include "scripting/processors/ScriptParameterHandler.h"
+#include "update/LockfreeQueue.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +24,7 @@ class Processor;
     value takes effect.
 
     controlCallback() decides where a value goes, the first rule that applies (see
-    ScriptComponent::getTargets() for the properties that name the targets):
+    ScriptComponent::getControlTargets() and the properties that name the targets):
     - a control assigned to a macro slot sets the slot to its value (0 ... 127);
     - a control connected to a module ("processorId", "parameterId") sets the module's
       attribute, its bypass state ("Bypass": bypassed above 0.5; "Enabled": bypassed below
@@ -38,9 +39,14 @@ class Processor;
     Script code runs under the ScriptLock, and never at the same time as an event callback on
     the audio thread (see ScriptEngineGuard). Asked on the message thread (or, for a control
     function, when the control defers its callback) the run becomes a task of the script
-    thread pool; asked on an audio thread it is queued for the script thread too, so that the
-    audio thread never waits for the lock while a compile holds it; on the script thread (or a
-    thread the pool runs tasks on at once) it runs at once.
+    thread pool; on the script thread (or a thread the pool runs tasks on at once) it runs at
+    once. Asked on an audio thread it is queued for the script thread too, so that the audio
+    thread never waits for the lock while a compile holds it: the component and the value go
+    into a queue made when the processor was built (pendingAudioThreadRunCapacity runs wait at
+    most; a full queue drops the run and the next drain reports it), and the task that drains
+    it holds no more than a plain pointer, so the audio thread neither allocates nor locks. A
+    control whose targets another thread is changing at that moment is routed whole on the
+    script thread the same way.
 
     The controls are also the module's parameters for code that addresses them by index or
     identifier (getParameterHandler()).
@@ -48,8 +54,11 @@ class Processor;
 class ProcessorWithScriptingContent
 {
 public:
-    class Content;
-    class ScriptComponent;
+    using Content = ScriptingApi::Content;
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    /** The control runs that audio threads can queue before the script thread takes them. */
+    static constexpr int pendingAudioThreadRunCapacity = 512;
 
     explicit ProcessorWithScriptingContent (MainController* mc);
     virtual ~ProcessorWithScriptingContent();
@@ -83,7 +92,9 @@ public:
     */
     void setMacroSlotValue (int macroIndex, float value);
 
-    /** The name of control k; the null identifier outside the controls. */
+    /** The name of control k; outside the controls the "id" of node k of the content's
+        description, else the null identifier.
+    */
     juce::Identifier getControlIdentifier (int index) const;
 
     /** Runs the control's own script function under the ScriptLock; the outcome goes to
@@ -121,6 +132,12 @@ public:
     int getNumControlCallbackRuns() const noexcept                  { return numControlRuns.load(); }
     int getNumQueuedControlCallbacks() const noexcept               { return numQueuedControlRuns.load(); }
 
+    /** Runs the control runs that audio threads queued (the script thread's task does it). */
+    void runPendingAudioThreadControlRuns();
+
+    /** Runs that audio threads dropped because the queue was full, not yet reported. */
+    int getNumDroppedAudioThreadControlRuns() const noexcept        { return numDroppedAudioRuns.load(); }
+
 protected:
     /** The processor seen as the script processor (a cross-cast of this object). */
     JavascriptProcessor* getScriptProcessorBase() const;
@@ -128,7 +145,18 @@ protected:
     ScriptEngineGuard engineGuard;
 
 private:
-    enum class RunKind { onControl, customFunction };
+    enum class RunKind { onControl, customFunction, route };
+
+    /** A control run that an audio thread queued. */
+    struct PendingControlRun
+    {
+        juce::WeakReference<ScriptComponent> component;
+        double value = 0.0;
+        RunKind kind = RunKind::onControl;
+    };
+
+    /** Audio thread: queues the run without allocating or locking. */
+    void queueFromAudioThread (RunKind kind, ScriptComponent* component, const juce::var& value) noexcept;
 
     /** The common start of a control callback's run: takes the ScriptLock (none without a
         controller) into the lock holder and counts the run. False, with the failure in the
@@ -157,116 +185,12 @@ private:
     MainController* contentController;
     juce::ValueTree savedValues { "Content" };
     juce::ReferenceCountedObjectPtr<Content> content;
-    std::atomic<int> numControlRuns { 0 }, numQueuedControlRuns { 0 };
+    std::atomic<int> numControlRuns { 0 }, numQueuedControlRuns { 0 }, numDroppedAudioRuns { 0 };
     ContentParameterHandler parameterHandler { *this };
+    LockfreeQueue<PendingControlRun> pendingAudioThreadRuns { (size_t) pendingAudioThreadRunCapacity };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
-};
-
-//==============================================================================
-/** The interface of a script: its controls, in the order the script made them, and the
-    object "Content" that scripts build it with.
-
-    Scripts add controls with "addKnob", "addButton", "addLabel", "addComboBox" and
-    "addPanel" (name, x, y) while their "onInit" runs ("Tried to add a component after
-    onInit()" otherwise); a name that exists already gives the existing control back, so a
-    recompiled script finds its controls with their values. "getComponent" (name) finds a
-    control; "makeFrontInterface" (width, height) makes the processor the instrument's
-    interface.
-*/
-class ProcessorWithScriptingContent::Content : public ConstScriptingObject
-{
-public:
-    using ScriptComponent = ProcessorWithScriptingContent::ScriptComponent;
-    using Ptr = juce::ReferenceCountedObjectPtr<Content>;
-
-    explicit Content (ProcessorWithScriptingContent* processor);
-    ~Content() override;
-
-    juce::Identifier getObjectName() const override;
-
-    //==============================================================================
-    int getNumComponents() const;
-
-    /** The control at that index (creation order), or null. */
-    ScriptComponent* getComponent (int index) const;
-
-    /** The control of that name, or null. */
-    ScriptComponent* getComponent (const juce::String& name) const;
-
-    /** The index of the control of that name, or -1. */
-    int getComponentIndex (const juce::Identifier& name) const;
-
-    /** Adds a control, or gives back the one of that name (turned into the type). Its first
-        value is also its default value.
-    */
-    ScriptComponent* addComponent (const juce::Identifier& type, const juce::String& name,
-                                   const juce::var& value = 0, bool saveInPreset = true);
-
-    /** Sets the value of the control of that name without a callback; false when none. */
-    bool setComponentValue (const juce::String& name, const juce::var& value);
-    juce::var getComponentValue (const juce::String& name) const;
-
-    /** The controls, in creation order, taken under the lock. */
-    std::vector<juce::ReferenceCountedObjectPtr<ScriptComponent>> getComponentsSnapshot() const;
-
-    /** Removes every control, last first. */
-    void removeAllComponents();
-
-    /** Drops the script functions that the controls hold. */
-    void clearComponentScriptReferences();
-
-    //==============================================================================
-    /** Opens or closes the content for new controls (the compile does it around onInit). */
-    void setAllowedToAddComponents (bool shouldBeAllowed) noexcept  { allowAdding = shouldBeAllowed; }
-    bool isAllowedToAddComponents() const noexcept                  { return allowAdding; }
-
-    /** Width and height set by "makeFrontInterface"; 0 before. */
-    int getContentWidth() const noexcept                            { return width; }
-    int getContentHeight() const noexcept                           { return height; }
-
-    /** Sets the size and makes the processor the front interface (when it can be one). */
-    void makeFrontInterface (int newWidth, int newHeight);
-
-    //==============================================================================
-    /** The interface data of the controls (a "ContentProperties" tree, whose "Component"
-        nodes carry "type", "id" and the controls' other properties, nested ones included).
-    */
-    void setPropertyTree (const juce::ValueTree& newTree)           { propertyTree = newTree; }
-    juce::ValueTree getPropertyTree() const                         { return propertyTree; }
-
-    /** Makes a control for every "Component" node of the property tree (at any depth, in
-        tree order) with its properties; a node without a valid "id" is skipped. Returns the
-        number of "Component" nodes.
-    */
-    int rebuildComponentsFromPropertyTree();
-
-    //==============================================================================
-    /** The "Content" tree: one "Control" child ("type", "id", "value") per control that
-        presets store, in the order of the controls.
-    */
-    juce::ValueTree exportAsValueTree() const;
-
-    /** Restores the controls that presets store: a control with a "Control" child of its
-        name gets the child's value (see ScriptComponent::convertStoredValue()); one without
-        returns to its default. Each restored value is routed through the processor's control
-        callback (a label and an object value directly, the other controls as attribute
-        values), so that the script sees it.
-    */
-    void restoreControlValuesFromTree (const juce::ValueTree& contentTree);
-
-    /** Guards the control list and the values. */
-    juce::CriticalSection& getLock() const noexcept                 { return lock; }
-
-private:
-    mutable juce::CriticalSection lock;
-    juce::ReferenceCountedArray<ScriptComponent> components;
-    juce::ValueTree propertyTree;
-    bool allowAdding = false;
-    int width = 0, height = 0;
-
-    JUCE_DECLARE_NON_COPYABLE (Content)
 };
 
 } // namespace kobu

@@ -1,6 +1,6 @@
 #include "scripting/processors/ScriptBaseMidiProcessor.h"
 
-#include "scripting/processors/ScriptComponent.h"
+#include "scripting/components/ScriptComponent.h"
 
 namespace kobu
 {
@@ -11,7 +11,11 @@ ScriptBaseMidiProcessor::ScriptBaseMidiProcessor (MainController* mc, const juce
 {
 }
 
-ScriptBaseMidiProcessor::~ScriptBaseMidiProcessor() = default;
+ScriptBaseMidiProcessor::~ScriptBaseMidiProcessor()
+{
+    // Weak references to this processor are empty before its content goes.
+    masterReference.clear();
+}
 
 juce::ValueTree ScriptBaseMidiProcessor::storeAsValueTree() const
 {
@@ -32,7 +36,7 @@ void ScriptBaseMidiProcessor::restoreFromValueTree (const juce::ValueTree& v)
 float ScriptBaseMidiProcessor::getAttribute (int index) const
 {
     if (auto* content = getScriptingContent())
-        if (auto* c = content->getComponent (index))
+        if (auto c = content->getComponentPtr (index))
             return (float) (double) c->getValue();
 
     return 1.0f;
@@ -41,8 +45,8 @@ float ScriptBaseMidiProcessor::getAttribute (int index) const
 float ScriptBaseMidiProcessor::getDefaultValue (int index) const
 {
     if (auto* content = getScriptingContent())
-        if (auto* c = content->getComponent (index))
-            return (float) (double) c->getProperty ("defaultValue");
+        if (auto c = content->getComponentPtr (index))
+            return (float) (double) c->getPropertyValueByIndex (ScriptComponent::defaultValue);
 
     return 0.0f;
 }

@@ -20,6 +20,10 @@ class ScriptBaseMidiProcessor : public MidiProcessor,
 {
 public:
     ScriptBaseMidiProcessor (MainController* mc, const juce::String& id);
+
+    /** Clears its own weak references first, then the content goes (its components last
+        first), then the MIDI processor.
+    */
     ~ScriptBaseMidiProcessor() override;
 
     /** The module's state, then the content's "Content" tree (when there is content). */
@@ -41,6 +45,7 @@ public:
     int getOnControlCallbackIndex() const override              { return 5; }
 
 private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBaseMidiProcessor)
     JUCE_DECLARE_NON_COPYABLE (ScriptBaseMidiProcessor)
 };
 

@@ -187,7 +187,6 @@ TEST_F (ModulationTest, TableTextsOfTheTableModulators)
 
     auto controller = b.build<ControlModulator> ("MidiController");
     EXPECT_EQ (controller->getTable (0)->getXValueText (1.0f), "127");
-    EXPECT_EQ (controller->getStoredControllerValue (7), -1.0f);
 }
 
 TEST_F (ModulationTest, ArrayModulatorReadsItsSliders)
@@ -200,7 +199,7 @@ TEST_F (ModulationTest, ArrayModulatorReadsItsSliders)
     EXPECT_EQ (pack->getNumSliders(), 128);
     EXPECT_EQ (pack->getStepSize(), 0.001);
     EXPECT_EQ (array->getNumAttributes(), 0);
-    EXPECT_EQ (array->getAttribute (5), 1.0f);
+    EXPECT_EQ (array->getAttribute (5), 0.0f);
 
     array->setAttribute (5, 0.25f, dispatch::dontDispatch);
     EXPECT_EQ (pack->getValue (5), 0.25f);
@@ -342,36 +341,55 @@ TEST_F (ModulationTest, EditorStatesOfTheScriptHosts)
     EXPECT_EQ (JavascriptTimeVariantModulator::getCallbackDescriptions()[1].parameterNames, "sampleRate samplesPerBlock");
 }
 
-TEST_F (ModulationTest, FreshModulatorsComputeTheNeutralValue)
+TEST_F (ModulationTest, FreshModulatorsComputeTheirValues)
 {
-    for (const auto mode : { Modulation::Gain, Modulation::Pitch, Modulation::Pan, Modulation::Offset })
+    // One fresh modulator of each type alone in a gain chain at full intensity, after a
+    // note-on of velocity 100: the velocity gives 100/127 for the whole voice, the AHDSR
+    // starts its attack (20 ms) near 0 and rises, the LFO (a sine that fades in over a second)
+    // starts at its peak, 1 (smoothed over 5 ms).
+    struct Case
+    {
+        const char* type;
+        float firstValue, tolerance;
+        bool rises;
+    };
+
+    const Case cases[] = { { "Velocity", 100.0f / 127.0f, 1.0e-6f, false },
+                           { "AHDSR", 0.0f, 0.1f, true },
+                           { "LFO", 1.0f, 0.01f, false } };
+
+    for (const auto& c : cases)
     {
         TestChainOwner owner (&mc, "Owner", 8);
-        owner.createChains ({ { "Chain", ModulatorChainList::Kind::Normal, mode } });
+        owner.createChains ({ { "Chain", ModulatorChainList::Kind::Normal, Modulation::Gain } });
         owner.prepareToPlay (48000.0, 64);
 
         auto* factory = owner.chain (0).getFactoryType();
-
-        for (const auto* type : { "Velocity", "LFO", "AHDSR" })
-        {
-            auto* m = dynamic_cast<Modulator*> (factory->createProcessor (factory->getProcessorTypeIndex (type), type));
-            owner.add (0, m);
-            m->getModulation().setIntensity (1.0f);
-        }
+        auto* m = dynamic_cast<Modulator*> (factory->createProcessor (factory->getProcessorTypeIndex (c.type), c.type));
+        ASSERT_NE (m, nullptr) << c.type;
+        owner.add (0, m);
+        m->prepareToPlay (48000.0, 64);
+        m->getModulation().setIntensity (1.0f);
 
         owner.chain (0).handleKobuEvent (KobuEvent (KobuEvent::Type::NoteOn, 1, 64, 100));
 
+        // The chain's own base glides in over its first block.
         auto& r = owner.record (0);
         r.calculateMonophonicBlock (0, 64);
-        r.calculateMonophonicBlock (0, 64);
         r.startVoice (0);
+        r.calculateMonophonicBlock (0, 64);
         r.calculateVoiceBlock (0, 0, 64);
 
-        const float neutral = Modulation::getNeutralValue (mode);
-        ASSERT_NE (r.getValues(), nullptr);
+        const float* values = r.getValues();
+        const float first = values != nullptr ? values[0] : r.constantValue;
+        const float last = values != nullptr ? values[7] : r.constantValue;
 
-        for (int i = 0; i < 8; ++i)
-            EXPECT_NEAR (r.getValues()[i], neutral, 1.0e-6f) << (int) mode;
+        EXPECT_NEAR (first, c.firstValue, c.tolerance) << c.type;
+
+        if (c.rises)
+            EXPECT_GT (last, first) << c.type;
+        else
+            EXPECT_NEAR (last, first, 0.01f) << c.type;
     }
 }
 

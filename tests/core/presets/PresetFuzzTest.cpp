@@ -39,6 +39,12 @@ namespace fuzzCorpus
 
         corpus.add ("\xef\xbb\xbf");
         corpus.add (juce::String::repeatedString ("<a>", 2000));
+
+        // A processing instruction before text inside the root (JUCE's parser never ends on
+        // it) and a nesting far deeper than its recursion can take.
+        const auto rootEnd = valid.indexOfChar (valid.indexOf ("?>") + 2, '>');
+        corpus.add (valid.substring (0, rootEnd + 1) + "<?x?>text" + valid.substring (rootEnd + 1));
+        corpus.add (juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000));
         corpus.add ("<?xml version=\"1.0\"?><" + juce::String::repeatedString ("x", 5000));
         return corpus;
     }

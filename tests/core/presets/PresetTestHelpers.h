@@ -15,7 +15,8 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/generators/SineSynth.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "scripting/processors/ScriptComponent.h"
+#include "scripting/components/ScriptComponent.h"
+#include "support/ScriptControls.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -28,7 +29,8 @@ namespace kobu::test
 
 /** The root chain "Master Chain" with the sine generator "Sine" and, in the root's MIDI
     processor chain, the interface script processor "Interface" (front interface) with the
-    controls "Knob1" (0.5), "Button1" (0) and "Label" (not stored in presets).
+    controls "Knob1" (0.5), "Button1" (0) and "Unsaved" (a button not stored in presets, whose
+    value is the text "text").
 */
 class PresetTest : public ModuleTreeTest
 {
@@ -60,9 +62,9 @@ protected:
         interface->setFrontInterface (true);
 
         auto* content = interface->getScriptingContent();
-        content->addComponent ("ScriptSlider", "Knob1", 0.5);
-        content->addComponent ("ScriptButton", "Button1", 0.0);
-        content->addComponent ("ScriptLabel", "Label", "text", false);
+        addControl (*content, "ScriptSlider", "Knob1", 0.5);
+        addControl (*content, "ScriptButton", "Button1", 0.0);
+        addControl (*content, "ScriptButton", "Unsaved", "text", false);
 
         // The script that makes the same controls: a module tree stored from here builds them
         // again when its copy compiles.
@@ -70,8 +72,8 @@ protected:
             onInit->replaceContentWithoutUndo ("const var Knob1 = Content.addKnob(\"Knob1\", 0, 0);\n"
                                                "Knob1.set(\"defaultValue\", 0.5);\n"
                                                "const var Button1 = Content.addButton(\"Button1\", 0, 0);\n"
-                                               "const var Label = Content.addLabel(\"Label\", 0, 0);\n"
-                                               "Label.set(\"saveInPreset\", false);\n");
+                                               "const var Unsaved = Content.addButton(\"Unsaved\", 0, 0);\n"
+                                               "Unsaved.set(\"saveInPreset\", false);\n");
     }
 
     MainController::UserPresetHandler& presets()                { return mc.getUserPresetHandler(); }

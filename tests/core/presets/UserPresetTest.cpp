@@ -57,7 +57,7 @@ TEST_F (UserPresetTest, SavedFileHoldsThePresetTreeInItsOrderAndIsValidXml)
 
     const auto content = tree.getChildWithName ("Content");
     EXPECT_EQ (content.getProperty ("Processor").toString(), "Interface");
-    EXPECT_EQ (content.getNumChildren(), 2);    // "Label" is not stored
+    EXPECT_EQ (content.getNumChildren(), 2);    // "Unsaved" is not stored
 
     EXPECT_TRUE (f.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
@@ -214,7 +214,7 @@ TEST_F (UserPresetTest, LoadRestoresInterfaceModulesAutomationAndMpe)
     EXPECT_EQ (midiAutomation().findControllerForParameter (sine, ModulatorSynth::Balance).controller, 7);
     EXPECT_TRUE (midiAutomation().getMPEData().isMpeEnabled());
     EXPECT_EQ (presets().getCurrentlyLoadedFile(), f);
-    EXPECT_EQ (interface->getScriptingContent()->getComponentValue ("Label").toString(), "text");
+    EXPECT_EQ (interface->getScriptingContent()->getComponentValue ("Unsaved").toString(), "text");
 
     ASSERT_EQ (listener.loaded.size(), 1u);
     EXPECT_EQ (listener.loaded[0], f);

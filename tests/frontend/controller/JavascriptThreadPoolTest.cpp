@@ -9,6 +9,7 @@
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -249,6 +250,40 @@ TEST (JavascriptThreadPool, AQueuedCompilationHoldsAKillStateTicketThatShuttingD
 
 //==============================================================================
 // The controller's pool with its thread.
+
+TEST (JavascriptThreadPool, StoppingAsksTheWorkerBeforeItWaitsSoThatATaskRunningThenEnds)
+{
+    MainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+
+    // A task that runs until the worker is asked to exit, as a long script runs until the stop
+    // reaches it. The stop must ask before it waits for anything the task holds (the task runs
+    // under the script lock), or the task never hears it and the thread is killed.
+    juce::WaitableEvent started;
+    std::atomic<bool> sawTheRequest { false };
+    RunLog log;
+
+    addFromOtherThread (pool, TaskType::LowPriorityCallbackExecution, [&] (Processor*)
+    {
+        started.signal();
+
+        for (int i = 0; i < 30000 && ! pool.threadShouldExit(); ++i)
+            juce::Thread::sleep (1);
+
+        sawTheRequest = pool.threadShouldExit();
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (started.wait (30000)) << "the scripting thread never ran the task";
+    addFromOtherThread (pool, TaskType::LowPriorityCallbackExecution, makeTask (log, "queued", Outcome::ok));
+
+    std::thread stopper ([&] { pool.shutdown(); });
+    stopper.join();
+
+    EXPECT_TRUE (sawTheRequest.load()) << "the running task never heard the request to stop";
+    EXPECT_FALSE (pool.isThreadRunning());
+    EXPECT_EQ (log.joined(), "queued") << "the task queued behind it runs at the shutdown";
+}
 
 TEST (JavascriptThreadPool, TheCallingThreadDecidesWhereATaskRuns)
 {

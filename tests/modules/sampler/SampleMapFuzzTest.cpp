@@ -2,7 +2,10 @@
 // missing, negative and huge offsets and lengths, parts that do not exist, unusable rates,
 // layer trees, odd microphone trees, broken XML and random mutations. Each is read into sounds
 // and loaded into a sampler, and must be handled without a crash (and, in the sanitizer builds,
-// without a memory error). Every file lives in the test's temporary home.
+// without a memory error); what each gives is asserted. Every file lives in the test's
+// temporary home.
+
+#include "fuzz/SampleMapFuzzer.h"
 
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -19,12 +22,6 @@
 #include <functional>
 #include <limits>
 
-namespace kobu::fuzz
-{
-int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile, MainController* mc);
-bool writeFuzzMonolithFile (const juce::File& file);
-juce::File getFuzzMonolithFileInSampleFolder (MainController& mc);
-}
 
 namespace kobu::test
 {
@@ -48,15 +45,22 @@ protected:
         runMessageLoopFor (50);
     }
 
-    void run (const juce::String& text)
+    fuzz::SampleMapOutcome run (const juce::String& text)
     {
         const auto utf8 = text.toStdString();
-        fuzz::runSampleMapInput (reinterpret_cast<const std::uint8_t*> (utf8.data()), utf8.size(), monolithFile, &mc);
+        return checked (fuzz::runSampleMapInput (reinterpret_cast<const std::uint8_t*> (utf8.data()), utf8.size(), monolithFile, &mc));
     }
 
-    void run (const juce::MemoryBlock& bytes)
+    fuzz::SampleMapOutcome run (const juce::MemoryBlock& bytes)
     {
-        fuzz::runSampleMapInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), monolithFile, &mc);
+        return checked (fuzz::runSampleMapInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), monolithFile, &mc));
+    }
+
+    static fuzz::SampleMapOutcome checked (const fuzz::SampleMapOutcome& o)
+    {
+        EXPECT_TRUE (o.keepsTheRules()) << "parsed " << o.parsed << ", " << o.numSampleTrees << " sample trees, "
+                                        << o.numLoadedSounds << " sounds loaded, " << o.numRestoredSounds << " restored";
+        return o;
     }
 
     /** A monolith map of two samples, the second one with two microphones. */
@@ -98,18 +102,29 @@ TEST_F (SampleMapFuzzTest, TheUndamagedMapLoadsIntoASamplerFromItsMonolith)
 
 TEST_F (SampleMapFuzzTest, DamagedSampleMapsAreHandled)
 {
-    struct Damage { const char* name; std::function<void (juce::ValueTree&)> apply; };
+    // What the monolith metadata must make of a damaged map: read it, refuse it, or either
+    // (offsets and lengths beyond the file show only when the samples are read).
+    enum Metadata { read, refused, either };
+
+    struct Damage
+    {
+        const char* name;
+        std::function<void (juce::ValueTree&)> apply;
+        Metadata metadata = read;
+        bool fromMonolith = true;   // the sampler takes its samples from the monolith
+        int numSounds = 2;
+    };
 
     const Damage damages[] = {
         { "valid", [] (juce::ValueTree&) {} },
-        { "no offset", [] (juce::ValueTree& m) { m.getChild (0).removeProperty ("MonolithOffset", nullptr); } },
-        { "negative offset", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", -5000, nullptr); } },
-        { "negative length", [] (juce::ValueTree& m) { m.getChild (1).setProperty ("MonolithLength", -1, nullptr); } },
-        { "offset beyond the file", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", (juce::int64) 1 << 40, nullptr); } },
-        { "huge length", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithLength", std::numeric_limits<juce::int64>::max(), nullptr); } },
+        { "no offset", [] (juce::ValueTree& m) { m.getChild (0).removeProperty ("MonolithOffset", nullptr); }, refused },
+        { "negative offset", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", -5000, nullptr); }, refused },
+        { "negative length", [] (juce::ValueTree& m) { m.getChild (1).setProperty ("MonolithLength", -1, nullptr); }, refused },
+        { "offset beyond the file", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithOffset", (juce::int64) 1 << 40, nullptr); }, either },
+        { "huge length", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("MonolithLength", std::numeric_limits<juce::int64>::max(), nullptr); }, either },
         { "split part beyond the files", [] (juce::ValueTree& m) { m.setProperty ("MonolithSplitAmount", 1, nullptr);
-                                                                    m.getChild (0).setProperty ("MonolithSplitIndex", 2147483647, nullptr); } },
-        { "huge split amount", [] (juce::ValueTree& m) { m.setProperty ("MonolithSplitAmount", 2147483647, nullptr); } },
+                                                                    m.getChild (0).setProperty ("MonolithSplitIndex", 2147483647, nullptr); }, refused },
+        { "huge split amount", [] (juce::ValueTree& m) { m.setProperty ("MonolithSplitAmount", 2147483647, nullptr); }, either },
         { "unusable rates", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("SampleRate", std::nan (""), nullptr);
                                                        m.getChild (1).setProperty ("SampleRate", -48000.0, nullptr); } },
         { "layers first", [] (juce::ValueTree& m) { m.addChild (juce::ValueTree ("Layers"), 0, nullptr); } },
@@ -129,22 +144,42 @@ TEST_F (SampleMapFuzzTest, DamagedSampleMapsAreHandled)
         { "nested microphones", [] (juce::ValueTree& m) { m.getChild (1).getChild (0).appendChild (juce::ValueTree ("file"), nullptr); } },
         { "many microphones", [] (juce::ValueTree& m) { for (int i = 0; i < 40; ++i) m.getChild (1).appendChild (juce::ValueTree ("file"), nullptr); } },
         { "absolute file names", [] (juce::ValueTree& m) { m.getChild (0).setProperty ("FileName", "/dev/zero", nullptr);
-                                                            m.setProperty ("SaveMode", 0, nullptr); } },
-        { "single files", [] (juce::ValueTree& m) { m.setProperty ("SaveMode", 1, nullptr); } },
-        { "no samples", [] (juce::ValueTree& m) { m.removeAllChildren (nullptr); } },
+                                                            m.setProperty ("SaveMode", 0, nullptr); }, read, false },
+        { "single files", [] (juce::ValueTree& m) { m.setProperty ("SaveMode", 1, nullptr); }, read, false },
+        { "no samples", [] (juce::ValueTree& m) { m.removeAllChildren (nullptr); }, read, true, 0 },
+        { "another root type", [] (juce::ValueTree& m)
+            {
+                juce::ValueTree renamed ("map");
+                renamed.copyPropertiesAndChildrenFrom (m, nullptr);
+                m = renamed;
+            } },
     };
 
+    // Every sample of a damaged map stays in the sampler (a sample it cannot play is kept, so
+    // that nothing of the map is lost), and the sampler's state restores it.
     for (const auto& d : damages)
     {
         SCOPED_TRACE (d.name);
         auto map = validMap();
         d.apply (map);
 
-        run (map.toXmlString());
-
         juce::MemoryOutputStream binary;
         map.writeToStream (binary);
-        run (binary.getMemoryBlock());
+
+        for (const auto& outcome : { run (map.toXmlString()), run (binary.getMemoryBlock()) })
+        {
+            ASSERT_TRUE (outcome.parsed);
+            EXPECT_EQ (outcome.numSampleTrees, d.numSounds);
+
+            if (d.metadata != either)
+            {
+                EXPECT_EQ (outcome.hasMonolith, d.metadata == read);
+            }
+
+            EXPECT_EQ (outcome.numLoadedSounds, d.numSounds);
+            EXPECT_EQ (outcome.loadedFromMonolith, d.fromMonolith);
+            EXPECT_EQ (outcome.numRestoredSounds, d.numSounds);
+        }
     }
 }
 
@@ -152,8 +187,12 @@ TEST_F (SampleMapFuzzTest, BrokenTextAndMutatedBytesAreHandled)
 {
     const auto text = validMap().toXmlString();
 
-    for (int cut : { 0, 1, 10, text.length() / 2, text.length() - 3 })
-        run (text.substring (0, cut));
+    // A text cut before its first sample gives no sound; the harness's parser reads a text
+    // cut inside its end tag as the whole map.
+    for (int cut : { 0, 1, 10, text.length() / 2 })
+        EXPECT_LE (run (text.substring (0, cut)).numLoadedSounds, 0) << cut;
+
+    EXPECT_EQ (run (text.substring (0, text.length() - 3)).numRestoredSounds, 2);
 
     run (juce::String ("<samplemap><sample MonolithOffset=\"1\" MonolithLength=\"1\"><sample/></sample></samplemap>"));
 
@@ -162,6 +201,7 @@ TEST_F (SampleMapFuzzTest, BrokenTextAndMutatedBytesAreHandled)
     const auto original = binary.getMemoryBlock();
 
     juce::Random random (4711);
+    int numParsed = 0, numWithSounds = 0;
 
     for (int round = 0; round < 200; ++round)
     {
@@ -177,11 +217,15 @@ TEST_F (SampleMapFuzzTest, BrokenTextAndMutatedBytesAreHandled)
             for (int i = 0; i < 1 + random.nextInt (8); ++i)
                 bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
 
-            run (bytes);
+            const auto outcome = run (bytes);
+            numParsed += outcome.parsed ? 1 : 0;
+            numWithSounds += outcome.numLoadedSounds > 0 ? 1 : 0;
         }
     }
 
-    SUCCEED();
+    // The mutations reach the sampler, not only the parsers.
+    EXPECT_GT (numParsed, 100);
+    EXPECT_GT (numWithSounds, 50);
 }
 
 } // namespace kobu::test

@@ -8,7 +8,9 @@
 #include "nodegraph/control/random.h"
 #include "nodegraph/parameter/plain.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 #include <thread>
 
 namespace vantra::control
@@ -125,6 +127,8 @@ TEST (RandomNode, TwoThreadsDrawDistinctNumbersOfTheSequence)
 {
     NodePropertyRegistry::ScopedReference registry;
     random<parameter::dynamic_base_holder> node;
+    node.setSeed (4711);
+
     std::vector<double> x (2000), y (2000);
 
     std::thread t1 ([&] { for (auto& v : x) v = node.nextDouble(); });
@@ -132,9 +136,23 @@ TEST (RandomNode, TwoThreadsDrawDistinctNumbersOfTheSequence)
     t1.join();
     t2.join();
 
-    std::set<double> all (x.begin(), x.end());
-    all.insert (y.begin(), y.end());
-    EXPECT_EQ (all.size(), 4000u) << "no step of the sequence is taken twice";
+    // Between them the two threads drew exactly the first 4000 numbers of the sequence, each
+    // once. (The numbers are 32 bits wide, so two steps may give one number: the draws are
+    // compared with the sequence itself, not checked for repeats.)
+    random<parameter::dynamic_base_holder> reference;
+    reference.setSeed (4711);
+
+    std::vector<double> drawn (x);
+    drawn.insert (drawn.end(), y.begin(), y.end());
+
+    std::vector<double> expected;
+
+    for (int i = 0; i < 4000; ++i)
+        expected.push_back (reference.nextDouble());
+
+    std::sort (drawn.begin(), drawn.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (drawn, expected) << "no step of the sequence is taken twice or skipped";
 }
 
 } // namespace vantra::control

@@ -1,10 +1,15 @@
 // The fuzz target of network files.
 //
-// runNetworkFileInput() treats the bytes as a network file (XML or binary): when they pass
-// vantra::NetworkFile, a holder builds the network from them, prepares it for the channels
-// the file asks for and processes one block and one frame. The test run calls it over a
+// runNetworkFileInput() treats the bytes as a network file (XML or binary), as quillmere-network
+// reads one: when they pass vantra::NetworkFile, a holder builds the network from them,
+// prepares it for the channels the file asks for and processes one block and one frame; then
+// the tool's check (NetworkFileRender::check()) builds, prepares and processes it once more and
+// reports its errors. The outcome tells what the input gave. The test run calls it over a
 // corpus of damaged and hostile files (NetworkFileFuzzTest.cpp); compiled with
-// KOBU_NETWORK_FILE_FUZZER, this file also provides the entry point of a libFuzzer binary.
+// KOBU_NETWORK_FILE_FUZZER, this file also provides the entry point of a libFuzzer binary,
+// which stops at an outcome that breaks the rules below.
+
+#include "NetworkFileFuzzer.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -58,15 +63,36 @@ namespace NetworkFileFuzzing
     }
 } // namespace NetworkFileFuzzing
 
-/** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). */
-int runNetworkFileInput (const std::uint8_t* data, std::size_t size)
+NetworkFileOutcome runNetworkFileInput (const std::uint8_t* data, std::size_t size)
 {
+    NetworkFileOutcome outcome;
     juce::ValueTree tree;
 
-    if (vantra::NetworkFile::readData (data, size, tree).wasOk())
-        NetworkFileFuzzing::runNetwork (tree);
+    if (auto r = vantra::NetworkFile::readData (data, size, tree); r.failed())
+    {
+        outcome.readError = r.getErrorMessage();
+        return outcome;
+    }
 
-    return 0;
+    // A network writes into its tree (defaults, completed parameter lists): each run gets
+    // the tree as it was read.
+    outcome.loaded = true;
+    NetworkFileFuzzing::runNetwork (tree.createCopy());
+    outcome.check = quillmere::network::NetworkFileRender::check (tree.createCopy());
+    return outcome;
+}
+
+bool NetworkFileOutcome::keepsTheRules() const
+{
+    if (! loaded)
+        return readError.isNotEmpty() && ! readError.containsAnyOf ("\r\n");
+
+    // The report names the network and turns into the tool's one line of JSON.
+    const auto json = check.toJson();
+    const auto parsed = juce::JSON::parse (json);
+
+    return readError.isEmpty() && check.networkId.isNotEmpty() && ! json.containsAnyOf ("\r\n")
+           && parsed["network"].toString() == check.networkId && parsed["errors"].size() == check.errors.size();
 }
 
 } // namespace kobu::fuzz
@@ -74,6 +100,9 @@ int runNetworkFileInput (const std::uint8_t* data, std::size_t size)
 #if defined (KOBU_NETWORK_FILE_FUZZER)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    return kobu::fuzz::runNetworkFileInput (data, size);
+    if (! kobu::fuzz::runNetworkFileInput (data, size).keepsTheRules())
+        __builtin_trap();
+
+    return 0;
 }
 #endif

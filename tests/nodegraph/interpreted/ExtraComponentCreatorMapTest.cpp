@@ -13,7 +13,10 @@ namespace vantra
 
 using namespace interpretedtest;
 
-/** Installs one creator for "test.scaler" that counts its calls; uninstalls it at the end. */
+/** Installs one creator for "test.scaler" that counts its calls in place of the installed
+    list (the editors of the node families, which other tests of the process use), and puts
+    that list back at the end.
+*/
 struct ExtraComponentCreators : public ::testing::Test
 {
     ExtraComponentCreators()
@@ -29,8 +32,9 @@ struct ExtraComponentCreators : public ::testing::Test
         ExtraComponentCreatorMap::setCreators (std::move (list));
     }
 
-    ~ExtraComponentCreators() override     { ExtraComponentCreatorMap::setCreators ({}); }
+    ~ExtraComponentCreators() override     { ExtraComponentCreatorMap::setCreators (previouslyInstalled); }
 
+    const ExtraComponentCreatorMap::CreatorList previouslyInstalled = ExtraComponentCreatorMap::getInstalledCreators();
     int numCreated = 0;
     void* lastObject = nullptr;
     Module module;

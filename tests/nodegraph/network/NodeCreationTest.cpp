@@ -185,6 +185,18 @@ TEST (NodeCreation, AChildOfAnUnknownTypeIsReportedAndItsSiblingsAreBuilt)
     EXPECT_EQ (chain->getNodeList().size(), 1);
 }
 
+TEST (NodeCreation, ARootThatCannotBeMadeIsReported)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (R"(<Network ID="net"><Node ID="net" FactoryPath="container.nothing_like_this"/></Network>)"), nullptr);
+
+    EXPECT_EQ (network.getRootNode(), nullptr);
+    ASSERT_EQ (network.getCreationErrors().size(), 1);
+    EXPECT_EQ (network.getCreationErrors()[0].nodeId, "net");
+    EXPECT_EQ (network.getCreationErrors()[0].message,
+               "Can't create the root node `net`:  \n> Can't create node with factory path `container.nothing_like_this`");
+}
+
 TEST (NodeCreation, AnIdThatANodeHasReturnsThatNodeUnlessCreationIsForced)
 {
     NodePropertyRegistry::ScopedReference registry;

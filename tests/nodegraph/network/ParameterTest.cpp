@@ -104,11 +104,54 @@ TEST (ParameterList, AStoredListThatDiffersIsReportedPerIndexAndCompleted)
     EXPECT_EQ (node.getParameter (0)->getId(), "Gain");
     EXPECT_EQ (node.getParameter (2)->getId(), "Q");
 
+    // The network keeps the difference in its own list, once.
+    ASSERT_EQ (network.getParameterListErrors().size(), 1);
+    EXPECT_EQ (network.getParameterListErrors()[0].nodeId, "eq");
+    EXPECT_EQ (network.getParameterListErrors()[0].message, errors.getCustomMessage());
+    EXPECT_TRUE (network.getCreationErrors().isEmpty()) << "the node was built";
+
     // An empty stored list is filled without a report.
     DspNetwork other (juce::ValueTree ("Network", { { "ID", "o" } }), nullptr);
     ThreeParameterNode fresh (&other, treeOf ("eq", "test.eq"));
     EXPECT_EQ (other.getErrorHandler().getNumReports(), 0);
+    EXPECT_TRUE (other.getParameterListErrors().isEmpty());
     EXPECT_EQ (fresh.getNumParameters(), 3);
+}
+
+// A container clears its children's errors before it prepares them, so error 8 leaves the
+// error handler and the network processes as before; the difference stays in the network's
+// list of parameter-list errors, where a check of the network finds it.
+TEST (ParameterList, TheDifferenceOutlivesAPreparationWithoutStoppingTheNetwork)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="g" FactoryPath="core.gain"><Parameters><Parameter ID="Volume" Value="-6.0"/></Parameters></Node>
+    </Nodes>
+  </Node>
+</Network>)"), nullptr);
+
+    EXPECT_FALSE (network.getErrorHandler().isEmpty()) << "reported while loading";
+
+    network.setNumChannels (1);
+    network.prepareToPlay (44100.0, 64);
+    EXPECT_TRUE (network.getErrorHandler().isEmpty()) << "cleared by the chain's preparation";
+
+    ASSERT_EQ (network.getParameterListErrors().size(), 1);
+    EXPECT_EQ (network.getParameterListErrors()[0].nodeId, "g");
+    EXPECT_TRUE (network.getParameterListErrors()[0].message.startsWith ("Error when loading g: Wrong parameter list in XML data:  \n> `Volume`, "))
+        << network.getParameterListErrors()[0].message;
+
+    float samples[64];
+    std::fill (std::begin (samples), std::end (samples), 0.5f);
+    float* channels[1] = { samples };
+    ProcessData data;
+    data.channels = channels;
+    data.numChannels = 1;
+    data.numSamples = 64;
+    EXPECT_TRUE (network.process (data)) << "the network still processes";
 }
 
 TEST (ParameterValues, TheTreeAndTheDynamicParameterCarryTheValue)

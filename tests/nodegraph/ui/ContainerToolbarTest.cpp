@@ -263,6 +263,10 @@ TEST (ContainerToolbars, EachContainerTypeGetsItsToolbar)
         <Node ID="os" FactoryPath="container.oversample4x"/>
         </Nodes></Node></Network>)");
 
+    // The creators another test of the process registered are put back at the end.
+    const auto registered = NodeContainer::getToolbarCreators();
+    NodeContainer::setToolbarCreators ({});
+
     EXPECT_EQ (std::unique_ptr<juce::Component> (dynamic_cast<NodeContainer*> (n.node ("clone"))->createMacroToolbar()), nullptr)
         << "none before the interface registers its creators";
 
@@ -279,7 +283,7 @@ TEST (ContainerToolbars, EachContainerTypeGetsItsToolbar)
     EXPECT_EQ (os->getNumChildComponents(), 0) << "an empty area";
     EXPECT_EQ (chain, nullptr);
 
-    NodeContainer::setToolbarCreators ({});
+    NodeContainer::setToolbarCreators (registered);
 }
 
 } // namespace vantra::containertest

@@ -129,14 +129,15 @@ TEST (ExtraDragWrapper, ANodePathRegisteredWithOneLineShowsTheWrapper)
     DspNetwork network (juce::ValueTree ("Network"), nullptr);
 
     // The blend node's wrapper, with an editor of the blend editor's size.
+    const auto installed = ExtraComponentCreatorMap::getInstalledCreators();
     ExtraComponentCreatorMap::addCreators ({ { "control.blend", Left::createExtraComponent } });
 
     juce::ValueTree tree ("Node", { { "ID", "blend1" }, { "FactoryPath", "control.blend" } });
     network.getRootTree().appendChild (tree, nullptr);
     auto* blend = network.createFromValueTree (false, tree);
 
-    // Later tests see the path without an editor again.
-    ExtraComponentCreatorMap::addCreators ({ { "control.blend", {} } });
+    // Later tests see the installed editors again.
+    ExtraComponentCreatorMap::setCreators (installed);
 
     ASSERT_NE (blend, nullptr) << network.getLastCreationError();
 

@@ -405,7 +405,9 @@ TEST_F (ScriptApiObjectTest, JsonFilesLiveInTheUserPresetFolderOrAtAnAbsolutePat
     run ("Engine.dumpAsJSON({ a: 1, b: [2, \"x\"], c: 0.123456789012 }, \"Sub/data.json\");");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (file.loadFileAsString().containsChar ('\r'));
-    EXPECT_EQ (juce::JSON::toString (eval ("Engine.loadFromJSON(\"Sub/data.json\")"), true), "{\"a\": 1, \"b\": [2, \"x\"], \"c\": 0.12345679}");
+    // Doubles are written as juce::JSON writes them, every digit kept (it applies no decimal
+    // places to doubles), so that a value read back is the value written.
+    EXPECT_EQ (juce::JSON::toString (eval ("Engine.loadFromJSON(\"Sub/data.json\")"), true), "{\"a\": 1, \"b\": [2, \"x\"], \"c\": 0.123456789012}");
     EXPECT_EQ ((int) eval ("Engine.loadFromJSON(\"" + file.getFullPathName() + "\").a"), 1);
 
     // An array is no object; a name that climbs out of the folder reads and writes nothing.

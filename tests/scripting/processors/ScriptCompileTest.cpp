@@ -75,7 +75,7 @@ TEST_F (ScriptProcessorTest, InactiveDocumentsCompileWithoutRunningAnyText)
 
 TEST_F (ScriptProcessorTest, AnErrorInOneCallbackEndsTheCompileThere)
 {
-    content().addComponent ("ScriptSlider", "Knob", 0.0);
+    addControl ("ScriptSlider", "Knob", 0.0);
     ASSERT_TRUE (compile().r.wasOk());
     content().setComponentValue ("Knob", 0.7);
 
@@ -148,7 +148,7 @@ TEST_F (ScriptProcessorTest, EveryCompileBuildsAFreshEngine)
 
 TEST_F (ScriptProcessorTest, TheEngineKnowsTheCommonObjectsAndTheGlobals)
 {
-    setCallback (Callback::onInit, "var numControls = Content.getNumComponents();\n"
+    setCallback (Callback::onInit, "var numControls = Content.getAllComponents(\".*\").length;\n"
                                    "var factory = Engine.createFixObjectFactory({ a: 0.0 });\n"
                                    "var libraries = Libraries.list();\n"
                                    "Globals.shared = 5;");
@@ -269,8 +269,8 @@ TEST_F (ScriptProcessorTest, TheWatchListIsRebuiltAndEachCallbackSourceToldItsFi
     auto* knob = content().getComponent ("Knob");
     engine->addCallbackSource ({ knob, [&told] (DebugInformationBase::Ptr entry) { told.add (entry->getNameText()); } });
 
-    ProcessorWithScriptingContent::ScriptComponent other (script, content(), "ScriptSlider", "Unlisted");
-    engine->addCallbackSource ({ &other, [&told] (DebugInformationBase::Ptr) { told.add ("unlisted"); } });
+    ProcessorWithScriptingContent::ScriptComponent::Ptr other (new ScriptingApi::Content::ScriptSlider (script, "Unlisted", 0, 0));
+    engine->addCallbackSource ({ other.get(), [&told] (DebugInformationBase::Ptr) { told.add ("unlisted"); } });
 
     engine->refreshDebugInformation();
     EXPECT_EQ (told.joinIntoString (" "), "Knob") << "once, with the first entry of the object; none for an object without one";

@@ -30,13 +30,13 @@ TEST_F (ScriptProcessorTest, AControlConnectedToAModuleSetsItsBypassStateOrAttri
         { "Enabled", 1.0, false },
     };
 
-    auto* c = content().addComponent ("ScriptButton", "Switch", 0);
-    c->setProperty ("processorId", "Sine");
+    auto* c = addControl ("ScriptButton", "Switch", 0);
+    c->setScriptObjectPropertyWithChangeMessage ("processorId", "Sine");
 
     for (const auto& tc : cases)
     {
         sine->setBypassed (! tc.bypassed, dispatch::dontDispatch);
-        c->setProperty ("parameterId", tc.parameter);
+        c->setScriptObjectPropertyWithChangeMessage ("parameterId", tc.parameter);
         script->controlCallback (c, tc.value);
         EXPECT_EQ (sine->isBypassed(), tc.bypassed) << tc.parameter << " " << tc.value;
     }
@@ -44,9 +44,9 @@ TEST_F (ScriptProcessorTest, AControlConnectedToAModuleSetsItsBypassStateOrAttri
 
 TEST_F (ScriptProcessorTest, ANonFiniteValueReachesAConnectedAttributeAsZero)
 {
-    auto* c = content().addComponent ("ScriptSlider", "Balance", 0.0);
-    c->setProperty ("processorId", "Sine");
-    c->setProperty ("parameterId", sine->getAttributeId (ModulatorSynth::Balance).toString());
+    auto* c = addControl ("ScriptSlider", "Balance", 0.0);
+    c->setScriptObjectPropertyWithChangeMessage ("processorId", "Sine");
+    c->setScriptObjectPropertyWithChangeMessage ("parameterId", sine->getAttributeId (ModulatorSynth::Balance).toString());
 
     const double values[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e-42 };
 
@@ -65,15 +65,21 @@ TEST_F (ScriptProcessorTest, AControlDrivesItsMacroSlotAutomationSlotOrCable)
     mc.getUserPresetHandler().setCustomAutomationData (
         CustomAutomationData::createList (&mc, juce::JSON::parse (R"([{ "ID": "Drive", "min": 0, "max": 10 }])")));
 
-    const auto macroName = ProcessorWithScriptingContent::ScriptComponent::getMacroOptions (&mc)[1];
+    const juce::String macroName ("Macro 1");
     auto cable = vantra::routing::GlobalRoutingManager::getOrCreate (mc)->getSlotBase ("Level", vantra::routing::GlobalRoutingManager::SlotType::Cable);
     auto* levelCable = dynamic_cast<vantra::routing::GlobalRoutingManager::Cable*> (cable.get());
     ASSERT_NE (levelCable, nullptr);
 
-    auto* other = content().addComponent ("ScriptSlider", "OtherEnd", 0.0);
-    other->setProperty ("processorId", "GlobalCable");
-    other->setProperty ("parameterId", "Level");
-    script->controlCallback (other, 0.0);
+    // Another target of the cable: it hears what the controls send.
+    struct OtherEnd : public vantra::routing::GlobalRoutingManager::CableTargetBase
+    {
+        juce::String getTargetId() const override   { return "OtherEnd"; }
+        void sendValue (double v) override          { last = v; }
+        double last = -1.0;
+    };
+
+    OtherEnd other;
+    levelCable->addTarget (&other);
 
     auto readMacro = [this] { return (double) mc.getMacroManager()->getMacroControlData (0)->getCurrentValue(); };
     auto readSlot = [this] { return (double) mc.getUserPresetHandler().getCustomAutomationData ("Drive")->getLastValue(); };
@@ -102,49 +108,56 @@ TEST_F (ScriptProcessorTest, AControlDrivesItsMacroSlotAutomationSlotOrCable)
 
     for (const auto& c : cases)
     {
-        auto* knob = content().addComponent ("ScriptSlider", juce::String ("Knob") + juce::String (&c - cases), 0.0);
+        auto* knob = addControl ("ScriptSlider", juce::String ("Knob") + juce::String (&c - cases), 0.0);
 
         if (juce::String (c.property) == "parameterId")
-            knob->setProperty ("processorId", "GlobalCable");
+            knob->setScriptObjectPropertyWithChangeMessage ("processorId", "GlobalCable");
 
-        knob->setProperty (c.property, c.target);
+        knob->setScriptObjectPropertyWithChangeMessage (c.property, c.target);
         knob->setValue (c.ownValue);
         script->controlCallback (knob, c.sentValue);
         EXPECT_DOUBLE_EQ (c.read(), c.expected) << c.what;
 
         if (juce::String (c.property) == "parameterId")
         {
-            EXPECT_DOUBLE_EQ ((double) other->getValue(), c.expected) << c.what << ": the cable's other end";
+            EXPECT_DOUBLE_EQ (other.last, c.expected) << c.what << ": the cable's other end";
         }
     }
 
     // A control with a macro slot and a module drives only the macro.
-    auto* both = content().addComponent ("ScriptSlider", "Both", 0.0);
-    both->setProperty ("macroControl", macroName);
-    both->setProperty ("processorId", "Sine");
-    both->setProperty ("parameterId", "Bypass");
+    auto* both = addControl ("ScriptSlider", "Both", 0.0);
+    both->setScriptObjectPropertyWithChangeMessage ("macroControl", macroName);
+    both->setScriptObjectPropertyWithChangeMessage ("processorId", "Sine");
+    both->setScriptObjectPropertyWithChangeMessage ("parameterId", "Bypass");
     both->setValue (64.0);
     script->controlCallback (both, 1.0);
     EXPECT_DOUBLE_EQ (readMacro(), 64.0);
     EXPECT_FALSE (sine->isBypassed());
+
+    levelCable->removeTarget (&other);
 }
 
 TEST_F (ScriptProcessorTest, ALinkedControlHandsItsValuesOn)
 {
-    auto* a = content().addComponent ("ScriptSlider", "A", 0.0);
-    content().addComponent ("ScriptSlider", "B", 0.0);
-    a->setProperty ("linkedTo", "B");
+    auto* a = addControl ("ScriptSlider", "A", 0.0);
+    addControl ("ScriptSlider", "B", 0.0);
+    a->setScriptObjectPropertyWithChangeMessage ("linkedTo", "B");
 
+    // The attribute of the follower sets its source, whose value reaches its followers.
     script->applyControlValue (0, 0.6f);
 
     EXPECT_FLOAT_EQ ((float) (double) content().getComponentValue ("B"), 0.6f);
-    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("A"), 0.0);
+    EXPECT_FLOAT_EQ ((float) (double) content().getComponentValue ("A"), 0.6f);
+
+    // A follower's own value does not reach its source.
+    a->setValue (0.2);
+    EXPECT_FLOAT_EQ ((float) (double) content().getComponentValue ("B"), 0.6f);
 }
 
 TEST_F (ScriptProcessorTest, TheControlsAreTheParametersOfTheModule)
 {
-    content().addComponent ("ScriptSlider", "A", 0.25);
-    content().addComponent ("ScriptSlider", "B", 0.5);
+    addControl ("ScriptSlider", "A", 0.25);
+    addControl ("ScriptSlider", "B", 0.5);
     auto& parameters = script->getParameterHandler();
 
     EXPECT_EQ (parameters.getParameterCount(), 2);
@@ -167,7 +180,7 @@ TEST_F (ScriptProcessorTest, ARadioButtonSwitchedOnSwitchesTheOthersOfItsGroupOf
     const Button buttons[] = { { "A", 2, 0.0 }, { "B", 2, 1.0 }, { "C", 2, 1.0 }, { "D", 1, 1.0 } };
 
     for (const auto& b : buttons)
-        content().addComponent ("ScriptButton", b.name, b.value)->setProperty ("radioGroup", b.group);
+        addControl ("ScriptButton", b.name, b.value)->setScriptObjectPropertyWithChangeMessage ("radioGroup", b.group);
 
     script->applyControlValue (0, 0.5f);
     EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("B"), 1.0) << "0.5 is not switched on";
@@ -188,7 +201,6 @@ TEST_F (ScriptProcessorTest, RestoredValuesAreConvertedByTheKindOfControl)
 {
     setCallback (JavascriptMidiProcessor::onInit,
                  "var calls = 0;\n"
-                 "const var Label = Content.addLabel(\"Label\", 0, 0);\n"
                  "const var Slider = Content.addKnob(\"Slider\", 0, 0);\n"
                  "const var Json = Content.addKnob(\"Json\", 0, 0);\n"
                  "const var Broken = Content.addKnob(\"Broken\", 0, 0);\n"
@@ -201,7 +213,6 @@ TEST_F (ScriptProcessorTest, RestoredValuesAreConvertedByTheKindOfControl)
     struct Case { const char* name; juce::var stored; juce::var expected; };
 
     const Case cases[] = {
-        { "Label",  "12",                "12" },
         { "Slider", "12",                12.0 },
         { "Json",   "JSON[1, 2]",        juce::JSON::parse ("[1, 2]") },
         { "Broken", "JSON[1, 2",         juce::var() },
@@ -229,7 +240,7 @@ TEST_F (ScriptProcessorTest, RestoredValuesAreConvertedByTheKindOfControl)
     }
 
     EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("Missing"), 0.25) << "a control without an entry gets its default";
-    EXPECT_EQ ((int) get ("calls"), 5 + 5) << "every restored control runs its callback (after the compile's own restore)";
+    EXPECT_EQ ((int) get ("calls"), 4 + 4) << "every restored control runs its callback (after the compile's own restore)";
 }
 
 //==============================================================================
@@ -311,7 +322,7 @@ TEST_F (ScriptProcessorTest, AControlFunctionReplacesOnControl)
 
     // A failing function leaves its error in the result.
     auto result = juce::Result::ok();
-    script->getScriptingContent()->getComponent ("Knob")->setCustomControlCallback (juce::var());
+    script->getScriptingContent()->getComponent ("Knob")->setControlCallback (juce::var());
     script->runCustomControlCallback (content().getComponent ("Knob"), 1.0, result);
     EXPECT_EQ (result.getErrorMessage(), "No valid function");
 }
@@ -329,14 +340,20 @@ TEST_F (ScriptProcessorTest, AnEmptyOnControlRunsNothing)
 
 TEST_F (ScriptProcessorTest, ControlsCannotBeAddedAfterOnInit)
 {
-    setCallback (JavascriptMidiProcessor::onInit, "var later = 0;");
-    setCallback (JavascriptMidiProcessor::onNoteOn, "function onNoteOn()\n{\n\tContent.addKnob(\"Late\", 0, 0);\n}\n");
+    setCallback (JavascriptMidiProcessor::onInit, "var late = 1;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    setCallback (JavascriptMidiProcessor::onNoteOn, "function onNoteOn()\n{\n\tlate = Content.addKnob(\"Late\", 0, 0);\n"
+                                                    "\tContent.addKnob(\"Knob\", 50, 60);\n}\n");
     ASSERT_TRUE (compile().r.wasOk());
+    const auto before = content().getPropertyTree().toXmlString();
 
+    // No error, no object, and nothing changes: no new control, no move, no new node.
     auto result = juce::Result::ok();
     script->getScriptEngine()->runRootCallback (JavascriptMidiProcessor::onNoteOn, nullptr, 0, &result);
-    EXPECT_TRUE (result.getErrorMessage().contains ("Tried to add a component after onInit()")) << result.getErrorMessage();
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FALSE ((bool) get ("late"));
     EXPECT_EQ (content().getComponent ("Late"), nullptr);
+    EXPECT_EQ (content().getNumComponents(), 1);
+    EXPECT_EQ (content().getPropertyTree().toXmlString(), before);
 }
 
 TEST_F (ScriptProcessorTest, AttributesAreTheControls)
@@ -344,9 +361,9 @@ TEST_F (ScriptProcessorTest, AttributesAreTheControls)
     EXPECT_EQ (script->getAttribute (0), 1.0f) << "no control yet";
     EXPECT_EQ (script->getDefaultValue (0), 0.0f);
 
-    content().addComponent ("ScriptSlider", "A", 0.25);
-    content().addComponent ("ScriptSlider", "B", 0.5);
-    content().addComponent ("ScriptSlider", "C", 0.75);
+    addControl ("ScriptSlider", "A", 0.25);
+    addControl ("ScriptSlider", "B", 0.5);
+    addControl ("ScriptSlider", "C", 0.75);
 
     EXPECT_EQ (script->getNumAttributes(), 3);
     EXPECT_EQ (script->getAttribute (1), 0.5f);

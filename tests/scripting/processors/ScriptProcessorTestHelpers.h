@@ -13,9 +13,10 @@
 #include "modules/generators/SineSynth.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "scripting/processors/ScriptComponent.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptControls.h"
 #include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,13 @@ protected:
     }
 
     ProcessorWithScriptingContent::Content& content()     { return *script->getScriptingContent(); }
+
+    /** A control of the script's content (see addControl()). */
+    ProcessorWithScriptingContent::ScriptComponent* addControl (const juce::Identifier& type, const juce::String& name,
+                                                                const juce::var& value, bool saveInPreset = true)
+    {
+        return kobu::test::addControl (content(), type, name, value, saveInPreset);
+    }
 
     ControllerWithSettings mc;
     std::unique_ptr<ModulatorSynthChain> root;

@@ -203,11 +203,11 @@ TEST_F (ScriptProcessorTest, TheInterfaceDataOfTheDesktopMakesTheControls)
         { "the Desktop child",
           "<UIData><ContentProperties DeviceType=\"Tablet\"><Component type=\"ScriptButton\" id=\"TabletOnly\"/></ContentProperties>"
           "<ContentProperties DeviceType=\"Desktop\"><Component type=\"ScriptSlider\" id=\"Gain\" max=\"2\">"
-          "<Component type=\"ScriptLabel\" id=\"Caption\"/></Component></ContentProperties></UIData>",
+          "<Component type=\"ScriptButton\" id=\"Caption\"/></Component></ContentProperties></UIData>",
           "Gain Caption" },
         { "the first child without a Desktop one",
           "<UIData><ContentProperties DeviceType=\"Tablet\"><Component type=\"ScriptButton\" id=\"TabletOnly\"/>"
-          "<Component type=\"ScriptButton\" id=\"not a name\"/></ContentProperties></UIData>",
+          "</ContentProperties></UIData>",
           "TabletOnly" },
     };
 
@@ -232,8 +232,9 @@ TEST_F (ScriptProcessorTest, TheInterfaceDataOfTheDesktopMakesTheControls)
 
     auto* gain = dynamic_cast<JavascriptMidiProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Restored0"));
     ASSERT_NE (gain, nullptr);
-    EXPECT_EQ ((double) gain->getScriptingContent()->getComponent ("Gain")->getProperty ("max"), 2.0);
-    EXPECT_TRUE (gain->getScriptingContent()->getComponent ("Caption")->isLabel());
+    EXPECT_EQ ((double) gain->getScriptingContent()->getComponent ("Gain")->getPropertyValue ("max"), 2.0);
+    EXPECT_EQ (gain->getScriptingContent()->getComponent ("Caption")->getObjectName(), juce::Identifier ("ScriptButton"));
+    EXPECT_EQ (gain->getScriptingContent()->getComponent ("Caption")->getPropertyValue ("parentComponent").toString(), "Gain");
 }
 
 TEST_F (ScriptProcessorTest, WhileATreeIsBuiltARestoreKeepsTheValuesForTheLoadersCompile)

@@ -1,7 +1,12 @@
-// quillmere-codec: encode, decode, info and verify on real files, and the exit code and message
-// of a damaged stream.
+// quillmere-codec: encode, decode, info and verify on real files; 16-bit material comes back
+// bit for bit; damaged, cut-off and empty input is a one-line error that writes nothing; the
+// exit code and message of a damaged stream.
 
 #include "MavoTestHelpers.h"
+#include "Int16SoundFiles.h"
+
+#include "CodecCommands.h"
+#include "Int16SampleConversion.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -17,6 +22,15 @@ namespace
         return kobu::test::runCommand (command);
     }
 
+    /** The tool's own command line, run in this process (as its main() runs it). */
+    int runInProcess (const juce::StringArray& args, juce::String& messages)
+    {
+        juce::MemoryOutputStream out, err;
+        const int exitCode = tool::CodecCommands::run (args, out, err);
+        messages = out.toString() + err.toString();
+        return exitCode;
+    }
+
     void writeWav (const juce::File& f, const Channels& channels, double rate)
     {
         juce::WavAudioFormat wav;
@@ -30,6 +44,11 @@ namespace
 
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
     }
+
+    void writeFile (const juce::File& f, const juce::MemoryBlock& bytes)
+    {
+        ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
 } // namespace
 
 TEST (CodecToolTest, EncodeInfoVerifyAndDecodeRoundTrip)
@@ -39,11 +58,12 @@ TEST (CodecToolTest, EncodeInfoVerifyAndDecodeRoundTrip)
     const auto mavoFile = temp.getChildFile ("out.mavo");
     const auto wavOut = temp.getChildFile ("back.wav");
     // Quiet enough for normalisation to shift it up in mode 2.
-    const auto signal = makeSignal ("quietsine", 2, 10000);
-    writeWav (wavIn, signal, 48000.0);
+    writeWav (wavIn, makeSignal ("quietsine", 2, 10000), 48000.0);
+    const auto input = readInt16SoundFile (wavIn);
 
     for (const int mode : { 0, 2 })
     {
+        SCOPED_TRACE (mode);
         auto encoded = codec ({ "encode", wavIn.getFullPathName(), mavoFile.getFullPathName(), "--mode", juce::String (mode) });
         ASSERT_EQ (encoded.exitCode, 0) << encoded.output;
 
@@ -57,19 +77,185 @@ TEST (CodecToolTest, EncodeInfoVerifyAndDecodeRoundTrip)
         EXPECT_EQ ((int) json["normalisation"], mode) << info.output;
 
         EXPECT_EQ (codec ({ "verify", mavoFile.getFullPathName() }).exitCode, 0);
+
+        // Not a step of difference: the decoded file holds the input's values.
+        ASSERT_EQ (codec ({ "decode", mavoFile.getFullPathName(), wavOut.getFullPathName() }).exitCode, 0);
+        expectExactWithBlockPadding (input, readInt16SoundFile (wavOut));
+    }
+}
+
+// Encoded and decoded, a 16-bit file of any of the three formats gives back its values bit for
+// bit in both normalisation modes, mono and stereo, at lengths around the block size and for
+// seconds of sound; the rest of the last block is silence.
+TEST (CodecToolTest, SixteenBitFilesComeBackBitForBit)
+{
+    kobu::test::TemporaryFolder temp;
+    const auto mavoFile = temp.getChildFile ("out.mavo");
+    const auto wavOut = temp.getChildFile ("back.wav");
+
+    for (const juce::String kind : { "wav", "aiff", "flac" })
+    {
+        for (const int numChannels : { 1, 2 })
+        {
+            for (const int length : { 1, 4095, 4096, 4097, 6 * 44100 })
+            {
+                const auto input = makeInt16Signal (numChannels, length, length + numChannels);
+                const auto in = temp.getChildFile ("in." + kind);
+                writeFile (in, writeInt16SoundFile (kind, input));
+
+                for (const int mode : { 0, 2 })
+                {
+                    SCOPED_TRACE (kind + ", " + juce::String (numChannels) + " channels, " + juce::String (length)
+                                  + " samples, mode " + juce::String (mode));
+                    juce::String messages;
+                    ASSERT_EQ (runInProcess ({ "encode", in.getFullPathName(), mavoFile.getFullPathName(), "--mode", juce::String (mode) }, messages), 0)
+                        << messages;
+                    ASSERT_EQ (runInProcess ({ "decode", mavoFile.getFullPathName(), wavOut.getFullPathName() }, messages), 0) << messages;
+                    expectExactWithBlockPadding (input, readInt16SoundFile (wavOut));
+                }
+            }
+        }
+    }
+}
+
+// Every value the stream holds survives the encoder's two conversion rules and the decoder:
+// without normalisation, and in normalisation mode 2 at every shift it applies (a stretch of
+// bit depth d is shifted up by 16 - d, at most 8, when that is 4 or more).
+TEST (CodecToolTest, EveryValueComesBackInBothModes)
+{
+    using Conversion = tool::Int16SampleConversion;
+
+    for (const int mode : { 0, 2 })
+    {
+        std::vector<std::int16_t> values;
+
+        // Stretches of 1024 of one bit depth each (their largest magnitude decides it), the
+        // whole range last.
+        for (int depth = (mode == 2 ? 2 : 16); depth <= 16; ++depth)
+        {
+            const int largest = depth == 16 ? 32767 : (1 << (depth - 1)) - 1;
+            std::vector<std::int16_t> stretch;
+
+            for (int v = -largest; v <= largest; ++v)
+                stretch.push_back ((std::int16_t) v);
+
+            while (stretch.size() % 1024 != 0)
+                stretch.push_back ((std::int16_t) largest);
+
+            values.insert (values.end(), stretch.begin(), stretch.end());
+        }
+
+        Channels floats (1, std::vector<float> (values.size()));
+
+        for (size_t i = 0; i < values.size(); ++i)
+            floats[0][i] = Conversion::toEncoderInput (values[i]);
+
+        const auto bytes = encode (floats, 44100.0, (std::uint8_t) mode, true);
+        auto reader = readerFor (bytes);
+        const auto decoded = readFloats (*reader, 0, (int) values.size(), 1);
+        size_t numDiffering = 0;
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (Conversion::fromDecodedSample (decoded[0][i], false) != values[i] && numDiffering++ == 0)
+            {
+                ADD_FAILURE() << "mode " << mode << ": " << values[i] << " came back as "
+                              << Conversion::fromDecodedSample (decoded[0][i], false);
+            }
+        }
+
+        EXPECT_EQ (numDiffering, 0u) << "mode " << mode;
     }
 
-    ASSERT_EQ (codec ({ "decode", mavoFile.getFullPathName(), wavOut.getFullPathName() }).exitCode, 0);
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> back (formats.createReaderFor (wavOut));
-    ASSERT_NE (back, nullptr);
-    EXPECT_EQ (back->lengthInSamples, 12288);
-    juce::AudioBuffer<float> buffer (2, 10000);
-    back->read (&buffer, 0, 10000, 0, true, true);
+    // The input side: a 16-bit file's value / 32768 is that value; -32768, which the stream
+    // does not hold, and anything beyond the range become its ends; no number is 0.
+    EXPECT_EQ (Conversion::fromInputSample (-12345.0f / 32768.0f), -12345);
+    EXPECT_EQ (Conversion::fromInputSample (32767.0f / 32768.0f), 32767);
+    EXPECT_EQ (Conversion::fromInputSample (-1.0f), -32767);
+    EXPECT_EQ (Conversion::fromInputSample (7.0f), 32767);
+    EXPECT_EQ (Conversion::fromInputSample (std::nanf ("")), 0);
 
-    for (int i = 0; i < 10000; i += 101)
-        EXPECT_NEAR (buffer.getSample (1, i), signal[1][(size_t) i], 2.0f / 32767.0f);
+    // A legacy stream's floats are value / 32768 and may hold -32768.
+    EXPECT_EQ (Conversion::fromDecodedSample (-1.0f, true), -32768);
+    EXPECT_EQ (Conversion::fromDecodedSample (100.0f / 32768.0f, true), 100);
+}
+
+// Input that is cut off, promises more than it holds, does not decode or holds nothing is an
+// error of one line with exit code 1, and writes nothing: no new file, and a file already
+// there keeps its bytes.
+TEST (CodecToolTest, DamagedInputIsAOneLineErrorAndWritesNothing)
+{
+    kobu::test::TemporaryFolder temp;
+    const auto signal = makeInt16Signal (2, 5 * 4096);
+    const auto wav = writeInt16SoundFile ("wav", signal);
+    const auto aiff = writeInt16SoundFile ("aiff", signal);
+    const auto flac = writeInt16SoundFile ("flac", signal);
+
+    const auto cut = [] (const juce::MemoryBlock& b, size_t size) { return juce::MemoryBlock (b.getData(), size); };
+
+    // A 20 kB WAV file whose RIFF and data sizes claim 4 GB.
+    auto hugeHeader = writeInt16SoundFile ("wav", makeInt16Signal (2, 5000));
+    const auto* headerBytes = static_cast<const char*> (hugeHeader.getData());
+    const int dataChunk = (int) (std::search (headerBytes, headerBytes + 200, "data", "data" + 4) - headerBytes);
+    ASSERT_LT (dataChunk, 200);
+
+    for (const int position : { 4, dataChunk + 4 })
+        for (int i = 0; i < 4; ++i)
+            static_cast<std::uint8_t*> (hugeHeader.getData())[position + i] = i == 0 ? 0xF0 : 0xFF;
+
+    // A FLAC file with one byte changed inside its frames (the frame's check sum no longer
+    // matches).
+    auto changedFlac = flac;
+    static_cast<std::uint8_t*> (changedFlac.getData())[flac.getSize() / 2] ^= 0x5A;
+
+    juce::MemoryOutputStream text;
+    text << "not a sound file";
+
+    const struct { const char* name; juce::MemoryBlock bytes; const char* error; } cases[] = {
+        { "WAV whose header claims 4 GB", hugeHeader, "the file ends early (its header promises" },
+        { "WAV cut in half", cut (wav, wav.getSize() / 2), "the file ends early" },
+        { "WAV without its last two bytes", cut (wav, wav.getSize() - 2), "the file ends early (its sample data stops within samples" },
+        { "AIFF cut in half", cut (aiff, aiff.getSize() / 2), "the file ends early" },
+        { "FLAC cut in half", cut (flac, flac.getSize() / 2), "the FLAC stream ends early" },
+        { "FLAC with a damaged frame", changedFlac, "the FLAC stream is damaged after sample" },
+        { "empty WAV", writeInt16SoundFile ("wav", Int16Channels (1)), "holds no samples" },
+        { "empty FLAC", writeInt16SoundFile ("flac", Int16Channels (2)), "holds no samples" },
+        { "three channels", writeInt16SoundFile ("wav", makeInt16Signal (3, 100)), "3 channels (mavo holds one or two)" },
+        { "text", text.getMemoryBlock(), "not a WAV, AIFF or FLAC file" },
+    };
+
+    const auto in = temp.getChildFile ("in.sound");
+    const auto out = temp.getChildFile ("out.mavo");
+    const auto existing = temp.getChildFile ("existing.mavo");
+    const juce::MemoryBlock existingBytes ("saved before", 12);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeFile (in, c.bytes);
+        writeFile (existing, existingBytes);
+
+        const auto r = codec ({ "encode", in.getFullPathName(), out.getFullPathName(), "--mode", "2" });
+        EXPECT_EQ (r.exitCode, 1) << r.output;
+        EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
+        EXPECT_TRUE (r.output.startsWith (in.getFullPathName() + ": ")) << r.output;
+        EXPECT_TRUE (r.output.contains (c.error)) << r.output;
+        EXPECT_FALSE (out.exists());
+
+        EXPECT_EQ (codec ({ "encode", in.getFullPathName(), existing.getFullPathName() }).exitCode, 1);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (existing.loadFileAsData (kept));
+        EXPECT_EQ (kept, existingBytes);
+    }
+
+    // The undamaged files encode.
+    for (const auto* bytes : { &wav, &aiff, &flac })
+    {
+        writeFile (in, *bytes);
+        const auto r = codec ({ "encode", in.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (out.deleteFile());
+    }
 }
 
 TEST (CodecToolTest, VerifyNamesTheFirstDamagedBlock)

@@ -90,6 +90,12 @@ void AhdsrGraph::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (backgroundColourId));
 
+    if (panelStyle)
+    {
+        g.setColour (findColour (lineColourId).withMultipliedAlpha (0.3f));
+        g.drawRect (getLocalBounds(), 1);
+    }
+
     if (getComplexData() == nullptr || envelopePath.isEmpty())
         return;
 

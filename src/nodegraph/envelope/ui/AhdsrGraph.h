@@ -49,6 +49,12 @@ public:
     /** How often the paths were rebuilt. */
     int getNumRebuilds() const noexcept                    { return numRebuilds; }
 
+    /** The look of a graph that fills a panel of its own: a frame in the line colour around
+        the area.
+    */
+    void setUsePanelStyle (bool shouldUsePanelStyle)       { panelStyle = shouldUsePanelStyle; repaint(); }
+    bool isUsingPanelStyle() const noexcept                { return panelStyle; }
+
 protected:
     void refreshContent() override;
 
@@ -62,6 +68,7 @@ private:
     juce::Path envelopePath;
     juce::Path sections[4];
     int numRebuilds = 0;
+    bool panelStyle = false;
 
     JUCE_DECLARE_NON_COPYABLE (AhdsrGraph)
 };

@@ -138,7 +138,10 @@ flex_ahdsr_graph::Segment flex_ahdsr_graph::getSegmentAt (float x) const noexcep
 
 void flex_ahdsr_graph::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1d1d1d));
+    const auto colour = [this] (int id, juce::Colour fallback) { return isColourSpecified (id) ? findColour (id) : fallback; };
+    const auto line = colour (lineColourId, juce::Colours::white.withAlpha (0.8f));
+
+    g.fillAll (colour (backgroundColourId, juce::Colour (0xff1d1d1d)));
 
     const auto l = getLayout();
 
@@ -146,18 +149,18 @@ void flex_ahdsr_graph::paint (juce::Graphics& g)
     if (stage >= Attack && stage <= Release)
     {
         const float x0 = l.x[stage - 1], x1 = l.x[stage];
-        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.setColour (colour (fillColourId, juce::Colours::white.withAlpha (0.06f)));
         g.fillRect (juce::Rectangle<float> (x0, 0.0f, juce::jmax (0.0f, x1 - x0), (float) getHeight()));
 
         const float x01 = juce::jlimit (0.0f, 1.0f, fraction);
-        g.setColour (juce::Colours::white);
+        g.setColour (line.withAlpha (1.0f));
         g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ x0 + x01 * (x1 - x0), curveY ((Segment) stage, x01) }));
     }
 
-    g.setColour (juce::Colours::white.withAlpha (0.8f));
+    g.setColour (line);
     g.strokePath (envelopePath, juce::PathStrokeType (1.5f));
 
-    g.setColour (juce::Colours::white.withAlpha (0.4f));
+    g.setColour (line.withMultipliedAlpha (0.5f));
 
     for (const auto s : { Attack, Decay, Release })
         g.drawEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (getCurvePoint (s)), 1.0f);
@@ -196,6 +199,29 @@ void flex_ahdsr_graph::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    // In one dimension: decay and release drag their time, the sustain its level, attack and
+    // hold their level in the top fifth of their height and their time below it.
+    draggingTime = draggingLevel = true;
+
+    if (oneDimensionDrag && ! draggingCurve)
+    {
+        const float top = levelToY (values[AttackLevel]);
+        const bool belowTopFifth = p.y > top + 0.2f * ((float) getHeight() - top);
+
+        switch (dragSegment)
+        {
+            case Attack:
+            case Hold:      draggingTime = belowTopFifth; break;
+            case Sustain:   draggingTime = false; break;
+            case Decay:
+            case Release:
+            case None:
+            default:        break;
+        }
+
+        draggingLevel = ! draggingTime;
+    }
+
     const int curveIndex = dragSegment == Attack ? AttackCurve : dragSegment == Decay ? DecayCurve : ReleaseCurve;
     dragStartCurve = values[(size_t) curveIndex];
 
@@ -221,11 +247,16 @@ void flex_ahdsr_graph::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    const float t = juce::jlimit (0.0f, 1.0f, dragStartTime + dx * 0.8f * 5.0f / (float) getWidth());
-    const int timeParameter = dragSegment == Attack ? 0 : dragSegment == Hold ? 1 : dragSegment == Release ? 4 : 2;
-    send (timeParameter, positionToTime (t));
+    if (draggingTime)
+    {
+        // A drag of both at once moves the time five times faster.
+        const float speed = draggingLevel ? 5.0f : 1.0f;
+        const float t = juce::jlimit (0.0f, 1.0f, dragStartTime + dx * 0.8f * speed / (float) getWidth());
+        const int timeParameter = dragSegment == Attack ? 0 : dragSegment == Hold ? 1 : dragSegment == Release ? 4 : 2;
+        send (timeParameter, positionToTime (t));
+    }
 
-    if (dragSegment != Release)
+    if (draggingLevel && dragSegment != Release)
     {
         const float level = juce::jlimit (0.0f, 1.0f, dragStartLevel - dy / h);
         send ((dragSegment == Attack || dragSegment == Hold) ? 6 : 3, level);

@@ -18,14 +18,26 @@ namespace vantra::envelope::ui
     left. A press within curvePointTolerance pixels of a curved segment's middle point drags
     its curve (the value plus -dy / height, reversed for the attack); any other press drags the
     segment's time horizontally (in the fifth-root scale, dx x 0.8 x 5 / width) and its level
-    vertically (attack and hold: "AttackLevel", decay and sustain: "Sustain"). Message thread.
+    vertically (attack and hold: "AttackLevel", decay and sustain: "Sustain"). With the
+    one-dimension drag on, a press drags either the time (dx x 0.8 / width: decay, release,
+    and attack and hold below the top fifth of their height) or the level (sustain, and the
+    top fifth of attack and hold). Message thread.
 */
 class flex_ahdsr_graph : public kobu::ComplexDataEditorComponent
 {
 public:
     enum Segment { None = 0, Attack, Hold, Decay, Sustain, Release };
 
-    static constexpr float curvePointTolerance = 20.0f;
+    /** The colours a panel may give the graph (its own are used while they are not set). */
+    enum ColourIds
+    {
+        backgroundColourId = 12,
+        fillColourId = 13,
+        lineColourId = 14
+    };
+
+    /** The catch radius of a curve point in pixels, until one is set. */
+    static constexpr float defaultCurvePointTolerance = 20.0f;
 
     flex_ahdsr_graph();
     ~flex_ahdsr_graph() override;
@@ -54,6 +66,14 @@ public:
 
     const juce::Path& getEnvelopePath() const noexcept      { return envelopePath; }
 
+    /** The catch radius of the curve points, in pixels (20 until set). */
+    void setCurvePointTolerance (float newTolerance) noexcept { curvePointTolerance = newTolerance; }
+    float getCurvePointTolerance() const noexcept           { return curvePointTolerance; }
+
+    /** Drags change either a segment's time or its level, not both (off until set). */
+    void setUseOneDimensionDrag (bool shouldUseOneDimension) noexcept { oneDimensionDrag = shouldUseOneDimension; }
+    bool isUsingOneDimensionDrag() const noexcept           { return oneDimensionDrag; }
+
 protected:
     void refreshContent() override;
 
@@ -76,6 +96,9 @@ private:
 
     Segment dragSegment = None;
     bool draggingCurve = false;
+    bool draggingTime = true, draggingLevel = true;
+    float curvePointTolerance = defaultCurvePointTolerance;
+    bool oneDimensionDrag = false;
     float dragStartCurve = 0.0f, dragStartTime = 0.0f, dragStartLevel = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (flex_ahdsr_graph)

@@ -291,6 +291,8 @@ void dynamic::editor::itemDropped (const SourceDetails& details)
 
     if (source != nullptr)
     {
+        // A send's editor holds a send object; the checks keep a dropped editor that lost its
+        // object (a node being removed) from being dereferenced.
         if (auto* r = source->getReceive(); r != nullptr && isSend())
         {
             if (auto* send = static_cast<routing::send_base*> (getObject()))

@@ -11,6 +11,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/generators/SineSynth.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/ScriptControls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ struct PresetFuzzInstrument
         interface->setOwnerSynth (root.get());
         root->getMidiProcessorChain()->getHandler()->add (interface, nullptr);
         interface->setFrontInterface (true);
-        interface->getScriptingContent()->addComponent ("ScriptSlider", "Knob1", 0.5);
+        test::addControl (*interface->getScriptingContent(), "ScriptSlider", "Knob1", 0.5);
 
         auto& midi = mc.getMidiControllerAutomationHandler();
         midi.setPendingLearnTarget (sine, ModulatorSynth::Balance, { -100.0, 100.0 });

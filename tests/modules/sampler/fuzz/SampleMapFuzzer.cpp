@@ -5,9 +5,12 @@
 // into a sampler sound (once from the monolith, once from single files), preloads the
 // monolith sounds and reads, writes and applies every sample property. With a controller it
 // then loads the map into a sampler as module state does, edits the live map, stores and
-// restores the sampler and clears the map. The test run calls it over a corpus of damaged maps
-// (SampleMapFuzzTest.cpp); compiled with KOBU_SAMPLE_MAP_FUZZER, this file also provides the
-// entry point of a libFuzzer binary.
+// restores the sampler and clears the map. The outcome tells what the input gave. The test run
+// calls it over a corpus of damaged maps (SampleMapFuzzTest.cpp); compiled with
+// KOBU_SAMPLE_MAP_FUZZER, this file also provides the entry point of a libFuzzer binary, which
+// stops at an outcome that breaks its rules.
+
+#include "SampleMapFuzzer.h"
 
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -94,15 +97,18 @@ namespace SampleMapFuzzing
     }
 
     /** Loads the map into a sampler, edits it through the live tree, stores and restores the
-        sampler and clears the map. Without audio every job runs at once on this thread.
+        sampler and clears the map. Without audio every job runs at once on this thread. Notes
+        the sounds the sampler made of the map and of its stored state.
     */
-    void loadIntoSampler (MainController& mc, const juce::ValueTree& map)
+    void loadIntoSampler (MainController& mc, const juce::ValueTree& map, SampleMapOutcome& outcome)
     {
         ModulatorSampler sampler (&mc, "FuzzSampler", 4);
         auto* sampleMap = sampler.getSampleMap();
 
         sampleMap->loadFromTree (map.createCopy());
         sampler.refreshRRMap();
+        outcome.numLoadedSounds = sampler.getNumSamplerSounds();
+        outcome.loadedFromMonolith = sampleMap->getMonolith() != nullptr;
 
         auto live = sampleMap->getValueTree();
 
@@ -124,6 +130,7 @@ namespace SampleMapFuzzing
 
         ModulatorSampler restored (&mc, "FuzzRestored", 4);
         restored.restoreFromValueTree (state);
+        outcome.numRestoredSounds = restored.getNumSamplerSounds();
 
         sampleMap->clear (juce::sendNotificationSync);
     }
@@ -163,29 +170,33 @@ juce::File getFuzzMonolithFileInSampleFolder (MainController& mc)
     return handler->getSubDirectory (FileHandlerBase::Samples).getChildFile ("Fuzz.ch1");
 }
 
-/** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). With a
-    controller, the map is loaded into a sampler as well; its monolith is looked for in the
-    controller's sample folder.
+/** Runs one input. With a controller, the map is loaded into a sampler as well; its monolith
+    is looked for in the controller's sample folder.
 */
-int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile, MainController* mc)
+SampleMapOutcome runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::File& monolithFile, MainController* mc)
 {
     using namespace SampleMapFuzzing;
 
+    SampleMapOutcome outcome;
     auto map = parseSampleMap (data, size);
 
     if (! map.isValid())
-        return 0;
+        return outcome;
 
+    outcome.parsed = true;
     keepFilesInSandbox (map);
 
     // No main controller: the pool and the sounds must cope without one.
     ModulatorSamplerSoundPool pool (nullptr, nullptr);
     auto monolith = MonolithInfoLoader::createFromSampleMap (pool, map, { monolithFile });
+    outcome.hasMonolith = monolith != nullptr;
 
     for (auto child : map)
     {
         if (! child.hasType ("sample"))
             continue;
+
+        ++outcome.numSampleTrees;
 
         for (auto* info : { monolith.get(), (MavoMonolithInfo*) nullptr })
         {
@@ -203,9 +214,25 @@ int runSampleMapInput (const std::uint8_t* data, std::size_t size, const juce::F
     pool.removeUnreferencedMonoliths();
 
     if (mc != nullptr)
-        loadIntoSampler (*mc, map);
+        loadIntoSampler (*mc, map, outcome);
 
-    return 0;
+    return outcome;
+}
+
+bool SampleMapOutcome::keepsTheRules() const
+{
+    if (! parsed)
+        return numSampleTrees == 0 && numLoadedSounds < 0;
+
+    // A sampler makes at most one sound of each sample tree, and its stored state brings back
+    // every sound it loaded, whatever the root type of the map it was given.
+    if (numLoadedSounds < 0)
+        return numRestoredSounds < 0;
+
+    if (numLoadedSounds > numSampleTrees)
+        return false;
+
+    return numRestoredSounds == numLoadedSounds;
 }
 
 } // namespace kobu::fuzz
@@ -250,6 +277,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return f;
     }();
 
-    return kobu::fuzz::runSampleMapInput (data, size, monolithFile, &mc);
+    if (! kobu::fuzz::runSampleMapInput (data, size, monolithFile, &mc).keepsTheRules())
+        __builtin_trap();
+
+    return 0;
 }
 #endif

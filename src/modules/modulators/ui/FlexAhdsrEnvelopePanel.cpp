@@ -1,0 +1,129 @@
+#include "modules/modulators/ui/FlexAhdsrEnvelopePanel.h"
+
+#include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
+
+namespace kobu
+{
+
+namespace flexPanelIds
+{
+    const juce::Identifier UseOneDimensionDrag ("UseOneDimensionDrag");
+    const juce::Identifier CurvePointTolerance ("CurvePointTolerance");
+} // namespace flexPanelIds
+
+FlexAhdsrEnvelope::Panel::Panel (MainController* mc, FloatingTile* parentTile)
+    : PanelWithProcessorConnection (mc, parentTile)
+{
+    using Ids = FloatingTileContent::ColourHolder;
+
+    const juce::Colour defaults[] = { juce::Colour (0xff1d1d1d), juce::Colours::white, juce::Colour (0x33ffffff),
+                                      juce::Colour (0xccffffff), juce::Colour (0x99ffffff) };
+
+    for (int i = 0; i < Ids::numColours; ++i)
+    {
+        getColourHolder().setDefaultColour (i, defaults[i]);
+        getColourHolder().setColour (i, defaults[i]);
+    }
+}
+
+FlexAhdsrEnvelope::Panel::~Panel() = default;
+
+juce::Identifier FlexAhdsrEnvelope::Panel::getPanelId()
+{
+    static const juce::Identifier id ("FlexAHDSRGraph");
+    return id;
+}
+
+vantra::envelope::ui::flex_ahdsr_graph* FlexAhdsrEnvelope::Panel::getGraph() const
+{
+    return dynamic_cast<vantra::envelope::ui::flex_ahdsr_graph*> (getContentComponent());
+}
+
+juce::Component* FlexAhdsrEnvelope::Panel::createContentComponent (int index)
+{
+    auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor());
+
+    if (holder == nullptr)
+        return nullptr;
+
+    const int i = juce::jmax (0, index);
+
+    if (i >= holder->getNumDataObjects (DataType::DisplayBuffer))
+        return nullptr;
+
+    auto* ring = holder->getDisplayBuffer (i);
+    auto* properties = ring != nullptr ? ring->getPropertyObject() : nullptr;
+
+    if (properties == nullptr || properties->getClassIndex() != flex_ahdsr_base::displayPropertyType)
+        return nullptr;
+
+    using Graph = vantra::envelope::ui::flex_ahdsr_graph;
+    using Ids = FloatingTileContent::ColourHolder;
+    const auto& colours = getColourHolder();
+
+    auto graph = std::make_unique<Graph>();
+    graph->setComplexDataUIBase (ring);
+    graph->setUseOneDimensionDrag ((bool) getDefaultProperty (UseOneDimensionDrag));
+    graph->setCurvePointTolerance ((float) getDefaultProperty (CurvePointTolerance));
+    graph->setColour (Graph::backgroundColourId, colours.getColour (Ids::bgColour));
+    graph->setColour (Graph::fillColourId, colours.getColour (Ids::itemColour1));
+    graph->setColour (Graph::lineColourId, colours.getColour (Ids::itemColour2));
+    graph->setColour (juce::Label::textColourId, colours.getColour (Ids::textColour));
+    graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
+    return graph.release();
+}
+
+void FlexAhdsrEnvelope::Panel::fillModuleList (juce::StringArray& moduleList)
+{
+    fillModuleListWithType<ProcessorWithExternalData> (moduleList);
+}
+
+void FlexAhdsrEnvelope::Panel::fillIndexList (juce::StringArray& indexList)
+{
+    if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor()))
+        for (int i = 0; i < holder->getNumDataObjects (DataType::DisplayBuffer); ++i)
+            indexList.add ("DisplayBuffer #" + juce::String (i + 1));
+}
+
+juce::Identifier FlexAhdsrEnvelope::Panel::getDefaultablePropertyId (int index) const
+{
+    switch (index)
+    {
+        case UseOneDimensionDrag:   return flexPanelIds::UseOneDimensionDrag;
+        case CurvePointTolerance:   return flexPanelIds::CurvePointTolerance;
+        default:                    return PanelWithProcessorConnection::getDefaultablePropertyId (index);
+    }
+}
+
+juce::var FlexAhdsrEnvelope::Panel::getDefaultProperty (int index) const
+{
+    switch (index)
+    {
+        case UseOneDimensionDrag:   return true;
+        case CurvePointTolerance:   return 20.0;
+        default:                    return PanelWithProcessorConnection::getDefaultProperty (index);
+    }
+}
+
+juce::var FlexAhdsrEnvelope::Panel::toDynamicObject() const
+{
+    auto obj = PanelWithProcessorConnection::toDynamicObject();
+    auto* graph = getGraph();
+
+    storePropertyInObject (obj, CurvePointTolerance, graph != nullptr ? juce::var ((double) graph->getCurvePointTolerance()) : juce::var());
+    storePropertyInObject (obj, UseOneDimensionDrag, graph != nullptr ? juce::var (graph->isUsingOneDimensionDrag()) : juce::var());
+    return obj;
+}
+
+void FlexAhdsrEnvelope::Panel::fromDynamicObject (const juce::var& object)
+{
+    PanelWithProcessorConnection::fromDynamicObject (object);
+
+    if (auto* graph = getGraph())
+    {
+        graph->setCurvePointTolerance ((float) object.getProperty (flexPanelIds::CurvePointTolerance, getDefaultProperty (CurvePointTolerance)));
+        graph->setUseOneDimensionDrag ((bool) object.getProperty (flexPanelIds::UseOneDimensionDrag, getDefaultProperty (UseOneDimensionDrag)));
+    }
+}
+
+} // namespace kobu

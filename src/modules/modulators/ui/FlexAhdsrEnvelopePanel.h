@@ -1,0 +1,64 @@
+#pragma once
+
+#include "modules/modulators/FlexAhdsrEnvelope.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
+
+namespace vantra::envelope::ui { class flex_ahdsr_graph; }
+
+namespace kobu
+{
+
+/** The floating-tile panel "FlexAHDSRGraph": the editable graph of a flexible AHDSR display
+    buffer. The module selector offers every module with complex data; content is made only
+    for a display buffer of the flexible AHDSR kind (2003), "Index" choosing the buffer (-1:
+    the first). Drags on the graph come back to the module as attribute changes.
+
+    Two properties beyond the panel base's: "UseOneDimensionDrag" (10, true: a drag changes a
+    segment's time or its level) and "CurvePointTolerance" (11, 20 pixels: the catch radius
+    of a curve point). The graph's colours are the panel's "bgColour", "itemColour1" (fill)
+    and "itemColour2" (line).
+*/
+class FlexAhdsrEnvelope::Panel : public PanelWithProcessorConnection
+{
+public:
+    enum FlexPanelPropertyId
+    {
+        UseOneDimensionDrag = PanelWithProcessorConnection::numPanelPropertyIds,
+        CurvePointTolerance,
+        numFlexPanelPropertyIds
+    };
+
+    Panel (MainController* mc, FloatingTile* parentTile);
+    ~Panel() override;
+
+    static juce::Identifier getPanelId();
+    juce::Identifier getContentType() const override        { return getPanelId(); }
+    juce::Identifier getProcessorTypeId() const override    { return "FlexAHDSR"; }
+
+    juce::Component* createContentComponent (int index) override;
+
+    /** Every module of the tree that holds complex data, in tree order. */
+    void fillModuleList (juce::StringArray& moduleList) override;
+
+    /** "DisplayBuffer #1", "DisplayBuffer #2", ... for the connected module's buffers. */
+    void fillIndexList (juce::StringArray& indexList) override;
+
+    int getDefaultablePropertyCount() const override        { return numFlexPanelPropertyIds; }
+    juce::Identifier getDefaultablePropertyId (int index) const override;
+    juce::var getDefaultProperty (int index) const override;
+
+    /** The base's properties, then the graph's settings (the defaults while no graph shows). */
+    juce::var toDynamicObject() const override;
+
+    /** The base's properties (which connect the module and make the graph), then the graph's
+        settings, with their defaults when missing.
+    */
+    void fromDynamicObject (const juce::var& object) override;
+
+    /** The graph shown, or null. */
+    vantra::envelope::ui::flex_ahdsr_graph* getGraph() const;
+
+    JUCE_DECLARE_NON_COPYABLE (Panel)
+};
+
+} // namespace kobu

@@ -1,0 +1,129 @@
+#include "scripting/components/ScriptButton.h"
+
+#include "scripting/graphics/RectangleDynamicObject.h"
+
+#include <cmath>
+
+namespace kobu::ScriptingApi
+{
+
+// The names of the methods and properties, made once.
+namespace buttonLiterals
+{
+    const juce::Identifier x ("x");
+    const juce::Identifier y ("y");
+    const juce::Identifier width ("width");
+    const juce::Identifier height ("height");
+    const juce::Identifier filmstripImage ("filmstripImage");
+    const juce::Identifier numStrips ("numStrips");
+    const juce::Identifier isVertical ("isVertical");
+    const juce::Identifier scaleFactor ("scaleFactor");
+    const juce::Identifier radioGroup ("radioGroup");
+    const juce::Identifier isMomentary ("isMomentary");
+    const juce::Identifier enableMidiLearn ("enableMidiLearn");
+    const juce::Identifier setValueOnClick ("setValueOnClick");
+    const juce::Identifier mouseCursor ("mouseCursor");
+    const juce::Identifier setPopupData ("setPopupData");
+    const juce::Identifier max ("max");
+    const juce::Identifier min ("min");
+    const juce::Identifier isPluginParameter ("isPluginParameter");
+} // namespace buttonLiterals
+
+using ScriptButton = Content::ScriptButton;
+
+namespace
+{
+    const juce::Identifier radioGroupId ("radioGroup");
+}
+
+ScriptButton::ScriptButton (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
+    : ScriptComponent (processor, componentName)
+{
+    for (auto* id : { &buttonLiterals::filmstripImage, &buttonLiterals::numStrips, &buttonLiterals::isVertical, &buttonLiterals::scaleFactor,
+                      &buttonLiterals::radioGroup, &buttonLiterals::isMomentary, &buttonLiterals::enableMidiLearn,
+                      &buttonLiterals::setValueOnClick, &buttonLiterals::mouseCursor })
+        addPropertyId (*id);
+
+    deactivateDefaultProperties();
+
+    setDefaultValue (buttonLiterals::x, px);
+    setDefaultValue (buttonLiterals::y, py);
+    setDefaultValue (buttonLiterals::width, 128);
+    setDefaultValue (buttonLiterals::height, 28);
+    setDefaultValue (buttonLiterals::filmstripImage, juce::String());
+    setDefaultValue (buttonLiterals::numStrips, "2");
+    setDefaultValue (buttonLiterals::isVertical, true);
+    setDefaultValue (buttonLiterals::scaleFactor, 1.0);
+    setDefaultValue (buttonLiterals::radioGroup, 0);
+    setDefaultValue (buttonLiterals::isMomentary, 0);
+    setDefaultValue (buttonLiterals::enableMidiLearn, true);
+    setDefaultValue (buttonLiterals::setValueOnClick, false);
+    setDefaultValue (buttonLiterals::mouseCursor, "ParentCursor");
+
+    initPropertyFromTreeOrDefault (filmstripImage);
+    radioGroupCache.store ((int) getPropertyValueByIndex (radioGroup));
+
+    registerMethod2 (buttonLiterals::setPopupData, [] (ApiClass* o, const juce::var& data, const juce::var& position)
+    {
+        if (auto* b = dynamic_cast<ScriptButton*> (o))
+            b->setPopupData (data, position);
+
+        return juce::var::undefined();
+    });
+}
+
+ScriptButton::~ScriptButton()
+{
+    masterReference.clear();
+}
+
+void ScriptButton::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
+                                                             juce::NotificationType notify)
+{
+    if (id == buttonLiterals::filmstripImage)
+        image = loadFilmstripImage (newValue.toString());
+
+    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
+}
+
+void ScriptButton::setPopupData (const juce::var& data, const juce::var& position)
+{
+    popupData = data;
+
+    if (auto* r = dynamic_cast<RectangleDynamicObject*> (position.getObject()))
+    {
+        popupPosition = r->getRectangle().toNearestInt();
+        return;
+    }
+
+    if (auto* list = position.getArray(); list != nullptr && list->size() == 4)
+    {
+        popupPosition = { (int) list->getReference (0), (int) list->getReference (1),
+                          (int) list->getReference (2), (int) list->getReference (3) };
+        return;
+    }
+
+    popupPosition = {};
+    throw juce::String ("position must be an array with this structure: [x, y, w, h]");
+}
+
+void ScriptButton::resetValueToDefault()
+{
+    const auto f = (float) (double) getPropertyValueByIndex (ScriptComponent::defaultValue);
+    setValue (std::fpclassify (f) == FP_NORMAL ? (double) f : 0.0);
+}
+
+void ScriptButton::deactivateDefaultProperties()
+{
+    addDeactivatedProperty (buttonLiterals::max);
+    addDeactivatedProperty (buttonLiterals::min);
+    addDeactivatedProperty (buttonLiterals::isPluginParameter);
+}
+
+void ScriptButton::propertyStored (const juce::Identifier& id, const juce::var& newValue)
+{
+    if (id == radioGroupId)
+        radioGroupCache.store ((int) newValue);
+}
+
+} // namespace kobu::ScriptingApi

@@ -1,0 +1,1004 @@
+#include "scripting/components/ScriptingApiContent.h"
+
+#include "core/presets/FrontInterface.h"
+#include "frontend/controller/MainController.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/DebugableObjectBase.h"
+#include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptSlider.h"
+#include "scripting/components/TextInputData.h"
+#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/RectangleDynamicObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/XmlTextValidator.h"
+
+#include <regex>
+
+namespace kobu::ScriptingApi
+{
+
+namespace
+{
+    namespace ids
+    {
+        const juce::Identifier Content ("Content"), ContentProperties ("ContentProperties");
+        const juce::Identifier Component ("Component"), type ("type"), id ("id"), value ("value");
+        const juce::Identifier x ("x"), y ("y"), parentComponent ("parentComponent");
+        const juce::Identifier DeviceType ("DeviceType"), Processor ("Processor"), Preset ("Preset");
+        const juce::Identifier FileName ("FileName");
+    }
+
+    /** The argument at the index, or void. */
+    const juce::var& argument (const juce::var::NativeFunctionArgs& a, int index)
+    {
+        static const juce::var none;
+        return index < a.numArguments ? a.arguments[index] : none;
+    }
+
+    Content* asContent (const juce::var::NativeFunctionArgs& a)
+    {
+        return dynamic_cast<Content*> (a.thisObject.getDynamicObject());
+    }
+
+    /** An object value that holds no object: what the add methods give when they make nothing. */
+    juce::var noObject()
+    {
+        return juce::var (static_cast<juce::ReferenceCountedObject*> (nullptr));
+    }
+
+    bool isCallableValue (const juce::var& v)
+    {
+        return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
+    }
+
+    /** Whether the regular expression matches anywhere in the text (false for a pattern that
+        does not compile).
+    */
+    bool searchRegex (const juce::String& pattern, const juce::String& text)
+    {
+        try
+        {
+            const std::regex re (pattern.toStdString());
+            return std::regex_search (text.toStdString(), re);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+} // namespace
+
+//==============================================================================
+/** Tells the rebuild listeners on the message thread that the components were made again. */
+class Content::AsyncRebuildMessageBroadcaster : public juce::AsyncUpdater
+{
+public:
+    explicit AsyncRebuildMessageBroadcaster (Content& c) : content (c) {}
+    ~AsyncRebuildMessageBroadcaster() override      { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override               { content.deliverRebuildMessage(); }
+
+private:
+    Content& content;
+};
+
+//==============================================================================
+const juce::Array<juce::Identifier>& Content::getNumericPropertyIds()
+{
+    static const juce::Array<juce::Identifier> list = []
+    {
+        juce::Array<juce::Identifier> l;
+        l.ensureStorageAllocated (32);
+
+        for (auto* n : { "x", "y", "width", "height", "min", "max", "stepSize", "middlePosition",
+                         "defaultValue", "numStrips", "scaleFactor", "mouseSensitivity", "radioGroup",
+                         "fontSize", "FontSize", "sliderAmount", "alpha", "offset", "scale", "borderSize",
+                         "borderRadius" })
+            l.add (n);
+
+        return l;
+    }();
+
+    return list;
+}
+
+Content::Content (ProcessorWithScriptingContent* owner)
+    : ScriptingObject (owner),
+      suspendTimerCallback (owner, nullptr, juce::var(), 1),
+      rebuildBroadcaster (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
+{
+    auto* mc = owner != nullptr ? owner->getMainControllerOfContent() : nullptr;
+
+    // The dispatcher runs for a front interface only (makeFrontInterface() starts it).
+    updateDispatcher = std::make_unique<UpdateDispatcher> (mc);
+    updateDispatcher->stopDispatching();
+
+    getNumericPropertyIds();
+
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (owner))
+        propertyTree = jp->getInterfaceData().getChildWithProperty (ids::DeviceType, "Desktop");
+    else
+        propertyTree = juce::ValueTree (ids::ContentProperties);
+
+    registerMethods();
+}
+
+Content::~Content()
+{
+    rebuildBroadcaster->cancelPendingUpdate();
+    clearComponentScriptReferences();
+    removeAllComponents();
+    propertyTree = juce::ValueTree();
+    masterReference.clear();
+    rebuildBroadcaster.reset();
+}
+
+//==============================================================================
+int Content::getNumComponents() const noexcept
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (componentLock);
+    return components.size();
+}
+
+Content::ScriptComponent* Content::getComponent (int index) const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (componentLock);
+    return components[index].get();
+}
+
+Content::ComponentPtr Content::getComponentPtr (int index) const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (componentLock);
+    return components[index];
+}
+
+Content::ScriptComponent* Content::getComponent (const juce::Identifier& componentName) const
+{
+    if (componentName.isNull())
+        return nullptr;
+
+    const ReadWriteSpinLock::ScopedReadLock sl (componentLock);
+
+    for (auto* c : components)
+        if (c->getName() == componentName)
+            return c;
+
+    return nullptr;
+}
+
+int Content::getComponentIndex (const juce::Identifier& componentName) const
+{
+    if (componentName.isNull())
+        return -1;
+
+    const ReadWriteSpinLock::ScopedReadLock sl (componentLock);
+
+    for (int i = 0; i < components.size(); ++i)
+        if (components.getUnchecked (i)->getName() == componentName)
+            return i;
+
+    return -1;
+}
+
+juce::ReferenceCountedArray<Content::ScriptComponent> Content::getComponentsSnapshot() const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (componentLock);
+    return components;
+}
+
+juce::var Content::getComponentValue (const juce::String& componentName) const
+{
+    if (auto* c = getComponent (componentName))
+        return c->getValue();
+
+    return {};
+}
+
+bool Content::setComponentValue (const juce::String& componentName, const juce::var& newValue)
+{
+    if (auto* c = getComponent (componentName))
+    {
+        c->setValue (newValue);
+        return true;
+    }
+
+    return false;
+}
+
+void Content::appendComponent (ScriptComponent* c)
+{
+    const ReadWriteSpinLock::ScopedWriteLock sl (componentLock);
+    components.add (c);
+}
+
+void Content::removeAllComponents()
+{
+    juce::ReferenceCountedArray<ScriptComponent> removed;
+
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (componentLock);
+        removed.swapWith (components);
+    }
+
+    while (! removed.isEmpty())
+        removed.removeLast();
+}
+
+//==============================================================================
+bool Content::isKnownComponentType (const juce::Identifier& type)
+{
+    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName();
+}
+
+Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
+{
+    auto* owner = getScriptProcessor();
+
+    if (type == ScriptSlider::getStaticObjectName())
+        return new ScriptSlider (owner, componentName, px, py);
+
+    if (type == ScriptButton::getStaticObjectName())
+        return new ScriptButton (owner, componentName, px, py);
+
+    // The other kinds ("ScriptLabel", "ScriptPanel", ...) are made once their classes exist.
+    return nullptr;
+}
+
+template <typename T>
+T* Content::addComponentFromScript (const juce::var::NativeFunctionArgs& a, bool positionAlwaysGiven)
+{
+    const auto text = argument (a, 0).toString();
+
+    if (text.isEmpty())
+        return nullptr;
+
+    int px = 0, py = 0;
+
+    if (positionAlwaysGiven || a.numArguments != 1)
+    {
+        px = (int) argument (a, 1);
+        py = (int) argument (a, 2);
+    }
+
+    return addComponentOfType<T> (juce::Identifier (text), px, py);
+}
+
+void Content::applySavedComponentValue (ScriptComponent& c)
+{
+    auto* owner = getScriptProcessor();
+
+    if (owner == nullptr)
+        return;
+
+    // Only a child typed by the component's name matches (the "Control" children of the
+    // content's own export never do).
+    const auto saved = owner->getSavedValues().getChildWithName (c.getName());
+
+    if (saved.isValid() && saved.hasProperty (ids::value) && ! saved[ids::value].isUndefined())
+        c.setValue (saved[ids::value]);
+}
+
+void Content::updateNumAttributes()
+{
+    if (auto* module = getOwnerProcessor())
+        module->getDispatcher().setNumAttributes ((uint16_t) juce::jmin (0xffff, getNumComponents()));
+}
+
+//==============================================================================
+int Content::rebuildComponentsFromPropertyTree()
+{
+    if (rebuilding)
+        return getNumComponents();
+
+    const juce::ScopedValueSetter<bool> guard (rebuilding, true);
+
+    const auto values = exportAsValueTree();
+    clearComponentScriptReferences();
+    removeAllComponents();
+    createComponentsFromValueTree (propertyTree);
+    restoreFromValueTree (values);
+    sendRebuildMessage();
+    updateNumAttributes();
+
+    return getNumComponents();
+}
+
+void Content::createComponentsFromValueTree (const juce::ValueTree& tree)
+{
+    juce::Array<juce::ValueTree> visited;
+    createComponentsFromNode (tree, visited);
+}
+
+void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited)
+{
+    // A stored "parentComponent" moves a node below another one, which the walk may reach
+    // later: a node makes its component once.
+    if (visited.contains (node))
+        return;
+
+    visited.add (node);
+
+    if (node.hasType (ids::Component))
+    {
+        ComponentPtr made;
+
+        try
+        {
+            juce::String type, componentName;
+            int px = 0, py = 0;
+            juce::NamedValueSet stored;
+
+            {
+                const juce::ScopedLock sl (*propertyLock);
+                type = node[ids::type].toString();
+                componentName = node[ids::id].toString();
+                px = (int) node[ids::x];
+                py = (int) node[ids::y];
+
+                for (int i = 0; i < node.getNumProperties(); ++i)
+                    stored.set (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
+            }
+
+
+            if (type.isNotEmpty() && isKnownComponentType (type))
+                made = createComponentOfType (type, componentName.isEmpty() ? juce::Identifier() : juce::Identifier (componentName), px, py);
+
+            if (made != nullptr)
+            {
+                juce::DynamicObject::Ptr properties (new juce::DynamicObject());
+
+                {
+                    const juce::ScopedLock sl (*propertyLock);
+                    properties->setProperty (ids::parentComponent, node.getParent()[ids::id].toString());
+                }
+
+                for (auto& p : stored)
+                    properties->setProperty (p.name, p.value);
+
+                appendComponent (made.get());
+
+                // Properties restored from the description are not listed as set by the script.
+                made->setScriptChangedPropertyRecording (false);
+                made->setPropertiesFromObject (juce::var (properties.get()));
+                made->setScriptChangedPropertyRecording (true);
+            }
+        }
+        catch (const juce::String&)
+        {
+            // A script error while a node is made ends that node: its children are not made.
+            if (made != nullptr)
+                made->setScriptChangedPropertyRecording (true);
+
+            return;
+        }
+    }
+
+    // The children as they are now: making a component may move nodes of the description.
+    juce::Array<juce::ValueTree> children;
+
+    {
+        const juce::ScopedLock sl (*propertyLock);
+
+        for (const auto& child : node)
+            children.add (child);
+    }
+
+    for (const auto& child : children)
+        createComponentsFromNode (child, visited);
+}
+
+void Content::sendRebuildMessage()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        rebuildBroadcaster->cancelPendingUpdate();
+        deliverRebuildMessage();
+    }
+    else
+    {
+        rebuildBroadcaster->triggerAsyncUpdate();
+    }
+}
+
+void Content::deliverRebuildMessage()
+{
+    for (int i = 0; i < rebuildListeners.size();)
+    {
+        if (auto* l = rebuildListeners.getReference (i).get())
+        {
+            l->onContentRebuilt();
+            ++i;
+        }
+        else
+        {
+            rebuildListeners.remove (i);
+        }
+    }
+}
+
+void Content::addRebuildListener (RebuildListener* l)
+{
+    if (l != nullptr)
+        rebuildListeners.addIfNotAlreadyThere (l);
+}
+
+void Content::removeRebuildListener (RebuildListener* l)
+{
+    rebuildListeners.removeAllInstancesOf (l);
+}
+
+void Content::addScreenshotListener (ScreenshotListener* l)
+{
+    if (l != nullptr)
+        screenshotListeners.addIfNotAlreadyThere (l);
+}
+
+void Content::removeScreenshotListener (ScreenshotListener* l)
+{
+    screenshotListeners.removeAllInstancesOf (l);
+}
+
+//==============================================================================
+juce::ValueTree Content::exportAsValueTree() const
+{
+    juce::ValueTree v (ids::Content);
+
+    for (auto* c : getComponentsSnapshot())
+        if ((bool) c->getPropertyValueByIndex (ScriptComponent::saveInPreset))
+            v.appendChild (c->exportAsValueTree(), nullptr);
+
+    return v;
+}
+
+void Content::restoreFromValueTree (const juce::ValueTree& contentTree)
+{
+    for (auto* c : getComponentsSnapshot())
+    {
+        if (! (bool) c->getPropertyValueByIndex (ScriptComponent::saveInPreset))
+            continue;
+
+        const auto child = contentTree.getChildWithProperty (ids::id, c->getName().toString());
+
+        if (! child.isValid())
+            c->resetValueToDefault();
+        else if (child[ids::type].toString().isNotEmpty())
+            c->restoreFromValueTree (child);
+    }
+}
+
+void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
+{
+    restoreFromValueTree (contentTree);
+
+    auto* processor = getScriptProcessor();
+    auto* module = getOwnerProcessor();
+    const auto list = getComponentsSnapshot();
+
+    if (list.isEmpty())
+        return;
+
+    const auto macroOptions = list.getFirst()->getOptionsForProperty ("macroControl");
+
+    for (int k = 0; k < list.size(); ++k)
+    {
+        auto* c = list[k].get();
+
+        if (! (bool) c->getPropertyValueByIndex (ScriptComponent::saveInPreset))
+            continue;
+
+        const auto isLabel = c->getObjectName() == juce::Identifier ("ScriptLabel");
+        const auto child = contentTree.getChildWithProperty (ids::id, c->getName().toString());
+        juce::var v;
+
+        if (child.isValid() && child.hasProperty (ids::value))
+        {
+            v = ScriptComponent::restoreValueFromState (child[ids::value], isLabel);
+        }
+        else
+        {
+            c->resetValueToDefault();
+            v = c->getValue();
+        }
+
+        if (processor == nullptr || module == nullptr)
+        {
+            c->setValue (v);
+            continue;
+        }
+
+        // Each value goes where a moved control would send it: a text, an object and a value
+        // that could not be read straight to the control callback, a number through the
+        // module's attribute of the component.
+        if (isLabel || v.isObject() || v.isArray() || v.isString() || v.isVoid())
+        {
+            c->setValue (v);
+            processor->controlCallback (c, v);
+        }
+        else
+        {
+            processor->applyControlValue (k, (float) (double) v);
+
+            if (! module->areAttributeMessagesSuppressed() && juce::isPositiveAndBelow (k, module->getNumAttributes())
+                && module->getAttributeId (k) == c->getName())
+                module->getDispatcher().sendAttributeChange ((uint16_t) k, dispatch::dispatchAsync);
+        }
+
+        // A control assigned to a macro slot sets it to its value within its range.
+        if (const auto j = macroOptions.indexOf (c->getPropertyValueByIndex (ScriptComponent::macroControl).toString()); j >= 1)
+        {
+            const auto lo = (double) c->getPropertyValueByIndex (ScriptComponent::min);
+            const auto hi = (double) c->getPropertyValueByIndex (ScriptComponent::max);
+            const auto current = (double) c->getValue();
+            const auto normalised = hi > lo ? juce::jlimit (0.0, 1.0, (current - lo) / (hi - lo)) : 0.0;
+            processor->setMacroSlotValue (j - 1, (float) (normalised * 127.0));
+        }
+    }
+}
+
+void Content::clearComponentScriptReferences()
+{
+    setInitialised (false);
+
+    for (auto* c : getComponentsSnapshot())
+    {
+        c->cancelChangedControlCallback();
+        c->setControlCallback (juce::var::undefined());
+        c->clearScriptChangedProperties();
+        c->setLocalLookAndFeel (juce::var::undefined());
+    }
+}
+
+//==============================================================================
+void Content::setWidth (int newWidth)
+{
+    if (newWidth != width.load())
+    {
+        width.store (newWidth);
+
+        if (height.load() != 0)
+            interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width.load(), height.load());
+    }
+}
+
+void Content::setHeight (int newHeight)
+{
+    if (newHeight != height.load())
+    {
+        height.store (newHeight);
+
+        if (width.load() != 0)
+            interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width.load(), height.load());
+    }
+}
+
+void Content::makeFrontInterface (int newWidth, int newHeight)
+{
+    width.store (newWidth);
+    height.store (newHeight);
+    interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, newWidth, newHeight);
+
+    if (auto* front = dynamic_cast<FrontInterface*> (getScriptProcessor()))
+        front->setFrontInterface (true);
+
+    updateDispatcher->startDispatching (30);
+}
+
+void Content::makeFullScreenInterface()
+{
+    width.store (1024);
+    height.store (768);
+
+    if (auto* front = dynamic_cast<FrontInterface*> (getScriptProcessor()))
+        front->setFrontInterface (true);
+
+    updateDispatcher->startDispatching (30);
+}
+
+void Content::clearVisualGuidesAndKeyPressCallbacks()
+{
+    visualGuides.clear();
+    keyPressCallbacks.clear();
+}
+
+//==============================================================================
+void Content::createScreenshot (const juce::var& area, const juce::var& directory, const juce::var& fileName)
+{
+    if (screenshotListeners.isEmpty())
+        return;
+
+    // Directories are given as file objects of the script API; until scripts can make them,
+    // nothing is written.
+    juce::ignoreUnused (area, directory, fileName);
+}
+
+void Content::addVisualGuide (const juce::var& data, const juce::var& colour)
+{
+    if (auto* list = data.getArray())
+    {
+        VisualGuide g;
+        g.colour = getColourValueFromVar (colour);
+
+        if (list->size() == 2)
+        {
+            const auto a = (float) (double) list->getReference (0);
+            const auto b = (float) (double) list->getReference (1);
+
+            if (a == 0.0f)
+            {
+                g.area = { 0.0f, b, (float) width.load(), 1.0f };
+                g.kind = 0;
+            }
+            else if (b == 0.0f)
+            {
+                g.area = { a, 0.0f, 1.0f, (float) height.load() };
+                g.kind = 1;
+            }
+        }
+        else if (list->size() == 4)
+        {
+            g.area = RectangleDynamicObject::readRectangle (data);
+            g.kind = 2;
+        }
+
+        visualGuides.add (g);
+    }
+    else
+    {
+        visualGuides.clear();
+    }
+
+    for (auto& l : juce::Array<juce::WeakReference<ScreenshotListener>> (screenshotListeners))
+        if (auto* listener = l.get())
+            listener->onVisualGuidesChanged();
+}
+
+void Content::showModalTextInput (const juce::var& properties, const juce::var& callback)
+{
+    TextInputDataBase::Ptr request (new TextInputData (getScriptProcessor(), properties, callback));
+    textInputBroadcaster.sendMessage (juce::sendNotificationAsync, request);
+}
+
+void Content::setKeyPressCallback (const juce::var& key, const juce::var& callback)
+{
+    const auto k = ScriptKeyPress::fromVar (key);
+
+    for (int i = 0; i < keyPressCallbacks.size(); ++i)
+    {
+        if (keyPressCallbacks.getReference (i).key.matches (k))
+        {
+            if (isCallableValue (callback))
+                keyPressCallbacks.getReference (i).callback = callback;
+            else
+                keyPressCallbacks.remove (i);
+
+            return;
+        }
+    }
+
+    if (isCallableValue (callback))
+        keyPressCallbacks.add ({ k, callback });
+}
+
+void Content::callAfterDelay (int milliseconds, const juce::var& function, const juce::var& thisObject)
+{
+    WeakCallbackHolder holder (getScriptProcessor(), nullptr, function, 0);
+
+    if (holder.isValid())
+        holder.keepCallableAlive();
+
+    if (auto* debugable = dynamic_cast<DebugableObjectBase*> (thisObject.getObject()))
+        holder.setThisObject (debugable);
+
+    juce::Timer::callAfterDelay (milliseconds, [holder]() mutable { holder.call (nullptr, 0); });
+}
+
+void Content::storeAllControlsAsPreset (const juce::String& fileName)
+{
+    auto* mc = getScriptProcessor() != nullptr ? getScriptProcessor()->getMainControllerOfContent() : nullptr;
+    auto* module = getOwnerProcessor();
+    auto* handler = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
+
+    if (handler == nullptr || module == nullptr || fileName.isEmpty())
+        return;
+
+    // Only files inside the user preset folder are written: a script's file name (a full
+    // path included) that leads elsewhere writes nothing.
+    const auto folder = handler->getSubDirectory (FileHandlerBase::UserPresets);
+
+    if (folder == juce::File())
+        return;
+
+    juce::File target;
+
+    if (fileName.startsWith ("~") || fileName.startsWith ("/"))
+        target = juce::File (fileName.startsWith ("~") ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                              .getChildFile (fileName.substring (1).trimCharactersAtStart ("/"))
+                                                       : juce::File (fileName));
+    else
+        target = folder.getChildFile (fileName);
+
+    if (! target.isAChildOf (folder))
+        return;
+
+    auto values = exportAsValueTree();
+    values.setProperty (ids::Processor, module->getId(), nullptr);
+
+    juce::ValueTree presets;
+
+    if (! target.existsAsFile())
+    {
+        presets = juce::ValueTree (ids::Preset);
+        presets.appendChild (values, nullptr);
+    }
+    else
+    {
+        auto xml = XmlTextValidator::parseSafely (target);
+
+        if (xml == nullptr)
+            return;
+
+        presets = juce::ValueTree::fromXml (*xml);
+
+        if (! presets.isValid())
+            return;
+
+        auto existing = presets.getChildWithProperty (ids::Processor, module->getId());
+
+        if (existing.isValid())
+        {
+            existing.copyPropertiesAndChildrenFrom (values, nullptr);
+        }
+        else
+        {
+            presets.appendChild (values, nullptr);
+        }
+    }
+
+    if (auto xml = presets.createXml())
+    {
+        juce::XmlElement::TextFormat format;
+        format.newLineChars = "\n";
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText (xml->toString (format), false, false, "\n");
+    }
+}
+
+void Content::restoreAllControlsFromPreset (const juce::String& fileName)
+{
+    auto* mc = getScriptProcessor() != nullptr ? getScriptProcessor()->getMainControllerOfContent() : nullptr;
+    auto* module = getOwnerProcessor();
+    auto* handler = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
+
+    juce::ValueTree values;
+
+    if (handler != nullptr && module != nullptr)
+    {
+        const auto preset = handler->getPresetData().getChildWithProperty (ids::FileName, fileName);
+        values = preset.getChildWithProperty (ids::Processor, module->getId());
+    }
+
+    restoreControlValuesFromTree (values);
+}
+
+//==============================================================================
+namespace
+{
+    std::shared_ptr<const Content::InterfaceQueries>& interfaceQueriesSlot()
+    {
+        static std::shared_ptr<const Content::InterfaceQueries> slot = std::make_shared<Content::InterfaceQueries>();
+        return slot;
+    }
+
+    bool isCallable (const juce::var& v)     { return isCallableValue (v); }
+} // namespace
+
+void Content::setInterfaceQueries (std::shared_ptr<const InterfaceQueries> queries)
+{
+    std::atomic_store (&interfaceQueriesSlot(), queries != nullptr ? std::move (queries) : std::make_shared<InterfaceQueries>());
+}
+
+std::shared_ptr<const Content::InterfaceQueries> Content::getInterfaceQueries()
+{
+    return std::atomic_load (&interfaceQueriesSlot());
+}
+
+void Content::registerMethods()
+{
+    using Args = const juce::var::NativeFunctionArgs&;
+
+    // Each native function does nothing but return void when it is called on another object.
+    auto add = [this] (const char* methodName, juce::var (*f) (Content&, Args))
+    {
+        setMethod (methodName, [f] (Args a) -> juce::var
+        {
+            if (auto* c = asContent (a))
+                return f (*c, a);
+
+            return {};
+        });
+    };
+
+    // The kinds whose classes are not built yet make nothing.
+    const auto makesNothing = [] (Content&, Args) { return noObject(); };
+    const auto returnsNothing = [] (Content&, Args) { return juce::var(); };
+
+    add ("addButton", [] (Content& c, Args a)
+    {
+        auto* b = c.addComponentFromScript<ScriptButton> (a, false);
+        return b != nullptr ? juce::var (b) : noObject();
+    });
+
+    add ("addKnob", [] (Content& c, Args a)
+    {
+        auto* s = c.addComponentFromScript<ScriptSlider> (a, false);
+        return s != nullptr ? juce::var (s) : noObject();
+    });
+
+    for (auto* unbuilt : { "addLabel", "addComboBox", "addTable", "addImage", "addViewport", "addPanel",
+                           "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
+                           "addWebView", "addDynamicContainer" })
+        add (unbuilt, makesNothing);
+
+    add ("setContentTooltip",   [] (Content& c, Args a) { c.tooltip = argument (a, 0).toString(); return juce::var(); });
+    add ("setToolbarProperties", returnsNothing);
+    add ("setHeight",           [] (Content& c, Args a) { c.setHeight ((int) argument (a, 0)); return juce::var(); });
+    add ("setWidth",            [] (Content& c, Args a) { c.setWidth ((int) argument (a, 0)); return juce::var(); });
+
+    add ("createScreenshot", [] (Content& c, Args a)
+    {
+        c.createScreenshot (argument (a, 0), argument (a, 1), argument (a, 2));
+        return juce::var();
+    });
+
+    add ("addVisualGuide", [] (Content& c, Args a) { c.addVisualGuide (argument (a, 0), argument (a, 1)); return juce::var(); });
+
+    add ("getInterfaceSize", [] (Content& c, Args)
+    {
+        return juce::var (juce::Array<juce::var> { c.getContentWidth(), c.getContentHeight() });
+    });
+
+    add ("makeFrontInterface", [] (Content& c, Args a)
+    {
+        c.makeFrontInterface ((int) argument (a, 0), (int) argument (a, 1));
+        return juce::var();
+    });
+
+    add ("makeFullScreenInterface", [] (Content& c, Args) { c.makeFullScreenInterface(); return juce::var(); });
+
+    add ("showModalTextInput", [] (Content& c, Args a)
+    {
+        c.showModalTextInput (argument (a, 0), argument (a, 1));
+        return juce::var();
+    });
+
+    add ("setName", [] (Content& c, Args a) { c.name = argument (a, 0).toString(); return juce::var(); });
+
+    add ("getComponent", [] (Content& c, Args a) -> juce::var
+    {
+        if (a.numArguments != 1)
+            return {};
+
+        if (auto* component = c.getComponent (argument (a, 0).toString()))
+            return juce::var (component);
+
+        return {};
+    });
+
+    add ("getAllComponents", [] (Content& c, Args a) -> juce::var
+    {
+        if (a.numArguments != 1)
+            return {};
+
+        const auto pattern = argument (a, 0).toString();
+        juce::Array<juce::var> found;
+
+        for (auto* component : c.getComponentsSnapshot())
+            if (pattern == ".*" || searchRegex (pattern, component->getName().toString()))
+                found.add (juce::var (component));
+
+        return juce::var (found);
+    });
+
+    add ("componentExists", [] (Content& c, Args a)
+    {
+        return juce::var (c.getComponent (argument (a, 0).toString()) != nullptr);
+    });
+
+    add ("setPropertiesFromJSON", [] (Content& c, Args a)
+    {
+        const auto target = argument (a, 0).toString();
+
+        if (target.isNotEmpty())
+            for (auto* component : c.getComponentsSnapshot())
+                if (component->getName() == juce::Identifier (target))
+                    component->setPropertiesFromObject (argument (a, 1));
+
+        return juce::var();
+    });
+
+    add ("setValuePopupData", [] (Content& c, Args a) { c.valuePopupData = argument (a, 0); return juce::var(); });
+
+    add ("storeAllControlsAsPreset", [] (Content& c, Args a)
+    {
+        c.storeAllControlsAsPreset (argument (a, 0).toString());
+        return juce::var();
+    });
+
+    add ("restoreAllControlsFromPreset", [] (Content& c, Args a)
+    {
+        c.restoreAllControlsFromPreset (argument (a, 0).toString());
+        return juce::var();
+    });
+
+    add ("setUseHighResolutionForPanels", [] (Content& c, Args a) { c.highResolutionPanels = (bool) argument (a, 0); return juce::var(); });
+
+    // Only a component given as the this-object takes a colour: the content takes none.
+    add ("setColour", returnsNothing);
+
+    add ("clear", [] (Content& c, Args) { c.clear(); return juce::var(); });
+    add ("isCtrlDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->isCtrlDown()); });
+
+    // Paths, shaders, markdown renderers, SVG images and local look-and-feels are script
+    // objects of their own; until those exist, these methods make nothing.
+    add ("createPath", returnsNothing);
+    add ("createShader", returnsNothing);
+
+    add ("setSuspendTimerCallback", [] (Content& c, Args a)
+    {
+        if (isCallable (argument (a, 0)))
+            c.suspendTimerCallback = WeakCallbackHolder (c.getScriptProcessor(), nullptr, argument (a, 0), 1);
+
+        return juce::var();
+    });
+
+    add ("setKeyPressCallback", [] (Content& c, Args a)
+    {
+        c.setKeyPressCallback (argument (a, 0), argument (a, 1));
+        return juce::var();
+    });
+
+    add ("createMarkdownRenderer", returnsNothing);
+    add ("createSVG", returnsNothing);
+
+    add ("getScreenBounds", [] (Content&, Args a)
+    {
+        const auto r = getInterfaceQueries()->getMainDisplayArea ((bool) argument (a, 0));
+        return juce::var (juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() });
+    });
+
+    add ("getCurrentTooltip", [] (Content&, Args) { return juce::var (getInterfaceQueries()->getCurrentTooltip()); });
+    add ("createLocalLookAndFeel", returnsNothing);
+    add ("isMouseDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->getMouseButtonState()); });
+    add ("getComponentUnderMouse", [] (Content&, Args) { return juce::var (getInterfaceQueries()->getComponentUnderMouse()); });
+
+    add ("callAfterDelay", [] (Content& c, Args a)
+    {
+        c.callAfterDelay ((int) argument (a, 0), argument (a, 1), a.numArguments == 3 ? argument (a, 2) : juce::var());
+        return juce::var();
+    });
+
+    add ("getComponentUnderDrag", [] (Content& c, Args) -> juce::var
+    {
+        juce::var result;
+
+        for (auto& l : juce::Array<juce::WeakReference<RebuildListener>> (c.rebuildListeners))
+            if (auto* listener = l.get(); listener != nullptr && listener->onDragAction (3, nullptr, result))
+                break;
+
+        return result.toString();
+    });
+
+    add ("refreshDragImage", [] (Content& c, Args) -> juce::var
+    {
+        juce::var result;
+
+        for (auto& l : juce::Array<juce::WeakReference<RebuildListener>> (c.rebuildListeners))
+            if (auto* listener = l.get(); listener != nullptr && listener->onDragAction (2, nullptr, result))
+                return true;
+
+        return false;
+    });
+}
+
+} // namespace kobu::ScriptingApi

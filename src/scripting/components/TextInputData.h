@@ -1,0 +1,42 @@
+#pragma once
+
+#include "frontend/controller/ControlledObject.h"
+#include "scripting/components/ScriptingApiContent.h"
+
+namespace kobu
+{
+
+/** A script's request of a modal text input (Content.showModalTextInput): the properties the
+    script gave, the alignment and font of the editor, and the function that the interface
+    calls with the outcome (two arguments).
+
+    The content fills it and sends it on its text-input broadcaster; the interface that shows
+    the content opens the editor and answers through the callback.
+*/
+class TextInputData : public ScriptingApi::Content::TextInputDataBase,
+                      public ControlledObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<TextInputData>;
+
+    /** Reads "parentComponent" and "alignment" from the properties; the callback is kept
+        alive while it is a callable.
+    */
+    TextInputData (ProcessorWithScriptingContent* processor, const juce::var& properties, const juce::var& callback);
+    ~TextInputData() override;
+
+    /** The justification flags of a name ("centred", "left", "topRight", ...); false for a
+        name that is not one, which leaves the flags as they are.
+    */
+    static bool getJustificationFromName (const juce::String& name, int& flags);
+
+    int alignment = 36;
+    juce::Font font;
+    juce::var properties;
+    WeakCallbackHolder callback;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (TextInputData)
+};
+
+} // namespace kobu

@@ -1,0 +1,51 @@
+#include "ui/css/CSSRootComponent.h"
+
+#include "ui/css/Parser.h"
+
+namespace kobu::simple_css
+{
+
+CSSRootComponent::CSSRootComponent()
+    : stateWatcher (*this, animator)
+{
+    css.setAnimator (&animator);
+}
+
+CSSRootComponent::~CSSRootComponent() = default;
+
+std::unique_ptr<StyleSheet::Collection::DataProvider> CSSRootComponent::createDataProvider()
+{
+    return {};
+}
+
+CSSRootComponent* CSSRootComponent::find (juce::Component* c)
+{
+    for (; c != nullptr; c = c->getParentComponent())
+        if (auto* root = dynamic_cast<CSSRootComponent*> (c))
+            return root;
+
+    return nullptr;
+}
+
+juce::Result CSSRootComponent::setStyleSheets (StyleSheet::Collection&& newCollection)
+{
+    css = std::move (newCollection);
+    css.setAnimator (&animator);
+
+    if (auto provider = createDataProvider())
+        return css.performAtRules (provider.get());
+
+    return juce::Result::ok();
+}
+
+juce::Result CSSRootComponent::setStyleSheets (const juce::String& cssCode)
+{
+    Parser parser (cssCode);
+
+    if (auto result = parser.parse(); result.failed())
+        return result;
+
+    return setStyleSheets (parser.createStyleSheets());
+}
+
+} // namespace kobu::simple_css

@@ -1,0 +1,564 @@
+#include "ui/css/StyleSheet.h"
+
+#include "ui/css/Animator.h"
+#include "ui/css/ExpressionParser.h"
+#include "ui/css/TransitionEvaluator.h"
+
+#include "identifiers/StaticTypefaces.h"
+
+#include <algorithm>
+
+namespace kobu::simple_css
+{
+
+namespace styleSheetHelpers
+{
+    /** How often references inside a text are replaced before the substitution gives up, and
+        how long the text may grow: a variable whose value refers to itself would otherwise
+        be substituted for ever.
+    */
+    constexpr int maxSubstitutionPasses = 32;
+    constexpr int maxSubstitutedLength = 1 << 16;
+
+    bool isSingleBit (int mask) noexcept
+    {
+        return mask != 0 && (mask & (mask - 1)) == 0;
+    }
+
+    const juce::Identifier* toIdentifier (const juce::String& name, juce::Identifier& storage)
+    {
+        if (name.isEmpty())
+            return nullptr;
+
+        storage = juce::Identifier (name);
+        return &storage;
+    }
+
+    juce::String getVariable (const juce::DynamicObject& variables, const juce::String& name)
+    {
+        juce::Identifier id;
+
+        if (auto* i = toIdentifier (name, id))
+            return variables.getProperty (*i).toString();
+
+        return {};
+    }
+
+    bool isVerticalProperty (const juce::String& name)
+    {
+        return name.contains ("top") || name.contains ("bottom") || name == "font-size" || name == "height";
+    }
+} // namespace styleSheetHelpers
+
+StyleSheet::StyleSheet (const ComplexSelector::List& complexSelectors)
+    : selectors (complexSelectors)
+{
+}
+
+StyleSheet::~StyleSheet() = default;
+
+//==============================================================================
+void StyleSheet::setPropertyVariable (const juce::Identifier& name, const juce::String& value)
+{
+    if (varProperties == nullptr)
+        varProperties = new juce::DynamicObject();
+
+    varProperties->setProperty (name, value);
+}
+
+juce::String StyleSheet::getPropertyVariable (const juce::Identifier& name) const
+{
+    return varProperties != nullptr ? varProperties->getProperty (name).toString() : juce::String();
+}
+
+//==============================================================================
+void StyleSheet::copyPropertiesFrom (Ptr other, bool overwrite, const juce::StringArray& names)
+{
+    // A sheet merged into itself would change nothing (and its lists would grow while they are read).
+    if (other == nullptr || other.get() == this)
+        return;
+
+    if (other->varProperties != nullptr)
+    {
+        if (varProperties == nullptr)
+            varProperties = new juce::DynamicObject();
+
+        for (const auto& nv : other->varProperties->getProperties())
+            varProperties->setProperty (nv.name, nv.value);
+    }
+
+    for (int t = 0; t < numPseudoElementTypes; ++t)
+    {
+        auto& target = properties[(size_t) t];
+
+        for (const auto& p : other->properties[(size_t) t])
+        {
+            if (p.values.empty())
+                continue;
+
+            if (p.name == "all")
+            {
+                const auto& content = p.values.front().second;
+
+                for (auto& q : target)
+                    for (auto& entry : q.values)
+                        entry.second = content;
+
+                continue;
+            }
+
+            for (const auto& [mask, value] : p.values)
+            {
+                if (! names.isEmpty() && ! names.contains (p.name))
+                    continue;
+
+                auto q = std::find_if (target.begin(), target.end(), [&p] (const Property& x) { return x.name == p.name; });
+
+                if (q == target.end())
+                {
+                    target.push_back (p);
+                    continue;
+                }
+
+                bool found = false;
+
+                for (auto& entry : q->values)
+                {
+                    if (entry.first != mask)
+                        continue;
+
+                    found = true;
+
+                    if (overwrite && value.importance >= entry.second.importance)
+                        entry.second = value;
+                }
+
+                if (! found)
+                    q->values.emplace_back (mask, value);
+            }
+        }
+    }
+
+    forEachProperty ([] (PseudoElementType, Property& p)
+    {
+        auto byMask = [] (const auto& a, const auto& b) { return a.first < b.first; };
+
+        if (! std::is_sorted (p.values.begin(), p.values.end(), byMask))
+            std::stable_sort (p.values.begin(), p.values.end(), byMask);
+
+        return false;
+    });
+}
+
+void StyleSheet::inheritPropertiesFrom (Ptr other)
+{
+    if (other != nullptr)
+        copyPropertiesFrom (other, true, database->getInheritedProperties());
+}
+
+void StyleSheet::forEachProperty (const std::function<bool (PseudoElementType, Property&)>& f)
+{
+    for (int t = 0; t < numPseudoElementTypes; ++t)
+        for (auto& p : properties[(size_t) t])
+            if (f ((PseudoElementType) t, p))
+                return;
+}
+
+//==============================================================================
+PropertyValue StyleSheet::getValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
+{
+    auto firstPlain = [&values]
+    {
+        for (const auto& [mask, value] : values)
+            if (mask == 0)
+                return value;
+
+        return PropertyValue();
+    };
+
+    if (state == 0)
+        return firstPlain();
+
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+    {
+        const auto mask = it->first;
+
+        if ((mask & state) != 0 && (mask == state || styleSheetHelpers::isSingleBit (mask)))
+            return it->second;
+    }
+
+    return firstPlain();
+}
+
+juce::String StyleSheet::resolveVariables (const PropertyValue& value, const juce::DynamicObject* variables)
+{
+    using namespace styleSheetHelpers;
+
+    auto text = value.valueAsString;
+
+    if (text.startsWith ("var("))
+    {
+        if (variables == nullptr)
+            return {};
+
+        return getVariable (*variables, text.length() > 7 ? text.substring (6, text.length() - 1) : juce::String());
+    }
+
+    if (! text.contains ("var("))
+        return text;
+
+    if (variables == nullptr)
+        return {};
+
+    static const juce::String reference ("var(--");
+
+    for (int pass = 0; pass < maxSubstitutionPasses && text.contains (reference); ++pass)
+    {
+        const auto rest = text.fromFirstOccurrenceOf (reference, false, false);
+
+        if (! rest.containsChar (')'))
+            break;
+
+        const auto name = rest.upToFirstOccurrenceOf (")", false, false);
+        const auto replaced = text.replace (reference + name + ")", getVariable (*variables, name));
+
+        if (replaced == text || replaced.length() > maxSubstitutedLength)
+            break;
+
+        text = replaced;
+    }
+
+    return text;
+}
+
+const Property* StyleSheet::findProperty (const PropertyKey& key) const
+{
+    const auto element = (int) key.state.element;
+
+    if (element < 0 || element >= numPseudoElementTypes)
+        return nullptr;
+
+    for (const auto& p : properties[(size_t) element])
+        if (p.name == key.name)
+            return &p;
+
+    return nullptr;
+}
+
+PropertyValue StyleSheet::getPropertyValue (const PropertyKey& key) const
+{
+    if (auto* p = findProperty (key))
+        return getValueForState (p->values, key.state.stateFlag);
+
+    return {};
+}
+
+juce::String StyleSheet::getPropertyValueString (const PropertyKey& key) const
+{
+    if (auto* p = findProperty (key))
+        return resolveVariables (getValueForState (p->values, key.state.stateFlag), varProperties.get());
+
+    return {};
+}
+
+int StyleSheet::getKeywordIndex (const PropertyKey& key, int defaultIndex) const
+{
+    const auto value = getPropertyValue (key);
+
+    if (! value.isSet())
+        return defaultIndex;
+
+    const auto index = database->getKeywordsForProperty (key.name).indexOf (resolveVariables (value, varProperties.get()));
+    return index >= 0 ? index : defaultIndex;
+}
+
+float StyleSheet::getPixelValue (juce::Rectangle<float> area, const PropertyKey& key, float defaultValue) const
+{
+    auto toPixels = [this, &key, area] (const juce::String& text)
+    {
+        if (text == "auto")
+            return -1.0f;
+
+        ExpressionContext context;
+        context.useWidth = ! styleSheetHelpers::isVerticalProperty (key.name);
+        context.area = area;
+        context.fontSize = defaultFontSize;
+        return ExpressionParser::evaluate (text, context);
+    };
+
+    if (const auto transition = getTransitionValue (key); transition.active)
+    {
+        return TransitionEvaluator<float> (*this, key, transition, toPixels, interpolateFloat,
+                                           [] (const float& v) { return juce::String ((double) v); })
+            .evaluate();
+    }
+
+    const auto value = getPropertyValue (key);
+
+    if (! value.isSet())
+        return defaultValue;
+
+    return toPixels (resolveVariables (value, varProperties.get()));
+}
+
+TransitionValue StyleSheet::getTransitionValue (const PropertyKey& key) const
+{
+    TransitionValue result;
+
+    if (animator == nullptr || animator->items.isEmpty())
+        return result;
+
+    for (auto* item : animator->items)
+    {
+        if (item->target != animator->currentTarget || item->css.get() != this
+            || item->startKey.name != key.name || item->startKey.state.element != key.state.element)
+            continue;
+
+        result.startValue = item->intermediateValue.isNotEmpty() ? item->intermediateValue
+                                                                 : getPropertyValueString (item->startKey);
+        result.endValue = getPropertyValueString (item->endKey);
+
+        if (result.startValue == result.endValue)
+            continue;
+
+        result.progress = item->transition.timingFunction ? item->transition.timingFunction (item->progress)
+                                                          : item->progress;
+        result.active = true;
+        break;
+    }
+
+    return result;
+}
+
+//==============================================================================
+juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) const
+{
+    auto family = getPropertyValueString ({ "font-family", state });
+
+    if (family.isEmpty() || family == "sans-serif")
+        family = StaticTypefaces::getRegular()->getName();
+    else if (family == "monospace")
+        family = juce::Font::getDefaultMonospacedFontName();
+
+    const auto size = getPixelValue (area, { "font-size", state }, defaultFontSize);
+    const auto bold = getKeywordIndex ({ "font-weight", state }, 1) > 3;
+    const auto italic = getKeywordIndex ({ "font-style", state }, 0) != 0;
+    const auto flags = (bold ? juce::Font::bold : 0) | (italic ? juce::Font::italic : 0);
+
+    auto font = [&]
+    {
+        for (const auto& [name, customFont] : customFonts)
+        {
+            if (name == family)
+            {
+                auto f = customFont.withHeight (size);
+
+                if (f.getStyleFlags() != flags)
+                    f.setStyleFlags (flags);
+
+                return f;
+            }
+        }
+
+        // A typeface made from memory is not found by its family name on this platform, so
+        // the embedded faces are handed to the font directly.
+        if (auto typeface = StaticTypefaces::findByFamilyName (family, bold))
+        {
+            auto f = juce::Font (typeface).withHeight (size);
+
+            if (italic)
+                f.setItalic (true);
+
+            return f;
+        }
+
+        return juce::Font (family, size, flags);
+    }();
+
+    if (const auto stretch = getPropertyValue ({ "font-stretch", state }); stretch.isSet())
+    {
+        ExpressionContext context;
+        context.useWidth = false;
+        context.area = { 0.0f, 0.0f, 1.0f, 1.0f };
+        context.fontSize = 1.0f;
+        font.setHorizontalScale (ExpressionParser::evaluate (resolveVariables (stretch, varProperties.get()), context));
+    }
+
+    if (const auto spacing = getPropertyValue ({ "letter-spacing", state }); spacing.isSet())
+    {
+        const auto text = resolveVariables (spacing, varProperties.get());
+
+        if (text != "normal" && size > 0.0f)
+        {
+            ExpressionContext context;
+            context.useWidth = false;
+            context.area = { 0.0f, 0.0f, size, size };
+            context.fontSize = size;
+            font.setExtraKerningFactor (ExpressionParser::evaluate (text, context) / size);
+        }
+    }
+
+    return font;
+}
+
+juce::String StyleSheet::getText (const juce::String& text, PseudoState state) const
+{
+    const auto shown = getPropertyValue ({ "content", state }).isSet() ? getPropertyValueString ({ "content", state })
+                                                                         : text;
+
+    if (shown.isEmpty())
+        return shown;
+
+    if (getPropertyValue ({ "text-transform", state }).isSet())
+    {
+        const auto transform = getPropertyValueString ({ "text-transform", state });
+
+        if (transform == "uppercase")
+            return shown.toUpperCase();
+
+        if (transform == "lowercase")
+            return shown.toLowerCase();
+    }
+
+    return shown;
+}
+
+juce::Justification StyleSheet::getJustification (PseudoState state, int defaultJustification) const
+{
+    auto horizontal = defaultJustification;
+
+    if (getPropertyValue ({ "text-align", state }).isSet())
+    {
+        const auto align = getPropertyValueString ({ "text-align", state });
+
+        if (align == "start" || align == "left")
+            horizontal = juce::Justification::left;
+        else if (align == "end" || align == "right")
+            horizontal = juce::Justification::right;
+        else if (align == "center")
+            horizontal = juce::Justification::horizontallyCentred;
+    }
+
+    auto vertical = (int) juce::Justification::verticallyCentred;
+
+    if (getPropertyValue ({ "vertical-align", state }).isSet())
+    {
+        const auto align = getPropertyValueString ({ "vertical-align", state });
+
+        if (align == "top" || align == "text-top")
+            vertical = juce::Justification::top;
+        else if (align == "bottom" || align == "text-bottom")
+            vertical = juce::Justification::bottom;
+    }
+
+    return juce::Justification (horizontal | vertical);
+}
+
+//==============================================================================
+ColourInfo StyleSheet::getColourOrGradient (juce::Rectangle<float> area, PropertyKey key, juce::Colour defaultColour) const
+{
+    if (! key.name.endsWith ("color"))
+        key.name << "-color";
+
+    if (defaultColour.getARGB() == 0)
+        if (auto it = defaultColours.find (key.name); it != defaultColours.end())
+            defaultColour = it->second;
+
+    auto evaluate = [] (const juce::String& text, juce::Rectangle<float> reference, bool useWidth)
+    {
+        ExpressionContext context;
+        context.useWidth = useWidth;
+        context.area = reference;
+        context.fontSize = 16.0f;
+        return ExpressionParser::evaluate (text, context);
+    };
+
+    // "background-size": the same text once for the height and once for the width.
+    {
+        const PropertyKey sizeKey ("background-size", key.state);
+        const auto reference = area;
+        auto sizeOf = [&] (const juce::String& text)
+        {
+            return juce::Point<float> (evaluate (text, reference, true), evaluate (text, reference, false));
+        };
+
+        if (const auto transition = getTransitionValue (sizeKey); transition.active)
+        {
+            const auto p = (float) transition.progress;
+            const auto s = sizeOf (transition.startValue);
+            const auto e = sizeOf (transition.endValue);
+            area.setSize (interpolateFloat (s.x, e.x, p), interpolateFloat (s.y, e.y, p));
+        }
+        else if (const auto value = getPropertyValue (sizeKey); value.isSet())
+        {
+            const auto size = sizeOf (resolveVariables (value, varProperties.get()));
+            area.setSize (size.x, size.y);
+        }
+    }
+
+    // "background-position": the same text as a horizontal and a vertical offset.
+    {
+        const PropertyKey positionKey ("background-position", key.state);
+        const auto reference = area;
+        auto offsetOf = [&] (const juce::String& text)
+        {
+            return juce::Point<float> (evaluate (text, reference, true), evaluate (text, reference, false));
+        };
+
+        if (const auto transition = getTransitionValue (positionKey); transition.active)
+        {
+            const auto p = (float) transition.progress;
+            const auto s = offsetOf (transition.startValue);
+            const auto e = offsetOf (transition.endValue);
+            area.setPosition (reference.getPosition() + s * (1.0f - p) + e * p);
+        }
+        else if (const auto value = getPropertyValue (positionKey); value.isSet())
+        {
+            area.setPosition (reference.getPosition() + offsetOf (resolveVariables (value, varProperties.get())));
+        }
+    }
+
+    if (const auto transition = getTransitionValue (key); transition.active)
+    {
+        return TransitionEvaluator<ColourInfo> (
+                   *this, key, transition,
+                   [this, area, defaultColour] (const juce::String& text) { return ColourInfo::parse (*this, area, defaultColour, text); },
+                   ColourInfo::interpolate,
+                   [area] (const ColourInfo& c) { return ColourInfo::toText (area, c); })
+            .evaluate();
+    }
+
+    const auto value = getPropertyValue (key);
+
+    if (! value.isSet())
+        return ColourInfo (defaultColour);
+
+    return ColourInfo::parse (*this, area, defaultColour, resolveVariables (value, varProperties.get()));
+}
+
+float StyleSheet::getOpacity (int state) const
+{
+    const PropertyKey key ("opacity", PseudoState (state));
+
+    auto toNumber = [] (const juce::String& text)
+    {
+        ExpressionContext context;
+        context.area = { 0.0f, 0.0f, 1.0f, 1.0f };
+        context.fontSize = 16.0f;
+        return ExpressionParser::evaluate (text, context);
+    };
+
+    if (const auto transition = getTransitionValue (key); transition.active)
+    {
+        return TransitionEvaluator<float> (*this, key, transition, toNumber, interpolateFloat,
+                                           [] (const float& v) { return juce::String ((double) v); })
+            .evaluate();
+    }
+
+    if (const auto value = getPropertyValue (key); value.isSet())
+        return toNumber (resolveVariables (value, varProperties.get()));
+
+    return 1.0f;
+}
+
+} // namespace kobu::simple_css

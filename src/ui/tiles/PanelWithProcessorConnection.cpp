@@ -1,0 +1,183 @@
+#include "ui/tiles/PanelWithProcessorConnection.h"
+
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+/** One change of a panel's connection, undoable. */
+class PanelWithProcessorConnection::ProcessorConnection : public juce::UndoableAction
+{
+public:
+    ProcessorConnection (PanelWithProcessorConnection& p, Processor* newP, int newI, Processor* oldP, int oldI)
+        : panel (&p), newProcessor (newP), oldProcessor (oldP), newIndex (newI), oldIndex (oldI)
+    {
+    }
+
+    bool perform() override
+    {
+        auto* p = panel.get();
+
+        if (p == nullptr)
+            return false;
+
+        p->setCurrentProcessor (newProcessor.get());
+
+        if (newIndex != -1)
+            p->currentIndex = newIndex;
+
+        p->refreshContent();
+        return true;
+    }
+
+    bool undo() override
+    {
+        auto* p = panel.get();
+
+        // A connection made from no module cannot be undone.
+        if (p == nullptr || oldProcessor.get() == nullptr)
+            return false;
+
+        p->currentIndex = oldIndex;
+        p->setCurrentProcessor (oldProcessor.get());
+        p->refreshContent();
+        return true;
+    }
+
+private:
+    juce::WeakReference<PanelWithProcessorConnection> panel;
+    juce::WeakReference<Processor> newProcessor, oldProcessor;
+    const int newIndex, oldIndex;
+};
+
+//==============================================================================
+namespace panelConnectionIds
+{
+    const juce::Identifier ProcessorId ("ProcessorId");
+    const juce::Identifier Index ("Index");
+    const juce::Identifier FollowWorkspace ("FollowWorkspace");
+} // namespace panelConnectionIds
+
+PanelWithProcessorConnection::PanelWithProcessorConnection (MainController* mc, FloatingTile* parentTile)
+    : FloatingTileContent (mc, parentTile)
+{
+}
+
+PanelWithProcessorConnection::~PanelWithProcessorConnection()
+{
+    content.reset();
+    masterReference.clear();
+}
+
+juce::Identifier PanelWithProcessorConnection::getDefaultablePropertyId (int index) const
+{
+    switch (index)
+    {
+        case ProcessorId:       return panelConnectionIds::ProcessorId;
+        case Index:             return panelConnectionIds::Index;
+        case FollowWorkspace:   return panelConnectionIds::FollowWorkspace;
+        default:                return FloatingTileContent::getDefaultablePropertyId (index);
+    }
+}
+
+juce::var PanelWithProcessorConnection::getDefaultProperty (int index) const
+{
+    switch (index)
+    {
+        case ProcessorId:       return juce::String();
+        case Index:             return -1;
+        case FollowWorkspace:   return false;
+        default:                return FloatingTileContent::getDefaultProperty (index);
+    }
+}
+
+juce::var PanelWithProcessorConnection::toDynamicObject() const
+{
+    auto obj = FloatingTileContent::toDynamicObject();
+    auto* p = connectedProcessor.get();
+
+    storePropertyInObject (obj, ProcessorId, p != nullptr ? p->getId() : juce::String());
+    storePropertyInObject (obj, Index, currentIndex);
+    storePropertyInObject (obj, FollowWorkspace, followWorkspace);
+    return obj;
+}
+
+void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+
+    const auto id = object.getProperty (panelConnectionIds::ProcessorId, juce::String()).toString();
+    const int index = (int) object.getProperty (panelConnectionIds::Index, -1);
+
+    if (auto* mc = getMainController(); mc != nullptr && id.isNotEmpty())
+        if (auto* p = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id))
+            setContentWithUndo (p, index);
+
+    followWorkspace = (bool) object.getProperty (panelConnectionIds::FollowWorkspace, false);
+}
+
+ProcessorHelpers::ProcessorList PanelWithProcessorConnection::collectModuleTree() const
+{
+    auto* mc = getMainController();
+    return mc != nullptr ? ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()) : ProcessorHelpers::ProcessorList();
+}
+
+//==============================================================================
+void PanelWithProcessorConnection::setContentWithUndo (Processor* newProcessor, int newIndex)
+{
+    if (changingConnection)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (changingConnection, true);
+    auto* mc = getMainController();
+    auto action = std::make_unique<ProcessorConnection> (*this, newProcessor, newIndex, currentProcessor.get(), currentIndex);
+
+    if (mc != nullptr)
+        mc->getControlUndoManager()->perform (action.release());
+    else
+        action->perform();
+}
+
+void PanelWithProcessorConnection::setCurrentProcessor (Processor* p)
+{
+    if (auto* old = currentProcessor.get())
+        old->removeDeleteListener (this);
+
+    currentProcessor = p;
+    connectedProcessor = p;
+}
+
+void PanelWithProcessorConnection::refreshContent()
+{
+    content.reset();
+
+    if (auto* p = currentProcessor.get(); p != nullptr && ! (hasSubIndex() && currentIndex == -1))
+    {
+        p->addDeleteListener (this);
+        content.reset (createContentComponent (currentIndex));
+
+        if (content != nullptr)
+            addAndMakeVisible (*content);
+    }
+
+    resized();
+    repaint();
+    contentChanged();
+}
+
+void PanelWithProcessorConnection::resized()
+{
+    if (content != nullptr)
+    {
+        content->setVisible (true);
+        content->setBounds (getLocalBounds());
+    }
+}
+
+void PanelWithProcessorConnection::processorDeleted (Processor* deletedProcessor)
+{
+    if (deletedProcessor == currentProcessor.get())
+        setContentWithUndo (nullptr, -1);
+}
+
+} // namespace kobu

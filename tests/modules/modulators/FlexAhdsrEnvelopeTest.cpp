@@ -1,0 +1,129 @@
+#include "ModulatorTestHelpers.h"
+
+#include "nodegraph/envelope/flex_ahdsr.h"
+
+namespace kobu::test
+{
+
+/** A flexible AHDSR envelope in a constant-value generator's gain chain at 48 kHz (control
+    rate 6000 Hz); the generator's voices carry the events that start them.
+*/
+class FlexAhdsrEnvelopeTest : public ModulatorUnitTest
+{
+protected:
+    using State = vantra::envelope::pimpl::flex_ahdsr_state;
+
+    void SetUp() override
+    {
+        synth = makeDcSynth (4);
+        envelope = new FlexAhdsrEnvelope (&mc, "Flex", 4, Modulation::Gain);
+        synth->getGainChain()->getHandler()->add (envelope, nullptr);
+        envelope->prepareToPlay (48000.0, 512);
+    }
+
+    float start (int voiceIndex)
+    {
+        auto e = note (60, 100, 1, (uint16_t) (voiceIndex + 1));
+        synth->getVoiceAt (voiceIndex)->setCurrentEvent (e);
+        return envelope->startVoice (voiceIndex);
+    }
+
+    const State& stateOf (int voiceIndex) const     { return envelope->getEngine().getState (voiceIndex); }
+
+    std::unique_ptr<TestDcSynth> synth;
+    FlexAhdsrEnvelope* envelope = nullptr;
+};
+
+TEST_F (FlexAhdsrEnvelopeTest, ANewModuleRunsItsAttributesDefaults)
+{
+    FlexAhdsrEnvelope fresh (&mc, "Fresh", 4, Modulation::Gain);
+    fresh.prepareToPlay (48000.0, 512);
+
+    // Decay 100 ms is 600 control samples (the engine alone starts with 300 ms).
+    EXPECT_EQ (fresh.getAttribute (FlexAhdsrEnvelope::Decay), 100.0f);
+    EXPECT_FLOAT_EQ (fresh.getEngine().getState (0).records[State::Decay].time, 600.0f);
+    EXPECT_FLOAT_EQ (fresh.getEngine().getState (0).records[State::Attack].time, 30.0f);
+    EXPECT_FLOAT_EQ (fresh.getEngine().getState (0).records[State::Sustain].level.target, 0.5f);
+
+    // Defaults of 1.0 for every attribute but Monophonic.
+    EXPECT_EQ (fresh.getDefaultValue (FlexAhdsrEnvelope::Decay), 1.0f);
+    EXPECT_EQ (fresh.getDefaultValue (EnvelopeModulator::Monophonic), 0.0f);
+}
+
+TEST_F (FlexAhdsrEnvelopeTest, NoteModeWithoutAttackHoldAndDecaySustainsAtOnce)
+{
+    set (*envelope, FlexAhdsrEnvelope::Attack, 0.0f);
+    set (*envelope, FlexAhdsrEnvelope::Hold, 0.0f);
+    set (*envelope, FlexAhdsrEnvelope::Decay, 0.0f);
+    set (*envelope, FlexAhdsrEnvelope::Sustain, 0.6f);
+
+    EXPECT_FLOAT_EQ (start (0), 0.6f);
+    EXPECT_FLOAT_EQ (steps (*envelope, 0, 64)[63], 0.6f);
+    EXPECT_TRUE (envelope->isPlaying (0));
+
+    envelope->stopVoice (0);
+    steps (*envelope, 0, 6000);
+    EXPECT_FALSE (envelope->isPlaying (0));
+}
+
+TEST_F (FlexAhdsrEnvelopeTest, PlaybackModesDecideWhatHappensAfterTheDecay)
+{
+    struct Case { float mode; bool reachesReleaseWithKeyHeld; bool playsAfterCycle; };
+
+    // Trigger runs through to its end; Note waits in the sustain; Loop starts again.
+    const Case cases[] = { { 0.0f, true, false }, { 1.0f, false, true }, { 2.0f, true, true } };
+
+    set (*envelope, FlexAhdsrEnvelope::Attack, 10.0f);
+    set (*envelope, FlexAhdsrEnvelope::Decay, 10.0f);
+    set (*envelope, FlexAhdsrEnvelope::Release, 10.0f);
+
+    for (const auto& c : cases)
+    {
+        set (*envelope, FlexAhdsrEnvelope::PlaybackMode, c.mode);
+        start (1);
+
+        bool sawRelease = false;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            steps (*envelope, 1, 8);
+            sawRelease = sawRelease || stateOf (1).stage == State::Release;
+        }
+
+        EXPECT_EQ (sawRelease, c.reachesReleaseWithKeyHeld) << c.mode;
+        EXPECT_EQ (envelope->isPlaying (1), c.playsAfterCycle) << c.mode;
+
+        envelope->stopVoice (1);
+        steps (*envelope, 1, 2000);
+        envelope->reset (1);
+    }
+}
+
+TEST_F (FlexAhdsrEnvelopeTest, RestoreAppliesEveryValueAndMissingOnesAsZero)
+{
+    set (*envelope, FlexAhdsrEnvelope::PlaybackMode, 2.0f);
+    auto tree = envelope->storeAsValueTree();
+    tree.removeProperty ("Mode", nullptr);
+    tree.removeProperty ("AttackLevel", nullptr);
+
+    envelope->restoreFromValueTree (tree);
+    EXPECT_EQ (envelope->getAttribute (FlexAhdsrEnvelope::PlaybackMode), 0.0f);
+    EXPECT_EQ (stateOf (0).mode, State::Trigger);
+
+    // Without "AttackLevel" the attack peaks at the sustain level.
+    EXPECT_FLOAT_EQ (stateOf (0).records[State::Attack].level.target, envelope->getAttribute (FlexAhdsrEnvelope::Sustain));
+}
+
+TEST_F (FlexAhdsrEnvelopeTest, GraphDragsBecomeAttributeChanges)
+{
+    envelope->getEngine().setParameterFromDisplay (2, 250.0);
+    EXPECT_EQ (envelope->getAttribute (FlexAhdsrEnvelope::Decay), 250.0f);
+    EXPECT_FLOAT_EQ (stateOf (3).records[State::Decay].time, 1500.0f);
+
+    auto* ring = envelope->getDisplayBuffer (0);
+    ASSERT_NE (ring, nullptr);
+    ASSERT_NE (ring->getPropertyObject(), nullptr);
+    EXPECT_EQ (ring->getPropertyObject()->getClassIndex(), flex_ahdsr_base::displayPropertyType);
+}
+
+} // namespace kobu::test

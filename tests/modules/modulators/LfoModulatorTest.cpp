@@ -1,0 +1,225 @@
+#include "ModulatorTestHelpers.h"
+
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
+
+#include <cmath>
+
+namespace kobu::test
+{
+
+/** An LFO in gain mode prepared at 48 kHz (control rate 6000 Hz), without fade-in and
+    smoothing, so that its values are the waveform itself.
+*/
+class LfoModulatorTest : public ModulatorUnitTest
+{
+protected:
+    void SetUp() override
+    {
+        lfo = std::make_unique<LfoModulator> (&mc, "LFO", Modulation::Gain);
+        lfo->prepareToPlay (48000.0, 512);
+        set (*lfo, LfoModulator::FadeIn, 0.0f);
+        set (*lfo, LfoModulator::SmoothingTime, 0.0f);
+    }
+
+    void noteOn (int number = 60)   { lfo->handleKobuEvent (note (number)); }
+    void noteOff (int number = 60)  { lfo->handleKobuEvent (release (number)); }
+
+    /** The control sample of the first peak after the values fell below a half: the length
+        of a cycle that starts at its peak (0 when there is none).
+    */
+    static int cycleLength (const std::vector<float>& v)
+    {
+        bool fell = false;
+
+        for (size_t i = 1; i + 1 < v.size(); ++i)
+        {
+            fell = fell || v[i] < 0.5f;
+
+            if (fell && v[i] > 0.99f && v[i] >= v[i - 1] && v[i] >= v[i + 1])
+                return (int) i;
+        }
+
+        return 0;
+    }
+
+    std::unique_ptr<LfoModulator> lfo;
+};
+
+TEST_F (LfoModulatorTest, SineStartsAtFullLevelAndFallsToSilenceHalfACycleLater)
+{
+    set (*lfo, LfoModulator::Frequency, 2.0f);
+    noteOn();
+
+    const auto v = steps (*lfo, 3001);
+
+    EXPECT_FLOAT_EQ (v[0], 1.0f);
+    EXPECT_NEAR (v[1500], 0.0f, 1.0e-4f);
+    EXPECT_NEAR (v[3000], 1.0f, 1.0e-4f);
+}
+
+TEST_F (LfoModulatorTest, TempoSyncLengthsFollowTheHostTempo)
+{
+    struct Case { float tempoIndex; double bpm; int cycleSamples; };
+
+    // At 6000 control samples a second: "1/4" at 120 bpm is 2 Hz; a tempo of 0 counts as
+    // 120; an index of 19 and more plays as "1/4", a negative one as "1/1".
+    const Case cases[] = { { 5.0f, 120.0, 3000 }, { 5.0f, 0.0, 3000 }, { 30.0f, 120.0, 3000 },
+                           { 8.0f, 120.0, 1500 }, { 5.0f, 60.0, 6000 }, { -3.0f, 120.0, 12000 } };
+
+    set (*lfo, LfoModulator::TempoSync, 1.0f);
+
+    for (const auto& c : cases)
+    {
+        mc.setHostBpm (c.bpm);
+        set (*lfo, LfoModulator::Frequency, c.tempoIndex);
+        noteOn();
+        EXPECT_NEAR (cycleLength (steps (*lfo, 13000)), c.cycleSamples, 1) << c.tempoIndex << " at " << c.bpm;
+        noteOff();
+    }
+}
+
+TEST_F (LfoModulatorTest, NoteOnsRetriggerUnlessLegatoOrIgnored)
+{
+    set (*lfo, LfoModulator::Frequency, 2.0f);
+
+    struct Case { float legato, ignoreNoteOn; bool restarts; };
+    const Case cases[] = { { 1.0f, 0.0f, false }, { 0.0f, 0.0f, true }, { 0.0f, 1.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        set (*lfo, LfoModulator::IgnoreNoteOn, 0.0f);
+        set (*lfo, LfoModulator::Legato, c.legato);
+        noteOn (60);
+        steps (*lfo, 700);
+
+        set (*lfo, LfoModulator::IgnoreNoteOn, c.ignoreNoteOn);
+        steps (*lfo, 100);
+
+        // A second key while the first is held.
+        noteOn (62);
+        const float value = steps (*lfo, 1)[0];
+
+        if (c.restarts)
+            EXPECT_FLOAT_EQ (value, 1.0f) << c.legato;
+        else
+            EXPECT_LT (value, 0.99f) << c.legato << " " << c.ignoreNoteOn;
+
+        noteOff (62);
+        noteOff (60);
+    }
+
+    // Switching IgnoreNoteOn on restarts the cycle once.
+    set (*lfo, LfoModulator::IgnoreNoteOn, 0.0f);
+    noteOn (64);
+    steps (*lfo, 700);
+    set (*lfo, LfoModulator::IgnoreNoteOn, 1.0f);
+    EXPECT_FLOAT_EQ (steps (*lfo, 1)[0], 1.0f);
+}
+
+TEST_F (LfoModulatorTest, StepsPlayOnceOrCycle)
+{
+    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
+    set (*lfo, LfoModulator::NumSteps, 4.0f);
+    set (*lfo, LfoModulator::Frequency, 60.0f);     // one step per 100 control samples
+
+    auto* pack = lfo->getSliderPack (0);
+    ASSERT_NE (pack, nullptr);
+    const float sliders[] = { 0.2f, 0.4f, 0.6f, 0.8f };
+
+    for (int i = 0; i < 4; ++i)
+        pack->setValue (i, sliders[i], juce::dontSendNotification);
+
+    for (const bool loop : { false, true })
+    {
+        set (*lfo, LfoModulator::LoopEnabled, loop ? 1.0f : 0.0f);
+        noteOn();
+        const auto v = steps (*lfo, 800);
+
+        // In gain mode a step gives its slider value, the middle of two steps at the change.
+        for (int step = 0; step < 4; ++step)
+            EXPECT_NEAR (v[(size_t) (step * 100 + 50)], sliders[step], 1.0e-5f) << loop;
+
+        EXPECT_NEAR (v[450], loop ? sliders[0] : sliders[3], 1.0e-5f) << loop;
+        EXPECT_NEAR (v[750], loop ? sliders[3] : sliders[3], 1.0e-5f) << loop;
+        noteOff();
+    }
+
+    // The step count never falls below one.
+    set (*lfo, LfoModulator::NumSteps, 0.0f);
+    EXPECT_EQ (lfo->getAttribute (LfoModulator::NumSteps), 1.0f);
+    noteOn();
+    EXPECT_FALSE (std::isnan (steps (*lfo, 300)[250]));
+}
+
+TEST_F (LfoModulatorTest, CustomTableOnceHoldsItsLastValue)
+{
+    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Custom);
+    set (*lfo, LfoModulator::Frequency, 60.0f);     // a cycle of 100 control samples
+    set (*lfo, LfoModulator::LoopEnabled, 0.0f);
+
+    auto* table = lfo->getTable (0);
+    ASSERT_NE (table, nullptr);
+    const Table::GraphPoint points[] = { { 0.0f, 0.0f, 0.5f }, { 1.0f, 0.7f, 0.5f } };
+    table->setGraphPoints (points, 2, juce::dontSendNotification);
+
+    noteOn();
+    const auto v = steps (*lfo, 400);
+
+    // The table rises over the cycle, then its last value stays.
+    EXPECT_LT (v[10], v[80]);
+    EXPECT_NEAR (v[150], 0.7f, 1.0e-3f);
+    EXPECT_NEAR (v[399], 0.7f, 1.0e-3f);
+}
+
+TEST_F (LfoModulatorTest, FadeInReachesFullDepthAfterItsTime)
+{
+    auto rate = std::make_unique<LfoModulator> (&mc, "Fading", Modulation::Gain);
+    rate->prepareToPlay (44100.0, 512);
+    set (*rate, LfoModulator::SmoothingTime, 0.0f);
+    set (*rate, LfoModulator::FadeIn, 500.0f);
+    rate->handleKobuEvent (note (60));
+
+    int reached = 0;
+
+    for (int i = 1; i <= 3000 && reached == 0; ++i)
+    {
+        steps (*rate, 1);
+
+        if (rate->getFadeValue() >= 1.0f)
+            reached = i;
+    }
+
+    // 500 ms at 5512.5 control samples a second.
+    EXPECT_EQ (reached, 2757);
+}
+
+TEST_F (LfoModulatorTest, RestoreWithoutFrequencyStandsStillAndKeepsTheLoopFlag)
+{
+    set (*lfo, LfoModulator::LoopEnabled, 0.0f);
+
+    auto v = lfo->storeAsValueTree();
+    EXPECT_TRUE (v.hasProperty ("WaveformType"));
+    EXPECT_FALSE (v.hasProperty ("WaveFormType"));
+    v.removeProperty ("Frequency", nullptr);
+    v.removeProperty ("LoopEnabled", nullptr);
+
+    lfo->restoreFromValueTree (v);
+    EXPECT_EQ (lfo->getAttribute (LfoModulator::Frequency), 0.0f);
+    EXPECT_EQ (lfo->getPhaseIncrement(), 0.0);
+    EXPECT_EQ (lfo->getAttribute (LfoModulator::LoopEnabled), 0.0f);
+}
+
+TEST_F (LfoModulatorTest, FrequencyChainScalesTheRateAtTheRetrigger)
+{
+    set (*lfo, LfoModulator::Frequency, 2.0f);
+
+    auto* half = new TestVoiceStart (&mc, "Half");
+    lfo->getFrequencyChain()->getHandler()->add (half, nullptr);
+    half->nextValue = 0.5f;
+
+    noteOn();
+    EXPECT_NEAR (cycleLength (steps (*lfo, 7000)), 6000, 1);
+}
+
+} // namespace kobu::test

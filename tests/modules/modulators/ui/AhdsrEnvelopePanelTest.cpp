@@ -1,0 +1,133 @@
+// The AHDSR panel: its registration, the modules it offers, its connection through the
+// panel's JSON, and its graph during a note (the envelope's shape and the moving stage
+// position, painted at scale 1 and 2).
+
+#include "PanelImageHelpers.h"
+
+#include "modules/modulators/ui/AhdsrEnvelopePanel.h"
+#include "nodegraph/envelope/ui/AhdsrGraph.h"
+
+namespace kobu::test
+{
+
+class AhdsrEnvelopePanelTest : public EnvelopePanelTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvelopePanelTest::SetUp();
+        envelope = new AhdsrEnvelope (&mc, "Envelope", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (envelope, nullptr);
+        set (*envelope, AhdsrEnvelope::Attack, 300.0f);
+        set (*envelope, AhdsrEnvelope::Hold, 50.0f);
+        set (*envelope, AhdsrEnvelope::Decay, 200.0f);
+        set (*envelope, AhdsrEnvelope::Sustain, -9.0f);
+        set (*envelope, AhdsrEnvelope::Release, 400.0f);
+        set (*envelope, AhdsrEnvelope::AttackCurve, 0.4f);
+        root->prepareToPlay (48000.0, 512);
+    }
+
+    AhdsrGraph* connect (const juce::String& moduleId)
+    {
+        auto* obj = new juce::DynamicObject();
+        obj->setProperty ("ProcessorId", moduleId);
+        obj->setProperty ("Index", -1);
+        panel.fromDynamicObject (juce::var (obj));
+        return dynamic_cast<AhdsrGraph*> (panel.getContentComponent());
+    }
+
+    AhdsrEnvelope* envelope = nullptr;
+    AhdsrEnvelope::Panel panel { &mc, nullptr };
+};
+
+TEST_F (AhdsrEnvelopePanelTest, IsRegisteredAndOffersTheEnvelopesOuterFirst)
+{
+    const auto made = FloatingTile::ContentFactory::create (&mc, "AHDSRGraph");
+    EXPECT_NE (dynamic_cast<AhdsrEnvelope::Panel*> (made.get()), nullptr);
+    EXPECT_EQ (panel.getContentType().toString(), "AHDSRGraph");
+    EXPECT_EQ (panel.getProcessorTypeId().toString(), "AHDSR");
+
+    // An envelope inside an LFO's intensity chain comes after the chain's own envelopes.
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    lfo->getIntensityChain()->getHandler()->add (new AhdsrEnvelope (&mc, "Inner", 1, Modulation::Gain), nullptr);
+
+    juce::StringArray ids;
+    panel.fillModuleList (ids);
+    EXPECT_EQ (ids, juce::StringArray ({ "Envelope", "Inner" }));
+
+    // A tree without envelopes offers nothing.
+    sine->getGainChain()->getHandler()->remove (lfo);
+    sine->getGainChain()->getHandler()->remove (envelope);
+    ids.clear();
+    panel.fillModuleList (ids);
+    EXPECT_TRUE (ids.isEmpty());
+    envelope = nullptr;
+}
+
+TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherModules)
+{
+    auto* graph = connect ("Envelope");
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getComplexData(), envelope->getDisplayBuffer());
+    EXPECT_TRUE (graph->isUsingPanelStyle());
+    EXPECT_EQ (graph->findColour (AhdsrGraph::backgroundColourId), juce::Colour (0xff1d1d1d));
+    EXPECT_TRUE (graph->isOpaque());
+
+    const auto saved = panel.toDynamicObject();
+    EXPECT_EQ (saved["ProcessorId"].toString(), "Envelope");
+    EXPECT_EQ ((int) saved["Index"], -1);
+    EXPECT_EQ ((bool) saved["FollowWorkspace"], false);
+    EXPECT_EQ (saved["Type"].toString(), "AHDSRGraph");
+
+    // A module that is no AHDSR has no display buffer for the graph.
+    EXPECT_EQ (connect ("Sine"), nullptr);
+    EXPECT_EQ (panel.getConnectedProcessor(), sine);
+}
+
+TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)
+{
+    panel.setSize (320, 160);
+    auto* graph = connect ("Envelope");
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getBounds(), panel.getLocalBounds());
+
+    // 150 ms into the 300 ms attack.
+    play (14, true);
+    ASSERT_TRUE (runMessageLoopUntil ("the attack's position to reach the graph", [graph] { return graph->getPosition() >= 0.0f; }));
+
+    EXPECT_GT (graph->getPosition(), 0.3f);
+    EXPECT_LT (graph->getPosition(), 0.7f);
+    EXPECT_EQ (graph->getHighlightedSection(), 0);
+    EXPECT_FALSE (graph->getEnvelopePath().isEmpty());
+
+    const auto attack1 = paintAtScale (panel, 1.0f);
+    const auto attack2 = paintAtScale (panel, 2.0f);
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "AhdsrPanel-attack");
+
+    EXPECT_EQ (attack1.getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
+    EXPECT_EQ (attack2.getBounds(), juce::Rectangle<int> (0, 0, 640, 320));
+
+    // The background fills the panel; the highlighted attack and its mark are drawn in the
+    // panel's highlight colour, in the left part where the attack lies.
+    EXPECT_EQ (attack1.getPixelAt (2, 2).getARGB(), juce::Colour (0xff1d1d1d).getARGB());
+    EXPECT_GT (countPixels (attack1.getClippedImage ({ 0, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 20);
+    EXPECT_EQ (countPixels (attack1.getClippedImage ({ 200, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 0);
+    EXPECT_GT (countPixels (attack2, juce::Colour (0xff90ffb1)), 3 * countPixels (attack1, juce::Colour (0xff90ffb1)));
+
+    // Into the sustain: the position reads 3 however long it lasts.
+    play (60, false);
+    ASSERT_TRUE (runMessageLoopUntil ("the sustain's position to reach the graph", [graph] { return graph->getPosition() == 3.0f; }));
+
+    const auto sustain1 = paintAtScale (panel, 1.0f);
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "AhdsrPanel-sustain");
+    EXPECT_GT (countPixels (sustain1.getClippedImage ({ 200, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 20);
+
+    // Released to the end: idle, -1, nothing highlighted.
+    play (60, false, 0);
+    ASSERT_TRUE (runMessageLoopUntil ("the idle position to reach the graph", [graph] { return graph->getPosition() == -1.0f; }));
+    EXPECT_EQ (graph->getHighlightedSection(), -1);
+    EXPECT_EQ (countPixels (paintAtScale (panel, 1.0f), juce::Colour (0xff90ffb1)), 0);
+}
+
+} // namespace kobu::test

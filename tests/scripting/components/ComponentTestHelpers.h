@@ -1,0 +1,87 @@
+#pragma once
+
+// The fixture of the script content tests: the module tree of the script processor tests,
+// with helpers that run an onInit text and reach the components it made.
+
+#include "../processors/ScriptProcessorTestHelpers.h"
+
+#include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptSlider.h"
+
+#include <map>
+
+namespace kobu::test
+{
+
+using Content = ScriptingApi::Content;
+using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+using ScriptSlider = ScriptingApi::Content::ScriptSlider;
+using ScriptButton = ScriptingApi::Content::ScriptButton;
+
+/** Counts the property changes that the listeners of a tree (and of its children) hear, by
+    property name.
+*/
+struct PropertyChangeCounter : public juce::ValueTree::Listener
+{
+    explicit PropertyChangeCounter (juce::ValueTree t) : tree (t)      { tree.addListener (this); }
+    ~PropertyChangeCounter() override                                   { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+    {
+        ++counts[id.toString().toStdString()];
+    }
+
+    int get (const char* id) const
+    {
+        const auto it = counts.find (id);
+        return it != counts.end() ? it->second : 0;
+    }
+
+    juce::ValueTree tree;
+    std::map<std::string, int> counts;
+};
+
+class ContentTest : public ScriptProcessorTest
+{
+protected:
+    /** Compiles the processor with the onInit text; a failure ends the test. */
+    void runInit (const juce::String& onInit)
+    {
+        setCallback (Callback::onInit, onInit);
+        const auto r = compile();
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    }
+
+    /** Runs statements as a callback of the processor would, after onInit (on this thread). */
+    juce::Result run (const juce::String& code)
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+        return script->getScriptEngine()->execute (code);
+    }
+
+    ScriptComponent* component (const char* name)      { return content().getComponent (name); }
+    ScriptSlider* slider (const char* name)            { return dynamic_cast<ScriptSlider*> (component (name)); }
+    ScriptButton* button (const char* name)            { return dynamic_cast<ScriptButton*> (component (name)); }
+
+    /** The names of the content's components, in list order. */
+    juce::String componentNames()
+    {
+        juce::StringArray names;
+
+        for (auto* c : content().getComponentsSnapshot())
+            names.add (c->getName().toString());
+
+        return names.joinIntoString (" ");
+    }
+
+    /** A component of the content made from C++ (see addControl()). */
+    template <typename T>
+    T* make (const char* name, int x = 0, int y = 0)
+    {
+        content().setAllowedToAddComponents (true);
+        return content().addComponentOfType<T> (name, x, y);
+    }
+};
+
+} // namespace kobu::test

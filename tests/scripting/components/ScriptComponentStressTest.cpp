@@ -1,0 +1,133 @@
+// Two threads that write the components of one content at once, as the script thread and the
+// message thread do: the property trees take one writer at a time (nodes move between parents
+// meanwhile), and object values are swapped in by one writer at a time, so that no reader
+// copies a value that is being freed. ThreadSanitizer finds no race.
+
+#include "ComponentTestHelpers.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+class ContentStressTest : public ContentTest
+{
+};
+
+TEST_F (ContentStressTest, PropertyWritersOfTwoThreadsTakeTurns)
+{
+    constexpr int numComponents = 8;
+    constexpr int numRounds = 1500;
+
+    juce::Array<ScriptComponent*> components;
+
+    for (int i = 0; i < numComponents; ++i)
+        components.add (i % 2 == 0 ? static_cast<ScriptComponent*> (make<ScriptSlider> (("Knob" + juce::String (i)).toRawUTF8()))
+                                   : static_cast<ScriptComponent*> (make<ScriptButton> (("Button" + juce::String (i)).toRawUTF8())));
+
+    for (auto* c : components)
+        ASSERT_NE (c, nullptr);
+
+    std::atomic<bool> scriptSideDone { false };
+
+    // The script side: texts, positions and parents.
+    std::thread scriptSide ([&]
+    {
+        for (int round = 0; round < numRounds; ++round)
+        {
+            for (int i = 0; i < numComponents; ++i)
+            {
+                auto* c = components[i];
+                c->setScriptObjectPropertyWithChangeMessage ("text", "round " + juce::String (round));
+                c->setPropertyValueByIndex (ScriptComponent::x, round % 100, 1);
+
+                // Every other component moves between the top level and the first component.
+                if (i > 0 && i % 2 == 1)
+                    c->setScriptObjectPropertyWithChangeMessage ("parentComponent", round % 2 == 0 ? "Knob0" : "");
+
+                juce::ignoreUnused (c->getGlobalPositionX(), c->getPropertyValue ("tooltip"));
+            }
+
+            juce::ignoreUnused (components[0]->getChildComponents());
+        }
+
+        scriptSideDone = true;
+    });
+
+    // The message thread: other properties, reads and the export of the values.
+    int round = 0;
+
+    while (! scriptSideDone.load())
+    {
+        for (auto* c : components)
+        {
+            c->setScriptObjectPropertyWithChangeMessage ("tooltip", "tip " + juce::String (round));
+            c->setScriptObjectPropertyWithChangeMessage ("visible", round % 2 == 0);
+            c->setPropertyValueByIndex (ScriptComponent::y, round % 50, 1);
+            juce::ignoreUnused (c->getPropertyValue ("text"), c->getParentComponentFromTree());
+        }
+
+        // What a host's state save does on the message thread: the values and the description.
+        juce::ValueTree saved ("Processor");
+        script->saveScript (saved);
+        juce::ignoreUnused (content().exportAsValueTree());
+        ++round;
+    }
+
+    scriptSide.join();
+
+    for (auto* c : components)
+    {
+        EXPECT_TRUE (c->getPropertyValueTree().isValid()) << c->getName().toString();
+        EXPECT_EQ (c->getPropertyValue ("text").toString(), "round " + juce::String (numRounds - 1)) << c->getName().toString();
+        EXPECT_EQ (c->getPropertyValueTree().getParent().isValid(), true) << "every node stays in the description";
+    }
+
+    // The last round left the moving components at the top level.
+    EXPECT_EQ (content().getPropertyTree().getNumChildren(), numComponents);
+}
+
+TEST_F (ContentStressTest, ObjectValuesHaveOneWriterAtATime)
+{
+    constexpr int numWrites = 4000;
+
+    auto* s = make<ScriptSlider> ("Knob");
+    ASSERT_NE (s, nullptr);
+    s->setValue (juce::var (juce::Array<juce::var> { 0, 0, 0 }));
+
+    std::atomic<int> writersDone { 0 };
+    std::atomic<bool> badRead { false };
+
+    auto writer = [&] (int first)
+    {
+        for (int i = 0; i < numWrites; ++i)
+            s->setValue (juce::var (juce::Array<juce::var> { first, i, juce::String ("text ") + juce::String (i) }));
+
+        ++writersDone;
+    };
+
+    auto reader = [&]
+    {
+        while (writersDone.load() < 2)
+        {
+            const auto v = s->getValue();
+
+            if (auto* list = v.getArray(); list == nullptr || list->size() != 3)
+                badRead = true;
+
+            juce::ignoreUnused (s->exportAsValueTree());
+        }
+    };
+
+    std::thread w1 (writer, 1), w2 (writer, 2), r1 (reader), r2 (reader);
+    w1.join();
+    w2.join();
+    r1.join();
+    r2.join();
+
+    EXPECT_FALSE (badRead.load());
+    ASSERT_NE (s->getValue().getArray(), nullptr);
+    EXPECT_EQ ((int) s->getValue()[1], numWrites - 1);
+}
+
+} // namespace kobu::test

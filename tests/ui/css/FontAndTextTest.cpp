@@ -1,0 +1,146 @@
+// Fonts, shown texts and justification of a sheet.
+
+#include "CssTestHelpers.h"
+#include "frontend/controller/FontRegistry.h"
+#include "identifiers/StaticTypefaces.h"
+
+namespace kobu::simple_css::test
+{
+
+namespace fontTests
+{
+    StyleSheet::Ptr sheetWith (const juce::String& declarations)
+    {
+        return buildFirstSheet ("p { " + declarations + " }");
+    }
+
+    const juce::Rectangle<float> area (0.0f, 0.0f, 100.0f, 40.0f);
+} // namespace fontTests
+
+TEST (CssFontAndText, Fonts)
+{
+    using namespace fontTests;
+
+    struct Case { const char* css; const char* family; float height; bool bold; bool italic; float scale; float kerning; };
+
+    const Case cases[] = {
+        { "", "Lato", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-family: sans-serif;", "Lato", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-weight: 400;", "Lato", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-weight: 500;", "Lato", 16.0f, true, false, 1.0f, 0.0f },
+        { "font-weight: bold;", "Lato", 16.0f, true, false, 1.0f, 0.0f },
+        { "font-weight: 300;", "Lato", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-style: italic;", "Lato", 16.0f, false, true, 1.0f, 0.0f },
+        { "font-style: oblique;", "Lato", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-size: 50%;", "Lato", 20.0f, false, false, 1.0f, 0.0f },
+        { "font-size: 2em;", "Lato", 32.0f, false, false, 1.0f, 0.0f },
+        { "font-size: 10px; letter-spacing: 1px;", "Lato", 10.0f, false, false, 1.0f, 0.1f },
+        { "letter-spacing: 2px;", "Lato", 16.0f, false, false, 1.0f, 0.125f },
+        { "letter-spacing: 0.1em;", "Lato", 16.0f, false, false, 1.0f, 0.1f },
+        { "letter-spacing: normal;", "Lato", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-stretch: 150%;", "Lato", 16.0f, false, false, 1.5f, 0.0f },
+        { "font-stretch: 0.8;", "Lato", 16.0f, false, false, 0.8f, 0.0f },
+        { "font-family: 'DejaVu Sans';", "DejaVu Sans", 16.0f, false, false, 1.0f, 0.0f },
+        { "font-family: default;", "default", 16.0f, false, false, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto font = sheetWith (c.css)->getFont ({}, area);
+        EXPECT_EQ (font.getTypefaceName(), c.family) << c.css;
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height) << c.css;
+        EXPECT_EQ (font.isBold(), c.bold) << c.css;
+        EXPECT_EQ (font.isItalic(), c.italic) << c.css;
+        EXPECT_FLOAT_EQ (font.getHorizontalScale(), c.scale) << c.css;
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), c.kerning) << c.css;
+    }
+
+    // The embedded faces are used directly, whatever fonts the system has.
+    const auto regular = sheetWith ("")->getFont ({}, area);
+    EXPECT_EQ (regular.getTypefacePtr(), StaticTypefaces::getRegular());
+    EXPECT_EQ (sheetWith ("font-weight: bold;")->getFont ({}, area).getTypefacePtr(), StaticTypefaces::getBold());
+
+    EXPECT_EQ (sheetWith ("font-family: Menlo;")->getFont ({}, area).getTypefacePtr(),
+               StaticTypefaces::get (StaticTypefaces::Face::code));
+    EXPECT_EQ (sheetWith ("font-family: monospace;")->getFont ({}, area).getTypefaceName(),
+               juce::Font::getDefaultMonospacedFontName());
+}
+
+TEST (CssFontAndText, CustomAndRegisteredFonts)
+{
+    using namespace fontTests;
+
+    // A custom font of the sheet wins over a platform font of the same name.
+    auto sheet = sheetWith ("font-family: Lato; font-size: 20px;");
+    const juce::Font code (StaticTypefaces::get (StaticTypefaces::Face::code));
+    sheet->customFonts.add ({ "Lato", code });
+    auto font = sheet->getFont ({}, area);
+    EXPECT_EQ (font.getTypefacePtr(), code.getTypefacePtr());
+    EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
+
+    // A font registered with an instance is found by its id through the collection.
+    FontRegistry registry;
+    registry.addCustomTypeface (StaticTypefaces::get (StaticTypefaces::Face::code), "MyFont");
+
+    RootComponent root;
+    root.setCSS ("p { font-family: MyFont; }");
+    root.css.addRegisteredFonts (registry);
+    juce::Component child;
+    child.getProperties().set ("custom-type", "p");
+    child.getProperties().set ("style", "font-size: 12px;");
+    root.addAndMakeVisible (child);
+
+    font = root.css.getForComponent (&child)->getFont ({}, area);
+    EXPECT_EQ (font.getTypefacePtr(), StaticTypefaces::get (StaticTypefaces::Face::code));
+    EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
+}
+
+TEST (CssFontAndText, ShownText)
+{
+    using namespace fontTests;
+
+    const PseudoState before (0, PseudoElementType::Before);
+
+    struct Case { const char* css; const char* text; PseudoState state; const char* shown; };
+
+    const Case cases[] = {
+        { "", "Hello", {}, "Hello" },
+        { "text-transform: uppercase;", "Hello", {}, "HELLO" },
+        { "text-transform: lowercase;", "Hello", {}, "hello" },
+        { "text-transform: capitalize;", "hello world", {}, "hello world" },
+        { "text-transform: uppercase;", "", {}, "" },
+        { "content: default;", "Hello", {}, "Hello" },
+        { "--t: replaced; content: var(--t);", "Hello", {}, "replaced" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (sheetWith (c.css)->getText (c.text, c.state), c.shown) << c.css;
+
+    const auto sheet = buildFirstSheet ("p::before { content: 'x'; text-transform: uppercase; }");
+    EXPECT_EQ (sheet->getText ("Hello", before), "X");
+    EXPECT_EQ (sheet->getText ("Hello", {}), "Hello");
+}
+
+TEST (CssFontAndText, Justification)
+{
+    using namespace fontTests;
+    using J = juce::Justification;
+
+    struct Case { const char* css; int justification; };
+
+    const Case cases[] = {
+        { "", J::horizontallyCentred | J::verticallyCentred },
+        { "text-align: left;", J::left | J::verticallyCentred },
+        { "text-align: start;", J::left | J::verticallyCentred },
+        { "text-align: end;", J::right | J::verticallyCentred },
+        { "text-align: right; vertical-align: top;", J::right | J::top },
+        { "text-align: center; vertical-align: text-bottom;", J::horizontallyCentred | J::bottom },
+        { "text-align: justify; vertical-align: baseline;", J::horizontallyCentred | J::verticallyCentred },
+        { "vertical-align: text-top;", J::horizontallyCentred | J::top },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (sheetWith (c.css)->getJustification ({}, J::horizontallyCentred).getFlags(), c.justification) << c.css;
+}
+
+} // namespace kobu::simple_css::test
