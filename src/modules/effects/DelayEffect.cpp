@@ -126,10 +126,12 @@ void DelayEffect::restoreFromValueTree (const juce::ValueTree& v)
 //==============================================================================
 void DelayEffect::tempoChanged (double newTempo)
 {
+    tempo.store (newTempo > 0.0 ? newTempo : 120.0);
+
     if (! tempoSync.load())
         return;
 
-    const double bpm = newTempo == 0.0 ? 120.0 : newTempo;
+    const double bpm = tempo.load();
 
     leftTimeMs.store ((float) delayEffectHelpers::tempoLengthMs (leftTempoIndex.load(), bpm));
     rightTimeMs.store ((float) delayEffectHelpers::tempoLengthMs (rightTempoIndex.load(), bpm));
@@ -142,8 +144,8 @@ void DelayEffect::updateDelayTimes() noexcept
 
     if (tempoSync.load())
     {
-        const auto hostBpm = getMainController() != nullptr ? getMainController()->getBpm() : 0.0;
-        const double bpm = hostBpm > 0.0 ? hostBpm : 120.0;
+        // The tempo the tempo listener last heard.
+        const double bpm = tempo.load();
 
         // An index beyond the table is a time in milliseconds (from a state stored unsynced):
         // both become the nearest note values.

@@ -108,6 +108,7 @@ private:
     std::atomic<float> leftTimeMs { 300.0f }, rightTimeMs { 250.0f };
     std::atomic<int> leftTempoIndex { 6 }, rightTempoIndex { 5 };
     std::atomic<bool> tempoSync { true };
+    std::atomic<double> tempo { 120.0 };     // the host's tempo, 120 bpm when it gives none
     std::atomic<int> leftDelaySamples { 0 }, rightDelaySamples { 0 };
 
     DelayLine<delayLineCapacity> leftLine, rightLine;
