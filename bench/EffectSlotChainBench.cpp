@@ -15,6 +15,7 @@
 #include "networks/compiled/Factory.h"
 
 #include "support/AllocationCounter.h"
+#include "support/SourceTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,7 @@ constexpr int blockSize = 512;
 /** The product's module tree, each slot given the network of its position (none when empty). */
 juce::ValueTree makeProductTree (bool loadNetworks)
 {
-    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getChildFile ("product/ModuleTree.xml");
+    const auto file = kobu::test::getSourceTree().getChildFile ("product/ModuleTree.xml");
     auto xml = juce::XmlDocument::parse (file);
 
     if (xml == nullptr)

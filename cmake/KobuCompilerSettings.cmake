@@ -14,50 +14,111 @@ if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
 endif()
 
-# Every function and object in its own section, so that the plug-in's link can drop what it
-# does not reach.
-add_compile_options(-ffunction-sections -fdata-sections)
-
-# The sanitizer builds compile with -O1 and line tables only: their reports keep every frame
-# with its function and line, and they compile in a fraction of the time and memory that -O3
-# with full debug information takes.
-if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN OR KOBU_ENABLE_RTSAN)
-    foreach(language C CXX)
-        string(REGEX REPLACE "-O[0-9s]" "-O1" CMAKE_${language}_FLAGS_RELEASE "${CMAKE_${language}_FLAGS_RELEASE}")
-    endforeach()
-    add_compile_options(-g1 -fno-omit-frame-pointer)
+# Links go through LLVM's lld (Debian's lld, installed by scripts/install-deps.sh) where the
+# compiler can use it: it links the test executables and the plug-in three to five times faster
+# than GNU ld, and links are all that the compiler cache cannot store.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KOBU_HAVE_LLD)
+if(KOBU_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
 endif()
 
+# Links run in a pool of their own, a few at a time: a sanitizer build's test executables link
+# together at the end of the build, each against the whole instrumented engine, and as many of
+# them as there are compile jobs ran the machine out of memory. One link per 6 GiB of the memory
+# available when the build is configured (KOBU_LINK_JOBS sets the number).
+set(KOBU_LINK_JOBS "" CACHE STRING "Links that may run at the same time (empty: from the memory)")
+set(_kobu_link_jobs "${KOBU_LINK_JOBS}")
+if(NOT _kobu_link_jobs)
+    cmake_host_system_information(RESULT _kobu_available_mib QUERY AVAILABLE_PHYSICAL_MEMORY)
+    math(EXPR _kobu_link_jobs "${_kobu_available_mib} / 6144")
+    if(_kobu_link_jobs LESS 1)
+        set(_kobu_link_jobs 1)
+    endif()
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS kobu_link=${_kobu_link_jobs})
+set(CMAKE_JOB_POOL_LINK kobu_link)
+
+# Every function and object in its own section, so that the plug-in's link can drop what it
+# does not reach. __FILE__ relative to the repository: GoogleTest's assertions record it in every
+# test file, and an absolute path would make each clone in another folder compile them anew
+# instead of taking them from the cache (test code finds the repository through
+# tests/support/SourceTree.h). The options of every target, JUCE's included.
+set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections
+    "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+
+# JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
+# when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS -fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
+endif()
+
+# The sanitizer legs check our own code. KOBU_SANITIZER_OPTIONS are the options of our code;
+# KOBU_JUCE_COMPILE_OPTIONS those of JUCE (kobu_juce, cmake/KobuJuce.cmake), which a sanitizer
+# only instruments where its reports need it; KOBU_JUCE_AS_RELEASE: JUCE compiled exactly as in
+# the release build.
+#
+# Our code compiles with line tables only and frame pointers: the reports keep every frame with
+# its function and line, at a fraction of the time and memory that -O3 with full debug
+# information takes. The optimisation level is the leg's (it comes after
+# CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the release flags themselves stay as they are, for
+# JUCE): -O0 under GCC's ThreadSanitizer (a sixth less compile time than -O1, the stress tests
+# run as fast) and under AddressSanitizer with UBSan (GCC's UBSan checks take more than twice as
+# long to compile through the optimiser; the fuzz tests take 45 s instead of 20), -O1 under
+# clang's RealtimeSanitizer (clang's -O0 compiles no faster there, and runs the audio paths
+# five times slower).
+set(KOBU_SANITIZER_OPTIONS)
+set(KOBU_JUCE_COMPILE_OPTIONS)
+set(KOBU_JUCE_AS_RELEASE ON)
+if(KOBU_ENABLE_TSAN OR KOBU_ENABLE_ASAN)
+    set(KOBU_SANITIZER_OPTIONS -O0 -g1 -fno-omit-frame-pointer)
+elseif(KOBU_ENABLE_RTSAN)
+    set(KOBU_SANITIZER_OPTIONS -O1 -g1 -fno-omit-frame-pointer)
+endif()
+
+# ThreadSanitizer must see every thread, lock and atomic, JUCE's as well (its threads, message
+# queue, locks and listener lists): JUCE is instrumented too, at -O1 with line tables (its -O3
+# takes twice as long to compile under the sanitizer).
 if(KOBU_ENABLE_TSAN)
-    add_compile_options(-fsanitize=thread)
+    list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=thread)
+    set(KOBU_JUCE_COMPILE_OPTIONS -O1 -g1 -fno-omit-frame-pointer -fsanitize=thread)
+    set(KOBU_JUCE_AS_RELEASE OFF)
     add_link_options(-fsanitize=thread)
 endif()
 
-# AddressSanitizer for everything; UndefinedBehaviorSanitizer for our own code only (see
-# kobu_warnings below): in JUCE's large module files its checks double the compile time and
-# memory (juce_gui_basics: 30 minutes and 3.5 GB of one core) for reports about code we do not own.
+# AddressSanitizer and UndefinedBehaviorSanitizer (kobu_warnings below) for our own code only.
+# JUCE needs no instrumentation for their reports on our code: every allocation and free, JUCE's
+# too, goes through the sanitizer's allocator with its red zones, and the memory functions
+# JUCE calls are intercepted; what is lost is a report of a bad access inside JUCE's own
+# compiled code, which the leg does not check. (libstdc++ annotates no containers unless
+# _GLIBCXX_SANITIZE_VECTOR is defined, so no container-overflow reports arise from std::
+# types shared by instrumented and uninstrumented code.) JUCE is then compiled exactly as in the
+# release build, whose objects the compiler cache hands to this leg.
 if(KOBU_ENABLE_ASAN)
-    add_compile_options(-fsanitize=address)
+    list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=address)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
 # RealtimeSanitizer: a function marked KOBU_NONBLOCKING (see RealtimeContext.h), and everything
 # it calls, stops the program with a stack the moment it allocates, frees, locks a mutex,
-# sleeps or makes a blocking system call. Needs clang 20 or later (Debian's clang-22).
+# sleeps or makes a blocking system call. Needs clang 20 or later (Debian's clang-22). Its
+# instrumentation only marks the entry and exit of the functions that carry the attribute
+# (nonblocking or blocking), of which JUCE has none; the checks themselves are the runtime's
+# interceptors of malloc, free, locks and system calls, which see JUCE's calls as well. JUCE is
+# compiled without the sanitizer, unoptimised (a third of the compile time of -O1) and with line
+# tables for the stacks.
 if(KOBU_ENABLE_RTSAN)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
         message(FATAL_ERROR "KOBU_ENABLE_RTSAN needs clang 20 or later: "
                             "configure with CC=clang-22 CXX=clang++-22")
     endif()
-    add_compile_options(-fsanitize=realtime)
+    list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=realtime)
+    set(KOBU_JUCE_COMPILE_OPTIONS -O0 -g1)
+    set(KOBU_JUCE_AS_RELEASE OFF)
     add_link_options(-fsanitize=realtime)
 endif()
 
-# JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
-# when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
-    add_compile_options(-fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20)
-endif()
+add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
 # and are not affected.
@@ -105,15 +166,42 @@ set(KOBU_PROGRAM_PCH_HEADERS
     <juce_audio_processors/juce_audio_processors.h>)
 
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
-# to compile many small files that all include JUCE's large headers.
+# to compile many small files that all include JUCE's large headers. They are compiled alike,
+# so the first library's precompiled header serves the others too.
 function(kobu_configure_library target)
     target_link_libraries(${target} PRIVATE kobu_warnings)
-    target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
+    get_property(pch_owner GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER)
+    if(pch_owner)
+        target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER ${target})
+    endif()
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE 8
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# The programs' precompiled header is made once per build, by a target of its own, and reused by
+# every program that takes one: JUCE's headers are parsed once, not once per test executable.
+# Its definitions are those of the programs: a program with a precompiled header defines
+# JUCE_STANDALONE_APPLICATION=1 (the compiler refuses the header otherwise, -Winvalid-pch).
+function(_kobu_add_program_pch)
+    if(TARGET kobu_program_pch)
+        return()
+    endif()
+    set(source "${CMAKE_BINARY_DIR}/kobu_program_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes the programs' precompiled header.\n")
+    add_library(kobu_program_pch OBJECT "${source}")
+    target_link_libraries(kobu_program_pch PRIVATE kobu_engine kobu_warnings)
+    target_compile_definitions(kobu_program_pch PRIVATE JUCE_STANDALONE_APPLICATION=1)
+    target_precompile_headers(kobu_program_pch PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
+    # Compiled as the programs are (-fPIE, where a library takes -fPIC): a header precompiled
+    # with other code-model options does not fit them.
+    set_target_properties(kobu_program_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(kobu_program_pch PRIVATE -fPIE)
 endfunction()
 
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
@@ -128,6 +216,7 @@ function(kobu_configure_executable target)
     list(LENGTH sources numSources)
 
     if(numSources GREATER 8)
-        target_precompile_headers(${target} PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
+        _kobu_add_program_pch()
+        target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
     endif()
 endfunction()

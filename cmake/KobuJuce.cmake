@@ -10,13 +10,31 @@ find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(KOBU_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
+# The modules the framework uses (kobu_engine: its GUI layer, the plug-in processor, OpenGL for
+# the editor, OSC for the routing nodes), and juce_audio_utils, which only the product's
+# standalone application needs (the sanitizer legs, built without the product, leave it out; the
+# fuzz leg keeps it, as its JUCE is the release build's objects from the compiler cache, see
+# KobuCompilerSettings.cmake).
 set(KOBU_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_cryptography
     juce_graphics juce_gui_basics juce_gui_extra juce_opengl
     juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors
-    juce_audio_utils juce_dsp juce_osc)
+    juce_dsp juce_osc)
+if(KOBU_BUILD_PRODUCT OR KOBU_JUCE_AS_RELEASE)
+    list(APPEND KOBU_JUCE_MODULES juce_audio_utils)
+endif()
 
 add_library(kobu_juce STATIC)
+
+# JUCE's own compile options, in place of those of the directory, which carry the sanitizer
+# options of our code: the options every target shares, and the sanitizer leg's options for
+# JUCE. In the release build and the fuzz leg JUCE takes its recommended flags (-O3), exactly as
+# in the release build.
+set_property(TARGET kobu_juce PROPERTY COMPILE_OPTIONS
+    ${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_JUCE_COMPILE_OPTIONS})
+if(KOBU_JUCE_AS_RELEASE)
+    target_link_libraries(kobu_juce PRIVATE juce::juce_recommended_config_flags)
+endif()
 
 foreach(module IN LISTS KOBU_JUCE_MODULES)
     target_link_libraries(kobu_juce PRIVATE juce::${module})
@@ -24,7 +42,6 @@ endforeach()
 
 target_link_libraries(kobu_juce
     PRIVATE
-        juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_CURL_LINUX_DEPS
         juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS

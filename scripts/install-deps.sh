@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   juce-modules-source juce-tools
   libzstd-dev zstd zlib1g-dev libpng-dev libjpeg-dev
   libflac-dev libvorbis-dev libogg-dev
@@ -15,7 +15,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  lilv-utils lv2-dev sordi serdi patch xvfb xauth fonts-lato fonts-dejavu-core libxml2-utils stress-ng
+  lilv-utils lv2-dev sordi serdi patch xvfb xauth fonts-lato fonts-dejavu-core fonts-oxygen libxml2-utils stress-ng
   clang clang-22 libclang-rt-22-dev llvm-22
 )
 

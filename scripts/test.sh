@@ -11,7 +11,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"
 jobs="${KOBU_JOBS:-$(nproc)}"
 
+# A line at the start of each phase, with the time in seconds since the epoch, from which
+# scripts/ci-time.sh reads how long each phase took.
+phase() {
+  echo "== phase: $1 at $(date +%s)"
+}
+
+phase dependencies
 "$root/scripts/install-deps.sh"
+phase "release build"
 "$root/scripts/build.sh"
 
 # The editor tests open real windows: they run on a virtual display (and are skipped, saying so,
@@ -23,6 +31,7 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
   display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 fi
 
+phase "release tests"
 (cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
 # run_leg <name> <build folder> <environment for the tests> <configure options...>
@@ -30,8 +39,10 @@ run_leg() {
   local name="$1" dir="$2" environment="$3"
   shift 3
   echo "== sanitizer leg: $name"
+  phase "$name build"
   KOBU_BUILD_DIR="$dir" "$root/scripts/build.sh" -DKOBU_TEST_LEG="$name" \
       -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF "$@"
+  phase "$name tests"
   (cd "$dir" && env $environment "${display[@]}" \
       ctest --output-on-failure --parallel "$jobs" --timeout 900 --no-tests=error)
 }
@@ -54,3 +65,5 @@ if [ "${KOBU_SKIP_RTSAN:-0}" != "1" ]; then
       "RTSAN_OPTIONS=halt_on_error=1:external_symbolizer_path=$symbolizer" \
       -DKOBU_ENABLE_RTSAN=ON
 fi
+
+phase end

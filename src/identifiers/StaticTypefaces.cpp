@@ -3,34 +3,14 @@
 
 #include <array>
 
-// The font files are pulled into the read-only data of this object by the assembler, from the
-// packages that the dependency script installs (fonts-lato, fonts-dejavu-core). The symbols
-// are hidden: a plug-in binary exports none of them.
-#define KOBU_EMBED_FONT_FILE(symbol, path)                                  \
-    ".section .rodata.kobu_fonts,\"a\"\n"                                  \
-    ".balign 16\n"                                                          \
-    ".globl " #symbol "_begin\n"                                            \
-    ".hidden " #symbol "_begin\n"                                           \
-    #symbol "_begin:\n"                                                     \
-    ".incbin \"" path "\"\n"                                                \
-    ".globl " #symbol "_end\n"                                              \
-    ".hidden " #symbol "_end\n"                                             \
-    #symbol "_end:\n"                                                       \
-    ".previous\n"
-
-__asm__ (KOBU_EMBED_FONT_FILE (kobu_font_lato_bold, "/usr/share/fonts/truetype/lato/Lato-Bold.ttf")
-         KOBU_EMBED_FONT_FILE (kobu_font_lato_regular, "/usr/share/fonts/truetype/lato/Lato-Regular.ttf")
-         KOBU_EMBED_FONT_FILE (kobu_font_code_regular, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")
-         KOBU_EMBED_FONT_FILE (kobu_font_code_bold, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
-
-#undef KOBU_EMBED_FONT_FILE
-
+// The font files themselves are in StaticTypefaceFiles.cpp.
 extern "C"
 {
     extern const unsigned char kobu_font_lato_bold_begin[], kobu_font_lato_bold_end[];
     extern const unsigned char kobu_font_lato_regular_begin[], kobu_font_lato_regular_end[];
     extern const unsigned char kobu_font_code_regular_begin[], kobu_font_code_regular_end[];
     extern const unsigned char kobu_font_code_bold_begin[], kobu_font_code_bold_end[];
+    extern const unsigned char kobu_font_oxygen_bold_begin[], kobu_font_oxygen_bold_end[];
 }
 
 namespace kobu
@@ -54,13 +34,14 @@ namespace staticTypefaceHelpers
             case StaticTypefaces::Face::regular:    return { kobu_font_lato_regular_begin, kobu_font_lato_regular_end };
             case StaticTypefaces::Face::code:       return { kobu_font_code_regular_begin, kobu_font_code_regular_end };
             case StaticTypefaces::Face::codeBold:   return { kobu_font_code_bold_begin, kobu_font_code_bold_end };
+            case StaticTypefaces::Face::oxygenBold: return { kobu_font_oxygen_bold_begin, kobu_font_oxygen_bold_end };
             case StaticTypefaces::Face::numFaces:   break;
         }
 
         return { kobu_font_lato_regular_begin, kobu_font_lato_regular_end };
     }
 
-    /** The four faces, made together the first time any of them is asked for. */
+    /** The faces, made together the first time any of them is asked for. */
     struct Faces
     {
         Faces()
@@ -82,6 +63,7 @@ namespace staticTypefaceHelpers
     }
 
     static const char* const codeFamilyNames[] = { "Source Code Pro", "Menlo" };
+    static const char* const oxygenFamilyNames[] = { "Oxygen", "Oxygen Bold" };
 }
 
 juce::Typeface::Ptr StaticTypefaces::get (Face face)
@@ -106,6 +88,7 @@ juce::StringArray StaticTypefaces::getFamilyNames()
     for (auto* name : staticTypefaceHelpers::codeFamilyNames)
         names.addIfNotAlreadyThere (name);
 
+    names.addIfNotAlreadyThere (staticTypefaceHelpers::oxygenFamilyNames[0]);
     return names;
 }
 
@@ -124,6 +107,13 @@ juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& famil
 
     if (isCodeFamily)
         return get (bold ? Face::codeBold : Face::code);
+
+    // Only the bold weight of Oxygen is embedded.
+    if (familyName == staticTypefaceHelpers::oxygenFamilyNames[1])
+        return get (Face::oxygenBold);
+
+    if (bold && (familyName == staticTypefaceHelpers::oxygenFamilyNames[0] || familyName == get (Face::oxygenBold)->getName()))
+        return get (Face::oxygenBold);
 
     return {};
 }

@@ -5,13 +5,15 @@
 namespace kobu
 {
 
-/** The framework's four default typefaces, made from font files that are built into the
-    binary, so that they look the same whatever fonts the system has installed.
+/** The framework's default typefaces, made from font files that are built into the binary,
+    so that they look the same whatever fonts the system has installed.
 
     - bold: the default interface font (panels without a named font, popup menus, captions);
     - regular: regular text (the main controller's default font);
     - code and codeBold: the faces offered to scripts under the family name "Source Code Pro"
-      (on this platform a monospaced face stands in for it, as it does for "Menlo").
+      (on this platform a monospaced face stands in for it, as it does for "Menlo");
+    - oxygenBold: "Oxygen Bold", the font that a floating-tile panel names by default (the
+      family "Oxygen" in the bold weight).
 
     Each face is made once per process, on first use, from the embedded bytes; after that any
     thread reads them without a lock. JUCE finds a typeface made from memory by its family
@@ -26,6 +28,7 @@ struct StaticTypefaces
         regular,
         code,
         codeBold,
+        oxygenBold,
         numFaces
     };
 
@@ -45,12 +48,13 @@ struct StaticTypefaces
     static juce::MemoryBlock getFontData (Face face);
 
     /** The family names under which the faces are found: the embedded files' own family
-        names, "Source Code Pro" and "Menlo" for the code faces.
+        names, "Source Code Pro" and "Menlo" for the code faces, "Oxygen" for Oxygen Bold.
     */
     static juce::StringArray getFamilyNames();
 
     /** The face of a family name (see getFamilyNames()) in the bold or the regular weight;
-        null for any other name.
+        null for any other name. "Oxygen" has only its bold face ("Oxygen Bold" names it
+        whatever the weight); its regular weight is null.
     */
     static juce::Typeface::Ptr findByFamilyName (const juce::String& familyName, bool bold);
 };

@@ -5,6 +5,7 @@
 
 #include "frontend/FrontendProcessor.h"
 #include "support/DemoSetInstall.h"
+#include "support/SourceTree.h"
 
 #include <memory>
 
@@ -22,8 +23,7 @@ inline std::unique_ptr<FrontendProcessor> makeProcessor (const juce::ValueTree& 
 /** The product's module tree, from product/ModuleTree.xml in the source tree. */
 inline juce::ValueTree readProductModuleTree()
 {
-    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                          .getChildFile ("product/ModuleTree.xml");
+    const auto file = test::getSourceTree().getChildFile ("product/ModuleTree.xml");
     auto xml = juce::XmlDocument::parse (file);
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }

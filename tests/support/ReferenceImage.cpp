@@ -1,4 +1,5 @@
 #include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 
 #include "identifiers/StaticTypefaces.h"
 
@@ -51,8 +52,8 @@ namespace referenceImageHelpers
         juce::LookAndFeel* previous;
     };
 
-    /** The test source file as a full path: the compiler names it relative to the build
-        folder (its working folder) or in full.
+    /** The test source file as a full path: the build names it relative to the repository
+        (see SourceTree.h) or in full.
     */
     juce::File getSourceFile (const std::source_location& test)
     {
@@ -61,7 +62,7 @@ namespace referenceImageHelpers
         if (juce::File::isAbsolutePath (name))
             return juce::File (name);
 
-        return juce::File (KOBU_TEST_BUILD_ROOT).getChildFile (name);
+        return getSourceTree().getChildFile (name);
     }
 
     bool writePng (const juce::Image& image, const juce::File& file)

@@ -19,6 +19,11 @@ namespace
     {
         return 0;
     }
+
+    /** The connection that keeps the atoms, held for the whole process (so that the leak
+        checker of the sanitizer builds sees it in use).
+    */
+    void* keptDisplay = nullptr;
 }
 
 void internWindowManagerAtoms()
@@ -61,6 +66,7 @@ void internWindowManagerAtoms()
             internAtom (display, name, 0);
 
         // Kept open: a server whose last client leaves resets and forgets the atoms.
+        keptDisplay = display;
     }
 }
 

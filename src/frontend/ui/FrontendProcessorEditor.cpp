@@ -79,9 +79,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     holder = std::make_unique<FrontendEditorHolder>();
     addAndMakeVisible (*holder);
 
+    // The root tile shows the interface panel, made through the tile's own registry.
     rootTile = std::make_unique<FloatingTile> (&p);
     holder->addAndMakeVisible (*rootTile);
-    rootTile->setContent (InterfacePanel::getTypeId());
+    rootTile->setContentComponent (rootTile->getPanelFactory().createContent ("InterfacePanel", rootTile.get()));
 
     checkSamples();
 

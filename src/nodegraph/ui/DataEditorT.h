@@ -15,6 +15,7 @@
 #include "complexdata/ui/ComponentWithDefinedSize.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "complexdata/ui/TableEditor.h"
+#include "ui/tiles/FloatingTile.h"
 
 #include <memory>
 #include <type_traits>
@@ -178,6 +179,37 @@ public:
             resized();
             repaint();
         }
+    }
+
+    /** The size of the display that "Show in big popup" shows. */
+    static constexpr int bigPopupWidth = 800;
+    static constexpr int bigPopupHeight = 400;
+
+    /** A new display of the data shown, bigPopupWidth x bigPopupHeight, in a popup of the
+        floating tile that the editor lies in, pointing at the menu button. Nothing outside a
+        tile, or while no data is shown.
+    */
+    void showInBigPopup()
+    {
+        auto* data = dynamic_cast<DataObjectType*> (shownData.get());
+        auto* tile = findParentComponentOfClass<kobu::FloatingTile>();
+
+        if (data == nullptr || tile == nullptr)
+            return;
+
+        std::unique_ptr<juce::Component> big;
+
+        if constexpr (isRingBuffer)
+            big = kobu::RingBufferDisplayFactory::createDisplay (data);
+
+        if (big == nullptr)
+            big = std::make_unique<EditorType>();
+
+        if (auto* e = dynamic_cast<kobu::ComplexDataUIBase::EditorBase*> (big.get()))
+            e->setComplexDataUIBase (data);
+
+        big->setSize (bigPopupWidth, bigPopupHeight);
+        tile->showComponentInPopup (std::move (big), &menuButton, menuButton.getLocalBounds().getCentre());
     }
 
     //==============================================================================
@@ -348,14 +380,21 @@ public:
         return m;
     }
 
-    /** Acts on a menu choice: 0 and "Show in big popup" do nothing, "Edit Properties" opens
+    /** Acts on a menu choice: 0 does nothing, "Show in big popup" shows a large display of
+        the data in a popup of the floating tile around the editor, "Edit Properties" opens
         the ring's property editor, any other id g moves the slot to Index g - 2 (an error
         that brings is shown on the node).
     */
     void performMenuAction (int result)
     {
-        if (result == 0 || result == showInBigPopupId)
+        if (result == 0)
             return;
+
+        if (result == showInBigPopupId)
+        {
+            showInBigPopup();
+            return;
+        }
 
         if (result == editPropertiesId)
         {

@@ -497,4 +497,16 @@ JavascriptMidiProcessor* JavascriptMidiProcessor::findFrontInterfaceProcessor (M
     return nullptr;
 }
 
+JavascriptMidiProcessor* JavascriptMidiProcessor::findFirstInModuleTree (MainController* mc)
+{
+    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+        return nullptr;
+
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+        if (auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (p.get()))
+            return jmp;
+
+    return nullptr;
+}
+
 } // namespace kobu

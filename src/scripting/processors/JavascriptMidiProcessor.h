@@ -106,6 +106,11 @@ public:
     */
     static JavascriptMidiProcessor* findFrontInterfaceProcessor (MainController* mc);
 
+    /** The first script processor of the main controller's module tree (a module before its
+        children), the interface script of the interface panel; null when there is none.
+    */
+    static JavascriptMidiProcessor* findFirstInModuleTree (MainController* mc);
+
     //==============================================================================
     /** The objects of the last compile; null before the first. */
     ScriptingApi::Message* getMessageObject() const noexcept   { return messageObject.get(); }

@@ -1,6 +1,7 @@
 #include "ui/tiles/PanelWithProcessorConnection.h"
 
 #include "frontend/controller/MainController.h"
+#include "ui/tiles/FloatingTile.h"
 
 namespace kobu
 {
@@ -59,7 +60,8 @@ namespace panelConnectionIds
 } // namespace panelConnectionIds
 
 PanelWithProcessorConnection::PanelWithProcessorConnection (MainController* mc, FloatingTile* parentTile)
-    : FloatingTileContent (mc, parentTile)
+    : FloatingTileContent (parentTile),
+      ownMainController (mc)
 {
 }
 
@@ -109,16 +111,24 @@ void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
     const auto id = object.getProperty (panelConnectionIds::ProcessorId, juce::String()).toString();
     const int index = (int) object.getProperty (panelConnectionIds::Index, -1);
 
-    if (auto* mc = getMainController(); mc != nullptr && id.isNotEmpty())
+    if (auto* mc = getPanelMainController(); mc != nullptr && id.isNotEmpty())
         if (auto* p = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id))
             setContentWithUndo (p, index);
 
     followWorkspace = (bool) object.getProperty (panelConnectionIds::FollowWorkspace, false);
 }
 
+MainController* PanelWithProcessorConnection::getPanelMainController() const noexcept
+{
+    if (auto* mc = getMainController())
+        return mc;
+
+    return ownMainController;
+}
+
 ProcessorHelpers::ProcessorList PanelWithProcessorConnection::collectModuleTree() const
 {
-    auto* mc = getMainController();
+    auto* mc = getPanelMainController();
     return mc != nullptr ? ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()) : ProcessorHelpers::ProcessorList();
 }
 
@@ -129,7 +139,7 @@ void PanelWithProcessorConnection::setContentWithUndo (Processor* newProcessor, 
         return;
 
     const juce::ScopedValueSetter<bool> guard (changingConnection, true);
-    auto* mc = getMainController();
+    auto* mc = getPanelMainController();
     auto action = std::make_unique<ProcessorConnection> (*this, newProcessor, newIndex, currentProcessor.get(), currentIndex);
 
     if (mc != nullptr)
@@ -170,7 +180,9 @@ void PanelWithProcessorConnection::resized()
     if (content != nullptr)
     {
         content->setVisible (true);
-        content->setBounds (getLocalBounds());
+
+        auto* tile = getParentTile();
+        content->setBounds (tile != nullptr && tile == getParentComponent() ? tile->getContentBounds() : getLocalBounds());
     }
 }
 

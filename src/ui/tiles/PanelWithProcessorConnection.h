@@ -20,9 +20,12 @@ namespace kobu
     "Index" (8, -1) and "FollowWorkspace" (9, false). Every change of the connection through
     setContentWithUndo() lies on the main controller's undo stack.
 
-    The content fills the panel. A deleted module disconnects the panel. Message thread.
+    The content fills the tile's content area (the whole panel when it sits in no tile). A
+    panel made without a tile is given the main controller it looks modules up in; inside a
+    tile it uses the tile's. A deleted module disconnects the panel. Message thread.
 */
-class PanelWithProcessorConnection : public FloatingTileContent,
+class PanelWithProcessorConnection : public juce::Component,
+                                     public FloatingTileContent,
                                      public Processor::DeleteListener
 {
 public:
@@ -72,10 +75,13 @@ public:
     int getCurrentIndex() const noexcept                    { return currentIndex; }
     juce::Component* getContentComponent() const noexcept   { return content.get(); }
 
+    /** The tile's main controller, else the one the panel was made with. */
+    MainController* getPanelMainController() const noexcept;
+
     bool shouldFollowWorkspace() const noexcept             { return followWorkspace; }
 
     //==============================================================================
-    int getDefaultablePropertyCount() const override        { return numPanelPropertyIds; }
+    int getNumDefaultableProperties() const override        { return numPanelPropertyIds; }
     juce::Identifier getDefaultablePropertyId (int index) const override;
     juce::var getDefaultProperty (int index) const override;
 
@@ -114,6 +120,8 @@ private:
     class ProcessorConnection;
 
     void setCurrentProcessor (Processor* p);
+
+    MainController* const ownMainController;
 
     juce::WeakReference<Processor> currentProcessor, connectedProcessor;
     int currentIndex = -1;

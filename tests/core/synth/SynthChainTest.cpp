@@ -6,6 +6,7 @@
 #include "frontend/controller/threading/LockHelpers.h"
 #include "modules/generators/SineSynth.h"
 #include "support/AllocationCounter.h"
+#include "support/SourceTree.h"
 
 namespace kobu::test
 {
@@ -366,14 +367,7 @@ TEST_F (SynthChainTest, SineNoteEndsWithItsRelease)
 
 TEST_F (SynthChainTest, ProductTreeRestoresItsGeneratorAndRenders)
 {
-    // This file lives in tests/core/synth of the repository.
-    const juce::String thisFile (__FILE__);
-
-    if (! juce::File::isAbsolutePath (thisFile))
-        GTEST_SKIP() << "the repository is not known to this build";
-
-    const auto file = juce::File (thisFile).getParentDirectory().getParentDirectory().getParentDirectory()
-                          .getParentDirectory().getChildFile ("product/ModuleTree.xml");
+    const auto file = test::getSourceTree().getChildFile ("product/ModuleTree.xml");
 
     if (! file.existsAsFile())
         GTEST_SKIP() << "no product tree at " << file.getFullPathName();

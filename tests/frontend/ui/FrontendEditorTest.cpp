@@ -9,6 +9,7 @@
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "core/presets/UserPresetHandler.h"
+#include "ui/tiles/FloatingTileContainer.h"
 #include "ui/widgets/MessageBoxWindow.h"
 
 #include "../FrontendHostStateTestHelpers.h"
@@ -76,7 +77,7 @@ TEST_F (FrontendEditor, OpensAtTheInterfaceSizeTimesTheScale)
     EXPECT_EQ (editor->getHolder()->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
     EXPECT_EQ (editor->getLoggerStrip()->getBounds(), juce::Rectangle<int> (0, 510, 800, 90));
     EXPECT_EQ (editor->getInterfaceTile()->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
-    EXPECT_EQ (editor->getInterfaceTile()->getCurrentContent()->getContentType(), juce::Identifier ("InterfacePanel"));
+    EXPECT_EQ (editor->getInterfaceTile()->getCurrentContent()->getTypeId(), juce::Identifier ("InterfacePanel"));
     EXPECT_EQ (editor->getHolder()->getScreenBounds().getWidth(), 1000);
 
     // The interface script changes its size: the editor follows at the current scale.
@@ -258,7 +259,8 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (image.getWidth(), 800);
     EXPECT_EQ (image.getHeight(), 500);
-    EXPECT_EQ (image.getPixelAt (400, 250), juce::Colours::black);
+    // No interface script: the root tile's grey around the interface panel's Refresh button.
+    EXPECT_EQ (image.getPixelAt (400, 400), juce::Colour (0xff666666));
 
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("editor.png");
@@ -275,6 +277,53 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
 
     if (auto keep = juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}); keep.isNotEmpty())
         file.copyFileTo (juce::File (keep));
+
+    editor->removeFromDesktop();
+}
+
+TEST (FrontendEditorWindow, TheRootTileShowsALayoutOfTiles)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProcessorForEditor();
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 900, 600);
+    editor->scaleFactorChanged (1.0f);
+
+    // A horizontal tile of a tab container, a note and a folded note, in the root tile.
+    juce::var layout;
+    ASSERT_TRUE (FloatingTile::parseLayoutText (R"({"Type": "HorizontalTile", "Title": "Session", "Content": [
+        {"Type": "Tabs", "CurrentTab": 0, "LayoutData": {"Size": -0.7}, "Content": [
+            {"Type": "Note", "Title": "Lyrics", "Text": "Verse 1: the night train leaves at nine"},
+            {"Type": "Note", "Title": "Chords", "Text": "Am F C G"}]},
+        {"Type": "Note", "Title": "Mix notes", "Text": "Lift the strings in the bridge", "LayoutData": {"Size": -0.3}},
+        {"Type": "Note", "Title": "Archive", "LayoutData": {"Folded": 1}}]})", layout).wasOk());
+
+    auto* root = editor->getInterfaceTile();
+    root->setContent (layout);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the window to take its size", [&]
+    {
+        return editor->getPeer()->getBounds().getWidth() == 900 && editor->getPeer()->getBounds().getHeight() == 600;
+    })) << editor->getPeer()->getBounds().toString();
+
+    // The current tab's panel asked for the keyboard focus; the picture is taken without it
+    // (a focused note draws an outline and a blinking caret).
+    dispatchPendingMessages();
+    juce::Component::unfocusAllComponents();
+
+    EXPECT_EQ (root->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+    auto* split = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
+    ASSERT_NE (split, nullptr);
+    ASSERT_EQ (split->getNumComponents(), 3);
+    EXPECT_EQ (split->getTile (2).getHeight(), 16) << "the folded tile";
+
+    const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (matchesReferenceImage (screenshot, "editor-tile-layout.png"));
 
     editor->removeFromDesktop();
 }

@@ -13,6 +13,9 @@
 #include "nodegraph/ui/DataEditors.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +177,8 @@ TEST (AnalyserEditor, AnExternalSlotIsTickedMarkedAndLabelledAndTheMenuMovesTheS
         EXPECT_EQ (items[i].separator, i == 5);
     }
 
-    // Dismissing and the big popup change nothing; the slots and the new one move the slot.
+    // Dismissing and the big popup (outside a floating tile) change nothing; the slots and the
+    // new one move the slot.
     for (const int nothing : { 0, 9001 })
     {
         editor.performMenuAction (nothing);
@@ -192,6 +196,35 @@ TEST (AnalyserEditor, AnExternalSlotIsTickedMarkedAndLabelledAndTheMenuMovesTheS
     kobu::test::runMessageLoopFor (10);
     EXPECT_FALSE (editor.getMenuButton().getToggleState());
     EXPECT_TRUE (editor.getLabelText().isEmpty());
+}
+
+TEST (AnalyserEditor, TheBigPopupShowsALargeDisplayOfTheDataInTheTilesPopup)
+{
+    FFTSlot slot;
+    kobu::FloatingTile root (nullptr);
+    root.setSize (1000, 700);
+
+    auto editor = std::make_unique<ui::fft_editor> (&slot.updater, &slot.holder);
+    root.addAndMakeVisible (*editor);
+    editor->setTopLeftPosition (20, 20);
+
+    editor->performMenuAction (9001);
+
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    using Display = std::remove_pointer_t<decltype (editor->getDataEditor())>;
+    auto* display = dynamic_cast<Display*> (popup->getContent());
+    ASSERT_NE (display, nullptr);
+    EXPECT_NE (display, editor->getDataEditor()) << "a display of its own";
+    EXPECT_EQ (display->getComplexData(), slot.holder.getCurrentData());
+    EXPECT_EQ (popup->getContent()->getWidth(), 800);
+    EXPECT_EQ (popup->getContent()->getHeight(), 400);
+    EXPECT_EQ (popup->getAttachedComponent(), &editor->getMenuButton());
+    EXPECT_MATCHES_REFERENCE_IMAGES (*popup, "fft-big-popup");
+
+    // The popup goes with the editor it belongs to.
+    editor = nullptr;
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
 }
 
 TEST (AnalyserEditor, WithoutNetworkDataTheMenuOffersTheEmbeddedDataAndTheExtrasOnly)

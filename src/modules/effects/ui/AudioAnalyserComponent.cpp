@@ -67,8 +67,17 @@ vantra::analyse::ui::analyser_display::Colours AudioAnalyserComponent::getAnalys
 
 //==============================================================================
 AudioAnalyserComponent::Panel::Panel (MainController* mc, FloatingTile* parentTile)
-    : FloatingTileContent (mc, parentTile)
+    : FloatingTileContent (parentTile),
+      ownMainController (mc)
 {
+}
+
+MainController* AudioAnalyserComponent::Panel::getPanelMainController() const noexcept
+{
+    if (auto* mc = getMainController())
+        return mc;
+
+    return ownMainController;
 }
 
 AudioAnalyserComponent::Panel::~Panel()
@@ -88,9 +97,10 @@ void AudioAnalyserComponent::Panel::registerContentType()
 
     std::call_once (registered, []
     {
-        FloatingTile::ContentFactory::registerContentType (getProcessorTypeId(), [] (MainController* mc, FloatingTile* tile)
+        FloatingTile::ContentFactory::registerContentType (getProcessorTypeId(), [] (FloatingTile* tile)
         {
-            return std::unique_ptr<FloatingTileContent> (std::make_unique<Panel> (mc, tile));
+            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
+            return std::unique_ptr<juce::Component> (std::make_unique<Panel> (mc, tile));
         });
     });
 }
@@ -102,7 +112,7 @@ void AudioAnalyserComponent::Panel::fillIndexList (juce::StringArray& indexList)
 
 void AudioAnalyserComponent::Panel::fillModuleList (juce::StringArray& moduleList) const
 {
-    auto* mc = getMainController();
+    auto* mc = getPanelMainController();
 
     if (mc == nullptr)
         return;

@@ -62,9 +62,11 @@ public:
         "Oscilloscope", "Spectral Analyser", indices 0 to 2) of an analyser module chosen by
         id, or the display-buffer editors of another module with display buffers. Its colours
         bgColour, itemColour1 and itemColour2 colour the displays; a fully opaque bgColour
-        makes the display opaque.
+        makes the display opaque. Inside a tile the panel looks modules up in the tile's main
+        controller, else in the one it was made with.
     */
-    class Panel : public FloatingTileContent
+    class Panel : public juce::Component,
+                  public FloatingTileContent
     {
     public:
         Panel (MainController* mc, FloatingTile* parentTile);
@@ -72,14 +74,14 @@ public:
 
         /** "AudioAnalyser": the panel's type, for the content factory too. */
         static const juce::Identifier& getProcessorTypeId();
-        juce::Identifier getContentType() const override    { return getProcessorTypeId(); }
+        juce::Identifier getTypeId() const override         { return getProcessorTypeId(); }
 
         /** Registers the panel with the floating tile's content factory (message thread; later
             calls do nothing).
         */
         static void registerContentType();
 
-        juce::String getTitle() const                       { return "Analyser"; }
+        juce::String getTitle() const override              { return "Analyser"; }
         bool hasSubIndex() const noexcept                   { return true; }
 
         /** "Goniometer", "Oscilloscope", "Spectral Analyser". */
@@ -104,10 +106,14 @@ public:
         int getCurrentIndex() const noexcept                { return currentIndex; }
         juce::Component* getContentComponent() const noexcept { return content.get(); }
 
+        /** The tile's main controller, else the one the panel was made with. */
+        MainController* getPanelMainController() const noexcept;
+
         void paint (juce::Graphics& g) override;
         void resized() override;
 
     private:
+        MainController* const ownMainController;
         juce::WeakReference<Processor> connectedProcessor;
         int currentIndex = -1;
         std::unique_ptr<juce::Component> content;

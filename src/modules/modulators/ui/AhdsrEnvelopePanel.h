@@ -19,7 +19,7 @@ public:
     ~Panel() override;
 
     static juce::Identifier getPanelId();
-    juce::Identifier getContentType() const override        { return getPanelId(); }
+    juce::Identifier getTypeId() const override             { return getPanelId(); }
     juce::Identifier getProcessorTypeId() const override    { return "AHDSR"; }
 
     /** An AhdsrGraph on the connected envelope's display buffer; none for another module. */

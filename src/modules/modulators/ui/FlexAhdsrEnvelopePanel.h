@@ -32,7 +32,7 @@ public:
     ~Panel() override;
 
     static juce::Identifier getPanelId();
-    juce::Identifier getContentType() const override        { return getPanelId(); }
+    juce::Identifier getTypeId() const override             { return getPanelId(); }
     juce::Identifier getProcessorTypeId() const override    { return "FlexAHDSR"; }
 
     juce::Component* createContentComponent (int index) override;
@@ -43,7 +43,7 @@ public:
     /** "DisplayBuffer #1", "DisplayBuffer #2", ... for the connected module's buffers. */
     void fillIndexList (juce::StringArray& indexList) override;
 
-    int getDefaultablePropertyCount() const override        { return numFlexPanelPropertyIds; }
+    int getNumDefaultableProperties() const override        { return numFlexPanelPropertyIds; }
     juce::Identifier getDefaultablePropertyId (int index) const override;
     juce::var getDefaultProperty (int index) const override;
 

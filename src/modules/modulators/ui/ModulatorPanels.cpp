@@ -14,14 +14,16 @@ void ModulatorPanels::installInterfaceCreators()
 
     std::call_once (installed, []
     {
-        FloatingTile::ContentFactory::registerContentType (AhdsrEnvelope::Panel::getPanelId(), [] (MainController* mc, FloatingTile* tile)
+        FloatingTile::ContentFactory::registerContentType (AhdsrEnvelope::Panel::getPanelId(), [] (FloatingTile* tile)
         {
-            return std::unique_ptr<FloatingTileContent> (std::make_unique<AhdsrEnvelope::Panel> (mc, tile));
+            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
+            return std::unique_ptr<juce::Component> (std::make_unique<AhdsrEnvelope::Panel> (mc, tile));
         });
 
-        FloatingTile::ContentFactory::registerContentType (FlexAhdsrEnvelope::Panel::getPanelId(), [] (MainController* mc, FloatingTile* tile)
+        FloatingTile::ContentFactory::registerContentType (FlexAhdsrEnvelope::Panel::getPanelId(), [] (FloatingTile* tile)
         {
-            return std::unique_ptr<FloatingTileContent> (std::make_unique<FlexAhdsrEnvelope::Panel> (mc, tile));
+            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
+            return std::unique_ptr<juce::Component> (std::make_unique<FlexAhdsrEnvelope::Panel> (mc, tile));
         });
     });
 }

@@ -5,18 +5,12 @@
 namespace kobu
 {
 
-SampleMapBrowser::SampleMapBrowser (MainController* mc, FloatingTile* parentTile)
-    : FloatingTileContent (mc, parentTile),
+SampleMapBrowser::SampleMapBrowser (FloatingTile* parentTile)
+    : FloatingTileContent (parentTile),
       scriptProcessor (findScriptProcessor (parentTile))
 {
-    auto& colours = getColourHolder();
-
-    for (auto [id, colour] : { std::pair { ColourHolder::bgColour, juce::Colour (0xf7000000) },
-                               std::pair { ColourHolder::itemColour1, juce::Colour (0xff90ffb1) } })
-    {
-        colours.setColour (id, colour);
-        colours.setDefaultColour (id, colour);
-    }
+    setDefaultColour (ColourHolder::bgColour, juce::Colour (0xf7000000));
+    setDefaultColour (ColourHolder::itemColour1, juce::Colour (0xff90ffb1));
 }
 
 SampleMapBrowser::~SampleMapBrowser()

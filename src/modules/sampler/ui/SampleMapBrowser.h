@@ -12,15 +12,16 @@ class Processor;
     of 3 pixels, that keeps the id of a sampler ("SamplerId") and a list of samples
     ("SampleList") as panel properties.
 
-    Nothing fills the columns yet and the properties are not read back (fromDynamicObject()
-    restores nothing); the panel remembers the script processor of the script interface it
-    sits in, for the columns to come. Its colours: background 0xF7000000, first item colour
-    0xFF90FFB1.
+    Nothing fills the columns yet and its own two properties are not read back
+    (fromDynamicObject() restores the base properties only); the panel remembers the script
+    processor of the script interface it sits in, for the columns to come. Its colours:
+    background 0xF7000000, first item colour 0xFF90FFB1.
 
     The floating tile's content factory makes it once the sampler's interface side has
     registered it (SamplerSetup::installInterfaceCreators()). Message thread.
 */
-class SampleMapBrowser : public FloatingTileContent
+class SampleMapBrowser : public juce::Component,
+                         public FloatingTileContent
 {
 public:
     enum SpecialPanelIds
@@ -30,21 +31,21 @@ public:
         numSpecialPanelIds
     };
 
-    SampleMapBrowser (MainController* mc, FloatingTile* parentTile);
+    explicit SampleMapBrowser (FloatingTile* parentTile);
     ~SampleMapBrowser() override;
 
     static juce::Identifier getPanelTypeId()                { return "SampleMapBrowser"; }
-    juce::Identifier getContentType() const override        { return getPanelTypeId(); }
+    juce::Identifier getTypeId() const override             { return getPanelTypeId(); }
 
-    int getDefaultablePropertyCount() const override        { return numSpecialPanelIds; }
+    int getNumDefaultableProperties() const override        { return numSpecialPanelIds; }
     juce::Identifier getDefaultablePropertyId (int index) const override;
     juce::var getDefaultProperty (int index) const override;
 
     /** The base properties, then "SamplerId" and "SampleList" (an array of strings). */
     juce::var toDynamicObject() const override;
 
-    /** Restores nothing (see the class comment). */
-    void fromDynamicObject (const juce::var&) override      {}
+    /** Restores the base properties only (see the class comment). */
+    void fromDynamicObject (const juce::var& object) override { FloatingTileContent::fromDynamicObject (object); }
 
     /** Lays the columns out side by side: each gets the panel width divided by their number,
         less 3 pixels on every side.

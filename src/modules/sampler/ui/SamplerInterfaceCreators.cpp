@@ -28,9 +28,9 @@ void SamplerSetup::installInterfaceCreators()
             return new XYZSFZProvider::Editor (static_cast<XYZSFZProvider&> (p));
         });
 
-        FloatingTile::ContentFactory::registerContentType (SampleMapBrowser::getPanelTypeId(), [] (MainController* mc, FloatingTile* tile)
+        FloatingTile::ContentFactory::registerContentType (SampleMapBrowser::getPanelTypeId(), [] (FloatingTile* tile)
         {
-            return std::unique_ptr<FloatingTileContent> (std::make_unique<SampleMapBrowser> (mc, tile));
+            return std::unique_ptr<juce::Component> (std::make_unique<SampleMapBrowser> (tile));
         });
     });
 }

@@ -3,7 +3,7 @@
 
 #include "scripting/api/DebugInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
-#include "scripting/api/ui/JSONEditor.h"
+#include "ui/widgets/JSONEditor.h"
 
 namespace kobu
 {

@@ -76,7 +76,7 @@ protected:
 TEST_F (AnalyserPanelTest, ListsItsDisplaysAndTheAnalysersOfTheTree)
 {
     EXPECT_EQ (Panel::getProcessorTypeId().toString(), "AudioAnalyser");
-    EXPECT_EQ (panel->getContentType(), Panel::getProcessorTypeId());
+    EXPECT_EQ (panel->getTypeId(), Panel::getProcessorTypeId());
     EXPECT_EQ (panel->getTitle(), "Analyser");
     EXPECT_TRUE (panel->hasSubIndex());
 
@@ -97,7 +97,21 @@ TEST_F (AnalyserPanelTest, ListsItsDisplaysAndTheAnalysersOfTheTree)
     // The tile's factory makes the panel once its type is registered.
     Panel::registerContentType();
     ASSERT_TRUE (FloatingTile::ContentFactory::isRegistered ("AudioAnalyser"));
-    EXPECT_NE (dynamic_cast<Panel*> (FloatingTile::ContentFactory::create (&mc, "AudioAnalyser").get()), nullptr);
+
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("Type", "AudioAnalyser");
+
+    FloatingTile tile (&mc);
+    tile.setSize (300, 200);
+    tile.setContent (juce::var (description));
+
+    auto* inTile = dynamic_cast<Panel*> (tile.getCurrentContent());
+    ASSERT_NE (inTile, nullptr);
+    EXPECT_EQ (inTile->getPanelMainController(), &mc);
+
+    juce::StringArray inTileModules;
+    inTile->fillModuleList (inTileModules);
+    EXPECT_EQ (inTileModules, modules);
 }
 
 TEST_F (AnalyserPanelTest, MakesTheDisplayOfTheIndexOrNothing)

@@ -6,6 +6,7 @@
 
 #include "modules/modulators/ui/AhdsrEnvelopePanel.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
+#include "ui/tiles/FloatingTileContainer.h"
 
 namespace kobu::test
 {
@@ -42,9 +43,10 @@ protected:
 
 TEST_F (AhdsrEnvelopePanelTest, IsRegisteredAndOffersTheEnvelopesOuterFirst)
 {
-    const auto made = FloatingTile::ContentFactory::create (&mc, "AHDSRGraph");
+    FloatingTile tile (&mc);
+    const auto made = tile.getPanelFactory().createContent ("AHDSRGraph", &tile);
     EXPECT_NE (dynamic_cast<AhdsrEnvelope::Panel*> (made.get()), nullptr);
-    EXPECT_EQ (panel.getContentType().toString(), "AHDSRGraph");
+    EXPECT_EQ (panel.getTypeId().toString(), "AHDSRGraph");
     EXPECT_EQ (panel.getProcessorTypeId().toString(), "AHDSR");
 
     // An envelope inside an LFO's intensity chain comes after the chain's own envelopes.
@@ -83,6 +85,41 @@ TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherMod
     // A module that is no AHDSR has no display buffer for the graph.
     EXPECT_EQ (connect ("Sine"), nullptr);
     EXPECT_EQ (panel.getConnectedProcessor(), sine);
+}
+
+TEST_F (AhdsrEnvelopePanelTest, InsideATileItConnectsThroughTheTilesControllerAndFillsTheContentArea)
+{
+    // A split of the envelope panel beside a note: the panel finds the module through its
+    // tile's main controller and places the graph below its title bar.
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("Type", "AHDSRGraph");
+    description->setProperty ("ProcessorId", "Envelope");
+    description->setProperty ("Index", -1);
+
+    juce::var split (new juce::DynamicObject());
+    split.getDynamicObject()->setProperty ("Type", "VerticalTile");
+    split.getDynamicObject()->setProperty ("Content", juce::Array<juce::var> { juce::var (description), juce::var() });
+
+    FloatingTile root (&mc, nullptr, split);
+    root.setSize (400, 200);
+
+    auto* container = dynamic_cast<FloatingTileContainer*> (root.getCurrentContent());
+    ASSERT_NE (container, nullptr);
+    auto* tile = container->getComponent (0);
+    ASSERT_NE (tile, nullptr);
+    auto* inTile = dynamic_cast<AhdsrEnvelope::Panel*> (tile->getCurrentContent());
+    ASSERT_NE (inTile, nullptr);
+    ASSERT_TRUE (tile->showTitle());
+
+    auto* graph = dynamic_cast<AhdsrGraph*> (inTile->getContentComponent());
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getComplexData(), envelope->getDisplayBuffer());
+    EXPECT_EQ (graph->getBounds(), tile->getContentBounds());
+    EXPECT_GT (graph->getY(), 0) << "below the title bar";
+
+    // Written back with the tree, the connection stays.
+    const auto written = root.getCurrentContent()->toDynamicObject();
+    EXPECT_EQ (written["Content"][0]["ProcessorId"].toString(), "Envelope");
 }
 
 TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)

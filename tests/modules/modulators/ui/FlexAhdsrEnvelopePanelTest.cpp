@@ -64,11 +64,12 @@ protected:
 
 TEST_F (FlexAhdsrEnvelopePanelTest, PropertiesAndTheirDefaults)
 {
-    const auto made = FloatingTile::ContentFactory::create (&mc, "FlexAHDSRGraph");
+    FloatingTile tile (&mc);
+    const auto made = tile.getPanelFactory().createContent ("FlexAHDSRGraph", &tile);
     EXPECT_NE (dynamic_cast<FlexAhdsrEnvelope::Panel*> (made.get()), nullptr);
-    EXPECT_EQ (panel.getContentType().toString(), "FlexAHDSRGraph");
+    EXPECT_EQ (panel.getTypeId().toString(), "FlexAHDSRGraph");
     EXPECT_EQ (panel.getProcessorTypeId().toString(), "FlexAHDSR");
-    EXPECT_EQ (panel.getDefaultablePropertyCount(), 12);
+    EXPECT_EQ (panel.getNumDefaultableProperties(), 12);
 
     const char* ids[] = { "Type", "Title", "StyleData", "ColourData", "LayoutData", "Font", "FontSize",
                           "ProcessorId", "Index", "FollowWorkspace", "UseOneDimensionDrag", "CurvePointTolerance" };

@@ -1,5 +1,5 @@
-// The "SampleMapBrowser" panel: made by the tile's content factory once the sampler's interface
-// side registered it, its two properties beside the base ones, its colours and its columns.
+// The "SampleMapBrowser" panel: made by the tile's registry once the sampler's interface side
+// installed its creator, its two properties beside the base ones, its colours and its columns.
 
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/ui/SampleMapBrowser.h"
@@ -10,39 +10,41 @@
 namespace kobu::test
 {
 
-TEST (SampleMapBrowser, TheTileFactoryMakesItOnceTheSamplerRegisteredIt)
+TEST (SampleMapBrowser, TheTileRegistryMakesItOnceTheSamplerInstalledItsCreator)
 {
     MainController mc;
     SamplerSetup::installInterfaceCreators();
     ASSERT_TRUE (FloatingTile::ContentFactory::isRegistered ("SampleMapBrowser"));
 
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("Type", "SampleMapBrowser");
+
     FloatingTile tile (&mc);
     tile.setSize (300, 200);
-    tile.setContent (juce::Identifier ("SampleMapBrowser"));
+    tile.setContent (juce::var (description));
 
     auto* browser = dynamic_cast<SampleMapBrowser*> (tile.getCurrentContent());
     ASSERT_NE (browser, nullptr);
-    EXPECT_EQ (browser->getContentType().toString(), "SampleMapBrowser");
-    EXPECT_EQ (browser->getParentShell(), &tile);
+    EXPECT_EQ (browser->getTypeId().toString(), "SampleMapBrowser");
+    EXPECT_EQ (browser->getParentTile(), &tile);
     EXPECT_EQ (browser->getMainController(), &mc);
     EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 0, 300, 200));
     EXPECT_EQ (browser->getScriptProcessor(), nullptr) << "no script interface above the tile";
 
-    // Registering the type again keeps the first creator; unknown types make nothing.
-    FloatingTile::ContentFactory::registerContentType ("SampleMapBrowser", [] (MainController*, FloatingTile*)
+    // Installing the type again keeps the first creator; types built here take none.
+    EXPECT_FALSE (FloatingTile::ContentFactory::registerContentType ("SampleMapBrowser", [] (FloatingTile*)
     {
-        return std::unique_ptr<FloatingTileContent>();
-    });
+        return std::unique_ptr<juce::Component>();
+    }));
 
-    EXPECT_NE (FloatingTile::ContentFactory::create (&mc, "SampleMapBrowser"), nullptr);
-    EXPECT_EQ (FloatingTile::ContentFactory::create (&mc, "NoSuchPanel"), nullptr);
+    EXPECT_NE (dynamic_cast<SampleMapBrowser*> (tile.getPanelFactory().createContent ("SampleMapBrowser", &tile).get()), nullptr);
 }
 
 TEST (SampleMapBrowser, ANewPanelWritesAnEmptySamplerIdAndSampleListBesideTheBaseProperties)
 {
-    SampleMapBrowser browser (nullptr, nullptr);
+    SampleMapBrowser browser (nullptr);
 
-    EXPECT_EQ (browser.getDefaultablePropertyCount(), 9);
+    EXPECT_EQ (browser.getNumDefaultableProperties(), 9);
 
     const char* ids[] = { "Type", "Title", "StyleData", "ColourData", "LayoutData", "Font", "FontSize", "SamplerId", "SampleList" };
 
@@ -54,7 +56,7 @@ TEST (SampleMapBrowser, ANewPanelWritesAnEmptySamplerIdAndSampleListBesideTheBas
     EXPECT_EQ (browser.getDefaultProperty (7), juce::var (juce::String()));
     EXPECT_TRUE (browser.getDefaultProperty (8).isArray());
     EXPECT_TRUE (browser.getDefaultProperty (9).isVoid());
-    EXPECT_EQ (browser.getDefaultProperty (0), juce::var ("SampleMapBrowser"));
+    EXPECT_TRUE (browser.getDefaultProperty (0).isVoid()) << "the type has no default";
 
     const auto obj = browser.toDynamicObject();
     ASSERT_TRUE (obj.isObject());
@@ -66,11 +68,13 @@ TEST (SampleMapBrowser, ANewPanelWritesAnEmptySamplerIdAndSampleListBesideTheBas
     EXPECT_TRUE (obj.hasProperty ("ColourData"));
     EXPECT_TRUE (obj.hasProperty ("FontSize"));
 
-    // The properties are not read back.
+    // Its own properties are not read back; the base ones are.
     auto* changed = new juce::DynamicObject();
     changed->setProperty ("SamplerId", "Sampler1");
+    changed->setProperty ("Title", "Samples");
     browser.fromDynamicObject (juce::var (changed));
     EXPECT_EQ (browser.getSamplerId(), "");
+    EXPECT_EQ (browser.getTitleProperty(), "Samples");
 
     const auto& colours = browser.getColourHolder();
     using Holder = FloatingTileContent::ColourHolder;
@@ -102,7 +106,7 @@ TEST (SampleMapBrowser, ColumnsShareTheWidthWithAMarginOfThreePixels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.width);
-        SampleMapBrowser browser (nullptr, nullptr);
+        SampleMapBrowser browser (nullptr);
         browser.setSize (c.width, c.height);
 
         for (int i = 0; i < c.numColumns; ++i)
@@ -120,7 +124,7 @@ TEST (SampleMapBrowser, ColumnsShareTheWidthWithAMarginOfThreePixels)
     }
 
     // Without columns a resize does nothing.
-    SampleMapBrowser empty (nullptr, nullptr);
+    SampleMapBrowser empty (nullptr);
     empty.setSize (100, 100);
     EXPECT_EQ (empty.getNumColumns(), 0);
 }

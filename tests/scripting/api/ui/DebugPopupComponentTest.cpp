@@ -3,7 +3,7 @@
 
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
-#include "scripting/api/ui/JSONEditor.h"
+#include "ui/widgets/JSONEditor.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,161 @@
+// The JSON editor: its text and layout, applying an edit with F5 or "Apply", the parser's
+// error, the hint after a change, and closing the popup that holds it after an apply.
+
+#include "core/presets/PresetHandler.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
+#include "ui/widgets/JSONEditor.h"
+
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace
+{
+    struct MessageRecorder : public PresetHandler::DialogHandler
+    {
+        MessageRecorder()       { PresetHandler::setDialogHandler (this); }
+        ~MessageRecorder()      { PresetHandler::setDialogHandler (nullptr); }
+
+        void showMessage (const juce::String& title, const juce::String& text, int icon) override
+        {
+            messages.add (title + ": " + text);
+            icons.add (icon);
+        }
+
+        void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer a) override  { a (true); }
+        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder f) override                 { f ({}); }
+
+        juce::StringArray messages;
+        juce::Array<int> icons;
+    };
+
+    juce::var parse (const char* text)
+    {
+        return juce::JSON::parse (text);
+    }
+}
+
+TEST (JSONEditor, ShowsTheValueOverSeveralLines)
+{
+    // JUCE 7.0.5's writer ignores the limit of decimal places: doubles keep every digit.
+    const auto value = parse (R"({"gain": 0.123456789123, "list": [1, 2]})");
+    JSONEditor editor (value);
+
+    EXPECT_TRUE (editor.getText().contains ("\n"));
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (editor.getText()), true), juce::JSON::toString (value, true));
+    EXPECT_FALSE (editor.getDocument().getUndoManager().canUndo());
+    EXPECT_EQ (editor.getApplyButton().getButtonText(), "Apply");
+
+    struct Case { int width, height; juce::Rectangle<int> apply, hint, code; };
+
+    for (const auto& c : { Case { 400, 300, { 350, 276, 50, 24 }, { 0, 276, 350, 24 }, { 0, 0, 400, 276 } },
+                           Case { 40, 300, { 0, 276, 40, 24 }, { 0, 276, 0, 24 }, { 0, 0, 40, 276 } },
+                           Case { 400, 10, { 350, 0, 50, 10 }, { 0, 0, 350, 10 }, { 0, 0, 400, 0 } } })
+    {
+        editor.setSize (c.width, c.height);
+        EXPECT_EQ (editor.getApplyButton().getBounds(), c.apply) << c.width << " x " << c.height;
+        EXPECT_EQ (editor.getHintLabel().getBounds(), c.hint) << c.width << " x " << c.height;
+        EXPECT_EQ (editor.getCodeEditor().getBounds(), c.code) << c.width << " x " << c.height;
+        EXPECT_EQ (editor.getResizer().getBounds(), juce::Rectangle<int> (c.width - 12, c.height - 12, 12, 12));
+    }
+}
+
+TEST (JSONEditor, F5AndApplyHandTheParsedValueToTheCallback)
+{
+    MessageRecorder recorder;
+    JSONEditor editor (parse (R"({"a": 1})"));
+
+    // Without a callback F5 is not the editor's.
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+
+    juce::Array<juce::var> applied;
+    editor.applyCallback = [&applied] (const juce::var& v) { applied.add (v); };
+
+    editor.getDocument().replaceAllContent (R"({"a": 2})");
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier, 0)));
+    ASSERT_EQ (applied.size(), 1);
+    EXPECT_EQ (applied[0]["a"], juce::var (2));
+
+    editor.getApplyButton().triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (applied.size(), 2);
+
+    // A text that does not parse: the parser's error, and the callback gets nothing.
+    editor.getDocument().replaceAllContent ("{");
+    editor.executeCallback();
+    dispatchPendingMessages();
+    EXPECT_EQ (applied.size(), 2);
+    ASSERT_EQ (recorder.messages.size(), 1);
+    EXPECT_TRUE (recorder.messages[0].startsWith ("JSON Parser Error: ")) << recorder.messages[0];
+    EXPECT_EQ (recorder.icons[0], (int) PresetHandler::Error);
+
+    // Another parser.
+    editor.parseFunction = [] (const juce::String& text, juce::var& result)
+    {
+        result = text.length();
+        return juce::Result::ok();
+    };
+
+    editor.executeCallback();
+    EXPECT_EQ (applied.getLast(), juce::var (1));
+}
+
+TEST (JSONEditor, AChangeAfterTheFirstSecondShowsTheHint)
+{
+    JSONEditor editor (parse ("[]"));
+    EXPECT_EQ (editor.getHintLabel().getText(), "") << "filling the document shows nothing";
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runMessageLoopUntil ("a second to pass", [start] { return juce::Time::getMillisecondCounter() - start > 1000; }));
+
+    editor.getDocument().insertText (1, "1");
+    EXPECT_EQ (editor.getHintLabel().getText(), "Press F5 or Apply to apply the changes");
+    EXPECT_EQ (editor.getHintLabel().findColour (juce::Label::backgroundColourId), juce::Colour (0x22ff0000));
+}
+
+TEST (JSONEditor, ClosesItsPopupAfterASuccessfulApply)
+{
+    FloatingTile root (nullptr);
+    root.setSize (800, 600);
+
+    auto owned = std::make_unique<JSONEditor> (parse (R"({"a": 1})"));
+    auto* editor = owned.get();
+    editor->applyCallback = [] (const juce::var&) {};
+    editor->closeAfterApply = true;
+
+    juce::Component::SafePointer<juce::Component> popup (root.showComponentInPopup (std::move (owned), &root, { 10, 10 }));
+    ASSERT_NE (popup, nullptr);
+
+    editor->executeCallback();
+    EXPECT_NE (popup, nullptr) << "closed later, not at once";
+    ASSERT_TRUE (runMessageLoopUntil ("the popup to close", [&] { return popup == nullptr; }));
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
+
+    // An editor closed before the delayed close comes: nothing happens.
+    auto second = std::make_unique<JSONEditor> (parse ("{}"));
+    second->applyCallback = [] (const juce::var&) {};
+    second->closeAfterApply = true;
+    auto* secondEditor = second.get();
+    root.showComponentInPopup (std::move (second), &root, {});
+    secondEditor->executeCallback();
+    root.showComponentInPopup (nullptr, nullptr, {});
+
+    bool fired = false;
+    juce::Timer::callAfterDelay (300, [&fired] { fired = true; });
+    ASSERT_TRUE (runMessageLoopUntil ("the delayed close to pass", [&] { return fired; }));
+}
+
+TEST (JSONEditor, LooksAsBefore)
+{
+    JSONEditor editor (parse (R"({"Attack": 12.5, "Release": 400, "Curve": [0.25, 0.5, 1.0], "Name": "Pad"})"));
+    editor.setSize (320, 240);
+    EXPECT_MATCHES_REFERENCE_IMAGES (editor, "json-editor");
+}
+
+} // namespace kobu::test
