@@ -20,7 +20,8 @@ namespace kobu::ScriptingApi
 
 namespace
 {
-    namespace ids
+    // Named apart from ScriptComponent.cpp's ids: a unity build may compile both files as one.
+    namespace contentIds
     {
         const juce::Identifier Content ("Content"), ContentProperties ("ContentProperties");
         const juce::Identifier Component ("Component"), type ("type"), id ("id"), value ("value");
@@ -117,9 +118,9 @@ Content::Content (ProcessorWithScriptingContent* owner)
     getNumericPropertyIds();
 
     if (auto* jp = dynamic_cast<JavascriptProcessor*> (owner))
-        propertyTree = jp->getInterfaceData().getChildWithProperty (ids::DeviceType, "Desktop");
+        propertyTree = jp->getInterfaceData().getChildWithProperty (contentIds::DeviceType, "Desktop");
     else
-        propertyTree = juce::ValueTree (ids::ContentProperties);
+        propertyTree = juce::ValueTree (contentIds::ContentProperties);
 
     registerMethods();
 }
@@ -275,8 +276,8 @@ void Content::applySavedComponentValue (ScriptComponent& c)
     // content's own export never do).
     const auto saved = owner->getSavedValues().getChildWithName (c.getName());
 
-    if (saved.isValid() && saved.hasProperty (ids::value) && ! saved[ids::value].isUndefined())
-        c.setValue (saved[ids::value]);
+    if (saved.isValid() && saved.hasProperty (contentIds::value) && ! saved[contentIds::value].isUndefined())
+        c.setValue (saved[contentIds::value]);
 }
 
 void Content::updateNumAttributes()
@@ -319,7 +320,7 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
 
     visited.add (node);
 
-    if (node.hasType (ids::Component))
+    if (node.hasType (contentIds::Component))
     {
         ComponentPtr made;
 
@@ -331,10 +332,10 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
 
             {
                 const juce::ScopedLock sl (*propertyLock);
-                type = node[ids::type].toString();
-                componentName = node[ids::id].toString();
-                px = (int) node[ids::x];
-                py = (int) node[ids::y];
+                type = node[contentIds::type].toString();
+                componentName = node[contentIds::id].toString();
+                px = (int) node[contentIds::x];
+                py = (int) node[contentIds::y];
 
                 for (int i = 0; i < node.getNumProperties(); ++i)
                     stored.set (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
@@ -350,7 +351,7 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
 
                 {
                     const juce::ScopedLock sl (*propertyLock);
-                    properties->setProperty (ids::parentComponent, node.getParent()[ids::id].toString());
+                    properties->setProperty (contentIds::parentComponent, node.getParent()[contentIds::id].toString());
                 }
 
                 for (auto& p : stored)
@@ -442,7 +443,7 @@ void Content::removeScreenshotListener (ScreenshotListener* l)
 //==============================================================================
 juce::ValueTree Content::exportAsValueTree() const
 {
-    juce::ValueTree v (ids::Content);
+    juce::ValueTree v (contentIds::Content);
 
     for (auto* c : getComponentsSnapshot())
         if ((bool) c->getPropertyValueByIndex (ScriptComponent::saveInPreset))
@@ -458,11 +459,11 @@ void Content::restoreFromValueTree (const juce::ValueTree& contentTree)
         if (! (bool) c->getPropertyValueByIndex (ScriptComponent::saveInPreset))
             continue;
 
-        const auto child = contentTree.getChildWithProperty (ids::id, c->getName().toString());
+        const auto child = contentTree.getChildWithProperty (contentIds::id, c->getName().toString());
 
         if (! child.isValid())
             c->resetValueToDefault();
-        else if (child[ids::type].toString().isNotEmpty())
+        else if (child[contentIds::type].toString().isNotEmpty())
             c->restoreFromValueTree (child);
     }
 }
@@ -488,12 +489,12 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
             continue;
 
         const auto isLabel = c->getObjectName() == juce::Identifier ("ScriptLabel");
-        const auto child = contentTree.getChildWithProperty (ids::id, c->getName().toString());
+        const auto child = contentTree.getChildWithProperty (contentIds::id, c->getName().toString());
         juce::var v;
 
-        if (child.isValid() && child.hasProperty (ids::value))
+        if (child.isValid() && child.hasProperty (contentIds::value))
         {
-            v = ScriptComponent::restoreValueFromState (child[ids::value], isLabel);
+            v = ScriptComponent::restoreValueFromState (child[contentIds::value], isLabel);
         }
         else
         {
@@ -722,13 +723,13 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
         return;
 
     auto values = exportAsValueTree();
-    values.setProperty (ids::Processor, module->getId(), nullptr);
+    values.setProperty (contentIds::Processor, module->getId(), nullptr);
 
     juce::ValueTree presets;
 
     if (! target.existsAsFile())
     {
-        presets = juce::ValueTree (ids::Preset);
+        presets = juce::ValueTree (contentIds::Preset);
         presets.appendChild (values, nullptr);
     }
     else
@@ -743,7 +744,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
         if (! presets.isValid())
             return;
 
-        auto existing = presets.getChildWithProperty (ids::Processor, module->getId());
+        auto existing = presets.getChildWithProperty (contentIds::Processor, module->getId());
 
         if (existing.isValid())
         {
@@ -774,8 +775,8 @@ void Content::restoreAllControlsFromPreset (const juce::String& fileName)
 
     if (handler != nullptr && module != nullptr)
     {
-        const auto preset = handler->getPresetData().getChildWithProperty (ids::FileName, fileName);
-        values = preset.getChildWithProperty (ids::Processor, module->getId());
+        const auto preset = handler->getPresetData().getChildWithProperty (contentIds::FileName, fileName);
+        values = preset.getChildWithProperty (contentIds::Processor, module->getId());
     }
 
     restoreControlValuesFromTree (values);
