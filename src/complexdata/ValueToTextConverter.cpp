@@ -39,13 +39,18 @@ const juce::StringArray& ValueToTextHelpers::getTempoNames()
     return names;
 }
 
+namespace
+{
+    constexpr float tempoLengths[] = { 4.0f, 3.0f, 2.0f, 4.0f / 3.0f, 1.5f, 1.0f, 2.0f / 3.0f, 0.75f, 0.5f,
+                                       1.0f / 3.0f, 0.375f, 0.25f, 1.0f / 6.0f, 0.1875f, 0.125f, 1.0f / 12.0f,
+                                       0.09375f, 0.0625f, 1.0f / 24.0f };
+
+    constexpr int numTempoLengths = (int) std::size (tempoLengths);
+}
+
 float ValueToTextHelpers::getTempoLengthInQuarters (int tempoIndex)
 {
-    static const float lengths[] = { 4.0f, 3.0f, 2.0f, 4.0f / 3.0f, 1.5f, 1.0f, 2.0f / 3.0f, 0.75f, 0.5f,
-                                     1.0f / 3.0f, 0.375f, 0.25f, 1.0f / 6.0f, 0.1875f, 0.125f, 1.0f / 12.0f,
-                                     0.09375f, 0.0625f, 1.0f / 24.0f };
-
-    return juce::isPositiveAndBelow (tempoIndex, (int) std::size (lengths)) ? lengths[tempoIndex] : 0.0f;
+    return juce::isPositiveAndBelow (tempoIndex, numTempoLengths) ? tempoLengths[tempoIndex] : 0.0f;
 }
 
 int ValueToTextConverter::getTempoIndexForTime (double bpm, float milliseconds)
@@ -54,7 +59,8 @@ int ValueToTextConverter::getTempoIndexForTime (double bpm, float milliseconds)
     float nearest = 200000.0f;
     int index = 5;
 
-    for (int i = 0; i < ValueToTextHelpers::getTempoNames().size(); ++i)
+    // The delay effect asks on the audio thread: no list of names is made here.
+    for (int i = 0; i < numTempoLengths; ++i)
     {
         const float distance = std::abs (ValueToTextHelpers::getTempoLengthInQuarters (i) * secondsPerBeat * 1000.0f - milliseconds);
 

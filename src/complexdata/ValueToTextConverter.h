@@ -63,6 +63,7 @@ struct ValueToTextConverter
 
     /** The index of the tempo name whose length at the tempo lies nearest to the time (5,
         "1/4", when none is within 200 seconds). A tempo of 0 counts as 120 beats a minute.
+        Allocates nothing (the delay effect asks on the audio thread).
     */
     static int getTempoIndexForTime (double bpm, float milliseconds);
 

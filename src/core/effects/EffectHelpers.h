@@ -59,6 +59,15 @@ namespace kobu::effectHelpers
         }
     }
 
+    /** True when the view of a whole-buffer effect has a right channel of its own: two
+        channels that are not one buffer channel seen twice (a routing of one channel to both
+        sides).
+    */
+    inline bool hasSeparateRightChannel (const juce::AudioBuffer<float>& b) noexcept
+    {
+        return b.getNumChannels() > 1 && b.getReadPointer (1) != b.getReadPointer (0);
+    }
+
     /** The largest magnitude of a channel over a span; 0 for a missing channel. */
     inline float getMagnitude (const juce::AudioBuffer<float>& b, int channel, int startSample, int numSamples) noexcept
     {

@@ -3,6 +3,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
@@ -66,6 +67,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The editors of the sampler's multi-sample providers and its browser panel.
     SamplerSetup::installInterfaceCreators();
+
+    // The analyser effect's panel.
+    AudioAnalyserComponent::Panel::registerContentType();
 
     // The envelope panels of the built-in modulators.
     ModulatorPanels::installInterfaceCreators();

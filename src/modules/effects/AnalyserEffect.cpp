@@ -1,7 +1,50 @@
 #include "modules/effects/AnalyserEffect.h"
 
+#include "nodegraph/analyse/FFT.h"
+#include "nodegraph/analyse/GonioMeter.h"
+#include "nodegraph/analyse/Oscilloscope.h"
+#include "nodegraph/dsp/ParameterLimits.h"
+
 namespace kobu
 {
+
+namespace analyserHelpers
+{
+    /** The ring's plain kind (1000): one or two channels of 512 ... 131,072 samples. */
+    class PlainDisplayKind : public SimpleRingBuffer::PropertyObject
+    {
+    public:
+        using PropertyObject::PropertyObject;
+
+        bool validateInt (const juce::Identifier& id, int& value) const override
+        {
+            if (id == bufferLengthId)
+                value = juce::jlimit (AnalyserEffect::minBufferSize, AnalyserEffect::maxBufferSize, value);
+            else if (id == numChannelsId)
+                value = juce::jlimit (1, 2, value);
+
+            return true;
+        }
+
+    private:
+        // Made once: a size request may come from the audio thread.
+        const juce::Identifier bufferLengthId { "BufferLength" }, numChannelsId { "NumChannels" };
+    };
+
+    /** The property object of a preview kind (3001 ... 3003). */
+    SimpleRingBuffer::PropertyObject* createPropertyObject (int kind, SimpleRingBuffer& ring)
+    {
+        namespace helpers = vantra::analyse::Helpers;
+
+        switch (kind)
+        {
+            case AnalyserEffect::goniometerKind:    return new helpers::GonioMeter (&ring);
+            case AnalyserEffect::oscilloscopeKind:  return new helpers::Oscilloscope (&ring);
+            case AnalyserEffect::spectrumKind:      return new helpers::FFT (&ring);
+            default:                                return nullptr;
+        }
+    }
+}
 
 AnalyserEffect::AnalyserEffect (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
@@ -9,36 +52,92 @@ AnalyserEffect::AnalyserEffect (MainController* mc, const juce::String& id)
 {
     modChains.createChains();
 
+    analyserBuffer = getDisplayBuffer (0);
+
+    // The values live in the ring and the preview type; the set holds the places and the
+    // documentation.
     addAttribute ("PreviewType", 1.0f, "The index of the visualisation type.");
     addAttribute ("BufferSize", (float) SimpleRingBuffer::defaultRingBufferSize, "The buffer size of the internal ring buffer.");
 
-    analyserBuffer = getDisplayBuffer (0);
-
     if (analyserBuffer != nullptr)
+    {
+        analyserBuffer->setPropertyObject (new analyserHelpers::PlainDisplayKind (analyserBuffer.get()));
         analyserBuffer->setRingBufferSize (2, SimpleRingBuffer::defaultRingBufferSize);
+    }
 }
 
-AnalyserEffect::~AnalyserEffect() = default;
+AnalyserEffect::~AnalyserEffect()
+{
+    analyserBuffer = nullptr;
+}
 
 float AnalyserEffect::getAttribute (int index) const
 {
-    if (index == BufferSize)
-        return analyserBuffer != nullptr ? (float) analyserBuffer->getRingBufferSize() : 0.0f;
-
-    return BuiltInEffect<MasterEffectProcessor>::getAttribute (index);
+    switch (index)
+    {
+        case PreviewType:   return (float) previewType.load();
+        case BufferSize:    return analyserBuffer != nullptr ? (float) analyserBuffer->getRingBufferSize() : 0.0f;
+        default:            return -1.0f;
+    }
 }
 
 void AnalyserEffect::setInternalAttribute (int index, float value)
 {
+    if (analyserBuffer == nullptr)
+        return;
+
     if (index == BufferSize)
     {
-        const int size = juce::roundToInt (value);
-
-        if (analyserBuffer != nullptr && size > 0)
-            analyserBuffer->setRingBufferSize (2, size);
+        analyserBuffer->setRingBufferSize (2, ParameterLimits::toInt (value));
+        return;
     }
 
-    BuiltInEffect<MasterEffectProcessor>::setInternalAttribute (index, value);
+    if (index != PreviewType)
+        return;
+
+    const int type = ParameterLimits::toInt (value);
+
+    if (type == previewType.exchange (type))
+        return;
+
+    if (type < 2 || type > 4)
+        return;
+
+    // Only a kind that differs from the ring's replaces its property object.
+    const int kind = 3005 - type;
+    analyserBuffer->setRequestedPropertyType (kind);
+
+    if (auto* current = analyserBuffer->getPropertyObject(); current == nullptr || current->getClassIndex() != kind)
+        analyserBuffer->setPropertyObject (analyserHelpers::createPropertyObject (kind, *analyserBuffer));
+}
+
+juce::ValueTree AnalyserEffect::storeAsValueTree() const
+{
+    auto v = MasterEffectProcessor::storeAsValueTree();
+    v.setProperty (getAttributeId (BufferSize), (double) getAttribute (BufferSize), nullptr);
+    v.setProperty (getAttributeId (PreviewType), (double) getAttribute (PreviewType), nullptr);
+    return v;
+}
+
+void AnalyserEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MasterEffectProcessor::restoreFromValueTree (v);
+    setInternalAttribute (BufferSize, (float) v.getProperty (getAttributeId (BufferSize), 0.0));
+    setInternalAttribute (PreviewType, (float) v.getProperty (getAttributeId (PreviewType), 0.0));
+}
+
+void AnalyserEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    BuiltInEffect<MasterEffectProcessor>::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (analyserBuffer != nullptr)
+        analyserBuffer->setSamplerate (sampleRate);
+}
+
+void AnalyserEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (analyserBuffer != nullptr && analyserBuffer->isActive())
+        analyserBuffer->write (buffer, startSample, numSamples);
 }
 
 } // namespace kobu

@@ -1,20 +1,43 @@
 #include "modules/effects/DelayEffect.h"
 
+#include "complexdata/ValueToTextConverter.h"
+#include "core/effects/EffectHelpers.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/dsp/ParameterLimits.h"
 
 namespace kobu
 {
 
+namespace delayEffectHelpers
+{
+    /** The delay in samples of a time in milliseconds at a rate, within 0 ... 65535. */
+    int millisecondsToSamples (double milliseconds, double sampleRate) noexcept
+    {
+        const auto samples = ParameterLimits::time (milliseconds * 0.001 * sampleRate);
+        return samples >= (double) DelayEffect::maxDelaySamples ? DelayEffect::maxDelaySamples : (int) samples;
+    }
+
+    /** The length of a tempo index in milliseconds at the tempo. */
+    double tempoLengthMs (int tempoIndex, double bpm) noexcept
+    {
+        return 60.0 / bpm * (double) TempoSyncer::getTempoFactor (tempoIndex) * 1000.0;
+    }
+}
+
+//==============================================================================
 DelayEffect::DelayEffect (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id)
 {
-    leftLine.setSampleRate (44100.0);
-    rightLine.setSampleRate (44100.0);
+    for (auto* line : { &leftLine, &rightLine })
+    {
+        line->setSampleRate (44100.0);
+        line->setFadeTimeSamples (1024);
+    }
 
     modChains.createChains();
 
-    // The delay times and the tempo sync are kept in their own members; the set holds their
-    // places and defaults.
+    // The delay times and the tempo sync are kept in their own members; the set holds the
+    // others and the places of all.
     addAttribute ("DelayTimeLeft", 6.0f);
     addAttribute ("DelayTimeRight", 5.0f);
     addAttribute ("FeedbackLeft", 0.3f);
@@ -33,6 +56,7 @@ DelayEffect::~DelayEffect()
         mc->removeTempoListener (this);
 }
 
+//==============================================================================
 float DelayEffect::getAttribute (int index) const
 {
     const bool sync = tempoSync.load();
@@ -46,6 +70,17 @@ float DelayEffect::getAttribute (int index) const
     }
 }
 
+float DelayEffect::getDefaultValue (int index) const
+{
+    if (juce::isPositiveAndBelow (index, (int) Mix))
+        return getAttribute (index);
+
+    if (index == Mix)
+        return 0.5f;
+
+    return index == TempoSync ? 1.0f : 0.0f;
+}
+
 void DelayEffect::setInternalAttribute (int index, float value)
 {
     const bool sync = tempoSync.load();
@@ -53,21 +88,22 @@ void DelayEffect::setInternalAttribute (int index, float value)
     switch (index)
     {
         case DelayTimeLeft:
-            if (sync)
-                leftTempoIndex.store (juce::roundToInt (value));
-            else
-                leftTimeMs.store (value);
-            break;
-
         case DelayTimeRight:
+        {
+            const bool left = index == DelayTimeLeft;
+
             if (sync)
-                rightTempoIndex.store (juce::roundToInt (value));
+                (left ? leftTempoIndex : rightTempoIndex).store (ParameterLimits::toInt ((double) value));
             else
-                rightTimeMs.store (value);
+                (left ? leftTimeMs : rightTimeMs).store (value);
+
+            updateDelayTimes();
             break;
+        }
 
         case TempoSync:
-            tempoSync.store (value > 0.5f);
+            tempoSync.store (value == 1.0f);
+            updateDelayTimes();
             break;
 
         default:
@@ -85,6 +121,95 @@ void DelayEffect::restoreFromValueTree (const juce::ValueTree& v)
     for (int i = 0; i < numParameters; ++i)
         if (i != TempoSync)
             setInternalAttribute (i, (float) v.getProperty (getAttributeId (i), 0.0));
+}
+
+//==============================================================================
+void DelayEffect::tempoChanged (double newTempo)
+{
+    tempo.store (newTempo > 0.0 ? newTempo : 120.0);
+
+    if (! tempoSync.load())
+        return;
+
+    const double bpm = tempo.load();
+
+    leftTimeMs.store ((float) delayEffectHelpers::tempoLengthMs (leftTempoIndex.load(), bpm));
+    rightTimeMs.store ((float) delayEffectHelpers::tempoLengthMs (rightTempoIndex.load(), bpm));
+    updateDelayTimes();
+}
+
+void DelayEffect::updateDelayTimes() noexcept
+{
+    double leftMs = leftTimeMs.load(), rightMs = rightTimeMs.load();
+
+    if (tempoSync.load())
+    {
+        // The tempo the tempo listener last heard.
+        const double bpm = tempo.load();
+
+        // An index beyond the table is a time in milliseconds (from a state stored unsynced):
+        // both become the nearest note values.
+        if (leftTempoIndex.load() > TempoSyncer::numTempos - 1 || rightTempoIndex.load() > TempoSyncer::numTempos - 1)
+        {
+            leftTempoIndex.store (ValueToTextConverter::getTempoIndexForTime (bpm, (float) leftTempoIndex.load()));
+            rightTempoIndex.store (ValueToTextConverter::getTempoIndexForTime (bpm, (float) rightTempoIndex.load()));
+        }
+
+        leftMs = delayEffectHelpers::tempoLengthMs (leftTempoIndex.load(), bpm);
+        rightMs = delayEffectHelpers::tempoLengthMs (rightTempoIndex.load(), bpm);
+    }
+
+    const int left = delayEffectHelpers::millisecondsToSamples (leftMs, leftLine.getSampleRate());
+    const int right = delayEffectHelpers::millisecondsToSamples (rightMs, rightLine.getSampleRate());
+
+    leftDelaySamples.store (left);
+    rightDelaySamples.store (right);
+    leftLine.setDelayTimeSamples (left);
+    rightLine.setDelayTimeSamples (right);
+}
+
+//==============================================================================
+void DelayEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    BuiltInEffect<MasterEffectProcessor>::prepareToPlay (sampleRate, samplesPerBlock);
+
+    leftLine.setSampleRate (sampleRate);
+    rightLine.setSampleRate (sampleRate);
+    updateDelayTimes();
+}
+
+void DelayEffect::resetTail()
+{
+    leftLine.clear();
+    rightLine.clear();
+}
+
+void DelayEffect::processChannel (float* data, int numSamples, DelayLine<delayLineCapacity>& line, float feedback,
+                                  double dry, double wet) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = data[i];
+        const float f = line.getSampleAtReadPosition() * feedback;
+        const float d = line.processSample (x + f);
+        data[i] = (float) ((double) x * dry + (double) d * wet);
+    }
+}
+
+void DelayEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (std::exchange (skipNextBlock, false))
+        return;
+
+    const double mix = getAttribute (Mix);
+    const double dry = juce::jlimit (0.0, 1.0, 2.0 - 2.0 * mix);
+    const double wet = juce::jlimit (0.0, 1.0, 2.0 * mix);
+
+    processChannel (buffer.getWritePointer (0, startSample), numSamples, leftLine, getAttribute (FeedbackLeft), dry, wet);
+
+    // A one-channel routing has no right channel to delay.
+    if (effectHelpers::hasSeparateRightChannel (buffer))
+        processChannel (buffer.getWritePointer (1, startSample), numSamples, rightLine, getAttribute (FeedbackRight), dry, wet);
 }
 
 } // namespace kobu

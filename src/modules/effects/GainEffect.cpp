@@ -125,33 +125,6 @@ namespace gainEffectHelpers
 } // namespace gainEffectHelpers
 
 //==============================================================================
-void GainEffect::BalanceSmoother::setRateAndTime (double stepsPerSecond, double smoothingTimeMs) noexcept
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (stepsPerSecond <= 0.0 || smoothingTimeMs <= 0.0)
-    {
-        active.store (false);
-        return;
-    }
-
-    const double c = std::exp (-juce::MathConstants<double>::twoPi * (1000.0 / smoothingTimeMs) / stepsPerSecond);
-    a0 = (float) (1.0 - c);
-    b1 = (float) -c;
-    active.store (true);
-}
-
-float GainEffect::BalanceSmoother::smooth (float input) noexcept
-{
-    const juce::SpinLock::ScopedTryLockType tl (lock);
-
-    if (tl.isLocked())
-        lastOutput = a0 * input - b1 * lastOutput;
-
-    return lastOutput;
-}
-
-//==============================================================================
 GainEffect::GainEffect (MainController* mc, const juce::String& id)
     : MasterEffectProcessor (mc, id)
 {

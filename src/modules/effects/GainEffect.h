@@ -2,6 +2,7 @@
 
 #include "core/modulation/ModulationQuery.h"
 #include "modules/effects/BuiltInEffect.h"
+#include "modules/effects/Smoother.h"
 #include "nodegraph/dsp/DelayLine.h"
 
 #include <atomic>
@@ -92,25 +93,6 @@ public:
     int getDelaySamplesForAttribute() const noexcept;
 
 private:
-    /** A one-pole smoother stepped once per block; inactive (passing values through) until it
-        has a smoothing time.
-    */
-    class BalanceSmoother
-    {
-    public:
-        void setRateAndTime (double stepsPerSecond, double smoothingTimeMs) noexcept;
-
-        /** The next smoothed value; the last one when a writer holds the coefficients. */
-        float smooth (float input) noexcept;
-
-        bool isActive() const noexcept                          { return active.load (std::memory_order_relaxed); }
-
-    private:
-        juce::SpinLock lock;
-        std::atomic<bool> active { false };
-        float a0 = 1.0f, b1 = 0.0f, lastOutput = 0.0f;
-    };
-
     float getChainValue (int chainIndex, int startSample) const noexcept;
     void requestDelay (int numSamples) noexcept;
     void applyGainAndDelay (float* data, int numSamples, DelayLine<delayLineCapacity>& line,
@@ -126,7 +108,7 @@ private:
     int lastRequestedDelay = 0;   // audio thread
 
     juce::SmoothedValue<float> leftRamp { 1.0f }, rightRamp { 1.0f };
-    BalanceSmoother balanceSmoother;
+    Smoother balanceSmoother;
 
     // The channel gains of the last balance (audio thread): a settled balance needs no cosine
     // and sine per block.

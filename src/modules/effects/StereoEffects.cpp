@@ -29,22 +29,6 @@ StereoEffect::StereoEffect (MainController* mc, const juce::String& id, int numV
 StereoEffect::~StereoEffect() = default;
 
 //==============================================================================
-ChorusEffect::ChorusEffect (MainController* mc, const juce::String& id)
-    : BuiltInEffect<MasterEffectProcessor> (mc, id)
-{
-    modChains.createChains();
-
-    addAttribute ("Rate", 0.3f, "The rate of the chorus");
-    addAttribute ("Width", 0.43f, "The stereo width of the chorus");
-    addAttribute ("Feedback", 0.3f, "The feedback amount of the chorus");
-    addAttribute ("Delay", 1.0f, "The delay amount of the chorus");
-
-    delayBuffers.clear();
-}
-
-ChorusEffect::~ChorusEffect() = default;
-
-//==============================================================================
 PhaseFX::PhaseFX (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id)
 {

@@ -2,7 +2,7 @@
 
 #include "modules/effects/BuiltInEffect.h"
 
-/*  The stereo and modulation effects: the stereo panner, the chorus and the phaser.
+/*  The stereo and modulation effects: the stereo panner and the phaser.
 
     Their processing is not part of this build yet: each effect has the state that a fresh or
     restored module has and leaves the audio as it is.
@@ -34,41 +34,6 @@ public:
 
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     void applyEffect (int, juce::AudioBuffer<float>&, int, int) override {}
-};
-
-//==============================================================================
-/** "Chorus": a modulated stereo delay. */
-class ChorusEffect : public BuiltInEffect<MasterEffectProcessor>
-{
-public:
-    enum Parameters
-    {
-        Rate = 0,
-        Width,
-        Feedback,
-        Delay,
-        numParameters
-    };
-
-    /** The length of each delay buffer. */
-    static constexpr int delayBufferLength = 2048;
-
-    ChorusEffect (MainController* mc, const juce::String& id);
-    ~ChorusEffect() override;
-
-    juce::Identifier getType() const override               { return "Chorus"; }
-    juce::String getName() const override                   { return "Chorus"; }
-    juce::String getDescription() const override            { return "a chorus effect"; }
-
-    void applyEffect (juce::AudioBuffer<float>&, int, int) override {}
-
-    /** The mix of the delayed signal, which is no attribute. */
-    float getInternalMix() const noexcept                   { return internalMix; }
-
-private:
-    float internalMix = 0.47f;
-    juce::AudioBuffer<float> workBuffer { 2, 0 };
-    juce::AudioBuffer<float> delayBuffers { 2, delayBufferLength };
 };
 
 //==============================================================================

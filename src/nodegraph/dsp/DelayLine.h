@@ -141,6 +141,13 @@ public:
     /** True while a crossfade runs. Thread of the processing only. */
     bool isCrossfading() const noexcept                 { return fadeCounter >= 0; }
 
+    /** The sample at the read position: what the next processSample() returns while no
+        crossfade runs and no change of delay waits (a feedback path reads it before it feeds
+        the line). With a delay of 0 it is the sample written a capacity ago. Thread of the
+        processing only.
+    */
+    float getSampleAtReadPosition() const noexcept      { return buffer[(size_t) readIndex]; }
+
 private:
     static constexpr int mask = Capacity - 1;
     static constexpr int noDelay = -1;

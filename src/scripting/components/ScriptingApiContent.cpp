@@ -20,6 +20,7 @@ namespace kobu::ScriptingApi
 
 namespace
 {
+    // Named apart from ScriptComponent.cpp's ids: a unity build may compile both files as one.
     namespace contentIds
     {
         const juce::Identifier Content ("Content"), ContentProperties ("ContentProperties");

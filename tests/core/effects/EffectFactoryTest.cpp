@@ -145,16 +145,18 @@ TEST_F (EffectTest, SlotListsTheTypesItMayLoad)
     SlotFX slot (&mc, "Slot");
     const auto& list = slot.getModuleList();
 
-    ASSERT_EQ (list.size(), 19);
+    // The whole-buffer types only: every per-voice effect is refused.
+    ASSERT_EQ (list.size(), 16);
     EXPECT_EQ (list[0], "CurveEq");
     EXPECT_EQ (list[1], "SimpleReverb");
     EXPECT_EQ (list[2], "SimpleGain");
-    EXPECT_EQ (list[18], "NoiseGrainPlayer");
+    EXPECT_EQ (list[15], "MidiMetronome");
 
-    for (auto* allowed : { "PolyScriptFX", "Hardcoded Master FX", "HardcodedPolyphonicFX", "NoiseGrainPlayer" })
+    for (auto* allowed : { "Hardcoded Master FX", "ScriptFX", "EmptyFX" })
         EXPECT_TRUE (list.contains (allowed)) << allowed;
 
-    for (auto* refused : { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "StereoFX", "RouteFX", "SlotFX" })
+    for (auto* refused : { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "StereoFX", "RouteFX", "SlotFX",
+                           "PolyScriptFX", "HardcodedPolyphonicFX", "NoiseGrainPlayer" })
         EXPECT_FALSE (list.contains (refused)) << refused;
 
     SlotFX::Constrainer c;

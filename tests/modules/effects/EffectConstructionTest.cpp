@@ -9,7 +9,8 @@
 #include "modules/effects/MidiMetronome.h"
 #include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/SaturatorEffect.h"
-#include "modules/effects/ShapeEffects.h"
+#include "modules/effects/PolyshapeFX.h"
+#include "modules/effects/ShapeFX.h"
 #include "modules/effects/StereoEffects.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/ScriptEffects.h"
@@ -38,6 +39,7 @@ namespace constructionTable
         std::vector<Attribute> attributes;
         std::vector<ChainRow> chains;
         std::vector<const char*> editorStates;
+        int numOtherChildren = 0;   // children besides the chains (the slot's held effect)
     };
 
     std::vector<ChainRow> parameterChains (Modulation::Mode mode)
@@ -98,7 +100,7 @@ namespace constructionTable
               { "SaturationChainShown" } },
             { "ScriptFX", {}, {}, { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onControlOpen", "externalPopupShown" } },
             { "PolyScriptFX", {}, {}, { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" } },
-            { "SlotFX", {}, {}, {} },
+            { "SlotFX", {}, {}, {}, 1 },
             { "EmptyFX", {}, {}, {} },
             { "Dynamics",
               { { "GateEnabled", 0 }, { "GateThreshold", 0 }, { "GateAttack", 1 }, { "GateRelease", 100 }, { "GateReduction", 0 },
@@ -148,7 +150,7 @@ TEST_F (BuiltInEffectTest, FreshEffectsHaveTheirAttributesChainsAndEditorStates)
         }
 
         ASSERT_EQ (fx->getNumInternalChains(), (int) row.chains.size());
-        ASSERT_EQ (fx->getNumChildProcessors(), (int) row.chains.size());
+        ASSERT_EQ (fx->getNumChildProcessors(), (int) row.chains.size() + row.numOtherChildren);
 
         for (int i = 0; i < (int) row.chains.size(); ++i)
         {

@@ -50,6 +50,60 @@ inline juce::AudioBuffer<float> makeSine (int numSamples, float amplitude, doubl
     return b;
 }
 
+/** Renders a whole-buffer effect over the signal in place, block by block, as the effect
+    chain renders it (the modulation, then the whole buffer); the last block may be shorter.
+*/
+inline void renderInBlocks (MasterEffectProcessor& effect, juce::AudioBuffer<float>& signal, int blockSize)
+{
+    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, signal.getNumSamples() - start);
+        float* channels[16] {};
+
+        for (int c = 0; c < signal.getNumChannels(); ++c)
+            channels[c] = signal.getWritePointer (c, start);
+
+        juce::AudioBuffer<float> block (channels, signal.getNumChannels(), n);
+        effect.renderNextBlock (block, 0, n);
+        effect.renderWholeBuffer (block);
+    }
+}
+
+/** A buffer of silence with a unit impulse at the sample in every channel. */
+inline juce::AudioBuffer<float> makeImpulse (int numChannels, int numSamples, int position = 0, float level = 1.0f)
+{
+    juce::AudioBuffer<float> b (numChannels, numSamples);
+    b.clear();
+
+    for (int c = 0; c < numChannels; ++c)
+        b.setSample (c, position, level);
+
+    return b;
+}
+
+/** The index of the first sample of the channel whose magnitude exceeds the threshold, -1 for
+    none.
+*/
+inline int firstSampleAbove (const juce::AudioBuffer<float>& b, int channel, float threshold, int startSample = 0)
+{
+    for (int i = startSample; i < b.getNumSamples(); ++i)
+        if (std::abs (b.getSample (channel, i)) > threshold)
+            return i;
+
+    return -1;
+}
+
+/** True when every sample of every channel is finite. */
+inline bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+
+    return true;
+}
+
 /** The largest magnitude of a channel over a range. */
 inline float peakOf (const juce::AudioBuffer<float>& b, int channel, int start, int numSamples)
 {

@@ -43,6 +43,11 @@ TEST (ConvolutionNode, PartitionsFollowTheBlockSizeAndTheImpulseLength)
         { 441, 3000, 512, 4096 },
         { 512, 600, 512, 512 },
         { 64, 1000, 64, 1024 },
+        // Small heads: the tail block is at most 64 heads, so that a block does not pay for
+        // the hundreds of head partitions a tail block of 8192 would need.
+        { 64, 100000, 64, 4096 },
+        { 32, 100000, 32, 2048 },
+        { 128, 100000, 128, 8192 },
     };
 
     for (const auto& c : cases)
@@ -96,21 +101,22 @@ TEST (ConvolutionNode, TheTwoStageOutputIsTheConvolution)
     const int length = 20000;
     const auto impulse = makeImpulse (length, 2);
 
-    for (const bool multithread : { false, true })
+    for (const auto& [blockSize, multithread] : { std::pair { 256, false }, std::pair { 256, true }, std::pair { 64, false },
+                                                  std::pair { 64, true } })
     {
-        SCOPED_TRACE (multithread ? "tails on the background thread" : "tails in the call");
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize << (multithread ? ", tails on the background thread" : ", tails in the call"));
         ConvolutionFixture f;
         f.node.setMultithread (multithread ? 1.0 : 0.0);
-        f.node.prepare ({ 44100.0, 256, 2 });
+        f.node.prepare ({ 44100.0, blockSize, 2 });
         f.load (impulse, 44100.0);
-        f.process (2000, 256);   // past the crossfade
+        f.process (2048, blockSize);   // past the crossfade
         ASSERT_FALSE (f.node.isCrossfading());
         f.node.reset();
 
-        const int numSamples = 26000;
-        const auto out = f.process (numSamples, 256, 3);
+        const int numSamples = 26048;
+        const auto out = f.process (numSamples, blockSize, 3);
 
-        for (const int i : { 0, 100, 4095, 4096, 9000, 16383, 16384, 20000, 25999 })
+        for (const int i : { 0, 100, 4095, 4096, 8191, 8192, 9000, 16383, 16384, 20000, 25999 })
         {
             double expected = 0.0;
 

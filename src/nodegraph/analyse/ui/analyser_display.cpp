@@ -24,10 +24,15 @@ void analyser_display::refreshContent()
         shownValues.setSize (0, 0);
 }
 
-void analyser_display::drawBackground (juce::Graphics& g)
+analyser_display::Colours analyser_display::getColours() const
 {
-    g.setColour (findColour (backgroundColourId));
-    g.fillRect (getLocalBounds());
+    return { findColour (backgroundColourId), findColour (fillColourId), findColour (lineColourId) };
+}
+
+void analyser_display::drawBackground (juce::Graphics& g, juce::Rectangle<int> area, const Colours& colours)
+{
+    g.setColour (colours.background);
+    g.fillRect (area);
 }
 
 } // namespace vantra::analyse::ui

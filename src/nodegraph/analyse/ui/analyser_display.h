@@ -12,6 +12,9 @@ namespace vantra::analyse::ui
     (through the ring's property object, which may transform the copy) and repaints; it wants
     one fixed size.
 
+    Each display's drawing is a static function of its class, which the analyser effect's
+    displays (src/modules/effects/ui) share.
+
     Colours: backgroundColourId (0xff333333), fillColourId (white at 0xb2) and lineColourId
     (white); any other id reads transparent unless set.
 */
@@ -32,10 +35,22 @@ public:
     /** Copies the ring now (as an event would). */
     void refreshNow()                                       { refreshContent(); repaint(); }
 
+    /** The colours of an analyser drawing: the background, the fill (the grid takes a fifth
+        of its alpha) and the line.
+    */
+    struct Colours
+    {
+        juce::Colour background, fill, line;
+    };
+
+    /** The display's three colours (backgroundColourId, fillColourId, lineColourId). */
+    Colours getColours() const;
+
+    /** Fills the area with the background colour (the first step of every drawing). */
+    static void drawBackground (juce::Graphics& g, juce::Rectangle<int> area, const Colours& colours);
+
 protected:
     void refreshContent() override;
-
-    void drawBackground (juce::Graphics& g);
 
     juce::AudioSampleBuffer shownValues;
 

@@ -159,11 +159,20 @@ juce::Path simple_fft_display::buildPath (const Helpers::FFT& p, const float* va
 
 void simple_fft_display::paint (juce::Graphics& g)
 {
-    drawBackground (g);
+    auto* rb = getDataAs<kobu::SimpleRingBuffer>();
+    auto* properties = rb != nullptr ? dynamic_cast<Helpers::FFT*> (rb->getPropertyObject()) : nullptr;
 
-    const auto area = getLocalBounds().toFloat();
+    draw (g, getLocalBounds(), shownValues, properties, getSamplerate(), getColours());
+}
 
-    g.setColour (findColour (fillColourId).withMultipliedAlpha (0.2f));
+void simple_fft_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
+                               const Helpers::FFT* properties, double sampleRate, const Colours& colours)
+{
+    drawBackground (g, bounds, colours);
+
+    const auto area = bounds.toFloat();
+
+    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
 
     for (const double f : { 100.0, 1000.0, 10000.0 })
     {
@@ -171,22 +180,19 @@ void simple_fft_display::paint (juce::Graphics& g)
         g.drawVerticalLine (juce::roundToInt (gx), area.getY(), area.getBottom());
     }
 
-    auto* rb = getDataAs<kobu::SimpleRingBuffer>();
-    auto* properties = rb != nullptr ? dynamic_cast<Helpers::FFT*> (rb->getPropertyObject()) : nullptr;
-
-    if (properties != nullptr && shownValues.getNumChannels() > 0 && shownValues.getNumSamples() > 0)
+    if (properties != nullptr && values.getNumChannels() > 0 && values.getNumSamples() > 0)
     {
-        const int numValues = juce::jmin (shownValues.getNumSamples(), properties->getFrameSize (shownValues.getNumSamples()));
-        const auto path = buildPath (*properties, shownValues.getReadPointer (0), numValues, getSamplerate(), area);
+        const int numValues = juce::jmin (values.getNumSamples(), properties->getFrameSize (values.getNumSamples()));
+        const auto path = buildPath (*properties, values.getReadPointer (0), numValues, sampleRate, area);
 
-        g.setColour (findColour (fillColourId));
+        g.setColour (colours.fill);
         g.fillPath (path);
-        g.setColour (findColour (lineColourId));
+        g.setColour (colours.line);
         g.strokePath (path, juce::PathStrokeType (1.0f));
     }
 
     g.setColour (juce::Colour (0xff717171));
-    g.drawRect (getLocalBounds(), 1);
+    g.drawRect (bounds, 1);
 }
 
 } // namespace vantra::analyse::ui

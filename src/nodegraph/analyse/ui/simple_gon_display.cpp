@@ -21,21 +21,27 @@ juce::Point<float> simple_gon_display::getPosition (float left, float right, juc
 
 void simple_gon_display::paint (juce::Graphics& g)
 {
-    drawBackground (g);
+    draw (g, getLocalBounds(), shownValues, getColours());
+}
 
-    const auto area = getLocalBounds().toFloat().reduced (2.0f);
-    g.setColour (findColour (fillColourId).withMultipliedAlpha (0.2f));
+void simple_gon_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
+                               const Colours& colours)
+{
+    drawBackground (g, bounds, colours);
+
+    const auto area = bounds.toFloat().reduced (2.0f);
+    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
     g.drawLine ({ area.getTopLeft(), area.getBottomRight() });
     g.drawLine ({ area.getBottomLeft(), area.getTopRight() });
 
-    if (shownValues.getNumChannels() < 2)
+    if (values.getNumChannels() < 2)
         return;
 
     // The newest pairs are enough for a picture; more only darken the dots.
     constexpr int maxPairs = 2048;
-    const int n = shownValues.getNumSamples();
-    const float* l = shownValues.getReadPointer (0);
-    const float* r = shownValues.getReadPointer (1);
+    const int n = values.getNumSamples();
+    const float* l = values.getReadPointer (0);
+    const float* r = values.getReadPointer (1);
 
     juce::RectangleList<float> dots;
 
@@ -48,7 +54,7 @@ void simple_gon_display::paint (juce::Graphics& g)
         dots.addWithoutMerging ({ pos.x - 0.5f, pos.y - 0.5f, 1.0f, 1.0f });
     }
 
-    g.setColour (findColour (lineColourId));
+    g.setColour (colours.line);
     g.fillRectList (dots);
 }
 

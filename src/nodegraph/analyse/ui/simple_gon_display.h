@@ -17,6 +17,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Draws the stereo field of the two channels' newest 2048 sample pairs (nothing but the
+        background and the diagonals for fewer than two channels) into the area.
+    */
+    static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
+                      const Colours& colours);
+
     /** Where a sample pair lands in the area (within it for samples within -1 ... 1). */
     static juce::Point<float> getPosition (float left, float right, juce::Rectangle<float> area) noexcept;
 

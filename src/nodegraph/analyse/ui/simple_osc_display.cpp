@@ -76,23 +76,36 @@ juce::Path simple_osc_display::buildWaveform (const float* samples, int numSampl
     return p;
 }
 
-void simple_osc_display::paint (juce::Graphics& g)
+int simple_osc_display::getNumSamplesToShow (const kobu::SimpleRingBuffer* ring, const juce::AudioSampleBuffer& values)
 {
-    drawBackground (g);
-
-    const auto b = getLocalBounds().toFloat();
-    g.setColour (findColour (fillColourId).withMultipliedAlpha (0.2f));
-    g.drawHorizontalLine (juce::roundToInt (b.getCentreY()), b.getX(), b.getRight());
-
-    const int numChannels = shownValues.getNumChannels();
-    int n = shownValues.getNumSamples();
+    int n = values.getNumSamples();
 
     // A ring locked to a note's cycle delivers that cycle only.
-    if (auto* rb = getDataAs<kobu::SimpleRingBuffer>())
-        if (const auto readSize = rb->getReadSize(); readSize > 0.0)
+    if (ring != nullptr)
+        if (const auto readSize = ring->getReadSize(); readSize > 0.0)
             n = juce::jmin (n, (int) std::nearbyint (readSize));
 
-    if (numChannels == 0 || n == 0)
+    return n;
+}
+
+void simple_osc_display::paint (juce::Graphics& g)
+{
+    draw (g, getLocalBounds(), shownValues, getNumSamplesToShow (getDataAs<kobu::SimpleRingBuffer>(), shownValues), getColours());
+}
+
+void simple_osc_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
+                               int numSamples, const Colours& colours)
+{
+    drawBackground (g, bounds, colours);
+
+    const auto b = bounds.toFloat();
+    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
+    g.drawHorizontalLine (juce::roundToInt (b.getCentreY()), b.getX(), b.getRight());
+
+    const int numChannels = values.getNumChannels();
+    const int n = juce::jmin (numSamples, values.getNumSamples());
+
+    if (numChannels == 0 || n <= 0)
         return;
 
     juce::Path p;
@@ -100,16 +113,16 @@ void simple_osc_display::paint (juce::Graphics& g)
 
     if (numChannels != 2)
     {
-        p = buildWaveform (shownValues.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - 4.0f) });
+        p = buildWaveform (values.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - 4.0f) });
     }
     else
     {
         const float half = b.getHeight() * 0.5f;
-        p = buildWaveform (shownValues.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (half - 4.0f) });
-        p.addPath (buildWaveform (shownValues.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }));
+        p = buildWaveform (values.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (half - 4.0f) });
+        p.addPath (buildWaveform (values.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }));
     }
 
-    g.setColour (findColour (lineColourId));
+    g.setColour (colours.line);
     g.strokePath (p, juce::PathStrokeType (1.0f));
 }
 

@@ -2,6 +2,8 @@
 
 #include "nodegraph/analyse/ui/analyser_display.h"
 
+namespace kobu { class SimpleRingBuffer; }
+
 namespace vantra::analyse::ui
 {
 
@@ -15,6 +17,17 @@ public:
     ~simple_osc_display() override;
 
     void paint (juce::Graphics& g) override;
+
+    /** Draws the first numSamples samples of the values into the area: one channel over the
+        whole height, or two, one above the other.
+    */
+    static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
+                      int numSamples, const Colours& colours);
+
+    /** The samples of a copy of the ring that a drawing shows: the cycle a synchronised ring
+        delivers, else all of them.
+    */
+    static int getNumSamplesToShow (const kobu::SimpleRingBuffer* ring, const juce::AudioSampleBuffer& values);
 
     /** The waveform of one channel of n samples in the area: the maximum of every stride of
         2 * round (n / width) samples, and, for long strides (above 100), the filled envelope

@@ -70,6 +70,16 @@ MultithreadedConvolver* ConvolutionEffectBase::getConvolver (int channel, bool f
     return (fading ? fadingConvolvers : convolvers)[channel].get();
 }
 
+bool ConvolutionEffectBase::isLeftConvolverOnBackgroundThread() const noexcept
+{
+    const ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+
+    if (! sl.isLocked())
+        return useBackgroundThread && ! nonRealtime;
+
+    return convolvers[0] != nullptr && convolvers[0]->getWorker() != nullptr;
+}
+
 //==============================================================================
 void ConvolutionEffectBase::prepareEngine (double newSampleRate, int newBlockSize)
 {
@@ -507,7 +517,10 @@ void ConvolutionEffectBase::handleAsyncUpdate()
     }
 
     const auto headSize = juce::nextPowerOfTwo (juce::jmax (1, blockSize));
-    const auto tailSize = juce::jlimit (headSize, juce::jmax (headSize, maxTailBlockSize), juce::nextPowerOfTwo (length - headSize));
+    // The head's partitions cover one tail block: a tail block of at most 64 heads keeps the
+    // head's partition count, which every block pays, in balance with the tail's.
+    const auto tailLimit = juce::jmax (headSize, juce::jmin (maxTailBlockSize, 64 * headSize));
+    const auto tailSize = juce::jlimit (headSize, tailLimit, juce::nextPowerOfTwo (length - headSize));
 
     MultithreadedConvolver::Ptr fresh[2];
 

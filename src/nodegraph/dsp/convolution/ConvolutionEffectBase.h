@@ -129,7 +129,20 @@ public:
     double getHighCut() const noexcept              { return highCut; }
     float getPredelay() const noexcept              { return predelay; }
     bool isUsingBackgroundThread() const noexcept   { return useBackgroundThread; }
+
+    /** True when the current left convolver computes its tail on the background thread (off
+        while offline). While a rebuild swaps the convolvers, the setting is answered instead.
+    */
+    bool isLeftConvolverOnBackgroundThread() const noexcept;
     bool isCrossfading() const noexcept             { return fadingConvolvers[0] != nullptr; }
+    float getDryGain() const noexcept               { return dryGainValue; }
+    float getWetGain() const noexcept               { return wetGainValue; }
+    int getFFTType() const noexcept                 { return fftType; }
+
+    /** The convolution output of the last processed piece (2 channels, the prepared block
+        size long). Audio thread.
+    */
+    const juce::AudioBuffer<float>& getWetBuffer() const noexcept   { return wetBuffer; }
 
     /** The convolver of a channel (0 or 1); fading: the one being crossfaded out. */
     MultithreadedConvolver* getConvolver (int channel, bool fading = false) const noexcept;
@@ -140,8 +153,10 @@ public:
     MultithreadedConvolver::BackgroundThread& getBackgroundThread() noexcept    { return *backgroundThread; }
 
 protected:
-    /** Rebuilds now when no message manager exists, else on the message thread. */
-    void requestImpulseUpdate();
+    /** Rebuilds now when no message manager exists, else on the message thread (an owner
+        whose attributes may change on the audio thread asks through a lock-free updater).
+    */
+    virtual void requestImpulseUpdate();
 
 private:
     void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -153,7 +168,7 @@ private:
 
     // Held apart: the thread's queue is aligned wider than node objects may be.
     std::unique_ptr<MultithreadedConvolver::BackgroundThread> backgroundThread { std::make_unique<MultithreadedConvolver::BackgroundThread>() };
-    ReadWriteSpinLock lock;
+    mutable ReadWriteSpinLock lock;
 
     bool useBackgroundThread = false;
     bool nonRealtime = false;

@@ -1,0 +1,196 @@
+#include "modules/effects/ui/AudioAnalyserComponent.h"
+
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/RingBufferDisplay.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
+#include "core/modulation/ExternalDataOwners.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "modules/effects/AnalyserEffect.h"
+#include "modules/effects/ui/FFTDisplay.h"
+#include "modules/effects/ui/Goniometer.h"
+#include "modules/effects/ui/Oscilloscope.h"
+
+#include <mutex>
+
+namespace kobu
+{
+
+AudioAnalyserComponent::AudioAnalyserComponent (Processor* analyserModule)
+    : analyser (analyserModule)
+{
+    setColour (bgColour, juce::Colours::transparentBlack);
+    startTimer (refreshIntervalMs);
+}
+
+AudioAnalyserComponent::~AudioAnalyserComponent()
+{
+    stopTimer();
+}
+
+void AudioAnalyserComponent::refreshContent()
+{
+    auto* ring = getDataAs<SimpleRingBuffer>();
+
+    if (ring == nullptr || ring->read (shownValues) < 0)
+        shownValues.setSize (0, 0);
+}
+
+juce::Colour AudioAnalyserComponent::getColourForAnalyserBase (int colourId) const
+{
+    if (auto* panel = findParentComponentOfClass<Panel>())
+    {
+        const auto& colours = panel->getColourHolder();
+
+        switch (colourId)
+        {
+            case bgColour:      return colours.getColour (FloatingTileContent::ColourHolder::bgColour);
+            case itemColour1:   return colours.getColour (FloatingTileContent::ColourHolder::itemColour1);
+            case itemColour2:   return colours.getColour (FloatingTileContent::ColourHolder::itemColour2);
+            default:            return juce::Colours::transparentBlack;
+        }
+    }
+
+    switch (colourId)
+    {
+        case bgColour:          return findColour (bgColour);
+        case itemColour1:
+        case itemColour2:       return juce::Colour (0xff555555);
+        default:                return juce::Colours::transparentBlack;
+    }
+}
+
+vantra::analyse::ui::analyser_display::Colours AudioAnalyserComponent::getAnalyserColours() const
+{
+    return { getColourForAnalyserBase (bgColour), getColourForAnalyserBase (itemColour1), getColourForAnalyserBase (itemColour2) };
+}
+
+//==============================================================================
+AudioAnalyserComponent::Panel::Panel (MainController* mc, FloatingTile* parentTile)
+    : FloatingTileContent (parentTile),
+      ownMainController (mc)
+{
+}
+
+MainController* AudioAnalyserComponent::Panel::getPanelMainController() const noexcept
+{
+    if (auto* mc = getMainController())
+        return mc;
+
+    return ownMainController;
+}
+
+AudioAnalyserComponent::Panel::~Panel()
+{
+    content.reset();
+}
+
+const juce::Identifier& AudioAnalyserComponent::Panel::getProcessorTypeId()
+{
+    static const juce::Identifier id ("AudioAnalyser");
+    return id;
+}
+
+void AudioAnalyserComponent::Panel::registerContentType()
+{
+    static std::once_flag registered;
+
+    std::call_once (registered, []
+    {
+        FloatingTile::ContentFactory::registerContentType (getProcessorTypeId(), [] (FloatingTile* tile)
+        {
+            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
+            return std::unique_ptr<juce::Component> (std::make_unique<Panel> (mc, tile));
+        });
+    });
+}
+
+void AudioAnalyserComponent::Panel::fillIndexList (juce::StringArray& indexList) const
+{
+    indexList.addArray ({ "Goniometer", "Oscilloscope", "Spectral Analyser" });
+}
+
+void AudioAnalyserComponent::Panel::fillModuleList (juce::StringArray& moduleList) const
+{
+    auto* mc = getPanelMainController();
+
+    if (mc == nullptr)
+        return;
+
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+        if (auto* module = p.get(); dynamic_cast<AnalyserEffect*> (module) != nullptr)
+            moduleList.add (module->getId());
+}
+
+std::unique_ptr<juce::Component> AudioAnalyserComponent::Panel::createContentComponent (Processor* module, int index) const
+{
+    std::unique_ptr<juce::Component> c;
+    const auto& colours = getColourHolder();
+
+    if (auto* analyserEffect = dynamic_cast<AnalyserEffect*> (module))
+    {
+        std::unique_ptr<AudioAnalyserComponent> display;
+
+        switch (index)
+        {
+            case 0: display = std::make_unique<Goniometer> (analyserEffect); break;
+            case 1: display = std::make_unique<Oscilloscope> (analyserEffect); break;
+            case 2: display = std::make_unique<FFTDisplay> (analyserEffect); break;
+            default: break;
+        }
+
+        if (display != nullptr)
+            display->setComplexDataUIBase (analyserEffect->getAnalyserBuffer());
+
+        c = std::move (display);
+    }
+    else if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (module);
+             holder != nullptr && juce::isPositiveAndBelow (index, holder->getNumDataObjects (brel::ExternalData::DataType::DisplayBuffer)))
+    {
+        auto* ring = holder->getDisplayBuffer (index);
+        c = RingBufferDisplayFactory::createDisplay (ring);
+
+        if (c == nullptr)
+            c = std::make_unique<RingBufferDisplay>();
+
+        if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (c.get()))
+            editor->setComplexDataUIBase (ring);
+
+        c->setColour (0, colours.getColour (ColourHolder::bgColour));
+        c->setColour (1, colours.getColour (ColourHolder::itemColour1));
+        c->setColour (2, colours.getColour (ColourHolder::itemColour2));
+    }
+
+    if (c != nullptr && colours.getColour (ColourHolder::bgColour).getAlpha() == 255)
+        c->setOpaque (true);
+
+    return c;
+}
+
+void AudioAnalyserComponent::Panel::setConnection (Processor* module, int index)
+{
+    connectedProcessor = module;
+    currentIndex = index;
+    content = createContentComponent (module, index);
+
+    if (content != nullptr)
+    {
+        addAndMakeVisible (*content);
+        resized();
+    }
+
+    repaint();
+}
+
+void AudioAnalyserComponent::Panel::paint (juce::Graphics& g)
+{
+    g.fillAll (getColourHolder().getColour (ColourHolder::bgColour));
+}
+
+void AudioAnalyserComponent::Panel::resized()
+{
+    if (content != nullptr)
+        content->setBounds (getLocalBounds());
+}
+
+} // namespace kobu

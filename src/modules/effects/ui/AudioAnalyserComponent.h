@@ -1,0 +1,137 @@
+#pragma once
+
+#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
+#include "ui/tiles/FloatingTile.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kobu
+{
+
+class Processor;
+
+/** The base of the analyser effect's displays (Goniometer, Oscilloscope, FFTDisplay): a
+    component that shows the ring buffer of an analyser module, copied at each of the ring's
+    events, and repaints every 30 ms.
+
+    The drawing of each display is the node graph's analyser drawing of the same kind, with
+    the colours of getColourForAnalyserBase(): those of the nearest Panel above the display
+    (bgColour, itemColour1, itemColour2), or, outside a panel, the display's own background
+    (colour 12, transparent black) and grey items (0xff555555).
+
+    Message thread. The display holds its module weakly and its ring through the editor base,
+    so deleting the module does not delete the display.
+*/
+class AudioAnalyserComponent : public ComplexDataEditorComponent,
+                               private juce::Timer
+{
+public:
+    /** The colour ids that the drawing asks for. */
+    enum ColourIds
+    {
+        bgColour = 12,
+        itemColour1 = 13,
+        itemColour2 = 14
+    };
+
+    static constexpr int refreshIntervalMs = 30;
+
+    explicit AudioAnalyserComponent (Processor* analyserModule);
+    ~AudioAnalyserComponent() override;
+
+    /** The panel's colour for 12, 13, 14 (transparent black for other ids); outside a panel
+        0xff555555 for 13 and 14 and the component's own colour 12.
+    */
+    juce::Colour getColourForAnalyserBase (int colourId) const;
+
+    /** The three colours of the drawing. */
+    vantra::analyse::ui::analyser_display::Colours getAnalyserColours() const;
+
+    /** The analyser module (null when it is gone). */
+    Processor* getAnalyser() const noexcept                 { return analyser.get(); }
+
+    /** The last copy of the ring. */
+    const juce::AudioSampleBuffer& getShownValues() const noexcept { return shownValues; }
+
+    /** Copies the ring now (as its event would) and repaints. */
+    void refreshNow()                                       { refreshContent(); repaint(); }
+
+    //==============================================================================
+    /** The floating-tile panel "AudioAnalyser": shows one of the three displays ("Goniometer",
+        "Oscilloscope", "Spectral Analyser", indices 0 to 2) of an analyser module chosen by
+        id, or the display-buffer editors of another module with display buffers. Its colours
+        bgColour, itemColour1 and itemColour2 colour the displays; a fully opaque bgColour
+        makes the display opaque. Inside a tile the panel looks modules up in the tile's main
+        controller, else in the one it was made with.
+    */
+    class Panel : public juce::Component,
+                  public FloatingTileContent
+    {
+    public:
+        Panel (MainController* mc, FloatingTile* parentTile);
+        ~Panel() override;
+
+        /** "AudioAnalyser": the panel's type, for the content factory too. */
+        static const juce::Identifier& getProcessorTypeId();
+        juce::Identifier getTypeId() const override         { return getProcessorTypeId(); }
+
+        /** Registers the panel with the floating tile's content factory (message thread; later
+            calls do nothing).
+        */
+        static void registerContentType();
+
+        juce::String getTitle() const override              { return "Analyser"; }
+        bool hasSubIndex() const noexcept                   { return true; }
+
+        /** "Goniometer", "Oscilloscope", "Spectral Analyser". */
+        void fillIndexList (juce::StringArray& indexList) const;
+
+        /** The ids of every analyser effect of the module tree, depth first (a module before
+            its children, children in order), collected under the iterator lock.
+        */
+        void fillModuleList (juce::StringArray& moduleList) const;
+
+        /** The display of the index for the module: for an analyser 0 a Goniometer, 1 an
+            Oscilloscope, 2 an FFTDisplay, on its ring; for another module with display
+            buffers the editor of that display buffer; otherwise (and beyond the indices)
+            none.
+        */
+        std::unique_ptr<juce::Component> createContentComponent (Processor* module, int index) const;
+
+        /** Shows the display of the index for the module (none clears the panel). */
+        void setConnection (Processor* module, int index);
+
+        Processor* getConnectedProcessor() const noexcept   { return connectedProcessor.get(); }
+        int getCurrentIndex() const noexcept                { return currentIndex; }
+        juce::Component* getContentComponent() const noexcept { return content.get(); }
+
+        /** The tile's main controller, else the one the panel was made with. */
+        MainController* getPanelMainController() const noexcept;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+    private:
+        MainController* const ownMainController;
+        juce::WeakReference<Processor> connectedProcessor;
+        int currentIndex = -1;
+        std::unique_ptr<juce::Component> content;
+
+        JUCE_DECLARE_NON_COPYABLE (Panel)
+    };
+
+protected:
+    void refreshContent() override;
+
+    juce::AudioSampleBuffer shownValues;
+
+private:
+    void timerCallback() override                           { repaint(); }
+
+    juce::WeakReference<Processor> analyser;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioAnalyserComponent)
+};
+
+} // namespace kobu

@@ -1,0 +1,234 @@
+// The convolution effect in an effect chain: its impulse from its audio file, the dry and wet
+// paths, input processing switched off, its attributes and stored state, and rebuilds that are
+// posted rather than run where an attribute is set.
+
+#include "EffectModuleTestHelpers.h"
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "modules/effects/ConvolutionEffect.h"
+#include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+
+namespace kobu::test
+{
+
+class ConvolutionEffectTest : public BuiltInEffectTest
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    void SetUp() override
+    {
+        convolution = owner->add (new ConvolutionEffect (&mc, "Convolution"));
+        owner->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void set (int index, float value)               { convolution->setAttribute (index, value, dispatch::dontDispatch); }
+
+    /** Gives the effect an impulse and waits until its event has rebuilt the convolvers. */
+    void load (const juce::AudioBuffer<float>& impulse, double fileRate = sampleRate)
+    {
+        auto* file = convolution->getAudioFile (0);
+        ASSERT_NE (file, nullptr);
+
+        auto* before = convolution->getConvolver (0);
+        file->setFromAudioBuffer (impulse, fileRate, {});
+
+        ASSERT_TRUE (runMessageLoopUntil ("the new impulse to be built", [&] { return convolution->getConvolver (0) != before; }));
+    }
+
+    /** Renders through the owner's effect chain. */
+    void renderChain (juce::AudioBuffer<float>& signal)
+    {
+        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        {
+            float* channels[2] = { signal.getWritePointer (0, start), signal.getWritePointer (1, start) };
+            juce::AudioBuffer<float> block (channels, 2, blockSize);
+            owner->fx().renderNextBlock (block, 0, blockSize);
+            owner->fx().renderMasterEffects (block);
+        }
+    }
+
+    /** Silence until the crossfade to the new convolvers is over. */
+    void settle()
+    {
+        juce::AudioBuffer<float> silence (2, 8 * blockSize);
+        silence.clear();
+        renderChain (silence);
+    }
+
+    ConvolutionEffect* convolution = nullptr;
+};
+
+TEST_F (ConvolutionEffectTest, AMonoImpulseFeedsBothSides)
+{
+    // A mono impulse that delays by 100 samples.
+    load (makeImpulse (1, 200, 100));
+    settle();
+
+    auto b = makeImpulse (2, 4 * blockSize, 0);
+    b.setSample (1, 0, 0.0f);
+    b.setSample (1, 10, -1.0f);
+    renderChain (b);
+
+    // Half the convolution, no dry signal (DryGain -100 dB).
+    EXPECT_NEAR (b.getSample (0, 100), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (b.getSample (1, 110), -0.5f, 1.0e-4f);
+    EXPECT_NEAR (b.getSample (0, 0), 0.0f, 1.0e-4f);
+    EXPECT_EQ (firstSampleAbove (b, 0, 1.0e-3f), 100);
+    EXPECT_EQ (firstSampleAbove (b, 1, 1.0e-3f), 110);
+
+    // A stereo impulse convolves each side with its own channel.
+    auto stereo = makeImpulse (2, 200, 20);
+    stereo.setSample (1, 20, 0.0f);
+    stereo.setSample (1, 60, 1.0f);
+    load (stereo);
+    settle();
+
+    auto both = makeImpulse (2, 2 * blockSize, 0);
+    renderChain (both);
+    EXPECT_EQ (firstSampleAbove (both, 0, 1.0e-3f), 20);
+    EXPECT_EQ (firstSampleAbove (both, 1, 1.0e-3f), 60);
+}
+
+TEST_F (ConvolutionEffectTest, WithoutInputProcessingTheOutputIsTheInputTimesTheDryFactor)
+{
+    load (makeImpulse (2, 500, 3));
+    set (ConvolutionEffect::DryGain, -6.0f);
+    set (ConvolutionEffect::ProcessInput, 0.0f);
+
+    // Past the 60 ms fade and the dry gain's smoothing.
+    auto warmUp = makeSine ((int) sampleRate / 2, 0.3f, 200.0, sampleRate);
+    renderChain (warmUp);
+
+    auto b = makeSine (4 * blockSize, 0.5f, 300.0, sampleRate, -1.0f);
+    const auto input = b;
+    renderChain (b);
+
+    const float dry = std::pow (10.0f, -0.3f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4 * blockSize; i += 11)
+            ASSERT_NEAR (b.getSample (c, i), dry * input.getSample (c, i), 1.0e-5f) << c << " " << i;
+
+    EXPECT_EQ (convolution->getAttribute (ConvolutionEffect::ProcessInput), 0.0f);
+}
+
+TEST_F (ConvolutionEffectTest, OneChannelIsConvolvedWithTheLeftImpulse)
+{
+    auto impulse = makeImpulse (2, 200, 30);
+    impulse.setSample (1, 30, 0.0f);
+    impulse.setSample (1, 90, 1.0f);
+    load (impulse);
+    settle();
+
+    juce::AudioBuffer<float> mono (1, 2 * blockSize);
+
+    for (int start = 0; start < 2 * blockSize; start += blockSize)
+    {
+        mono.clear (0, start, blockSize);
+
+        if (start == 0)
+            mono.setSample (0, 0, 1.0f);
+
+        float* channel[1] = { mono.getWritePointer (0, start) };
+        juce::AudioBuffer<float> block (channel, 1, blockSize);
+        convolution->applyEffect (block, 0, blockSize);
+    }
+
+    EXPECT_EQ (firstSampleAbove (mono, 0, 1.0e-3f), 30);
+    EXPECT_NEAR (mono.getSample (0, 30), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (mono.getSample (0, 90), 0.0f, 1.0e-4f);
+}
+
+TEST_F (ConvolutionEffectTest, AttributesReadInTheirUnitsAndRestoreWithTheirDefaults)
+{
+    auto fresh = create<ConvolutionEffect> ("Convolution", "Fresh");
+
+    const float initial[] = { -100.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 20000.0f, 0.0f, 5.0f };
+    const float defaults[] = { -100.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f };
+
+    for (int i = 0; i < ConvolutionEffect::numParameters; ++i)
+    {
+        EXPECT_EQ (fresh->getAttribute (i), initial[i]) << fresh->getAttributeId (i).toString();
+        EXPECT_EQ (fresh->getDefaultValue (i), defaults[i]) << fresh->getAttributeId (i).toString();
+    }
+
+    EXPECT_EQ (fresh->getDefaultValue (10), 1.0f);
+    EXPECT_EQ (fresh->getAttribute (10), 1.0f);
+
+    fresh->setAttribute (ConvolutionEffect::DryGain, -120.0f, dispatch::dontDispatch);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::DryGain), -100.0f);
+    fresh->setAttribute (ConvolutionEffect::ImpulseLength, 0.3f, dispatch::dontDispatch);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::ImpulseLength), 1.0f);
+    fresh->setAttribute (ConvolutionEffect::ProcessInput, 0.5f, dispatch::dontDispatch);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::ProcessInput), 1.0f);
+    fresh->setAttribute (ConvolutionEffect::UseBackgroundThread, 0.5f, dispatch::dontDispatch);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::UseBackgroundThread), 0.0f);
+    fresh->setAttribute (ConvolutionEffect::FFTType, 2.0f, dispatch::dontDispatch);
+    fresh->setAttribute (ConvolutionEffect::FFTType, 5.0f, dispatch::dontDispatch);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::FFTType), 2.0f);
+
+    // A tree without DryGain restores 0 dB (a factor of 1), without ProcessInput switches
+    // input processing off, without HiCut 20000 Hz, without FFTType its default 0.
+    juce::ValueTree bare ("Processor");
+    bare.setProperty ("Type", "Convolution", nullptr);
+    bare.setProperty ("HiCut", 8000.0, nullptr);
+    fresh->restoreFromValueTree (bare);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::DryGain), 0.0f);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::ProcessInput), 0.0f);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::HiCut), 8000.0f);
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::FFTType), 0.0f);
+
+    fresh->restoreFromValueTree (juce::ValueTree ("Processor"));
+    EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::HiCut), 20000.0f);
+
+    // The stored state holds the ten attributes in index order after the base's properties.
+    const auto state = convolution->storeAsValueTree();
+    const int first = state.getNumProperties() - ConvolutionEffect::numParameters;
+
+    for (int i = 0; i < ConvolutionEffect::numParameters; ++i)
+        EXPECT_EQ (state.getPropertyName (first + i), convolution->getAttributeId (i));
+}
+
+TEST_F (ConvolutionEffectTest, RebuildsThatAttributesAskForArePostedAndAllocateNothingWhereAsked)
+{
+    load (makeImpulse (2, 1000, 0));
+
+    struct Case
+    {
+        int index;
+        float value;
+    };
+
+    // FFTType rebuilds too (every type uses the same convolver), but later, never at once on
+    // the thread that set it, which may be the audio thread.
+    const Case cases[] = { { ConvolutionEffect::FFTType, 2.0f }, { ConvolutionEffect::HiCut, 5000.0f },
+                           { ConvolutionEffect::Damping, -20.0f }, { ConvolutionEffect::Latency, 64.0f },
+                           { ConvolutionEffect::ImpulseLength, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (convolution->getAttributeId (c.index).toString());
+        auto* before = convolution->getConvolver (0);
+
+        ScopedAllocationCounter allocations;
+
+        {
+            ScopedRealtimeContext realtime;
+            convolution->setInternalAttribute (c.index, c.value);
+        }
+
+        EXPECT_EQ (allocations.getCount(), 0);
+        EXPECT_EQ (convolution->getConvolver (0), before);
+
+        ASSERT_TRUE (runMessageLoopUntil ("the posted rebuild", [&] { return convolution->getConvolver (0) != before; }));
+    }
+
+    EXPECT_EQ (convolution->getAttribute (ConvolutionEffect::FFTType), 2.0f);
+    EXPECT_EQ (convolution->getAttribute (ConvolutionEffect::Latency), 64.0f);
+}
+
+} // namespace kobu::test
