@@ -243,6 +243,36 @@ KobuMidiSequence* MidiPlayer::getCurrentSequenceWhileLocked() const noexcept
     return juce::isPositiveAndBelow (index, sequences.size()) ? sequences.getObjectPointerUnchecked (index) : nullptr;
 }
 
+//==============================================================================
+MidiPlaybackSource::PlayState MidiPlayer::PlaybackSource::getPlayState() const noexcept
+{
+    switch (player.getPlayState())
+    {
+        case MidiPlayer::Play:      return PlayState::Play;
+        case MidiPlayer::Record:    return PlayState::Record;
+        case MidiPlayer::Stop:
+        default:                    return PlayState::Stop;
+    }
+}
+
+double MidiPlayer::PlaybackSource::getPlaybackPosition() const noexcept
+{
+    return player.currentPosition.load();
+}
+
+MidiPlaybackSource::SequenceInfo MidiPlayer::PlaybackSource::getCurrentSequenceInfo() const noexcept
+{
+    ReadWriteSpinLock::ScopedReadLock sl (player.sequenceListLock);
+
+    if (auto* seq = player.getCurrentSequenceWhileLocked())
+    {
+        const auto& signature = seq->signature;
+        return { true, signature.nominator, signature.denominator, signature.getNumQuarters() };
+    }
+
+    return {};
+}
+
 KobuMidiSequence::Ptr MidiPlayer::getCurrentSequence() const
 {
     ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);

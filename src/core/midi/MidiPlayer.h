@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/midi/KobuMidiSequence.h"
+#include "core/midi/MidiPlaybackSource.h"
 #include "core/midi/MidiProcessor.h"
 #include "frontend/controller/TempoListener.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
@@ -246,6 +247,27 @@ public:
     OverdubUpdater& getOverdubUpdater() noexcept                { return overdubUpdater; }
 
     //==============================================================================
+    /** The player's playback as the metronome effect follows it, read on the audio thread:
+        the play state, the position and the current sequence's time signature and length.
+    */
+    class PlaybackSource : public MidiPlaybackSource
+    {
+    public:
+        explicit PlaybackSource (MidiPlayer& p) noexcept : player (p) {}
+
+        PlayState getPlayState() const noexcept override;
+        double getPlaybackPosition() const noexcept override;
+        SequenceInfo getCurrentSequenceInfo() const noexcept override;
+
+        MidiPlayer& getPlayer() const noexcept                  { return player; }
+
+    private:
+        MidiPlayer& player;
+    };
+
+    PlaybackSource& getPlaybackSource() noexcept                { return playbackSource; }
+
+    //==============================================================================
     /** Settings of the script layer. */
     std::atomic<bool> syncToMasterClock { false };
     std::atomic<bool> recordOnNextPlaybackStart { false };
@@ -345,6 +367,7 @@ private:
 
     Updater updater;
     OverdubUpdater overdubUpdater;
+    PlaybackSource playbackSource { *this };
 
     JUCE_DECLARE_NON_COPYABLE (MidiPlayer)
 };

@@ -1,6 +1,7 @@
 #include "modules/effects/MidiMetronome.h"
 
 #include "core/effects/EffectHelpers.h"
+#include "core/midi/MidiPlayer.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/dsp/ParameterLimits.h"
@@ -58,7 +59,9 @@ juce::ValueTree MidiMetronome::storeAsValueTree() const
 
     juce::String playerId;
 
-    if (auto* p = dynamic_cast<const Processor*> (player.get()))
+    if (auto* source = dynamic_cast<const MidiPlayer::PlaybackSource*> (player.get()))
+        playerId = source->getPlayer().getId();
+    else if (auto* p = dynamic_cast<const Processor*> (player.get()))
         playerId = p->getId();
 
     v.setProperty (metronomeIds::PlayerID, playerId, nullptr);
@@ -77,7 +80,15 @@ void MidiMetronome::restoreFromValueTree (const juce::ValueTree& v)
     MidiPlaybackSource* found = nullptr;
 
     if (auto* mc = getMainController(); mc != nullptr && playerId.isNotEmpty())
-        found = dynamic_cast<MidiPlaybackSource*> (ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), playerId));
+    {
+        auto* p = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), playerId);
+
+        // A MIDI player module is followed through its playback source.
+        if (auto* midiPlayer = dynamic_cast<MidiPlayer*> (p))
+            found = &midiPlayer->getPlaybackSource();
+        else
+            found = dynamic_cast<MidiPlaybackSource*> (p);
+    }
 
     connectToPlayer (found);
     getDispatcher().getOtherSender().sendChangeMessage (Processor::CustomContentChanged, dispatch::dispatchAsync);

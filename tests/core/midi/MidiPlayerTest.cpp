@@ -1,8 +1,9 @@
 // The MIDI player through the real MIDI processor chain and audio callback: creation and the
 // stored state, the block's ticks and event times, loops, bypass, the attributes, recording
-// with the overdub updater, and undoable edits.
+// with the overdub updater, undoable edits, and the metronome effect that follows a player.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
+#include "modules/effects/MidiMetronome.h"
 
 namespace kobu::test
 {
@@ -248,6 +249,67 @@ TEST_F (PlayerTest, LoopOfASequenceWithoutBarsStaysANumber)
     ASSERT_TRUE (player->play (0));
     EXPECT_TRUE (renderBlock().empty());
     EXPECT_FALSE (std::isnan (player->getAttribute (MidiPlayer::CurrentPosition)));
+}
+
+TEST_F (PlayerTest, PlaybackSourceReportsTheStateThePositionAndTheSequencesSignature)
+{
+    auto& source = player->getPlaybackSource();
+    EXPECT_FALSE (source.getCurrentSequenceInfo().hasSequence);
+
+    auto seq = addFourBars ({ { { 0.0, 60, 960.0 } } });
+    seq->signature.nominator = 3.0;
+    seq->signature.denominator = 8.0;
+
+    const auto info = source.getCurrentSequenceInfo();
+    EXPECT_TRUE (info.hasSequence);
+    EXPECT_EQ (info.numerator, 3.0);
+    EXPECT_EQ (info.denominator, 8.0);
+    EXPECT_DOUBLE_EQ (info.lengthInQuarters, seq->signature.getNumQuarters());
+
+    EXPECT_EQ (source.getPlayState(), MidiPlaybackSource::PlayState::Stop);
+    ASSERT_TRUE (player->play (0));
+    renderBlock();
+    EXPECT_EQ (source.getPlayState(), MidiPlaybackSource::PlayState::Play);
+    EXPECT_NEAR (source.getPlaybackPosition(), player->getAttribute (MidiPlayer::CurrentPosition), 1e-6);
+    EXPECT_GT (source.getPlaybackPosition(), 0.0);
+
+    player->record (0);
+    EXPECT_EQ (source.getPlayState(), MidiPlaybackSource::PlayState::Record);
+}
+
+TEST_F (PlayerTest, MetronomeRestoredWithThePlayersIdClicksWhileItPlays)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+
+    MidiMetronome metronome (&mc, "Metronome");
+    auto state = metronome.storeAsValueTree();
+    state.setProperty ("PlayerID", "Player", nullptr);
+    state.setProperty ("Enabled", 1.0, nullptr);
+    state.setProperty ("NoiseAmount", 0.0, nullptr);
+    metronome.restoreFromValueTree (state);
+
+    ASSERT_EQ (metronome.getConnectedPlayer(), &player->getPlaybackSource());
+    EXPECT_EQ (metronome.storeAsValueTree().getProperty ("PlayerID").toString(), "Player");
+
+    metronome.prepareToPlay (48000.0, 512);
+
+    const auto renderMetronome = [&]
+    {
+        juce::AudioBuffer<float> b (2, 512);
+        b.clear();
+        metronome.applyEffect (b, 0, 512);
+        return b.getMagnitude (0, 512);
+    };
+
+    EXPECT_EQ (renderMetronome(), 0.0f) << "a stopped player gives no click";
+
+    ASSERT_TRUE (player->play (0));
+    renderBlock();
+    EXPECT_GT (renderMetronome(), 0.01f) << "the first beat clicks";
+
+    ASSERT_TRUE (player->stop (0));
+    renderBlock();
+    EXPECT_EQ (renderMetronome(), 0.0f);
 }
 
 TEST_F (PlayerTest, WithoutLoopThePlayerStopsPastTheEnd)
