@@ -151,6 +151,10 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<int> visibleArea
         return;
     }
 
+    // Nothing is drawn outside the target area, also by elements that reach beyond their own.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (totalArea.getSmallestIntegerContainer());
+
     auto working = totalArea;
     const bool testVisibility = ! firstDraw && visibleArea.getWidth() > 0 && visibleArea.getHeight() > 0;
 
