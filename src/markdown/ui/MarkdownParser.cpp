@@ -2,6 +2,8 @@
 
 #include "markdown/ui/MarkdownElements.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 #include <string>
 
 namespace kobu
@@ -21,12 +23,17 @@ namespace markdownParserHelpers
 //==============================================================================
 juce::Image MarkdownParser::ImageProvider::createPlaceholder (float width)
 {
-    juce::Image img (juce::Image::ARGB, juce::jmax (1, (int) width), 40, true);
+    if ((int) width <= 0)
+        return {};
+
+    juce::Image img (juce::Image::ARGB, (int) width, 40, true);
     juce::Graphics g (img);
+    const juce::Rectangle<float> area (0.0f, 0.0f, width, 40.0f);
     g.fillAll (juce::Colour (0xff808080));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (13.0f));
-    g.drawText ("Empty", img.getBounds(), juce::Justification::centred);
+    g.setColour (juce::Colour (0xff000000));
+    g.drawRect (area, 1.0f);
+    g.setFont (juce::Font (StaticTypefaces::getBold()).withHeight (14.0f));
+    g.drawText ("Empty", area, juce::Justification::centred, true);
     return img;
 }
 

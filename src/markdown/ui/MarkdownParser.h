@@ -76,10 +76,10 @@ public:
 
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
-        virtual juce::Identifier getId() const              { return "Empty"; }
+        virtual juce::Identifier getId() const              { return "EmptyImageProvider"; }
 
-        /** The placeholder: 40 pixels high, the width given (at least 1), grey 0xff808080 with
-            the word "Empty".
+        /** The placeholder: 40 pixels high and as wide as given, grey 0xff808080 in a black
+            frame with the word "Empty"; null for a width below 1.
         */
         static juce::Image createPlaceholder (float width);
 

@@ -248,6 +248,7 @@ TEST (MarkdownParser, ElementMeasures)
     const auto placeholder = P::ImageProvider::createPlaceholder (300.0f);
     EXPECT_EQ (placeholder.getHeight(), 40);
     EXPECT_EQ (placeholder.getPixelAt (2, 2).getARGB(), 0xff808080u);
+    EXPECT_FALSE (P::ImageProvider::createPlaceholder (0.0f).isValid());
 }
 
 TEST (MarkdownParser, ImageSizes)
