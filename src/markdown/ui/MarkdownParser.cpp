@@ -42,6 +42,69 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
     return createPlaceholder (width);
 }
 
+float MarkdownParser::FileBasedImageProvider::narrowWidth (const MarkdownLink& url, float width)
+{
+    const auto extra = url.getExtraString().trim();
+
+    if (extra.isEmpty())
+        return width;
+
+    const auto value = (float) extra.getDoubleValue();
+
+    if (extra.endsWith ("%"))
+        return juce::jmin (value / 100.0f * width, width);
+
+    return juce::jmin (value, width);
+}
+
+juce::Image MarkdownParser::FileBasedImageProvider::resizeImageToFit (const juce::Image& img, float width)
+{
+    if ((int) width <= 0 || ! img.isValid())
+        return {};
+
+    if (img.getWidth() < (int) width)
+        return img;
+
+    const auto ratio = (float) img.getWidth() / width;
+    return img.rescaled (juce::jmax (10, (int) width), juce::jmax (10, (int) ((float) img.getHeight() / ratio)));
+}
+
+juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
+{
+    width = narrowWidth (url, width);
+
+    if (! url.fileExists (rootDirectory))
+        return {};
+
+    const auto file = url.resolveToFile (MarkdownLink::ImageFile, rootDirectory);
+
+    if (url.getType() == MarkdownLink::SvgImage)
+    {
+        auto drawable = juce::Drawable::createFromImageFile (file);
+
+        if (drawable == nullptr)
+            return {};
+
+        const auto bounds = drawable->getDrawableBounds();
+
+        if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+            return {};
+
+        const auto s = juce::jmax (10.0f, width);
+        const auto h = (int) (bounds.getHeight() / bounds.getWidth() * s);
+
+        if (h <= 0)
+            return {};
+
+        juce::Image img (juce::Image::ARGB, (int) s, h, true);
+        juce::Graphics g (img);
+        drawable->drawWithin (g, { 0.0f, 0.0f, s, (float) h }, juce::RectanglePlacement::centred, 1.0f);
+        return img;
+    }
+
+    return resizeImageToFit (juce::ImageFileFormat::loadFrom (file), width);
+}
+
 juce::String MarkdownParser::DefaultLinkResolver::getContent (const MarkdownLink& url)
 {
     return url.toString (MarkdownLink::FileContent);

@@ -87,6 +87,26 @@ public:
         MarkdownParser* parent = nullptr;
     };
 
+    /** Image and SVG files under a documentation root folder. */
+    class FileBasedImageProvider : public ImageProvider
+    {
+    public:
+        FileBasedImageProvider (MarkdownParser* parentToUse, const juce::File& root)
+            : ImageProvider (parentToUse), rootDirectory (root) {}
+
+        juce::Image getImage (const MarkdownLink& url, float width) override;
+        int getPriority() const override                    { return 1; }
+        juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
+
+        /** The width a link's size text ("300px", "50%", "120") leaves of the width given. */
+        static float narrowWidth (const MarkdownLink& url, float width);
+
+        /** Scales an image down to the width (never up); null for a width below 1. */
+        static juce::Image resizeImageToFit (const juce::Image& img, float width);
+
+        juce::File rootDirectory;
+    };
+
     /** Loads the content of page links, or handles a click itself. */
     class LinkResolver
     {

@@ -2,6 +2,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownParser.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,41 @@ TEST (MarkdownParser, FooterOnRequest)
     p.setText ("---\nauthor: Me\nmodified: Today\n---\nText\n");
     ASSERT_EQ (kindsOf (p), "PF");
     EXPECT_EQ (dynamic_cast<P::ContentFooter*> (p.getElement (1))->content.getText(), "Author: Me\nModified: Today");
+}
+
+TEST (MarkdownParser, FileBasedImagesAreScaledDownNeverUp)
+{
+    TemporaryFolder root;
+    auto file = root.getChildFile ("images/a.png");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    {
+        juce::Image red (juce::Image::ARGB, 40, 20, true);
+        juce::Graphics (red).fillAll (juce::Colours::red);
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, out));
+    }
+
+    MarkdownParser parser ({});
+    P::FileBasedImageProvider provider (&parser, root.getFolder());
+
+    struct Case { const char* link; float width; int expectedWidth; int expectedHeight; };
+
+    const Case cases[] = {
+        { "/images/a.png", 100.0f, 40, 20 },       // never enlarged
+        { "/images/a.png", 20.0f, 20, 10 },
+        { "/images/a.png:50%", 40.0f, 20, 10 },
+        { "/images/a.png:10px", 100.0f, 10, 10 },  // at least 10 high
+        { "/images/missing.png", 100.0f, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto img = provider.getImage (MarkdownLink (root.getFolder(), c.link), c.width);
+        EXPECT_EQ (img.getWidth(), c.expectedWidth) << c.link;
+        EXPECT_EQ (img.getHeight(), c.expectedHeight) << c.link;
+    }
 }
 
 } // namespace kobu::test
