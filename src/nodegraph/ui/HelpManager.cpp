@@ -89,10 +89,19 @@ void HelpManager::colourChanged (const juce::var& value)
 
     if (renderer != nullptr)
     {
-        renderer->setTextColour (juce::Colour (colour));
-        renderer->parse();
+        renderer->setStyleData (getStyle());
         callListeners ([] (Listener& l) { l.repaintHelp(); });
     }
+}
+
+kobu::MarkdownLayout::StyleData HelpManager::getStyle() const
+{
+    // Text and headlines in the node's colour, at the size of node help.
+    kobu::MarkdownLayout::StyleData style;
+    style.fontSize = 15.0f;
+    style.textColour = juce::Colour (colour);
+    style.headlineColour = juce::Colour (colour);
+    return style;
 }
 
 void HelpManager::commentChanged (const juce::String& newComment)
@@ -106,11 +115,8 @@ void HelpManager::commentChanged (const juce::String& newComment)
 
     if (lastText.isNotEmpty())
     {
-        renderer = std::make_unique<CommentRenderer>();
-        renderer->setText (lastText);
-        renderer->setTextColour (juce::Colour (colour));
-        renderer->setDefaultFontSize (15.0f);
-        renderer->parse();
+        renderer = std::make_unique<kobu::MarkdownRenderer> (lastText);
+        renderer->setStyleData (getStyle());
         newHeight = renderer->getHeightForWidth (newWidth);
     }
     else
@@ -194,8 +200,9 @@ void HelpManager::render (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (background.withAlpha ((juce::uint8) 0x1a));
     g.fillRoundedRectangle (area, 2.0f);
 
-    renderer->draw (g, { area.getX() + 10.0f, area.getY() + 10.0f,
-                         juce::jmax (0.0f, area.getWidth() - 20.0f), juce::jmax (0.0f, area.getHeight() - 20.0f) });
+    // No visible area: every element is drawn, cut to the help's area.
+    renderer->draw (g, {}, { area.getX() + 10.0f, area.getY() + 10.0f,
+                             juce::jmax (0.0f, area.getWidth() - 20.0f), juce::jmax (0.0f, area.getHeight() - 20.0f) });
 }
 
 void HelpManager::initCommentButton (juce::Component& nodeComponent)

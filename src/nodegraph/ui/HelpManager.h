@@ -2,7 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "nodegraph/NodeBase.h"
-#include "nodegraph/ui/CommentRenderer.h"
+#include "markdown/ui/MarkdownRenderer.h"
 #include "update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,7 +89,7 @@ public:
     const juce::String& getComment() const noexcept          { return lastText; }
 
     /** The rendered comment; null while the comment is empty. */
-    const CommentRenderer* getRenderer() const noexcept      { return renderer.get(); }
+    const kobu::MarkdownRenderer* getRenderer() const noexcept { return renderer.get(); }
 
     /** Sets the size of the help, as measuring the comment does, and tells the listeners
         unless the help is collapsed.
@@ -139,6 +139,7 @@ public:
 private:
     void propertyChanged (const juce::Identifier& id, const juce::var& value);
     void commentChanged (const juce::String& newComment);
+    kobu::MarkdownLayout::StyleData getStyle() const;
     void colourChanged (const juce::var& value);
 
     template <class F>
@@ -151,7 +152,7 @@ private:
     float height = 0.0f;
     juce::WeakReference<NodeBase> node;
     juce::Array<juce::WeakReference<Listener>> listeners;
-    std::unique_ptr<CommentRenderer> renderer;
+    std::unique_ptr<kobu::MarkdownRenderer> renderer;
     kobu::valuetree::PropertyListener commentListener;
     juce::TextButton commentButton;
 

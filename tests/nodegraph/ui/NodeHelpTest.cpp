@@ -53,7 +53,7 @@ TEST (NodeHelp, ACommentOfSeveralLinesShowsItsFirstLineOnTheButton)
     EXPECT_EQ (help.getWidth(), HelpManager::getCommentWidth (help.getComment()));
     EXPECT_GT (help.getHeight(), 0.0f);
     ASSERT_NE (help.getRenderer(), nullptr);
-    EXPECT_EQ (help.getRenderer()->getNumBlocks(), 3);
+    EXPECT_EQ (help.getRenderer()->getNumElements(), 3);
 
     ASSERT_FALSE (listener.sizes.isEmpty());
     EXPECT_EQ (listener.sizes.getLast(), juce::Point<float> (help.getWidth() + 30.0f, help.getHeight()));

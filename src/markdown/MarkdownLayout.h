@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+namespace kobu
+{
+
+/** The laid-out text of one markdown element, and the style of all markdown drawing.
+
+    A styled text (a juce::AttributedString made by the markdown parser's inline rules) is
+    broken into lines at a width by its own word-wrapping rule, and its glyphs are sorted into
+    plain text, code text and one arrangement per link: a run is code when its font's
+    typeface name is "Menlo", and a link when its font is underlined. Code spans and links get
+    rounded background boxes, and every link remembers the box it landed in, so that it can
+    be clicked.
+
+    The first baseline lies at y = 0, so the glyph tops of the first line are negative; the
+    owning element moves the layout with addXOffset() and addYOffset(). Drawing uses the
+    colours of the style, not those stored in the text. Text set in "Menlo" or "Lato" is drawn
+    with the framework's embedded faces, so that it looks the same on every system.
+
+    Wrapping: every run starts 2 pixels after the previous one (the first at x = 2); a line
+    feed always starts a new line; after the first whitespace of a line, a word that would end
+    beyond width + 1 moves whole to the next line, which starts at x = 2 and lies 1.5 times
+    the height of the run's font below. A first word wider than the width overflows.
+*/
+class MarkdownLayout
+{
+public:
+    /** The width of a word set in a font. */
+    using StringWidthFunction = std::function<float (const juce::Font&, const juce::String&)>;
+
+    /** Overrides the space above and below one kind of element (a type of 0: unused). */
+    struct MarginEntry
+    {
+        int elementType = 0;
+        float top = 0.0f;
+        float bottom = 0.0f;
+    };
+
+    /** Fonts, sizes, colours and margins of all markdown drawing. Copied freely. */
+    struct StyleData
+    {
+        StyleData();
+
+        /** Reads the style's JSON form into this style: "Font" and "BoldFont" ("default" or
+            missing: the embedded Lato Regular at 13 and Lato Bold at 14, which also sets
+            useSpecialBoldFont; any other name: the loader's font), "FontSize",
+            "UseSpecialBoldFont" and the colours by their member names (ARGB integers; a
+            missing key keeps the value).
+        */
+        void fromDynamicObject (const juce::var& obj, const std::function<juce::Font (const juce::String&)>& fontLoader);
+
+        /** The style's JSON form; colours as ARGB integers, or as lower-case hexadecimal texts
+            when coloursAsText is set. The headline sizes and margins are not written.
+        */
+        juce::var toDynamicObject (bool coloursAsText) const;
+
+        /** The font of bold text: boldFont when useSpecialBoldFont is set, else the bold
+            variant of font, at the height.
+        */
+        juce::Font getBoldFontAt (float height) const;
+
+        juce::Font font;
+        juce::Font boldFont;
+        float fontSize = 18.0f;
+
+        juce::Colour codeBgColour { 0x33888888 };
+        juce::Colour linkBgColour { 0x008888ff };
+        juce::Colour textColour { 0xffffffff };
+        juce::Colour codeColour { 0xffffffff };
+        juce::Colour linkColour { 0xffaaaaff };
+        juce::Colour headlineColour { 0xff90ffb1 };
+        juce::Colour bgColour { 0xff333333 };
+        juce::Colour tableBgColour { 0x33808080 };
+        juce::Colour tableHeaderBgColour { 0x33808080 };
+        juce::Colour tableLineColour { 0x33808080 };
+
+        bool useSpecialBoldFont = false;
+
+        /** The size factors of the headline levels 1 to 4. */
+        float headlineFontSize[4] = { 2.375f, 1.9375f, 1.5f, 1.2f };
+
+        static constexpr int numMargins = 8;
+        MarginEntry margins[numMargins];
+    };
+
+    /** Where a link run landed: its character range and the box of its glyphs. */
+    struct LinkArea
+    {
+        juce::Range<int> range;
+        juce::Rectangle<float> area;
+    };
+
+    /** Lays the text out at the width (nothing at width 0). With allGlyphsInNormalText every
+        glyph goes into normalText in text order, so that the n-th glyph belongs to the n-th
+        laid-out character; boxes and link areas are recorded either way.
+    */
+    MarkdownLayout (const juce::AttributedString& text, float width,
+                    const StringWidthFunction& stringWidthFunction = {},
+                    bool allGlyphsInNormalText = false);
+
+    MarkdownLayout (const MarkdownLayout&) = default;
+    MarkdownLayout (MarkdownLayout&&) = default;
+    MarkdownLayout& operator= (const MarkdownLayout&) = default;
+    MarkdownLayout& operator= (MarkdownLayout&&) = default;
+
+    void addXOffset (float dx);
+    void addYOffset (float dy);
+
+    /** From the smaller of 0 and the top of the glyphs to the larger of 0 and their bottom. */
+    float getHeight() const noexcept;
+
+    /** Draws the boxes and the glyphs in the style's colours. */
+    void draw (juce::Graphics& g) const;
+
+    /** Draws as if the layout were moved by the offset, without moving it. */
+    void draw (juce::Graphics& g, juce::Point<float> offset) const;
+
+    /** The font a glyph of a run is drawn with: "Menlo" and "Lato" runs in the embedded faces,
+        other fonts as they are.
+    */
+    static juce::Font getGlyphFont (const juce::Font& runFont);
+
+    StyleData styleData;
+    StringWidthFunction stringWidthFunction;
+
+    juce::GlyphArrangement normalText;
+    juce::GlyphArrangement codeText;
+    juce::Array<juce::GlyphArrangement> linkTexts;
+    juce::RectangleList<float> codeBoxes;
+    juce::RectangleList<float> linkBoxes;
+    juce::Array<LinkArea> linkAreas;
+
+private:
+    static void drawGlyphs (juce::Graphics& g, const juce::GlyphArrangement& glyphs);
+    void addOffset (float dx, float dy);
+
+    juce::Rectangle<float> glyphBounds;
+    bool measuresWithFont = true;
+};
+
+} // namespace kobu

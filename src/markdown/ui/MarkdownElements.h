@@ -1,0 +1,278 @@
+#pragma once
+
+#include "markdown/ui/MarkdownParser.h"
+
+namespace kobu
+{
+
+/** A paragraph: its styled text laid out at the width, 10 pixels below the previous block. */
+class MarkdownParser::TextBlock : public Element
+{
+public:
+    TextBlock (MarkdownParser* p, int line, const juce::AttributedString& s, const juce::Array<HyperLink>& links);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 10.0f; }
+    void searchInContent (const juce::String& s) override   { searchInText (content, s); }
+    juce::String getTextToCopy() const override             { return content.getText(); }
+    juce::String generateHtml() const override;
+
+    juce::AttributedString content;
+
+private:
+    MarkdownLayout layout;
+    float lastLayoutWidth = -1.0f, lastLayoutHeight = 0.0f;
+    const float padding = 0.0f;
+};
+
+/** A "#" line or the title of the front matter, levels 1 to 4; levels 1 to 3 are underlined. */
+class MarkdownParser::Headline : public Element
+{
+public:
+    Headline (MarkdownParser* p, int line, int level, const juce::String& imageURL,
+              const juce::AttributedString& s, bool isFirst);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return topMargin; }
+    void searchInContent (const juce::String& s) override   { searchInText (content, s); }
+    void addImageLinks (juce::Array<MarkdownLink>& links) override;
+    juce::String getTextToCopy() const override             { return content.getText(); }
+    juce::String generateHtml() const override;
+
+    float topMargin = 0.0f, bottomMargin = 10.0f, anchorY = 0.0f;
+    juce::String anchorURL;
+    juce::AttributedString content;
+    int level = 1;
+    bool isFirst = false;
+    MarkdownLink imageURL;
+
+private:
+    MarkdownLayout layout;
+    juce::Image img;
+};
+
+/** A "-" list, one item per line, each with a bullet. */
+class MarkdownParser::BulletPointList : public Element
+{
+public:
+    struct Row
+    {
+        juce::AttributedString content;
+        MarkdownLayout layout;
+        juce::Array<HyperLink> rowLinks;
+    };
+
+    BulletPointList (MarkdownParser* p, int line, const juce::Array<juce::AttributedString>& items,
+                     const juce::Array<juce::Array<HyperLink>>& links);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 10.0f; }
+    juce::String getTextToCopy() const override;
+    juce::String generateHtml() const override;
+    virtual juce::String getListTag() const                 { return "ul"; }
+
+    juce::Array<Row> rows;
+
+protected:
+    virtual void drawMarker (juce::Graphics& g, int rowIndex, float x, float baseline);
+
+    const float rowGap = 6.0f, listPadding = 8.0f;
+    float lastLayoutWidth = -1.0f, lastLayoutHeight = 0.0f;
+};
+
+/** A numbered list: the rows of a bullet list with "1.", "2." ... in front. */
+class MarkdownParser::EnumerationList : public BulletPointList
+{
+public:
+    using BulletPointList::BulletPointList;
+
+    juce::String getTextToCopy() const override;
+    juce::String getListTag() const override                { return "ol"; }
+
+protected:
+    void drawMarker (juce::Graphics& g, int rowIndex, float x, float baseline) override;
+};
+
+/** Fenced code: shown whole up to 20 lines, a longer block collapsed to its first two lines
+    under "Expand this code" until it is expanded.
+*/
+class MarkdownParser::CodeBlock : public Element
+{
+public:
+    CodeBlock (MarkdownParser* p, int line, const juce::String& code, CodeLanguage language);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 30.0f; }
+    juce::String getTextToCopy() const override             { return code; }
+    juce::String generateHtml() const override;
+
+    /** Blocks of more lines than this start collapsed. */
+    static constexpr int maxLinesShownWhole = 20;
+    static constexpr int collapsedLines = 2;
+    static constexpr float lineHeight = 18.0f;
+
+    /** Characters of a line beyond this lie far outside any view and are not drawn. */
+    static constexpr int maxCharactersDrawn = 2048;
+
+    /** The number of lines drawn: all of them, or two while collapsed. */
+    int getNumLinesShown() const noexcept;
+    bool isCollapsed() const noexcept                       { return collapsed; }
+    void setExpanded (bool shouldBeExpanded)                { collapsed = ! shouldBeExpanded && numLines > maxLinesShownWhole; lastWidth = -1.0f; }
+
+    juce::String code;
+    CodeLanguage language = Undefined;
+
+private:
+    juce::StringArray lines;
+    int numLines = 0;
+    bool collapsed = false;
+};
+
+/** A table of "|" lines: a header row, a separator of column widths and the body rows. */
+class MarkdownParser::MarkdownTable : public Element
+{
+public:
+    struct Cell
+    {
+        juce::AttributedString content;
+        MarkdownLayout layout { {}, 0.0f };
+        juce::Array<HyperLink> cellLinks;
+        int columnIndex = 0;
+        int widthSpec = 0;
+        float x = 0.0f, width = 0.0f;
+    };
+
+    struct Row
+    {
+        juce::Array<Cell> cells;
+        float rowHeight = 0.0f;
+    };
+
+    MarkdownTable (MarkdownParser* p, int line, const Row& header, const juce::Array<Row>& rows);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 10.0f; }
+    juce::String getTextToCopy() const override;
+    juce::String generateHtml() const override;
+
+    static constexpr float cellInset = 8.0f;
+
+    Row headerRow;
+    juce::Array<Row> rows;
+
+private:
+    void layoutRow (Row& row, float& y, float width);
+
+    float layoutWidth = -1.0f, layoutHeight = 20.0f;
+};
+
+/** "![name](url)": the image from the parser's providers, or the grey placeholder. */
+class MarkdownParser::ImageElement : public Element
+{
+public:
+    ImageElement (MarkdownParser* p, int line, const juce::String& imageName, const MarkdownLink& imageURL);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 30.0f; }
+    void addImageLinks (juce::Array<MarkdownLink>& links) override { links.add (imageURL); }
+    juce::String getTextToCopy() const override             { return imageURL.toString (MarkdownLink::MarkdownImageText); }
+    juce::String generateHtml() const override;
+
+    /** The width an image size text gives at the available width: "300px" 300 (at most the
+        width), "0.5" and "50%" the share of it; anything else the image's own width (0).
+    */
+    static float parseImageSize (const juce::String& sizeText, float availableWidth, float imageWidth);
+
+    juce::String imageName;
+    MarkdownLink imageURL;
+
+private:
+    juce::Image img;
+};
+
+/** "$[text](link)": a button; its click is posted and finds out whether the element still
+    exists when it arrives.
+*/
+class MarkdownParser::ActionButton : public Element,
+                                     private juce::Button::Listener
+{
+public:
+    ActionButton (MarkdownParser* p, int line, const juce::String& text, const juce::String& url);
+    ~ActionButton() override;
+
+    void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+    float getHeightForWidth (float) override                { return 38.0f; }
+    float getTopMargin() override                           { return 20.0f; }
+    juce::Component* createComponent (int maxWidth) override;
+    juce::String getTextToCopy() const override             { return text; }
+
+    juce::String text;
+    MarkdownLink url;
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    std::unique_ptr<juce::TextButton> button;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ActionButton)
+};
+
+/** A ">" line: a quote on a grey box with a bar at its left. */
+class MarkdownParser::Comment : public Element
+{
+public:
+    Comment (MarkdownParser* p, int line, const juce::AttributedString& s);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return getPadding(); }
+    void searchInContent (const juce::String& s) override;
+    juce::String getTextToCopy() const override             { return content.getText(); }
+    juce::String generateHtml() const override;
+
+    float getPadding() const;
+
+    juce::AttributedString content;
+
+private:
+    MarkdownLayout layout;
+    float lastLayoutWidth = -1.0f, lastLayoutHeight = -1.0f;
+};
+
+/** "---", "___" or "***": a line across, always 22 high. */
+class MarkdownParser::HorizontalRuler : public Element
+{
+public:
+    using Element::Element;
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float) override                { return 22.0f; }
+    float getTopMargin() override                           { return 10.0f; }
+    juce::String getTextToCopy() const override             { return {}; }
+};
+
+/** The author and date line at the end of a documentation page. */
+class MarkdownParser::ContentFooter : public Element
+{
+public:
+    ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s);
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 30.0f; }
+    juce::String getTextToCopy() const override             { return content.getText(); }
+    juce::String generateHtml() const override              { return getHtmlTag (content.getText().replace ("\n", "<br>"), "footer"); }
+
+    juce::AttributedString content;
+
+private:
+    MarkdownLayout layout;
+};
+
+} // namespace kobu

@@ -1,0 +1,298 @@
+#pragma once
+
+#include "markdown/MarkdownLayout.h"
+#include "markdown/MarkdownLink.h"
+#include "markdown/MarkdownTextIterator.h"
+#include "markdown/MarkdownYamlHeader.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kobu
+{
+
+class MarkdownDatabaseHolder;
+
+/** Turns a text of the framework's markdown dialect into a list of elements.
+
+    Parsing is one pass from left to right: the first character of each line picks a block
+    reader (headline, list, code block, ruler, image, table, comment, action button or
+    paragraph), which styles the line's text with the inline rules (bold, italic, code spans,
+    links, forced line breaks) and appends one element per block. Each element measures,
+    draws, searches and writes itself as HTML.
+
+    Markdown comes from outside: no text makes the parser crash or hang. A syntax error ends
+    the parse with a failed result naming the line; the elements read before it stay.
+
+    @code
+    MarkdownParser parser ("# Title\n\nSome *text*.");
+    parser.parse();
+    parser.getParseResult().wasOk();    // true
+    parser.getNumElements();            // 2
+    @endcode
+*/
+class MarkdownParser
+{
+public:
+    using Iterator = MarkdownTextIterator;
+
+    /** The kinds of fenced code; the numbers are stored. */
+    enum CodeLanguage
+    {
+        Undefined = 0,
+        Cpp,
+        Javascript,
+        JavascriptBang,
+        JavascriptDoubleBang,
+        FloatingTile,
+        Xml,
+        Snippet,
+        ScriptContent,
+        Css
+    };
+
+    /** A link inside an element: its target, its text and (once laid out) its clickable area. */
+    struct HyperLink
+    {
+        bool valid = false;
+        juce::Rectangle<float> area;
+        MarkdownLink url;
+        juce::String tooltip;
+        juce::String displayString;
+        juce::Range<int> urlRange;
+    };
+
+    //==============================================================================
+    /** Asked for the images of image elements, headline icons and table cells. The base
+        provider makes the grey "Empty" placeholder of an image that nobody can deliver.
+    */
+    class ImageProvider
+    {
+    public:
+        explicit ImageProvider (MarkdownParser* parentToUse) : parent (parentToUse) {}
+        virtual ~ImageProvider() = default;
+
+        /** The image of the link at the width, or null when this provider has none. */
+        virtual juce::Image getImage (const MarkdownLink& url, float width);
+
+        /** Providers of higher priority are asked first. */
+        virtual int getPriority() const                     { return 0; }
+        virtual juce::Identifier getId() const              { return "EmptyImageProvider"; }
+
+        /** The placeholder: 40 pixels high and as wide as given, grey 0xff808080 in a black
+            frame with the word "Empty"; null for a width below 1.
+        */
+        static juce::Image createPlaceholder (float width);
+
+    protected:
+        MarkdownParser* parent = nullptr;
+    };
+
+    /** Image and SVG files under a documentation root folder. */
+    class FileBasedImageProvider : public ImageProvider
+    {
+    public:
+        FileBasedImageProvider (MarkdownParser* parentToUse, const juce::File& root)
+            : ImageProvider (parentToUse), rootDirectory (root) {}
+
+        juce::Image getImage (const MarkdownLink& url, float width) override;
+        int getPriority() const override                    { return 1; }
+        juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
+
+        /** The width a link's size text ("300px", "50%", "120") leaves of the width given. */
+        static float narrowWidth (const MarkdownLink& url, float width);
+
+        /** Scales an image down to the width (never up); null for a width below 1. */
+        static juce::Image resizeImageToFit (const juce::Image& img, float width);
+
+        juce::File rootDirectory;
+    };
+
+    /** Loads the content of page links, or handles a click itself. */
+    class LinkResolver
+    {
+    public:
+        virtual ~LinkResolver() = default;
+
+        virtual juce::String getContent (const MarkdownLink& url) = 0;
+        virtual bool linkWasClicked (const MarkdownLink&)   { return false; }
+        virtual int getPriority() const                     { return 0; }
+        virtual juce::Identifier getId() const = 0;
+    };
+
+    /** Reads a page link from its file under the link's root. */
+    class DefaultLinkResolver : public LinkResolver
+    {
+    public:
+        explicit DefaultLinkResolver (MarkdownParser* parentToUse) : parent (parentToUse) {}
+
+        juce::String getContent (const MarkdownLink& url) override;
+        juce::Identifier getId() const override             { return "DefaultLinkResolver"; }
+
+    private:
+        MarkdownParser* parent = nullptr;
+    };
+
+    //==============================================================================
+    /** One block of a parsed document. The renderer stacks the elements vertically: each has a
+        free space above it (getTopMargin()) and a height at a width, and draws itself into
+        exactly that area.
+    */
+    class Element
+    {
+    public:
+        Element (MarkdownParser* parentToUse, int lineNumberToUse);
+        virtual ~Element() = default;
+
+        virtual void draw (juce::Graphics& g, juce::Rectangle<float> area) = 0;
+        virtual float getHeightForWidth (float width) = 0;
+        virtual float getTopMargin() = 0;
+        virtual juce::Component* createComponent (int /*maxWidth*/) { return nullptr; }
+        virtual void searchInContent (const juce::String& /*searchString*/) {}
+        virtual void addImageLinks (juce::Array<MarkdownLink>& /*links*/) {}
+        virtual juce::String getTextToCopy() const = 0;
+        virtual juce::String generateHtml() const           { return {}; }
+
+        /** "<tag attributes>content</tag>" and a line feed. */
+        static juce::String getHtmlTag (const juce::String& content, const juce::String& tag, const juce::String& attributes = {});
+
+        /** The runs of the text as HTML: links as "a" tags with the placeholders "{LINK<n>}",
+            bold as "b", italic as "i", code as "code".
+        */
+        static juce::String attributedStringToHtml (const juce::AttributedString& text, int& linkCounter);
+
+        /** The text of one run with its line feeds as "<br>". */
+        static juce::String convertLineBreaks (const juce::AttributedString& text, int runIndex);
+
+        /** The non-overlapping ranges of the search string (2 characters or more) in the text. */
+        static juce::Array<juce::Range<int>> findMatches (const juce::String& text, const juce::String& searchString, bool countLineFeeds);
+
+        juce::Array<HyperLink> hyperLinks;
+        bool selected = false;
+        juce::RectangleList<float> searchResults;
+        MarkdownLayout::StringWidthFunction stringWidthFunction;
+        MarkdownParser* parent = nullptr;
+        float lastWidth = -1.0f;
+        float cachedHeight = 0.0f;
+        int lineNumber = 0;
+
+    protected:
+        void searchInText (const juce::AttributedString& text, const juce::String& searchString);
+        void drawHighlight (juce::Graphics& g, juce::Rectangle<float> area);
+        void assignLinkAreas (const MarkdownLayout& layout, float dy);
+
+        const MarkdownLayout::StyleData& style() const;
+
+        JUCE_DECLARE_NON_COPYABLE (Element)
+    };
+
+    class TextBlock;
+    class Headline;
+    class BulletPointList;
+    class EnumerationList;
+    class CodeBlock;
+    class MarkdownTable;
+    class ImageElement;
+    class ActionButton;
+    class Comment;
+    class HorizontalRuler;
+    class ContentFooter;
+
+    //==============================================================================
+    MarkdownParser (const juce::String& markdownCode, const MarkdownLayout::StringWidthFunction& f = {});
+    virtual ~MarkdownParser();
+
+    /** Reads the text from the reading position on and appends its elements. */
+    virtual void parse();
+
+    /** Scrolls to the anchor of the page shown; the renderer does that. */
+    virtual void jumpToCurrentAnchor() {}
+
+    /** Loads the page of a link through the resolvers. */
+    virtual bool gotoLink (const MarkdownLink& link);
+
+    /** Replaces the text and parses it afresh. */
+    void setText (const juce::String& newText);
+
+    void setStyleData (const MarkdownLayout::StyleData& newStyle);
+    void setImageProvider (ImageProvider* newProvider);
+    void setLinkResolver (LinkResolver* newResolver);
+
+    /** The image of the link from the first provider that has one. */
+    juce::Image resolveImage (const MarkdownLink& url, float width);
+
+    const juce::Result& getParseResult() const noexcept     { return currentParseResult; }
+    int getNumElements() const noexcept                     { return elements.size(); }
+    Element* getElement (int index) const noexcept          { return elements[index]; }
+    const juce::OwnedArray<Element>& getElements() const noexcept { return elements; }
+    const MarkdownLayout::StyleData& getStyleData() const noexcept { return styleData; }
+    const MarkdownLayout::StringWidthFunction& getStringWidthFunction() const noexcept { return stringWidthFunction; }
+    const MarkdownYamlHeader& getHeader() const noexcept    { return header; }
+    const MarkdownLink& getLastLink() const noexcept        { return lastLink; }
+    bool containsLinks() const noexcept                     { return hasLinks; }
+    const juce::String& getMarkdownCode() const noexcept    { return markdownCode; }
+
+    /** The bold variant of a font. */
+    static juce::Font getBoldFont (const juce::Font& f);
+
+    /** The code font: "Menlo" at the height. */
+    static juce::Font getCodeFont (float height);
+
+    /** Style runs of one block beyond this continue the last run's style (see parseLine()). */
+    static constexpr int maxRunsPerBlock = 1024;
+
+    MarkdownDatabaseHolder* databaseHolder = nullptr;
+    bool createFooter = false;
+
+protected:
+    juce::OwnedArray<Element> elements;
+    juce::String markdownCode;
+    MarkdownYamlHeader header;
+    MarkdownLink lastLink;
+    bool hasLinks = false;
+
+    bool isBold = false, isItalic = false, isCode = false;
+    juce::Colour currentColour { 0x00000000 };
+    juce::Font currentFont;
+    MarkdownLayout::StyleData styleData;
+    MarkdownLayout::StringWidthFunction stringWidthFunction;
+    Iterator iterator;
+    juce::Result currentParseResult;
+    juce::OwnedArray<ImageProvider> imageProviders;
+    juce::AttributedString currentText;
+    juce::Array<HyperLink> currentLinks;
+    juce::OwnedArray<LinkResolver> linkResolvers;
+
+    void resetCurrentBlock();
+    void skipMarker();
+    void parseLine();
+    void parseText();
+    /** The inline rules over one table cell: up to a "|" (consumed) or the line end (left). */
+    void parseCellText();
+    void parseTable();
+    Element* parseImage();
+
+private:
+    void parseFrontMatter();
+    void parseHeadline();
+    void parseBulletList();
+    void parseEnumerationList();
+    void parseCodeBlock();
+    void parseComment();
+    void parseActionButton();
+    void parseRuler();
+
+    void toggleBold();
+    void toggleItalic();
+    void toggleCode();
+    void parseLink();
+    void parseInline (bool stopBeforeLineEnd);
+    void appendText (const juce::String& text);
+
+    juce::Font bodyFont() const;
+    juce::Font headlineFont (float height) const;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownParser)
+    JUCE_DECLARE_NON_COPYABLE (MarkdownParser)
+};
+
+} // namespace kobu

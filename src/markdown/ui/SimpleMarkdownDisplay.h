@@ -1,0 +1,60 @@
+#pragma once
+
+#include "markdown/ui/MarkdownRenderer.h"
+#include "ui/widgets/ScrollbarFader.h"
+
+namespace kobu
+{
+
+/** A small component that shows one markdown text: a renderer, a viewport whose vertical
+    scroll bar fades in and out, and an inner component that draws the renderer and follows
+    its links.
+
+    It scrolls its text inside a fixed size, or with resizeToFit takes the height of its text.
+
+    @code
+    SimpleMarkdownDisplay display;
+    display.setSize (400, 300);
+    display.setText ("# Help\n\nSome text");
+    @endcode
+*/
+class SimpleMarkdownDisplay : public juce::Component
+{
+public:
+    SimpleMarkdownDisplay();
+    ~SimpleMarkdownDisplay() override;
+
+    /** Parses the text and lays it out at the current width; with resizeToFit the display then
+        takes the text's height.
+    */
+    void setText (const juce::String& newText);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Colour bgColour { 0x00000000 };
+    bool resizeToFit = false;
+    int margin = 0;
+
+    MarkdownRenderer renderer;
+
+private:
+    struct InternalComp : public juce::Component
+    {
+        explicit InternalComp (SimpleMarkdownDisplay& d) : display (d) {}
+
+        void mouseMove (const juce::MouseEvent& e) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+
+        SimpleMarkdownDisplay& display;
+    };
+
+    juce::Viewport viewport;
+    InternalComp content { *this };
+    ScrollbarFader fader;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SimpleMarkdownDisplay)
+};
+
+} // namespace kobu

@@ -1,0 +1,103 @@
+// The "?" help button: where it sits beside its owner, how it follows the owner, and the size
+// of its popup.
+
+#include "markdown/ui/MarkdownHelpButton.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+TEST (MarkdownHelpButton, SitsWhereItsPlacementSays)
+{
+    struct Case { int placement; juce::Point<int> position; };
+
+    // The owner at (100, 50), 60 x 30; s = min (60, 20) = 20.
+    const Case cases[] = {
+        { MarkdownHelpButton::Centred,        { 122, 57 } },
+        { MarkdownHelpButton::LeftEdge,       { 102, 57 } },
+        { MarkdownHelpButton::RightEdge,      { 142, 57 } },
+        { MarkdownHelpButton::TopRight,       { 144, 34 } },
+        { MarkdownHelpButton::Left,           { 80, 52 } },
+        { MarkdownHelpButton::FromProperties, { 100, 50 } },   // no offsets: the owner's corner
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component parent, owner;
+        parent.setSize (400, 300);
+        parent.addAndMakeVisible (owner);
+        owner.setBounds (100, 50, 60, 30);
+
+        auto* button = new MarkdownHelpButton (&owner, c.placement);
+        EXPECT_EQ (button->getParentComponent(), &parent) << c.placement;
+        EXPECT_EQ (button->getPosition(), c.position) << c.placement;
+
+        owner.setTopLeftPosition (110, 50);
+        EXPECT_EQ (button->getPosition(), c.position.translated (10, 0)) << "follows its owner, " << c.placement;
+        parent.removeChildComponent (&owner);   // the button deletes itself with the owner
+    }
+}
+
+TEST (MarkdownHelpButton, FollowsTheOwnersVisibilityAndDiesWithIt)
+{
+    juce::Component parent;
+    auto owner = std::make_unique<juce::Component>();
+    parent.addAndMakeVisible (*owner);
+
+    auto* raw = new MarkdownHelpButton (owner.get());
+    juce::Component::SafePointer<MarkdownHelpButton> button (raw);
+    EXPECT_TRUE (raw->isVisible());
+
+    owner->setVisible (false);
+    EXPECT_FALSE (raw->isVisible());
+    owner->setVisible (true);
+    EXPECT_TRUE (raw->isVisible());
+
+    owner = nullptr;
+    EXPECT_EQ (button.getComponent(), nullptr);
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
+
+    // An owner without a parent: the button is added nowhere and still goes with the owner.
+    auto lonely = std::make_unique<juce::Component>();
+    auto* lonelyRaw = new MarkdownHelpButton (lonely.get());
+    juce::Component::SafePointer<MarkdownHelpButton> lonelyButton (lonelyRaw);
+    EXPECT_EQ (lonelyRaw->getParentComponent(), nullptr);
+    lonely = nullptr;
+    EXPECT_EQ (lonelyButton.getComponent(), nullptr);
+}
+
+TEST (MarkdownHelpButton, NoPopupOutsideATopLevelWindow)
+{
+    juce::Component parent, owner;
+    parent.addAndMakeVisible (owner);
+    auto* button = new MarkdownHelpButton (&owner);
+    button->setHelpText ("# Help\n\nText");
+    button->triggerClick();
+    EXPECT_EQ (button->getCurrentPopup(), nullptr);
+    parent.removeChildComponent (&owner);
+}
+
+TEST (MarkdownHelpButton, TallHelpScrollsInAViewport)
+{
+    // Rulers are 32 pixels with their margin: a text of n rulers is 32 n high.
+    auto contentFor = [] (int numRulers)
+    {
+        MarkdownRenderer r ({});
+        r.setText (juce::String::repeatedString ("***\n", numRulers));
+        return MarkdownHelpButton::createPopupContent (&r, 400);
+    };
+
+    auto small = contentFor (21);   // 672 + 20
+    EXPECT_NE (dynamic_cast<MarkdownHelpButton::MarkdownHelp*> (small.get()), nullptr);
+    EXPECT_EQ (small->getHeight(), 692);
+    EXPECT_EQ (small->getWidth(), 420);
+
+    auto tall = contentFor (22);    // 704 + 20
+    auto* viewport = dynamic_cast<juce::Viewport*> (tall.get());
+    ASSERT_NE (viewport, nullptr);
+    EXPECT_EQ (viewport->getHeight(), MarkdownHelpButton::maxPopupHeight);
+    EXPECT_EQ (viewport->getViewedComponent()->getHeight(), 724);
+}
+
+} // namespace kobu::test

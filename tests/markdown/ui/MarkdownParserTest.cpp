@@ -1,0 +1,329 @@
+// The markdown parser: block structure, inline markup, errors and the element measures.
+
+#include "markdown/ui/MarkdownElements.h"
+#include "markdown/ui/MarkdownParser.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace markdownParserTests
+{
+    using P = MarkdownParser;
+
+    /** The kinds of the elements of a parsed text, one letter each. */
+    juce::String kindsOf (const MarkdownParser& p)
+    {
+        juce::String s;
+
+        for (auto* e : p.getElements())
+        {
+            if (dynamic_cast<P::Headline*> (e) != nullptr)                s << "H";
+            else if (dynamic_cast<P::EnumerationList*> (e) != nullptr)    s << "N";
+            else if (dynamic_cast<P::BulletPointList*> (e) != nullptr)    s << "B";
+            else if (dynamic_cast<P::CodeBlock*> (e) != nullptr)          s << "C";
+            else if (dynamic_cast<P::MarkdownTable*> (e) != nullptr)      s << "T";
+            else if (dynamic_cast<P::ImageElement*> (e) != nullptr)       s << "I";
+            else if (dynamic_cast<P::ActionButton*> (e) != nullptr)       s << "A";
+            else if (dynamic_cast<P::Comment*> (e) != nullptr)            s << "Q";
+            else if (dynamic_cast<P::HorizontalRuler*> (e) != nullptr)    s << "R";
+            else if (dynamic_cast<P::ContentFooter*> (e) != nullptr)      s << "F";
+            else if (dynamic_cast<P::TextBlock*> (e) != nullptr)          s << "P";
+        }
+
+        return s;
+    }
+
+    struct Parsed
+    {
+        explicit Parsed (const juce::String& text) : parser ({})  { parser.setText (text); }
+
+        template <typename T>
+        T& get (int index)
+        {
+            auto* e = dynamic_cast<T*> (parser.getElement (index));
+            EXPECT_NE (e, nullptr) << "element " << index;
+            return *e;
+        }
+
+        MarkdownParser parser;
+    };
+} // namespace markdownParserTests
+
+using namespace markdownParserTests;
+
+TEST (MarkdownParser, BlockSequences)
+{
+    struct Case { const char* text; const char* kinds; };
+
+    const Case cases[] = {
+        { "", "" },
+        { "# Title\n\nText", "HP" },
+        { "- a\n- b\n\nText", "BP" },
+        { "- a\n---\n", "B" },                           // "---" after an item is an item
+        { "1. a\n2. b\n", "N" },
+        { "1. a\nmore\n2. b\n", "N" },
+        { "```cpp\nint x;\n```\n", "C" },
+        { "***\n", "R" },
+        { "**bold** text\n", "P" },
+        { "> one\n> two\n", "QQ" },
+        { "$[Go](page)\n", "A" },
+        { "![name](/images/a.png)\n", "I" },
+        { "| A | B |\n| --- | --- |\n| 1 | 2 |\n", "T" },
+        { "Text\n$[Go](x)\n", "P" },                     // continues the paragraph
+        { "Text\n***\n", "P" },
+        { "Text\n```\nx\n```\n", "P" },
+        { "1999 was a year\n", "P" },
+        { "1. item\n1999 was a year\n", "NP" },     // the items stay a list
+        { "#Title\n", "H" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.text);
+        EXPECT_TRUE (p.parser.getParseResult().wasOk()) << c.text << ": " << p.parser.getParseResult().getErrorMessage();
+        EXPECT_EQ (kindsOf (p.parser), juce::String (c.kinds)) << c.text;
+    }
+}
+
+TEST (MarkdownParser, ErrorsEndTheParseAndKeepTheElementsBefore)
+{
+    struct Case { const char* text; const char* error; const char* kinds; };
+
+    const Case cases[] = {
+        { "# A\n\n```\nnever closed", "end tag ``` missing", "H" },
+        { "Text\n\n| A | B |", "Table lines needed", "P" },
+        { "| A | B |\n| --- | --- |", "No table rows defined", "" },
+        { "---\n- x\n---\n", "Error at YAML Header parsing: no item for list", "" },
+        { "---\nk:\n-\n---\n", "Error at YAML Header parsing: no value", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.text);
+        EXPECT_TRUE (p.parser.getParseResult().failed()) << c.text;
+        EXPECT_EQ (p.parser.getParseResult().getErrorMessage(), juce::String (c.error)) << c.text;
+        EXPECT_EQ (kindsOf (p.parser), juce::String (c.kinds)) << c.text;
+    }
+}
+
+TEST (MarkdownParser, MatchErrorNamesTheLineAndWhatFollows)
+{
+    Parsed p ("Text\n\n![img]xabc");
+    EXPECT_EQ (p.parser.getParseResult().getErrorMessage(), "Line 3 - Error at 'abc': Expected: (, Actual: x");
+    EXPECT_EQ (kindsOf (p.parser), "P");
+}
+
+TEST (MarkdownParser, NothingParsedYetBeforeTheFirstParse)
+{
+    MarkdownParser p ("# A");
+    EXPECT_EQ (p.getParseResult().getErrorMessage(), "Nothing parsed yet");
+    EXPECT_EQ (p.getNumElements(), 0);
+}
+
+TEST (MarkdownParser, FrontMatterGivesTheTitleHeadline)
+{
+    Parsed p ("---\nkeywords: First Steps\nicon: /images/i.png\nauthor: Me\n---\nText\n");
+    ASSERT_TRUE (p.parser.getParseResult().wasOk()) << p.parser.getParseResult().getErrorMessage();
+    ASSERT_EQ (kindsOf (p.parser), "HP");
+
+    auto& h = p.get<P::Headline> (0);
+    EXPECT_EQ (h.content.getText(), "First Steps");
+    EXPECT_TRUE (h.isFirst);
+    EXPECT_FLOAT_EQ (h.content.getAttribute (0).font.getHeight(), 48.0f);
+    EXPECT_EQ (p.parser.getHeader().getFirstValue ("author"), "Me");
+}
+
+TEST (MarkdownParser, HeadlineLevelsIconsAndAnchors)
+{
+    Parsed p ("###### Deep\n\n# ![icon](/images/x.png) With Icon\n\n#\nNext line\n");
+    ASSERT_EQ (kindsOf (p.parser), "HHH");
+    EXPECT_EQ (p.get<P::Headline> (0).level, 4);
+    EXPECT_EQ (p.get<P::Headline> (0).anchorURL, "#deep");
+    EXPECT_TRUE (p.get<P::Headline> (1).imageURL.isValid());
+    EXPECT_EQ (p.get<P::Headline> (1).content.getText().trim(), "With Icon");
+    EXPECT_EQ (p.get<P::Headline> (2).content.getText(), "Next line");
+}
+
+TEST (MarkdownParser, CodeFenceLanguages)
+{
+    struct Case { const char* fence; P::CodeLanguage language; const char* code; };
+
+    const Case cases[] = {
+        { "cpp", P::Cpp, "x" }, { "javascript", P::Javascript, "x" }, { "!javascript", P::JavascriptBang, "x" },
+        { "css", P::Css, "x" }, { "xml", P::Xml, "x" }, { "snippet", P::Snippet, "x" },
+        { "cppish", P::Cpp, "ish\nx" }, { "python", P::Undefined, "python\nx" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (juce::String ("```") + c.fence + "\nx\n```\n");
+        ASSERT_EQ (kindsOf (p.parser), "C") << c.fence;
+        EXPECT_EQ (p.get<P::CodeBlock> (0).language, c.language) << c.fence;
+        EXPECT_EQ (p.get<P::CodeBlock> (0).code, c.code) << c.fence;
+    }
+}
+
+TEST (MarkdownParser, InlineMarkup)
+{
+    Parsed p ("ab [link](/docs/page) two  spaces *x* `co*de|` **b** |bar dropped\n");
+    ASSERT_EQ (kindsOf (p.parser), "P");
+    auto& t = p.get<P::TextBlock> (0);
+
+    // The "|" outside the code span ends that line's reading and is dropped; the paragraph goes on.
+    EXPECT_EQ (t.content.getText(), "ab link two\nspaces x co*de| b bar dropped");
+    ASSERT_EQ (t.hyperLinks.size(), 1);
+    EXPECT_EQ (t.hyperLinks[0].urlRange, juce::Range<int> (3, 7));
+    EXPECT_EQ (t.hyperLinks[0].displayString, "link");
+    EXPECT_TRUE (p.parser.containsLinks());
+
+    bool sawCode = false, sawUnderline = false;
+
+    for (int i = 0; i < t.content.getNumAttributes(); ++i)
+    {
+        const auto& a = t.content.getAttribute (i);
+        sawCode |= a.font.getTypefaceName() == "Menlo";
+        sawUnderline |= a.font.isUnderlined();
+    }
+
+    EXPECT_TRUE (sawCode);
+    EXPECT_TRUE (sawUnderline);
+}
+
+TEST (MarkdownParser, LinkVariants)
+{
+    struct Case { const char* text; const char* shown; int numLinks; };
+
+    const Case cases[] = {
+        { "[Button: Go](x)", "Go", 1 },
+        { "[a]b", "[a]b", 0 },
+        { "[a](never closed", "[a]", 0 },
+        { "[`code`](x)", "code", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.text);
+        ASSERT_EQ (kindsOf (p.parser), "P") << c.text;
+        EXPECT_EQ (p.get<P::TextBlock> (0).content.getText(), juce::String (c.shown)) << c.text;
+        EXPECT_EQ (p.get<P::TextBlock> (0).hyperLinks.size(), c.numLinks) << c.text;
+    }
+}
+
+TEST (MarkdownParser, ParagraphLinesTouch)
+{
+    Parsed p ("first\nsecond\n");
+    EXPECT_EQ (p.get<P::TextBlock> (0).content.getText(), "firstsecond");
+}
+
+TEST (MarkdownParser, ElementMeasures)
+{
+    Parsed ruler ("***\n");
+    EXPECT_FLOAT_EQ (ruler.get<P::HorizontalRuler> (0).getHeightForWidth (600.0f), 22.0f);
+    EXPECT_FLOAT_EQ (ruler.get<P::HorizontalRuler> (0).getTopMargin(), 10.0f);
+
+    auto codeOfLines = [] (int n)
+    {
+        juce::String s ("```\n");
+
+        for (int i = 0; i < n; ++i)
+            s << "line " << i << "\n";
+
+        return s + "```\n";
+    };
+
+    Parsed twenty (codeOfLines (20)), twentyOne (codeOfLines (21));
+    auto& whole = twenty.get<P::CodeBlock> (0);
+    auto& collapsed = twentyOne.get<P::CodeBlock> (0);
+    EXPECT_EQ (whole.getNumLinesShown(), 20);
+    EXPECT_FALSE (whole.isCollapsed());
+    EXPECT_EQ (collapsed.getNumLinesShown(), 2);
+    EXPECT_TRUE (collapsed.isCollapsed());
+    collapsed.setExpanded (true);
+    EXPECT_EQ (collapsed.getNumLinesShown(), 21);
+
+    Parsed image ("![x](/images/missing.png)\n");
+    EXPECT_FLOAT_EQ (image.get<P::ImageElement> (0).getHeightForWidth (300.0f), 40.0f);
+    const auto placeholder = P::ImageProvider::createPlaceholder (300.0f);
+    EXPECT_EQ (placeholder.getHeight(), 40);
+    EXPECT_EQ (placeholder.getPixelAt (2, 2).getARGB(), 0xff808080u);
+    EXPECT_FALSE (P::ImageProvider::createPlaceholder (0.0f).isValid());
+}
+
+TEST (MarkdownParser, ImageSizes)
+{
+    struct Case { const char* size; float expected; };
+
+    const Case cases[] = { { "300px", 300.0f }, { "0.5", 500.0f }, { "50%", 500.0f }, { "5000px", 1000.0f }, { "", 1000.0f } };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (P::ImageElement::parseImageSize (c.size, 1000.0f, 1000.0f), c.expected) << c.size;
+}
+
+TEST (MarkdownParser, HtmlOfRunsAndLinkPlaceholders)
+{
+    Parsed p ("**bold** [one](a) and [two](b)\n");
+    const auto html = p.get<P::TextBlock> (0).generateHtml();
+    EXPECT_TRUE (html.contains ("<b>bold</b>")) << html;
+    EXPECT_TRUE (html.contains ("<a href=\"{LINK0}\">one</a>")) << html;
+    EXPECT_TRUE (html.contains ("<a href=\"{LINK1}\">two</a>")) << html;
+    EXPECT_TRUE (html.startsWith ("<p>")) << html;
+}
+
+TEST (MarkdownParser, SearchMatches)
+{
+    using R = juce::Range<int>;
+    EXPECT_EQ (P::Element::findMatches ("abab", "ab", false), (juce::Array<R> { R (0, 2), R (2, 4) }));
+    EXPECT_EQ (P::Element::findMatches ("aaa", "aa", false), (juce::Array<R> { R (0, 2) }));
+    EXPECT_TRUE (P::Element::findMatches ("aaa", "a", false).isEmpty());
+    EXPECT_EQ (P::Element::findMatches ("x\nab", "ab", false), (juce::Array<R> { R (1, 3) }));
+    EXPECT_EQ (P::Element::findMatches ("x\nab", "ab", true), (juce::Array<R> { R (2, 4) }));
+}
+
+TEST (MarkdownParser, FooterOnRequest)
+{
+    MarkdownParser p ({});
+    p.createFooter = true;
+    p.setText ("---\nauthor: Me\nmodified: Today\n---\nText\n");
+    ASSERT_EQ (kindsOf (p), "PF");
+    EXPECT_EQ (dynamic_cast<P::ContentFooter*> (p.getElement (1))->content.getText(), "Author: Me\nModified: Today");
+}
+
+TEST (MarkdownParser, FileBasedImagesAreScaledDownNeverUp)
+{
+    TemporaryFolder root;
+    auto file = root.getChildFile ("images/a.png");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    {
+        juce::Image red (juce::Image::ARGB, 40, 20, true);
+        juce::Graphics (red).fillAll (juce::Colours::red);
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, out));
+    }
+
+    MarkdownParser parser ({});
+    P::FileBasedImageProvider provider (&parser, root.getFolder());
+
+    struct Case { const char* link; float width; int expectedWidth; int expectedHeight; };
+
+    const Case cases[] = {
+        { "/images/a.png", 100.0f, 40, 20 },       // never enlarged
+        { "/images/a.png", 20.0f, 20, 10 },
+        { "/images/a.png:50%", 40.0f, 20, 10 },
+        { "/images/a.png:10px", 100.0f, 10, 10 },  // at least 10 high
+        { "/images/missing.png", 100.0f, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto img = provider.getImage (MarkdownLink (root.getFolder(), c.link), c.width);
+        EXPECT_EQ (img.getWidth(), c.expectedWidth) << c.link;
+        EXPECT_EQ (img.getHeight(), c.expectedHeight) << c.link;
+    }
+}
+
+} // namespace kobu::test

@@ -1,0 +1,158 @@
+// The markdown renderer and the simple display: stacking, drawing only what is visible, the
+// navigation history, and what a page looks like.
+
+#include "markdown/ui/MarkdownElements.h"
+#include "markdown/ui/MarkdownRenderer.h"
+#include "markdown/ui/SimpleMarkdownDisplay.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace markdownRendererTests
+{
+    const char* const samplePage =
+        "# Getting Started\n\n"
+        "A paragraph with **bold**, *italic*, `code` and a [link](/docs/page) that wraps over more than one line at this width.\n\n"
+        "- first item\n- second item with `code`\n\n"
+        "1. one\n2. two\n\n"
+        "```cpp\nint main()\n{\n    return 0;\n}\n```\n\n"
+        "| Name | Value |\n| --- | --- |\n| gain | 0.5 |\n| pan | -1 |\n\n"
+        "> A quoted remark\n\n"
+        "![picture](/images/none.png)\n\n"
+        "---\n";
+} // namespace markdownRendererTests
+
+TEST (MarkdownRenderer, FirstDrawPaintsEverythingTheNextOnlyWhatIsVisible)
+{
+    juce::String text;
+
+    for (int i = 0; i < 40; ++i)
+        text << "Paragraph " << i << "\n\n";
+
+    MarkdownRenderer r (text);
+    r.setText (text);
+    ASSERT_EQ (r.getNumElements(), 40);
+
+    const auto height = r.getHeightForWidth (400.0f);
+    juce::Image image (juce::Image::ARGB, 400, 200, true);
+    juce::Graphics g (image);
+    const juce::Rectangle<float> total (0.0f, 0.0f, 400.0f, height);
+
+    r.draw (g, { 0, 0, 400, 200 }, total);
+    EXPECT_EQ (r.getNumElementsDrawnLastTime(), 40);
+
+    r.draw (g, { 0, 0, 400, 200 }, total);
+    EXPECT_GT (r.getNumElementsDrawnLastTime(), 0);
+    EXPECT_LT (r.getNumElementsDrawnLastTime(), 10);
+
+    // A new layout draws everything again once.
+    r.getHeightForWidth (300.0f);
+    r.draw (g, { 0, 0, 300, 200 }, total.withWidth (300.0f));
+    EXPECT_EQ (r.getNumElementsDrawnLastTime(), 40);
+}
+
+TEST (MarkdownRenderer, HeightsAreCachedPerWidthAndStackMargins)
+{
+    MarkdownRenderer r ({});
+    r.setText ("***\n\n***\n");
+    EXPECT_FLOAT_EQ (r.getHeightForWidth (500.0f), 2.0f * (10.0f + 22.0f));
+    EXPECT_FLOAT_EQ (r.getHeightForWidth (0.0f), 64.0f);
+}
+
+TEST (MarkdownRenderer, LinkUnderThePosition)
+{
+    MarkdownRenderer r ({});
+    r.setText ("[Target page](/docs/target)\n");
+    const juce::Rectangle<float> area (0.0f, 0.0f, 600.0f, 400.0f);
+    r.getHeightForWidth (600.0f);
+
+    auto* text = dynamic_cast<MarkdownParser::TextBlock*> (r.getElement (0));
+    ASSERT_NE (text, nullptr);
+    ASSERT_EQ (text->hyperLinks.size(), 1);
+    const auto centre = text->hyperLinks[0].area.getCentre();
+
+    EXPECT_EQ (r.getLinkForPosition (centre, area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
+    EXPECT_FALSE (r.getLinkForPosition ({ 590.0f, centre.y }, area).isValid());
+}
+
+TEST (MarkdownRenderer, BackReturnsToThePreviousPage)
+{
+    struct Pages : public MarkdownParser::LinkResolver
+    {
+        juce::String getContent (const MarkdownLink& url) override
+        {
+            return url.toString (MarkdownLink::UrlWithAnchor) == "/second" ? "# Second\n" : "";
+        }
+
+        int getPriority() const override            { return 10; }
+        juce::Identifier getId() const override     { return "Pages"; }
+    };
+
+    MarkdownRenderer r ({});
+    r.setLinkResolver (new Pages());
+    r.setText ("# First\n");
+    r.getHeightForWidth (400.0f);
+
+    r.gotoLink (MarkdownLink ({}, "/second"));
+    auto* h = dynamic_cast<MarkdownParser::Headline*> (r.getElement (0));
+    ASSERT_NE (h, nullptr);
+    EXPECT_EQ (h->content.getText(), "Second");
+
+    r.gotoLink (MarkdownLink ({}, "/missing"));
+    EXPECT_TRUE (r.getMarkdownCode().startsWith ("Can't resolve link /missing"));
+
+    ASSERT_TRUE (r.getUndoManager().undo());
+    h = dynamic_cast<MarkdownParser::Headline*> (r.getElement (0));
+    ASSERT_NE (h, nullptr);
+    EXPECT_EQ (h->content.getText(), "Second");
+}
+
+TEST (MarkdownRenderer, ActionButtonClickAfterANewParseTouchesNothing)
+{
+    MarkdownRenderer r ({});
+    r.setText ("$[Go](/somewhere)\n");
+    auto* button = dynamic_cast<MarkdownParser::ActionButton*> (r.getElement (0));
+    ASSERT_NE (button, nullptr);
+
+    auto* component = dynamic_cast<juce::Button*> (button->createComponent (300));
+    ASSERT_NE (component, nullptr);
+    component->triggerClick();   // posted: nothing happens before the message loop runs
+
+    juce::String codeBefore;
+    r.setText ("Replaced\n");    // deletes the element and its button
+    codeBefore = r.getMarkdownCode();
+
+    bool ran = false;
+    juce::MessageManager::callAsync ([&ran] { ran = true; });
+    ASSERT_TRUE (runMessageLoopUntil ("the posted marker", [&ran] { return ran; }));
+    EXPECT_EQ (r.getMarkdownCode(), codeBefore);
+}
+
+TEST (MarkdownRenderer, SamplePageLooksAsBefore)
+{
+    SimpleMarkdownDisplay display;
+    display.bgColour = juce::Colour (0xff333333);
+    display.resizeToFit = true;
+    display.setSize (600, 100);
+    display.setText (markdownRendererTests::samplePage);
+
+    ASSERT_TRUE (display.renderer.getParseResult().wasOk()) << display.renderer.getParseResult().getErrorMessage();
+    EXPECT_GT (display.getHeight(), 400);
+    EXPECT_MATCHES_REFERENCE_IMAGES (display, "markdown-sample-page");
+}
+
+TEST (MarkdownRenderer, NodeCommentLooksAsBefore)
+{
+    SimpleMarkdownDisplay display;
+    display.bgColour = juce::Colour (0xff262626);
+    display.resizeToFit = true;
+    display.setSize (300, 100);
+    display.setText ("### Gain\n\nScales the signal:\n\n- `gain` in dB\n- smoothed\n\n```\nout = in * g\n```\n");
+    EXPECT_MATCHES_REFERENCE_IMAGES (display, "markdown-node-comment");
+}
+
+} // namespace kobu::test
