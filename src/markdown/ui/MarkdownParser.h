@@ -129,7 +129,8 @@ public:
         juce::Identifier getId() const override             { return "DefaultLinkResolver"; }
 
     private:
-        MarkdownParser* parent = nullptr;
+        // Kept for the resolvers that will read the parser's image providers.
+        [[maybe_unused]] MarkdownParser* parent = nullptr;
     };
 
     //==============================================================================
