@@ -39,14 +39,17 @@ protected:
         ASSERT_TRUE (runMessageLoopUntil ("the new impulse to be built", [&] { return convolution->getConvolver (0) != before; }));
     }
 
-    /** Renders through the owner's effect chain. */
+    /** Renders through the owner's effect chain, in blocks of at most blockSize (the last one
+        may be shorter).
+    */
     void renderChain (juce::AudioBuffer<float>& signal)
     {
         for (int start = 0; start < signal.getNumSamples(); start += blockSize)
         {
+            const int numSamples = juce::jmin (blockSize, signal.getNumSamples() - start);
             float* channels[2] = { signal.getWritePointer (0, start), signal.getWritePointer (1, start) };
-            juce::AudioBuffer<float> block (channels, 2, blockSize);
-            owner->fx().renderNextBlock (block, 0, blockSize);
+            juce::AudioBuffer<float> block (channels, 2, numSamples);
+            owner->fx().renderNextBlock (block, 0, numSamples);
             owner->fx().renderMasterEffects (block);
         }
     }
