@@ -64,6 +64,7 @@
 #include "scripting/engine/UnqualifiedName.h"
 #include "scripting/engine/VarStatement.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -400,7 +401,6 @@ bool Parser::readFloatLiteral()
     if (numDigits == 0)
         return false;
 
-    int exponentDigits = 0;
     bool negativeExponent = false;
 
     if (*p == 'e' || *p == 'E')
@@ -413,14 +413,8 @@ bool Parser::readFloatLiteral()
         if (! isDigit (*q))
             return false;
 
-        while (*q == '0')
-            ++q;
-
         while (isDigit (*q))
-        {
             ++q;
-            ++exponentDigits;
-        }
 
         p = q;
         hasExponent = true;
@@ -429,24 +423,23 @@ bool Parser::readFloatLiteral()
     if (! hasPoint && ! hasExponent)
         return false;
 
-    if (exponentDigits > 6)
+    // The nearest double to the literal, whatever the process's locale: JUCE's reader sums
+    // digits in floating point and lands one step off on texts such as 1e-20.
+    double value = 0.0;
+    const auto result = std::from_chars (readPosition, p, value, std::chars_format::general);
+
+    if (result.ec == std::errc::result_out_of_range)
     {
-        // JUCE's reader overflows its integer exponent on such texts; the value is plain.
-        const auto* m = readPosition;
         bool mantissaIsZero = true;
 
-        for (; isDigit (*m) || *m == '.'; ++m)
+        for (const auto* m = readPosition; isDigit (*m) || *m == '.'; ++m)
             if (isDigit (*m) && *m != '0')
                 mantissaIsZero = false;
 
-        currentValue = (mantissaIsZero || negativeExponent) ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    else
-    {
-        auto text = juce::String::CharPointerType (readPosition);
-        currentValue = juce::CharacterFunctions::readDoubleValue (text);
+        value = (mantissaIsZero || negativeExponent) ? 0.0 : std::numeric_limits<double>::infinity();
     }
 
+    currentValue = value;
     readPosition = p;
     return true;
 }
