@@ -8,6 +8,8 @@
 #include "nodegraph/dsp/SharedSineTable.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
+#include <cmath>
+
 namespace vantra::core
 {
 
@@ -167,7 +169,12 @@ private:
 
         sample = OscillatorState::readSine (sineTable.get(), old + s.phaseOffset);
 
-        s.phase += in * depths.get();
+        // A sample that is not a number, or a push beyond the double range, is no push: one
+        // bad input sample must not leave the phase, and every later sample, NaN.
+        const auto push = in * depths.get();
+
+        if (std::isfinite (push) && std::isfinite (s.phase + push))
+            s.phase += push;
     }
 
     double sampleRate = 0.0;

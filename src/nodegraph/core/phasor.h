@@ -83,7 +83,7 @@ public:
             {
                 const auto m = (double) ch[i];
                 ch[i] = getRampValue (uptime + offset);
-                uptime = (uptime + step) + m * step;
+                uptime = advance (uptime, step, m);
             }
             else
             {
@@ -106,12 +106,28 @@ public:
         const auto old = s.phase;
         const auto step = s.increment * s.ratio;
 
-        if constexpr (FM)
-            s.phase = (old + step) + (double) frame[0] * step;
-        else
-            s.phase = old + step;
+        s.phase = advance (old, step, (double) frame[0]);
 
         frame[0] = getRampValue (old + s.phaseOffset);
+    }
+
+    /** The phase after one sample: one step, and with FM the input times the step more. An
+        input that is not a number (or one that drives the phase beyond the double range) does
+        not modulate, so the ramp never turns NaN for good.
+    */
+    static double advance (double phase, double step, [[maybe_unused]] double input) noexcept
+    {
+        const auto next = phase + step;
+
+        if constexpr (FM)
+        {
+            const auto push = input * step;
+
+            if (std::isfinite (push) && std::isfinite (next + push))
+                return next + push;
+        }
+
+        return next;
     }
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace vantra::node_tests
 {
@@ -173,6 +176,52 @@ TEST (Phasor, FmInputScalesTheSlope)
             EXPECT_EQ (a[0], b[0]) << "an input of 0 is the plain phasor";
         }
     }
+}
+
+// A NaN, an infinity or a push beyond the double range among the input samples does not
+// modulate: the output is that of a 0 in its place, never NaN from there on.
+template <typename Node>
+void expectBadInputSamplesActAsZero (const char* name, double modulator, std::vector<float> bad)
+{
+    bad.insert (bad.end(), { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() });
+
+    for (const auto sample : bad)
+    {
+        Node withBad, withZero;
+
+        for (auto* n : { &withBad, &withZero })
+        {
+            prepareGenerator (*n);
+
+            if constexpr (std::is_same_v<Node, core::fm>)
+                n->setModulator (modulator);
+        }
+
+        NodeTestBuffer b (1, 64, 0.5f), z (1, 64, 0.5f);
+        b[0][10] = sample;
+        z[0][10] = 0.0f;
+
+        b.processWith (withBad);
+        z.processWith (withZero);
+
+        for (size_t i = 0; i < 64; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (b[0][i])) << name << ": sample " << i << " after " << sample;
+            ASSERT_EQ (b[0][i], z[0][i]) << name << ": sample " << i << " after " << sample;
+        }
+    }
+}
+
+TEST (Phasor, BadInputSamplesDoNotModulate)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    expectBadInputSamplesActAsZero<core::phasor_fm<1>> ("phasor_fm", 0.0, {});
+}
+
+TEST (Fm, BadInputSamplesDoNotModulate)
+{
+    expectBadInputSamplesActAsZero<core::fm> ("fm", 1.0e300, { 3.0e38f });   // with this depth, beyond the double range
 }
 
 //==============================================================================
