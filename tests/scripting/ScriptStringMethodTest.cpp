@@ -248,6 +248,11 @@ TEST_F (ScriptStringMethodTest, DecryptingDamagedTextStaysInsideItsBytes)
 
     for (auto* text : damaged)
         EXPECT_LE (RootObject::StringClass::decrypt (text, "secret").getNumBytesAsUTF8(), std::strlen (text)) << text;
+
+    // Those not in the form at all (no plain size, or one the characters do not carry) read as
+    // no bytes: nothing of them is decrypted.
+    for (auto* text : { "2000000000.abc", "-8.lMiynUPcCkN", ".lMiynUPcCkN", "lMiynUPcCkN", "8.", "", "99999999999999999999999.a" })
+        EXPECT_EQ (RootObject::StringClass::decrypt (text, "secret"), juce::String()) << text;
 }
 
 TEST_F (ScriptStringMethodTest, JSONNestedTooDeeplyIsNotRead)

@@ -1,4 +1,5 @@
 #include "scripting/engine/StringClass.h"
+#include "complexdata/ComplexDataBase64.h"
 
 #include "scripting/engine/GrowthLimits.h"
 
@@ -295,47 +296,6 @@ namespace stringmethods
         p[3] = (juce::uint8) (w >> 24);
     }
 
-    /** Decodes the text form of a memory block ("size." and base 64). A declared size beyond
-        what the characters carry is cut to that, so that no text can make it allocate more
-        than its own length; a negative or missing size gives no bytes.
-    */
-    juce::MemoryBlock fromBase64Text (const juce::String& s)
-    {
-        static const char alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-
-        juce::MemoryBlock block;
-        const auto dot = s.indexOfChar ('.');
-
-        if (dot < 0)
-            return block;
-
-        const auto declared = s.substring (0, dot).getLargeIntValue();
-        const auto digits = s.substring (dot + 1);
-        const auto* chars = digits.toRawUTF8();
-        const auto numChars = (juce::int64) std::strlen (chars);
-        const auto numBytes = (size_t) juce::jlimit ((juce::int64) 0, (numChars * 6 + 7) / 8, declared);
-
-        block.setSize (numBytes, true);
-        auto* bytes = static_cast<juce::uint8*> (block.getData());
-        size_t bit = 0;
-
-        for (auto* c = chars; *c != 0 && bit < numBytes * 8; ++c)
-        {
-            const auto* found = std::strchr (alphabet, *c);
-
-            if (found == nullptr)
-                continue;
-
-            const auto value = (unsigned) (found - alphabet);
-
-            for (unsigned b = 0; b < 6 && bit < numBytes * 8; ++b, ++bit)
-                if ((value >> b) & 1u)
-                    bytes[bit / 8] |= (juce::uint8) (1u << (bit % 8));
-        }
-
-        return block;
-    }
-
     /** A case change keeps the number of characters, but some characters take more bytes
         in one case than in the other: the result is checked once it is made (at most half as
         long again as its source).
@@ -602,7 +562,10 @@ juce::String RootObject::StringClass::encrypt (const juce::String& s, const juce
 
 juce::String RootObject::StringClass::decrypt (const juce::String& s, const juce::String& key)
 {
-    auto block = fromBase64Text (s);
+    // A text that no encrypt() made (a size its characters do not carry, characters outside
+    // the alphabet) decodes to nothing and decrypts to "".
+    juce::MemoryBlock block;
+    ComplexDataBase64::decode (s, block);
     auto size = block.getSize();
     auto* bytes = static_cast<juce::uint8*> (block.getData());
 
