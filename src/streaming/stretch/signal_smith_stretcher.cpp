@@ -46,7 +46,6 @@ void signal_smith_stretcher::createLibrary (int numChannels, double, int)
     library = std::make_unique<soundtouch::SoundTouch>();
     library->setSampleRate (libraryRate);
     library->setChannels ((unsigned int) numChannels);
-    library->setSetting (SETTING_USE_QUICKSEEK, 0);
     library->setSetting (SETTING_USE_AA_FILTER, 0);
     library->setSetting (SETTING_SEQUENCE_MS, sequenceMs);
     library->setSetting (SETTING_SEEKWINDOW_MS, seekWindowMs);
@@ -60,7 +59,11 @@ void signal_smith_stretcher::createLibrary (int numChannels, double, int)
 
     // The library grows its buffers when a speed first needs them: run it at both ends of
     // the range, long enough for its input to fill what the fastest speed takes in at once
-    // (16 sequences), so that later changes find them.
+    // (16 sequences), so that later changes find them. The warm-up seeks the quick way: the
+    // buffers are the same, and the full search made preparing a polyphonic node of many
+    // voices take seconds. The sound itself is searched in full.
+    library->setSetting (SETTING_USE_QUICKSEEK, 1);
+
     for (auto speed : { minLibrarySpeed, maxLibrarySpeed, 1.0 })
     {
         library->setTempo (speed);
@@ -98,6 +101,7 @@ void signal_smith_stretcher::createLibrary (int numChannels, double, int)
 
     library->clear();
     library->setTempo (1.0);
+    library->setSetting (SETTING_USE_QUICKSEEK, 0);
 }
 
 void signal_smith_stretcher::clearLibrary() noexcept
