@@ -2,9 +2,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kobu
 {
@@ -58,17 +60,48 @@ public:
         virtual void chooseDirectory (const juce::String& title, ChosenFolder onChosen) = 0;
     };
 
-    /** Installs the handler (not owned; null to remove it). The owner removes it before it
-        is deleted.
+    /** Adds a handler (not owned) that shows the boxes from now on. The handler added last and
+        not yet removed shows them: with the editors of two instances open the boxes go to the
+        newer one and, once it closes, to the other again. The owner removes its handler before
+        it is deleted.
     */
-    static void setDialogHandler (DialogHandler* newHandler) noexcept
+    static void addDialogHandler (DialogHandler* handler)
     {
-        getHandlerSlot().store (newHandler);
+        if (handler == nullptr)
+            return;
+
+        auto& list = getHandlerList();
+        const juce::SpinLock::ScopedLockType sl (list.lock);
+        list.handlers.erase (std::remove (list.handlers.begin(), list.handlers.end(), handler), list.handlers.end());
+        list.handlers.push_back (handler);
     }
 
+    /** Removes a handler added before; the one added before it shows the boxes again. */
+    static void removeDialogHandler (DialogHandler* handler) noexcept
+    {
+        auto& list = getHandlerList();
+        const juce::SpinLock::ScopedLockType sl (list.lock);
+        list.handlers.erase (std::remove (list.handlers.begin(), list.handlers.end(), handler), list.handlers.end());
+    }
+
+    /** Replaces every handler by this one (null: none). */
+    static void setDialogHandler (DialogHandler* newHandler)
+    {
+        {
+            auto& list = getHandlerList();
+            const juce::SpinLock::ScopedLockType sl (list.lock);
+            list.handlers.clear();
+        }
+
+        addDialogHandler (newHandler);
+    }
+
+    /** The handler that shows the boxes now, or null. */
     static DialogHandler* getDialogHandler() noexcept
     {
-        return getHandlerSlot().load();
+        auto& list = getHandlerList();
+        const juce::SpinLock::ScopedLockType sl (list.lock);
+        return list.handlers.empty() ? nullptr : list.handlers.back();
     }
 
     /** Shows a message box from any thread; returns at once (off the message thread the box
@@ -209,10 +242,16 @@ private:
             juce::MessageManager::callAsync (std::forward<Fn> (fn));
     }
 
-    static std::atomic<DialogHandler*>& getHandlerSlot() noexcept
+    struct HandlerList
     {
-        static std::atomic<DialogHandler*> handler { nullptr };
-        return handler;
+        juce::SpinLock lock;
+        std::vector<DialogHandler*> handlers;
+    };
+
+    static HandlerList& getHandlerList() noexcept
+    {
+        static HandlerList list;
+        return list;
     }
 };
 

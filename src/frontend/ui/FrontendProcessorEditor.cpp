@@ -117,13 +117,12 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     p.addScaleFactorListener (this);
 
-    PresetHandler::setDialogHandler (&dialogHandler);
+    PresetHandler::addDialogHandler (&dialogHandler);
 }
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
-    if (PresetHandler::getDialogHandler() == &dialogHandler)
-        PresetHandler::setDialogHandler (nullptr);
+    PresetHandler::removeDialogHandler (&dialogHandler);
 
     // The shown dialog goes first (a question it asked is answered with Cancel).
     closeModalComponent();
