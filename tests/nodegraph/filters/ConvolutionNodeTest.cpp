@@ -38,16 +38,17 @@ TEST (ConvolutionNode, ResamplesTheImpulseToTheProcessingRate)
 TEST (ConvolutionNode, PartitionsFollowTheBlockSizeAndTheImpulseLength)
 {
     const struct { int blockSize, impulseLength, head, tail; } cases[] = {
-        { 512, 3000, 512, 4096 },
-        { 512, 100000, 512, 8192 },
-        { 441, 3000, 512, 4096 },
+        // The tail block costs a block the least work: the head's partitions, which every
+        // block multiplies, against the last stage's, once per tail block.
+        { 512, 3000, 512, 2048 },
+        { 512, 100000, 512, 4096 },
+        { 441, 3000, 512, 2048 },
         { 512, 600, 512, 512 },
-        { 64, 1000, 64, 1024 },
-        // Small heads: the tail block is at most 64 heads, so that a block does not pay for
-        // the hundreds of head partitions a tail block of 8192 would need.
-        { 64, 100000, 64, 4096 },
-        { 32, 100000, 32, 2048 },
-        { 128, 100000, 128, 8192 },
+        { 64, 1000, 64, 512 },
+        { 64, 100000, 64, 2048 },
+        { 32, 100000, 32, 1024 },
+        { 128, 100000, 128, 2048 },
+        { 4096, 400000, 4096, 8192 },      // never beyond 8192
     };
 
     for (const auto& c : cases)

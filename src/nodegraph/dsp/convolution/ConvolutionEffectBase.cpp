@@ -492,6 +492,35 @@ void ConvolutionEffectBase::buildImpulse (const MultiChannelAudioBuffer& source,
     }
 }
 
+int ConvolutionEffectBase::chooseTailBlockSize (int headSize, int impulseLength) noexcept
+{
+    // What a block pays, in complex multiply-adds of spectra: the head's two stages cover two
+    // tail blocks in partitions of the head size (each block multiplies all of them), and the
+    // last stage covers the rest in partitions of the tail size, once per tail block, with a
+    // forward and an inverse transform of twice the tail size. A small tail block makes the
+    // last stage work often, a large one the head: the least sum wins.
+    const auto tailLimit = juce::jmax (headSize, juce::jmin (maxTailBlockSize, juce::nextPowerOfTwo (impulseLength - headSize)));
+    const auto length = (double) impulseLength;
+    const auto head = (double) headSize;
+
+    auto costOf = [&] (int tail)
+    {
+        const auto t = (double) tail;
+        const auto rest = juce::jmax (0.0, length - 2.0 * t);
+        const auto transform = 0.3 * 2.0 * t * std::log2 (2.0 * t);
+        const auto lastStage = rest > 0.0 ? (rest + 2.0 * transform) * head / t : 0.0;
+        return juce::jmin (length, 2.0 * t) + lastStage;
+    };
+
+    auto best = headSize;
+
+    for (auto tail = headSize * 2; tail <= tailLimit; tail *= 2)
+        if (costOf (tail) < costOf (best))
+            best = tail;
+
+    return best;
+}
+
 void ConvolutionEffectBase::handleAsyncUpdate()
 {
     if (convolvers[0] == nullptr)
@@ -517,10 +546,7 @@ void ConvolutionEffectBase::handleAsyncUpdate()
     }
 
     const auto headSize = juce::nextPowerOfTwo (juce::jmax (1, blockSize));
-    // The head's partitions cover one tail block: a tail block of at most 64 heads keeps the
-    // head's partition count, which every block pays, in balance with the tail's.
-    const auto tailLimit = juce::jmax (headSize, juce::jmin (maxTailBlockSize, 64 * headSize));
-    const auto tailSize = juce::jlimit (headSize, tailLimit, juce::nextPowerOfTwo (length - headSize));
+    const auto tailSize = chooseTailBlockSize (headSize, length);
 
     MultithreadedConvolver::Ptr fresh[2];
 

@@ -41,6 +41,12 @@ class ConvolutionEffectBase : public juce::AsyncUpdater,
 {
 public:
     static constexpr int maxTailBlockSize = 8192;
+
+    /** The tail block size for a head block size and an impulse length: the power of two,
+        from the head size up to maxTailBlockSize, that costs a block the least work.
+    */
+    static int chooseTailBlockSize (int headSize, int impulseLength) noexcept;
+
     static constexpr int predelayCapacity = 4096;
     static constexpr int defaultFFTType = 5;
 

@@ -10,9 +10,10 @@ namespace
 {
 void multiplyAdd (std::complex<float>* target, const std::complex<float>* a, const std::complex<float>* b, int numBins) noexcept
 {
-    auto* t = reinterpret_cast<float*> (target);
-    auto* x = reinterpret_cast<const float*> (a);
-    auto* y = reinterpret_cast<const float*> (b);
+    // The three never overlap: telling the compiler lets it vectorise the loop without checks.
+    auto* __restrict t = reinterpret_cast<float*> (target);
+    const auto* __restrict x = reinterpret_cast<const float*> (a);
+    const auto* __restrict y = reinterpret_cast<const float*> (b);
 
     for (int i = 0; i < numBins; ++i)
     {
