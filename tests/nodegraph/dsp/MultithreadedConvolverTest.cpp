@@ -62,6 +62,8 @@ TEST (MultithreadedConvolver, TwoStagesGiveTheDirectConvolution)
         { 64, 1024, 1800 },      // head and first tail block
         { 64, 512, 5000 },       // all three stages
         { 7, 64, 300 },          // sizes rounded up to powers of two
+        { 32, 1024, 20000 },     // the last stage spread thinly over 31 head blocks
+        { 256, 512, 9000 },      // ... and in one large share
     };
 
     for (const bool withWorker : { false, true })
@@ -98,6 +100,44 @@ TEST (MultithreadedConvolver, TwoStagesGiveTheDirectConvolution)
             for (int i = 0; i < c.impulseLength; i += 11)
                 ASSERT_NEAR (response[(size_t) i], impulse[(size_t) i], 1e-4) << "sample " << i;
         }
+    }
+}
+
+TEST (TwoStageFFTConvolver, SpreadingTheLastStageComputesWhatItComputesAtOnce)
+{
+    // The last stage done whole when its tail block is full, as a worker thread does it.
+    struct AtOnce : public TwoStageFFTConvolver
+    {
+        void startBackgroundProcessing() override   { doBackgroundProcessing(); }
+        void waitForBackgroundProcessing() override {}
+    };
+
+    const struct { int head, tail, impulseLength; } cases[] = { { 64, 2048, 30000 }, { 128, 256, 4000 }, { 64, 64, 1000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "head " << c.head << ", tail " << c.tail << ", impulse " << c.impulseLength);
+        const auto impulse = noise (c.impulseLength, 5);
+        auto spreadOut = noise (40000, 6), atOnceOut = spreadOut;
+
+        TwoStageFFTConvolver spread;
+        AtOnce atOnce;
+        ASSERT_TRUE (spread.init (c.head, c.tail, impulse.data(), c.impulseLength));
+        ASSERT_TRUE (atOnce.init (c.head, c.tail, impulse.data(), c.impulseLength));
+        ASSERT_TRUE (spread.hasBackgroundStage());
+
+        std::mt19937 rng (7);
+        std::uniform_int_distribution<int> length (1, 300);
+
+        for (size_t start = 0; start < spreadOut.size();)
+        {
+            const auto n = std::min ((size_t) length (rng), spreadOut.size() - start);
+            spread.process (spreadOut.data() + start, spreadOut.data() + start, (int) n);
+            atOnce.process (atOnceOut.data() + start, atOnceOut.data() + start, (int) n);
+            start += n;
+        }
+
+        ASSERT_EQ (spreadOut, atOnceOut);
     }
 }
 

@@ -73,7 +73,7 @@ bool FFTConvolver::init (int newBlockSize, const float* impulse, int impulseLeng
 
 void FFTConvolver::release()
 {
-    blockSize = numBins = numSegments = currentSegment = inputFill = 0;
+    blockSize = numBins = numSegments = currentSegment = inputFill = nextSegment = 0;
     fft.reset();
     impulseSpectra.clear();
     inputSpectra.clear();
@@ -97,6 +97,7 @@ void FFTConvolver::reset() noexcept
     std::fill (preMultiplied.get(), preMultiplied.get() + numBins, Complex());
     currentSegment = 0;
     inputFill = 0;
+    nextSegment = numSegments;
 }
 
 void FFTConvolver::process (const float* input, float* output, int numSamples) noexcept
@@ -154,6 +155,56 @@ void FFTConvolver::process (const float* input, float* output, int numSamples) n
 
         processed += numThisTime;
     }
+}
+
+void FFTConvolver::beginBlock (const float* input) noexcept
+{
+    if (numSegments == 0)
+        return;
+
+    jassert (inputFill == 0);
+    const auto fftSize = 2 * blockSize;
+    std::copy (input, input + blockSize, fftBuffer.get());
+    std::fill (fftBuffer.get() + blockSize, fftBuffer.get() + fftSize, 0.0f);
+    fft->forward (fftBuffer.get(), inputSpectra[(size_t) currentSegment].get());
+    std::fill (preMultiplied.get(), preMultiplied.get() + numBins, Complex());
+    nextSegment = 1;
+}
+
+int FFTConvolver::accumulateSegments (int maxSegments) noexcept
+{
+    const auto end = std::min (numSegments, nextSegment + std::max (0, maxSegments));
+
+    for (; nextSegment < end; ++nextSegment)
+    {
+        const auto audioIndex = (currentSegment + nextSegment) % numSegments;
+        multiplyAdd (preMultiplied.get(), impulseSpectra[(size_t) nextSegment].get(), inputSpectra[(size_t) audioIndex].get(), numBins);
+    }
+
+    return numSegments - nextSegment;
+}
+
+void FFTConvolver::finishBlock (float* output) noexcept
+{
+    if (numSegments == 0)
+    {
+        std::fill (output, output + blockSize, 0.0f);
+        return;
+    }
+
+    accumulateSegments (numSegments);
+
+    const auto fftSize = 2 * blockSize;
+    const auto scale = 1.0f / (float) fftSize;
+    std::copy (preMultiplied.get(), preMultiplied.get() + numBins, product.get());
+    multiplyAdd (product.get(), impulseSpectra[0].get(), inputSpectra[(size_t) currentSegment].get(), numBins);
+    fft->inverse (product.get(), fftBuffer.get());
+
+    for (int i = 0; i < blockSize; ++i)
+        output[i] = (fftBuffer[(size_t) i] + overlap[(size_t) i]) * scale;
+
+    std::copy (fftBuffer.get() + blockSize, fftBuffer.get() + fftSize, overlap.get());
+    currentSegment = currentSegment > 0 ? currentSegment - 1 : numSegments - 1;
 }
 
 } // namespace kobu

@@ -46,6 +46,21 @@ public:
     */
     void release();
 
+    //==============================================================================
+    /** One whole block's work in steps, for a caller that spreads it over several calls: a
+        block begins with its input (the transform, at a block boundary only), the older input
+        blocks are multiplied in a few segments at a time, and the end adds the newest block,
+        transforms back and writes the block's output. The three steps give exactly what
+        process() gives for the same block.
+    */
+    void beginBlock (const float* input) noexcept;
+
+    /** Multiplies in up to maxSegments more of the older input blocks; returns how many are left. */
+    int accumulateSegments (int maxSegments) noexcept;
+
+    /** Multiplies in what is left, then writes the block's blockSize output samples. */
+    void finishBlock (float* output) noexcept;
+
     int getBlockSize() const noexcept       { return blockSize; }
     int getNumSegments() const noexcept     { return numSegments; }
     bool hasImpulse() const noexcept        { return numSegments > 0; }
@@ -58,6 +73,7 @@ private:
     int numSegments = 0;
     int currentSegment = 0;
     int inputFill = 0;
+    int nextSegment = 0;
 
     std::unique_ptr<ConvolutionFFT> fft;
     std::vector<ConvolutionFFT::ComplexBuffer> impulseSpectra, inputSpectra;

@@ -204,10 +204,17 @@ void MultithreadedConvolver::setWorker (BackgroundThread* newWorker)
 
 void MultithreadedConvolver::startBackgroundProcessing()
 {
+    // Without a worker the tail is spread over the processing calls of the next tail block.
+    if (worker == nullptr)
+    {
+        TwoStageFFTConvolver::startBackgroundProcessing();
+        return;
+    }
+
     busy.exchange (1);
 
-    // A full queue drops the job; the wait then computes the tail itself.
-    if (worker != nullptr && worker->addJob (this))
+    // A full queue drops the job: the tail is then computed here, at once.
+    if (worker->addJob (this))
         return;
 
     doBackgroundProcessing();
@@ -216,6 +223,8 @@ void MultithreadedConvolver::startBackgroundProcessing()
 
 void MultithreadedConvolver::waitForBackgroundProcessing()
 {
+    TwoStageFFTConvolver::waitForBackgroundProcessing();
+
     while (busy.load() != 0)
         ReadWriteSpinLock::pause();
 }

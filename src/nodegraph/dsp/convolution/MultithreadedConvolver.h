@@ -13,7 +13,8 @@ namespace kobu
 
 /** A two-stage convolver whose tail stage can run on a background thread.
 
-    Without a worker the tail is computed inside the processing call, as in the base class.
+    Without a worker the tail is computed inside the processing calls, spread over a tail
+    block as in the base class.
     With one, the processing thread queues the convolver on the worker when a tail block is
     full and, one tail block later, spins until the worker has finished it. Convolvers are
     shared by reference: a queued job holds one, so a convolver is never destroyed while its

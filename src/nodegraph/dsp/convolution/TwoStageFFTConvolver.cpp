@@ -44,6 +44,10 @@ bool TwoStageFFTConvolver::init (int newHeadBlockSize, int newTailBlockSize, con
         tailOutput = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
         tailPrecalculated = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
         backgroundInput = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
+
+        // The older tail partitions, shared among the head blocks between a start and its wait.
+        const auto headBlocksBetween = std::max (1, tailBlockSize / headBlockSize - 1);
+        spreadSegmentsPerHeadBlock = (tailConvolver.getNumSegments() - 1 + headBlocksBetween - 1) / headBlocksBetween;
     }
 
     if (tailOutput0 != nullptr)
@@ -68,7 +72,8 @@ void TwoStageFFTConvolver::release()
     tailOutput.reset();
     tailPrecalculated.reset();
     backgroundInput.reset();
-    headBlockSize = tailBlockSize = impulseLength = tailInputFill = precalculatedPosition = 0;
+    headBlockSize = tailBlockSize = impulseLength = tailInputFill = precalculatedPosition = spreadSegmentsPerHeadBlock = 0;
+    spreadRunning = false;
 }
 
 void TwoStageFFTConvolver::reset() noexcept
@@ -92,12 +97,31 @@ void TwoStageFFTConvolver::clearBuffers() noexcept
     clear (backgroundInput, tailBlockSize);
     tailInputFill = 0;
     precalculatedPosition = 0;
+    spreadRunning = false;
 }
 
 void TwoStageFFTConvolver::doBackgroundProcessing() noexcept
 {
     if (tailOutput != nullptr)
         tailConvolver.process (backgroundInput.get(), tailOutput.get(), tailBlockSize);
+}
+
+void TwoStageFFTConvolver::startSpreadProcessing() noexcept
+{
+    if (tailOutput == nullptr)
+        return;
+
+    tailConvolver.beginBlock (backgroundInput.get());
+    spreadRunning = true;
+}
+
+void TwoStageFFTConvolver::finishSpreadProcessing() noexcept
+{
+    if (! spreadRunning)
+        return;
+
+    tailConvolver.finishBlock (tailOutput.get());
+    spreadRunning = false;
 }
 
 void TwoStageFFTConvolver::process (const float* input, float* output, int numSamples) noexcept
@@ -146,6 +170,8 @@ void TwoStageFFTConvolver::process (const float* input, float* output, int numSa
 
             if (tailInputFill == tailBlockSize)
                 std::swap (tailPrecalculated0, tailOutput0);
+            else if (spreadRunning)
+                tailConvolver.accumulateSegments (spreadSegmentsPerHeadBlock);
         }
 
         // The rest, once per tail block.

@@ -15,8 +15,10 @@ namespace kobu
 
     The last stage's work is handed to startBackgroundProcessing() when a tail block is full,
     and waitForBackgroundProcessing() is called before its result is needed, one tail block
-    later. By default both run the work at once; a subclass may move it to another thread by
-    calling doBackgroundProcessing() there.
+    later. By default the work is spread over the head blocks in between (the transform when
+    it starts, a share of the partitions with each head block, the inverse transform at the
+    wait), so that no block pays for a whole tail block's work; a subclass may move it to
+    another thread by calling doBackgroundProcessing() there.
 
     init() allocates; process() and reset() do not (unless a subclass's hooks do).
 */
@@ -54,13 +56,19 @@ public:
 
 protected:
     /** Called on the processing thread when a tail block is ready for the last stage. */
-    virtual void startBackgroundProcessing()    { doBackgroundProcessing(); }
+    virtual void startBackgroundProcessing()    { startSpreadProcessing(); }
 
     /** Called on the processing thread before the last stage's result is used. */
-    virtual void waitForBackgroundProcessing()  {}
+    virtual void waitForBackgroundProcessing()  { finishSpreadProcessing(); }
 
-    /** The last stage's work: convolves the handed-over tail block. */
+    /** The last stage's work at once: convolves the handed-over tail block. */
     void doBackgroundProcessing() noexcept;
+
+    /** The last stage's work spread over the head blocks of the next tail block: begins it. */
+    void startSpreadProcessing() noexcept;
+
+    /** Finishes the spread work (what the head blocks have not done yet); nothing if none runs. */
+    void finishSpreadProcessing() noexcept;
 
 private:
     void clearBuffers() noexcept;
@@ -70,6 +78,8 @@ private:
     int impulseLength = 0;
     int tailInputFill = 0;
     int precalculatedPosition = 0;
+    int spreadSegmentsPerHeadBlock = 0;
+    bool spreadRunning = false;
 
     FFTConvolver headConvolver, tailConvolver0, tailConvolver;
     ConvolutionFFT::RealBuffer tailInput, tailOutput0, tailPrecalculated0, tailOutput, tailPrecalculated, backgroundInput;
