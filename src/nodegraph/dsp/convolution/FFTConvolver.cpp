@@ -8,6 +8,23 @@ namespace kobu
 
 namespace
 {
+// Most of a convolution's time is spent here: a processor with 256-bit vectors gets its own
+// copy of the loop, chosen once when the program loads. The address and thread sanitizers'
+// builds keep the one plain copy (their run-time is not ready when the choice is made).
+#if defined (__x86_64__) && defined (__GNUC__)
+ #define KOBU_CONVOLUTION_CLONES 1
+ #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+  #undef KOBU_CONVOLUTION_CLONES
+ #elif defined (__has_feature)
+  #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+   #undef KOBU_CONVOLUTION_CLONES
+  #endif
+ #endif
+#endif
+
+#ifdef KOBU_CONVOLUTION_CLONES
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
 void multiplyAdd (std::complex<float>* target, const std::complex<float>* a, const std::complex<float>* b, int numBins) noexcept
 {
     // The three never overlap: telling the compiler lets it vectorise the loop without checks.
