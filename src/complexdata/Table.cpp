@@ -309,25 +309,10 @@ void Table::fillLookUpTable()
     std::copy (scratch.begin(), scratch.end(), getWritePointer());
 }
 
-float Table::getInterpolatedValue (float normalisedPosition) const noexcept
-{
-    const int size = getTableSize();
-    const auto* data = getReadPointer();
-
-    if (size <= 0 || data == nullptr)
-        return 0.0f;
-
-    const float pos = juce::jlimit (0.0f, 1.0f, normalisedPosition) * (float) (size - 1);
-    const int i0 = juce::jlimit (0, size - 1, (int) pos);
-    const int i1 = juce::jmin (size - 1, i0 + 1);
-    const float alpha = pos - (float) i0;
-
-    return data[i0] + alpha * (data[i1] - data[i0]);
-}
-
 //==============================================================================
 SampleLookupTable::SampleLookupTable()
 {
+    setFixedValues (values, sampleLookupTableSize);
     fillLookUpTable();
 }
 

@@ -100,8 +100,24 @@ public:
     */
     void fillExternalLookupTable (float* values, int numValues) const;
 
-    /** The look-up value at a normalised position, interpolated linearly. */
-    float getInterpolatedValue (float normalisedPosition) const noexcept;
+    /** The look-up value at a normalised position, interpolated linearly. Inline, as the
+        audio thread calls it per sample.
+    */
+    float getInterpolatedValue (float normalisedPosition) const noexcept
+    {
+        const int size = fixedValues != nullptr ? fixedSize : getTableSize();
+        const auto* data = fixedValues != nullptr ? fixedValues : getReadPointer();
+
+        if (size <= 0 || data == nullptr)
+            return 0.0f;
+
+        const float pos = juce::jlimit (0.0f, 1.0f, normalisedPosition) * (float) (size - 1);
+        const int i0 = juce::jlimit (0, size - 1, (int) pos);
+        const int i1 = juce::jmin (size - 1, i0 + 1);
+        const float alpha = pos - (float) i0;
+
+        return data[i0] + alpha * (data[i1] - data[i0]);
+    }
 
     /** The position last looked up, for the editors. Lock-free. */
     void setDisplayedPosition (float position) noexcept  { setDisplayIndex ((double) position); }
@@ -116,6 +132,11 @@ protected:
     /** Where fillLookUpTable() writes the values. */
     virtual float* getWritePointer() noexcept = 0;
 
+    /** For a subclass whose values stay at one address with one size for its whole life: the
+        look-ups read them without asking the virtual functions each time.
+    */
+    void setFixedValues (const float* values, int size) noexcept    { fixedValues = values; fixedSize = size; }
+
 private:
     struct Segment;
 
@@ -124,6 +145,8 @@ private:
     */
     static juce::Array<Segment> flatten (const juce::Array<GraphPoint>& points);
 
+    const float* fixedValues = nullptr;
+    int fixedSize = 0;
     juce::Array<GraphPoint> graphPoints;
     mutable ReadWriteSpinLock graphPointLock;
     ValueTextConverter xConverter, yConverter;
