@@ -1,6 +1,7 @@
 #include "markdown/ui/MarkdownParser.h"
 
 #include "markdown/ui/MarkdownElements.h"
+#include "markdown/MarkdownImageDecoder.h"
 
 #include "identifiers/StaticTypefaces.h"
 
@@ -102,7 +103,10 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
         return img;
     }
 
-    return resizeImageToFit (juce::ImageFileFormat::loadFrom (file), width);
+    // Documentation folders come from outside: a damaged file gives no image, not a crash.
+    juce::Image img;
+    MarkdownImageDecoder::decodeFile (file, img, MarkdownImageDecoder::defaultMaxBytes, MarkdownImageDecoder::defaultMaxPixels);
+    return resizeImageToFit (img, width);
 }
 
 juce::String MarkdownParser::DefaultLinkResolver::getContent (const MarkdownLink& url)
