@@ -204,6 +204,20 @@ juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
     return {};
 }
 
+void MarkdownParser::imageArrived (const MarkdownLink& url)
+{
+    juce::Array<MarkdownLink> links;
+
+    for (auto* e : elements)
+    {
+        links.clearQuick();
+        e->addImageLinks (links);
+
+        if (links.contains (url))
+            e->lastWidth = -1.0f;
+    }
+}
+
 bool MarkdownParser::gotoLink (const MarkdownLink& link)
 {
     if (link.toString (MarkdownLink::PlainUrl) == lastLink.toString (MarkdownLink::PlainUrl))

@@ -74,6 +74,9 @@ public:
         /** The image of the link at the width, or null when this provider has none. */
         virtual juce::Image getImage (const MarkdownLink& url, float width);
 
+        /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
+        virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
+
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
         virtual juce::Identifier getId() const              { return "EmptyImageProvider"; }
@@ -95,6 +98,7 @@ public:
             : ImageProvider (parentToUse), rootDirectory (root) {}
 
         juce::Image getImage (const MarkdownLink& url, float width) override;
+        ImageProvider* clone (MarkdownParser* newParent) const override { return new FileBasedImageProvider (newParent, rootDirectory); }
         int getPriority() const override                    { return 1; }
         juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
 
@@ -106,6 +110,8 @@ public:
 
         juce::File rootDirectory;
     };
+
+    class URLImageProvider;
 
     /** Loads the content of page links, or handles a click itself. */
     class LinkResolver
@@ -210,6 +216,12 @@ public:
 
     /** Loads the page of a link through the resolvers. */
     virtual bool gotoLink (const MarkdownLink& link);
+
+    /** Told on the message thread when a provider has an image that it could not give
+        before (a download arrived): the elements that show the link lay out again at their
+        next measure. The renderer lays the document out again.
+    */
+    virtual void imageArrived (const MarkdownLink& url);
 
     /** Replaces the text and parses it afresh. */
     void setText (const juce::String& newText);

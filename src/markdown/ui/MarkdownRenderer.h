@@ -56,6 +56,9 @@ public:
     void jumpToCurrentAnchor() override;
     bool gotoLink (const MarkdownLink& link) override;
 
+    /** Lays the document out again at its last width and tells the listeners. */
+    void imageArrived (const MarkdownLink& url) override;
+
     /** Stores the top of the visible area as the scroll position. */
     void viewportScrolled (juce::Rectangle<int> visibleArea)  { currentScrollY = (float) visibleArea.getY(); }
 
