@@ -70,6 +70,25 @@ juce::Image MarkdownParser::FileBasedImageProvider::resizeImageToFit (const juce
     return img.rescaled (juce::jmax (10, (int) width), juce::jmax (10, (int) ((float) img.getHeight() / ratio)));
 }
 
+juce::Image MarkdownParser::FileBasedImageProvider::drawDrawable (juce::Drawable& drawable, float width)
+{
+    const auto bounds = drawable.getDrawableBounds();
+
+    if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+        return {};
+
+    const auto s = juce::jmax (10.0f, width);
+    const auto h = (int) (bounds.getHeight() / bounds.getWidth() * s);
+
+    if (h <= 0)
+        return {};
+
+    juce::Image img (juce::Image::ARGB, (int) s, h, true);
+    juce::Graphics g (img);
+    drawable.drawWithin (g, { 0.0f, 0.0f, s, (float) h }, juce::RectanglePlacement::centred, 1.0f);
+    return img;
+}
+
 juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
 {
     width = narrowWidth (url, width);
@@ -82,25 +101,7 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
     if (url.getType() == MarkdownLink::SvgImage)
     {
         auto drawable = juce::Drawable::createFromImageFile (file);
-
-        if (drawable == nullptr)
-            return {};
-
-        const auto bounds = drawable->getDrawableBounds();
-
-        if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
-            return {};
-
-        const auto s = juce::jmax (10.0f, width);
-        const auto h = (int) (bounds.getHeight() / bounds.getWidth() * s);
-
-        if (h <= 0)
-            return {};
-
-        juce::Image img (juce::Image::ARGB, (int) s, h, true);
-        juce::Graphics g (img);
-        drawable->drawWithin (g, { 0.0f, 0.0f, s, (float) h }, juce::RectanglePlacement::centred, 1.0f);
-        return img;
+        return drawable != nullptr ? drawDrawable (*drawable, width) : juce::Image();
     }
 
     // Documentation folders come from outside: a damaged file gives no image, not a crash.

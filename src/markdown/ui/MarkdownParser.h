@@ -105,6 +105,9 @@ public:
         /** The width a link's size text ("300px", "50%", "120") leaves of the width given. */
         static float narrowWidth (const MarkdownLink& url, float width);
 
+        /** A drawable (an SVG) drawn centred at max (10, width) wide, in its proportions. */
+        static juce::Image drawDrawable (juce::Drawable& drawable, float width);
+
         /** Scales an image down to the width (never up); null for a width below 1. */
         static juce::Image resizeImageToFit (const juce::Image& img, float width);
 
@@ -112,6 +115,7 @@ public:
     };
 
     class URLImageProvider;
+    class GlobalPathProvider;
 
     /** Loads the content of page links, or handles a click itself. */
     class LinkResolver
