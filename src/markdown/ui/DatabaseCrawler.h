@@ -8,11 +8,49 @@ namespace kobu
 /** The documentation crawler, which writes the compressed documentation files "content.dat"
     and "images.dat" of a documentation folder.
 
-    So far it holds the reader side of "images.dat": its image provider.
+    So far it holds the reader side of both files: the resolver of "content.dat" and the
+    image provider of "images.dat".
 */
 class DatabaseCrawler
 {
 public:
+    /** Pages stored in "content.dat": every node of the file's value tree, at any depth, may
+        carry a page path ("URL", compared with a link's PlainUrl form), its markdown text
+        ("Content") and the type of links to it ("LinkType", a MarkdownLink::Type).
+
+        Like the image tree, the content tree is one per process, loaded by the first resolver
+        constructed while it is not valid, from that resolver's folder.
+    */
+    class Resolver : public MarkdownParser::LinkResolver
+    {
+    public:
+        explicit Resolver (const juce::File& rootToUse);
+
+        /** The first non-empty "Content" of a node of the link's path, depth first. */
+        juce::String getContent (const MarkdownLink& url) override;
+
+        /** The link with the "LinkType" of the first node of its path. */
+        MarkdownLink resolveLinkType (const MarkdownLink& url) override;
+
+        MarkdownParser::LinkResolver* clone (MarkdownParser*) const override { return new Resolver (rootDirectory); }
+        juce::Identifier getId() const override             { return "CompressedDatabaseResolver"; }
+        int getPriority() const override                    { return 4; }
+
+        juce::ValueTree getTree() const                     { return data->tree; }
+
+        const juce::File rootDirectory;
+
+    private:
+        struct SharedTree
+        {
+            juce::ValueTree tree;
+        };
+
+        juce::SharedResourcePointer<SharedTree> data;
+
+        JUCE_DECLARE_NON_COPYABLE (Resolver)
+    };
+
     /** Images stored in "images.dat": every node of the file's value tree, at any depth, may
         carry the image link ("URL", compared with the link's UrlWithAnchor form) and the
         image file's bytes ("Data"; an SVG document's text for SVG links).

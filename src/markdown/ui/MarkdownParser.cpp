@@ -1,6 +1,7 @@
 #include "markdown/ui/MarkdownParser.h"
 
 #include "markdown/ui/MarkdownElements.h"
+#include "markdown/MarkdownExternalLinks.h"
 #include "markdown/MarkdownImageDecoder.h"
 
 #include "identifiers/StaticTypefaces.h"
@@ -110,9 +111,69 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
     return resizeImageToFit (img, width);
 }
 
-juce::String MarkdownParser::DefaultLinkResolver::getContent (const MarkdownLink& url)
+bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& url)
 {
-    return url.toString (MarkdownLink::FileContent);
+    if (url.getType() == MarkdownLink::WebLink)
+    {
+        MarkdownExternalLinks::openWebLink (juce::URL (url.toString (MarkdownLink::UrlWithAnchor)));
+        return true;
+    }
+
+    if (url.getType() == MarkdownLink::Anchor && parser != nullptr)
+        parser->gotoLink (url);
+
+    return false;
+}
+
+juce::String MarkdownParser::FileLinkResolver::getContent (const MarkdownLink& url)
+{
+    if (! url.fileExists (rootDirectory))
+        return {};
+
+    return url.toString (MarkdownLink::FileContent, rootDirectory);
+}
+
+juce::String MarkdownParser::FolderTocCreator::getContent (const MarkdownLink& url)
+{
+    if (url.getType() != MarkdownLink::PageFolder)
+        return {};
+
+    const auto readme = url.resolveToFile (MarkdownLink::ContentFile, {});
+
+    if (readme.existsAsFile())
+        return readme.loadFileAsString();
+
+    const auto folder = url.resolveToFile (MarkdownLink::Directory, {});
+
+    if (! folder.isDirectory())
+        return {};
+
+    juce::String page;
+    page << "## Content of " << MarkdownLink::makeTitleFromSlug (url.toString (MarkdownLink::LastPathSegment)) << "  \n";
+
+    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                           juce::File::FollowSymlinks::no);
+
+    struct ByPath
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } comparator;
+
+    children.sort (comparator);
+
+    for (const auto& child : children)
+    {
+        if (child.getFileNameWithoutExtension().toLowerCase() == "readme")
+            continue;
+
+        const MarkdownLink childLink (url.getRoot(), child.getRelativePathFrom (rootDirectory));
+        page << childLink.toString (MarkdownLink::MarkdownLinkText) << "  \n";
+    }
+
+    return page;
 }
 
 //==============================================================================
@@ -160,36 +221,79 @@ void MarkdownParser::setStyleData (const MarkdownLayout::StyleData& newStyle)
         setText (markdownCode);
 }
 
+namespace markdownParserHelpers
+{
+    /** Inserts into a list of descending priorities: after the first entry of the same
+        priority that a binary search meets, else before the first of lower priority.
+    */
+    template <typename Item>
+    void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
+    {
+        const auto priority = item->getPriority();
+        int lo = 0, hi = list.size();
+
+        while (lo < hi)
+        {
+            if (list.getUnchecked (lo)->getPriority() == priority)
+            {
+                list.insert (lo + 1, item.release());
+                return;
+            }
+
+            const auto mid = (lo + hi) / 2;
+
+            if (mid == lo)
+            {
+                list.insert (list.getUnchecked (lo)->getPriority() >= priority ? lo + 1 : lo, item.release());
+                return;
+            }
+
+            if (list.getUnchecked (mid)->getPriority() >= priority)
+                lo = mid;
+            else
+                hi = mid;
+        }
+
+        list.insert (lo, item.release());
+    }
+} // namespace markdownParserHelpers
+
 void MarkdownParser::setImageProvider (ImageProvider* newProvider)
 {
     std::unique_ptr<ImageProvider> owned (newProvider);
+
+    if (owned == nullptr)
+        return;
 
     for (auto* p : imageProviders)
         if (p->getId() == owned->getId())
             return;
 
-    int index = 0;
-
-    while (index < imageProviders.size() && imageProviders.getUnchecked (index)->getPriority() >= owned->getPriority())
-        ++index;
-
-    imageProviders.insert (index, owned.release());
+    markdownParserHelpers::insertByPriority (imageProviders, std::move (owned));
 }
 
 void MarkdownParser::setLinkResolver (LinkResolver* newResolver)
 {
     std::unique_ptr<LinkResolver> owned (newResolver);
 
+    if (owned == nullptr)
+        return;
+
     for (auto* r : linkResolvers)
         if (r->getId() == owned->getId())
             return;
 
-    int index = 0;
+    markdownParserHelpers::insertByPriority (linkResolvers, std::move (owned));
+}
 
-    while (index < linkResolvers.size() && linkResolvers.getUnchecked (index)->getPriority() >= owned->getPriority())
-        ++index;
+MarkdownLink MarkdownParser::resolveLinkType (const MarkdownLink& link) const
+{
+    auto l = link;
 
-    linkResolvers.insert (index, owned.release());
+    for (auto* r : linkResolvers)
+        l = r->resolveLinkType (l);
+
+    return l;
 }
 
 juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
@@ -219,8 +323,14 @@ void MarkdownParser::imageArrived (const MarkdownLink& url)
     }
 }
 
-bool MarkdownParser::gotoLink (const MarkdownLink& link)
+bool MarkdownParser::gotoLink (const MarkdownLink& linkToFollow)
 {
+    // An anchor of the current page: without this, no resolver has content for it and the
+    // page would be replaced by "Can't resolve link #...".
+    const auto link = linkToFollow.getType() == MarkdownLink::Anchor && lastLink.isValid()
+                        ? lastLink.withAnchor (linkToFollow.toString (MarkdownLink::AnchorWithHash))
+                        : linkToFollow;
+
     if (link.toString (MarkdownLink::PlainUrl) == lastLink.toString (MarkdownLink::PlainUrl))
     {
         lastLink = link;

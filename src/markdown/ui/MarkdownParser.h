@@ -123,24 +123,74 @@ public:
     public:
         virtual ~LinkResolver() = default;
 
+        /** The markdown text of the page the link leads to; empty when this resolver cannot
+            serve the link.
+        */
         virtual juce::String getContent (const MarkdownLink& url) = 0;
-        virtual bool linkWasClicked (const MarkdownLink&)   { return false; }
-        virtual int getPriority() const                     { return 0; }
+
+        /** A resolver of the same kind (and folder) for another parser, owned by the caller;
+            null for a resolver that cannot be copied.
+        */
+        virtual LinkResolver* clone (MarkdownParser* /*newParser*/) const { return nullptr; }
+
         virtual juce::Identifier getId() const = 0;
+
+        /** The link with the type it really has (a page of a documentation database). */
+        virtual MarkdownLink resolveLinkType (const MarkdownLink& url) { return url; }
+
+        /** Resolvers of higher priority are asked first. */
+        virtual int getPriority() const                     { return 0; }
+
+        /** True when the resolver handled the click itself and navigation stops. */
+        virtual bool linkWasClicked (const MarkdownLink&)   { return false; }
     };
 
-    /** Reads a page link from its file under the link's root. */
+    /** Every parser has one: web links open in the browser (through MarkdownExternalLinks),
+        anchor links move inside the current page. It serves no page content.
+    */
     class DefaultLinkResolver : public LinkResolver
     {
     public:
-        explicit DefaultLinkResolver (MarkdownParser* parentToUse) : parent (parentToUse) {}
+        explicit DefaultLinkResolver (MarkdownParser* parentToUse) : parser (parentToUse) {}
 
-        juce::String getContent (const MarkdownLink& url) override;
+        juce::String getContent (const MarkdownLink&) override  { return {}; }
+        LinkResolver* clone (MarkdownParser* newParser) const override { return new DefaultLinkResolver (newParser); }
         juce::Identifier getId() const override             { return "DefaultLinkResolver"; }
+        bool linkWasClicked (const MarkdownLink& url) override;
 
     private:
-        // Kept for the resolvers that will read the parser's image providers.
-        [[maybe_unused]] MarkdownParser* parent = nullptr;
+        MarkdownParser* parser = nullptr;
+    };
+
+    /** Markdown files under a documentation root folder. */
+    class FileLinkResolver : public LinkResolver
+    {
+    public:
+        explicit FileLinkResolver (const juce::File& root) : rootDirectory (root) {}
+
+        /** The file's text ("\r\n" as "\n") when the link's file exists under the root. */
+        juce::String getContent (const MarkdownLink& url) override;
+        LinkResolver* clone (MarkdownParser*) const override { return new FileLinkResolver (rootDirectory); }
+        juce::Identifier getId() const override             { return "FileLinkResolver"; }
+        int getPriority() const override                    { return 1; }
+
+        const juce::File rootDirectory;
+    };
+
+    /** Links to folders: the folder's "Readme.md", or a generated list of its pages headed
+        "## Content of <title>".
+    */
+    class FolderTocCreator : public LinkResolver
+    {
+    public:
+        explicit FolderTocCreator (const juce::File& root) : rootDirectory (root) {}
+
+        juce::String getContent (const MarkdownLink& url) override;
+        LinkResolver* clone (MarkdownParser*) const override { return new FolderTocCreator (rootDirectory); }
+        juce::Identifier getId() const override             { return "FolderTocCreator"; }
+        int getPriority() const override                    { return 1; }
+
+        const juce::File rootDirectory;
     };
 
     //==============================================================================
@@ -218,8 +268,13 @@ public:
     /** Scrolls to the anchor of the page shown; the renderer does that. */
     virtual void jumpToCurrentAnchor() {}
 
-    /** Loads the page of a link through the resolvers. */
+    /** Loads the page of a link through the resolvers. An anchor link ("#first-steps") is
+        taken as that anchor of the current page: it moves inside the page.
+    */
     virtual bool gotoLink (const MarkdownLink& link);
+
+    /** Passes the link through every resolver's resolveLinkType(), in list order. */
+    MarkdownLink resolveLinkType (const MarkdownLink& link) const;
 
     /** Told on the message thread when a provider has an image that it could not give
         before (a download arrived): the elements that show the link lay out again at their
