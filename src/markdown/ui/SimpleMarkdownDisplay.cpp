@@ -15,6 +15,7 @@ SimpleMarkdownDisplay::SimpleMarkdownDisplay()
     fader.addScrollBarToFade (viewport.getVerticalScrollBar());
     addAndMakeVisible (viewport);
     renderer.addListener (this);
+    viewport.addScrollListener (&renderer);
 }
 
 SimpleMarkdownDisplay::~SimpleMarkdownDisplay()

@@ -60,7 +60,7 @@ private:
         SimpleMarkdownDisplay& display;
     };
 
-    juce::Viewport viewport;
+    ViewportWithScrollCallback viewport;
     InternalComp content { *this };
     ScrollbarFader fader;
 
