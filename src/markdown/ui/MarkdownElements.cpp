@@ -632,36 +632,10 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const j
     hyperLinks.clearQuick();
 }
 
-float MarkdownParser::ImageElement::parseImageSize (const juce::String& sizeText, float availableWidth, float imageWidth)
-{
-    const auto t = sizeText.trim();
-
-    if (t.endsWith ("px"))
-        return juce::jmin (availableWidth, (float) t.dropLastCharacters (2).getDoubleValue());
-
-    if (t.endsWith ("%"))
-        return juce::jlimit (0.0f, 1.0f, (float) t.dropLastCharacters (1).getDoubleValue() / 100.0f) * availableWidth;
-
-    if (t.containsOnly ("0123456789.") && t.isNotEmpty())
-    {
-        const auto v = (float) t.getDoubleValue();
-
-        if (v > 0.0f && v <= 1.0f)
-            return v * availableWidth;
-    }
-
-    return imageWidth;
-}
-
 float MarkdownParser::ImageElement::getHeightForWidth (float width)
 {
-    const auto extra = imageURL.getExtraString();
-    auto targetWidth = width;
-
-    if (extra.isNotEmpty())
-        targetWidth = juce::jmin (width, parseImageSize (extra, width, width));
-
-    img = parent->resolveImage (imageURL, targetWidth);
+    // The providers narrow the width by the link's size text themselves.
+    img = parent->resolveImage (imageURL, width);
     return img.isValid() ? (float) img.getHeight() : 0.0f;
 }
 
@@ -676,7 +650,30 @@ void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<floa
 
 juce::String MarkdownParser::ImageElement::generateHtml() const
 {
-    return getHtmlTag ({}, "img", "src=\"{LINK0}\" alt=\"" + imageName + "\"");
+    auto maxWidth = 2000.0;
+
+    if (const auto extra = imageURL.getExtraString(); extra.isNotEmpty())
+    {
+        const auto v = parseImageSize (extra);
+        maxWidth = juce::jmin (v > 0.0 ? v : v * -2000.0, 2000.0);
+    }
+
+    juce::String attributes;
+
+    if (maxWidth != 2000.0)
+    {
+        attributes << "style=\"max-width:";
+
+        if (maxWidth <= 1.0)
+            attributes << juce::roundToInt (maxWidth * 100.0) << "%;";
+        else
+            attributes << juce::roundToInt (maxWidth) << "px;";
+
+        attributes << "\" ";
+    }
+
+    attributes << "src=\"{LINK0}\" alt=\"" << imageName << "\"";
+    return getHtmlTag ({}, "img", attributes);
 }
 
 //==============================================================================

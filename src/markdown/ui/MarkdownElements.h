@@ -182,12 +182,10 @@ public:
     float getTopMargin() override                           { return 30.0f; }
     void addImageLinks (juce::Array<MarkdownLink>& links) override { links.add (imageURL); }
     juce::String getTextToCopy() const override             { return imageURL.toString (MarkdownLink::MarkdownImageText); }
-    juce::String generateHtml() const override;
-
-    /** The width an image size text gives at the available width: "300px" 300 (at most the
-        width), "0.5" and "50%" the share of it; anything else the image's own width (0).
+    /** An img tag; a size text sets its max-width (see MarkdownParser::parseImageSize()):
+        "300px" 300px, "0.5" 50%, and "50%" 1000px, a share of the widest page of 2000 pixels.
     */
-    static float parseImageSize (const juce::String& sizeText, float availableWidth, float imageWidth);
+    juce::String generateHtml() const override;
 
     juce::String imageName;
     MarkdownLink imageURL;

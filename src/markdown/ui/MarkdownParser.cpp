@@ -47,16 +47,31 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
 float MarkdownParser::FileBasedImageProvider::narrowWidth (const MarkdownLink& url, float width)
 {
     const auto extra = url.getExtraString().trim();
+    return extra.isEmpty() ? width : getImageWidth (extra, width);
+}
 
-    if (extra.isEmpty())
-        return width;
+double MarkdownParser::parseImageSize (const juce::String& sizeText)
+{
+    if (sizeText.contains ("%"))
+        return -(sizeText.upToFirstOccurrenceOf ("%", false, false).getDoubleValue() / 100.0);
 
-    const auto value = (float) extra.getDoubleValue();
+    if (sizeText.contains ("px"))
+        return sizeText.upToFirstOccurrenceOf ("px", false, false).getDoubleValue();
 
-    if (extra.endsWith ("%"))
-        return juce::jmin (value / 100.0f * width, width);
+    return sizeText.getDoubleValue();
+}
 
-    return juce::jmin (value, width);
+float MarkdownParser::getImageWidth (const juce::String& sizeText, float availableWidth)
+{
+    const auto v = parseImageSize (sizeText);
+
+    if (v < 0.0)
+        return juce::jmin (availableWidth, (float) -v * availableWidth);
+
+    if (v <= 1.0 && ! sizeText.contains ("px"))
+        return (float) v * availableWidth;
+
+    return juce::jmin (availableWidth, (float) v);
 }
 
 juce::Image MarkdownParser::FileBasedImageProvider::resizeImageToFit (const juce::Image& img, float width)

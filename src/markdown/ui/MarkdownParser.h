@@ -102,7 +102,9 @@ public:
         int getPriority() const override                    { return 1; }
         juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
 
-        /** The width a link's size text ("300px", "50%", "120") leaves of the width given. */
+        /** The width a link's size text ("300px", "50%", "0.5") leaves of the width given:
+            getImageWidth() of its extra text, or the whole width when it has none.
+        */
         static float narrowWidth (const MarkdownLink& url, float width);
 
         /** A drawable (an SVG) drawn centred at max (10, width) wide, in its proportions. */
@@ -302,6 +304,18 @@ public:
     const MarkdownLink& getLastLink() const noexcept        { return lastLink; }
     bool containsLinks() const noexcept                     { return hasLinks; }
     const juce::String& getMarkdownCode() const noexcept    { return markdownCode; }
+
+    /** Reads an image size text: "300px" and "300" give 300 (pixels), "50%" gives -0.5 (a
+        negative number is a share of the available width), "0.5" gives 0.5; a text without a
+        number gives 0.
+    */
+    static double parseImageSize (const juce::String& sizeText);
+
+    /** The width of an image with that size text at the available width: a share of it ("50%",
+        or a plain number of at most 1, which HTML writes as a percentage), or that many pixels
+        but not more than the width; 0 for a size of 0.
+    */
+    static float getImageWidth (const juce::String& sizeText, float availableWidth);
 
     /** The bold variant of a font. */
     static juce::Font getBoldFont (const juce::Font& f);

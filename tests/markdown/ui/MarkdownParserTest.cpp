@@ -254,12 +254,52 @@ TEST (MarkdownParser, ElementMeasures)
 
 TEST (MarkdownParser, ImageSizes)
 {
-    struct Case { const char* size; float expected; };
+    // One reading of the size text: the number it holds, the width it leaves at 1000 pixels
+    // (the providers' rule) and the max-width of the HTML export.
+    struct Case { const char* size; double parsed; float width; const char* style; };
 
-    const Case cases[] = { { "300px", 300.0f }, { "0.5", 500.0f }, { "50%", 500.0f }, { "5000px", 1000.0f }, { "", 1000.0f } };
+    const Case cases[] = {
+        { "300px", 300.0, 300.0f, "style=\"max-width:300px;\" " },
+        { "300", 300.0, 300.0f, "style=\"max-width:300px;\" " },
+        { "0.5", 0.5, 500.0f, "style=\"max-width:50%;\" " },
+        { "50%", -0.5, 500.0f, "style=\"max-width:1000px;\" " },
+        { "5000px", 5000.0, 1000.0f, "" },
+        { "2000px", 2000.0, 1000.0f, "" },
+        { "abc", 0.0, 0.0f, "style=\"max-width:0%;\" " },
+    };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (P::ImageElement::parseImageSize (c.size, 1000.0f, 1000.0f), c.expected) << c.size;
+    {
+        EXPECT_DOUBLE_EQ (P::parseImageSize (c.size), c.parsed) << c.size;
+        EXPECT_FLOAT_EQ (P::getImageWidth (c.size, 1000.0f), c.width) << c.size;
+
+        Parsed p (juce::String ("![pic](/images/a.png:") + c.size + ")\n");
+        ASSERT_EQ (p.parser.getNumElements(), 1) << c.size;
+        EXPECT_EQ (p.parser.getElement (0)->generateHtml(),
+                   juce::String ("<img ") + c.style + "src=\"{LINK0}\" alt=\"pic\"></img>\n") << c.size;
+    }
+}
+
+TEST (MarkdownParser, AnImageIsNarrowedOnceBySizeText)
+{
+    TemporaryFolder docs;
+    juce::Image picture (juce::Image::ARGB, 800, 400, true);
+    juce::FileOutputStream out (docs.getChildFile ("a.png"));
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    out.flush();
+
+    for (auto [size, expectedWidth] : { std::pair { "50%", 300 }, std::pair { "0.5", 300 }, std::pair { "200px", 200 } })
+    {
+        MarkdownParser parser (juce::String ("![pic](/a.png:") + size + ")\n");
+        parser.setImageProvider (new P::FileBasedImageProvider (&parser, docs.getFolder()));
+        parser.parse();
+        ASSERT_EQ (parser.getNumElements(), 1);
+
+        // At 600 pixels: half of them, not a quarter.
+        parser.getElement (0)->getHeightForWidth (600.0f);
+        EXPECT_EQ (parser.resolveImage (MarkdownLink (docs.getFolder(), juce::String ("/a.png:") + size), 600.0f).getWidth(), expectedWidth) << size;
+        EXPECT_FLOAT_EQ (parser.getElement (0)->getHeightForWidth (600.0f), (float) expectedWidth / 2.0f) << size;
+    }
 }
 
 TEST (MarkdownParser, HtmlOfRunsAndLinkPlaceholders)
