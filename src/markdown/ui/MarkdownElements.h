@@ -262,6 +262,8 @@ public:
     ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s);
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    /** 8 lines of the body font at the style's size, whatever the width (144 at size 18). */
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
     juce::String getTextToCopy() const override             { return content.getText(); }
@@ -270,6 +272,8 @@ public:
     juce::AttributedString content;
 
 private:
+    int getLineHeight() const;
+
     MarkdownLayout layout;
 };
 

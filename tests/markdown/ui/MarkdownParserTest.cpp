@@ -328,7 +328,40 @@ TEST (MarkdownParser, FooterOnRequest)
     p.createFooter = true;
     p.setText ("---\nauthor: Me\nmodified: Today\n---\nText\n");
     ASSERT_EQ (kindsOf (p), "PF");
-    EXPECT_EQ (dynamic_cast<P::ContentFooter*> (p.getElement (1))->content.getText(), "Author: Me\nModified: Today");
+    auto* footer = dynamic_cast<P::ContentFooter*> (p.getElement (1));
+    ASSERT_NE (footer, nullptr);
+    EXPECT_EQ (footer->content.getText(), "Author: Me\nModified: Today");
+
+    // Eight lines of the body font, at any width; the metadata lies below the separator.
+    EXPECT_EQ (footer->getTopMargin(), 30.0f);
+    EXPECT_EQ (footer->getHeightForWidth (200.0f), 144.0f);
+    EXPECT_EQ (footer->getHeightForWidth (600.0f), 144.0f);
+
+    juce::Image image (juce::Image::ARGB, 600, 144, true);
+    {
+        juce::Graphics g (image);
+        footer->draw (g, { 0.0f, 0.0f, 600.0f, 144.0f });
+    }
+
+    auto inkBetween = [&image] (int top, int bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_FALSE (inkBetween (0, 46));
+    EXPECT_TRUE (inkBetween (46, 48)) << "the separator";
+    EXPECT_TRUE (inkBetween (64, 144)) << "the author and the date";
+
+    MarkdownLayout::StyleData smaller;
+    smaller.fontSize = 12.0f;
+    p.setStyleData (smaller);
+    ASSERT_NE (dynamic_cast<P::ContentFooter*> (p.getElement (1)), nullptr);
+    EXPECT_EQ (p.getElement (1)->getHeightForWidth (600.0f), 96.0f);
 }
 
 TEST (MarkdownParser, FileBasedImagesAreScaledDownNeverUp)
