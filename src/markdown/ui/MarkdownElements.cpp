@@ -493,7 +493,14 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
         const auto contentWidth = juce::jmax (0.0f, columnWidth - 2.0f * cellInset);
         cell.layout = MarkdownLayout (cell.content, contentWidth, parent->stringWidthFunction, false);
         cell.layout.styleData = style();
-        const auto h = cell.layout.getHeight();
+        auto h = cell.layout.getHeight();
+
+        if (cell.imageURL.isValid())
+        {
+            cell.image = parent->resolveImage (cell.imageURL, contentWidth - 4.0f);
+            h = cell.image.isValid() ? (float) cell.image.getHeight() : 0.0f;
+        }
+
         row.rowHeight = juce::jmax (row.rowHeight, h + 2.0f * cellInset);
         cell.layout.addYOffset (2.0f * cellInset + 10.0f);
         cell.layout.addXOffset (cellInset + x);
@@ -516,7 +523,8 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
 
 float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
 {
-    if (width == layoutWidth)
+    // Laid out again when the parser cleared the renderer's measure (an image arrived).
+    if (width == layoutWidth && lastWidth == width)
         return layoutHeight;
 
     layoutWidth = width;
@@ -565,7 +573,20 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
     {
         for (const auto& c : r.cells)
         {
-            c.layout.draw (g, { area.getX(), top + (y - area.getY()) });
+            if (c.imageURL.isValid())
+            {
+                if (c.image.isValid())
+                {
+                    g.setOpacity (1.0f);
+                    g.drawImageAt (c.image, (int) (area.getX() + c.x + (c.width - (float) c.image.getWidth()) * 0.5f),
+                                   (int) (y + (r.rowHeight - (float) c.image.getHeight()) * 0.5f));
+                }
+            }
+            else
+            {
+                c.layout.draw (g, { area.getX(), top + (y - area.getY()) });
+            }
+
             g.setColour (style().tableLineColour);
             g.fillRect (juce::Rectangle<float> (area.getX() + c.x, y, 1.0f, r.rowHeight));
         }
@@ -604,20 +625,38 @@ juce::String MarkdownParser::MarkdownTable::getTextToCopy() const
     return s;
 }
 
+void MarkdownParser::MarkdownTable::addImageLinks (juce::Array<MarkdownLink>& links)
+{
+    for (const auto& c : headerRow.cells)
+        if (c.imageURL.isValid())
+            links.add (c.imageURL);
+
+    for (const auto& r : rows)
+        for (const auto& c : r.cells)
+            if (c.imageURL.isValid())
+                links.add (c.imageURL);
+}
+
 juce::String MarkdownParser::MarkdownTable::generateHtml() const
 {
     int counter = 0;
     juce::String head, body;
 
+    // Header cells never show an image.
     for (const auto& c : headerRow.cells)
-        head << getHtmlTag (attributedStringToHtml (c.content, counter), "th");
+        head << getHtmlTag (c.imageURL.isValid() ? juce::String() : attributedStringToHtml (c.content, counter), "th");
 
     for (const auto& r : rows)
     {
         juce::String cells;
 
         for (const auto& c : r.cells)
-            cells << getHtmlTag (attributedStringToHtml (c.content, counter), "td");
+        {
+            const auto inner = c.imageURL.isValid()
+                                 ? getHtmlTag ({}, "img", "src=\"" + c.imageURL.toString (MarkdownLink::HtmlFilePath) + "\"")
+                                 : attributedStringToHtml (c.content, counter);
+            cells << getHtmlTag (inner, "td");
+        }
 
         body << getHtmlTag (cells, "tr");
     }

@@ -132,7 +132,10 @@ private:
     bool collapsed = false;
 };
 
-/** A table of "|" lines: a header row, a separator of column widths and the body rows. */
+/** A table of "|" lines: a header row, a separator of column widths and the body rows. A
+    cell holds styled text or one image ("| ![name](url) |"), which comes from the parser's
+    providers at the cell's width and is drawn centred in it.
+*/
 class MarkdownParser::MarkdownTable : public Element
 {
 public:
@@ -141,6 +144,8 @@ public:
         juce::AttributedString content;
         MarkdownLayout layout { {}, 0.0f };
         juce::Array<HyperLink> cellLinks;
+        MarkdownLink imageURL;
+        juce::Image image;
         int columnIndex = 0;
         int widthSpec = 0;
         float x = 0.0f, width = 0.0f;
@@ -159,6 +164,7 @@ public:
     float getTopMargin() override                           { return 10.0f; }
     juce::String getTextToCopy() const override;
     juce::String generateHtml() const override;
+    void addImageLinks (juce::Array<MarkdownLink>& links) override;
 
     static constexpr float cellInset = 8.0f;
 

@@ -768,6 +768,16 @@ MarkdownParser::Element* MarkdownParser::parseImage()
     return e;
 }
 
+MarkdownLink MarkdownParser::readCellImage()
+{
+    if (iterator.peek() != '!' || iterator.peekNext() != '[')
+        return {};
+
+    // The image element is read for its link only; the rest of the cell up to its "|" follows.
+    std::unique_ptr<Element> e (parseImage());
+    return static_cast<ImageElement*> (e.get())->imageURL;
+}
+
 //==============================================================================
 void MarkdownParser::parseTable()
 {
@@ -796,12 +806,19 @@ void MarkdownParser::parseTable()
             firstCell = false;
             currentFont = bodyFont();
             currentColour = styleData.textColour;
+            const auto image = readCellImage();
             resetCurrentBlock();
             parseCellText();
             currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont.withHeight (styleData.fontSize)
                                                               : getBoldFont (bodyFont()));
 
-            if (currentText.getText().trim().isNotEmpty())
+            if (image.isValid())
+            {
+                Table::Cell cell;
+                cell.imageURL = image;
+                headerRow.cells.add (cell);
+            }
+            else if (currentText.getText().trim().isNotEmpty())
             {
                 Table::Cell cell;
                 cell.content = currentText;
@@ -859,10 +876,17 @@ void MarkdownParser::parseTable()
 
             currentFont = bodyFont();
             currentColour = styleData.textColour;
+            const auto image = readCellImage();
             resetCurrentBlock();
             parseCellText();
 
-            if (currentText.getText().trim().isNotEmpty())
+            if (image.isValid())
+            {
+                Table::Cell cell;
+                cell.imageURL = image;
+                row.cells.add (cell);
+            }
+            else if (currentText.getText().trim().isNotEmpty())
             {
                 Table::Cell cell;
                 cell.content = currentText;

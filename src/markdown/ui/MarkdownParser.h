@@ -357,6 +357,11 @@ protected:
     void parseTable();
     Element* parseImage();
 
+    /** The image link of a table cell that starts with "![", read up to its ")"; an invalid
+        link for a text cell, which is left unread.
+    */
+    MarkdownLink readCellImage();
+
 private:
     void parseFrontMatter();
     void parseHeadline();

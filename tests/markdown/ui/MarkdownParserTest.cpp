@@ -399,4 +399,58 @@ TEST (MarkdownParser, FileBasedImagesAreScaledDownNeverUp)
     }
 }
 
+TEST (MarkdownParser, TableImageCells)
+{
+    TemporaryFolder docs;
+
+    for (auto [name, colour] : { std::pair { "a.png", juce::Colours::red }, std::pair { "b.png", juce::Colours::blue } })
+    {
+        juce::Image picture (juce::Image::ARGB, 400, 200, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::FileOutputStream out (docs.getChildFile (name));
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    MarkdownParser parser ("| Name | ![head](/a.png) |\n| --- | --- |\n| ![cell](/b.png) | text |\n");
+    parser.setImageProvider (new P::FileBasedImageProvider (&parser, docs.getFolder()));
+    parser.parse();
+    ASSERT_TRUE (parser.getParseResult().wasOk()) << parser.getParseResult().getErrorMessage();
+
+    auto* table = dynamic_cast<P::MarkdownTable*> (parser.getElement (0));
+    ASSERT_NE (table, nullptr);
+    ASSERT_EQ (table->headerRow.cells.size(), 2);
+    ASSERT_EQ (table->rows.size(), 1);
+    ASSERT_EQ (table->rows[0].cells.size(), 2);
+    EXPECT_EQ (table->rows[0].cells[1].content.getText().trim(), "text");
+
+    juce::Array<MarkdownLink> links;
+    table->addImageLinks (links);
+    ASSERT_EQ (links.size(), 2);
+    EXPECT_EQ (links[0].toString (MarkdownLink::UrlWithAnchor), "/a.png");
+    EXPECT_EQ (links[1].toString (MarkdownLink::UrlWithAnchor), "/b.png");
+
+    // Two equal columns of 200 at width 400: the image is asked for at 200 - 16 - 4.
+    const auto height = table->getHeightForWidth (400.0f);
+    const auto& cell = table->rows[0].cells[0];
+    ASSERT_TRUE (cell.image.isValid());
+    EXPECT_EQ (cell.image.getWidth(), 180);
+    EXPECT_EQ (cell.image.getHeight(), (int) (200.0f / (400.0f / 180.0f)));
+
+    juce::Image drawn (juce::Image::ARGB, 400, (int) height, true);
+    {
+        juce::Graphics g (drawn);
+        table->draw (g, { 0.0f, 0.0f, 400.0f, height });
+    }
+
+    // Centred in its cell of the body row, below the header row.
+    const auto bodyTop = 10.0f + table->headerRow.rowHeight;
+    EXPECT_EQ (drawn.getPixelAt (100, (int) (bodyTop + table->rows[0].rowHeight / 2)).getBlue(), 255);
+    EXPECT_EQ (drawn.getPixelAt (100, (int) (bodyTop + table->rows[0].rowHeight / 2)).getRed(), 0);
+    EXPECT_EQ (drawn.getPixelAt (300, (int) (10.0f + table->headerRow.rowHeight / 2)).getRed(), 255);
+
+    const auto html = table->generateHtml();
+    EXPECT_TRUE (html.contains ("<td><img src=\"b.png\"></img>\n</td>")) << html;
+    EXPECT_FALSE (html.contains ("a.png")) << "header cells show no image in HTML";
+}
+
 } // namespace kobu::test

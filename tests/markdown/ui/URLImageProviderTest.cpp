@@ -55,13 +55,14 @@ namespace urlImageProviderTests
     /** A display of one web image, with a URL provider caching into the folder. */
     struct ImagePage
     {
-        ImagePage (const juce::File& cache, const juce::String& address)
+        ImagePage (const juce::File& cache, const juce::String& address, bool inATable = false)
         {
             display.resizeToFit = true;
             display.setSize (600, 10);
             provider = new Provider (&display.renderer, cache);
             display.renderer.setImageProvider (provider);
-            display.setText ("![picture](" + address + ")");
+            display.setText (inATable ? "| Picture |\n| --- |\n| ![picture](" + address + ") |\n"
+                                      : "![picture](" + address + ")");
         }
 
         SimpleMarkdownDisplay display;
@@ -156,6 +157,20 @@ TEST (URLImageProvider, DownloadsInTheBackgroundThenLaysOutAgainAndNeverFetchesA
     EXPECT_EQ (second.provider->getNumPendingDownloads(), 0);
     EXPECT_EQ (server.getRequestCount ("/img/blue.png"), 1);
     EXPECT_EQ (server.getRequestCount(), 1);
+}
+
+TEST (URLImageProvider, ATableCellShowsTheImageWhenItArrives)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE (server.isListening());
+    server.serve ("/cell.png", urlImageProviderTests::pngOf (50, 200));
+
+    TemporaryFolder folder;
+    urlImageProviderTests::ImagePage page (folder.getChildFile ("web"), server.getAddress ("/cell.png"), true);
+    const auto before = page.display.getHeight();
+
+    // The placeholder is 40 high; the image 200.
+    ASSERT_TRUE (runMessageLoopUntil ("the table to grow by the image", [&] { return page.display.getHeight() == before + 160; }));
 }
 
 TEST (URLImageProvider, AFailedDownloadLeavesNothingThatBlocksTheImage)
