@@ -1,5 +1,8 @@
 #include "markdown/ui/MarkdownElements.h"
 
+#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/css/LanguageManager.h"
+
 namespace kobu
 {
 
@@ -424,6 +427,113 @@ float MarkdownParser::CodeBlock::getHeightForWidth (float)
     return contentHeight + 20.0f;
 }
 
+std::unique_ptr<juce::CodeTokeniser> MarkdownParser::CodeBlock::createTokeniser (CodeLanguage l, juce::CodeEditorComponent::ColourScheme& scheme)
+{
+    std::unique_ptr<juce::CodeTokeniser> t;
+
+    switch (l)
+    {
+        case Cpp:
+        {
+            t = std::make_unique<juce::CPlusPlusCodeTokeniser>();
+
+            // In the order of the tokeniser's token types.
+            const std::pair<const char*, juce::uint32> colours[] = {
+                { "Error", 0xffbb3333 }, { "Comment", 0xff77cc77 }, { "Keyword", 0xffbbbbff },
+                { "Operator", 0xffcccccc }, { "Identifier", 0xffddddff }, { "Integer", 0xffddaadd },
+                { "Float", 0xffeeaa00 }, { "String", 0xffddaaaa }, { "Bracket", 0xffffffff },
+                { "Punctuation", 0xffcccccc }, { "Preprocessor Text", 0xffcc7777 } };
+
+            scheme = {};
+
+            for (const auto& [name, colour] : colours)
+                scheme.set (name, juce::Colour (colour));
+
+            return t;
+        }
+
+        case Javascript:
+        case JavascriptBang:
+        case JavascriptDoubleBang:
+        case FloatingTile:
+        case ScriptContent:     t = std::make_unique<JavascriptTokeniser>(); break;
+        case Xml:               t = std::make_unique<juce::XmlTokeniser>(); break;
+        case Css:               t = std::make_unique<simple_css::LanguageManager::Tokeniser>(); break;
+        case Undefined:
+        case Snippet:           return nullptr;
+    }
+
+    if (t != nullptr)
+        scheme = t->getDefaultColourScheme();
+
+    return t;
+}
+
+const std::vector<std::vector<MarkdownParser::CodeBlock::Run>>& MarkdownParser::CodeBlock::getColouredLines()
+{
+    const auto numShown = juce::jmin (getNumLinesShown(), lines.size());
+
+    if (numLinesColoured == numShown)
+        return colouredLines;
+
+    numLinesColoured = numShown;
+    colouredLines.assign ((size_t) numShown, {});
+
+    // Lines beyond maxCharactersDrawn lie far outside any view; they are cut before anything else.
+    juce::StringArray shown;
+
+    for (int i = 0; i < numShown; ++i)
+        shown.add (lines[i].substring (0, maxCharactersDrawn));
+
+    const auto text = shown.joinIntoString ("\n");
+    juce::CodeEditorComponent::ColourScheme scheme;
+    auto tokeniser = text.length() <= maxCharactersColoured ? createTokeniser (language, scheme) : nullptr;
+
+    if (tokeniser == nullptr)
+    {
+        for (int i = 0; i < numShown; ++i)
+            colouredLines[(size_t) i].push_back ({ shown[i], style().codeColour });
+
+        return colouredLines;
+    }
+
+    juce::CodeDocument document;
+    document.replaceAllContent (text);
+    juce::CodeDocument::Iterator it (document);
+
+    while (! it.isEOF())
+    {
+        const auto start = it.toPosition();
+        auto type = tokeniser->readNextToken (it);
+        auto end = it.toPosition();
+
+        if (end.getPosition() <= start.getPosition())
+        {
+            // A tokeniser that reads nothing would never end: its character is plain text.
+            it.skip();
+            end = it.toPosition();
+            type = -1;
+        }
+
+        const auto colour = juce::isPositiveAndBelow (type, scheme.types.size()) ? scheme.types.getReference (type).colour
+                                                                                  : style().codeColour;
+
+        // A token may span lines (a block comment): one run on each of them.
+        for (auto l = start.getLineNumber(); l <= end.getLineNumber() && l < numShown; ++l)
+        {
+            const auto& line = shown.getReference (l);
+            const auto from = l == start.getLineNumber() ? start.getIndexInLine() : 0;
+            const auto to = l == end.getLineNumber() ? end.getIndexInLine() : line.length();
+            const auto piece = line.substring (from, to).removeCharacters ("\r\n");
+
+            if (piece.isNotEmpty())
+                colouredLines[(size_t) l].push_back ({ piece, colour });
+        }
+    }
+
+    return colouredLines;
+}
+
 void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     drawHighlight (g, area);
@@ -435,11 +545,24 @@ void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> 
     g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
 
     auto text = area.reduced (10.0f, 8.0f);
-    g.setFont (MarkdownLayout::getGlyphFont (getCodeFont (14.0f)));
-    g.setColour (style().codeColour);
+    const auto font = MarkdownLayout::getGlyphFont (getCodeFont (14.0f));
+    g.setFont (font);
 
-    for (int i = 0; i < getNumLinesShown() && i < lines.size(); ++i)
-        g.drawText (lines[i].substring (0, maxCharactersDrawn), text.removeFromTop (lineHeight), juce::Justification::centredLeft, false);
+    for (const auto& runs : getColouredLines())
+    {
+        auto lineArea = text.removeFromTop (lineHeight);
+
+        for (const auto& run : runs)
+        {
+            if (lineArea.getWidth() <= 0.0f)
+                break;
+
+            const auto w = font.getStringWidthFloat (run.text);
+            g.setColour (run.colour);
+            g.drawText (run.text, lineArea.withWidth (w + 1.0f), juce::Justification::centredLeft, false);
+            lineArea.removeFromLeft (juce::jmin (w, lineArea.getWidth()));
+        }
+    }
 
     if (collapsed)
     {

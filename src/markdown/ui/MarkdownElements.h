@@ -2,6 +2,8 @@
 
 #include "markdown/ui/MarkdownParser.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 namespace kobu
 {
 
@@ -120,6 +122,27 @@ public:
 
     /** The number of lines drawn: all of them, or two while collapsed. */
     int getNumLinesShown() const noexcept;
+
+    /** A piece of one line in the colour of its token. */
+    struct Run
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+
+    /** The shown lines split into coloured runs by the tokeniser of the block's language (C++,
+        the script dialect, XML or CSS); one run per line in the code colour for other
+        languages. Made at the first draw after the shown lines changed.
+    */
+    const std::vector<std::vector<Run>>& getColouredLines();
+
+    /** The tokeniser of a language with the colours its blocks are drawn in; null for
+        languages that are drawn plain.
+    */
+    static std::unique_ptr<juce::CodeTokeniser> createTokeniser (CodeLanguage language, juce::CodeEditorComponent::ColourScheme& scheme);
+
+    /** Code longer than this is drawn plain rather than tokenised. */
+    static constexpr int maxCharactersColoured = 100000;
     bool isCollapsed() const noexcept                       { return collapsed; }
     void setExpanded (bool shouldBeExpanded)                { collapsed = ! shouldBeExpanded && numLines > maxLinesShownWhole; lastWidth = -1.0f; }
 
@@ -130,6 +153,9 @@ private:
     juce::StringArray lines;
     int numLines = 0;
     bool collapsed = false;
+
+    std::vector<std::vector<Run>> colouredLines;
+    int numLinesColoured = -1;
 };
 
 /** A table of "|" lines: a header row, a separator of column widths and the body rows. A

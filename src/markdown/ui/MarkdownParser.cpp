@@ -326,6 +326,8 @@ juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
 
 void MarkdownParser::imageArrived (const MarkdownLink& url)
 {
+    // Compared without the size text: a headline asks for its icon with a size of its own.
+    const auto address = url.toString (MarkdownLink::UrlWithAnchor);
     juce::Array<MarkdownLink> links;
 
     for (auto* e : elements)
@@ -333,8 +335,9 @@ void MarkdownParser::imageArrived (const MarkdownLink& url)
         links.clearQuick();
         e->addImageLinks (links);
 
-        if (links.contains (url))
-            e->lastWidth = -1.0f;
+        for (const auto& l : links)
+            if (l.toString (MarkdownLink::UrlWithAnchor) == address)
+                e->lastWidth = -1.0f;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownParser.h"
 #include "support/TemporaryFolder.h"
+#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/css/LanguageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +453,59 @@ TEST (MarkdownParser, TableImageCells)
     const auto html = table->generateHtml();
     EXPECT_TRUE (html.contains ("<td><img src=\"b.png\"></img>\n</td>")) << html;
     EXPECT_FALSE (html.contains ("a.png")) << "header cells show no image in HTML";
+}
+
+TEST (MarkdownParser, CodeBlocksAreColouredByTheirLanguage)
+{
+    struct Case { const char* markdown; int tokenType; const char* word; };
+
+    using CssTokeniser = simple_css::LanguageManager::Tokeniser;
+
+    // A word of the first line, and the token type whose colour it must have.
+    const Case cases[] = {
+        { "```css\np { color: red; }\n```\n", CssTokeniser::Type, "p" },
+        { "```css\np { color: red; }\n```\n", CssTokeniser::Properties, "color" },
+        { "```cpp\nint x = 1; // one\n```\n", juce::CPlusPlusCodeTokeniser::tokenType_keyword, "int" },
+        { "```cpp\nint x = 1; // one\n```\n", juce::CPlusPlusCodeTokeniser::tokenType_comment, "// one" },
+        { "```javascript\nvar x = \"s\";\n```\n", JavascriptTokeniser::tokenType_string, "\"s\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.markdown);
+        auto& block = p.get<P::CodeBlock> (0);
+
+        juce::CodeEditorComponent::ColourScheme scheme;
+        ASSERT_NE (P::CodeBlock::createTokeniser (block.language, scheme), nullptr) << c.markdown;
+        const auto expected = scheme.types[c.tokenType].colour;
+
+        const auto& lines = block.getColouredLines();
+        ASSERT_EQ (lines.size(), 1u) << c.markdown;
+
+        juce::String joined;
+        bool found = false;
+
+        for (const auto& run : lines[0])
+        {
+            joined << run.text;
+
+            if (run.text.trim() == c.word)
+            {
+                found = true;
+                EXPECT_EQ (run.colour, expected) << c.markdown << ": " << c.word;
+            }
+        }
+
+        EXPECT_TRUE (found) << c.markdown << ": no run '" << c.word << "'";
+        EXPECT_EQ (joined, block.code) << "the runs make up the line";
+    }
+
+    // Without a language the line is one run in the code colour.
+    Parsed plain ("```\nout = in * g\n```\n");
+    auto& block = plain.get<P::CodeBlock> (0);
+    ASSERT_EQ (block.getColouredLines().size(), 1u);
+    ASSERT_EQ (block.getColouredLines()[0].size(), 1u);
+    EXPECT_EQ (block.getColouredLines()[0][0].colour, plain.parser.getStyleData().codeColour);
 }
 
 } // namespace kobu::test
