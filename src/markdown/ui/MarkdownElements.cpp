@@ -796,9 +796,64 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const j
 
 float MarkdownParser::ImageElement::getHeightForWidth (float width)
 {
+    isGif = imageURL.toString (MarkdownLink::LastPathSegment).endsWith ("gif");
+
+    // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()).
     // The providers narrow the width by the link's size text themselves.
-    img = parent->resolveImage (imageURL, width);
-    return img.isValid() ? (float) img.getHeight() : 0.0f;
+    if (! (img.isValid() && width == requestedWidth && lastWidth == width))
+    {
+        requestedWidth = width;
+        img = parent->resolveImage (imageURL, width);
+    }
+
+    if (! img.isValid())
+        return 0.0f;
+
+    return (float) img.getHeight() + (isGif ? 50.0f : 0.0f);
+}
+
+juce::Component* MarkdownParser::ImageElement::createComponent (int)
+{
+    if (! isGif && gifPlayer == nullptr)
+        return nullptr;
+
+    if (gifPlayer == nullptr)
+        gifPlayer = std::make_unique<GifPlayer>();
+
+    const auto w = img.isValid() && img.getWidth() >= 51 ? img.getWidth() : 50;
+    const auto h = img.isValid() && img.getHeight() > 0 ? img.getHeight() + 50 : 50;
+    gifPlayer->setSize (w, h);
+    return gifPlayer.get();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
+{
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        if (auto* viewport = dynamic_cast<ViewportWithScrollCallback*> (p))
+        {
+            viewport->addScrollListener (this);
+            break;
+        }
+    }
+
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0x80808080));
+
+    const juce::Rectangle<float> circle ((float) ((w - 100) / 2), (float) ((h - 100) / 2), 100.0f, 100.0f);
+    g.setColour (juce::Colour (0x80000000));
+    g.fillEllipse (circle);
+
+    juce::Path play;
+    play.addTriangle (0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
+    const auto area = circle.reduced (25.0f).translated (5.0f, 0.0f);
+    g.setColour (juce::Colour (0x80ffffff));
+    g.fillPath (play, play.getTransformToScaleToFit (area, true));
 }
 
 void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<float> area)

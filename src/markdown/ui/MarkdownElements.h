@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/ViewportWithScrollCallback.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -203,17 +204,49 @@ private:
     float layoutWidth = -1.0f, layoutHeight = 20.0f;
 };
 
-/** "![name](url)": the image from the parser's providers, or the grey placeholder. */
+/** "![name](url)": the image from the parser's providers, or the grey placeholder.
+
+    An image whose file name ends with "gif" is 50 pixels higher and gets a GifPlayer: a
+    translucent play symbol over it. The frames are not animated: the element shows the still
+    image its provider gives.
+*/
 class MarkdownParser::ImageElement : public Element
 {
 public:
+    /** The play overlay of a GIF image. A click registers it with the nearest enclosing
+        scroll-reporting viewport; it starts no playback.
+    */
+    class GifPlayer : public juce::Component,
+                      public ViewportWithScrollCallback::Listener
+    {
+    public:
+        GifPlayer() = default;
+
+        void mouseEnter (const juce::MouseEvent&) override  { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+        void mouseExit (const juce::MouseEvent&) override   { setMouseCursor (juce::MouseCursor::NormalCursor); }
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics& g) override;
+        void viewportScrolled (juce::Rectangle<int>) override {}
+
+        JUCE_DECLARE_NON_COPYABLE (GifPlayer)
+    };
+
     ImageElement (MarkdownParser* p, int line, const juce::String& imageName, const MarkdownLink& imageURL);
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    /** The image's height (plus 50 for a GIF); the image is fetched again only at another
+        width, or when it arrived anew.
+    */
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
+
+    /** The GIF player, sized to the image (at least 50 wide, and 50 higher), or nothing. */
+    juce::Component* createComponent (int maxWidth) override;
+
     void addImageLinks (juce::Array<MarkdownLink>& links) override { links.add (imageURL); }
     juce::String getTextToCopy() const override             { return imageURL.toString (MarkdownLink::MarkdownImageText); }
+
     /** An img tag; a size text sets its max-width (see MarkdownParser::parseImageSize()):
         "300px" 300px, "0.5" 50%, and "50%" 1000px, a share of the widest page of 2000 pixels.
     */
@@ -221,9 +254,12 @@ public:
 
     juce::String imageName;
     MarkdownLink imageURL;
+    bool isGif = false;
 
 private:
     juce::Image img;
+    float requestedWidth = -1.0f;
+    std::unique_ptr<GifPlayer> gifPlayer;
 };
 
 /** "$[text](link)": a button; its click is posted and finds out whether the element still
