@@ -65,14 +65,22 @@ void MarkdownLayout::StyleData::fromDynamicObject (const juce::var& obj, const s
     useSpecialBoldFont = (bool) obj.getProperty ("UseSpecialBoldFont", useSpecialBoldFont);
     fontSize = (float) obj.getProperty ("FontSize", fontSize);
 
+    // Without a loader a named font cannot be made: the style keeps its font rather than
+    // throwing std::bad_function_call into a script call.
     if (fontName != "default")
-        font = fontLoader (fontName);
+    {
+        if (fontLoader)
+            font = fontLoader (fontName);
+    }
     else
+    {
         font = juce::Font (StaticTypefaces::getRegular()).withHeight (13.0f);
+    }
 
     if (boldFontName != "default")
     {
-        boldFont = fontLoader (boldFontName);
+        if (fontLoader)
+            boldFont = fontLoader (boldFontName);
     }
     else
     {

@@ -49,9 +49,9 @@ public:
 
         /** Reads the style's JSON form into this style: "Font" and "BoldFont" ("default" or
             missing: the embedded Lato Regular at 13 and Lato Bold at 14, which also sets
-            useSpecialBoldFont; any other name: the loader's font), "FontSize",
-            "UseSpecialBoldFont" and the colours by their member names (ARGB integers; a
-            missing key keeps the value).
+            useSpecialBoldFont; any other name: the loader's font, or the current one without
+            a loader), "FontSize", "UseSpecialBoldFont" and the colours by their member names
+            (ARGB integers; a missing key keeps the value).
         */
         void fromDynamicObject (const juce::var& obj, const std::function<juce::Font (const juce::String&)>& fontLoader);
 

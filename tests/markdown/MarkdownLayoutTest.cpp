@@ -70,4 +70,52 @@ INSTANTIATE_TEST_SUITE_P (Cases, MarkdownLayoutRunJoin, ::testing::Values (
     RunJoinCase { "A `code`, then", ",", 2.0f },
     RunJoinCase { "A [link](/docs/page), then", ",", 2.0f }));
 
+TEST (MarkdownStyleData, JsonForm)
+{
+    using Style = MarkdownLayout::StyleData;
+    const auto loader = [] (const juce::String& name) { return juce::Font (name, 20.0f, juce::Font::plain); };
+
+    // An empty object: the built-in fonts and the bold-font flag; size and colours stay.
+    Style style;
+    style.fontSize = 22.0f;
+    style.textColour = juce::Colour (0xff123456);
+    style.fromDynamicObject (juce::var (new juce::DynamicObject()), loader);
+    EXPECT_EQ (style.font.getHeight(), 13.0f);
+    EXPECT_EQ (style.boldFont.getHeight(), 14.0f);
+    EXPECT_TRUE (style.useSpecialBoldFont);
+    EXPECT_EQ (style.fontSize, 22.0f);
+    EXPECT_EQ (style.textColour, juce::Colour (0xff123456));
+
+    // Numbers round-trip; hexadecimal texts that start with a letter read as 0.
+    style.headlineColour = juce::Colour (0xff90ffb1);
+    style.codeColour = juce::Colour (0x12abcdef);
+
+    Style numbers;
+    numbers.fromDynamicObject (style.toDynamicObject (false), loader);
+    EXPECT_EQ (numbers.textColour, style.textColour);
+    EXPECT_EQ (numbers.headlineColour, style.headlineColour);
+    EXPECT_EQ (numbers.codeColour, style.codeColour);
+    EXPECT_EQ (numbers.fontSize, 22.0f);
+
+    const auto texts = style.toDynamicObject (true);
+    EXPECT_EQ (texts["headlineColour"].toString(), "ff90ffb1");
+    EXPECT_EQ (texts["codeColour"].toString(), "12abcdef");
+
+    Style fromTexts;
+    fromTexts.fromDynamicObject (texts, loader);
+    EXPECT_EQ (fromTexts.headlineColour.getARGB(), 0u);
+
+    // A named font comes from the loader; without one the style keeps its font.
+    juce::var named (new juce::DynamicObject());
+    named.getDynamicObject()->setProperty ("Font", "Some Face");
+    Style loaded;
+    loaded.fromDynamicObject (named, loader);
+    EXPECT_EQ (loaded.font.getTypefaceName(), "Some Face");
+
+    Style unloaded;
+    const auto before = unloaded.font;
+    EXPECT_NO_THROW (unloaded.fromDynamicObject (named, {}));
+    EXPECT_EQ (unloaded.font, before);
+}
+
 } // namespace kobu::test

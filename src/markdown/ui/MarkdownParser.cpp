@@ -50,6 +50,11 @@ float MarkdownParser::FileBasedImageProvider::narrowWidth (const MarkdownLink& u
     return extra.isEmpty() ? width : getImageWidth (extra, width);
 }
 
+void MarkdownParser::ImageProvider::updateWidthFromURL (const MarkdownLink& url, float& width)
+{
+    width = FileBasedImageProvider::narrowWidth (url, width);
+}
+
 double MarkdownParser::parseImageSize (const juce::String& sizeText)
 {
     if (sizeText.contains ("%"))

@@ -74,6 +74,9 @@ public:
         /** The image of the link at the width, or null when this provider has none. */
         virtual juce::Image getImage (const MarkdownLink& url, float width);
 
+        /** Lowers the width to the link's size text (FileBasedImageProvider::narrowWidth()). */
+        static void updateWidthFromURL (const MarkdownLink& url, float& width);
+
         /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
 
