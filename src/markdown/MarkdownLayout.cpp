@@ -15,6 +15,12 @@ namespace markdownLayoutHelpers
         return c == ' ' || (c >= 9 && c <= 13);
     }
 
+    /** Marks that close a sentence or a clause and belong to the word before them. */
+    bool isClosingPunctuation (juce::juce_wchar c) noexcept
+    {
+        return c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')';
+    }
+
     /** Words longer than this are measured from the glyph advances rather than with a custom
         width function, which would otherwise be called with ever longer texts.
     */
@@ -59,14 +65,22 @@ void MarkdownLayout::StyleData::fromDynamicObject (const juce::var& obj, const s
     useSpecialBoldFont = (bool) obj.getProperty ("UseSpecialBoldFont", useSpecialBoldFont);
     fontSize = (float) obj.getProperty ("FontSize", fontSize);
 
+    // Without a loader a named font cannot be made: the style keeps its font rather than
+    // throwing std::bad_function_call into a script call.
     if (fontName != "default")
-        font = fontLoader (fontName);
+    {
+        if (fontLoader)
+            font = fontLoader (fontName);
+    }
     else
+    {
         font = juce::Font (StaticTypefaces::getRegular()).withHeight (13.0f);
+    }
 
     if (boldFontName != "default")
     {
-        boldFont = fontLoader (boldFontName);
+        if (fontLoader)
+            boldFont = fontLoader (boldFontName);
     }
     else
     {
@@ -166,6 +180,8 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
     float x = 0.0f, y = 0.0f;
     bool breakFlag = false;
+    juce::juce_wchar lastCharacter = 0;
+    bool lastRunHasBox = false;
 
     std::vector<juce::juce_wchar> characters;
     juce::Array<int> glyphNumbers;
@@ -175,7 +191,6 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
     for (int r = 0; r < text.getNumAttributes(); ++r)
     {
         const auto& attribute = text.getAttribute (r);
-        x += 2.0f;
 
         // Runs lie one after the other: the text is walked once, whatever its length.
         while (position < attribute.range.getStart() && ! p.isEmpty())
@@ -192,8 +207,21 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
         position += (int) characters.size();
 
+        // A comma or full stop written straight after a bold or italic run ("**bold**,") sits
+        // against its last glyph, as it would in running text. Every other run keeps its 2
+        // pixels of distance, also after code and links, whose boxes reach 2 pixels further.
+        const auto joinsPreviousRun = ! characters.empty() && isClosingPunctuation (characters.front())
+                                       && lastCharacter != 0 && ! isWhitespace (lastCharacter)
+                                       && ! lastRunHasBox;
+
+        if (! joinsPreviousRun)
+            x += 2.0f;
+
         if (characters.empty())
             continue;
+
+        lastCharacter = characters.back();
+        lastRunHasBox = attribute.font.isUnderlined() || attribute.font.getTypefaceName() == "Menlo";
 
         const juce::String runText (runStart, p);
         const auto& runFont = attribute.font;

@@ -21,7 +21,9 @@ namespace kobu
     colours of the style, not those stored in the text. Text set in "Menlo" or "Lato" is drawn
     with the framework's embedded faces, so that it looks the same on every system.
 
-    Wrapping: every run starts 2 pixels after the previous one (the first at x = 2); a line
+    Wrapping: every run starts 2 pixels after the previous one (the first at x = 2), except
+    that a run beginning with closing punctuation (",.;:!?)") right after the last glyph of a
+    plain, bold or italic run starts exactly there, so that "**bold**," reads "bold,"; a line
     feed always starts a new line; after the first whitespace of a line, a word that would end
     beyond width + 1 moves whole to the next line, which starts at x = 2 and lies 1.5 times
     the height of the run's font below. A first word wider than the width overflows.
@@ -47,9 +49,9 @@ public:
 
         /** Reads the style's JSON form into this style: "Font" and "BoldFont" ("default" or
             missing: the embedded Lato Regular at 13 and Lato Bold at 14, which also sets
-            useSpecialBoldFont; any other name: the loader's font), "FontSize",
-            "UseSpecialBoldFont" and the colours by their member names (ARGB integers; a
-            missing key keeps the value).
+            useSpecialBoldFont; any other name: the loader's font, or the current one without
+            a loader), "FontSize", "UseSpecialBoldFont" and the colours by their member names
+            (ARGB integers; a missing key keeps the value).
         */
         void fromDynamicObject (const juce::var& obj, const std::function<juce::Font (const juce::String&)>& fontLoader);
 

@@ -22,6 +22,27 @@ namespace markdownLinkHelpers
     {
         return s.fromFirstOccurrenceOf (":", false, false);
     }
+
+    /** The length of a port ("//host:8080") at the start of the text after a web link's
+        scheme, including its ":"; 0 when the host has no port. Only digits up to the path's
+        "/" (or the end) are a port: "//host:300px" has none, its ":" starts the extra text.
+    */
+    int getPortLength (const juce::String& rest)
+    {
+        if (! rest.startsWith ("//"))
+            return 0;
+
+        const auto colon = rest.indexOfChar (2, ':');
+        auto slash = rest.indexOfChar (2, '/');
+
+        if (slash < 0)
+            slash = rest.length();
+
+        if (colon < 0 || colon > slash || colon + 1 == slash)
+            return 0;
+
+        return rest.substring (colon + 1, slash).containsOnly ("0123456789") ? slash - colon : 0;
+    }
 } // namespace markdownLinkHelpers
 
 MarkdownLink::MarkdownLink (const juce::File& rootFolder, const juce::String& text)
@@ -49,8 +70,15 @@ MarkdownLink::MarkdownLink (const juce::File& rootFolder, const juce::String& te
         const auto scheme = text.substring (0, schemeEnd + 1);
         const auto rest = text.substring (schemeEnd + 1);
 
-        url = scheme + rest.upToFirstOccurrenceOf (":", false, false);
-        extraString = afterFirstColon (rest);
+        // A port stays in the address: "http://127.0.0.1:8080/a.png:300px" is the address
+        // up to ".png" with the size "300px".
+        const auto hostEnd = rest.indexOfChar (2, '/');
+        const auto portLength = getPortLength (rest);
+        const auto splitFrom = portLength > 0 ? hostEnd : 0;
+        const auto colon = splitFrom >= 0 ? rest.indexOfChar (splitFrom, ':') : -1;
+
+        url = scheme + (colon < 0 ? rest : rest.substring (0, colon));
+        extraString = colon < 0 ? juce::String() : rest.substring (colon + 1);
         type = WebLink;
         return;
     }

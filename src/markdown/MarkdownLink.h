@@ -100,6 +100,9 @@ public:
     /** A copy with another anchor ("#" put in front when missing; empty clears it). */
     MarkdownLink withAnchor (const juce::String& newAnchor) const;
 
+    /** A copy of another type (a documentation database knows the types of its pages). */
+    MarkdownLink withType (Type newType) const              { auto l = *this; l.type = newType; return l; }
+
     /** The link text made again against another root folder. */
     MarkdownLink withRoot (const juce::File& newRoot) const  { return { newRoot, linkText }; }
 

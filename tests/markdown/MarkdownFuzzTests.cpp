@@ -17,6 +17,7 @@ namespace kobu::fuzz
 {
 int runMarkdownInput (const std::uint8_t* data, std::size_t size);
 int runMarkdownDataFileInput (const std::uint8_t* data, std::size_t size);
+int runMarkdownImageInput (const std::uint8_t* data, std::size_t size);
 }
 
 namespace kobu::test
@@ -43,6 +44,32 @@ namespace markdownFuzzTests
                                  "```cpp\nint x = 1; // `tick`\n```\n\n"
                                  "| A | B |\n| --- | :50 |\n| `a|b` | [l](u) |\n\n"
                                  "![image](/images/a.png:50%)\n\n> quote with [link](x)\n\n$[Button](action)\n\n***\n___\n";
+
+    /** A small picture in the format, with varied pixels so that its data is not trivial. */
+    juce::MemoryBlock encodedPicture (juce::ImageFileFormat&& format)
+    {
+        juce::Image image (juce::Image::ARGB, 24, 16, true);
+        juce::Random random (7);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) (x * 10)));
+
+        juce::MemoryOutputStream out;
+        format.writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }
+
+    /** A 1 x 1 GIF (JUCE writes none). */
+    juce::MemoryBlock smallGif()
+    {
+        static const unsigned char bytes[] = {
+            'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+            0xff, 0xff, 0xff, 0, 0, 0,
+            0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+            2, 2, 0x44, 0x01, 0, 0x3b };
+        return { bytes, sizeof (bytes) };
+    }
 } // namespace markdownFuzzTests
 
 TEST (MarkdownFuzz, EveryPrefixOfAFullPage)
@@ -141,6 +168,33 @@ TEST (MarkdownFuzz, DamagedDataFiles)
             d[random.nextInt ((int) size)] ^= (std::uint8_t) (1 + random.nextInt (255));
 
         EXPECT_EQ (fuzz::runMarkdownDataFileInput (d, size), 0);
+    }
+}
+
+TEST (MarkdownFuzz, DamagedImages)
+{
+    using namespace markdownFuzzTests;
+
+    for (auto data : { encodedPicture (juce::PNGImageFormat()), encodedPicture (juce::JPEGImageFormat()), smallGif() })
+    {
+        const auto* bytes = static_cast<const std::uint8_t*> (data.getData());
+        const auto size = data.getSize();
+
+        for (size_t length = 0; length <= size; ++length)
+            EXPECT_EQ (fuzz::runMarkdownImageInput (bytes, length), 0);
+
+        juce::Random random (79);
+
+        for (int round = 0; round < 300; ++round)
+        {
+            juce::MemoryBlock damaged (data);
+            auto* d = static_cast<std::uint8_t*> (damaged.getData());
+
+            for (int i = 0; i < 1 + random.nextInt (4); ++i)
+                d[random.nextInt ((int) size)] ^= (std::uint8_t) (1 + random.nextInt (255));
+
+            EXPECT_EQ (fuzz::runMarkdownImageInput (d, size), 0);
+        }
     }
 }
 

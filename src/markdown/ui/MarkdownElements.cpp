@@ -1,5 +1,8 @@
 #include "markdown/ui/MarkdownElements.h"
 
+#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/css/LanguageManager.h"
+
 namespace kobu
 {
 
@@ -424,6 +427,113 @@ float MarkdownParser::CodeBlock::getHeightForWidth (float)
     return contentHeight + 20.0f;
 }
 
+std::unique_ptr<juce::CodeTokeniser> MarkdownParser::CodeBlock::createTokeniser (CodeLanguage l, juce::CodeEditorComponent::ColourScheme& scheme)
+{
+    std::unique_ptr<juce::CodeTokeniser> t;
+
+    switch (l)
+    {
+        case Cpp:
+        {
+            t = std::make_unique<juce::CPlusPlusCodeTokeniser>();
+
+            // In the order of the tokeniser's token types.
+            const std::pair<const char*, juce::uint32> colours[] = {
+                { "Error", 0xffbb3333 }, { "Comment", 0xff77cc77 }, { "Keyword", 0xffbbbbff },
+                { "Operator", 0xffcccccc }, { "Identifier", 0xffddddff }, { "Integer", 0xffddaadd },
+                { "Float", 0xffeeaa00 }, { "String", 0xffddaaaa }, { "Bracket", 0xffffffff },
+                { "Punctuation", 0xffcccccc }, { "Preprocessor Text", 0xffcc7777 } };
+
+            scheme = {};
+
+            for (const auto& [name, colour] : colours)
+                scheme.set (name, juce::Colour (colour));
+
+            return t;
+        }
+
+        case Javascript:
+        case JavascriptBang:
+        case JavascriptDoubleBang:
+        case FloatingTile:
+        case ScriptContent:     t = std::make_unique<JavascriptTokeniser>(); break;
+        case Xml:               t = std::make_unique<juce::XmlTokeniser>(); break;
+        case Css:               t = std::make_unique<simple_css::LanguageManager::Tokeniser>(); break;
+        case Undefined:
+        case Snippet:           return nullptr;
+    }
+
+    if (t != nullptr)
+        scheme = t->getDefaultColourScheme();
+
+    return t;
+}
+
+const std::vector<std::vector<MarkdownParser::CodeBlock::Run>>& MarkdownParser::CodeBlock::getColouredLines()
+{
+    const auto numShown = juce::jmin (getNumLinesShown(), lines.size());
+
+    if (numLinesColoured == numShown)
+        return colouredLines;
+
+    numLinesColoured = numShown;
+    colouredLines.assign ((size_t) numShown, {});
+
+    // Lines beyond maxCharactersDrawn lie far outside any view; they are cut before anything else.
+    juce::StringArray shown;
+
+    for (int i = 0; i < numShown; ++i)
+        shown.add (lines[i].substring (0, maxCharactersDrawn));
+
+    const auto text = shown.joinIntoString ("\n");
+    juce::CodeEditorComponent::ColourScheme scheme;
+    auto tokeniser = text.length() <= maxCharactersColoured ? createTokeniser (language, scheme) : nullptr;
+
+    if (tokeniser == nullptr)
+    {
+        for (int i = 0; i < numShown; ++i)
+            colouredLines[(size_t) i].push_back ({ shown[i], style().codeColour });
+
+        return colouredLines;
+    }
+
+    juce::CodeDocument document;
+    document.replaceAllContent (text);
+    juce::CodeDocument::Iterator it (document);
+
+    while (! it.isEOF())
+    {
+        const auto start = it.toPosition();
+        auto type = tokeniser->readNextToken (it);
+        auto end = it.toPosition();
+
+        if (end.getPosition() <= start.getPosition())
+        {
+            // A tokeniser that reads nothing would never end: its character is plain text.
+            it.skip();
+            end = it.toPosition();
+            type = -1;
+        }
+
+        const auto colour = juce::isPositiveAndBelow (type, scheme.types.size()) ? scheme.types.getReference (type).colour
+                                                                                  : style().codeColour;
+
+        // A token may span lines (a block comment): one run on each of them.
+        for (auto l = start.getLineNumber(); l <= end.getLineNumber() && l < numShown; ++l)
+        {
+            const auto& line = shown.getReference (l);
+            const auto from = l == start.getLineNumber() ? start.getIndexInLine() : 0;
+            const auto to = l == end.getLineNumber() ? end.getIndexInLine() : line.length();
+            const auto piece = line.substring (from, to).removeCharacters ("\r\n");
+
+            if (piece.isNotEmpty())
+                colouredLines[(size_t) l].push_back ({ piece, colour });
+        }
+    }
+
+    return colouredLines;
+}
+
 void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     drawHighlight (g, area);
@@ -435,11 +545,24 @@ void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> 
     g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
 
     auto text = area.reduced (10.0f, 8.0f);
-    g.setFont (MarkdownLayout::getGlyphFont (getCodeFont (14.0f)));
-    g.setColour (style().codeColour);
+    const auto font = MarkdownLayout::getGlyphFont (getCodeFont (14.0f));
+    g.setFont (font);
 
-    for (int i = 0; i < getNumLinesShown() && i < lines.size(); ++i)
-        g.drawText (lines[i].substring (0, maxCharactersDrawn), text.removeFromTop (lineHeight), juce::Justification::centredLeft, false);
+    for (const auto& runs : getColouredLines())
+    {
+        auto lineArea = text.removeFromTop (lineHeight);
+
+        for (const auto& run : runs)
+        {
+            if (lineArea.getWidth() <= 0.0f)
+                break;
+
+            const auto w = font.getStringWidthFloat (run.text);
+            g.setColour (run.colour);
+            g.drawText (run.text, lineArea.withWidth (w + 1.0f), juce::Justification::centredLeft, false);
+            lineArea.removeFromLeft (juce::jmin (w, lineArea.getWidth()));
+        }
+    }
 
     if (collapsed)
     {
@@ -493,7 +616,14 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
         const auto contentWidth = juce::jmax (0.0f, columnWidth - 2.0f * cellInset);
         cell.layout = MarkdownLayout (cell.content, contentWidth, parent->stringWidthFunction, false);
         cell.layout.styleData = style();
-        const auto h = cell.layout.getHeight();
+        auto h = cell.layout.getHeight();
+
+        if (cell.imageURL.isValid())
+        {
+            cell.image = parent->resolveImage (cell.imageURL, contentWidth - 4.0f);
+            h = cell.image.isValid() ? (float) cell.image.getHeight() : 0.0f;
+        }
+
         row.rowHeight = juce::jmax (row.rowHeight, h + 2.0f * cellInset);
         cell.layout.addYOffset (2.0f * cellInset + 10.0f);
         cell.layout.addXOffset (cellInset + x);
@@ -516,7 +646,8 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
 
 float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
 {
-    if (width == layoutWidth)
+    // Laid out again when the parser cleared the renderer's measure (an image arrived).
+    if (width == layoutWidth && lastWidth == width)
         return layoutHeight;
 
     layoutWidth = width;
@@ -565,7 +696,20 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
     {
         for (const auto& c : r.cells)
         {
-            c.layout.draw (g, { area.getX(), top + (y - area.getY()) });
+            if (c.imageURL.isValid())
+            {
+                if (c.image.isValid())
+                {
+                    g.setOpacity (1.0f);
+                    g.drawImageAt (c.image, (int) (area.getX() + c.x + (c.width - (float) c.image.getWidth()) * 0.5f),
+                                   (int) (y + (r.rowHeight - (float) c.image.getHeight()) * 0.5f));
+                }
+            }
+            else
+            {
+                c.layout.draw (g, { area.getX(), top + (y - area.getY()) });
+            }
+
             g.setColour (style().tableLineColour);
             g.fillRect (juce::Rectangle<float> (area.getX() + c.x, y, 1.0f, r.rowHeight));
         }
@@ -604,20 +748,38 @@ juce::String MarkdownParser::MarkdownTable::getTextToCopy() const
     return s;
 }
 
+void MarkdownParser::MarkdownTable::addImageLinks (juce::Array<MarkdownLink>& links)
+{
+    for (const auto& c : headerRow.cells)
+        if (c.imageURL.isValid())
+            links.add (c.imageURL);
+
+    for (const auto& r : rows)
+        for (const auto& c : r.cells)
+            if (c.imageURL.isValid())
+                links.add (c.imageURL);
+}
+
 juce::String MarkdownParser::MarkdownTable::generateHtml() const
 {
     int counter = 0;
     juce::String head, body;
 
+    // Header cells never show an image.
     for (const auto& c : headerRow.cells)
-        head << getHtmlTag (attributedStringToHtml (c.content, counter), "th");
+        head << getHtmlTag (c.imageURL.isValid() ? juce::String() : attributedStringToHtml (c.content, counter), "th");
 
     for (const auto& r : rows)
     {
         juce::String cells;
 
         for (const auto& c : r.cells)
-            cells << getHtmlTag (attributedStringToHtml (c.content, counter), "td");
+        {
+            const auto inner = c.imageURL.isValid()
+                                 ? getHtmlTag ({}, "img", "src=\"" + c.imageURL.toString (MarkdownLink::HtmlFilePath) + "\"")
+                                 : attributedStringToHtml (c.content, counter);
+            cells << getHtmlTag (inner, "td");
+        }
 
         body << getHtmlTag (cells, "tr");
     }
@@ -632,37 +794,66 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const j
     hyperLinks.clearQuick();
 }
 
-float MarkdownParser::ImageElement::parseImageSize (const juce::String& sizeText, float availableWidth, float imageWidth)
-{
-    const auto t = sizeText.trim();
-
-    if (t.endsWith ("px"))
-        return juce::jmin (availableWidth, (float) t.dropLastCharacters (2).getDoubleValue());
-
-    if (t.endsWith ("%"))
-        return juce::jlimit (0.0f, 1.0f, (float) t.dropLastCharacters (1).getDoubleValue() / 100.0f) * availableWidth;
-
-    if (t.containsOnly ("0123456789.") && t.isNotEmpty())
-    {
-        const auto v = (float) t.getDoubleValue();
-
-        if (v > 0.0f && v <= 1.0f)
-            return v * availableWidth;
-    }
-
-    return imageWidth;
-}
-
 float MarkdownParser::ImageElement::getHeightForWidth (float width)
 {
-    const auto extra = imageURL.getExtraString();
-    auto targetWidth = width;
+    isGif = imageURL.toString (MarkdownLink::LastPathSegment).endsWith ("gif");
 
-    if (extra.isNotEmpty())
-        targetWidth = juce::jmin (width, parseImageSize (extra, width, width));
+    // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()).
+    // The providers narrow the width by the link's size text themselves.
+    if (! (img.isValid() && width == requestedWidth && lastWidth == width))
+    {
+        requestedWidth = width;
+        img = parent->resolveImage (imageURL, width);
+    }
 
-    img = parent->resolveImage (imageURL, targetWidth);
-    return img.isValid() ? (float) img.getHeight() : 0.0f;
+    if (! img.isValid())
+        return 0.0f;
+
+    return (float) img.getHeight() + (isGif ? 50.0f : 0.0f);
+}
+
+juce::Component* MarkdownParser::ImageElement::createComponent (int)
+{
+    if (! isGif && gifPlayer == nullptr)
+        return nullptr;
+
+    if (gifPlayer == nullptr)
+        gifPlayer = std::make_unique<GifPlayer>();
+
+    const auto w = img.isValid() && img.getWidth() >= 51 ? img.getWidth() : 50;
+    const auto h = img.isValid() && img.getHeight() > 0 ? img.getHeight() + 50 : 50;
+    gifPlayer->setSize (w, h);
+    return gifPlayer.get();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
+{
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        if (auto* viewport = dynamic_cast<ViewportWithScrollCallback*> (p))
+        {
+            viewport->addScrollListener (this);
+            break;
+        }
+    }
+
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0x80808080));
+
+    const juce::Rectangle<float> circle ((float) ((w - 100) / 2), (float) ((h - 100) / 2), 100.0f, 100.0f);
+    g.setColour (juce::Colour (0x80000000));
+    g.fillEllipse (circle);
+
+    juce::Path play;
+    play.addTriangle (0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
+    const auto area = circle.reduced (25.0f).translated (5.0f, 0.0f);
+    g.setColour (juce::Colour (0x80ffffff));
+    g.fillPath (play, play.getTransformToScaleToFit (area, true));
 }
 
 void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<float> area)
@@ -676,7 +867,30 @@ void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<floa
 
 juce::String MarkdownParser::ImageElement::generateHtml() const
 {
-    return getHtmlTag ({}, "img", "src=\"{LINK0}\" alt=\"" + imageName + "\"");
+    auto maxWidth = 2000.0;
+
+    if (const auto extra = imageURL.getExtraString(); extra.isNotEmpty())
+    {
+        const auto v = parseImageSize (extra);
+        maxWidth = juce::jmin (v > 0.0 ? v : v * -2000.0, 2000.0);
+    }
+
+    juce::String attributes;
+
+    if (maxWidth != 2000.0)
+    {
+        attributes << "style=\"max-width:";
+
+        if (maxWidth <= 1.0)
+            attributes << juce::roundToInt (maxWidth * 100.0) << "%;";
+        else
+            attributes << juce::roundToInt (maxWidth) << "px;";
+
+        attributes << "\" ";
+    }
+
+    attributes << "src=\"{LINK0}\" alt=\"" << imageName << "\"";
+    return getHtmlTag ({}, "img", attributes);
 }
 
 //==============================================================================
@@ -791,20 +1005,39 @@ MarkdownParser::ContentFooter::ContentFooter (MarkdownParser* p, int line, const
 {
 }
 
+int MarkdownParser::ContentFooter::getLineHeight() const
+{
+    return (int) style().font.withHeight (style().fontSize).getHeight();
+}
+
 float MarkdownParser::ContentFooter::getHeightForWidth (float width)
 {
-    layout = MarkdownLayout (content, width, parent->stringWidthFunction, false);
+    // A row of two lines for the page buttons, the separator and the metadata below it.
+    const auto L = (float) getLineHeight();
+    const auto textWidth = juce::jmax (0.0f, width - 20.0f);
+
+    layout = MarkdownLayout (content, textWidth, parent->stringWidthFunction, false);
     layout.styleData = style();
     layout.styleData.textColour = juce::Colour (0xff808080);
     layout.addYOffset (style().fontSize);
-    return layout.getHeight() + 20.0f;
+    return 8.0f * L;
 }
 
 void MarkdownParser::ContentFooter::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    g.setColour (style().tableLineColour);
-    g.fillRect (area.withHeight (1.0f));
-    layout.draw (g, area.getTopLeft().translated (0.0f, 10.0f));
+    const auto L = (float) getLineHeight();
+    auto cut = [&area] (float h) { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
+
+    cut (2.0f * L);
+    cut (10.0f);
+    g.setColour (style().textColour.withAlpha ((juce::uint8) 0x33));
+    g.fillRect (cut (2.0f));
+    cut (6.0f);
+
+    const auto text = area.reduced (juce::jmin (10.0f, area.getWidth() * 0.5f), juce::jmin (10.0f, area.getHeight() * 0.5f));
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (text.getSmallestIntegerContainer());
+    layout.draw (g, text.getTopLeft());
 }
 
 } // namespace kobu

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/ViewportWithScrollCallback.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace kobu
 {
@@ -120,6 +123,27 @@ public:
 
     /** The number of lines drawn: all of them, or two while collapsed. */
     int getNumLinesShown() const noexcept;
+
+    /** A piece of one line in the colour of its token. */
+    struct Run
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+
+    /** The shown lines split into coloured runs by the tokeniser of the block's language (C++,
+        the script dialect, XML or CSS); one run per line in the code colour for other
+        languages. Made at the first draw after the shown lines changed.
+    */
+    const std::vector<std::vector<Run>>& getColouredLines();
+
+    /** The tokeniser of a language with the colours its blocks are drawn in; null for
+        languages that are drawn plain.
+    */
+    static std::unique_ptr<juce::CodeTokeniser> createTokeniser (CodeLanguage language, juce::CodeEditorComponent::ColourScheme& scheme);
+
+    /** Code longer than this is drawn plain rather than tokenised. */
+    static constexpr int maxCharactersColoured = 100000;
     bool isCollapsed() const noexcept                       { return collapsed; }
     void setExpanded (bool shouldBeExpanded)                { collapsed = ! shouldBeExpanded && numLines > maxLinesShownWhole; lastWidth = -1.0f; }
 
@@ -130,9 +154,15 @@ private:
     juce::StringArray lines;
     int numLines = 0;
     bool collapsed = false;
+
+    std::vector<std::vector<Run>> colouredLines;
+    int numLinesColoured = -1;
 };
 
-/** A table of "|" lines: a header row, a separator of column widths and the body rows. */
+/** A table of "|" lines: a header row, a separator of column widths and the body rows. A
+    cell holds styled text or one image ("| ![name](url) |"), which comes from the parser's
+    providers at the cell's width and is drawn centred in it.
+*/
 class MarkdownParser::MarkdownTable : public Element
 {
 public:
@@ -141,6 +171,8 @@ public:
         juce::AttributedString content;
         MarkdownLayout layout { {}, 0.0f };
         juce::Array<HyperLink> cellLinks;
+        MarkdownLink imageURL;
+        juce::Image image;
         int columnIndex = 0;
         int widthSpec = 0;
         float x = 0.0f, width = 0.0f;
@@ -159,6 +191,7 @@ public:
     float getTopMargin() override                           { return 10.0f; }
     juce::String getTextToCopy() const override;
     juce::String generateHtml() const override;
+    void addImageLinks (juce::Array<MarkdownLink>& links) override;
 
     static constexpr float cellInset = 8.0f;
 
@@ -171,29 +204,62 @@ private:
     float layoutWidth = -1.0f, layoutHeight = 20.0f;
 };
 
-/** "![name](url)": the image from the parser's providers, or the grey placeholder. */
+/** "![name](url)": the image from the parser's providers, or the grey placeholder.
+
+    An image whose file name ends with "gif" is 50 pixels higher and gets a GifPlayer: a
+    translucent play symbol over it. The frames are not animated: the element shows the still
+    image its provider gives.
+*/
 class MarkdownParser::ImageElement : public Element
 {
 public:
+    /** The play overlay of a GIF image. A click registers it with the nearest enclosing
+        scroll-reporting viewport; it starts no playback.
+    */
+    class GifPlayer : public juce::Component,
+                      public ViewportWithScrollCallback::Listener
+    {
+    public:
+        GifPlayer() = default;
+
+        void mouseEnter (const juce::MouseEvent&) override  { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+        void mouseExit (const juce::MouseEvent&) override   { setMouseCursor (juce::MouseCursor::NormalCursor); }
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics& g) override;
+        void viewportScrolled (juce::Rectangle<int>) override {}
+
+        JUCE_DECLARE_NON_COPYABLE (GifPlayer)
+    };
+
     ImageElement (MarkdownParser* p, int line, const juce::String& imageName, const MarkdownLink& imageURL);
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    /** The image's height (plus 50 for a GIF); the image is fetched again only at another
+        width, or when it arrived anew.
+    */
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
+
+    /** The GIF player, sized to the image (at least 50 wide, and 50 higher), or nothing. */
+    juce::Component* createComponent (int maxWidth) override;
+
     void addImageLinks (juce::Array<MarkdownLink>& links) override { links.add (imageURL); }
     juce::String getTextToCopy() const override             { return imageURL.toString (MarkdownLink::MarkdownImageText); }
-    juce::String generateHtml() const override;
 
-    /** The width an image size text gives at the available width: "300px" 300 (at most the
-        width), "0.5" and "50%" the share of it; anything else the image's own width (0).
+    /** An img tag; a size text sets its max-width (see MarkdownParser::parseImageSize()):
+        "300px" 300px, "0.5" 50%, and "50%" 1000px, a share of the widest page of 2000 pixels.
     */
-    static float parseImageSize (const juce::String& sizeText, float availableWidth, float imageWidth);
+    juce::String generateHtml() const override;
 
     juce::String imageName;
     MarkdownLink imageURL;
+    bool isGif = false;
 
 private:
     juce::Image img;
+    float requestedWidth = -1.0f;
+    std::unique_ptr<GifPlayer> gifPlayer;
 };
 
 /** "$[text](link)": a button; its click is posted and finds out whether the element still
@@ -264,6 +330,8 @@ public:
     ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s);
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    /** 8 lines of the body font at the style's size, whatever the width (144 at size 18). */
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
     juce::String getTextToCopy() const override             { return content.getText(); }
@@ -272,6 +340,8 @@ public:
     juce::AttributedString content;
 
 private:
+    int getLineHeight() const;
+
     MarkdownLayout layout;
 };
 

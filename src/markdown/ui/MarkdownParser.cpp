@@ -1,6 +1,8 @@
 #include "markdown/ui/MarkdownParser.h"
 
 #include "markdown/ui/MarkdownElements.h"
+#include "markdown/MarkdownExternalLinks.h"
+#include "markdown/MarkdownImageDecoder.h"
 
 #include "identifiers/StaticTypefaces.h"
 
@@ -45,16 +47,36 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
 float MarkdownParser::FileBasedImageProvider::narrowWidth (const MarkdownLink& url, float width)
 {
     const auto extra = url.getExtraString().trim();
+    return extra.isEmpty() ? width : getImageWidth (extra, width);
+}
 
-    if (extra.isEmpty())
-        return width;
+void MarkdownParser::ImageProvider::updateWidthFromURL (const MarkdownLink& url, float& width)
+{
+    width = FileBasedImageProvider::narrowWidth (url, width);
+}
 
-    const auto value = (float) extra.getDoubleValue();
+double MarkdownParser::parseImageSize (const juce::String& sizeText)
+{
+    if (sizeText.contains ("%"))
+        return -(sizeText.upToFirstOccurrenceOf ("%", false, false).getDoubleValue() / 100.0);
 
-    if (extra.endsWith ("%"))
-        return juce::jmin (value / 100.0f * width, width);
+    if (sizeText.contains ("px"))
+        return sizeText.upToFirstOccurrenceOf ("px", false, false).getDoubleValue();
 
-    return juce::jmin (value, width);
+    return sizeText.getDoubleValue();
+}
+
+float MarkdownParser::getImageWidth (const juce::String& sizeText, float availableWidth)
+{
+    const auto v = parseImageSize (sizeText);
+
+    if (v < 0.0)
+        return juce::jmin (availableWidth, (float) -v * availableWidth);
+
+    if (v <= 1.0 && ! sizeText.contains ("px"))
+        return (float) v * availableWidth;
+
+    return juce::jmin (availableWidth, (float) v);
 }
 
 juce::Image MarkdownParser::FileBasedImageProvider::resizeImageToFit (const juce::Image& img, float width)
@@ -69,6 +91,25 @@ juce::Image MarkdownParser::FileBasedImageProvider::resizeImageToFit (const juce
     return img.rescaled (juce::jmax (10, (int) width), juce::jmax (10, (int) ((float) img.getHeight() / ratio)));
 }
 
+juce::Image MarkdownParser::FileBasedImageProvider::drawDrawable (juce::Drawable& drawable, float width)
+{
+    const auto bounds = drawable.getDrawableBounds();
+
+    if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+        return {};
+
+    const auto s = juce::jmax (10.0f, width);
+    const auto h = (int) (bounds.getHeight() / bounds.getWidth() * s);
+
+    if (h <= 0)
+        return {};
+
+    juce::Image img (juce::Image::ARGB, (int) s, h, true);
+    juce::Graphics g (img);
+    drawable.drawWithin (g, { 0.0f, 0.0f, s, (float) h }, juce::RectanglePlacement::centred, 1.0f);
+    return img;
+}
+
 juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
 {
     width = narrowWidth (url, width);
@@ -81,33 +122,78 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
     if (url.getType() == MarkdownLink::SvgImage)
     {
         auto drawable = juce::Drawable::createFromImageFile (file);
-
-        if (drawable == nullptr)
-            return {};
-
-        const auto bounds = drawable->getDrawableBounds();
-
-        if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
-            return {};
-
-        const auto s = juce::jmax (10.0f, width);
-        const auto h = (int) (bounds.getHeight() / bounds.getWidth() * s);
-
-        if (h <= 0)
-            return {};
-
-        juce::Image img (juce::Image::ARGB, (int) s, h, true);
-        juce::Graphics g (img);
-        drawable->drawWithin (g, { 0.0f, 0.0f, s, (float) h }, juce::RectanglePlacement::centred, 1.0f);
-        return img;
+        return drawable != nullptr ? drawDrawable (*drawable, width) : juce::Image();
     }
 
-    return resizeImageToFit (juce::ImageFileFormat::loadFrom (file), width);
+    // Documentation folders come from outside: a damaged file gives no image, not a crash.
+    juce::Image img;
+    MarkdownImageDecoder::decodeFile (file, img, MarkdownImageDecoder::defaultMaxBytes, MarkdownImageDecoder::defaultMaxPixels);
+    return resizeImageToFit (img, width);
 }
 
-juce::String MarkdownParser::DefaultLinkResolver::getContent (const MarkdownLink& url)
+bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& url)
 {
-    return url.toString (MarkdownLink::FileContent);
+    if (url.getType() == MarkdownLink::WebLink)
+    {
+        MarkdownExternalLinks::openWebLink (juce::URL (url.toString (MarkdownLink::UrlWithAnchor)));
+        return true;
+    }
+
+    if (url.getType() == MarkdownLink::Anchor && parser != nullptr)
+        parser->gotoLink (url);
+
+    return false;
+}
+
+juce::String MarkdownParser::FileLinkResolver::getContent (const MarkdownLink& url)
+{
+    if (! url.fileExists (rootDirectory))
+        return {};
+
+    return url.toString (MarkdownLink::FileContent, rootDirectory);
+}
+
+juce::String MarkdownParser::FolderTocCreator::getContent (const MarkdownLink& url)
+{
+    if (url.getType() != MarkdownLink::PageFolder)
+        return {};
+
+    const auto readme = url.resolveToFile (MarkdownLink::ContentFile, {});
+
+    if (readme.existsAsFile())
+        return readme.loadFileAsString();
+
+    const auto folder = url.resolveToFile (MarkdownLink::Directory, {});
+
+    if (! folder.isDirectory())
+        return {};
+
+    juce::String page;
+    page << "## Content of " << MarkdownLink::makeTitleFromSlug (url.toString (MarkdownLink::LastPathSegment)) << "  \n";
+
+    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                           juce::File::FollowSymlinks::no);
+
+    struct ByPath
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } comparator;
+
+    children.sort (comparator);
+
+    for (const auto& child : children)
+    {
+        if (child.getFileNameWithoutExtension().toLowerCase() == "readme")
+            continue;
+
+        const MarkdownLink childLink (url.getRoot(), child.getRelativePathFrom (rootDirectory));
+        page << childLink.toString (MarkdownLink::MarkdownLinkText) << "  \n";
+    }
+
+    return page;
 }
 
 //==============================================================================
@@ -155,36 +241,79 @@ void MarkdownParser::setStyleData (const MarkdownLayout::StyleData& newStyle)
         setText (markdownCode);
 }
 
+namespace markdownParserHelpers
+{
+    /** Inserts into a list of descending priorities: after the first entry of the same
+        priority that a binary search meets, else before the first of lower priority.
+    */
+    template <typename Item>
+    void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
+    {
+        const auto priority = item->getPriority();
+        int lo = 0, hi = list.size();
+
+        while (lo < hi)
+        {
+            if (list.getUnchecked (lo)->getPriority() == priority)
+            {
+                list.insert (lo + 1, item.release());
+                return;
+            }
+
+            const auto mid = (lo + hi) / 2;
+
+            if (mid == lo)
+            {
+                list.insert (list.getUnchecked (lo)->getPriority() >= priority ? lo + 1 : lo, item.release());
+                return;
+            }
+
+            if (list.getUnchecked (mid)->getPriority() >= priority)
+                lo = mid;
+            else
+                hi = mid;
+        }
+
+        list.insert (lo, item.release());
+    }
+} // namespace markdownParserHelpers
+
 void MarkdownParser::setImageProvider (ImageProvider* newProvider)
 {
     std::unique_ptr<ImageProvider> owned (newProvider);
+
+    if (owned == nullptr)
+        return;
 
     for (auto* p : imageProviders)
         if (p->getId() == owned->getId())
             return;
 
-    int index = 0;
-
-    while (index < imageProviders.size() && imageProviders.getUnchecked (index)->getPriority() >= owned->getPriority())
-        ++index;
-
-    imageProviders.insert (index, owned.release());
+    markdownParserHelpers::insertByPriority (imageProviders, std::move (owned));
 }
 
 void MarkdownParser::setLinkResolver (LinkResolver* newResolver)
 {
     std::unique_ptr<LinkResolver> owned (newResolver);
 
+    if (owned == nullptr)
+        return;
+
     for (auto* r : linkResolvers)
         if (r->getId() == owned->getId())
             return;
 
-    int index = 0;
+    markdownParserHelpers::insertByPriority (linkResolvers, std::move (owned));
+}
 
-    while (index < linkResolvers.size() && linkResolvers.getUnchecked (index)->getPriority() >= owned->getPriority())
-        ++index;
+MarkdownLink MarkdownParser::resolveLinkType (const MarkdownLink& link) const
+{
+    auto l = link;
 
-    linkResolvers.insert (index, owned.release());
+    for (auto* r : linkResolvers)
+        l = r->resolveLinkType (l);
+
+    return l;
 }
 
 juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
@@ -200,8 +329,31 @@ juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
     return {};
 }
 
-bool MarkdownParser::gotoLink (const MarkdownLink& link)
+void MarkdownParser::imageArrived (const MarkdownLink& url)
 {
+    // Compared without the size text: a headline asks for its icon with a size of its own.
+    const auto address = url.toString (MarkdownLink::UrlWithAnchor);
+    juce::Array<MarkdownLink> links;
+
+    for (auto* e : elements)
+    {
+        links.clearQuick();
+        e->addImageLinks (links);
+
+        for (const auto& l : links)
+            if (l.toString (MarkdownLink::UrlWithAnchor) == address)
+                e->lastWidth = -1.0f;
+    }
+}
+
+bool MarkdownParser::gotoLink (const MarkdownLink& linkToFollow)
+{
+    // An anchor of the current page: without this, no resolver has content for it and the
+    // page would be replaced by "Can't resolve link #...".
+    const auto link = linkToFollow.getType() == MarkdownLink::Anchor && lastLink.isValid()
+                        ? lastLink.withAnchor (linkToFollow.toString (MarkdownLink::AnchorWithHash))
+                        : linkToFollow;
+
     if (link.toString (MarkdownLink::PlainUrl) == lastLink.toString (MarkdownLink::PlainUrl))
     {
         lastLink = link;
@@ -624,6 +776,16 @@ MarkdownParser::Element* MarkdownParser::parseImage()
     return e;
 }
 
+MarkdownLink MarkdownParser::readCellImage()
+{
+    if (iterator.peek() != '!' || iterator.peekNext() != '[')
+        return {};
+
+    // The image element is read for its link only; the rest of the cell up to its "|" follows.
+    std::unique_ptr<Element> e (parseImage());
+    return static_cast<ImageElement*> (e.get())->imageURL;
+}
+
 //==============================================================================
 void MarkdownParser::parseTable()
 {
@@ -652,12 +814,19 @@ void MarkdownParser::parseTable()
             firstCell = false;
             currentFont = bodyFont();
             currentColour = styleData.textColour;
+            const auto image = readCellImage();
             resetCurrentBlock();
             parseCellText();
             currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont.withHeight (styleData.fontSize)
                                                               : getBoldFont (bodyFont()));
 
-            if (currentText.getText().trim().isNotEmpty())
+            if (image.isValid())
+            {
+                Table::Cell cell;
+                cell.imageURL = image;
+                headerRow.cells.add (cell);
+            }
+            else if (currentText.getText().trim().isNotEmpty())
             {
                 Table::Cell cell;
                 cell.content = currentText;
@@ -715,10 +884,17 @@ void MarkdownParser::parseTable()
 
             currentFont = bodyFont();
             currentColour = styleData.textColour;
+            const auto image = readCellImage();
             resetCurrentBlock();
             parseCellText();
 
-            if (currentText.getText().trim().isNotEmpty())
+            if (image.isValid())
+            {
+                Table::Cell cell;
+                cell.imageURL = image;
+                row.cells.add (cell);
+            }
+            else if (currentText.getText().trim().isNotEmpty())
             {
                 Table::Cell cell;
                 cell.content = currentText;

@@ -74,6 +74,12 @@ public:
         /** The image of the link at the width, or null when this provider has none. */
         virtual juce::Image getImage (const MarkdownLink& url, float width);
 
+        /** Lowers the width to the link's size text (FileBasedImageProvider::narrowWidth()). */
+        static void updateWidthFromURL (const MarkdownLink& url, float& width);
+
+        /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
+        virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
+
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
         virtual juce::Identifier getId() const              { return "EmptyImageProvider"; }
@@ -95,11 +101,17 @@ public:
             : ImageProvider (parentToUse), rootDirectory (root) {}
 
         juce::Image getImage (const MarkdownLink& url, float width) override;
+        ImageProvider* clone (MarkdownParser* newParent) const override { return new FileBasedImageProvider (newParent, rootDirectory); }
         int getPriority() const override                    { return 1; }
         juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
 
-        /** The width a link's size text ("300px", "50%", "120") leaves of the width given. */
+        /** The width a link's size text ("300px", "50%", "0.5") leaves of the width given:
+            getImageWidth() of its extra text, or the whole width when it has none.
+        */
         static float narrowWidth (const MarkdownLink& url, float width);
+
+        /** A drawable (an SVG) drawn centred at max (10, width) wide, in its proportions. */
+        static juce::Image drawDrawable (juce::Drawable& drawable, float width);
 
         /** Scales an image down to the width (never up); null for a width below 1. */
         static juce::Image resizeImageToFit (const juce::Image& img, float width);
@@ -107,30 +119,83 @@ public:
         juce::File rootDirectory;
     };
 
+    class URLImageProvider;
+    class GlobalPathProvider;
+
     /** Loads the content of page links, or handles a click itself. */
     class LinkResolver
     {
     public:
         virtual ~LinkResolver() = default;
 
+        /** The markdown text of the page the link leads to; empty when this resolver cannot
+            serve the link.
+        */
         virtual juce::String getContent (const MarkdownLink& url) = 0;
-        virtual bool linkWasClicked (const MarkdownLink&)   { return false; }
-        virtual int getPriority() const                     { return 0; }
+
+        /** A resolver of the same kind (and folder) for another parser, owned by the caller;
+            null for a resolver that cannot be copied.
+        */
+        virtual LinkResolver* clone (MarkdownParser* /*newParser*/) const { return nullptr; }
+
         virtual juce::Identifier getId() const = 0;
+
+        /** The link with the type it really has (a page of a documentation database). */
+        virtual MarkdownLink resolveLinkType (const MarkdownLink& url) { return url; }
+
+        /** Resolvers of higher priority are asked first. */
+        virtual int getPriority() const                     { return 0; }
+
+        /** True when the resolver handled the click itself and navigation stops. */
+        virtual bool linkWasClicked (const MarkdownLink&)   { return false; }
     };
 
-    /** Reads a page link from its file under the link's root. */
+    /** Every parser has one: web links open in the browser (through MarkdownExternalLinks),
+        anchor links move inside the current page. It serves no page content.
+    */
     class DefaultLinkResolver : public LinkResolver
     {
     public:
-        explicit DefaultLinkResolver (MarkdownParser* parentToUse) : parent (parentToUse) {}
+        explicit DefaultLinkResolver (MarkdownParser* parentToUse) : parser (parentToUse) {}
 
-        juce::String getContent (const MarkdownLink& url) override;
+        juce::String getContent (const MarkdownLink&) override  { return {}; }
+        LinkResolver* clone (MarkdownParser* newParser) const override { return new DefaultLinkResolver (newParser); }
         juce::Identifier getId() const override             { return "DefaultLinkResolver"; }
+        bool linkWasClicked (const MarkdownLink& url) override;
 
     private:
-        // Kept for the resolvers that will read the parser's image providers.
-        [[maybe_unused]] MarkdownParser* parent = nullptr;
+        MarkdownParser* parser = nullptr;
+    };
+
+    /** Markdown files under a documentation root folder. */
+    class FileLinkResolver : public LinkResolver
+    {
+    public:
+        explicit FileLinkResolver (const juce::File& root) : rootDirectory (root) {}
+
+        /** The file's text ("\r\n" as "\n") when the link's file exists under the root. */
+        juce::String getContent (const MarkdownLink& url) override;
+        LinkResolver* clone (MarkdownParser*) const override { return new FileLinkResolver (rootDirectory); }
+        juce::Identifier getId() const override             { return "FileLinkResolver"; }
+        int getPriority() const override                    { return 1; }
+
+        const juce::File rootDirectory;
+    };
+
+    /** Links to folders: the folder's "Readme.md", or a generated list of its pages headed
+        "## Content of <title>".
+    */
+    class FolderTocCreator : public LinkResolver
+    {
+    public:
+        explicit FolderTocCreator (const juce::File& root) : rootDirectory (root) {}
+
+        juce::String getContent (const MarkdownLink& url) override;
+        LinkResolver* clone (MarkdownParser*) const override { return new FolderTocCreator (rootDirectory); }
+        juce::Identifier getId() const override             { return "FolderTocCreator"; }
+        int getPriority() const override                    { return 1; }
+
+        const juce::File rootDirectory;
     };
 
     //==============================================================================
@@ -208,8 +273,19 @@ public:
     /** Scrolls to the anchor of the page shown; the renderer does that. */
     virtual void jumpToCurrentAnchor() {}
 
-    /** Loads the page of a link through the resolvers. */
+    /** Loads the page of a link through the resolvers. An anchor link ("#first-steps") is
+        taken as that anchor of the current page: it moves inside the page.
+    */
     virtual bool gotoLink (const MarkdownLink& link);
+
+    /** Passes the link through every resolver's resolveLinkType(), in list order. */
+    MarkdownLink resolveLinkType (const MarkdownLink& link) const;
+
+    /** Told on the message thread when a provider has an image that it could not give
+        before (a download arrived): the elements that show the link lay out again at their
+        next measure. The renderer lays the document out again.
+    */
+    virtual void imageArrived (const MarkdownLink& url);
 
     /** Replaces the text and parses it afresh. */
     void setText (const juce::String& newText);
@@ -231,6 +307,18 @@ public:
     const MarkdownLink& getLastLink() const noexcept        { return lastLink; }
     bool containsLinks() const noexcept                     { return hasLinks; }
     const juce::String& getMarkdownCode() const noexcept    { return markdownCode; }
+
+    /** Reads an image size text: "300px" and "300" give 300 (pixels), "50%" gives -0.5 (a
+        negative number is a share of the available width), "0.5" gives 0.5; a text without a
+        number gives 0.
+    */
+    static double parseImageSize (const juce::String& sizeText);
+
+    /** The width of an image with that size text at the available width: a share of it ("50%",
+        or a plain number of at most 1, which HTML writes as a percentage), or that many pixels
+        but not more than the width; 0 for a size of 0.
+    */
+    static float getImageWidth (const juce::String& sizeText, float availableWidth);
 
     /** The bold variant of a font. */
     static juce::Font getBoldFont (const juce::Font& f);
@@ -271,6 +359,11 @@ protected:
     void parseCellText();
     void parseTable();
     Element* parseImage();
+
+    /** The image link of a table cell that starts with "![", read up to its ")"; an invalid
+        link for a text cell, which is left unread.
+    */
+    MarkdownLink readCellImage();
 
 private:
     void parseFrontMatter();

@@ -56,6 +56,14 @@ void MarkdownRenderer::parse()
             listener->markdownParsed (currentParseResult);
 }
 
+void MarkdownRenderer::imageArrived (const MarkdownLink& url)
+{
+    MarkdownParser::imageArrived (url);
+
+    if (lastWidth >= 0.0f)
+        updateHeight();
+}
+
 void MarkdownRenderer::scrollToY (float y)
 {
     if (ignoreScrollRequests)

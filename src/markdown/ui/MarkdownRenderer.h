@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/ViewportWithScrollCallback.h"
 
 namespace kobu
 {
@@ -20,7 +21,8 @@ namespace kobu
     r.draw (g, visibleArea, { 0.0f, 0.0f, 600.0f, h });
     @endcode
 */
-class MarkdownRenderer : public MarkdownParser
+class MarkdownRenderer : public MarkdownParser,
+                         public ViewportWithScrollCallback::Listener
 {
 public:
     /** Told after every parse and when the renderer wants its view scrolled. */
@@ -56,8 +58,11 @@ public:
     void jumpToCurrentAnchor() override;
     bool gotoLink (const MarkdownLink& link) override;
 
+    /** Lays the document out again at its last width and tells the listeners. */
+    void imageArrived (const MarkdownLink& url) override;
+
     /** Stores the top of the visible area as the scroll position. */
-    void viewportScrolled (juce::Rectangle<int> visibleArea)  { currentScrollY = (float) visibleArea.getY(); }
+    void viewportScrolled (juce::Rectangle<int> visibleArea) override { currentScrollY = (float) visibleArea.getY(); }
 
     /** Asks the listeners (after the current event) to show y at the top. */
     void scrollToY (float y);

@@ -14,6 +14,8 @@ SimpleMarkdownDisplay::SimpleMarkdownDisplay()
     viewport.setScrollBarThickness (13);
     fader.addScrollBarToFade (viewport.getVerticalScrollBar());
     addAndMakeVisible (viewport);
+    renderer.addListener (this);
+    viewport.addScrollListener (&renderer);
 }
 
 SimpleMarkdownDisplay::~SimpleMarkdownDisplay()
@@ -25,8 +27,23 @@ SimpleMarkdownDisplay::~SimpleMarkdownDisplay()
 void SimpleMarkdownDisplay::setText (const juce::String& newText)
 {
     renderer.setTargetComponent (&content);
-    renderer.setText (newText);
 
+    {
+        const juce::ScopedValueSetter<bool> svs (settingText, true);
+        renderer.setText (newText);
+    }
+
+    updateLayout();
+}
+
+void SimpleMarkdownDisplay::markdownParsed (const juce::Result&)
+{
+    if (! settingText)
+        updateLayout();
+}
+
+void SimpleMarkdownDisplay::updateLayout()
+{
     if (resizeToFit && getWidth() > 0)
     {
         const auto w = (float) juce::jmax (0, getWidth() - 2 * margin);

@@ -10,7 +10,8 @@ namespace kobu
     scroll bar fades in and out, and an inner component that draws the renderer and follows
     its links.
 
-    It scrolls its text inside a fixed size, or with resizeToFit takes the height of its text.
+    It scrolls its text inside a fixed size, or with resizeToFit takes the height of its text;
+    when the renderer lays out again (a downloaded image arrived) the display follows.
 
     @code
     SimpleMarkdownDisplay display;
@@ -18,7 +19,8 @@ namespace kobu
     display.setText ("# Help\n\nSome text");
     @endcode
 */
-class SimpleMarkdownDisplay : public juce::Component
+class SimpleMarkdownDisplay : public juce::Component,
+                              private MarkdownRenderer::Listener
 {
 public:
     SimpleMarkdownDisplay();
@@ -39,6 +41,14 @@ public:
     MarkdownRenderer renderer;
 
 private:
+    /** The renderer laid its document out again (an image arrived): size and paint it anew. */
+    void markdownParsed (const juce::Result&) override;
+
+    /** Lays the text out at the current width; with resizeToFit the display takes its height. */
+    void updateLayout();
+
+    bool settingText = false;
+
     struct InternalComp : public juce::Component
     {
         explicit InternalComp (SimpleMarkdownDisplay& d) : display (d) {}
@@ -50,7 +60,7 @@ private:
         SimpleMarkdownDisplay& display;
     };
 
-    juce::Viewport viewport;
+    ViewportWithScrollCallback viewport;
     InternalComp content { *this };
     ScrollbarFader fader;
 

@@ -3,11 +3,13 @@
 // runMarkdownInput() treats the bytes as a markdown page: it parses it with a renderer, lays it
 // out at two widths, draws it whole and then only a visible part, searches it and writes every
 // element as HTML and as copied text. runMarkdownDataFileInput() reads the bytes as the
-// contents of "content.dat" or "images.dat". The test run calls both over a corpus of damaged
-// inputs (MarkdownFuzzTests.cpp); compiled with KOBU_MARKDOWN_FUZZER or
-// KOBU_MARKDOWN_DATA_FILE_FUZZER, this file also provides the entry point of a libFuzzer binary.
+// contents of "content.dat" or "images.dat". runMarkdownImageInput() decodes the bytes as a
+// downloaded image. The test run calls all three over a corpus of damaged inputs
+// (MarkdownFuzzTests.cpp); compiled with KOBU_MARKDOWN_FUZZER, KOBU_MARKDOWN_DATA_FILE_FUZZER or
+// KOBU_MARKDOWN_IMAGE_FUZZER, this file also provides the entry point of a libFuzzer binary.
 
 #include "markdown/MarkdownDataFile.h"
+#include "markdown/MarkdownImageDecoder.h"
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
 
@@ -101,6 +103,25 @@ int runMarkdownDataFileInput (const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
+int runMarkdownImageInput (const std::uint8_t* data, std::size_t size)
+{
+    juce::Image img;
+
+    // A small pixel limit keeps every input quick; the header's size is checked before decoding.
+    if (MarkdownImageDecoder::decode (data, size, img, 1024 * 1024).wasOk())
+    {
+        const auto declared = MarkdownImageDecoder::readDeclaredSize (data, size);
+
+        if (! img.isValid() || img.getWidth() <= 0 || (juce::int64) img.getWidth() * img.getHeight() > 1024 * 1024
+            || declared.isEmpty())
+            __builtin_trap();
+
+        img.getPixelAt (img.getWidth() - 1, img.getHeight() - 1);
+    }
+
+    return 0;
+}
+
 } // namespace kobu::fuzz
 
 #if defined (KOBU_MARKDOWN_FUZZER)
@@ -112,5 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     return kobu::fuzz::runMarkdownDataFileInput (data, size);
+}
+#elif defined (KOBU_MARKDOWN_IMAGE_FUZZER)
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    return kobu::fuzz::runMarkdownImageInput (data, size);
 }
 #endif

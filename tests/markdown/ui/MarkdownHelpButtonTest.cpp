@@ -97,7 +97,10 @@ TEST (MarkdownHelpButton, TallHelpScrollsInAViewport)
     auto* viewport = dynamic_cast<juce::Viewport*> (tall.get());
     ASSERT_NE (viewport, nullptr);
     EXPECT_EQ (viewport->getHeight(), MarkdownHelpButton::maxPopupHeight);
-    EXPECT_EQ (viewport->getViewedComponent()->getHeight(), 724);
+    if (auto* viewed = viewport->getViewedComponent())
+        EXPECT_EQ (viewed->getHeight(), 724);
+    else
+        ADD_FAILURE() << "the viewport shows nothing";
 }
 
 } // namespace kobu::test

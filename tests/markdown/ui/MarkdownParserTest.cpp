@@ -3,6 +3,8 @@
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownParser.h"
 #include "support/TemporaryFolder.h"
+#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/css/LanguageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -254,12 +256,52 @@ TEST (MarkdownParser, ElementMeasures)
 
 TEST (MarkdownParser, ImageSizes)
 {
-    struct Case { const char* size; float expected; };
+    // One reading of the size text: the number it holds, the width it leaves at 1000 pixels
+    // (the providers' rule) and the max-width of the HTML export.
+    struct Case { const char* size; double parsed; float width; const char* style; };
 
-    const Case cases[] = { { "300px", 300.0f }, { "0.5", 500.0f }, { "50%", 500.0f }, { "5000px", 1000.0f }, { "", 1000.0f } };
+    const Case cases[] = {
+        { "300px", 300.0, 300.0f, "style=\"max-width:300px;\" " },
+        { "300", 300.0, 300.0f, "style=\"max-width:300px;\" " },
+        { "0.5", 0.5, 500.0f, "style=\"max-width:50%;\" " },
+        { "50%", -0.5, 500.0f, "style=\"max-width:1000px;\" " },
+        { "5000px", 5000.0, 1000.0f, "" },
+        { "2000px", 2000.0, 1000.0f, "" },
+        { "abc", 0.0, 0.0f, "style=\"max-width:0%;\" " },
+    };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (P::ImageElement::parseImageSize (c.size, 1000.0f, 1000.0f), c.expected) << c.size;
+    {
+        EXPECT_DOUBLE_EQ (P::parseImageSize (c.size), c.parsed) << c.size;
+        EXPECT_FLOAT_EQ (P::getImageWidth (c.size, 1000.0f), c.width) << c.size;
+
+        Parsed p (juce::String ("![pic](/images/a.png:") + c.size + ")\n");
+        ASSERT_EQ (p.parser.getNumElements(), 1) << c.size;
+        EXPECT_EQ (p.parser.getElement (0)->generateHtml(),
+                   juce::String ("<img ") + c.style + "src=\"{LINK0}\" alt=\"pic\"></img>\n") << c.size;
+    }
+}
+
+TEST (MarkdownParser, AnImageIsNarrowedOnceBySizeText)
+{
+    TemporaryFolder docs;
+    juce::Image picture (juce::Image::ARGB, 800, 400, true);
+    juce::FileOutputStream out (docs.getChildFile ("a.png"));
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    out.flush();
+
+    for (auto [size, expectedWidth] : { std::pair { "50%", 300 }, std::pair { "0.5", 300 }, std::pair { "200px", 200 } })
+    {
+        MarkdownParser parser (juce::String ("![pic](/a.png:") + size + ")\n");
+        parser.setImageProvider (new P::FileBasedImageProvider (&parser, docs.getFolder()));
+        parser.parse();
+        ASSERT_EQ (parser.getNumElements(), 1);
+
+        // At 600 pixels: half of them, not a quarter.
+        parser.getElement (0)->getHeightForWidth (600.0f);
+        EXPECT_EQ (parser.resolveImage (MarkdownLink (docs.getFolder(), juce::String ("/a.png:") + size), 600.0f).getWidth(), expectedWidth) << size;
+        EXPECT_FLOAT_EQ (parser.getElement (0)->getHeightForWidth (600.0f), (float) expectedWidth / 2.0f) << size;
+    }
 }
 
 TEST (MarkdownParser, HtmlOfRunsAndLinkPlaceholders)
@@ -288,7 +330,40 @@ TEST (MarkdownParser, FooterOnRequest)
     p.createFooter = true;
     p.setText ("---\nauthor: Me\nmodified: Today\n---\nText\n");
     ASSERT_EQ (kindsOf (p), "PF");
-    EXPECT_EQ (dynamic_cast<P::ContentFooter*> (p.getElement (1))->content.getText(), "Author: Me\nModified: Today");
+    auto* footer = dynamic_cast<P::ContentFooter*> (p.getElement (1));
+    ASSERT_NE (footer, nullptr);
+    EXPECT_EQ (footer->content.getText(), "Author: Me\nModified: Today");
+
+    // Eight lines of the body font, at any width; the metadata lies below the separator.
+    EXPECT_EQ (footer->getTopMargin(), 30.0f);
+    EXPECT_EQ (footer->getHeightForWidth (200.0f), 144.0f);
+    EXPECT_EQ (footer->getHeightForWidth (600.0f), 144.0f);
+
+    juce::Image image (juce::Image::ARGB, 600, 144, true);
+    {
+        juce::Graphics g (image);
+        footer->draw (g, { 0.0f, 0.0f, 600.0f, 144.0f });
+    }
+
+    auto inkBetween = [&image] (int top, int bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_FALSE (inkBetween (0, 46));
+    EXPECT_TRUE (inkBetween (46, 48)) << "the separator";
+    EXPECT_TRUE (inkBetween (64, 144)) << "the author and the date";
+
+    MarkdownLayout::StyleData smaller;
+    smaller.fontSize = 12.0f;
+    p.setStyleData (smaller);
+    ASSERT_NE (dynamic_cast<P::ContentFooter*> (p.getElement (1)), nullptr);
+    EXPECT_EQ (p.getElement (1)->getHeightForWidth (600.0f), 96.0f);
 }
 
 TEST (MarkdownParser, FileBasedImagesAreScaledDownNeverUp)
@@ -324,6 +399,113 @@ TEST (MarkdownParser, FileBasedImagesAreScaledDownNeverUp)
         EXPECT_EQ (img.getWidth(), c.expectedWidth) << c.link;
         EXPECT_EQ (img.getHeight(), c.expectedHeight) << c.link;
     }
+}
+
+TEST (MarkdownParser, TableImageCells)
+{
+    TemporaryFolder docs;
+
+    for (auto [name, colour] : { std::pair { "a.png", juce::Colours::red }, std::pair { "b.png", juce::Colours::blue } })
+    {
+        juce::Image picture (juce::Image::ARGB, 400, 200, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::FileOutputStream out (docs.getChildFile (name));
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    MarkdownParser parser ("| Name | ![head](/a.png) |\n| --- | --- |\n| ![cell](/b.png) | text |\n");
+    parser.setImageProvider (new P::FileBasedImageProvider (&parser, docs.getFolder()));
+    parser.parse();
+    ASSERT_TRUE (parser.getParseResult().wasOk()) << parser.getParseResult().getErrorMessage();
+
+    auto* table = dynamic_cast<P::MarkdownTable*> (parser.getElement (0));
+    ASSERT_NE (table, nullptr);
+    ASSERT_EQ (table->headerRow.cells.size(), 2);
+    ASSERT_EQ (table->rows.size(), 1);
+    ASSERT_EQ (table->rows[0].cells.size(), 2);
+    EXPECT_EQ (table->rows[0].cells[1].content.getText().trim(), "text");
+
+    juce::Array<MarkdownLink> links;
+    table->addImageLinks (links);
+    ASSERT_EQ (links.size(), 2);
+    EXPECT_EQ (links[0].toString (MarkdownLink::UrlWithAnchor), "/a.png");
+    EXPECT_EQ (links[1].toString (MarkdownLink::UrlWithAnchor), "/b.png");
+
+    // Two equal columns of 200 at width 400: the image is asked for at 200 - 16 - 4.
+    const auto height = table->getHeightForWidth (400.0f);
+    const auto& cell = table->rows[0].cells[0];
+    ASSERT_TRUE (cell.image.isValid());
+    EXPECT_EQ (cell.image.getWidth(), 180);
+    EXPECT_EQ (cell.image.getHeight(), (int) (200.0f / (400.0f / 180.0f)));
+
+    juce::Image drawn (juce::Image::ARGB, 400, (int) height, true);
+    {
+        juce::Graphics g (drawn);
+        table->draw (g, { 0.0f, 0.0f, 400.0f, height });
+    }
+
+    // Centred in its cell of the body row, below the header row.
+    const auto bodyTop = 10.0f + table->headerRow.rowHeight;
+    EXPECT_EQ (drawn.getPixelAt (100, (int) (bodyTop + table->rows[0].rowHeight / 2)).getBlue(), 255);
+    EXPECT_EQ (drawn.getPixelAt (100, (int) (bodyTop + table->rows[0].rowHeight / 2)).getRed(), 0);
+    EXPECT_EQ (drawn.getPixelAt (300, (int) (10.0f + table->headerRow.rowHeight / 2)).getRed(), 255);
+
+    const auto html = table->generateHtml();
+    EXPECT_TRUE (html.contains ("<td><img src=\"b.png\"></img>\n</td>")) << html;
+    EXPECT_FALSE (html.contains ("a.png")) << "header cells show no image in HTML";
+}
+
+TEST (MarkdownParser, CodeBlocksAreColouredByTheirLanguage)
+{
+    struct Case { const char* markdown; int tokenType; const char* word; };
+
+    using CssTokeniser = simple_css::LanguageManager::Tokeniser;
+
+    // A word of the first line, and the token type whose colour it must have.
+    const Case cases[] = {
+        { "```css\np { color: red; }\n```\n", CssTokeniser::Type, "p" },
+        { "```css\np { color: red; }\n```\n", CssTokeniser::Properties, "color" },
+        { "```cpp\nint x = 1; // one\n```\n", juce::CPlusPlusCodeTokeniser::tokenType_keyword, "int" },
+        { "```cpp\nint x = 1; // one\n```\n", juce::CPlusPlusCodeTokeniser::tokenType_comment, "// one" },
+        { "```javascript\nvar x = \"s\";\n```\n", JavascriptTokeniser::tokenType_string, "\"s\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.markdown);
+        auto& block = p.get<P::CodeBlock> (0);
+
+        juce::CodeEditorComponent::ColourScheme scheme;
+        ASSERT_NE (P::CodeBlock::createTokeniser (block.language, scheme), nullptr) << c.markdown;
+        const auto expected = scheme.types[c.tokenType].colour;
+
+        const auto& lines = block.getColouredLines();
+        ASSERT_EQ (lines.size(), 1u) << c.markdown;
+
+        juce::String joined;
+        bool found = false;
+
+        for (const auto& run : lines[0])
+        {
+            joined << run.text;
+
+            if (run.text.trim() == c.word)
+            {
+                found = true;
+                EXPECT_EQ (run.colour, expected) << c.markdown << ": " << c.word;
+            }
+        }
+
+        EXPECT_TRUE (found) << c.markdown << ": no run '" << c.word << "'";
+        EXPECT_EQ (joined, block.code) << "the runs make up the line";
+    }
+
+    // Without a language the line is one run in the code colour.
+    Parsed plain ("```\nout = in * g\n```\n");
+    auto& block = plain.get<P::CodeBlock> (0);
+    ASSERT_EQ (block.getColouredLines().size(), 1u);
+    ASSERT_EQ (block.getColouredLines()[0].size(), 1u);
+    EXPECT_EQ (block.getColouredLines()[0][0].colour, plain.parser.getStyleData().codeColour);
 }
 
 } // namespace kobu::test

@@ -3,6 +3,7 @@
 
 #include "CssTestHelpers.h"
 #include "support/ComponentImage.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "ui/css/CSSImage.h"
@@ -10,7 +11,6 @@
 #include "ui/css/Renderer.h"
 
 #include <filesystem>
-#include <sys/socket.h>
 
 namespace kobu::simple_css::test
 {
@@ -35,80 +35,14 @@ namespace imageTests
         return f;
     }
 
-    /** Serves one body to every request on a loopback port, sending without SIGPIPE. */
-    class LoopbackServer : private juce::Thread
+    /** Serves one body to every request on a loopback port. */
+    struct LoopbackServer : public kobu::test::LoopbackHttpServer
     {
-    public:
-        explicit LoopbackServer (juce::MemoryBlock bodyToServe)
-            : juce::Thread ("Loopback image server"), body (std::move (bodyToServe))
+        explicit LoopbackServer (const juce::MemoryBlock& body)
         {
-            EXPECT_TRUE (listener.createListener (0, "127.0.0.1"));
-            startThread();
+            EXPECT_TRUE (isListening());
+            serveEverywhere (body);
         }
-
-        ~LoopbackServer() override
-        {
-            signalThreadShouldExit();
-            listener.close();
-            stopThread (10000);
-        }
-
-        juce::URL getURL (const juce::String& path) const
-        {
-            return juce::URL ("http://127.0.0.1:" + juce::String (listener.getBoundPort()) + path);
-        }
-
-        std::atomic<int> requests { 0 };
-
-    private:
-        void run() override
-        {
-            while (! threadShouldExit())
-            {
-                std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-                if (client == nullptr)
-                    return;
-
-                juce::String request;
-                char buffer[1024];
-
-                while (! request.contains ("\r\n\r\n") && client->waitUntilReady (true, 2000) == 1)
-                {
-                    const auto n = client->read (buffer, (int) sizeof (buffer), false);
-
-                    if (n <= 0)
-                        break;
-
-                    request += juce::String::fromUTF8 (buffer, n);
-                }
-
-                ++requests;
-                const auto header = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
-                                  + juce::String ((int) body.getSize()) + "\r\nConnection: close\r\n\r\n";
-                sendAll (*client, header.toRawUTF8(), header.getNumBytesAsUTF8());
-                sendAll (*client, body.getData(), body.getSize());
-            }
-        }
-
-        static void sendAll (juce::StreamingSocket& s, const void* data, size_t size)
-        {
-            auto* p = static_cast<const char*> (data);
-
-            while (size > 0)
-            {
-                const auto n = ::send (s.getRawSocketHandle(), p, size, MSG_NOSIGNAL);
-
-                if (n <= 0)
-                    return;
-
-                p += n;
-                size -= (size_t) n;
-            }
-        }
-
-        juce::StreamingSocket listener;
-        juce::MemoryBlock body;
     };
 } // namespace imageTests
 
@@ -174,7 +108,7 @@ TEST (CssImage, LoadsFromALoopbackServer)
     ASSERT_TRUE (image.getImage().isValid());
     EXPECT_EQ (image.getImage().getWidth(), 5);
     EXPECT_EQ (image.getImage().getPixelAt (2, 2).getARGB(), 0xff0000ff);
-    EXPECT_EQ (server.requests.load(), 1);
+    EXPECT_EQ (server.getRequestCount(), 1);
 }
 
 TEST (CssImage, AFailedLoadIsReplacedByALaterOneAndKeepsOneEntry)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kobu
+{
+
+/** Decodes the bitmaps of markdown documents (PNG, JPEG, GIF) that come from outside: web
+    downloads and documentation folders.
+
+    A damaged file gives a failed result, never a crash. juce::ImageFileFormat cannot promise
+    that here: built against the system's libpng and libjpeg, its error handlers return into
+    the libraries, and a truncated PNG or JPEG ends the process. PNG is therefore read with
+    libpng's own simplified reader and JPEG with libjpeg under an error handler that leaves
+    the decoder properly. JUCE's own GIF reader writes past its buffers on damaged data: the
+    first frame of a GIF is read here.
+
+    Before anything is decoded, the size that the file's header declares is checked against
+    the pixel limit: a small file can declare an image of gigabytes.
+
+    @code
+    juce::Image img;
+    auto r = MarkdownImageDecoder::decodeFile (file, img, MarkdownImageDecoder::defaultMaxBytes,
+                                              MarkdownImageDecoder::defaultMaxPixels);
+    @endcode
+*/
+class MarkdownImageDecoder
+{
+public:
+    /** The limits of the markdown providers: the largest file and the largest image (width
+        times height, 128 MB as ARGB).
+    */
+    static constexpr juce::int64 defaultMaxBytes = 16 * 1024 * 1024;
+    static constexpr juce::int64 defaultMaxPixels = 32 * 1024 * 1024;
+
+    /** The size in pixels (at 0, 0) that a PNG, JPEG or GIF header declares; empty for data
+        that is none of these or whose header is cut off.
+    */
+    static juce::Rectangle<juce::int64> readDeclaredSize (const void* data, size_t size);
+
+    /** Decodes the data into an ARGB image of at most maxPixels pixels (width times height). */
+    static juce::Result decode (const void* data, size_t size, juce::Image& result, juce::int64 maxPixels);
+
+    /** Reads a file of at most maxBytes and decodes it. */
+    static juce::Result decodeFile (const juce::File& file, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels);
+
+private:
+    static juce::Result decodePng (const void* data, size_t size, juce::Image& result);
+    static juce::Result decodeJpeg (const void* data, size_t size, juce::Image& result);
+    static juce::Result decodeGif (const void* data, size_t size, juce::Image& result);
+};
+
+} // namespace kobu

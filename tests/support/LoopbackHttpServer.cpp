@@ -1,0 +1,139 @@
+#include "support/LoopbackHttpServer.h"
+
+#include <sys/socket.h>
+
+namespace kobu::test
+{
+
+LoopbackHttpServer::LoopbackHttpServer()
+    : juce::Thread ("Loopback HTTP server")
+{
+    listening = listener.createListener (0, "127.0.0.1");
+
+    if (listening)
+        startThread();
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    signalThreadShouldExit();
+    listener.close();
+    stopThread (10000);
+}
+
+bool LoopbackHttpServer::isListening() const
+{
+    return listening;
+}
+
+void LoopbackHttpServer::serve (const juce::String& path, const juce::MemoryBlock& body, int status)
+{
+    const juce::ScopedLock sl (lock);
+    answers[path] = { body, status };
+}
+
+void LoopbackHttpServer::serveEverywhere (const juce::MemoryBlock& body)
+{
+    const juce::ScopedLock sl (lock);
+    fallback = std::make_unique<Answer> (Answer { body, 200 });
+}
+
+void LoopbackHttpServer::holdAnswers()
+{
+    held = true;
+}
+
+void LoopbackHttpServer::releaseAnswers()
+{
+    held = false;
+}
+
+juce::String LoopbackHttpServer::getAddress (const juce::String& path) const
+{
+    return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + path;
+}
+
+int LoopbackHttpServer::getRequestCount (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto it = requestsPerPath.find (path);
+    return it != requestsPerPath.end() ? it->second : 0;
+}
+
+void LoopbackHttpServer::run()
+{
+    while (! threadShouldExit())
+    {
+        std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+
+        if (client == nullptr)
+            return;
+
+        answer (*client);
+    }
+}
+
+void LoopbackHttpServer::answer (juce::StreamingSocket& client)
+{
+    juce::String request;
+    char buffer[1024];
+
+    while (! request.contains ("\r\n\r\n") && client.waitUntilReady (true, 5000) == 1)
+    {
+        const auto n = client.read (buffer, (int) sizeof (buffer), false);
+
+        if (n <= 0)
+            break;
+
+        request += juce::String::fromUTF8 (buffer, n);
+    }
+
+    const auto target = request.upToFirstOccurrenceOf ("\r\n", false, false)
+                               .fromFirstOccurrenceOf (" ", false, false)
+                               .upToFirstOccurrenceOf (" ", false, false);
+    const auto path = target.upToFirstOccurrenceOf ("?", false, false);
+
+    Answer a { {}, 404 };
+
+    {
+        const juce::ScopedLock sl (lock);
+        ++requestsPerPath[path];
+
+        if (const auto it = answers.find (path); it != answers.end())
+            a = it->second;
+        else if (fallback != nullptr)
+            a = *fallback;
+    }
+
+    ++requests;
+
+    while (held && ! threadShouldExit())
+        juce::Thread::sleep (5);
+
+    if (threadShouldExit())
+        return;
+
+    const auto header = "HTTP/1.1 " + juce::String (a.status) + (a.status == 200 ? " OK" : " Error")
+                      + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                      + juce::String ((juce::int64) a.body.getSize()) + "\r\nConnection: close\r\n\r\n";
+    sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8());
+    sendAll (client, a.body.getData(), a.body.getSize());
+}
+
+void LoopbackHttpServer::sendAll (juce::StreamingSocket& s, const void* data, size_t size)
+{
+    auto* p = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto n = ::send (s.getRawSocketHandle(), p, size, MSG_NOSIGNAL);
+
+        if (n <= 0)
+            return;
+
+        p += n;
+        size -= (size_t) n;
+    }
+}
+
+} // namespace kobu::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <map>
+
+namespace kobu::test
+{
+
+/** A small HTTP server on a free loopback port, for tests of code that downloads.
+
+    It answers every request with the body served at the request's path (without its query), or
+    with 404 for a path that serves nothing, then closes the connection. It counts the
+    requests, all of them and per path, and sends without SIGPIPE, so a client that goes away
+    does not end the test process.
+
+    @code
+    LoopbackHttpServer server;
+    server.serve ("/img/a.png", pngBytes);
+    download (server.getURL ("/img/a.png"));
+    EXPECT_EQ (server.getRequestCount ("/img/a.png"), 1);
+    @endcode
+*/
+class LoopbackHttpServer : private juce::Thread
+{
+public:
+    /** Listens on 127.0.0.1 at a port that the system picks; isListening() tells whether it could. */
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    bool isListening() const;
+
+    /** Answers requests for the path with the body and status (any thread, at any time). */
+    void serve (const juce::String& path, const juce::MemoryBlock& body, int status = 200);
+
+    /** Answers requests for paths that serve nothing with this body instead of 404. */
+    void serveEverywhere (const juce::MemoryBlock& body);
+
+    /** While held, a request is received and counted but not answered until the server is
+        released (or destroyed): the client waits as it would for a slow server.
+    */
+    void holdAnswers();
+    void releaseAnswers();
+
+    /** "http://127.0.0.1:<port>" followed by the path. */
+    juce::String getAddress (const juce::String& path) const;
+    juce::URL getURL (const juce::String& path) const      { return juce::URL (getAddress (path)); }
+
+    int getRequestCount() const noexcept                  { return requests.load(); }
+    int getRequestCount (const juce::String& path) const;
+
+private:
+    struct Answer
+    {
+        juce::MemoryBlock body;
+        int status = 200;
+    };
+
+    void run() override;
+    void answer (juce::StreamingSocket& client);
+    static void sendAll (juce::StreamingSocket& s, const void* data, size_t size);
+
+    juce::StreamingSocket listener;
+    bool listening = false;
+    std::atomic<int> requests { 0 };
+    std::atomic<bool> held { false };
+
+    juce::CriticalSection lock;
+    std::map<juce::String, Answer> answers;
+    std::map<juce::String, int> requestsPerPath;
+    std::unique_ptr<Answer> fallback;
+
+    JUCE_DECLARE_NON_COPYABLE (LoopbackHttpServer)
+};
+
+} // namespace kobu::test
