@@ -16,6 +16,8 @@ ProcessorFilterStatistics::Ptr ProcessorFilterStatistics::Holder::getFilterStati
 ProcessorFilterStatistics::ProcessorFilterStatistics (Processor* p)
     : owner (p)
 {
+    // Band events are delivered one by one, none lost to a later one.
+    eventBroadcaster.useValueQueue();
 }
 
 ProcessorFilterStatistics::~ProcessorFilterStatistics() = default;
