@@ -3,7 +3,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
-#include "modules/effects/ProcessorFilterStatistics.h"
+#include "core/effects/ProcessorFilterStatistics.h"
 #include "nodegraph/filters/MultiChannelFilter.h"
 #include "nodegraph/filters/StaticBiquadSubType.h"
 

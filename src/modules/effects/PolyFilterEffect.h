@@ -3,7 +3,7 @@
 #include "modules/effects/BuiltInEffect.h"
 #include "modules/effects/FilterBank.h"
 #include "modules/effects/FilterEffect.h"
-#include "modules/effects/ProcessorWithCustomFilterStatistics.h"
+#include "core/effects/ProcessorWithCustomFilterStatistics.h"
 
 #include <atomic>
 

@@ -240,3 +240,25 @@ TEST_F (PolyFilterEffectTest, AFreshFilterDescribesOneDraggableBand)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (BuiltInEffectTest, FilterHostsStartWithTheDefaultDraggableDescription)
+{
+    for (auto* type : { "PolyphonicFilter", "Hardcoded Master FX", "ScriptFX" })
+    {
+        auto fx = create (type, "Host");
+        auto* holder = dynamic_cast<ProcessorWithCustomFilterStatistics*> (fx.get());
+        ASSERT_NE (holder, nullptr) << type;
+
+        auto stats = holder->getFilterStatistics();
+        ASSERT_NE (stats, nullptr) << type;
+        EXPECT_EQ (stats->getNumFilterBands(), 1) << type;
+        EXPECT_EQ ((int) holder->getCustomStatisticsData()["FilterDataSlot"], 0) << type;
+        EXPECT_EQ (holder->getCustomStatisticsData()["DragActions"]["DragX"].toString(), "Freq") << type;
+        EXPECT_EQ (stats->getParameterForDragAction (ProcessorFilterStatistics::DragX), (int) ProcessorFilterStatistics::FrequencyParameter) << type;
+    }
+}
+
+} // namespace kobu::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/effects/ProcessorFilterStatistics.h"
+#include "core/effects/ProcessorFilterStatistics.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "modules/effects/ProcessorFilterStatistics.h"
+#include "core/effects/ProcessorFilterStatistics.h"
 
 namespace kobu
 {

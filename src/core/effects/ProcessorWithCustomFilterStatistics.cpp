@@ -1,4 +1,4 @@
-#include "modules/effects/ProcessorWithCustomFilterStatistics.h"
+#include "core/effects/ProcessorWithCustomFilterStatistics.h"
 
 #include "core/modulation/ExternalDataOwners.h"
 
