@@ -62,6 +62,10 @@ FilterBank::~FilterBank() = default;
 
 void FilterBank::setMode (int newMode)
 {
+    // The same mode again (a host automating every attribute) returns before any lock.
+    if (mode.load() == newMode)
+        return;
+
     const juce::ScopedLock tl (typeLock);
 
     if (mode.exchange (newMode) == newMode)
