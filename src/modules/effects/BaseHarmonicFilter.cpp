@@ -130,8 +130,22 @@ void BaseHarmonicFilter::processBank (HarmonicBank& bank, juce::AudioBuffer<floa
 
     if (packs[0] != nullptr && packs[1] != nullptr)
     {
+        // One read of each pack's lock per span; the values are read atomically, as a writer
+        // may store into them meanwhile.
+        ReadWriteSpinLock::ScopedReadLock la (packs[0]->getDataLock());
+        ReadWriteSpinLock::ScopedReadLock lb (packs[1]->getDataLock());
+
+        const int numA = juce::jmin (n, packs[0]->getNumSliders());
+        const int numB = juce::jmin (n, packs[1]->getNumSliders());
+        auto* a = packs[0]->getValuePointer();
+        auto* b = packs[1]->getValuePointer();
+
         for (int i = 0; i < n; ++i)
-            bank.setGain (i, packs[1]->getValue (i) * t + packs[0]->getValue (i) * (1.0f - t));
+        {
+            const float va = i < numA ? std::atomic_ref<float> (a[i]).load (std::memory_order_relaxed) : 0.0f;
+            const float vb = i < numB ? std::atomic_ref<float> (b[i]).load (std::memory_order_relaxed) : 0.0f;
+            bank.setGain (i, vb * t + va * (1.0f - t));
+        }
     }
 
     buffer.setNotClear();

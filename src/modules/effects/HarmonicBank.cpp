@@ -72,28 +72,31 @@ void HarmonicBank::process (juce::AudioBuffer<float>& buffer, int startSample, i
     const int start = juce::jlimit (0, buffer.getNumSamples(), startSample);
     const int n = juce::jlimit (0, buffer.getNumSamples() - start, numSamples);
     auto* left = buffer.getWritePointer (0, start);
-    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr;
 
-    for (int s = 0; s < n; ++s)
+    // The bands run in series: each takes the whole span in turn, its state in registers.
+    for (int i = 0; i < activeBands; ++i)
     {
-        float x = left[s];
+        auto& b = bands[(size_t) i];
+        const float a1 = b.a1, a2 = b.a2, a3 = b.a3, m1 = b.m1;
+        float ic1eq = b.ic1eq, ic2eq = b.ic2eq;
 
-        for (int i = 0; i < activeBands; ++i)
+        for (int s = 0; s < n; ++s)
         {
-            auto& b = bands[(size_t) i];
-            const float d = x - b.ic2eq;
-            const float bp = b.a1 * b.ic1eq + b.a2 * d;
-            const float lp = b.ic2eq + b.a2 * b.ic1eq + b.a3 * d;
-            b.ic1eq = 2.0f * bp - b.ic1eq;
-            b.ic2eq = 2.0f * lp - b.ic2eq;
-            x += b.m1 * bp;
+            const float x = left[s];
+            const float d = x - ic2eq;
+            const float bp = a1 * ic1eq + a2 * d;
+            const float lp = ic2eq + a2 * ic1eq + a3 * d;
+            ic1eq = 2.0f * bp - ic1eq;
+            ic2eq = 2.0f * lp - ic2eq;
+            left[s] = x + m1 * bp;
         }
 
-        left[s] = x;
-
-        if (right != nullptr)
-            right[s] = x;
+        b.ic1eq = ic1eq;
+        b.ic2eq = ic2eq;
     }
+
+    if (buffer.getNumChannels() > 1)
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (1, start), left, n);
 }
 
 } // namespace kobu

@@ -110,10 +110,17 @@ void StereoEffect::applyEffect (int, juce::AudioBuffer<float>& buffer, int start
         return;
     }
 
-    float gl, gr;
-    getPanGains (record.constantValue * pan, gl, gr);
-    juce::FloatVectorOperations::multiply (l, gl, n);
-    juce::FloatVectorOperations::multiply (r, gr, n);
+    // A constant pan keeps its gains from one piece of 64 samples to the next.
+    const float d = record.constantValue * pan;
+
+    if (d != constantPan)
+    {
+        constantPan = d;
+        getPanGains (d, constantGains[0], constantGains[1]);
+    }
+
+    juce::FloatVectorOperations::multiply (l, constantGains[0], n);
+    juce::FloatVectorOperations::multiply (r, constantGains[1], n);
 }
 
 } // namespace kobu

@@ -51,6 +51,9 @@ public:
     static void getPanGains (float pan, float& left, float& right) noexcept;
 
 private:
+    float constantPan = 0.0f;                   // audio thread only
+    float constantGains[2] { 1.0f, 1.0f };
+
     JUCE_DECLARE_NON_COPYABLE (StereoEffect)
 };
 
