@@ -44,14 +44,15 @@ void BaseHarmonicFilter::setHarmonicAttribute (int index, float value)
     {
         case NumFilterBands:
         {
-            filterBandIndex.store (asInt - 1);
-            const int n = getNumBandsForPosition (asInt - 1);
+            // A value outside 1 ... 5 selects the nearest band count, as stored presets rely on.
+            const int position = juce::jlimit (0, 4, juce::roundToInt (std::isfinite (value) ? value : 1.0f) - 1);
+            const int n = getNumBandsForPosition (position);
 
-            if (n > 0)
-                for (auto* p : packs)
-                    if (p != nullptr)
-                        p->setNumSliders (n);
+            for (auto* p : packs)
+                if (p != nullptr)
+                    p->setNumSliders (n);
 
+            filterBandIndex.store (position);
             numBands.store (n);
             break;
         }

@@ -80,19 +80,19 @@ TEST_F (HarmonicFilterTest, ANoteGetsTheHarmonicsBelowFortyPercentOfTheRate)
     EXPECT_EQ (filter->getBank (1).getNumActiveBands(), 9);
 }
 
-TEST_F (HarmonicFilterTest, ABandCountOutsideTheTableLeavesOneBandAndThePacks)
+TEST_F (HarmonicFilterTest, ANewBandCountReachesTheBanksAtTheirNextSpan)
 {
-    set (BaseHarmonicFilter::NumFilterBands, 4.0f);
-    set (BaseHarmonicFilter::NumFilterBands, 9.0f);
-
-    EXPECT_EQ (filter->getNumBands(), 0);
-    EXPECT_EQ (filter->getSliderPack (0)->getNumSliders(), 8);
-    EXPECT_EQ (filter->getAttribute (BaseHarmonicFilter::NumFilterBands), 9.0f);
-
+    set (BaseHarmonicFilter::NumFilterBands, 5.0f);
     filter->startVoice (0, noteOn (40));
+    ASSERT_EQ (filter->getBank (0).getNumActiveBands(), 16);
+
+    set (BaseHarmonicFilter::NumFilterBands, 3.0f);
+    EXPECT_EQ (filter->getSliderPack (0)->getNumSliders(), 4);
+
     auto b = makeSine (512, 0.1f, 100.0, sampleRate);
     renderVoice (0, b);
-    EXPECT_EQ (filter->getBank (0).getNumActiveBands(), 1);
+    EXPECT_EQ (filter->getBank (0).getNumBands(), 4);
+    EXPECT_EQ (filter->getBank (0).getNumActiveBands(), 4);
     EXPECT_TRUE (allFinite (b));
 }
 
