@@ -14,6 +14,9 @@ namespace
 {
     double gainFactorOf (double decibels) noexcept
     {
+        if (decibels == 0.0)
+            return 1.0;   // the common case of a resting gain chain, without the power
+
         return decibels > -100.0 ? std::pow (10.0, decibels / 20.0) : 0.0;
     }
 }
@@ -329,6 +332,9 @@ void PolyFilterEffect::renderNextBlock (juce::AudioBuffer<float>& buffer, int st
         remaining -= chunk;
     }
 
+    // One display refresh for the call: the pending event carries no more than that.
+    postDisplayUpdate();
+
     if (tailCounter-- <= 1)
     {
         tailCounter = 0;
@@ -355,8 +361,6 @@ void PolyFilterEffect::processSummedChunk (juce::AudioBuffer<float>& buffer, int
     r.gainFactor = m.gainFactor;
     r.qFactor = m.qFactor;
     monoBank.process (r);
-
-    postDisplayUpdate();
 }
 
 void PolyFilterEffect::refreshSummedDisplay (int startSample) noexcept
