@@ -400,15 +400,33 @@ void PolyFilterEffect::startVoice (int voiceIndex, const KobuEvent& e)
 //==============================================================================
 void PolyFilterEffect::updatePolyphonicMode()
 {
+    updatePolyphonicMode (nullptr);
+}
+
+void PolyFilterEffect::processorChanged (EventType type, Processor* p)
+{
+    // A removal is told before the modulator leaves its chain's lists: it no longer counts.
+    updatePolyphonicMode (type == ProcessorRemoved ? p : nullptr);
+}
+
+void PolyFilterEffect::updatePolyphonicMode (const Processor* leaving)
+{
     bool poly = false;
 
     for (auto* r : modChains)
     {
         auto* chain = r->getChain();
+
+        if (chain->isBypassed())
+            continue;
+
         const auto& h = chain->getModulatorChainHandler();
 
-        if (! chain->isBypassed() && (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()))
-            poly = true;
+        for (auto* m : h.voiceStartsInUse)
+            poly = poly || static_cast<const Processor*> (m) != leaving;
+
+        for (auto* m : h.polyEnvelopesInUse)
+            poly = poly || static_cast<const Processor*> (m) != leaving;
     }
 
     if (poly == polyphonic.load())

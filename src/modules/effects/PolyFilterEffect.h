@@ -95,8 +95,8 @@ public:
     */
     virtual void updatePolyphonicMode();
 
-    /** The chains' modulators changed. */
-    void processorChanged (EventType, Processor*) override  { updatePolyphonicMode(); }
+    /** The chains' modulators changed (a modulator that is being removed counts no more). */
+    void processorChanged (EventType type, Processor* p) override;
 
     /** The curve of the bank that sounds: the polyphonic bank's for the generator's last
         started voice while polyphonic and voices play, else the monophonic bank's.
@@ -124,6 +124,7 @@ private:
         path (voice -1) the chain's monophonic values.
     */
     float getChainValue (int chainIndex, int voiceIndex, int startSample) const noexcept;
+    void updatePolyphonicMode (const Processor* leavingModulator);
 
     SpanModulation computeModulation (int voiceIndex, int startSample) noexcept;
     float advanceIntensity() noexcept;

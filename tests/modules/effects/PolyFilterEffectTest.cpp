@@ -134,6 +134,12 @@ TEST_F (PolyFilterEffectTest, AnEnvelopeInTheGainChainMakesItFilterEachVoice)
     ASSERT_EQ (gainChain->getNumChildProcessors(), 1);
     gainChain->getChildProcessor (0)->setBypassed (true);
     EXPECT_FALSE (filter->isPolyphonic());
+
+    // And so does removing it, once it is switched on again.
+    gainChain->getChildProcessor (0)->setBypassed (false);
+    ASSERT_TRUE (filter->isPolyphonic());
+    gainChain->getHandler()->remove (gainChain->getChildProcessor (0));
+    EXPECT_FALSE (filter->isPolyphonic());
 }
 
 TEST_F (PolyFilterEffectTest, TheSummedPathKeepsItsGridAcrossCalls)
