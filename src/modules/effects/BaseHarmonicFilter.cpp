@@ -1,5 +1,9 @@
 #include "modules/effects/BaseHarmonicFilter.h"
 
+#include "core/events/KobuEvent.h"
+
+#include <cmath>
+
 namespace kobu
 {
 
@@ -7,28 +11,173 @@ BaseHarmonicFilter::BaseHarmonicFilter (MainController* mc)
     : SliderPackProcessor (mc, numSliderPacks)
 {
     for (int i = 0; i < numSliderPacks; ++i)
+    {
         packs[i] = getSliderPack (i);
+
+        if (packs[i] != nullptr)
+        {
+            packs[i]->setRange (-24.0, 24.0, 0.1);
+            packs[i]->setNumSliders (1);
+        }
+    }
 }
 
 BaseHarmonicFilter::~BaseHarmonicFilter() = default;
 
-void BaseHarmonicFilter::setupSliderPacks (int bandCountPosition)
+float BaseHarmonicFilter::getHarmonicAttribute (int index) const noexcept
 {
-    for (auto* p : packs)
+    switch (index)
     {
-        if (p == nullptr)
-            continue;
-
-        p->setRange (-24.0, 24.0, 0.1);
-        p->setNumSliders (getNumBandsForPosition (bandCountPosition));
+        case NumFilterBands:    return (float) (filterBandIndex.load() + 1);
+        case QFactor:           return (float) q.load();
+        case Crossfade:         return crossfadeValue.load();
+        case SemiToneTranspose: return (float) semiToneTranspose.load();
+        default:                return 0.0f;
     }
 }
 
-float BaseHarmonicFilter::applyNumFilterBands (float value)
+void BaseHarmonicFilter::setHarmonicAttribute (int index, float value)
 {
-    const int position = juce::jlimit (0, 4, juce::roundToInt (value) - 1);
-    setupSliderPacks (position);
-    return (float) (position + 1);
+    const int asInt = std::isfinite (value) && std::abs (value) < 1.0e6f ? (int) value : 0;
+
+    switch (index)
+    {
+        case NumFilterBands:
+        {
+            // A value outside 1 ... 5 selects the nearest band count, as stored presets rely on.
+            const int position = juce::jlimit (0, 4, juce::roundToInt (std::isfinite (value) ? value : 1.0f) - 1);
+            const int n = getNumBandsForPosition (position);
+
+            for (auto* p : packs)
+                if (p != nullptr)
+                    p->setNumSliders (n);
+
+            filterBandIndex.store (position);
+            numBands.store (n);
+            break;
+        }
+        case QFactor:
+            q.store (std::isfinite (value) ? (double) value : 12.0);
+            break;
+        case Crossfade:
+            setCrossfadeValue ((double) value);
+            break;
+        case SemiToneTranspose:
+            semiToneTranspose.store (asInt);
+            break;
+        default:
+            break;
+    }
+}
+
+void BaseHarmonicFilter::setCrossfadeValue (double v)
+{
+    const float t = std::isnan (v) ? 0.0f : (float) v;
+    crossfadeValue.store (t);
+
+    if (packs[0] == nullptr || packs[1] == nullptr || packs[2] == nullptr)
+        return;
+
+    for (int i = 0; i < packs[0]->getNumSliders(); ++i)
+        packs[2]->setValue (i, packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t, juce::sendNotificationAsync, false);
+}
+
+void BaseHarmonicFilter::updateMixPack (float t) noexcept
+{
+    crossfadeValue.store (t, std::memory_order_relaxed);
+
+    if (t == lastMixedCrossfade || packs[0] == nullptr || packs[1] == nullptr || packs[2] == nullptr)
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (packs[2]->getDataLock());
+
+    if (! sl.isLocked())
+        return;
+
+    lastMixedCrossfade = t;
+
+    const int n = juce::jmin (numBands.load (std::memory_order_relaxed), packs[2]->getNumSliders());
+
+    for (int i = 0; i < n; ++i)
+        packs[2]->setValueWhileReading (i, packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t);
+}
+
+double BaseHarmonicFilter::getTunedFrequency (const KobuEvent& e) const noexcept
+{
+    const int transpose = (int) (int8_t) (e.getTransposeAmount() + semiToneTranspose.load());
+    double f = 440.0 * std::pow (2.0, ((double) (e.getNoteNumber() + transpose) - 69.0) / 12.0);
+
+    if (e.getCoarseDetune() != 0 || e.getFineDetune() != 0)
+        f *= std::pow (2.0, ((double) e.getCoarseDetune() + (double) e.getFineDetune() / 100.0) / 12.0);
+
+    return f;
+}
+
+void BaseHarmonicFilter::updateBank (HarmonicBank& bank, int& appliedNumBands) const noexcept
+{
+    const int n = numBands.load (std::memory_order_relaxed);
+
+    if (n != appliedNumBands)
+    {
+        appliedNumBands = n;
+        bank.setNumBands (n);
+    }
+}
+
+void BaseHarmonicFilter::processBank (HarmonicBank& bank, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                                      float t) noexcept
+{
+    const int n = juce::jmin (numBands.load (std::memory_order_relaxed), bank.getNumActiveBands());
+
+    if (packs[0] != nullptr && packs[1] != nullptr)
+    {
+        // One read of each pack's lock per span; the values are read atomically, as a writer
+        // may store into them meanwhile.
+        ReadWriteSpinLock::ScopedReadLock la (packs[0]->getDataLock());
+        ReadWriteSpinLock::ScopedReadLock lb (packs[1]->getDataLock());
+
+        const int numA = juce::jmin (n, packs[0]->getNumSliders());
+        const int numB = juce::jmin (n, packs[1]->getNumSliders());
+        auto* a = packs[0]->getValuePointer();
+        auto* b = packs[1]->getValuePointer();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float va = i < numA ? std::atomic_ref<float> (a[i]).load (std::memory_order_relaxed) : 0.0f;
+            const float vb = i < numB ? std::atomic_ref<float> (b[i]).load (std::memory_order_relaxed) : 0.0f;
+            bank.setGain (i, vb * t + va * (1.0f - t));
+        }
+    }
+
+    buffer.setNotClear();
+    bank.process (buffer, startSample, numSamples);
+}
+
+void BaseHarmonicFilter::storeHarmonicState (juce::ValueTree& v) const
+{
+    v.setProperty ("NumFilterBands", (double) getHarmonicAttribute (NumFilterBands), nullptr);
+    v.setProperty ("QFactor", (double) getHarmonicAttribute (QFactor), nullptr);
+    v.setProperty ("SemitoneTranspose", (double) getHarmonicAttribute (SemiToneTranspose), nullptr);
+    v.setProperty ("LeftSliderPackData", packs[0] != nullptr ? packs[0]->toBase64() : juce::String(), nullptr);
+    v.setProperty ("RightSliderPackData", packs[1] != nullptr ? packs[1]->toBase64() : juce::String(), nullptr);
+    v.setProperty ("CrossfadeValue", (double) getHarmonicAttribute (Crossfade), nullptr);
+}
+
+void BaseHarmonicFilter::restoreHarmonicState (const juce::ValueTree& v)
+{
+    setHarmonicAttribute (NumFilterBands, (float) v.getProperty ("NumFilterBands", 0.0));
+    setHarmonicAttribute (QFactor, (float) v.getProperty ("QFactor", 0.0));
+    setHarmonicAttribute (SemiToneTranspose, (float) v.getProperty ("SemitoneTranspose", 0.0));
+
+    for (auto [index, id] : { std::pair { 0, "LeftSliderPackData" }, { 1, "RightSliderPackData" } })
+    {
+        const auto text = v.getProperty (id).toString();
+
+        if (text.isNotEmpty() && packs[index] != nullptr)
+            packs[index]->fromBase64 (text);
+    }
+
+    setHarmonicAttribute (Crossfade, (float) v.getProperty ("CrossfadeValue", 0.0));
 }
 
 } // namespace kobu

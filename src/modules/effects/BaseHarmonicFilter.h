@@ -1,12 +1,21 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "modules/effects/HarmonicBank.h"
+
+#include <atomic>
 
 namespace kobu
 {
 
-/** The common part of the harmonic filters: three slider packs (the gains of the bands at
-    both ends of the crossfade and the mix between them), -24 to 24 dB in steps of 0.1.
+class KobuEvent;
+
+/** The common part of the harmonic filters: the three slider packs (the gains of the bands at
+    both ends of the crossfade and the mix between them, -24 to 24 dB in steps of 0.1), the
+    attributes and their stored form, and the processing of one bank.
+
+    The band count, Q and transpose are kept here; each bank takes a new band count at its next
+    span and the Q and transpose at its next note, on the audio thread.
 */
 class BaseHarmonicFilter : public SliderPackProcessor
 {
@@ -26,19 +35,52 @@ public:
     explicit BaseHarmonicFilter (MainController* mc);
     ~BaseHarmonicFilter() override;
 
-    /** The band count of a band-count position (0 to 4: 1, 2, 4, 8, 16 bands). */
-    static int getNumBandsForPosition (int position) noexcept  { return 1 << juce::jlimit (0, 4, position); }
+    /** The band count of a band-count position (0 to 4: 1, 2, 4, 8, 16 bands), 0 outside. */
+    static int getNumBandsForPosition (int position) noexcept
+    {
+        return juce::isPositiveAndBelow (position, 5) ? 1 << position : 0;
+    }
+
+    /** Sets the crossfade and writes A * (1 - v) + B * v into the mix pack. */
+    virtual void setCrossfadeValue (double v);
+
+    /** The band count the attribute selects (a value outside 1 ... 5 counts as the nearest). */
+    int getNumBands() const noexcept                        { return numBands.load(); }
+
+    float getCrossfadeValue() const noexcept                { return crossfadeValue.load(); }
+
+    /** A note's frequency with the transpose added (wrapping as the event's transpose field
+        does) and its detune.
+    */
+    double getTunedFrequency (const KobuEvent& e) const noexcept;
 
 protected:
-    /** Gives every slider pack the range and the band count of the position. */
-    void setupSliderPacks (int bandCountPosition);
+    float getHarmonicAttribute (int index) const noexcept;
+    void setHarmonicAttribute (int index, float value);
 
-    /** Sets up the slider packs for a NumFilterBands value (1 to 5) and returns the value
-        rounded into that range, as the attribute stores it.
+    /** "NumFilterBands", "QFactor", "SemitoneTranspose", "LeftSliderPackData",
+        "RightSliderPackData", "CrossfadeValue".
     */
-    float applyNumFilterBands (float value);
+    void storeHarmonicState (juce::ValueTree& v) const;
+    void restoreHarmonicState (const juce::ValueTree& v);
+
+    /** Takes a new band count into the bank when it changed since its last span. */
+    void updateBank (HarmonicBank& bank, int& appliedNumBands) const noexcept;
+
+    /** Mixes the packs' gains at the crossfade into the bank's active bands and filters. */
+    void processBank (HarmonicBank& bank, juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float crossfade) noexcept;
+
+    /** Writes the mix pack while processing (no lock waited for, no allocation). */
+    void updateMixPack (float crossfade) noexcept;
 
     SliderPackData* packs[numSliderPacks] {};
+
+    std::atomic<int> filterBandIndex { 0 }, numBands { 1 }, semiToneTranspose { 0 };
+    std::atomic<float> crossfadeValue { 0.5f };
+    std::atomic<double> q { 12.0 };
+
+private:
+    float lastMixedCrossfade = -1.0f;
 };
 
 } // namespace kobu

@@ -1,8 +1,99 @@
 #include "modules/effects/CurveEq.h"
 
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
+
+#include <cmath>
+
 namespace kobu
 {
 
+namespace
+{
+    constexpr int numBandParameters = 5;
+}
+
+//==============================================================================
+CurveEq::CurveEqFilterStats::CurveEqFilterStats (CurveEq& eq)
+    : ProcessorFilterStatistics (&eq)
+{
+}
+
+CurveEq* CurveEq::CurveEqFilterStats::getEq() const
+{
+    return dynamic_cast<CurveEq*> (owner.get());
+}
+
+int CurveEq::CurveEqFilterStats::getNumFilterBands() const
+{
+    auto* eq = getEq();
+    return eq != nullptr ? eq->getNumBands() : 0;
+}
+
+void CurveEq::CurveEqFilterStats::removeFilterBand (int index)
+{
+    if (auto* eq = getEq())
+        eq->removeBand (index);
+}
+
+void CurveEq::CurveEqFilterStats::addFilterBand (int index, double frequency, double gainFactor)
+{
+    if (auto* eq = getEq())
+        eq->addBand (index, frequency, gainFactor);
+}
+
+FilterDataObject::CoefficientData CurveEq::CurveEqFilterStats::getCoefficients (int bandIndex) const
+{
+    if (auto* eq = getEq())
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (eq->bandLock);
+
+        if (auto* b = eq->bands[bandIndex])
+            return b->filter.getDisplayCoefficients();
+    }
+
+    return {};
+}
+
+ReadWriteSpinLock& CurveEq::CurveEqFilterStats::getLock()
+{
+    static ReadWriteSpinLock orphanLock;
+    auto* eq = getEq();
+    return eq != nullptr ? eq->bandLock : orphanLock;
+}
+
+juce::String CurveEq::CurveEqFilterStats::getFilterTypeName (int bandIndex) const
+{
+    static const juce::StringArray names { "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" };
+
+    if (auto* eq = getEq())
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (eq->bandLock);
+
+        if (auto* b = eq->bands[bandIndex])
+        {
+            const int type = b->filter.getType();
+
+            if (juce::isPositiveAndBelow (type, names.size()))
+                return names[type];
+        }
+    }
+
+    return {};
+}
+
+SimpleRingBuffer::Ptr CurveEq::CurveEqFilterStats::getFFTBuffer() const
+{
+    auto* eq = getEq();
+    return eq != nullptr ? eq->getFFTBuffer() : nullptr;
+}
+
+juce::StringArray CurveEq::CurveEqFilterStats::getFilterModes() const
+{
+    return { "Low Pass", "High Pass", "Low Shelf", "High Shelf", "Peak" };
+}
+
+//==============================================================================
 CurveEq::CurveEq (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
       ProcessorWithStaticExternalData (mc, 0, 0)
@@ -24,9 +115,269 @@ CurveEq::CurveEq (MainController* mc, const juce::String& id)
     fftBuffer = getDisplayBuffer (0);
 
     if (fftBuffer != nullptr)
+    {
         fftBuffer->updatePropertyObject (fftDisplayKind);
+        fftBuffer->setActive (false);
+    }
 }
 
-CurveEq::~CurveEq() = default;
+CurveEq::~CurveEq()
+{
+    filterStatistics = nullptr;
+}
+
+int CurveEq::getNumBands() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+    return bands.size();
+}
+
+int CurveEq::getNumAttributes() const
+{
+    return getNumBands() * numBandParameters;
+}
+
+std::unique_ptr<CurveEq::Band> CurveEq::createBand (double frequency, double gainFactor, int type) const
+{
+    auto b = std::make_unique<Band>();
+    b->filter.setType (type);
+    b->filter.setFrequency (frequency);
+    b->filter.setGainFactor (gainFactor);
+    b->filter.setQ (1.0);
+    b->filter.setSmoothing (smoothingTime);
+    b->filter.prepare (lastSampleRate > 0.0 ? lastSampleRate : 44100.0, 0, 2);
+    return b;
+}
+
+float CurveEq::getAttribute (int index) const
+{
+    if (index < 0)
+        return 0.0f;
+
+    ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+
+    const int bandIndex = index / numBandParameters;
+    const int parameter = index - numBandParameters * bandIndex;
+    auto* b = bands[bandIndex];
+
+    if (b == nullptr)
+        return 0.0f;
+
+    switch (parameter)
+    {
+        case ProcessorFilterStatistics::GainParameter:
+        {
+            const double g = b->filter.getTargetGain();
+            return g > 0.0 ? (float) juce::jmax (-100.0, 20.0 * std::log10 (g)) : -100.0f;
+        }
+        case ProcessorFilterStatistics::FrequencyParameter:  return (float) b->filter.getTargetFrequency();
+        case ProcessorFilterStatistics::QParameter:          return (float) b->filter.getTargetQ();
+        case ProcessorFilterStatistics::EnabledParameter:    return b->enabled.load() ? 1.0f : 0.0f;
+        case ProcessorFilterStatistics::TypeParameter:       return (float) b->filter.getType();
+        default:                                             return 0.0f;
+    }
+}
+
+void CurveEq::setInternalAttribute (int index, float value)
+{
+    if (index < 0 || std::isnan (value))
+        return;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+
+        const int bandIndex = index / numBandParameters;
+        const int parameter = index - numBandParameters * bandIndex;
+        auto* b = bands[bandIndex];
+
+        if (b == nullptr)
+            return;
+
+        switch (parameter)
+        {
+            case ProcessorFilterStatistics::GainParameter:
+                b->filter.setGainFactor (value > -100.0f ? std::pow (10.0, 0.05 * (double) value) : 0.0);
+                break;
+            case ProcessorFilterStatistics::FrequencyParameter:  b->filter.setFrequency ((double) value); break;
+            case ProcessorFilterStatistics::QParameter:          b->filter.setQ ((double) value); break;
+            case ProcessorFilterStatistics::EnabledParameter:    b->enabled.store (value >= 0.5f); break;
+            case ProcessorFilterStatistics::TypeParameter:
+                // setType() clears the channels' states and makes the coefficients be recomputed.
+                b->filter.setType (std::abs (value) < 1.0e6f ? (int) value : -1);
+                break;
+            default:
+                break;
+        }
+    }
+
+    getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+}
+
+void CurveEq::sendEvent (const juce::String& name, const juce::var& value)
+{
+    getFilterStatistics()->eventBroadcaster.sendMessage (juce::sendNotificationAsync, name, value);
+}
+
+void CurveEq::bandsChanged()
+{
+    getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+    getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
+}
+
+int CurveEq::addBand (int index, double frequency, double gainFactor)
+{
+    auto band = createBand (frequency, gainFactor, Peak);
+    int newIndex;
+
+    {
+        LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+        ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
+
+        if (index < 0 || index >= bands.size())
+        {
+            bands.add (band.release());
+            newIndex = bands.size() - 1;
+        }
+        else
+        {
+            bands.insert (index, band.release());
+            newIndex = index;
+        }
+    }
+
+    sendEvent ("BandAdded", index < 0 ? newIndex : index);
+    bandsChanged();
+    return newIndex;
+}
+
+bool CurveEq::removeBand (int index)
+{
+    std::unique_ptr<Band> removed;
+
+    {
+        LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+        ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
+
+        if (! juce::isPositiveAndBelow (index, bands.size()))
+            return false;
+
+        removed.reset (bands.removeAndReturn (index));
+        bands.minimiseStorageOverheads();
+    }
+
+    removed.reset();
+    sendEvent ("BandRemoved", index);
+    bandsChanged();
+    return true;
+}
+
+ProcessorFilterStatistics::Ptr CurveEq::createFilterStatistics()
+{
+    return new CurveEqFilterStats (*this);
+}
+
+//==============================================================================
+juce::ValueTree CurveEq::storeAsValueTree() const
+{
+    auto v = MasterEffectProcessor::storeAsValueTree();
+    const int numBands = getNumBands();
+
+    v.setProperty ("NumFilters", numBands, nullptr);
+
+    for (int i = 0; i < numBands * numBandParameters; ++i)
+        v.setProperty ("Band" + juce::String (i), (double) getAttribute (i), nullptr);
+
+    v.setProperty ("FFTEnabled", fftBuffer != nullptr && fftBuffer->isActive(), nullptr);
+    return v;
+}
+
+void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MasterEffectProcessor::restoreFromValueTree (v);
+
+    juce::OwnedArray<Band> oldBands;
+
+    {
+        LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+        // A damaged count makes no more bands than the attribute indexes can address.
+        const int numFilters = juce::jlimit (0, 65535 / numBandParameters, (int) v.getProperty ("NumFilters", 0));
+        juce::OwnedArray<Band> newBands;
+
+        for (int i = 0; i < numFilters; ++i)
+        {
+            auto b = createBand (1000.0, 1.0, -1);
+            newBands.add (b.release());
+        }
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
+            bands.swapWith (newBands);
+        }
+
+        oldBands.swapWith (newBands);
+
+        for (int i = 0; i < numFilters * numBandParameters; ++i)
+            setInternalAttribute (i, (float) v.getProperty ("Band" + juce::String (i), 0.0));
+
+        const bool fftEnabled = (bool) v.getProperty ("FFTEnabled", false);
+
+        if (fftBuffer != nullptr)
+            fftBuffer->setActive (fftEnabled);
+
+        sendEvent ("FFTEnabled", fftEnabled);
+        bandsChanged();
+    }
+
+    oldBands.clear();
+}
+
+//==============================================================================
+void CurveEq::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+    BuiltInEffect<MasterEffectProcessor>::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (sampleRate != lastSampleRate && sampleRate > 0.0)
+    {
+        lastSampleRate = sampleRate;
+
+        ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+
+        for (auto* b : bands)
+            b->filter.prepare (sampleRate, samplesPerBlock, b->filter.getNumChannels());
+    }
+}
+
+void CurveEq::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int start = juce::jlimit (0, buffer.getNumSamples(), startSample);
+    const int end = start + juce::jlimit (0, buffer.getNumSamples() - start, numSamples);
+
+    // A mono view shows one channel twice: it is filtered once.
+    const bool aliased = buffer.getNumChannels() > 1 && buffer.getReadPointer (0) == buffer.getReadPointer (1);
+    float* channels[1] = { buffer.getWritePointer (0) };
+    juce::AudioBuffer<float> monoView (channels, 1, buffer.getNumSamples());
+    auto& target = aliased ? monoView : buffer;
+
+    for (int s = start; s < end; s += 64)
+    {
+        const int n = juce::jmin (64, end - s);
+        ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+
+        for (auto* b : bands)
+        {
+            if (! b->enabled.load (std::memory_order_relaxed))
+                continue;
+
+            FilterRenderData r (target, s, n);
+            b->filter.process (r);
+        }
+    }
+
+    if (fftBuffer != nullptr && fftBuffer->isActive())
+        fftBuffer->write (buffer, start, end - start);
+}
 
 } // namespace kobu

@@ -1,48 +1,133 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
+#include "core/effects/ProcessorFilterStatistics.h"
+#include "nodegraph/filters/MultiChannelFilter.h"
+#include "nodegraph/filters/StaticBiquadSubType.h"
+
+#include <atomic>
 
 namespace kobu
 {
 
-/** "CurveEq": a parametric equaliser of a variable number of bands, with an FFT display
-    buffer. Its attributes are five per band (gain, frequency, Q, enabled, type at band × 5 +
-    0 ... 4), so a fresh equaliser without bands has none.
+/** "CurveEq": a parametric equaliser of a variable number of bands, each a stereo biquad
+    (low pass, high pass, low shelf, high shelf, peak, resonant low pass), with an analyser
+    buffer fed with the equalised signal while it is active.
 
-    Its processing is not part of this build yet: it has the state that a fresh or restored
-    module has and leaves the audio as it is.
+    A fresh equaliser has no band. Bands are added and removed through its filter statistics
+    (addFilterBand(), removeFilterBand(), which send "BandAdded" and "BandRemoved") or come
+    from a restored state. Each band has five attributes, at band * 5 + 0 ... 4: gain in
+    decibels, frequency, Q, enabled and type; a band added in front moves every later band's
+    attributes up by five.
+
+    Frequency, gain and Q move along ramps of floor (sampleRate / 64 * 0.28) spans of at most
+    64 samples.
+
+    Threads: the band list changes under the main controller's audio lock and the write side
+    of the list's lock; processing, attribute access and display queries take the read side.
 */
 class CurveEq : public BuiltInEffect<MasterEffectProcessor>,
-                public ProcessorWithStaticExternalData
+                public ProcessorWithStaticExternalData,
+                public ProcessorFilterStatistics::Holder
 {
 public:
     /** The property-object kind of the display buffer: an FFT display. */
     static constexpr int fftDisplayKind = 3001;
+
+    /** The ramp time of a band's frequency, gain and Q in seconds. */
+    static constexpr double smoothingTime = 0.28;
+
+    /** The biquad modes a band's "Type" selects. */
+    enum FilterType
+    {
+        LowPass = 0,
+        HighPass,
+        LowShelf,
+        HighShelf,
+        Peak,
+        ResoLow,
+        numFilterTypes
+    };
+
+    /** One band: a stereo biquad and whether it is switched on. */
+    struct Band
+    {
+        MultiChannelFilter<StaticBiquadSubType> filter;
+        std::atomic<bool> enabled { true };
+    };
+
+    /** The equaliser's statistics: its bands, their attributes and type names. */
+    class CurveEqFilterStats : public ProcessorFilterStatistics
+    {
+    public:
+        explicit CurveEqFilterStats (CurveEq& eq);
+
+        int getNumFilterBands() const override;
+        void removeFilterBand (int index) override;
+        void addFilterBand (int index, double frequency, double gainFactor) override;
+        FilterDataObject::CoefficientData getCoefficients (int bandIndex) const override;
+        ReadWriteSpinLock& getLock() override;
+        juce::String getFilterTypeName (int bandIndex) const override;
+        SimpleRingBuffer::Ptr getFFTBuffer() const override;
+        int getAttributeIndex (int bandIndex, int parameter) const override  { return bandIndex * 5 + parameter; }
+        juce::StringArray getFilterModes() const override;
+
+    private:
+        CurveEq* getEq() const;
+    };
 
     CurveEq (MainController* mc, const juce::String& id);
     ~CurveEq() override;
 
     juce::Identifier getType() const override               { return "CurveEq"; }
     juce::String getName() const override                   { return "Vodavozura EQ"; }
-    juce::String getDescription() const override            { return "a parametric equaliser"; }
+    juce::String getDescription() const override            { return "A parametric EQ with a variable amount of filter bands."; }
 
     /** Five per band. */
-    int getNumAttributes() const override                   { return numBands * 5; }
+    int getNumAttributes() const override;
 
-    float getAttribute (int) const override                 { return 0.0f; }
-    void setInternalAttribute (int, float) override         {}
-    juce::ValueTree storeAsValueTree() const override       { return MasterEffectProcessor::storeAsValueTree(); }
-    void restoreFromValueTree (const juce::ValueTree& v) override { MasterEffectProcessor::restoreFromValueTree (v); }
+    float getAttribute (int index) const override;
+    void setInternalAttribute (int index, float value) override;
 
-    void applyEffect (juce::AudioBuffer<float>&, int, int) override {}
+    /** "NumFilters", "Band0" ... "Band<5n - 1>" and "FFTEnabled" after the module's part. */
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    bool canBeSuspended() const override                    { return true; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
 
     /** The FFT display buffer (null when the owner has none). */
     SimpleRingBuffer* getFFTBuffer() const noexcept         { return fftBuffer.get(); }
 
+    int getNumBands() const;
+
+    /** The band list's lock. */
+    ReadWriteSpinLock& getBandLock() noexcept               { return bandLock; }
+
+    /** Adds a peak band at the index (-1 or beyond the end appends); returns its index. */
+    int addBand (int index, double frequency, double gainFactor);
+
+    /** Removes the band at the index; false (and no event) when there is none. */
+    bool removeBand (int index);
+
+protected:
+    ProcessorFilterStatistics::Ptr createFilterStatistics() override;
+
 private:
-    int numBands = 0;
+    std::unique_ptr<Band> createBand (double frequency, double gainFactor, int type) const;
+    void bandsChanged();
+    void sendEvent (const juce::String& name, const juce::var& value);
+
+    juce::OwnedArray<Band> bands;
+    mutable ReadWriteSpinLock bandLock;
+    double lastSampleRate = 0.0;
     SimpleRingBuffer::Ptr fftBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (CurveEq)
 };
 
 } // namespace kobu

@@ -20,7 +20,8 @@
 #include "modules/effects/ShapeFX.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/effects/SlotFX.h"
-#include "modules/effects/StereoEffects.h"
+#include "modules/effects/PhaseFX.h"
+#include "modules/effects/StereoEffect.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/ScriptEffects.h"
 

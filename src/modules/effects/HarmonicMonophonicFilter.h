@@ -6,10 +6,8 @@
 namespace kobu
 {
 
-/** "HarmonicFilterMono": the harmonic filter bank once, on the summed signal.
-
-    Its processing is not part of this build yet: it has the state that a fresh or restored
-    module has and leaves the audio as it is.
+/** "HarmonicFilterMono": the harmonic filters once, on the summed signal, retuned to every
+    note-on of the sound generator.
 */
 class HarmonicMonophonicFilter : public BuiltInEffect<MonophonicEffectProcessor>,
                                  public BaseHarmonicFilter
@@ -20,11 +18,30 @@ public:
 
     juce::Identifier getType() const override               { return "HarmonicFilterMono"; }
     juce::String getName() const override                   { return "Harmonic Filter Monophonic"; }
-    juce::String getDescription() const override            { return "a filter bank on the harmonics of the last note"; }
+    juce::String getDescription() const override            { return "A set of tuned hi-resonant peak filters that are set to the root frequency and harmonics of the last played note"; }
 
+    float getAttribute (int index) const override           { return getHarmonicAttribute (index); }
     void setInternalAttribute (int index, float value) override;
 
-    void applyEffect (juce::AudioBuffer<float>&, int, int) override {}
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    bool hasTail() const override                           { return true; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** A note-on retunes the bank (the chain gets the event too). */
+    void handleKobuEvent (const KobuEvent& e) override;
+
+    void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+
+    const HarmonicBank& getBank() const noexcept            { return bank; }
+
+private:
+    HarmonicBank bank;
+    int appliedNumBands = 1;
+
+    JUCE_DECLARE_NON_COPYABLE (HarmonicMonophonicFilter)
 };
 
 } // namespace kobu

@@ -654,6 +654,11 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
     if (juce::isPositiveAndBelow (index, numParameters))
         lastValues.set (index, value);
 
+    // Draggable filter displays follow the parameters through the module's custom content.
+    if (filterStatistics != nullptr)
+        if (auto* p = asProcessor())
+            p->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
 
     if (node == nullptr || ! juce::isPositiveAndBelow (index, node->getNumParameters()))

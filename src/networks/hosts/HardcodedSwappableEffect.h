@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/effects/ProcessorWithCustomFilterStatistics.h"
 #include "core/effects/RoutableProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationQuery.h"
@@ -46,7 +47,8 @@ class Processor;
     calls run on the audio thread and never allocate, wait or throw.
 */
 class HardcodedSwappableEffect : public HotswappableProcessor,
-                                 public ProcessorWithExternalData
+                                 public ProcessorWithExternalData,
+                                 public ProcessorWithCustomFilterStatistics
 {
 public:
     /** A network parameter's range: the normalisable range and whether it runs backwards. */

@@ -107,6 +107,16 @@ public:
         applyTarget (gain, targetGain);
     }
 
+    /** Sets the gain as a linear factor (-18 ... 18). A value that is not a number is ignored. */
+    void setGainFactor (double factor) noexcept
+    {
+        if (std::isnan (factor))
+            return;
+
+        targetGain = juce::jlimit (-maxGainFactor, maxGainFactor, factor);
+        applyTarget (gain, targetGain);
+    }
+
     /** Sets the ramp time of frequency, Q and gain in seconds. Once the filter has a rate it
         also jumps the ramps to their targets and clears the filter state.
     */

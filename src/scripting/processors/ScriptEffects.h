@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/effects/EffectProcessor.h"
+#include "core/effects/ProcessorWithCustomFilterStatistics.h"
 #include "core/modulation/ModulationQuery.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -40,7 +41,8 @@ namespace kobu
 class JavascriptMasterEffect : public JavascriptProcessor,
                                public ProcessorWithScriptingContent,
                                public MasterEffectProcessor,
-                               public vantra::DspNetwork::Holder
+                               public vantra::DspNetwork::Holder,
+                               public ProcessorWithCustomFilterStatistics
 {
 public:
     /** The callbacks, by index. */

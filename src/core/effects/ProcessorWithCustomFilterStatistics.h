@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/effects/ProcessorFilterStatistics.h"
+
+#include <utility>
+#include <vector>
+
+namespace kobu
+{
+
+/** A module whose filter display is described by a free-form object (scripts set it with
+    "setDraggableFilterData"): the band count, the filter-data slot, the first band's attribute,
+    the type names, the order of a band's parameters, the analyser buffer and the gestures.
+
+    Every such module starts with ProcessorFilterStatistics::createDefaultFilterStatistics().
+    The statistics object is made from the description when it is first asked for, and follows
+    a new description at once when it exists already.
+*/
+class ProcessorWithCustomFilterStatistics : public ProcessorFilterStatistics::Holder
+{
+public:
+    /** The statistics made from a description. Adding and removing bands does nothing. */
+    class CustomFilterStats : public ProcessorFilterStatistics
+    {
+    public:
+        explicit CustomFilterStats (Processor* owner);
+
+        /** Takes the description's properties (nothing unless it is an object). */
+        void updateFromCustomData (const juce::var& description);
+
+        int getNumFilterBands() const override;
+        void removeFilterBand (int) override                {}
+        void addFilterBand (int, double, double) override   {}
+        FilterDataObject::CoefficientData getCoefficients (int bandIndex) const override;
+        ReadWriteSpinLock& getLock() override               { return lock; }
+        juce::String getFilterTypeName (int typeIndex) const override;
+        SimpleRingBuffer::Ptr getFFTBuffer() const override;
+        int getAttributeIndex (int bandIndex, int parameter) const override;
+        juce::StringArray getFilterModes() const override   { return typeList; }
+        int getParameterForDragAction (int dragAction) const override;
+
+    private:
+        ReadWriteSpinLock lock;
+        juce::NamedValueSet properties;
+        juce::StringArray typeList;
+        juce::Array<int> parameterOrder;
+        std::vector<std::pair<int, int>> dragActions;
+    };
+
+    ProcessorWithCustomFilterStatistics();
+    ~ProcessorWithCustomFilterStatistics() override;
+
+    /** Replaces the description; an existing statistics object follows it. */
+    void setCustomStatisticsData (const juce::var& description);
+    const juce::var& getCustomStatisticsData() const noexcept   { return customStatisticsData; }
+
+protected:
+    ProcessorFilterStatistics::Ptr createFilterStatistics() override;
+
+private:
+    juce::var customStatisticsData;
+};
+
+} // namespace kobu

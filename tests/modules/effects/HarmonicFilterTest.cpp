@@ -1,0 +1,194 @@
+// The harmonic filters: how many bands a note gets, the crossfade between the two packs, the
+// transpose, the spare bank of voices beyond the count, the mono processing and the state.
+
+#include "EffectModuleTestHelpers.h"
+
+#include "modules/effects/HarmonicFilter.h"
+#include "modules/effects/HarmonicMonophonicFilter.h"
+
+namespace kobu::test
+{
+
+class HarmonicFilterTest : public BuiltInEffectTest
+{
+protected:
+    static constexpr double sampleRate = 44100.0;
+    static constexpr int blockSize = 256;
+
+    void SetUp() override
+    {
+        filter = create<HarmonicFilter> ("HarmonicFilter");
+        filter->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void set (int index, float value)               { filter->setAttribute (index, value, dispatch::dontDispatch); }
+
+    static KobuEvent noteOn (int number)            { return KobuEvent (KobuEvent::Type::NoteOn, 1, number, 100); }
+
+    /** Renders the voice block by block as a sound generator's chain does. */
+    void renderVoice (int voiceIndex, juce::AudioBuffer<float>& b)
+    {
+        for (int start = 0; start < b.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, b.getNumSamples() - start);
+            filter->renderModulationSpan (0, n);
+            float* channels[2] = { b.getWritePointer (0, start), b.getWritePointer (1, start) };
+            juce::AudioBuffer<float> block (channels, 2, n);
+            filter->renderVoice (voiceIndex, block, 0, n);
+        }
+    }
+
+    /** The level in decibels of a sine at the frequency after the voice's filter. */
+    double gainAt (int voiceIndex, double frequency)
+    {
+        auto b = makeSine (16384, 0.1f, frequency, sampleRate);
+        renderVoice (voiceIndex, b);
+        return toDecibels (b.getMagnitude (0, 8192, 8192) / 0.1);
+    }
+
+    void setPack (int pack, float gainDb)
+    {
+        auto* p = filter->getSliderPack (pack);
+
+        for (int i = 0; i < p->getNumSliders(); ++i)
+            p->setValue (i, gainDb, juce::dontSendNotification);
+    }
+
+    std::unique_ptr<HarmonicFilter> filter;
+};
+
+TEST_F (HarmonicFilterTest, ANoteGetsTheHarmonicsBelowFortyPercentOfTheRate)
+{
+    set (BaseHarmonicFilter::NumFilterBands, 5.0f);
+    ASSERT_EQ (filter->getNumBands(), 16);
+    EXPECT_EQ (filter->getSliderPack (0)->getNumSliders(), 16);
+
+    struct Case { int note; int activeBands; };
+    const Case cases[] = { { 69, 16 }, { 95, 9 }, { 127, 1 } };   // 440 Hz, 1975.5 Hz, 12.5 kHz
+
+    for (const auto& c : cases)
+    {
+        filter->startVoice (0, noteOn (c.note));
+        EXPECT_EQ (filter->getBank (0).getNumActiveBands(), c.activeBands) << c.note;
+    }
+
+    // 2000 Hz exactly, as a detuned note: round (17640 / 2000) = 9.
+    auto detuned = noteOn (95);
+    detuned.setCoarseDetune (0);
+    detuned.setFineDetune ((int) std::round (1200.0 * std::log2 (2000.0 / 1975.533)));
+    filter->startVoice (1, detuned);
+    EXPECT_EQ (filter->getBank (1).getNumActiveBands(), 9);
+}
+
+TEST_F (HarmonicFilterTest, ANewBandCountReachesTheBanksAtTheirNextSpan)
+{
+    set (BaseHarmonicFilter::NumFilterBands, 5.0f);
+    filter->startVoice (0, noteOn (40));
+    ASSERT_EQ (filter->getBank (0).getNumActiveBands(), 16);
+
+    set (BaseHarmonicFilter::NumFilterBands, 3.0f);
+    EXPECT_EQ (filter->getSliderPack (0)->getNumSliders(), 4);
+
+    auto b = makeSine (512, 0.1f, 100.0, sampleRate);
+    renderVoice (0, b);
+    EXPECT_EQ (filter->getBank (0).getNumBands(), 4);
+    EXPECT_EQ (filter->getBank (0).getNumActiveBands(), 4);
+    EXPECT_TRUE (allFinite (b));
+}
+
+TEST_F (HarmonicFilterTest, TheCrossfadeMixesThePacksIntoTheBandGains)
+{
+    setPack (0, 12.0f);
+    setPack (1, -12.0f);
+
+    struct Case { float crossfade; double expectedDb; };
+    const Case cases[] = { { 0.0f, 12.0 }, { 1.0f, -12.0 }, { 0.75f, -6.0 } };
+
+    for (const auto& c : cases)
+    {
+        set (BaseHarmonicFilter::Crossfade, c.crossfade);
+        EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), 12.0f * (1.0f - c.crossfade) - 12.0f * c.crossfade, 1.0e-4f);
+
+        filter->startVoice (0, noteOn (69));
+        EXPECT_NEAR (gainAt (0, 440.0), c.expectedDb, 0.3) << c.crossfade;
+    }
+}
+
+TEST_F (HarmonicFilterTest, TransposeTunesFromTheNextNoteOn)
+{
+    setPack (0, 12.0f);
+    setPack (1, 12.0f);
+
+    filter->startVoice (0, noteOn (57));   // 220 Hz
+    set (BaseHarmonicFilter::SemiToneTranspose, 12.0f);
+    EXPECT_NEAR (filter->getBank (0).getBaseFrequency(), 220.0, 1.0e-6);
+
+    filter->startVoice (0, noteOn (57));
+    EXPECT_NEAR (filter->getBank (0).getBaseFrequency(), 440.0, 1.0e-6);
+    EXPECT_NEAR (gainAt (0, 440.0), 12.0, 0.3);
+}
+
+TEST_F (HarmonicFilterTest, VoicesBeyondTheCountUseAPreparedSpareBank)
+{
+    setPack (0, 12.0f);
+    setPack (1, 12.0f);
+
+    const int beyond = filter->getNumVoiceBanks() + 3;
+    ASSERT_EQ (&filter->getBank (beyond), &filter->getBank (filter->getNumVoiceBanks()));
+    EXPECT_DOUBLE_EQ (filter->getBank (beyond).getSampleRate(), sampleRate);
+
+    filter->startVoice (beyond, noteOn (69));
+    EXPECT_NEAR (gainAt (beyond, 440.0), 12.0, 0.3);
+}
+
+TEST_F (HarmonicFilterTest, TheRightChannelIsReplacedByTheFilteredLeft)
+{
+    filter->startVoice (0, noteOn (60));
+
+    juce::AudioBuffer<float> b (2, 256);
+    b.clear();
+    juce::FloatVectorOperations::fill (b.getWritePointer (1), 0.5f, 256);
+    renderVoice (0, b);
+
+    EXPECT_EQ (b.getMagnitude (1, 0, 256), 0.0f);
+}
+
+TEST_F (HarmonicFilterTest, StateComesBackUnderItsStoredNames)
+{
+    set (BaseHarmonicFilter::NumFilterBands, 3.0f);
+    set (BaseHarmonicFilter::QFactor, 20.0f);
+    set (BaseHarmonicFilter::SemiToneTranspose, -5.0f);
+    filter->getSliderPack (0)->setValue (2, 7.5f, juce::dontSendNotification);
+    filter->getSliderPack (1)->setValue (3, -3.0f, juce::dontSendNotification);
+    set (BaseHarmonicFilter::Crossfade, 0.25f);
+
+    const auto v = filter->storeAsValueTree();
+    EXPECT_TRUE (v.hasProperty ("SemitoneTranspose"));
+    EXPECT_TRUE (v.hasProperty ("CrossfadeValue"));
+
+    auto other = create<HarmonicMonophonicFilter> ("HarmonicFilterMono", "Other");
+    other->restoreFromValueTree (v);
+
+    for (int i = 0; i < BaseHarmonicFilter::numParameters; ++i)
+        EXPECT_EQ (other->getAttribute (i), filter->getAttribute (i)) << i;
+
+    EXPECT_EQ (other->getSliderPack (0)->getValue (2), 7.5f);
+    EXPECT_EQ (other->getSliderPack (1)->getValue (3), -3.0f);
+    EXPECT_NEAR (other->getSliderPack (2)->getValue (2), 7.5f * 0.75f + other->getSliderPack (1)->getValue (2) * 0.25f, 1.0e-4f);
+}
+
+TEST_F (HarmonicFilterTest, TheMonophonicFilterRetunesAtEveryNoteOn)
+{
+    auto mono = create<HarmonicMonophonicFilter> ("HarmonicFilterMono", "Mono");
+    mono->prepareToPlay (sampleRate, blockSize);
+    mono->setAttribute (BaseHarmonicFilter::NumFilterBands, 5.0f, dispatch::dontDispatch);
+
+    mono->handleKobuEvent (noteOn (69));
+    EXPECT_NEAR (mono->getBank().getBaseFrequency(), 440.0, 1.0e-6);
+    EXPECT_EQ (mono->getBank().getNumActiveBands(), 16);
+
+    mono->handleKobuEvent (noteOn (81));
+    EXPECT_NEAR (mono->getBank().getBaseFrequency(), 880.0, 1.0e-6);
+}
+
+} // namespace kobu::test
