@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptTable.h"
 
 #include "complexdata/ExternalDataHolder.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingApi
 {

@@ -6,6 +6,7 @@
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/api/ScriptingApiSynth.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/ScriptBaseMidiProcessor.h"
 
 namespace kobu

@@ -9,8 +9,12 @@
 
 #include "core/midi/MidiProcessorFactoryType.h"
 #include "core/modules/ModuleTestHelpers.h"
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "support/AllocationCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
 
 namespace kobu::test
 {

@@ -16,6 +16,12 @@ namespace
     const char* const builtInTypes[] = { "Transposer", "ChokeGroupProcessor", "LegatoWithRetrigger", "CCSwapper",
                                          "ReleaseTrigger", "CC2Note", "ChannelFilter", "ChannelSetter", "MidiMuter",
                                          "Arpeggiator" };
+
+    int numComponents (const HardcodedScriptProcessor& p)
+    {
+        auto* c = p.getScriptingContent();
+        return c != nullptr ? c->getNumComponents() : -1;
+    }
 }
 
 TEST (HardcodedScriptFactory, EveryBuiltInTypeIsCreatedFromAStoredTree)
@@ -72,7 +78,7 @@ TEST (HardcodedScriptFactory, TheMutersParametersAreItsComponents)
     EXPECT_EQ (p->getNumAttributeIds(), 2);
     EXPECT_EQ (p->Processor::getAttributeId (0).toString(), "ignoreButton");
     EXPECT_EQ (p->Processor::getAttributeId (1).toString(), "fixStuckNotes");
-    EXPECT_EQ (p->getScriptingContent()->getNumComponents(), 2);
+    EXPECT_EQ (numComponents (*p), 2);
 }
 
 TEST (HardcodedScriptFactory, TheArpeggiatorRestoresItsStateWithoutGrowing)
@@ -82,7 +88,7 @@ TEST (HardcodedScriptFactory, TheArpeggiatorRestoresItsStateWithoutGrowing)
     ASSERT_NE (arp, nullptr);
 
     EXPECT_EQ (arp->getName(), "Arpeggiator");
-    EXPECT_EQ (arp->getScriptingContent()->getNumComponents(), 28);
+    EXPECT_EQ (arnumComponents (*p), 28);
     ASSERT_EQ (arp->getNumAttributeIds(), 16);
     EXPECT_EQ (arp->Processor::getAttributeId (0).toString(), "Bypass");
     EXPECT_EQ (arp->Processor::getAttributeId (15).toString(), "Hold");
@@ -100,7 +106,7 @@ TEST (HardcodedScriptFactory, TheArpeggiatorRestoresItsStateWithoutGrowing)
         arp->setAttribute (speed, 3.0f, dispatch::dontDispatch);
         arp->restoreFromValueTree (saved);
 
-        EXPECT_EQ (arp->getScriptingContent()->getNumComponents(), 28) << round;
+        EXPECT_EQ (arnumComponents (*p), 28) << round;
         EXPECT_EQ (arp->getNumAttributeIds(), 16) << round;
         EXPECT_EQ (arp->getAttribute (speed), 14.0f) << round;
         EXPECT_EQ (arp->getAttribute (steps), 16.0f) << round;
@@ -111,7 +117,11 @@ TEST (HardcodedScriptFactory, AddingAComponentTwiceMovesItAndAnotherKindGivesNul
 {
     using Content = ScriptingApi::Content;
     HardcodedInstance instance ("LegatoWithRetrigger");
-    auto& content = *instance.as<HardcodedScriptProcessor>()->getScriptingContent();
+    auto* p = instance.as<HardcodedScriptProcessor>();
+    ASSERT_NE (p, nullptr);
+    auto* contentPtr = p->getScriptingContent();
+    ASSERT_NE (contentPtr, nullptr);
+    auto& content = *contentPtr;
 
     auto* first = content.addComponentOfType<Content::ScriptSlider> ("Knob1", 10, 20);
     auto* second = content.addComponentOfType<Content::ScriptSlider> ("Knob1", 30, 40);

@@ -39,14 +39,19 @@ TEST (ReleaseTrigger, TheHeldTimeScalesTheVelocityAlongTheTable)
         ASSERT_NE (p, nullptr);
         instance.mc.prepareToPlay (44100.0, 441);
 
-        auto& content = *p->getScriptingContent();
+        auto* contentPtr = p->getScriptingContent();
+        ASSERT_NE (contentPtr, nullptr);
+        auto& content = *contentPtr;
         p->setAttribute (content.getComponentIndex ("TimeAttenuate"), 1.0f, dispatch::dontDispatch);
         p->setAttribute (content.getComponentIndex ("Time"), 2.0f, dispatch::dontDispatch);
 
         // A table falling from 1 to 0.
         auto* table = dynamic_cast<ScriptingApi::Content::ScriptTable*> (content.getComponent ("TimeTable"));
         ASSERT_NE (table, nullptr);
-        table->getTable()->setGraphPoints ({ { 0.0f, 1.0f, 0.5f }, { 1.0f, 0.0f, 0.5f } }, juce::dontSendNotification);
+        juce::Array<Table::GraphPoint> falling;
+        falling.add ({ 0.0f, 1.0f, 0.5f });
+        falling.add ({ 1.0f, 0.0f, 0.5f });
+        table->getTable()->setGraphPoints (falling, juce::dontSendNotification);
         table->getTable()->fillLookUpTable();
 
         const auto off = (juce::int64) (c.heldSeconds * 44100.0);
@@ -80,7 +85,10 @@ TEST (ReleaseTrigger, SwitchingTheAttenuationShowsAndHidesItsControls)
 {
     HardcodedInstance instance ("ReleaseTrigger");
     auto* p = instance.as<ReleaseTriggerScriptProcessor>();
-    auto& content = *p->getScriptingContent();
+    ASSERT_NE (p, nullptr);
+    auto* contentPtr = p->getScriptingContent();
+    ASSERT_NE (contentPtr, nullptr);
+    auto& content = *contentPtr;
 
     for (const bool on : { true, false })
     {

@@ -138,7 +138,9 @@ void ChokeGroupProcessor::processKobuEvent (KobuEvent& e)
         }
 
         case KobuEvent::Type::Controller:
-            if (e.getControllerNumber() == 64 && e.getControllerValue() < 65)
+            // The sustain pedal is down from 64 on (the MIDI convention); its release
+            // forgets the note-offs it held.
+            if (e.getControllerNumber() == 64 && e.getControllerValue() < 64)
                 releasedNoteOffs.clear();
             break;
 

@@ -20,8 +20,8 @@ namespace kobu
     "HiKey", has the limit 128, so that every key plays until a range is set.
 
     The processor remembers up to 255 note-ons it let through and not yet ended, and up to 255
-    note-offs since the last choke, sustain-pedal release or all-notes-off; more are not
-    remembered. It joins the main controller's choke registry on construction and leaves it on
+    note-offs since the last choke, sustain-pedal release (controller 64 below 64) or
+    all-notes-off; more are not remembered. It joins the main controller's choke registry on construction and leaves it on
     destruction, both under the audio lock, since the audio thread walks the registry.
 */
 class ChokeGroupProcessor : public MidiProcessor,
