@@ -1,9 +1,10 @@
 #pragma once
 
 // A root chain whose MIDI chain holds one built-in MIDI processor, made through the chain's
-// factory from its type name, and a sine generator whose own MIDI chain records the events
-// that reach it (what the root's chain let through and what the processor made). Blocks are
-// rendered through the main controller's host callback.
+// factory from its type name, after a recorder of the host's events; and a sine generator whose
+// own MIDI chain records the events that reach it (what the root's chain let through and what
+// the processor made). Blocks are rendered through the main controller's host callback; the
+// samples of recorded events count the engine's blocks.
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 
@@ -26,6 +27,50 @@ struct PassedEvent
     juce::int64 sample = 0;
 };
 
+/** Records the events that reach its chain, each with its sample counted in the engine's
+    blocks (a whole-buffer processor hears of every block before its events).
+*/
+class EventRecorder : public MidiProcessor
+{
+public:
+    EventRecorder (MainController* mc, const juce::String& id) : MidiProcessor (mc, id) {}
+
+    juce::Identifier getType() const override                   { return "EventRecorder"; }
+    juce::String getDescription() const override                { return "records the events of its chain"; }
+    float getAttribute (int) const override                     { return 0.0f; }
+    void setInternalAttribute (int, float) override             {}
+
+    bool isProcessingWholeBuffer() const override               { return true; }
+
+    void processWholeBuffer (KobuEventBuffer&, int numSamples) override
+    {
+        blockStart = nextBlockStart;
+        nextBlockStart += numSamples;
+    }
+
+    void processKobuEvent (KobuEvent& e) override
+    {
+        if (numEvents < events.size())
+            events[numEvents++] = { e, blockStart + e.getTimestamp() };
+    }
+
+    /** The recorded events of one type, in order. */
+    std::vector<PassedEvent> ofType (KobuEvent::Type t) const
+    {
+        std::vector<PassedEvent> r;
+
+        for (size_t i = 0; i < numEvents; ++i)
+            if (events[i].event.getType() == t)
+                r.push_back (events[i]);
+
+        return r;
+    }
+
+    std::array<PassedEvent, 4096> events {};
+    size_t numEvents = 0;
+    juce::int64 blockStart = 0, nextBlockStart = 0;
+};
+
 struct HardcodedInstance
 {
     /** The processor of that type in the sine's MIDI chain (null when the factory made none). */
@@ -37,6 +82,10 @@ struct HardcodedInstance
         root->getHandler()->add (sine, nullptr);
 
         auto* rootChain = root->getMidiProcessorChain();
+        input = new EventRecorder (&mc, "Input");
+        input->setOwnerSynth (root.get());
+        rootChain->getHandler()->add (input, nullptr);
+
         auto* factory = rootChain->getFactoryType();
         processor = dynamic_cast<MidiProcessor*> (factory->createProcessor (factory->getProcessorTypeIndex (type), "P"));
 
@@ -45,14 +94,8 @@ struct HardcodedInstance
 
         auto* chain = sine->getMidiProcessorChain();
 
-        recorder = new TestMidiProcessor (&mc, "Recorder", "Recorder");
+        recorder = new EventRecorder (&mc, "Recorder");
         recorder->setOwnerSynth (sine);
-        recorder->onEvent = [this] (KobuEvent& e)
-        {
-            if (numPassed < passed.size())
-                passed[numPassed++] = { e, blockStart + e.getTimestamp() };
-        };
-
         chain->getHandler()->add (recorder, nullptr);
     }
 
@@ -86,7 +129,6 @@ struct HardcodedInstance
                 if (at >= start && at < start + blockSize)
                     midi.addEvent (m, (int) (at - start));
 
-            blockStart = start;
             ScopedAllocationCounter counter;
 
             if (count)
@@ -107,29 +149,24 @@ struct HardcodedInstance
         return heapCalls;
     }
 
-    /** The passed events of one type, in order. */
-    std::vector<PassedEvent> passedOfType (KobuEvent::Type t) const
-    {
-        std::vector<PassedEvent> r;
+    /** The events of one type that reached the sound generator, in order. */
+    std::vector<PassedEvent> passedOfType (KobuEvent::Type t) const     { return recorder->ofType (t); }
 
-        for (size_t i = 0; i < numPassed; ++i)
-            if (passed[i].event.getType() == t)
-                r.push_back (passed[i]);
+    /** The host's events of one type as they entered the root's MIDI chain. */
+    std::vector<PassedEvent> inputOfType (KobuEvent::Type t) const      { return input->ofType (t); }
 
-        return r;
-    }
+    /** Forgets the recorded events (the sample count runs on). */
+    void clearPassed() noexcept                     { recorder->numEvents = 0; input->numEvents = 0; }
 
-    void clearPassed() noexcept                     { numPassed = 0; }
+    size_t getNumPassed() const noexcept            { return recorder->numEvents; }
+    const PassedEvent& getPassed (size_t i) const   { return recorder->events[i]; }
 
     ControllerWithSettings mc;
     std::unique_ptr<ModulatorSynthChain> root;
     SineSynth* sine = nullptr;
     MidiProcessor* processor = nullptr;
-    TestMidiProcessor* recorder = nullptr;
-
-    std::array<PassedEvent, 4096> passed {};
-    size_t numPassed = 0;
-    juce::int64 blockStart = 0;
+    EventRecorder* input = nullptr;
+    EventRecorder* recorder = nullptr;
 };
 
 /** Runs one event through a processor's callback on the calling thread and returns it as it

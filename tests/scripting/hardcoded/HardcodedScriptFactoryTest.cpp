@@ -88,7 +88,7 @@ TEST (HardcodedScriptFactory, TheArpeggiatorRestoresItsStateWithoutGrowing)
     ASSERT_NE (arp, nullptr);
 
     EXPECT_EQ (arp->getName(), "Arpeggiator");
-    EXPECT_EQ (arnumComponents (*p), 28);
+    EXPECT_EQ (numComponents (*arp), 28);
     ASSERT_EQ (arp->getNumAttributeIds(), 16);
     EXPECT_EQ (arp->Processor::getAttributeId (0).toString(), "Bypass");
     EXPECT_EQ (arp->Processor::getAttributeId (15).toString(), "Hold");
@@ -106,7 +106,7 @@ TEST (HardcodedScriptFactory, TheArpeggiatorRestoresItsStateWithoutGrowing)
         arp->setAttribute (speed, 3.0f, dispatch::dontDispatch);
         arp->restoreFromValueTree (saved);
 
-        EXPECT_EQ (arnumComponents (*p), 28) << round;
+        EXPECT_EQ (numComponents (*arp), 28) << round;
         EXPECT_EQ (arp->getNumAttributeIds(), 16) << round;
         EXPECT_EQ (arp->getAttribute (speed), 14.0f) << round;
         EXPECT_EQ (arp->getAttribute (steps), 16.0f) << round;

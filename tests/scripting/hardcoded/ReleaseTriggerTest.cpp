@@ -15,14 +15,14 @@ TEST (ReleaseTrigger, AReleasePlaysTheNoteOnAgainAtItsTimeAndDropsBothOriginals)
     ASSERT_NE (instance.processor, nullptr);
     instance.mc.prepareToPlay (44100.0, 64);
 
-    instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 10 },
-                                    { juce::MidiMessage::noteOff (1, 60), 150 } }, 256);
+    instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 },
+                                    { juce::MidiMessage::noteOff (1, 60), 152 } }, 256);
 
     const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
     ASSERT_EQ (ons.size(), 1u);
     EXPECT_EQ (ons[0].event.getNoteNumber(), 60);
     EXPECT_EQ (ons[0].event.getVelocity(), 90);
-    EXPECT_EQ (ons[0].sample, 150);
+    EXPECT_EQ (ons[0].sample, 152);
     EXPECT_TRUE (ons[0].event.isArtificial());
     EXPECT_TRUE (instance.passedOfType (KobuEvent::Type::NoteOff).empty());
 }

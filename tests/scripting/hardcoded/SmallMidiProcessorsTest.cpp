@@ -1,5 +1,6 @@
 // The note muter, channel setter and filter, CC swapper and legato processor in the root's
-// MIDI chain: what reaches the sound generator after them.
+// MIDI chain: what reaches the sound generator after them. The host's events reach the engine
+// on a raster of 8 samples, so the tests place them on it.
 
 #include "HardcodedProcessorTestHelpers.h"
 
@@ -34,9 +35,9 @@ namespace
     {
         std::vector<PassedSummary> r;
 
-        for (size_t i = 0; i < instance.numPassed; ++i)
+        for (size_t i = 0; i < instance.getNumPassed(); ++i)
         {
-            const auto& p = instance.passed[i];
+            const auto& p = instance.getPassed (i);
             r.push_back ({ (int) p.event.getType(), p.event.getChannel(), p.event.getNumber(), (int) p.sample });
         }
 
@@ -60,28 +61,31 @@ TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
     const Case cases[] =
     {
         { "swapper 1/11", "CCSwapper", { { "FirstCC", 1.0f }, { "SecondCC", 11.0f } },
-          { { juce::MidiMessage::controllerEvent (1, 1, 20), 10 }, { juce::MidiMessage::controllerEvent (1, 11, 30), 20 },
-            { juce::MidiMessage::controllerEvent (1, 7, 40), 30 } },
-          { { (int) T::Controller, 1, 11, 10 }, { (int) T::Controller, 1, 1, 20 }, { (int) T::Controller, 1, 7, 30 } } },
+          { { juce::MidiMessage::controllerEvent (1, 1, 20), 8 }, { juce::MidiMessage::controllerEvent (1, 11, 30), 16 },
+            { juce::MidiMessage::controllerEvent (1, 7, 40), 32 } },
+          { { (int) T::Controller, 1, 11, 8 }, { (int) T::Controller, 1, 1, 16 }, { (int) T::Controller, 1, 7, 32 } } },
 
         { "swapper 1/1 leaves 1", "CCSwapper", { { "FirstCC", 1.0f }, { "SecondCC", 1.0f } },
-          { { juce::MidiMessage::controllerEvent (1, 1, 20), 10 } },
-          { { (int) T::Controller, 1, 1, 10 } } },
+          { { juce::MidiMessage::controllerEvent (1, 1, 20), 8 } },
+          { { (int) T::Controller, 1, 1, 8 } } },
 
+        // A note-off that ends no note-on is dropped before any module sees it: the note-off
+        // on channel 3 ends a note of channel 3.
         { "channel setter at 5", "ChannelSetter", { { "channelNumber", 5.0f } },
-          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10 }, { juce::MidiMessage::noteOff (3, 60), 20 },
-            { juce::MidiMessage::pitchWheel (16, 9000), 30 } },
-          { { (int) T::NoteOn, 5, 60, 10 }, { (int) T::NoteOff, 5, 60, 20 }, { (int) T::PitchBend, 5, 9000 & 127, 30 } } },
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::noteOn (3, 62, (juce::uint8) 100), 16 },
+            { juce::MidiMessage::noteOff (3, 62), 24 }, { juce::MidiMessage::pitchWheel (16, 9000), 32 } },
+          { { (int) T::NoteOn, 5, 60, 8 }, { (int) T::NoteOn, 5, 62, 16 }, { (int) T::NoteOff, 5, 62, 24 },
+            { (int) T::PitchBend, 5, 9000 & 127, 32 } } },
 
         { "channel filter on 2", "ChannelFilter", { { "channelNumber", 2.0f } },
-          { { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), 10 }, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 20 },
-            { juce::MidiMessage::controllerEvent (3, 1, 5), 30 } },
-          { { (int) T::NoteOn, 2, 60, 10 } } },
+          { { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 16 },
+            { juce::MidiMessage::controllerEvent (3, 1, 5), 32 } },
+          { { (int) T::NoteOn, 2, 60, 8 } } },
 
         { "muter on, fix off", "MidiMuter", { { "ignoreButton", 1.0f } },
-          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10 }, { juce::MidiMessage::controllerEvent (1, 1, 5), 20 },
-            { juce::MidiMessage::noteOff (1, 60), 30 } },
-          { { (int) T::Controller, 1, 1, 20 } } },
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::controllerEvent (1, 1, 5), 16 },
+            { juce::MidiMessage::noteOff (1, 60), 32 } },
+          { { (int) T::Controller, 1, 1, 16 } } },
     };
 
     for (const auto& c : cases)
@@ -110,7 +114,6 @@ TEST (SmallMidiProcessors, TheMutersFixLetsTheNoteOffOfAKeyHeldBeforeTheMutingPa
 
         instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10 } }, 64);
         setAttributeByName (*instance.processor, "ignoreButton", 1.0f);
-        instance.blockStart = 0;
         instance.render (44100.0, 64, { { juce::MidiMessage::noteOff (1, 60), 5 } }, 64);
 
         EXPECT_EQ (instance.passedOfType (KobuEvent::Type::NoteOn).size(), 1u);
@@ -164,10 +167,10 @@ TEST (SmallMidiProcessors, LegatoCutsTheSoundingNoteAndRetriggersThePreviousKey)
     ASSERT_NE (instance.processor, nullptr);
     instance.mc.prepareToPlay (44100.0, 64);
 
-    instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 10 },
-                                    { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 70), 100 },
+    instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 },
+                                    { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 70), 104 },
                                     { juce::MidiMessage::noteOff (1, 64), 200 },
-                                    { juce::MidiMessage::noteOff (1, 60), 300 } }, 448);
+                                    { juce::MidiMessage::noteOff (1, 60), 304 } }, 448);
 
     const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
     const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
@@ -182,11 +185,11 @@ TEST (SmallMidiProcessors, LegatoCutsTheSoundingNoteAndRetriggersThePreviousKey)
     // 60 cut by 64, 64 ended at its release, the retriggered 60 at the release of key 60.
     ASSERT_EQ (offs.size(), 3u);
     EXPECT_EQ (offs[0].event.getEventId(), ons[0].event.getEventId());
-    EXPECT_EQ (offs[0].sample, 100);
+    EXPECT_EQ (offs[0].sample, 104);
     EXPECT_EQ (offs[1].event.getEventId(), ons[1].event.getEventId());
     EXPECT_EQ (offs[1].sample, 200);
     EXPECT_EQ (offs[2].event.getEventId(), ons[2].event.getEventId());
-    EXPECT_EQ (offs[2].sample, 300);
+    EXPECT_EQ (offs[2].sample, 304);
 }
 
 } // namespace kobu::test
