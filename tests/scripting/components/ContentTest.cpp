@@ -103,7 +103,8 @@ TEST_F (ContentTest, ANewComponentTakesTheSavedValueOfAChildOfItsName)
     {
         auto* s = make<ScriptSlider> (c.name);
         ASSERT_NE (s, nullptr);
-        EXPECT_DOUBLE_EQ ((double) s->getValue(), c.expected) << c.name;
+        // As every stored value, through a float.
+        EXPECT_FLOAT_EQ ((float) (double) s->getValue(), (float) c.expected) << c.name;
     }
 }
 
