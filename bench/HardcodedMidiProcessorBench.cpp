@@ -10,7 +10,7 @@
 // BM_SmallMidiProcessorsBesideMidiBuffer/<n>: 100,000 events through processKobuEvent() of
 // the CC swapper (0), the channel setter (1), the transposer (2) and the choke group processor
 // (3); beside it, the same events in a juce::MidiBuffer, rebuilt with the same change (number
-// swapped, channel set, note number shifted, key range tested).
+// swapped, channel set, note number shifted, key range tested), in host blocks of 256 events.
 //
 // Counters (bench/BesideCounters.h): "oursNs" and "besideNs" per iteration, "ratio" and
 // "allocations" (both sides, after a warm-up: must be 0).
@@ -48,6 +48,39 @@ namespace
     {
         if (auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p))
             p.setAttribute (s->getParameterIndex (name), value, dispatch::dontDispatch);
+    }
+
+    /** The JUCE way of the small processors' changes: the block's buffer iterated and built
+        again with the change of processor `which`.
+    */
+    void rebuildWithTheChange (const juce::MidiBuffer& source, juce::MidiBuffer& rebuilt, int which)
+    {
+        rebuilt.clear();
+
+        for (const auto m : source)
+        {
+            auto message = m.getMessage();
+
+            switch (which)
+            {
+                case 0:
+                    if (message.isController() && message.getControllerNumber() == 1)
+                        message = juce::MidiMessage::controllerEvent (message.getChannel(), 11, message.getControllerValue());
+                    else if (message.isController() && message.getControllerNumber() == 11)
+                        message = juce::MidiMessage::controllerEvent (message.getChannel(), 1, message.getControllerValue());
+                    break;
+                case 1: message.setChannel (5); break;
+                case 2: if (message.isNoteOn()) message.setNoteNumber (juce::jmin (127, message.getNoteNumber() + 12)); break;
+                default:
+                    if (message.isNoteOn() && (message.getNoteNumber() < 36 || message.getNoteNumber() >= 96))
+                        continue;
+                    break;
+            }
+
+            rebuilt.addEvent (message, m.samplePosition);
+        }
+
+        benchmark::DoNotOptimize (rebuilt.getNumEvents());
     }
 }
 
@@ -152,10 +185,15 @@ void BM_SmallMidiProcessorsBesideMidiBuffer (benchmark::State& state)
                  p->setAttribute (ChokeGroupProcessor::HiKey, 96.0f, dispatch::dontDispatch); break;
     }
 
+    // The MIDI side works in host blocks of 256 events, as a plug-in gets them.
+    constexpr int eventsPerBlock = 256;
     std::vector<KobuEvent> events ((size_t) numEvents);
-    juce::MidiBuffer source, rebuilt;
-    source.ensureSize ((size_t) numEvents * 8);
-    rebuilt.ensureSize ((size_t) numEvents * 8);
+    std::vector<juce::MidiBuffer> sources ((size_t) (numEvents + eventsPerBlock - 1) / eventsPerBlock);
+    juce::MidiBuffer rebuilt;
+    rebuilt.ensureSize ((size_t) eventsPerBlock * 16);
+
+    for (auto& b : sources)
+        b.ensureSize ((size_t) eventsPerBlock * 16);
 
     for (int i = 0; i < numEvents; ++i)
     {
@@ -164,12 +202,12 @@ void BM_SmallMidiProcessorsBesideMidiBuffer (benchmark::State& state)
         if (isController)
         {
             events[(size_t) i] = KobuEvent (KobuEvent::Type::Controller, 1, (uint8_t) (i % 16), 64);
-            source.addEvent (juce::MidiMessage::controllerEvent (1, i % 16, 64), i);
+            sources[(size_t) (i / eventsPerBlock)].addEvent (juce::MidiMessage::controllerEvent (1, i % 16, 64), i % eventsPerBlock);
         }
         else
         {
             events[(size_t) i] = KobuEvent (KobuEvent::Type::NoteOn, 1, (uint8_t) (24 + i % 96), 100);
-            source.addEvent (juce::MidiMessage::noteOn (1, 24 + i % 96, (juce::uint8) 100), i);
+            sources[(size_t) (i / eventsPerBlock)].addEvent (juce::MidiMessage::noteOn (1, 24 + i % 96, (juce::uint8) 100), i % eventsPerBlock);
         }
     }
 
@@ -187,32 +225,8 @@ void BM_SmallMidiProcessorsBesideMidiBuffer (benchmark::State& state)
         },
         [&]
         {
-            rebuilt.clear();
-
-            for (const auto m : source)
-            {
-                auto message = m.getMessage();
-
-                switch (which)
-                {
-                    case 0:
-                        if (message.isController() && message.getControllerNumber() == 1)
-                            message = juce::MidiMessage::controllerEvent (message.getChannel(), 11, message.getControllerValue());
-                        else if (message.isController() && message.getControllerNumber() == 11)
-                            message = juce::MidiMessage::controllerEvent (message.getChannel(), 1, message.getControllerValue());
-                        break;
-                    case 1: message.setChannel (5); break;
-                    case 2: if (message.isNoteOn()) message.setNoteNumber (juce::jmin (127, message.getNoteNumber() + 12)); break;
-                    default:
-                        if (message.isNoteOn() && (message.getNoteNumber() < 36 || message.getNoteNumber() >= 96))
-                            continue;
-                        break;
-                }
-
-                rebuilt.addEvent (message, m.samplePosition);
-            }
-
-            benchmark::DoNotOptimize (rebuilt.getNumEvents());
+            for (auto& source : sources)
+                rebuildWithTheChange (source, rebuilt, which);
         });
     }
 

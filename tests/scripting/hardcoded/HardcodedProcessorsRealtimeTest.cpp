@@ -15,7 +15,7 @@
 namespace kobu::test
 {
 
-namespace
+namespace hardcodedRealtime
 {
     struct ProcessorCase
     {
@@ -88,13 +88,13 @@ namespace
         EXPECT_EQ (outcome.firstNoteOn, expectedFirst) << "the first note reaches the generator at its sample";
         return outcome;
     }
-} // namespace
+} // namespace hardcodedRealtime
 
 TEST (HardcodedProcessorsRealtime, NotesLandOnTheirSamplesAtEveryBlockSizeAndRateWithoutTouchingTheHeap)
 {
     HostAudioThread audioThread;
 
-    for (const auto& c : processorCases)
+    for (const auto& c : hardcodedRealtime::processorCases)
     {
         for (const auto rate : vantra::realtime_table::rates)
         {
@@ -107,8 +107,8 @@ TEST (HardcodedProcessorsRealtime, NotesLandOnTheirSamplesAtEveryBlockSizeAndRat
                 instance.mc.prepareToPlay (rate, blockSize);
 
                 // The first key registers the thread and warms the processor up.
-                const auto warmUp = playOneKey (instance, audioThread, c, rate, blockSize, false);
-                const auto measured = playOneKey (instance, audioThread, c, rate, blockSize, true);
+                const auto warmUp = hardcodedRealtime::playOneKey (instance, audioThread, c, rate, blockSize, false);
+                const auto measured = hardcodedRealtime::playOneKey (instance, audioThread, c, rate, blockSize, true);
 
                 if (c.notesEnd)
                 {

@@ -10,7 +10,7 @@
 namespace kobu::test
 {
 
-namespace
+namespace hardcodedStress
 {
     void setByName (MidiProcessor& p, const char* name, float value)
     {
@@ -78,7 +78,7 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
         for (int round = 0; blocksDone.load() < numBlocks; ++round)
         {
             const auto& [name, values] = c.changes[(size_t) round % c.changes.size()];
-            setByName (*instance.processor, name, values[(size_t) (round / (int) c.changes.size()) % values.size()]);
+            hardcodedStress::setByName (*instance.processor, name, values[(size_t) (round / (int) c.changes.size()) % values.size()]);
         }
 
         audio.join();
@@ -88,7 +88,7 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
         // channel filter may have dropped note-offs of notes it let through before).
         if (c.type == juce::String ("Arpeggiator"))
         {
-            setByName (*instance.processor, "Hold", 0.0f);
+            hardcodedStress::setByName (*instance.processor, "Hold", 0.0f);
             instance.render (48000.0, 64, {}, 48000);
             EXPECT_EQ (instance.sine->getNumActiveVoices(), 0) << "a voice hangs";
         }
