@@ -35,21 +35,6 @@ HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* ownerProcesso
     typeNames.add ({ "Arpeggiator", "Arpeggiator" });
 }
 
-Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juce::String& id)
-{
-    const int position = typeIndex - firstOuterIndex;
-
-    if (! juce::isPositiveAndBelow (position, typeNames.size()))
-        return nullptr;
-
-    // The built-in script processors are created here as their classes join the build
-    // (LegatoProcessor, CCSwapper, ReleaseTriggerScriptProcessor, CCToNoteProcessor,
-    // ChannelFilterScriptProcessor, ChannelSetterScriptProcessor, MuteAllScriptProcessor,
-    // Arpeggiator, in list order). Until then the type is listed but not created.
-    midiFactoryHelpers::reportMissingClass (getOwnerProcessor(), typeNames.getReference (position), id);
-    return nullptr;
-}
-
 //==============================================================================
 MidiProcessorFactoryType::MidiProcessorFactoryType (Processor* ownerProcessor)
     : FactoryType (ownerProcessor),
@@ -101,8 +86,7 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
         return created;
     }
 
-    // The transposer and the choke group processor are created as their
-    // classes join the build. Until then the type is listed but not created.
+    // A listed type that MidiProcessorTypes::create() does not make.
     midiFactoryHelpers::reportMissingClass (ownerProcessor, entry, id);
     return nullptr;
 }

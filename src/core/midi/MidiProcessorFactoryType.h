@@ -24,7 +24,12 @@ public:
 
     explicit HardcodedScriptFactoryType (Processor* ownerProcessor);
 
-    /** Creates the type at position typeIndex - 4 of this list, or returns null. */
+    /** Creates the type at position typeIndex - 4 of this list, with the owner's main
+        controller and the owner as its owner synth, runs its interface set-up and registers its
+        parameters; null for another index or without an owner. Defined beside the processors
+        (scripting/hardcoded/HardcodedScriptFactoryType.cpp), which the module tree does not
+        include.
+    */
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
 
     const juce::Array<ProcessorEntry>& getTypeNames() const override  { return typeNames; }
@@ -93,8 +98,9 @@ private:
 
 //==============================================================================
 /** The creation of the MIDI processor classes of the first four types. It is defined beside
-    the script processor (scripting/processors/MidiProcessorTypes.cpp), so that the factory
-    above lists the types but includes no concrete processor.
+    the transposer and the choke group processor (modules/modulators/midi/MidiProcessorTypes.cpp),
+    where all four classes are seen, so that the factory above lists the types but includes no
+    concrete processor.
 */
 namespace MidiProcessorTypes
 {

@@ -6,7 +6,47 @@ namespace kobu
 EventIdHandler::EventIdHandler()
     : artificialNoteOns (std::make_unique<KobuEvent[]> ((size_t) artificialTableSize))
 {
+    chokeListeners.ensureStorageAllocated (chokeListenerCapacity);
     reset();
+}
+
+//==============================================================================
+void EventIdHandler::addChokeListener (ChokeListener* l)
+{
+    if (l == nullptr || chokeListeners.size() >= chokeListenerCapacity)
+        return;
+
+    for (auto& existing : chokeListeners)
+        if (existing.get() == l)
+            return;
+
+    chokeListeners.add (l);
+}
+
+void EventIdHandler::removeChokeListener (ChokeListener* l)
+{
+    for (int i = chokeListeners.size(); --i >= 0;)
+    {
+        auto* existing = chokeListeners.getReference (i).get();
+
+        if (existing == nullptr || existing == l)
+            chokeListeners.remove (i);
+    }
+}
+
+void EventIdHandler::sendChokeMessage (const ChokeListener* source) noexcept
+{
+    if (source == nullptr)
+        return;
+
+    const auto group = source->getChokeGroup();
+
+    if (group == 0)
+        return;
+
+    for (auto& entry : chokeListeners)
+        if (auto* l = entry.get(); l != nullptr && l != source && l->getChokeGroup() == group)
+            l->chokeMessageSent();
 }
 
 void EventIdHandler::reset() noexcept

@@ -2,6 +2,8 @@
 
 #include "core/events/KobuEventBuffer.h"
 
+#include <juce_core/juce_core.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,30 @@ public:
     static constexpr int overlapCapacity = 255;
     static constexpr int artificialTableSize = 16384;
 
+    //==============================================================================
+    /** A module that silences its notes when another module of its choke group lets a note-on
+        through (the choke group processors). Group 0 is no group.
+    */
+    class ChokeListener
+    {
+    public:
+        virtual ~ChokeListener()                                { masterReference.clear(); }
+
+        /** Another listener of the same group let a note-on through (audio thread). */
+        virtual void chokeMessageSent() noexcept = 0;
+
+        int getChokeGroup() const noexcept                      { return chokeGroup.load (std::memory_order_relaxed); }
+        void setChokeGroup (int newGroup) noexcept              { chokeGroup.store (newGroup, std::memory_order_relaxed); }
+
+    private:
+        std::atomic<int> chokeGroup { 0 };
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ChokeListener)
+    };
+
+    /** The listeners the registry holds without allocating. */
+    static constexpr int chokeListenerCapacity = 256;
+
     EventIdHandler();
 
     /** Gives every event of the buffer its id, in order. */
@@ -51,6 +77,24 @@ public:
     void reset() noexcept;
 
     int getNumOverlappingNotes() const noexcept     { return numOverlapping; }
+
+    //==============================================================================
+    /** Adds a choke listener once (nothing when the registry is full). The audio thread walks
+        the registry: call it under the main controller's audio lock.
+    */
+    void addChokeListener (ChokeListener* l);
+
+    /** Removes every entry of the listener (and entries whose listener is gone); under the
+        audio lock, as addChokeListener().
+    */
+    void removeChokeListener (ChokeListener* l);
+
+    int getNumChokeListeners() const noexcept       { return chokeListeners.size(); }
+
+    /** Tells every other living listener of the source's group, in registry order (audio
+        thread). Nothing for group 0.
+    */
+    void sendChokeMessage (const ChokeListener* source) noexcept;
 
     //==============================================================================
     /** Gives an artificial note-on the next id and stores it under that id; the id becomes the
@@ -94,6 +138,8 @@ private:
 
     std::unique_ptr<KobuEvent[]> artificialNoteOns;
     std::atomic<uint16_t> lastArtificialIds[numChannels][numNotes] {};
+
+    juce::Array<juce::WeakReference<ChokeListener>> chokeListeners;
 };
 
 } // namespace kobu

@@ -272,12 +272,12 @@ void Content::applySavedComponentValue (ScriptComponent& c)
     if (owner == nullptr)
         return;
 
-    // Only a child typed by the component's name matches (the "Control" children of the
-    // content's own export never do).
-    const auto saved = owner->getSavedValues().getChildWithName (c.getName());
+    // The stored values are the content's own export: one "Control" child per component,
+    // found by its "id".
+    const auto saved = owner->getSavedValues().getChildWithProperty (contentIds::id, c.getName().toString());
 
     if (saved.isValid() && saved.hasProperty (contentIds::value) && ! saved[contentIds::value].isUndefined())
-        c.setValue (saved[contentIds::value]);
+        c.setValue (ScriptComponent::restoreValueFromState (saved[contentIds::value], c.getObjectName() == juce::Identifier ("ScriptLabel")));
 }
 
 void Content::updateNumAttributes()

@@ -65,6 +65,11 @@ public:
     class ScriptComponent;
     class ScriptSlider;
     class ScriptButton;
+    class ScriptComboBox;
+    class ScriptLabel;
+    class ScriptPanel;
+    class ScriptSliderPack;
+    class ScriptTable;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;

@@ -45,7 +45,7 @@ TEST (MidiProcessorFactory, ListsTwelveTypesInOrder)
     EXPECT_EQ (f.getNumProcessors(), 12);
 }
 
-TEST_F (MidiFactoryTest, TypesWithoutAClassCreateNothingAndSaySo)
+TEST_F (MidiFactoryTest, EveryListedTypeIsCreatedAndOtherIndexesNothing)
 {
     TestSoundGenerator gen (&mc, "Synth");
     MidiProcessorFactoryType f (&gen);
@@ -53,15 +53,15 @@ TEST_F (MidiFactoryTest, TypesWithoutAClassCreateNothingAndSaySo)
     for (int index : { -1, 12, 100 })
         EXPECT_EQ (f.createProcessor (index, "P"), nullptr) << index;
 
+    for (int index = 0; index < f.getNumProcessors(); ++index)
+    {
+        std::unique_ptr<Processor> p (f.createProcessor (index, "P"));
+        ASSERT_NE (p, nullptr) << index;
+        EXPECT_EQ (p->getType(), f.getTypeNames()[index].type) << index;
+        EXPECT_EQ (dynamic_cast<MidiProcessor*> (p.get())->getOwnerSynth(), &gen) << index;
+    }
+
     EXPECT_TRUE (takeConsoleMessages (mc).empty());
-
-    for (int index : { 1, 11 })
-        EXPECT_EQ (f.createProcessor (index, "P"), nullptr) << index;
-
-    const auto messages = takeConsoleMessages (mc);
-    ASSERT_EQ (messages.size(), 2u);
-    EXPECT_NE (messages[0].second.find ("Transposer"), std::string::npos);
-    EXPECT_NE (messages[1].second.find ("Arpeggiator"), std::string::npos);
 
     // Without an owner, nothing is created and nothing breaks.
     MidiProcessorFactoryType orphan (nullptr);
@@ -69,7 +69,7 @@ TEST_F (MidiFactoryTest, TypesWithoutAClassCreateNothingAndSaySo)
     EXPECT_EQ (orphan.createProcessor (4, "P"), nullptr);
 }
 
-TEST_F (MidiFactoryTest, RestoringUnbuiltTypesLeavesTheChainEmptyWithAMessage)
+TEST_F (MidiFactoryTest, RestoringUnknownTypesLeavesTheChainEmptyWithAMessage)
 {
     TestSoundGenerator gen (&mc, "Synth");
     auto& chain = gen.getMidiChain();
@@ -78,7 +78,7 @@ TEST_F (MidiFactoryTest, RestoringUnbuiltTypesLeavesTheChainEmptyWithAMessage)
     juce::ValueTree node (ProcessorIds::Processor);
     juce::ValueTree children (ProcessorIds::ChildProcessors);
     juce::ValueTree script (ProcessorIds::Processor);
-    script.setProperty (ProcessorIds::Type, "Transposer", nullptr);
+    script.setProperty (ProcessorIds::Type, "NoSuchProcessor", nullptr);
     script.setProperty (ProcessorIds::ID, "Interface", nullptr);
     children.addChild (script, -1, nullptr);
     node.addChild (children, -1, nullptr);
@@ -88,7 +88,7 @@ TEST_F (MidiFactoryTest, RestoringUnbuiltTypesLeavesTheChainEmptyWithAMessage)
     EXPECT_EQ (chain.getNumChildProcessors(), 0);
     const auto messages = takeConsoleMessages (mc);
     ASSERT_FALSE (messages.empty());
-    EXPECT_EQ (messages.back().second, "The Processor (Transposer) Interfacecould not be generated. Skipping!");
+    EXPECT_EQ (messages.back().second, "The Processor (NoSuchProcessor) Interfacecould not be generated. Skipping!");
 }
 
 /** Every item of a menu (sub-menus included) as (id, text). */

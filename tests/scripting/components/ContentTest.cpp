@@ -79,9 +79,9 @@ TEST_F (ContentTest, ANewComponentTakesTheSavedValueOfAChildOfItsName)
     struct Case { const char* name; const char* savedChild; juce::var savedValue; double expected; };
 
     const Case cases[] = {
-        { "A", "A", 0.3, 0.3 },                      // a child typed by the name
+        { "A", "A", 0.3, 0.3 },                      // any child whose "id" is the name
         { "B", "B", juce::var::undefined(), 0.0 },   // without a value: the default
-        { "C", "Control", 0.7, 0.0 },                // the content's own "Control" children never match
+        { "C", "Control", 0.7, 0.7 },                // the content's own "Control" children
     };
 
     juce::ValueTree saved ("Content");
@@ -103,7 +103,8 @@ TEST_F (ContentTest, ANewComponentTakesTheSavedValueOfAChildOfItsName)
     {
         auto* s = make<ScriptSlider> (c.name);
         ASSERT_NE (s, nullptr);
-        EXPECT_DOUBLE_EQ ((double) s->getValue(), c.expected) << c.name;
+        // As every stored value, through a float.
+        EXPECT_FLOAT_EQ ((float) (double) s->getValue(), (float) c.expected) << c.name;
     }
 }
 

@@ -1,6 +1,12 @@
+// The creation of the MIDI processor factory's own four types. It lives beside the transposer
+// and the choke group processor, the one folder that sees all four classes (the module tree
+// includes no scripting, the script processors no concrete module).
+
 #include "core/midi/MidiProcessorFactoryType.h"
 
 #include "core/midi/MidiPlayer.h"
+#include "modules/modulators/midi/ChokeGroupProcessor.h"
+#include "modules/modulators/midi/Transposer.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace kobu
@@ -13,8 +19,14 @@ MidiProcessor* MidiProcessorTypes::create (const juce::Identifier& type, MainCon
     if (is ("ScriptProcessor"))
         return new JavascriptMidiProcessor (mc, id);
 
+    if (is ("Transposer"))
+        return new Transposer (mc, id);
+
     if (is ("MidiPlayer"))
         return new MidiPlayer (mc, id);
+
+    if (is ("ChokeGroupProcessor"))
+        return new ChokeGroupProcessor (mc, id);
 
     return nullptr;
 }

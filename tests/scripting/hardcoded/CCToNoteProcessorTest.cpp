@@ -1,0 +1,100 @@
+// The CC-to-note generator: a held key is swallowed, and the chosen controller plays it.
+
+#include "HardcodedProcessorTestHelpers.h"
+
+#include "scripting/components/ScriptComboBox.h"
+#include "scripting/hardcoded/CCToNoteProcessor.h"
+
+namespace kobu::test
+{
+
+TEST (CCToNote, TheLabelledControllerPlaysTheHeldKeyUntilItsRelease)
+{
+    struct Case { const char* what; int item; int controller; int value; bool keyHeld; bool plays; };
+    const Case cases[] = {
+        { "item \"CC 1\" and controller 1", 2, 1, 100, true, true },
+        { "item \"CC 1\" and controller 2", 2, 2, 100, true, false },
+        { "a value of 0", 2, 1, 0, true, false },
+        { "no key held", 2, 1, 100, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedInstance instance ("CC2Note");
+        auto* p = instance.as<CCToNoteProcessor>();
+        ASSERT_NE (p, nullptr);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        p->setAttribute (p->getParameterIndex ("ccSelector"), (float) c.item, dispatch::dontDispatch);
+
+        std::vector<std::pair<juce::MidiMessage, juce::int64>> in;
+
+        if (c.keyHeld)
+            in.push_back ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 });
+
+        in.push_back ({ juce::MidiMessage::controllerEvent (1, c.controller, c.value), 64 });
+
+        if (c.keyHeld)
+            in.push_back ({ juce::MidiMessage::noteOff (1, 60), 200 });
+
+        instance.render (44100.0, 64, in, 256);
+
+        const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+        ASSERT_EQ (ons.size(), c.plays ? 1u : 0u) << "the key's own note-on never leaves";
+        EXPECT_EQ (instance.passedOfType (KobuEvent::Type::Controller).size(), 1u) << "the controller passes";
+
+        if (c.plays)
+        {
+            EXPECT_EQ (ons[0].event.getNoteNumber(), 60);
+            EXPECT_EQ (ons[0].event.getVelocity(), c.value);
+            EXPECT_EQ (ons[0].sample, 64);
+
+            const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+            ASSERT_EQ (offs.size(), 1u) << "the generated note ends with the key";
+            EXPECT_EQ (offs[0].event.getEventId(), ons[0].event.getEventId());
+            EXPECT_EQ (offs[0].sample, 200);
+        }
+    }
+}
+
+TEST (CCToNote, RestoringKeepsOneListOfItemsAndEveryTriggerReturnsWithoutASecondPair)
+{
+    HardcodedInstance instance ("CC2Note");
+    auto* p = instance.as<CCToNoteProcessor>();
+    ASSERT_NE (p, nullptr);
+    auto* content = p->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+
+    const auto saved = p->storeAsValueTree();
+    p->restoreFromValueTree (saved);
+    p->restoreFromValueTree (saved);
+
+    auto* selector = dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponent ("ccSelector"));
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector->getItemList().size(), 128);
+    EXPECT_EQ (selector->getItemList()[0], "CC 0");
+
+    // Outside a sampler there is no second pair to draw: every trigger still returns (the
+    // draw of a different pair used to run for ever) and picks a group.
+    instance.mc.prepareToPlay (44100.0, 64);
+    p->setAttribute (p->getParameterIndex ("ccSelector"), 1.0f, dispatch::dontDispatch);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        instance.clearPassed();
+        instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 },
+                                        { juce::MidiMessage::controllerEvent (1, 0, 100), 16 },
+                                        { juce::MidiMessage::noteOff (1, 60), 32 } }, 64);
+
+        EXPECT_EQ (instance.passedOfType (KobuEvent::Type::NoteOn).size(), 1u) << i;
+        if (i == 0)
+        {
+            EXPECT_EQ (p->getLastGroup(), 2) << "the first trigger takes the second group of pair 0";
+        }
+
+        EXPECT_GT (p->getLastGroup(), 0) << i;
+    }
+}
+
+} // namespace kobu::test

@@ -1,0 +1,98 @@
+// The interfaces of built-in MIDI processors changed on one thread while another renders
+// them: the arpeggiator's step count, direction, octave range, hold and reset, and the channel
+// filter's MPE range, set over and over while its notes play. Nothing crashes or races (the
+// ThreadSanitizer leg), and once the keys are released no voice hangs.
+
+#include "HardcodedProcessorTestHelpers.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace hardcodedStress
+{
+    void setByName (MidiProcessor& p, const char* name, float value)
+    {
+        if (auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p))
+            p.setAttribute (s->getParameterIndex (name), value, dispatch::dontDispatch);
+    }
+}
+
+TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
+{
+    struct Case
+    {
+        const char* type;
+        std::vector<std::pair<const char*, std::vector<float>>> changes;
+    };
+
+    const Case cases[] = {
+        { "Arpeggiator", { { "NumStepSlider", { 1, 16, 4, 128 } }, { "SequenceComboBox", { 1, 2, 3, 4, 5, 6 } },
+                           { "OctaveRange", { -2, 0, 4 } }, { "Hold", { 1, 0 } }, { "ResetButton", { 1, 0 } },
+                           { "SpeedKnob", { 18, 11, 14 } }, { "SortKeysButton", { 1, 0 } } } },
+        { "ChannelFilter", { { "mpeStart", { 2, 5, 10 } }, { "mpeEnd", { 16, 3, 12 } }, { "channelNumber", { 1, 2 } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        HardcodedInstance instance (c.type);
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.prepareToPlay (48000.0, 64);
+
+        constexpr int numBlocks = 3000;
+        std::atomic<int> blocksDone { 0 };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            midi.ensureSize (1024);
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                midi.clear();
+                const auto key = 48 + (b % 24);
+
+                if (b % 7 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), b % 64);
+
+                if (b % 7 == 3)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + ((b - 3) % 24)), (b * 3) % 64);
+
+                instance.mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+                blocksDone.store (b + 1);
+            }
+
+            // Every key up.
+            midi.clear();
+
+            for (int k = 0; k < 128; ++k)
+                midi.addEvent (juce::MidiMessage::noteOff (1, k), 0);
+
+            instance.mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+        });
+
+        // Changes keep coming until the audio thread has rendered its blocks.
+        for (int round = 0; blocksDone.load() < numBlocks; ++round)
+        {
+            const auto& [name, values] = c.changes[(size_t) round % c.changes.size()];
+            hardcodedStress::setByName (*instance.processor, name, values[(size_t) (round / (int) c.changes.size()) % values.size()]);
+        }
+
+        audio.join();
+        EXPECT_EQ (blocksDone.load(), numBlocks);
+
+        // With Hold off the released keys end the arpeggio, and its notes end with it (the
+        // channel filter may have dropped note-offs of notes it let through before).
+        if (c.type == juce::String ("Arpeggiator"))
+        {
+            hardcodedStress::setByName (*instance.processor, "Hold", 0.0f);
+            instance.render (48000.0, 64, {}, 48000);
+            EXPECT_EQ (instance.sine->getNumActiveVoices(), 0) << "a voice hangs";
+        }
+    }
+}
+
+} // namespace kobu::test

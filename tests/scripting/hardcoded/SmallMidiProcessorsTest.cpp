@@ -1,0 +1,195 @@
+// The note muter, channel setter and filter, CC swapper and legato processor in the root's
+// MIDI chain: what reaches the sound generator after them. The host's events reach the engine
+// on a raster of 8 samples, so the tests place them on it.
+
+#include "HardcodedProcessorTestHelpers.h"
+
+#include "scripting/hardcoded/ChannelFilterScriptProcessor.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    using Messages = std::vector<std::pair<juce::MidiMessage, juce::int64>>;
+
+    void setAttributeByName (MidiProcessor& p, const char* name, float value)
+    {
+        auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p);
+        ASSERT_NE (s, nullptr);
+        const auto index = s->getParameterIndex (name);
+        ASSERT_GE (index, 0) << name;
+        p.setAttribute (index, value, dispatch::dontDispatch);
+    }
+
+    struct PassedSummary
+    {
+        int type, channel, number, sample;
+        bool operator== (const PassedSummary& o) const
+        {
+            return type == o.type && channel == o.channel && number == o.number && sample == o.sample;
+        }
+    };
+
+    std::vector<PassedSummary> summary (const HardcodedInstance& instance)
+    {
+        std::vector<PassedSummary> r;
+
+        for (size_t i = 0; i < instance.getNumPassed(); ++i)
+        {
+            const auto& p = instance.getPassed (i);
+            r.push_back ({ (int) p.event.getType(), p.event.getChannel(), p.event.getNumber(), (int) p.sample });
+        }
+
+        return r;
+    }
+}
+
+TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
+{
+    using T = KobuEvent::Type;
+
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        std::vector<std::pair<const char*, float>> controls;
+        Messages in;
+        std::vector<PassedSummary> expected;
+    };
+
+    const Case cases[] =
+    {
+        { "swapper 1/11", "CCSwapper", { { "FirstCC", 1.0f }, { "SecondCC", 11.0f } },
+          { { juce::MidiMessage::controllerEvent (1, 1, 20), 8 }, { juce::MidiMessage::controllerEvent (1, 11, 30), 16 },
+            { juce::MidiMessage::controllerEvent (1, 7, 40), 32 } },
+          { { (int) T::Controller, 1, 11, 8 }, { (int) T::Controller, 1, 1, 16 }, { (int) T::Controller, 1, 7, 32 } } },
+
+        { "swapper 1/1 leaves 1", "CCSwapper", { { "FirstCC", 1.0f }, { "SecondCC", 1.0f } },
+          { { juce::MidiMessage::controllerEvent (1, 1, 20), 8 } },
+          { { (int) T::Controller, 1, 1, 8 } } },
+
+        // A note-off that ends no note-on is dropped before any module sees it: the note-off
+        // on channel 3 ends a note of channel 3.
+        { "channel setter at 5", "ChannelSetter", { { "channelNumber", 5.0f } },
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::noteOn (3, 62, (juce::uint8) 100), 16 },
+            { juce::MidiMessage::noteOff (3, 62), 24 }, { juce::MidiMessage::pitchWheel (16, 9000), 32 } },
+          { { (int) T::NoteOn, 5, 60, 8 }, { (int) T::NoteOn, 5, 62, 16 }, { (int) T::NoteOff, 5, 62, 24 },
+            { (int) T::PitchBend, 5, 9000 & 127, 32 } } },
+
+        { "channel filter on 2", "ChannelFilter", { { "channelNumber", 2.0f } },
+          { { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 16 },
+            { juce::MidiMessage::controllerEvent (3, 1, 5), 32 } },
+          { { (int) T::NoteOn, 2, 60, 8 } } },
+
+        { "muter on, fix off", "MidiMuter", { { "ignoreButton", 1.0f } },
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::controllerEvent (1, 1, 5), 16 },
+            { juce::MidiMessage::noteOff (1, 60), 32 } },
+          { { (int) T::Controller, 1, 1, 16 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedInstance instance (c.type);
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        for (auto& [name, value] : c.controls)
+            setAttributeByName (*instance.processor, name, value);
+
+        instance.render (44100.0, 64, c.in, 256);
+        EXPECT_EQ (summary (instance), c.expected);
+    }
+}
+
+TEST (SmallMidiProcessors, TheMutersFixLetsTheNoteOffOfAKeyHeldBeforeTheMutingPass)
+{
+    for (const bool fix : { false, true })
+    {
+        SCOPED_TRACE (fix ? "fix on" : "fix off");
+        HardcodedInstance instance ("MidiMuter");
+        instance.mc.prepareToPlay (44100.0, 64);
+        setAttributeByName (*instance.processor, "fixStuckNotes", fix ? 1.0f : 0.0f);
+
+        instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10 } }, 64);
+        setAttributeByName (*instance.processor, "ignoreButton", 1.0f);
+        instance.render (44100.0, 64, { { juce::MidiMessage::noteOff (1, 60), 5 } }, 64);
+
+        EXPECT_EQ (instance.passedOfType (KobuEvent::Type::NoteOn).size(), 1u);
+        EXPECT_EQ (instance.passedOfType (KobuEvent::Type::NoteOff).size(), fix ? 1u : 0u);
+    }
+}
+
+TEST (SmallMidiProcessors, TheChannelFilterFollowsTheMpeModeAndRange)
+{
+    HardcodedInstance instance ("ChannelFilter");
+    auto* filter = instance.as<ChannelFilterScriptProcessor>();
+    ASSERT_NE (filter, nullptr);
+    instance.mc.prepareToPlay (44100.0, 64);
+
+    const auto passingChannels = [&instance]
+    {
+        Messages in;
+
+        for (int c = 1; c <= 16; ++c)
+            in.push_back ({ juce::MidiMessage::noteOn (c, 40 + c, (juce::uint8) 100), c });
+
+        instance.clearPassed();
+        instance.render (44100.0, 64, in, 64);
+        std::vector<int> channels;
+
+        for (auto& p : instance.passedOfType (KobuEvent::Type::NoteOn))
+            channels.push_back (p.event.getChannel());
+
+        return channels;
+    };
+
+    std::vector<int> twoTo16;
+    for (int c = 2; c <= 16; ++c) twoTo16.push_back (c);
+
+    filter->onMpeEnabledChanged (true);
+    EXPECT_EQ (passingChannels(), twoTo16) << "a fresh module in MPE mode";
+
+    setAttributeByName (*filter, "mpeStart", 3.0f);
+    std::vector<int> oneAnd3To16 { 1 };
+    for (int c = 3; c <= 16; ++c) oneAnd3To16.push_back (c);
+    EXPECT_EQ (passingChannels(), oneAnd3To16);
+
+    setAttributeByName (*filter, "mpeStart", 10.0f);
+    setAttributeByName (*filter, "mpeEnd", 5.0f);
+    EXPECT_EQ (passingChannels(), std::vector<int> { 1 }) << "an end below the start";
+}
+
+TEST (SmallMidiProcessors, LegatoCutsTheSoundingNoteAndRetriggersThePreviousKey)
+{
+    HardcodedInstance instance ("LegatoWithRetrigger");
+    ASSERT_NE (instance.processor, nullptr);
+    instance.mc.prepareToPlay (44100.0, 64);
+
+    instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 },
+                                    { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 70), 104 },
+                                    { juce::MidiMessage::noteOff (1, 64), 200 },
+                                    { juce::MidiMessage::noteOff (1, 60), 304 } }, 448);
+
+    const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+    const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+
+    ASSERT_EQ (ons.size(), 3u);
+    EXPECT_EQ (ons[0].event.getNoteNumber(), 60);
+    EXPECT_EQ (ons[1].event.getNoteNumber(), 64);
+    EXPECT_EQ (ons[2].event.getNoteNumber(), 60);
+    EXPECT_EQ (ons[2].sample, 200) << "retriggered at the release";
+    EXPECT_EQ (ons[2].event.getVelocity(), 70) << "with the latest velocity";
+
+    // 60 cut by 64, 64 ended at its release, the retriggered 60 at the release of key 60.
+    ASSERT_EQ (offs.size(), 3u);
+    EXPECT_EQ (offs[0].event.getEventId(), ons[0].event.getEventId());
+    EXPECT_EQ (offs[0].sample, 104);
+    EXPECT_EQ (offs[1].event.getEventId(), ons[1].event.getEventId());
+    EXPECT_EQ (offs[1].sample, 200);
+    EXPECT_EQ (offs[2].event.getEventId(), ons[2].event.getEventId());
+    EXPECT_EQ (offs[2].sample, 304);
+}
+
+} // namespace kobu::test
