@@ -4,6 +4,7 @@
 #include "identifiers/StaticTypefaces.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kobu
 {
@@ -130,13 +131,15 @@ void FilterGraph::refreshFilterPath()
     const float m = pathMargin;
     auto* filter = getDataAs<FilterDataObject>();
 
-    bool anyOn = false;
+    // The records of the filters that are on, read once for the whole curve.
+    std::vector<FilterDataObject::CoefficientData> records;
 
     if (filter != nullptr)
-        for (int i = 0; i < filter->getNumFilters() && ! anyOn; ++i)
-            anyOn = ! filter->getCoefficients (i).isOff();
+        for (int i = 0; i < filter->getNumFilters(); ++i)
+            if (auto r = filter->getCoefficients (i); ! r.isOff())
+                records.push_back (r);
 
-    if (! anyOn || bypassed || w <= 5.0f || h <= 0.0f)
+    if (records.empty() || bypassed || w <= 5.0f || h <= 0.0f)
     {
         if (pathType == StrokedPath)
         {
@@ -161,6 +164,7 @@ void FilterGraph::refreshFilterPath()
     filterPath.startNewSubPath (w + 2.0f * m, h + 2.0f * m);
 
     const float s = pixelsPerDecibel();
+    const double rate = getSampleRate();
     bool started = false;
     float firstX = -1.0f, lastX = 0.0f, lastY = 0.0f;
 
@@ -173,7 +177,12 @@ void FilterGraph::refreshFilterPath()
     for (int ix = 0; ix < (int) w; ++ix)
     {
         const float x = (float) ix;
-        const double gain = getMagnitudeAt ((double) xToFreq (x));
+        const double normalised = juce::jlimit (0.0, 0.4999, (double) xToFreq (x) / rate);
+        double gain = 1.0;
+
+        for (const auto& r : records)
+            gain *= r.getMagnitude (normalised);
+
         float y = h / 2.0f - 20.0f * std::log10 ((float) juce::jmax (gain, 1.0e-20)) * s;
 
         if (! std::isfinite (y))
