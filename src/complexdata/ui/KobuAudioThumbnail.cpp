@@ -54,8 +54,8 @@ KobuAudioThumbnail::KobuAudioThumbnail()
     setLookAndFeel (&defaultLaf);
     setInterceptsMouseClicks (false, false);
 
+    // Started with the first material that needs it.
     loadingThread = std::make_unique<LoadingThread> (*this);
-    loadingThread->startThread();
 }
 
 KobuAudioThumbnail::~KobuAudioThumbnail()
@@ -185,9 +185,15 @@ void KobuAudioThumbnail::rebuild()
     }
 
     if (inline_)
+    {
         compute (job, [] { return false; });
-    else
-        loadingThread->notify();
+        return;
+    }
+
+    if (! loadingThread->isThreadRunning())
+        loadingThread->startThread();
+
+    loadingThread->notify();
 }
 
 juce::Path KobuAudioThumbnail::createOutline (const float* data, int numSamples, int width, const std::function<bool()>& shouldStop)
