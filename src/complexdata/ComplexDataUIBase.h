@@ -11,6 +11,11 @@
 #include <atomic>
 #include <cstring>
 
+namespace juce
+{
+class LookAndFeel;
+}
+
 namespace kobu
 {
 
@@ -198,6 +203,18 @@ public:
             follows the object's events while it is shown.
         */
         virtual void setComplexDataUIBase (ComplexDataUIBase* newData) = 0;
+
+        /** Gives the editor a look-and-feel of its owner's (a scripted or style-sheet one):
+            the editor draws through it where it implements the editor's drawing methods, and
+            with its own defaults otherwise. With shouldOwn the editor deletes it when it is
+            replaced or the editor goes; otherwise the owner keeps it alive while it is set.
+            Null goes back to the editor's own drawing. The components live in the interface
+            side, which implements this; the base ignores it.
+        */
+        virtual void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn);
+
+        /** The look-and-feel given with setEditorLookAndFeel(), or null. */
+        virtual juce::LookAndFeel* getEditorLookAndFeel() const noexcept;
     };
 
     /** Held by an owner whose data object can be exchanged at run time; its editors register

@@ -13,7 +13,21 @@ ComplexDataEditorComponent::~ComplexDataEditorComponent()
     if (auto* d = data.get())
         d->removeEventListener (this);
 
+    setLookAndFeel (nullptr);
     masterReference.clear();
+}
+
+void ComplexDataEditorComponent::setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn)
+{
+    // Detach first: the component must never refer to a look-and-feel that is deleted below.
+    setLookAndFeel (nullptr);
+    currentLookAndFeel = newLookAndFeel;
+
+    if (shouldOwn && newLookAndFeel != ownedLookAndFeel.get())
+        ownedLookAndFeel.reset (newLookAndFeel);
+
+    setLookAndFeel (newLookAndFeel);
+    repaint();
 }
 
 void ComplexDataEditorComponent::setComplexDataUIBase (ComplexDataUIBase* newData)

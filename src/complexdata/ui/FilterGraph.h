@@ -5,17 +5,68 @@
 namespace kobu
 {
 
+/** The shared default style of the curves of the complex-data editors (filter graph, table
+    editor, envelope graphs): a light 1-pixel stroke, a faint frame around the curve's bounds,
+    a gradient fill and a soft glow. A path whose bounds are not finite draws nothing.
+*/
+void drawDefaultCurvePath (juce::Graphics& g, const juce::Path& p);
+
 /** Shows the combined magnitude response of the filters that publish into a filter data
     object, on a logarithmic frequency axis from 20 Hz to 20 kHz (cut below half the sources'
-    sample rate) and a decibel axis of +-maxDecibels.
+    sample rate) and a decibel axis on which gainRange dB lies on the first of numGridLines
+    horizontal grid lines, with the frequency grid (30, 40 ... 10000 Hz) and gain labels.
 
-    The graph repaints whenever the object announces new coefficients or a new sample rate;
-    the object has copied its sources' records by then. Filters that are off count as flat.
-    Band handles come with the full graph.
+    The graph rebuilds its curve whenever the object announces new coefficients or a new
+    sample rate (the object has copied its sources' records by then) and when it is resized.
+    Filters that are off count as flat; without filters, or bypassed, the curve is the flat
+    line. Drawing goes through FilterGraph::LookAndFeelMethods.
 */
-class FilterGraph : public ComplexDataEditorComponent
+class FilterGraph : public ComplexDataEditorComponent,
+                    public juce::SettableTooltipClient
 {
 public:
+    /** The drawing of the graph; the defaults are the graph's own look. */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        virtual void drawFilterBackground (juce::Graphics& g, FilterGraph& graph);
+        virtual void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p);
+        virtual void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p);
+    };
+
+    struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
+                                public LookAndFeelMethods
+    {
+    };
+
+    enum PathType { FilledPath = 0, StrokedPath = 1 };
+
+    float gainRange = 18.0f;      ///< dB at the top grid line (and its negative at the lowest)
+    float pathMargin = 0.0f;      ///< how far outside the component the curve starts and ends
+    bool minimalPath = true;      ///< not joined to the 0 dB line; a fill closes to the bottom
+    int pathType = FilledPath;
+    int numGridLines = 7;
+    bool showLines = true;
+    bool useFlatDesign = false;
+    juce::Colour bgColour { 0xff222222 }, itemColour1 { 0xffd3d3d3 }, itemColour2 { 0x33ffffff };
+
+    /** The flat curve while bypassed. */
+    void setBypassed (bool shouldBeBypassed);
+
+    /** Rebuilds the curve (owners call it after changing the display options). */
+    void refreshFilterPath();
+    const juce::Path& getFilterPath() const noexcept        { return filterPath; }
+
+    /** The grid: the horizontal lines, then the vertical ones. */
+    juce::Path createGridPath() const;
+
+    /** The axes in pixels of the graph's size. */
+    float freqToX (float frequency) const;
+    float xToFreq (float x) const;
+    float gainToY (float decibels) const;
+
     static constexpr int defaultWidth = 256;
     static constexpr int defaultHeight = 128;
 
@@ -31,6 +82,8 @@ public:
     ~FilterGraph() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
 
     /** The linear magnitude of all sources in series at a frequency in Hz (1 without data). */
     double getMagnitudeAt (double frequency) const;
@@ -44,7 +97,14 @@ public:
     juce::Path createResponseCurve (juce::Rectangle<float> area) const;
 
 private:
+    void refreshContent() override                          { refreshFilterPath(); }
     double getSampleRate() const;
+    double getTopFrequency() const;
+    float pixelsPerDecibel() const;
+
+    juce::Path filterPath;
+    bool bypassed = false;
+    DefaultLookAndFeel ownLookAndFeel;
 
     const int numBands;
 

@@ -9,6 +9,9 @@ namespace kobu
 
 MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
 {
+    thumbnail.setColour (KobuAudioThumbnail::fillColour, juce::Colours::white.withAlpha (0.7f));
+    thumbnail.setColour (KobuAudioThumbnail::outlineColour, juce::Colours::transparentBlack);
+    addAndMakeVisible (thumbnail);
     setSize (defaultWidth, defaultHeight);
 }
 
@@ -50,39 +53,72 @@ juce::Path MultiChannelAudioBufferDisplay::createOutline (const float* samples, 
     return p;
 }
 
-void MultiChannelAudioBufferDisplay::paint (juce::Graphics& g)
+void MultiChannelAudioBufferDisplay::resized()
 {
+    thumbnail.setBounds (getLocalBounds().reduced (1));
+}
+
+void MultiChannelAudioBufferDisplay::setComplexDataUIBase (ComplexDataUIBase* newData)
+{
+    contentDirty = true;
+    ComplexDataEditorComponent::setComplexDataUIBase (newData);
+}
+
+void MultiChannelAudioBufferDisplay::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    // Display positions move the playback marker only; the waveform stays.
+    if (type != ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+        contentDirty = true;
+
+    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+}
+
+void MultiChannelAudioBufferDisplay::refreshContent()
+{
+    if (! contentDirty.exchange (false))
+        return;
+
     auto* audio = getDataAs<MultiChannelAudioBuffer>();
 
     if (audio == nullptr)
-        return;
-
-    ReadWriteSpinLock::ScopedTryReadLock sl (audio->getDataLock());
-
-    if (! sl.isLocked())
-        return;
-
-    const auto& buffer = audio->getBuffer();
-    auto range = audio->getCurrentRange().getIntersectionWith ({ 0, buffer.getNumSamples() });
-
-    if (range.isEmpty())
-        range = { 0, buffer.getNumSamples() };
-
-    const int numChannels = buffer.getNumChannels();
-
-    if (numChannels == 0 || range.isEmpty())
-        return;
-
-    const auto area = getLocalBounds().toFloat().reduced (1.0f);
-    const float laneHeight = area.getHeight() / (float) numChannels;
-
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-
-    for (int ch = 0; ch < numChannels; ++ch)
     {
-        const auto lane = area.withY (area.getY() + laneHeight * (float) ch).withHeight (laneHeight);
-        g.fillPath (createOutline (buffer.getReadPointer (ch, range.getStart()), range.getLength(), lane));
+        thumbnail.clear();
+        return;
     }
+
+    KobuAudioThumbnail::Material::Ptr copy (new KobuAudioThumbnail::Material());
+
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (audio->getDataLock());
+
+        // A load holds the buffer: its own event brings the new content.
+        if (! sl.isLocked())
+        {
+            contentDirty = true;
+            return;
+        }
+
+        const auto& buffer = audio->getBuffer();
+        auto range = audio->getCurrentRange().getIntersectionWith ({ 0, buffer.getNumSamples() });
+
+        if (range.isEmpty())
+            range = { 0, buffer.getNumSamples() };
+
+        const int numChannels = juce::jmin (2, buffer.getNumChannels());
+
+        if (numChannels == 0 || range.isEmpty())
+        {
+            thumbnail.clear();
+            return;
+        }
+
+        copy->buffer.setSize (numChannels, range.getLength());
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            copy->buffer.copyFrom (ch, 0, buffer, ch, range.getStart(), range.getLength());
+    }
+
+    thumbnail.setMaterial (copy);
 }
 
 } // namespace kobu

@@ -1,17 +1,96 @@
 #include "complexdata/ui/SliderPack.h"
 
-#include "complexdata/SliderPackData.h"
+#include "identifiers/StaticTypefaces.h"
+
+#include <cmath>
 
 namespace kobu
 {
 
 SliderPack::SliderPack()
 {
+    setColour (juce::Slider::backgroundColourId, juce::Colour (0x22000000));
+    setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x33ffffff));
+    setColour (juce::Slider::thumbColourId, juce::Colour (0x99ffffff));
+    setRepaintsOnMouseActivity (true);
     setSize (defaultWidth, defaultHeight);
 }
 
-SliderPack::~SliderPack() = default;
+SliderPack::~SliderPack()
+{
+    stopTimer();
+}
 
+SliderPack::LookAndFeelMethods& SliderPack::getMethods()
+{
+    return findMethods<LookAndFeelMethods> (ownLookAndFeel);
+}
+
+//==============================================================================
+void SliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        auto* pack = getDataAs<SliderPackData>();
+        const int index = pack != nullptr ? pack->getDisplayedIndex() : -1;
+
+        if (index != lastDisplayedIndex)
+        {
+            lastDisplayedIndex = index;
+
+            if (juce::isPositiveAndBelow (index, (int) flashAlphas.size()) && pack->isFlashActive())
+            {
+                flashAlphas[(size_t) index] = 0.4f;
+                startTimer (30);
+                repaint();
+            }
+        }
+
+        return;
+    }
+
+    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+}
+
+void SliderPack::refreshContent()
+{
+    auto* pack = getDataAs<SliderPackData>();
+    const int n = pack != nullptr ? pack->getNumSliders() : 0;
+
+    // A mouse-up-mode gesture shows its own values until the release.
+    if (isDragging && mouseUpCallback && (int) shownValues.size() == n)
+        return;
+
+    shownValues.resize ((size_t) n);
+    flashAlphas.resize ((size_t) n, 0.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = pack->getValue (i);
+        shownValues[(size_t) i] = std::isfinite (v) ? v : 0.0f;
+    }
+}
+
+void SliderPack::timerCallback()
+{
+    bool any = false;
+
+    for (auto& a : flashAlphas)
+    {
+        if (a > 0.0f)
+        {
+            a = juce::jmax (0.0f, a - 0.05f);
+            any = true;
+        }
+    }
+
+    if (any)
+        repaint();
+    else
+        stopTimer();
+}
+
+//==============================================================================
 juce::Rectangle<float> SliderPack::getBarArea (juce::Rectangle<float> area, int sliderIndex) const
 {
     auto* pack = getDataAs<SliderPackData>();
@@ -35,27 +114,414 @@ juce::Rectangle<float> SliderPack::getBarArea (juce::Rectangle<float> area, int 
     return { area.getX() + width * (float) sliderIndex, area.getBottom() - height, width, height };
 }
 
+juce::Rectangle<int> SliderPack::getSliderBounds (int sliderIndex) const
+{
+    const int n = (int) shownValues.size();
+
+    if (! juce::isPositiveAndBelow (sliderIndex, n))
+        return {};
+
+    const double w = (double) getWidth() / (double) n;
+    const double start = (double) sliderIndex * w;
+    const int x = (int) std::floor (start);
+    const int width = juce::jmax (1, (int) std::floor (start - std::floor (start) + w) - 1);
+    return { x, 0, width, getHeight() };
+}
+
+juce::Rectangle<float> SliderPack::getDrawnBar (int sliderIndex) const
+{
+    auto* pack = getDataAs<SliderPackData>();
+    const auto column = getSliderBounds (sliderIndex).toFloat();
+
+    if (pack == nullptr || column.isEmpty())
+        return {};
+
+    const auto range = pack->getRange();
+    const double length = range.getLength();
+
+    if (! (length > 0.0))
+        return {};
+
+    const float h = column.getHeight();
+    const float v = getShownValue (sliderIndex);
+    const float min = (float) range.getStart();
+
+    if (range.getStart() < 0.0 && range.getEnd() > 0.0)
+    {
+        // From the middle: up for positive values, down for negative ones.
+        const float q = juce::jlimit (0.0f, 1.0f, (-v - min) / (float) length);
+        return column.withY (juce::jmin (q, 0.5f) * h).withHeight (std::abs (0.5f - q) * h);
+    }
+
+    const float b = h * juce::jlimit (0.0f, 1.0f, (v - min) / (float) length);
+    return column.withY (h - b).withHeight (b);
+}
+
+int SliderPack::getSliderIndexAt (float x) const
+{
+    const int n = (int) shownValues.size();
+
+    if (n == 0 || getWidth() <= 0)
+        return -1;
+
+    const float p = juce::jlimit (0.0f, 0.999f, x / (float) getWidth());
+    return (int) (p * (float) n);
+}
+
+float SliderPack::getShownValue (int sliderIndex) const
+{
+    return juce::isPositiveAndBelow (sliderIndex, (int) shownValues.size()) ? shownValues[(size_t) sliderIndex] : 0.0f;
+}
+
+float SliderPack::snap (float v) const
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr || ! std::isfinite (v))
+        return 0.0f;
+
+    const auto range = pack->getRange();
+    const double step = pack->getStepSize();
+    double d = juce::jlimit (range.getStart(), range.getEnd(), (double) v);
+
+    if (step > 0.0)
+        d = juce::jlimit (range.getStart(), range.getEnd(), range.getStart() + step * std::round ((d - range.getStart()) / step));
+
+    return (float) d;
+}
+
+float SliderPack::valueAtHeight (float y) const
+{
+    auto* pack = getDataAs<SliderPackData>();
+    const float h = (float) juce::jmax (1, getHeight());
+
+    if (pack == nullptr)
+        return 0.0f;
+
+    const auto range = pack->getRange();
+    return snap ((float) (range.getStart() + range.getLength() * (double) ((h - y) / h)));
+}
+
+void SliderPack::setSlider (int index, float value)
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr || ! juce::isPositiveAndBelow (index, (int) shownValues.size()))
+        return;
+
+    value = snap (value);
+    shownValues[(size_t) index] = value;
+
+    if (! mouseUpCallback)
+        pack->setValue (index, value, juce::sendNotificationSync, true);
+}
+
+juce::String SliderPack::getValueText() const
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr || ! (isDragging || shiftHover) || ! pack->isValueOverlayShown() || currentIndex < 0)
+        return {};
+
+    const double step = pack->getStepSize();
+    const int decimals = step > 0.0 ? -juce::roundToInt (std::log10 (step)) : 0;
+    const auto number = decimals > 0 ? juce::String ((double) currentValue, decimals) : juce::String ((double) currentValue);
+    return " #" + juce::String (currentIndex) + ": " + number + suffix + " ";
+}
+
+//==============================================================================
+void SliderPack::mouseMove (const juce::MouseEvent& e)
+{
+    shiftHover = e.mods.isShiftDown();
+
+    if (shiftHover)
+    {
+        currentIndex = getSliderIndexAt (e.position.x);
+        currentValue = getShownValue (currentIndex);
+        repaint();
+    }
+}
+
+void SliderPack::mouseExit (const juce::MouseEvent&)
+{
+    isDragging = false;
+    shiftHover = false;
+    repaint();
+}
+
+void SliderPack::mouseDown (const juce::MouseEvent& e)
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (! isEnabled() || pack == nullptr)
+        return;
+
+    // One gesture, one undo step.
+    if (auto* um = pack->getUndoManager())
+        um->beginNewTransaction();
+
+    const auto pos = e.position.roundToInt().toFloat();
+
+    if (stepSequencerMode)
+    {
+        const int i = getSliderIndexAt (pos.x);
+
+        if (juce::isPositiveAndBelow (i, pack->getNumSliders()))
+        {
+            const auto range = pack->getRange();
+            const float min = (float) range.getStart();
+            const float max = (float) range.getEnd();
+            const float mid = min + (max - min) * 0.5f;
+            const float v = getShownValue (i);
+            const bool modifier = e.mods.isAnyModifierKeyDown();
+
+            if (v == min)
+                stepSequencerValue = modifier ? mid : max;
+            else if (v == mid)
+                stepSequencerValue = modifier ? min : max;
+            else
+                stepSequencerValue = modifier ? mid : min;
+        }
+    }
+
+    if (e.mods.isRightButtonDown() || e.mods.isCommandDown())
+    {
+        lineStart = lineEnd = pos;
+        lineActive = true;
+        repaint();
+        return;
+    }
+
+    lineActive = false;
+    const int i = getSliderIndexAt (pos.x);
+
+    if (! mouseUpCallback)
+        pack->setDisplayedIndex (i);
+
+    if (i < 0)
+        return;
+
+    isDragging = true;
+    currentIndex = i;
+    setSlider (i, stepSequencerMode ? stepSequencerValue : valueAtHeight (pos.y));
+    currentValue = getShownValue (i);
+    lastDragIndex = i;
+    lastDragValue = currentValue;
+    repaint();
+}
+
+void SliderPack::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || getDataAs<SliderPackData>() == nullptr)
+        return;
+
+    const auto pos = getLocalBounds().toFloat().getConstrainedPoint (e.position.roundToInt().toFloat());
+
+    if (lineActive)
+    {
+        lineEnd = e.mods.isShiftDown() ? juce::Point<float> (pos.x, lineStart.y) : pos;
+        repaint();
+        return;
+    }
+
+    const int n = (int) shownValues.size();
+
+    if (n == 0)
+        return;
+
+    const int i = juce::jlimit (0, n - 1, getSliderIndexAt (pos.x));
+    isDragging = true;
+    currentIndex = i;
+    setSlider (i, stepSequencerMode ? stepSequencerValue : valueAtHeight (pos.y));
+    currentValue = getShownValue (i);
+
+    // The sliders skipped between the last step and this one, on the straight line.
+    const int last = lastDragIndex;
+    const int d = i - last;
+
+    if (last >= 0 && std::abs (d) >= 2)
+    {
+        if (d > 0)
+        {
+            for (int k = 0; k < d; ++k)
+                setSlider (last + k, lastDragValue + ((float) k / (float) d) * (currentValue - lastDragValue));
+        }
+        else
+        {
+            for (int k = 0; k < -d; ++k)
+                setSlider (i + k, currentValue + ((float) k / (float) -d) * (lastDragValue - currentValue));
+        }
+    }
+
+    lastDragIndex = i;
+    lastDragValue = currentValue;
+    repaint();
+}
+
+void SliderPack::mouseUp (const juce::MouseEvent&)
+{
+    auto* pack = getDataAs<SliderPackData>();
+    isDragging = false;
+
+    if (! isEnabled() || pack == nullptr)
+        return;
+
+    if (! lineActive)
+    {
+        if (mouseUpCallback)
+        {
+            juce::Array<float> values (shownValues.data(), (int) shownValues.size());
+            pack->setAllValues (values, juce::sendNotificationAsync, true);
+        }
+
+        repaint();
+        return;
+    }
+
+    // The line sets every slider whose column it crosses, at the line's height there.
+    const float h = (float) getHeight();
+    const juce::Line<float> line (lineStart, lineEnd);
+    juce::Array<float> values (shownValues.data(), (int) shownValues.size());
+
+    for (int i = 0; i < (int) shownValues.size(); ++i)
+    {
+        const auto column = getSliderBounds (i).toFloat().withY (0.0f).withHeight (h);
+
+        if (! column.intersects (line))
+            continue;
+
+        const float cx = column.getCentreX();
+        float y = (h + lineStart.y) * 0.5f;
+
+        if (std::abs (lineEnd.x - lineStart.x) > 0.0f)
+            y = lineStart.y + (lineEnd.y - lineStart.y) * (cx - lineStart.x) / (lineEnd.x - lineStart.x);
+
+        values.set (i, valueAtHeight (y));
+    }
+
+    pack->setAllValues (values, juce::sendNotificationSync, true);
+    lineActive = false;
+    lineStart = lineEnd = {};
+    refreshContent();
+    repaint();
+}
+
+void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (! isEnabled() || pack == nullptr || stepSequencerMode)
+        return;
+
+    if (e.mods.isShiftDown())
+    {
+        for (int i = 0; i < pack->getNumSliders(); ++i)
+            pack->setValue (i, pack->getDefaultValue(), juce::sendNotification);
+    }
+    else
+    {
+        pack->setValue (getSliderIndexAt (e.position.x), pack->getDefaultValue(), juce::sendNotification);
+    }
+
+    refreshContent();
+    repaint();
+}
+
+//==============================================================================
 void SliderPack::paint (juce::Graphics& g)
+{
+    if (getDataAs<SliderPackData>() == nullptr)
+        return;
+
+    auto& m = getMethods();
+    m.drawSliderPackBackground (g, *this);
+
+    for (int i = 0; i < (int) shownValues.size(); ++i)
+        m.drawSliderPackSlider (g, *this, i, getSliderBounds (i).toFloat(), getDrawnBar (i));
+}
+
+void SliderPack::paintOverChildren (juce::Graphics& g)
 {
     auto* pack = getDataAs<SliderPackData>();
 
     if (pack == nullptr)
         return;
 
-    const auto area = getLocalBounds().toFloat().reduced (1.0f);
-    const int numSliders = pack->getNumSliders();
-    const int displayed = pack->getDisplayedIndex();
+    auto& m = getMethods();
 
-    for (int i = 0; i < numSliders; ++i)
+    if (pack->isFlashActive())
+        for (int i = 0; i < (int) flashAlphas.size(); ++i)
+            if (flashAlphas[(size_t) i] > 0.0f)
+                m.drawSliderPackFlashOverlay (g, *this, i, getDrawnBar (i).toNearestInt(), flashAlphas[(size_t) i]);
+
+    if (lineActive && lineStart.getDistanceFrom (lineEnd) > 0.0f)
     {
-        auto bar = getBarArea (area, i);
-
-        if (bar.isEmpty())
-            continue;
-
-        g.setColour (juce::Colours::white.withAlpha (i == displayed ? 0.9f : 0.5f));
-        g.fillRect (bar.reduced (bar.getWidth() > 3.0f ? 0.5f : 0.0f, 0.0f));
+        m.drawSliderPackRightClickLine (g, *this, { lineStart, lineEnd });
+        return;
     }
+
+    const auto text = getValueText();
+
+    if (text.isNotEmpty())
+        m.drawSliderPackTextPopup (g, *this, text);
+}
+
+//==============================================================================
+void SliderPack::LookAndFeelMethods::drawSliderPackBackground (juce::Graphics& g, SliderPack& pack)
+{
+    const auto c = pack.findColour (juce::Slider::backgroundColourId);
+    g.setGradientFill (juce::ColourGradient (c, 0.0f, 0.0f, c.withMultipliedBrightness (0.8f), 0.0f, (float) pack.getHeight(), false));
+    g.fillAll();
+    g.setColour (pack.findColour (juce::Slider::textBoxOutlineColourId));
+    g.drawRect (pack.getLocalBounds(), 1);
+}
+
+void SliderPack::LookAndFeelMethods::drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int, juce::Rectangle<float>, juce::Rectangle<float> bar)
+{
+    if (bar.isEmpty())
+        return;
+
+    const auto t = pack.findColour (juce::Slider::thumbColourId);
+    const float alpha = pack.isEnabled() ? 1.0f : 0.4f;
+    g.setGradientFill (juce::ColourGradient (t.withMultipliedAlpha (alpha), 0.0f, 0.0f,
+                                             t.withMultipliedAlpha (alpha * 0.8f), 0.0f, (float) pack.getHeight(), false));
+    g.fillRect (bar);
+}
+
+void SliderPack::LookAndFeelMethods::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack&, int, juce::Rectangle<int> area, float intensity)
+{
+    g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, intensity)));
+    g.fillRect (area);
+}
+
+void SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack&, juce::Line<float> line)
+{
+    g.setColour (juce::Colour (0x99ffffff));
+    g.drawLine (line, 1.0f);
+
+    for (auto p : { line.getStart(), line.getEnd() })
+        g.drawRoundedRectangle ({ p.x - 2.0f, p.y - 2.0f, 4.0f, 4.0f }, 2.0f, 1.0f);
+
+    g.setColour (juce::Colour (0x33ffffff));
+
+    for (auto p : { line.getStart(), line.getEnd() })
+        g.fillRoundedRectangle ({ p.x - 2.0f, p.y - 2.0f, 4.0f, 4.0f }, 2.0f);
+}
+
+void SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
+{
+    // "Menlo": the embedded monospaced face.
+    const auto font = juce::Font (StaticTypefaces::get (StaticTypefaces::Face::code)).withHeight (14.0f);
+    const int w = (int) std::ceil (font.getStringWidthFloat (text));
+    const juce::Rectangle<int> box (pack.getWidth() - w, 0, w, 18);
+
+    g.setColour (juce::Colour (0x4cffffff));
+    g.fillRect (box);
+    g.setColour (juce::Colour (0x66ffffff));
+    g.drawRect (box, 1);
+    g.setColour (juce::Colours::black);
+    g.setFont (font);
+    g.drawText (text, box, juce::Justification::centredRight, true);
 }
 
 } // namespace kobu

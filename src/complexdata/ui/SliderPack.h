@@ -1,33 +1,129 @@
 #pragma once
 
+#include "complexdata/SliderPackData.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
+
+#include <vector>
 
 namespace kobu
 {
 
-/** Shows a slider pack: one bar per slider, from the bottom of the pack's range to its value,
-    the slider that the audio side read last marked.
+/** Shows a slider pack as a row of bars and edits it with the mouse.
 
-    The values are read on every paint; the pack repaints on every event of its data.
-    Editing with the mouse comes with the full editor.
+    A press sets the slider under the mouse from the mouse height; a drag goes on from slider
+    to slider and fills the sliders it skipped on the straight line between the two it set. A
+    drag with the right button or command draws a line that sets every slider it crosses on
+    release. A double click resets the slider under the mouse (with shift: every slider) to
+    the default value. In the step-sequencer mode a press chooses one value for the whole
+    gesture: an empty slider (at the minimum) and a half one become full, anything else
+    empty; with a modifier key the half value is chosen instead of the full one (and the
+    minimum for a half slider).
+
+    Values are snapped to the pack's step size and range. Without the mouse-up mode every
+    change reaches the data at once; with it the pack shows the gesture and writes the data
+    once, on release. When the data has an undo manager every gesture is one undo step.
+
+    The bar of a bipolar range (below and above 0) grows from the middle; the slider that the
+    audio side read last flashes while the pack's flash is on. Drawing goes through
+    SliderPack::LookAndFeelMethods (the editor look-and-feel's, the component's, else the
+    defaults). Message thread only.
 */
-class SliderPack : public ComplexDataEditorComponent
+class SliderPack : public ComplexDataEditorComponent,
+                   public juce::SettableTooltipClient,
+                   private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 256;
     static constexpr int defaultHeight = 128;
 
+    /** The drawing of the pack; the defaults are the pack's own look. */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        virtual void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack);
+        virtual void drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<float> column, juce::Rectangle<float> bar);
+        virtual void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area, float intensity);
+        virtual void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line);
+        virtual void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text);
+    };
+
+    struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
+                                public LookAndFeelMethods
+    {
+    };
+
+    /** Shows nothing until it is given data. */
     SliderPack();
     ~SliderPack() override;
 
-    void paint (juce::Graphics& g) override;
+    void setStepSequencerMode (bool shouldBeOn) noexcept     { stepSequencerMode = shouldBeOn; }
+    void setMouseUpCallback (bool shouldWriteOnRelease) noexcept { mouseUpCallback = shouldWriteOnRelease; }
 
-    /** The bar of one slider inside the area, or an empty rectangle without data or outside
-        the pack.
+    /** Appended to the value text. */
+    void setSuffix (const juce::String& s)                   { suffix = s; }
+
+    //==============================================================================
+    /** The value's proportion of the range as a bar from the bottom of the area; an empty
+        rectangle without data or outside the pack.
     */
     juce::Rectangle<float> getBarArea (juce::Rectangle<float> area, int sliderIndex) const;
 
+    /** The column of one slider in the pack (one pixel narrower than its share). */
+    juce::Rectangle<int> getSliderBounds (int sliderIndex) const;
+
+    /** The bar as drawn in its column: from the bottom, or from the middle of a bipolar range. */
+    juce::Rectangle<float> getDrawnBar (int sliderIndex) const;
+
+    /** The slider under a pack x position (limited to the pack). */
+    int getSliderIndexAt (float x) const;
+
+    /** The value shown for a slider (during a mouse-up-mode gesture, the gesture's). */
+    float getShownValue (int sliderIndex) const;
+
+    /** The text of the value popup while dragging, or empty. */
+    juce::String getValueText() const;
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
 private:
+    void refreshContent() override;
+    void timerCallback() override;
+    LookAndFeelMethods& getMethods();
+
+    float valueAtHeight (float y) const;
+    float snap (float v) const;
+    void setSlider (int index, float value);
+
+    bool stepSequencerMode = false;
+    bool mouseUpCallback = false;
+    float stepSequencerValue = 0.0f;
+    int lastDragIndex = -1;
+    float lastDragValue = -1.0f;
+    juce::Point<float> lineStart, lineEnd;
+    bool lineActive = false;
+    bool isDragging = false;
+    bool shiftHover = false;
+    int currentIndex = -1;
+    float currentValue = 0.0f;
+    int lastDisplayedIndex = -1;
+    juce::String suffix;
+
+    std::vector<float> shownValues;
+    std::vector<float> flashAlphas;
+    DefaultLookAndFeel ownLookAndFeel;
+
     JUCE_DECLARE_NON_COPYABLE (SliderPack)
 };
 

@@ -1,24 +1,773 @@
 #include "complexdata/ui/TableEditor.h"
 
-#include "complexdata/Table.h"
+#include "complexdata/ui/FilterGraph.h"
+
+#include "identifiers/StaticTypefaces.h"
+
+#include <cmath>
 
 namespace kobu
 {
 
+//==============================================================================
+/** One gesture's change of a table: the points before and after it. It refers to the table
+    weakly, and does nothing once the table is gone.
+*/
+struct TableEditor::TableAction : public juce::UndoableAction
+{
+    TableAction (Table* t, juce::Array<Table::GraphPoint> before, juce::Array<Table::GraphPoint> after)
+        : table (t), oldPoints (std::move (before)), newPoints (std::move (after))
+    {
+    }
+
+    bool perform() override     { return apply (newPoints); }
+    bool undo() override        { return apply (oldPoints); }
+
+    bool apply (const juce::Array<Table::GraphPoint>& points)
+    {
+        auto* t = table.get();
+
+        if (t == nullptr)
+            return false;
+
+        t->setGraphPoints (points, juce::sendNotificationSync);
+        return true;
+    }
+
+    juce::WeakReference<Table> table;
+    juce::Array<Table::GraphPoint> oldPoints, newPoints;
+};
+
+//==============================================================================
+void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<float>& snap)
+{
+    auto take = [&json] (const char* key, auto& field)
+    {
+        if (json.hasProperty (key))
+            field = static_cast<std::decay_t<decltype (field)>> (json[key]);
+    };
+
+    take ("useMouseWheelForCurve", useMouseWheelForCurve);
+    take ("snapWidth", snapWidth);
+    take ("syncStartEnd", syncStartEnd);
+    take ("allowSwap", allowSwap);
+    take ("fixLeftEdge", fixLeftEdge);
+    take ("fixRightEdge", fixRightEdge);
+    take ("midPointSize", midPointSize);
+    take ("dragPointSize", dragPointSize);
+    take ("endPointSize", endPointSize);
+    take ("margin", margin);
+    take ("closePath", closePath);
+
+    if (json.hasProperty ("numSteps"))
+    {
+        numSteps = (int) json["numSteps"];
+        snap.clearQuick();
+
+        // Bounded: a stored count may be damaged.
+        if (numSteps >= 1)
+            for (int i = 0; i <= juce::jmin (numSteps, 4096); ++i)
+                snap.add ((float) i / (float) juce::jmin (numSteps, 4096));
+    }
+}
+
+//==============================================================================
 TableEditor::TableEditor()
 {
+    font = StaticTypefaces::getDefaultFont (14.0f);
+    setColour (backgroundColourId, juce::Colour (0x00000000));
+    setColour (lineColourId, juce::Colour (0xffffffff));
+    setColour (fillColourId, juce::Colour (0x33ffffff));
+    setColour (rulerColourId, juce::Colour (0xffffffff));
+    setColour (labelTextColourId, juce::Colour (0xdd000000));
+    setColour (labelBackgroundColourId, juce::Colour (0xbbffffff));
+    popupTextFunction = [this] (float x, float y) { return getPointValueText (x, y); };
     setSize (defaultWidth, defaultHeight);
 }
 
-TableEditor::~TableEditor() = default;
+TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
+    : TableEditor()
+{
+    if (table == nullptr)
+    {
+        ownTable = new SampleLookupTable();
+        table = ownTable.get();
+    }
+
+    setEditedTable (table);
+
+    if (undoManager != nullptr)
+        table->setUndoManager (undoManager);
+}
+
+TableEditor::~TableEditor()
+{
+    setEditedTable (nullptr);
+}
+
+void TableEditor::setEditedTable (Table* t)
+{
+    contentDirty = true;
+    currentPoint = nullptr;
+    ComplexDataEditorComponent::setComplexDataUIBase (t);
+}
+
+Table* TableEditor::getEditedTable() const noexcept
+{
+    return getDataAs<Table>();
+}
+
+void TableEditor::setComplexDataUIBase (ComplexDataUIBase* newData)
+{
+    if (newData == nullptr || dynamic_cast<Table*> (newData) != nullptr)
+        setEditedTable (dynamic_cast<Table*> (newData));
+}
+
+void TableEditor::addEditListener (EditListener* l)
+{
+    if (l != nullptr && ! editListeners.contains (l))
+        editListeners.add (l);
+}
+
+void TableEditor::removeEditListener (EditListener* l)
+{
+    editListeners.removeAllInstancesOf (l);
+}
+
+template <typename Fn>
+void TableEditor::callEditListeners (Fn&& fn)
+{
+    // A copy: a listener may remove itself (or another) while it is told.
+    const auto listeners = editListeners;
+
+    for (const auto& l : listeners)
+        if (auto* listener = l.get())
+            fn (*listener);
+}
+
+juce::String TableEditor::getPointValueText (float x, float y) const
+{
+    if (auto* t = getEditedTable())
+        return t->getXValueText (x) + " | " + t->getYValueText (y);
+
+    return juce::String (x, 2) + " | " + juce::String (y, 2);
+}
+
+//==============================================================================
+void TableEditor::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+    {
+        // The ruler only: nothing to rebuild.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            repaint();
+            return;
+        }
+    }
+    else
+    {
+        contentDirty = true;
+    }
+
+    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+}
+
+void TableEditor::refreshContent()
+{
+    // Never while a point is dragged (the table's own change events of the drag) nor for the
+    // change that the editor itself writes.
+    if (currentPoint != nullptr || updatingTable || ! contentDirty.exchange (false))
+        return;
+
+    rebuildDragPoints();
+    rebuildCurve();
+}
+
+TableEditor::LookAndFeelMethods& TableEditor::getMethods()
+{
+    return findMethods<LookAndFeelMethods> (ownLookAndFeel);
+}
+
+//==============================================================================
+juce::Rectangle<float> TableEditor::getDrawingArea() const
+{
+    const float m = settings.margin;
+    return { m, m, juce::jmax (0.0f, (float) getWidth() - 2.0f * m), juce::jmax (0.0f, (float) getHeight() - 2.0f * m) };
+}
+
+juce::Point<float> TableEditor::toPixels (float nx, float ny) const
+{
+    const auto a = getDrawingArea();
+    return { nx * a.getWidth() + a.getX(), (1.0f - ny) * a.getHeight() + a.getY() };
+}
+
+juce::Rectangle<float> TableEditor::getDragPointBounds (int index) const
+{
+    auto* p = dragPoints[index];
+
+    if (p == nullptr)
+        return {};
+
+    const auto side = (float) ((p->isStart || p->isEnd) ? settings.endPointSize : settings.dragPointSize);
+    const auto c = toPixels (p->normalisedX, p->normalisedY);
+    return { (float) (int) c.x - side * 0.5f, (float) (int) c.y - side * 0.5f, side, side };
+}
+
+int TableEditor::findDragPointAt (juce::Point<int> p) const
+{
+    // The later points lie over the earlier ones.
+    for (int i = dragPoints.size(); --i >= 0;)
+        if (getDragPointBounds (i).contains (p.toFloat()))
+            return i;
+
+    return -1;
+}
+
+int TableEditor::findMidPointAt (juce::Point<int> p) const
+{
+    for (const auto& m : midPointAreas)
+    {
+        const auto& r = m.area;
+
+        if ((float) p.x >= r.getX() && (float) p.y >= r.getY() && (float) p.x < r.getRight() && (float) p.y < r.getBottom())
+            return m.index;
+    }
+
+    return -1;
+}
+
+int TableEditor::findSegmentAt (int x) const
+{
+    for (int i = 0; i + 1 < dragPoints.size(); ++i)
+        if (getDragPointBounds (i).getX() <= (float) x && (float) x <= getDragPointBounds (i + 1).getX())
+            return i;
+
+    return -1;
+}
+
+int TableEditor::snapX (int x) const
+{
+    const auto a = getDrawingArea();
+
+    if (snapValues.isEmpty() || a.getWidth() <= 0.0f)
+        return x;
+
+    const float u = ((float) x - a.getX()) / a.getWidth();
+    const float t = settings.snapWidth / a.getWidth();
+
+    for (auto v : snapValues)
+        if (u >= v - t && u < juce::jmax (v + t, v - t))
+            return (int) (a.getX() + (float) (int) (a.getWidth() * v));
+
+    return x;
+}
+
+//==============================================================================
+void TableEditor::rebuildDragPoints()
+{
+    currentPoint = nullptr;
+    dragPoints.clear();
+
+    auto* t = getEditedTable();
+
+    if (t == nullptr)
+        return;
+
+    const auto points = t->getGraphPoints();
+
+    for (int i = 0; i < points.size(); ++i)
+    {
+        auto* p = dragPoints.add (new DragPoint());
+        p->normalisedX = points[i].x;
+        p->normalisedY = points[i].y;
+        p->curve = juce::jlimit (0.0f, 1.0f, points[i].curve);
+        p->isStart = i == 0;
+        p->isEnd = i == points.size() - 1 && i != 0;
+    }
+}
+
+void TableEditor::createDragPoint (int x, int y, bool isStart, bool isEnd, float curve)
+{
+    const auto a = getDrawingArea();
+
+    if (a.isEmpty())
+        return;
+
+    auto* p = new DragPoint();
+    p->isStart = isStart;
+    p->isEnd = isEnd;
+    p->curve = juce::jlimit (0.0f, 1.0f, curve);
+
+    // A press in the margin makes a point on the edge of the area, never outside 0 ... 1.
+    p->normalisedX = juce::jlimit (0.0f, 1.0f, ((float) x - a.getX()) / a.getWidth());
+    p->normalisedY = juce::jlimit (0.0f, 1.0f, 1.0f - ((float) y - a.getY()) / a.getHeight());
+
+    int insertAt = 0;
+
+    while (insertAt < dragPoints.size() && dragPoints.getUnchecked (insertAt)->normalisedX <= p->normalisedX)
+        ++insertAt;
+
+    // Between the edge points.
+    if (! isStart && ! isEnd && dragPoints.size() >= 2)
+        insertAt = juce::jlimit (1, dragPoints.size() - 1, insertAt);
+
+    dragPoints.insert (insertAt, p);
+}
+
+void TableEditor::removeDragPoint (int index)
+{
+    auto* p = dragPoints[index];
+
+    if (p == nullptr || p->isStart || p->isEnd)
+        return;
+
+    if (currentPoint == p)
+        currentPoint = nullptr;
+
+    dragPoints.remove (index);
+    updateTable (true);
+    rebuildCurve();
+}
+
+void TableEditor::moveDragPoint (int index, int x, int y)
+{
+    auto* p = dragPoints[index];
+    const auto a = getDrawingArea();
+
+    if (p == nullptr || a.isEmpty())
+        return;
+
+    if (! p->isStart && ! p->isEnd)
+        p->normalisedX = ((float) x - a.getX()) / a.getWidth();
+
+    p->normalisedY = 1.0f - ((float) y - a.getY()) / a.getHeight();
+    updateTable (false);
+    rebuildCurve();
+}
+
+void TableEditor::changeCurve (int x, float delta)
+{
+    if (dragPoints.size() < 2 || ! std::isfinite (delta))
+        return;
+
+    const int i = findSegmentAt (x);
+
+    if (i < 0)
+        return;
+
+    auto* left = dragPoints.getUnchecked (i);
+    auto* right = dragPoints.getUnchecked (i + 1);
+
+    // Dragging up bends rising and falling segments the same way.
+    if (left->normalisedY > right->normalisedY)
+        delta = -delta;
+
+    right->curve = juce::jlimit (0.0f, 1.0f, right->curve + 0.1f * delta);
+    updateTable (true);
+    rebuildCurve();
+
+    const auto l = toPixels (left->normalisedX, left->normalisedY).toInt();
+    const auto r = toPixels (right->normalisedX, right->normalisedY).toInt();
+    const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
+                                   juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
+    const float newCurve = right->curve;
+    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
+}
+
+void TableEditor::updateTable (bool refill)
+{
+    std::stable_sort (dragPoints.begin(), dragPoints.end(),
+                      [] (const DragPoint* a, const DragPoint* b) { return a->normalisedX < b->normalisedX; });
+
+    for (int i = 0; i < dragPoints.size(); ++i)
+    {
+        dragPoints.getUnchecked (i)->isStart = i == 0;
+        dragPoints.getUnchecked (i)->isEnd = i == dragPoints.size() - 1 && i != 0;
+    }
+
+    auto* t = getEditedTable();
+
+    if (t == nullptr)
+        return;
+
+    juce::Array<Table::GraphPoint> points;
+
+    for (auto* p : dragPoints)
+        points.add ({ p->normalisedX, p->normalisedY, p->curve });
+
+    const juce::ScopedValueSetter<bool> svs (updatingTable, true);
+    t->setGraphPoints (points.begin(), points.size(), juce::sendNotificationSync, refill);
+    contentDirty = false;
+}
+
+void TableEditor::rebuildCurve()
+{
+    path.clear();
+    midPointAreas.clear();
+
+    auto* t = getEditedTable();
+    const auto a = getDrawingArea();
+
+    if (t == nullptr || a.isEmpty())
+    {
+        repaint();
+        return;
+    }
+
+    const int numValues = juce::jmax (2, (int) a.getWidth() + 1);
+    curveValues.resize ((size_t) numValues);
+    t->fillExternalLookupTable (curveValues.data(), numValues);
+
+    auto yOf = [&] (float value) { return a.getBottom() - juce::jlimit (0.0f, 1.0f, value) * a.getHeight(); };
+    auto xOf = [&] (int i) { return a.getX() + a.getWidth() * (float) i / (float) (numValues - 1); };
+
+    const bool close = getMethods().shouldClosePath() && settings.closePath;
+
+    if (close)
+    {
+        path.startNewSubPath (a.getBottomLeft());
+        path.lineTo (xOf (0), yOf (curveValues[0]));
+    }
+    else
+    {
+        path.startNewSubPath (xOf (0), yOf (curveValues[0]));
+    }
+
+    for (int i = 1; i < numValues; ++i)
+        path.lineTo (xOf (i), yOf (curveValues[(size_t) i]));
+
+    if (close)
+    {
+        path.lineTo (a.getBottomRight());
+        path.closeSubPath();
+    }
+
+    if (settings.midPointSize > 0)
+    {
+        const float s = (float) settings.midPointSize;
+
+        for (int i = 0; i + 1 < dragPoints.size(); ++i)
+        {
+            const float d = dragPoints.getUnchecked (i + 1)->normalisedX - dragPoints.getUnchecked (i)->normalisedX;
+
+            if (juce::roundToInt (a.getWidth() * d) < settings.midPointSize)
+                continue;
+
+            const float mx = a.getX() + (dragPoints.getUnchecked (i)->normalisedX + d * 0.5f) * a.getWidth();
+            const int column = juce::jlimit (0, numValues - 1, juce::roundToInt ((mx - a.getX()) / a.getWidth() * (float) (numValues - 1)));
+            const float my = yOf (curveValues[(size_t) column]);
+            midPointAreas.push_back ({ i, { mx - s * 0.5f, my - s * 0.5f, s, s } });
+        }
+    }
+
+    repaint();
+}
+
+//==============================================================================
+void TableEditor::beginGesture()
+{
+    if (auto* t = getEditedTable())
+    {
+        gestureStart = t->getGraphPoints();
+        gestureOpen = true;
+    }
+}
+
+void TableEditor::commitGesture()
+{
+    auto* t = getEditedTable();
+
+    if (! gestureOpen || t == nullptr)
+        return;
+
+    gestureOpen = false;
+    auto now = t->getGraphPoints();
+
+    if (now == gestureStart)
+        return;
+
+    if (auto* um = t->getUndoManager())
+    {
+        um->beginNewTransaction();
+        um->perform (new TableAction (t, gestureStart, now));
+    }
+
+    gestureStart = now;
+}
+
+//==============================================================================
+void TableEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const auto pos = e.getEventRelativeTo (this).getPosition();
+    hoveredMidPoint = findMidPointAt (pos);
+
+    const int over = findDragPointAt (pos);
+
+    for (int i = 0; i < dragPoints.size(); ++i)
+        dragPoints.getUnchecked (i)->isOver = i == over;
+
+    setMouseCursor (hoveredMidPoint != -1 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void TableEditor::mouseExit (const juce::MouseEvent&)
+{
+    for (auto* p : dragPoints)
+        p->isOver = false;
+
+    hoveredMidPoint = -1;
+    repaint();
+}
+
+void TableEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || e.mods.isAltDown())
+        return;
+
+    beginGesture();
+
+    const auto pos = e.getEventRelativeTo (this).position;
+    const int handle = findMidPointAt (pos.toInt());
+
+    if (handle != -1)
+    {
+        lastDragY = pos.y;
+        draggedMidPoint = handle;
+        repaint();
+        return;
+    }
+
+    draggedMidPoint = -1;
+    const int x = snapX (juce::roundToInt (pos.x));
+    const int y = juce::roundToInt (pos.y);
+    const int hit = findDragPointAt ({ x, y });
+
+    if (e.mods.isRightButtonDown() || e.mods.isCommandDown())
+    {
+        if (hit != -1)
+            removeDragPoint (hit);
+
+        lastDragY = pos.y;
+    }
+    else if (hit != -1)
+    {
+        currentPoint = dragPoints[hit];
+        const auto b = getDragPointBounds (hit).getTopLeft().toInt();
+        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
+    }
+    else
+    {
+        // The press adds a point; a later press drags it.
+        createDragPoint (x, y, false, false, 0.5f);
+    }
+
+    updateTable (false);
+    rebuildCurve();
+}
+
+void TableEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || e.mods.isAltDown())
+        return;
+
+    const auto ev = e.getEventRelativeTo (this);
+    const auto down = ev.mouseDownPosition;
+    const int dx = juce::roundToInt (down.x);
+    const int dy = juce::roundToInt (down.y);
+    int x = dx + juce::roundToInt (ev.position.x - down.x);
+    int y = dy + juce::roundToInt (ev.position.y - down.y);
+    const auto a = getDrawingArea();
+    const float h = (float) juce::jmax (1, getHeight());
+
+    if (draggedMidPoint != -1)
+    {
+        const float v = (float) (int) ev.position.y;
+        const float delta = v - lastDragY;
+        lastDragY = v;
+
+        auto* left = dragPoints[draggedMidPoint];
+        auto* right = dragPoints[draggedMidPoint + 1];
+
+        if (left == nullptr || right == nullptr)
+            return;
+
+        // A flat segment has no height to bend against: its curve stays.
+        const float span = std::abs (right->normalisedY - left->normalisedY);
+
+        if (span < 1.0e-4f)
+            return;
+
+        changeCurve (dx, delta / span / h * -6.0f);
+        return;
+    }
+
+    if (currentPoint != nullptr)
+    {
+        const int index = dragPoints.indexOf (currentPoint);
+
+        if ((currentPoint->isStart && settings.fixLeftEdge >= -0.5f)
+            || (currentPoint->isEnd && settings.fixRightEdge >= -0.5f))
+            return;
+
+        if (e.mods.isShiftDown())
+            x = dx;
+
+        if (settings.allowSwap)
+        {
+            x = juce::jlimit ((int) a.getX() + 1, juce::jmax ((int) a.getX() + 1, (int) a.getRight() - 1), x);
+        }
+        else
+        {
+            const int last = dragPoints.size() - 1;
+            const int lower = index <= 1 ? (int) a.getX() : (int) toPixels (dragPoints.getUnchecked (index - 1)->normalisedX, 0.0f).x;
+            const int upper = index >= last - 1 ? (int) a.getRight() : (int) toPixels (dragPoints.getUnchecked (index + 1)->normalisedX, 0.0f).x;
+            x = x < lower ? lower : juce::jmin (x, upper);
+        }
+
+        y = y < (int) a.getY() ? (int) a.getY() : juce::jmin (y, (int) a.getBottom());
+        x = snapX (x);
+
+        moveDragPoint (index, x, y);
+
+        DragPoint* other = nullptr;
+
+        if ((currentPoint->isStart || currentPoint->isEnd) && settings.syncStartEnd && dragPoints.size() > 1)
+        {
+            const int otherIndex = currentPoint->isStart ? dragPoints.size() - 1 : 0;
+            other = dragPoints.getUnchecked (otherIndex);
+            moveDragPoint (otherIndex, (int) toPixels (other->normalisedX, 0.0f).x, y);
+        }
+
+        callEditListeners ([&] (EditListener& l)
+        {
+            if (other != nullptr)
+                l.pointDragged (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
+
+            l.pointDragged (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
+                            currentPoint->normalisedX, currentPoint->normalisedY);
+        });
+
+        return;
+    }
+
+    if (e.mods.isRightButtonDown())
+    {
+        const float v = (float) (int) ev.position.y;
+        const float delta = v - lastDragY;
+        lastDragY = v;
+        changeCurve (x, delta / h * -4.0f);
+    }
+}
+
+void TableEditor::mouseUp (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || e.mods.isAltDown())
+        return;
+
+    draggedMidPoint = -1;
+    currentPoint = nullptr;
+    updateTable (true);
+    rebuildCurve();
+    commitGesture();
+    callEditListeners ([] (EditListener& l) { l.pointDragEnded(); });
+}
+
+void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! isEnabled())
+        return;
+
+    if (! gestureOpen)
+        beginGesture();
+
+    const auto pos = e.getEventRelativeTo (this);
+    const int handle = findMidPointAt (pos.getPosition());
+
+    if (handle != -1 && handle + 1 < dragPoints.size())
+    {
+        dragPoints.getUnchecked (handle + 1)->curve = 0.5f;
+    }
+    else
+    {
+        const int hit = findDragPointAt (pos.mouseDownPosition.roundToInt());
+
+        if (hit != -1)
+            removeDragPoint (hit);
+    }
+
+    updateTable (true);
+    rebuildCurve();
+}
 
 void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // Bending a segment comes with the full editor; a movement that is not ours goes on.
-    if (! takesWheelWith (e.mods))
-        juce::Component::mouseWheelMove (e, wheel);
+    auto passOn = [&]
+    {
+        if (auto* parent = getParentComponent())
+            parent->mouseWheelMove (e.getEventRelativeTo (parent), wheel);
+    };
+
+    if (! settings.useMouseWheelForCurve)
+    {
+        passOn();
+        return;
+    }
+
+    const int x = juce::roundToInt (e.getEventRelativeTo (this).position.x);
+
+    if (findSegmentAt (x) < 0 || ! takesWheelWith (e.mods))
+    {
+        passOn();
+        return;
+    }
+
+    beginGesture();
+    changeCurve (x, wheel.deltaY);
+    commitGesture();
 }
 
+void TableEditor::resized()
+{
+    if (getEditedTable() == nullptr)
+        return;
+
+    if (getWidth() > 0 && getHeight() > 0)
+    {
+        currentPoint = nullptr;
+        rebuildDragPoints();
+        rebuildCurve();
+    }
+}
+
+//==============================================================================
+void TableEditor::copyToSystemClipboard()
+{
+    if (auto* t = getEditedTable())
+        clipboard->copyText (t->exportData());
+}
+
+void TableEditor::pasteFromSystemClipboard()
+{
+    auto* t = getEditedTable();
+
+    if (t == nullptr)
+        return;
+
+    beginGesture();
+
+    // A text that is no table changes nothing.
+    if (t->restoreData (clipboard->getText()))
+    {
+        contentDirty = true;
+        refreshContent();
+        commitGesture();
+    }
+
+    gestureOpen = false;
+}
+
+//==============================================================================
 juce::Path TableEditor::createCurve (juce::Rectangle<float> area) const
 {
     juce::Path p;
@@ -45,36 +794,149 @@ juce::Path TableEditor::createCurve (juce::Rectangle<float> area) const
     return p;
 }
 
+juce::Rectangle<int> TableEditor::getValueLabelBox() const
+{
+    if (currentPoint == nullptr || popupTextFunction == nullptr)
+        return {};
+
+    const auto a = getDrawingArea();
+    const auto text = popupTextFunction (currentPoint->normalisedX, currentPoint->normalisedY);
+    const int w = (int) std::ceil (font.getStringWidthFloat (text)) + 10;
+
+    if (! (a.getWidth() > (float) w))
+        return {};
+
+    const int h = (int) font.getHeight() + 10;
+    const auto c = toPixels (currentPoint->normalisedX, currentPoint->normalisedY).toInt();
+    const int m = (int) settings.margin;
+    juce::Rectangle<int> box (c.x - w / 2, c.y - 20, w, h);
+
+    auto limit = [m] (int v, int upper) { return v < m ? m : juce::jmin (v, upper); };
+    box.setX (limit (box.getX(), (int) (settings.margin + a.getWidth() - (float) w)));
+    box.setY (limit (box.getY(), (int) (settings.margin + a.getHeight() - (float) h)));
+    return box;
+}
+
 void TableEditor::paint (juce::Graphics& g)
 {
-    auto* table = getDataAs<Table>();
-
-    if (table == nullptr)
+    if (getEditedTable() == nullptr)
         return;
 
-    const auto area = getLocalBounds().toFloat().reduced (2.0f);
-    auto curve = createCurve (area);
+    auto& m = getMethods();
+    const auto a = getDrawingArea();
+    const double ruler = (double) getEditedTable()->getLastDisplayIndex();
 
-    if (curve.isEmpty())
-        return;
+    m.drawTableBackground (g, *this, a, ruler);
+    m.drawTablePath (g, *this, path, a, lineThickness);
 
-    auto filled = curve;
-    filled.lineTo (area.getBottomRight());
-    filled.lineTo (area.getBottomLeft());
-    filled.closeSubPath();
+    for (const auto& mp : midPointAreas)
+        m.drawTableMidPoint (g, *this, mp.area, mp.index == hoveredMidPoint, mp.index == draggedMidPoint);
 
-    g.setColour (juce::Colours::white.withAlpha (0.15f));
-    g.fillPath (filled);
-
-    g.setColour (juce::Colours::white.withAlpha (0.8f));
-    g.strokePath (curve, juce::PathStrokeType (1.5f));
-
-    for (const auto& point : table->getGraphPoints())
+    for (int i = 0; i < dragPoints.size(); ++i)
     {
-        const float x = area.getX() + juce::jlimit (0.0f, 1.0f, point.x) * area.getWidth();
-        const float y = area.getBottom() - juce::jlimit (0.0f, 1.0f, point.y) * area.getHeight();
-        g.fillEllipse (x - 3.0f, y - 3.0f, 6.0f, 6.0f);
+        const auto* p = dragPoints.getUnchecked (i);
+        m.drawTablePoint (g, *this, getDragPointBounds (i), p->isStart || p->isEnd, p->isOver, p == currentPoint);
     }
+
+    const auto box = getValueLabelBox();
+
+    if (! box.isEmpty())
+        m.drawTableValueLabel (g, *this, font, popupTextFunction (currentPoint->normalisedX, currentPoint->normalisedY), box);
+
+    m.drawTableRuler (g, *this, a, lineThickness, ruler);
+}
+
+//==============================================================================
+void TableEditor::LookAndFeelMethods::drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, double)
+{
+    if (te.customColours)
+    {
+        g.setColour (te.findColour (backgroundColourId));
+        g.fillRect (g.getClipBounds());
+        return;
+    }
+
+    g.setColour (juce::Colour (0x1ad3d3d3));
+    g.drawRect (area, 1.0f);
+}
+
+void TableEditor::LookAndFeelMethods::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float>, float lineThickness)
+{
+    if (te.customColours)
+    {
+        g.setColour (te.findColour (fillColourId));
+        g.fillPath (p);
+        g.setColour (te.findColour (lineColourId));
+        g.strokePath (p, juce::PathStrokeType (lineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        return;
+    }
+
+    drawDefaultCurvePath (g, p);
+}
+
+void TableEditor::LookAndFeelMethods::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> point, bool, bool isHover, bool)
+{
+    const auto r = point.reduced (juce::jmin (3.0f, point.getWidth() * 0.5f), juce::jmin (3.0f, point.getHeight() * 0.5f));
+    const float radius = juce::jmax (0.0f, 0.2f * (point.getWidth() - 6.0f));
+
+    if (te.customColours)
+    {
+        g.setColour (te.findColour (lineColourId));
+        g.fillRoundedRectangle (r, radius);
+        return;
+    }
+
+    g.setColour (juce::Colour (0x4cffffff));
+    g.drawRoundedRectangle (r, radius, isHover ? 2.0f : 1.0f);
+    g.setColour (juce::Colour (0x33ffffff));
+    g.fillRoundedRectangle (r, radius);
+}
+
+void TableEditor::LookAndFeelMethods::drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool)
+{
+    const auto r = handle.reduced (juce::jmin (3.0f, handle.getWidth() * 0.5f), juce::jmin (3.0f, handle.getHeight() * 0.5f));
+
+    if (te.customColours)
+    {
+        g.setColour (te.findColour (lineColourId));
+        g.fillEllipse (r);
+        return;
+    }
+
+    g.setColour (juce::Colour (0x4cffffff));
+    g.drawEllipse (r, isHover ? 2.0f : 1.0f);
+    g.setColour (juce::Colour (0x33ffffff));
+    g.fillEllipse (r);
+}
+
+void TableEditor::LookAndFeelMethods::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness, double position)
+{
+    const float x = area.getX() + (float) position * area.getWidth();
+
+    if (te.customColours)
+    {
+        g.setColour (te.findColour (rulerColourId));
+        g.drawLine (x, area.getY(), x, area.getBottom(), lineThickness);
+        return;
+    }
+
+    g.setColour (juce::Colour (0x0dd3d3d3));
+    g.fillRect (juce::jmax (0.0f, x - 5.0f), area.getY(), 10.0f, area.getHeight());
+    g.setColour (juce::Colour (0x99ffffff));
+    g.drawLine (x, area.getY(), x, area.getBottom(), 0.5f);
+}
+
+void TableEditor::LookAndFeelMethods::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text, juce::Rectangle<int> box)
+{
+    if (! te.showValueLabel)
+        return;
+
+    g.setFont (f);
+    g.setColour (te.findColour (labelBackgroundColourId));
+    g.fillRect (box);
+    g.setColour (te.findColour (labelTextColourId));
+    g.drawRect (box, 1);
+    g.drawText (text, box, juce::Justification::centred, false);
 }
 
 } // namespace kobu

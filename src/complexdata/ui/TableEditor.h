@@ -1,52 +1,265 @@
 #pragma once
 
+#include "complexdata/Table.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/TextClipboard.h"
+
+#include <functional>
+#include <vector>
 
 namespace kobu
 {
 
-class Table;
+/** Shows a table as a curve through draggable points and edits it with the mouse.
 
-/** Shows a table: its curve as the look-up values give it, filled below, with its points.
+    A left click on an empty place adds a point (snapped to the snap values when it lies
+    within the snap width of one); dragging a point moves it (the first and last points only
+    vertically, shift keeps any point's x); a right click, a command click or a double click
+    deletes a middle point; the curve of a segment is bent by dragging its handle (when the
+    handles are shown), by right-dragging on the segment or, when asked for, with the mouse
+    wheel. A double click on a handle makes its segment straight again.
 
-    The curve is read from the table's look-up values on every paint, so it is what the audio
-    side reads; the editor repaints on every event of the table. Editing with the mouse comes
-    with the full editor.
+    Each edit reaches the table at once. While a point is dragged only the table's points are
+    replaced; its look-up values are refilled when the gesture ends. When the table has an
+    undo manager, every gesture (press to release, one wheel movement, one double click) that
+    changed the points is one undoable step that restores the table's points as a whole.
+
+    The editor draws through TableEditor::LookAndFeelMethods: those of the look-and-feel given
+    with setEditorLookAndFeel() or of the component's look-and-feel, else its own defaults
+    (two styles, chosen by customColours). The position that the audio side looked up last is
+    drawn as a vertical ruler.
+
+    The default constructor shows nothing until it is given a table; the constructor that
+    takes an undo manager edits a table of its own when none is given. Message thread only;
+    events that the table sends from other threads are handed to the message thread.
 */
-class TableEditor : public ComplexDataEditorComponent
+class TableEditor : public ComplexDataEditorComponent,
+                    public juce::SettableTooltipClient
 {
 public:
     /** The editor starts at this size; owners lay it out as they need. */
     static constexpr int defaultWidth = 256;
     static constexpr int defaultHeight = 128;
 
+    enum ColourIds
+    {
+        backgroundColourId = 0x400,
+        lineColourId,
+        fillColourId,
+        rulerColourId,
+        labelTextColourId,
+        labelBackgroundColourId
+    };
+
+    /** Told about the gestures on the points and curves, so that an owner can show values. */
+    class EditListener
+    {
+    public:
+        virtual ~EditListener() = default;
+
+        /** The position is the point's top-left corner in editor pixels, x and y its value. */
+        virtual void pointDragStarted (juce::Point<int>, float, float) {}
+        virtual void pointDragEnded() {}
+        virtual void pointDragged (juce::Point<int>, float, float) {}
+
+        /** The position lies between the segment's two points; the value is its new curve. */
+        virtual void curveChanged (juce::Point<int>, float) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (EditListener)
+    };
+
+    /** The drawing of the editor; the defaults are the editor's own look. */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        virtual bool shouldClosePath()                      { return true; }
+        virtual void drawTableBackground (juce::Graphics&, TableEditor&, juce::Rectangle<float> area, double rulerPosition);
+        virtual void drawTablePath (juce::Graphics&, TableEditor&, juce::Path& p, juce::Rectangle<float> area, float lineThickness);
+        virtual void drawTablePoint (juce::Graphics&, TableEditor&, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged);
+        virtual void drawTableMidPoint (juce::Graphics&, TableEditor&, juce::Rectangle<float> handle, bool isHover, bool isDragged);
+        virtual void drawTableRuler (juce::Graphics&, TableEditor&, juce::Rectangle<float> area, float lineThickness, double rulerPosition);
+        virtual void drawTableValueLabel (juce::Graphics&, TableEditor&, juce::Font f, const juce::String& text, juce::Rectangle<int> box);
+    };
+
+    /** The editor's own look-and-feel: the default methods. */
+    class KobuTableLookAndFeel : public juce::LookAndFeel_V3,
+                                 public LookAndFeelMethods
+    {
+    };
+
+    /** How the editor edits; owners set the fields directly or from a JSON object. */
+    struct EditSettings
+    {
+        bool useMouseWheelForCurve = false;
+        float snapWidth = 10.0f;          ///< catch distance of the snap values, in pixels
+        bool syncStartEnd = false;        ///< dragging an edge point gives the other edge the same height
+        bool allowSwap = false;           ///< a point may pass its neighbours
+        float fixLeftEdge = -1.0f;        ///< from -0.5 on the first point does not move
+        float fixRightEdge = -1.0f;       ///< from -0.5 on the last point does not move
+        int numSteps = -1;                ///< kept for the owner; the editor does not read it
+        int midPointSize = 0;             ///< side of the curve handles; 0: none
+        int dragPointSize = 14;
+        int endPointSize = 20;
+        float margin = 0.0f;
+        bool closePath = true;
+
+        /** Takes the keys present in the object ("snapWidth", ...) and keeps the rest; a
+            "numSteps" of n >= 1 also gives snap values 0, 1/n ... 1 (0 clears them).
+        */
+        void applyJSON (const juce::var& settings, juce::Array<float>& snapValues);
+    };
+
+    /** One point as the editor shows it (normalised, y up). */
+    struct DragPoint
+    {
+        float normalisedX = 0.0f;
+        float normalisedY = 0.0f;
+        float curve = 0.5f;              ///< of the segment that ends here
+        bool isStart = false;
+        bool isEnd = false;
+        bool isOver = false;
+    };
+
+    /** Shows nothing until a table is given. */
     TableEditor();
+
+    /** Edits the table, or a table of its own when none is given; the undo manager (when
+        given) becomes the edited table's.
+    */
+    explicit TableEditor (juce::UndoManager* undoManager, Table* table = nullptr);
     ~TableEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    /** Edits another table (null: none). */
+    void setEditedTable (Table* t);
+    Table* getEditedTable() const noexcept;
 
+    void setComplexDataUIBase (ComplexDataUIBase* newData) override;
+
+    void addEditListener (EditListener* l);
+    void removeEditListener (EditListener* l);
+
+    //==============================================================================
+    EditSettings settings;
+    juce::Array<float> snapValues;
+    bool customColours = false;
+    bool showValueLabel = true;
+    float lineThickness = 2.0f;
+
+    /** The value label's text for a point; defaults to getPointValueText(). */
+    std::function<juce::String (float, float)> popupTextFunction;
+
+    /** The table's two value texts joined by " | ". */
+    juce::String getPointValueText (float x, float y) const;
+
+    /** The exact modifier flags (juce::ModifierKeys raw flags) with which the wheel bends a
+        curve while useMouseWheelForCurve is set; without them the wheel goes to the parent.
+    */
+    void setWheelModifiers (int modifierFlags) noexcept     { curveWheelModifiers = modifierFlags; }
+    int getWheelModifiers() const noexcept                  { return curveWheelModifiers; }
+    bool takesWheelWith (const juce::ModifierKeys& mods) const noexcept
+    {
+        return mods.getRawFlags() == curveWheelModifiers;
+    }
+
+    /** The clipboard of copy and paste (the desktop's unless set). */
+    void setClipboard (TextClipboard& c) noexcept           { clipboard = &c; }
+
+    /** "Table Data". */
+    juce::String getCopyTypeName() const                    { return "Table Data"; }
+    void copyToSystemClipboard();
+    void pasteFromSystemClipboard();
+
+    //==============================================================================
     /** The curve through the table's look-up values over the area (y up), one point per
         pixel column; empty without a table.
     */
     juce::Path createCurve (juce::Rectangle<float> area) const;
 
-    /** The keys (juce::ModifierKeys flags) that must be held for the mouse wheel to act on
-        the curve; without them the wheel goes on to the parent (a graph that scrolls or
-        zooms). None by default: the editor keeps every wheel movement.
-    */
-    void setWheelModifiers (int modifierFlags) noexcept     { wheelModifiers = modifierFlags; }
-    int getWheelModifiers() const noexcept                  { return wheelModifiers; }
+    /** The drawing area: the bounds inset by the margin. */
+    juce::Rectangle<float> getDrawingArea() const;
 
-    /** True when the wheel movement with these keys is the editor's own. */
-    bool takesWheelWith (const juce::ModifierKeys& mods) const noexcept
-    {
-        return (mods.getRawFlags() & wheelModifiers) == wheelModifiers;
-    }
+    int getNumDragPoints() const noexcept                   { return dragPoints.size(); }
+    const DragPoint& getDragPoint (int index) const         { return *dragPoints.getUnchecked (index); }
 
+    /** The square of a point in editor pixels. */
+    juce::Rectangle<float> getDragPointBounds (int index) const;
+
+    /** The curve handles (segment index and area), rebuilt with the curve. */
+    struct MidPointArea { int index; juce::Rectangle<float> area; };
+    const std::vector<MidPointArea>& getMidPointAreas() const noexcept  { return midPointAreas; }
+
+    /** The curve as drawn (editor pixels). */
+    const juce::Path& getCurvePath() const noexcept         { return path; }
+
+    /** The value label's box for the point being dragged, or empty. */
+    juce::Rectangle<int> getValueLabelBox() const;
+    juce::Font getLabelFont() const                         { return font; }
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
 private:
-    int wheelModifiers = 0;
+    struct TableAction;
+
+    void refreshContent() override;
+    LookAndFeelMethods& getMethods();
+
+    juce::Point<float> toPixels (float nx, float ny) const;
+    int findDragPointAt (juce::Point<int> p) const;
+    int findMidPointAt (juce::Point<int> p) const;
+    int findSegmentAt (int x) const;
+    int snapX (int x) const;
+
+    void rebuildDragPoints();
+    void createDragPoint (int x, int y, bool isStart, bool isEnd, float curve);
+    void removeDragPoint (int index);
+    void moveDragPoint (int index, int x, int y);
+    void changeCurve (int x, float delta);
+    void updateTable (bool refill);
+    void rebuildCurve();
+
+    /** Makes the changes since the gesture began one undoable step (when they changed
+        anything and the table has an undo manager).
+    */
+    void beginGesture();
+    void commitGesture();
+
+    template <typename Fn> void callEditListeners (Fn&& fn);
+
+    Table::Ptr ownTable;
+    KobuTableLookAndFeel ownLookAndFeel;
+    TextClipboard* clipboard = &TextClipboard::getSystemClipboard();
+
+    int curveWheelModifiers = 0;
+    std::atomic<bool> contentDirty { true };
+    bool updatingTable = false;
+
+    juce::Array<juce::WeakReference<EditListener>> editListeners;
+    juce::Font font;
+    juce::Path path;
+    std::vector<float> curveValues;
+    std::vector<MidPointArea> midPointAreas;
+    juce::OwnedArray<DragPoint> dragPoints;
+    DragPoint* currentPoint = nullptr;
+    int hoveredMidPoint = -1;
+    int draggedMidPoint = -1;
+    float lastDragY = 0.0f;
+
+    juce::Array<Table::GraphPoint> gestureStart;
+    bool gestureOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE (TableEditor)
 };

@@ -43,37 +43,121 @@ void VuMeter::setPeak (float first, float second)
 
 void VuMeter::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat();
+    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
 
-    g.fillAll (backgroundColour);
-    g.setColour (outlineColour);
-    g.drawRect (area, 1.0f);
+    if (methods == nullptr)
+        methods = &defaultMethods;
 
-    g.setColour (ledColour);
-    const auto inner = area.reduced (2.0f);
+    if (type == SingleLevel || type == SingleLevelVertical)
+        methods->drawVuMeter (juce::jlimit (0.0f, 1.0f, levels[0]), g, *this, type);
+    else if (isTwoLevel())
+        methods->drawStereoMeter (juce::jmin (1.0f, (levels[0] + 100.0f) / 100.0f),
+                                  juce::jmin (1.0f, (levels[1] + 100.0f) / 100.0f), g, *this, type);
+}
 
-    if (! isTwoLevel())
+juce::Rectangle<float> VuMeter::getSingleBar (int type, float value, int width, int height, bool reversed)
+{
+    const float w = (float) width;
+    const float h = (float) height;
+    value = juce::jlimit (0.0f, 1.0f, value);
+
+    if (type == SingleLevelVertical)
     {
-        const float proportion = juce::jlimit (0.0f, 1.0f, levels[0]);
-        g.fillRect (inner.withWidth (inner.getWidth() * proportion));
-        return;
+        const float barHeight = (float) (int) (value * h);
+        return { 2.0f, h - barHeight, (float) (int) (w - 4.0f), barHeight };
     }
 
-    auto toProportion = [] (float db) { return juce::jlimit (0.0f, 1.0f, (db + 100.0f) / 100.0f); };
-
-    if (type == StereoHorizontal)
+    if (type == SingleLevel)
     {
-        auto top = inner.withHeight (inner.getHeight() * 0.5f);
-        auto bottom = inner.withTrimmedTop (inner.getHeight() * 0.5f);
-        g.fillRect (top.withWidth (top.getWidth() * toProportion (levels[0])).reduced (0.0f, 1.0f));
-        g.fillRect (bottom.withWidth (bottom.getWidth() * toProportion (levels[1])).reduced (0.0f, 1.0f));
+        const float bw = (w - 4.0f) * value;
+        return { reversed ? w - bw - 2.0f : 2.0f, 2.0f, bw, h - 4.0f };
+    }
+
+    return {};
+}
+
+//==============================================================================
+namespace
+{
+    void drawMeterBackground (juce::Graphics& g, VuMeter& meter)
+    {
+        g.setColour (meter.backgroundColour);
+        g.fillRect (g.getClipBounds());
+        g.setColour (meter.outlineColour);
+        g.drawRect (meter.getLocalBounds().toFloat(), 1.0f);
+    }
+
+    juce::Colour withAlphaScaled (juce::Colour c, float factor)
+    {
+        return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt ((float) c.getAlpha() * factor)));
+    }
+} // namespace
+
+void VuMeter::LookAndFeelMethods::drawVuMeter (float value, juce::Graphics& g, VuMeter& meter, int meterType)
+{
+    drawMeterBackground (g, meter);
+
+    const float h = (float) meter.getHeight();
+    const auto bar = getSingleBar (meterType, value, meter.getWidth(), meter.getHeight(), meter.reversed);
+
+    if (meterType == SingleLevelVertical)
+    {
+        g.setGradientFill (juce::ColourGradient (meter.ledColour, 0.0f, 0.0f, withAlphaScaled (meter.ledColour, 0.5f), 0.0f, h, false));
+        g.fillRect (bar);
+    }
+    else if (meterType == SingleLevel)
+    {
+        g.setGradientFill (juce::ColourGradient (withAlphaScaled (meter.ledColour, 0.5f), 0.0f, 0.0f,
+                                                 withAlphaScaled (meter.ledColour, 0.2f), 0.0f, h, false));
+        g.fillRect (bar);
+    }
+}
+
+void VuMeter::LookAndFeelMethods::drawStereoMeter (float l, float r, juce::Graphics& g, VuMeter& meter, int meterType)
+{
+    drawMeterBackground (g, meter);
+
+    const float w = (float) meter.getWidth();
+    const float h = (float) meter.getHeight();
+    const auto led = meter.ledColour;
+
+    g.setGradientFill (juce::ColourGradient (led.withAlpha ((juce::uint8) 0x33), 0.0f, 0.0f, led.withAlpha ((juce::uint8) 0x0d), 0.0f, h, false));
+
+    if (meterType == StereoHorizontal)
+    {
+        g.fillRect (2.0f, 2.0f, w - 4.0f, h / 2.0f - 3.0f);
+        g.fillRect (2.0f, h / 2.0f + 1.0f, w - 4.0f, h / 2.0f - 3.0f);
     }
     else
     {
-        auto left = inner.withWidth (inner.getWidth() * 0.5f);
-        auto right = inner.withTrimmedLeft (inner.getWidth() * 0.5f);
-        g.fillRect (left.withTrimmedTop (left.getHeight() * (1.0f - toProportion (levels[0]))).reduced (1.0f, 0.0f));
-        g.fillRect (right.withTrimmedTop (right.getHeight() * (1.0f - toProportion (levels[1]))).reduced (1.0f, 0.0f));
+        g.fillRect (2.0f, 2.0f, w / 2.0f - 3.0f, h - 4.0f);
+        g.fillRect (w / 2.0f + 1.0f, 2.0f, w / 2.0f - 3.0f, h - 4.0f);
+    }
+
+    g.setGradientFill (juce::ColourGradient (led.withAlpha (1.0f).withMultipliedBrightness (1.4f), 0.0f, 0.0f,
+                                             led.withAlpha (1.0f).withMultipliedBrightness (0.7f), 0.0f, h, false));
+
+    if (meterType == StereoHorizontal)
+    {
+        const float lw = juce::jmin (l * w, w);
+        const float rw = juce::jmin (r * w, w);
+
+        for (float x = 3.0f; x < lw; x += 3.0f)
+            g.drawLine (x, 2.0f, x, h / 2.0f - 1.0f, 1.0f);
+
+        for (float x = 3.0f; x < rw; x += 3.0f)
+            g.drawLine (x, h / 2.0f + 1.0f, x, h - 2.0f, 1.0f);
+    }
+    else
+    {
+        const float lh = juce::jmin (h - l * h, h);
+        const float rh = juce::jmin (h - r * h, h);
+
+        for (float y = h - 4.0f; y > lh; y -= 3.0f)
+            g.drawLine (2.0f, y, w / 2.0f - 1.0f, y, 1.0f);
+
+        for (float y = h - 4.0f; y > rh; y -= 3.0f)
+            g.drawLine (w / 2.0f + 1.0f, y, w - 2.0f, y, 1.0f);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "nodegraph/envelope/flex_ahdsr_properties.h"
 
 #include "nodegraph/data/FixedRingShape.h"
+#include "complexdata/ComplexDataBase64.h"
+
+#include <cstring>
 
 namespace vantra::envelope::pimpl
 {
@@ -49,6 +52,68 @@ void flex_ahdsr_properties::installFor (kobu::SimpleRingBuffer& buffer, kobu::Si
             return;
 
     buffer.setPropertyObject (new flex_ahdsr_properties (&buffer, w));
+}
+
+//==============================================================================
+juce::String flex_ahdsr_properties::encodeState (const float* displayValues)
+{
+    juce::MemoryOutputStream out;
+
+    for (int index : storedParameterIndices)
+        out.writeFloat (displayValues[index]);
+
+    return kobu::ComplexDataBase64::encode (out.getMemoryBlock());
+}
+
+bool flex_ahdsr_properties::decodeState (const juce::String& text, float* storedValues)
+{
+    juce::MemoryBlock block;
+
+    // A short block would leave parameters it does not reach at 0: refused as a whole.
+    if (! kobu::ComplexDataBase64::decode (text, block, 4096) || block.getSize() < (size_t) numStoredParameters * 4)
+        return false;
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    for (int i = 0; i < numStoredParameters; ++i)
+    {
+        const auto bits = juce::ByteOrder::littleEndianInt (bytes + 4 * i);
+        const auto exponent = (bits >> 23) & 0xffu;
+        float value = 0.0f;
+
+        if (exponent != 0u && exponent != 0xffu)
+            std::memcpy (&value, &bits, sizeof (value));
+
+        storedValues[i] = value;
+    }
+
+    return true;
+}
+
+juce::String flex_ahdsr_properties::exportStateAsString() const
+{
+    auto* e = getEnvelope();
+
+    if (e == nullptr)
+        return {};
+
+    float values[kobu::flex_ahdsr_base::numDisplayValues] = {};
+    e->getDisplayState (values);
+    return encodeState (values);
+}
+
+bool flex_ahdsr_properties::restoreStateFromString (const juce::String& text)
+{
+    auto* e = getEnvelope();
+    float stored[numStoredParameters];
+
+    if (e == nullptr || ! decodeState (text, stored))
+        return false;
+
+    for (int i = 0; i < numStoredParameters; ++i)
+        e->setParameterFromDisplay (storedParameterIndices[i], (double) stored[i]);
+
+    return true;
 }
 
 } // namespace vantra::envelope::pimpl

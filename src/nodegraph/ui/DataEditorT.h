@@ -172,7 +172,10 @@ public:
         // graph's.
         if constexpr (std::is_base_of_v<kobu::TableEditor, EditorType>)
             if (typedDisplay != nullptr)
+            {
+                typedDisplay->settings.useMouseWheelForCurve = true;
                 typedDisplay->setWheelModifiers (curveWheelModifiers);
+            }
 
         if (getWidth() > 0 && getHeight() > 0)
         {

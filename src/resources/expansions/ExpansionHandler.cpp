@@ -1,4 +1,5 @@
 #include "resources/expansions/ExpansionHandler.h"
+#include "complexdata/VersionNumber.h"
 #include "update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
@@ -15,41 +16,6 @@ namespace ExpansionHandlerHelpers
 {
     /** The framework version that expansions are compared with. */
     const char* const frameworkVersion = KOBU_FRAMEWORK_VERSION;
-
-    struct Version
-    {
-        int major = 0, minor = 0, patch = 0;
-
-        /** Every "v" and "V" is removed; exactly three parts separated by "." are read by their
-            leading digits. Anything else is 0.0.0.
-        */
-        static Version parse (const juce::String& text)
-        {
-            auto parts = juce::StringArray::fromTokens (text.removeCharacters ("vV"), ".", "");
-            Version v;
-
-            if (parts.size() == 3)
-            {
-                v.major = leadingNumber (parts[0]);
-                v.minor = leadingNumber (parts[1]);
-                v.patch = leadingNumber (parts[2]);
-            }
-
-            return v;
-        }
-
-        static int leadingNumber (const juce::String& s)
-        {
-            return s.initialSectionContainingOnly ("0123456789").getIntValue();
-        }
-
-        bool operator> (const Version& other) const noexcept
-        {
-            if (major != other.major) return major > other.major;
-            if (minor != other.minor) return minor > other.minor;
-            return patch > other.patch;
-        }
-    };
 
     /** Orders expansions by Name, code point by code point. */
     struct NameComparator
@@ -381,11 +347,9 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
 
     if (e != nullptr)
     {
-        using ExpansionHandlerHelpers::Version;
-
         const auto versionText = e->getProperty (ExpansionInfoIds::KobuVersion).toString();
 
-        if (Version::parse (versionText) > Version::parse (ExpansionHandlerHelpers::frameworkVersion))
+        if (VersionNumber::parse (versionText) > VersionNumber::parse (ExpansionHandlerHelpers::frameworkVersion))
         {
             sendExpansionMessage ("The expansion " + e->getName() + " was made with KOBU version " + versionText
                                     + " but the player was compiled with the KOBU version "

@@ -1,4 +1,4 @@
-#include "complexdata/Plotter.h"
+#include "complexdata/ui/Plotter.h"
 
 namespace kobu
 {
@@ -7,6 +7,7 @@ Plotter::Plotter (int numValuesToKeep)
     : ringSize (juce::jmax (1, numValuesToKeep))
 {
     ring.calloc ((size_t) ringSize);
+    paintScratch.resize ((size_t) ringSize);
     setOpaque (false);
 }
 
@@ -17,7 +18,8 @@ void Plotter::pushValues (const float* values, int startIndex, int count) noexce
     if (values == nullptr || count <= 0)
         return;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    // The writer's claim: readers and the writer never share the ring.
+    ReadWriteSpinLock::ScopedTryWriteLock sl (lock);
 
     if (! sl.isLocked())
         return;
@@ -42,6 +44,22 @@ float Plotter::getValueBefore (int n) const noexcept
     return ring[(int) (pos % ringSize)];
 }
 
+int Plotter::copyLatestValues (float* destination, int maxNumValues) const noexcept
+{
+    if (destination == nullptr || maxNumValues <= 0)
+        return 0;
+
+    ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    const auto pushed = numPushed.load();
+    const int num = (int) juce::jmin ((int64_t) juce::jmin (maxNumValues, ringSize), pushed);
+
+    for (int i = 0; i < num; ++i)
+        destination[i] = ring[(int) ((pushed - num + i) % ringSize)];
+
+    return num;
+}
+
 void Plotter::clear()
 {
     ReadWriteSpinLock::ScopedWriteLock sl (lock);
@@ -56,13 +74,13 @@ void Plotter::paint (juce::Graphics& g)
     if (area.isEmpty())
         return;
 
-    const int numToDraw = juce::jmin (ringSize, (int) area.getWidth());
+    const int numToDraw = copyLatestValues (paintScratch.data(), (int) area.getWidth());
     juce::Path p;
 
     for (int i = 0; i < numToDraw; ++i)
     {
-        const float v = juce::jlimit (0.0f, 1.0f, getValueBefore (numToDraw - 1 - i));
-        const float x = area.getX() + (float) i;
+        const float v = juce::jlimit (0.0f, 1.0f, paintScratch[(size_t) i]);
+        const float x = area.getX() + (float) (juce::jmin (ringSize, (int) area.getWidth()) - numToDraw + i);
         const float y = area.getBottom() - v * area.getHeight();
 
         if (i == 0)

@@ -1,0 +1,197 @@
+#include "complexdata/ui/AudioDisplayComponent.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+AudioDisplayComponent::SampleArea::SampleArea (int type, AudioDisplayComponent& owner)
+    : areaType (type), display (owner)
+{
+    leftEdge = std::make_unique<AreaEdge> (this, juce::ResizableEdgeComponent::leftEdge);
+    rightEdge = std::make_unique<AreaEdge> (this, juce::ResizableEdgeComponent::rightEdge);
+
+    for (auto* edge : { leftEdge.get(), rightEdge.get() })
+    {
+        addAndMakeVisible (edge);
+        edge->addMouseListener (this, false);
+    }
+}
+
+AudioDisplayComponent::SampleArea::~SampleArea()
+{
+    leftEdge->removeMouseListener (this);
+    rightEdge->removeMouseListener (this);
+}
+
+void AudioDisplayComponent::SampleArea::setEdgeLimits (bool shouldBeConstrained, int leftMin, int leftMax, int rightMin, int rightMax)
+{
+    constrained = shouldBeConstrained;
+    leftEdgeMin = leftMin;
+    leftEdgeMax = leftMax;
+    rightEdgeMin = rightMin;
+    rightEdgeMax = rightMax;
+}
+
+void AudioDisplayComponent::SampleArea::resized()
+{
+    leftEdge->setBounds (0, 0, 5, getHeight());
+    rightEdge->setBounds (getWidth() - 5, 0, 5, getHeight());
+}
+
+void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.08f));
+    g.fillAll();
+    g.setColour (juce::Colours::white.withAlpha (0.4f));
+    g.drawVerticalLine (0, 0.0f, (float) getHeight());
+    g.drawVerticalLine (getWidth() - 1, 0.0f, (float) getHeight());
+}
+
+void AudioDisplayComponent::SampleArea::limitBounds()
+{
+    auto b = getBounds();
+    const int r = b.getRight();
+
+    if (b.getWidth() <= 15)
+        b = { leftEdgeActive ? r - 16 : b.getX(), 0, 16, b.getHeight() };
+
+    if (b.getX() < 0)
+        b = { 0, 0, b.getRight(), b.getHeight() };
+
+    if (auto* parent = getParentComponent(); parent != nullptr && b.getRight() > parent->getWidth())
+        b = { b.getX(), 0, parent->getWidth() - b.getX(), b.getHeight() };
+
+    if (constrained)
+    {
+        if (b.getX() < leftEdgeMin)
+            b = { leftEdgeMin, 0, b.getRight() - leftEdgeMin, b.getHeight() };
+        else if (b.getX() > leftEdgeMax)
+            b = { leftEdgeMax, 0, b.getRight() - leftEdgeMax, b.getHeight() };
+        else if (b.getRight() < rightEdgeMin)
+            b = { b.getX(), 0, rightEdgeMin - b.getX(), b.getHeight() };
+        else if (b.getRight() > rightEdgeMax)
+            b = { b.getX(), 0, rightEdgeMax - b.getX(), b.getHeight() };
+    }
+
+    setBounds (b);
+}
+
+void AudioDisplayComponent::SampleArea::mouseDown (const juce::MouseEvent& e)
+{
+    widthAtPress = getWidth();
+    leftEdgeActive = e.originalComponent == leftEdge.get();
+}
+
+void AudioDisplayComponent::SampleArea::mouseDrag (const juce::MouseEvent&)
+{
+    limitBounds();
+    display.refreshSampleAreaBounds (this);
+}
+
+void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
+{
+    leftEdgeActive = e.originalComponent == leftEdge.get();
+    limitBounds();
+
+    if (getWidth() == widthAtPress)
+        return;
+
+    if (leftEdgeActive)
+    {
+        const int start = display.getSampleForX (getX());
+        sampleRange = { start, juce::jmax (start, sampleRange.getEnd()) };
+    }
+    else
+    {
+        const int end = display.getSampleForX (getRight());
+        sampleRange = { juce::jmin (sampleRange.getStart(), end), end };
+    }
+
+    display.areaDragEnded (*this);
+}
+
+//==============================================================================
+AudioDisplayComponent::AudioDisplayComponent()
+{
+    addAndMakeVisible (thumbnail);
+}
+
+AudioDisplayComponent::~AudioDisplayComponent() = default;
+
+AudioDisplayComponent::SampleArea* AudioDisplayComponent::addArea (int areaType)
+{
+    auto* a = areas.add (new SampleArea (areaType, *this));
+    addAndMakeVisible (a);
+    return a;
+}
+
+int AudioDisplayComponent::getNumSamplesShown() const
+{
+    auto m = thumbnail.getMaterial();
+    return m != nullptr ? m->buffer.getNumSamples() : 0;
+}
+
+int AudioDisplayComponent::getXForSample (int sample) const
+{
+    const int n = getNumSamplesShown();
+
+    if (n <= 1)
+        return 0;
+
+    const double x = (double) getWidth() * juce::jmin (1.0, (double) sample / (double) (n - 1));
+    return (int) std::nearbyint (x);
+}
+
+int AudioDisplayComponent::getSampleForX (int x) const
+{
+    const int w = juce::jmax (1, getWidth());
+    return (int) ((double) x / (double) w * (double) getNumSamplesShown());
+}
+
+void AudioDisplayComponent::refreshSampleAreaBounds (SampleArea* areaToSkip)
+{
+    for (auto* a : areas)
+    {
+        if (a == areaToSkip)
+            continue;
+
+        const auto r = a->getSampleRange();
+        const int xs = getXForSample (r.getStart());
+        const int xe = getXForSample (r.getEnd());
+
+        a->getLeftEdge().setTooltip (juce::String (r.getStart()));
+        a->getRightEdge().setTooltip (juce::String (r.getEnd()));
+        a->setBounds (xs, 0, xe - xs, getHeight());
+    }
+
+    repaint();
+}
+
+void AudioDisplayComponent::areaDragEnded (SampleArea& area)
+{
+    const int index = areas.indexOf (&area);
+
+    // From the last to the first; a listener may remove itself.
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->rangeChanged (this, index);
+    }
+
+    repaint();
+}
+
+void AudioDisplayComponent::resized()
+{
+    thumbnail.setBounds (getLocalBounds());
+    refreshSampleAreaBounds (nullptr);
+    updateRanges (nullptr);
+}
+
+void AudioDisplayComponent::mouseMove (const juce::MouseEvent& e)
+{
+    sampleUnderMouse = (float) e.x / (float) juce::jmax (1, getWidth()) * (float) getNumSamplesShown();
+}
+
+} // namespace kobu

@@ -1,0 +1,80 @@
+// The audio display's sample and pixel positions, its areas laid out from their ranges, and
+// an edge drag that sets a range and tells the listeners.
+
+#include "complexdata/ui/AudioDisplayComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu
+{
+
+namespace audiodisplaytest
+{
+    struct Display : public AudioDisplayComponent
+    {
+        void updateRanges (SampleArea* skip) override   { refreshSampleAreaBounds (skip); }
+        double getSampleRate() const override           { return 44100.0; }
+    };
+
+    struct RangeListener : public AudioDisplayComponent::Listener
+    {
+        void rangeChanged (AudioDisplayComponent*, int index) override    { indices.add (index); }
+        juce::Array<int> indices;
+    };
+
+    juce::MouseEvent eventFrom (juce::Component& edge, juce::Component& area)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &area, &edge, now, {}, now, 1, false);
+    }
+} // namespace audiodisplaytest
+
+using namespace audiodisplaytest;
+
+TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirRanges)
+{
+    Display display;
+    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+    m->buffer.setSize (1, 176400);
+    m->buffer.clear();
+    display.getThumbnail().multithreadThreshold = 1 << 30;    // the positions need no outline
+    display.getThumbnail().setMaterial (m);
+    display.setSize (1000, 80);
+
+    EXPECT_EQ (display.getXForSample (88200), 500);
+    EXPECT_EQ (display.getSampleForX (500), 88200);
+    EXPECT_EQ (display.getXForSample (176399), 1000);
+    EXPECT_EQ (display.getXForSample (400000), 1000);
+    EXPECT_EQ (display.getSampleForX (0), 0);
+
+    auto* area = display.addArea (0);
+    area->setSampleRange ({ 44100, 132300 });
+    display.refreshSampleAreaBounds (nullptr);
+    EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (250, 0, 500, 80));
+    EXPECT_EQ (area->getRightEdge().getTooltip(), "132300");
+
+    // The right edge dragged to 900, then released: the range ends at the sample there.
+    RangeListener listener;
+    display.addAreaListener (&listener);
+    area->mouseDown (eventFrom (area->getRightEdge(), *area));
+    area->setBounds (250, 0, 650, 80);
+    area->mouseUp (eventFrom (area->getRightEdge(), *area));
+
+    EXPECT_EQ (area->getSampleRange(), juce::Range<int> (44100, 158760));
+    EXPECT_EQ (listener.indices, juce::Array<int> ({ 0 }));
+
+    // Never narrower than 16 pixels, anchored at the side that is not dragged; never outside.
+    area->mouseDown (eventFrom (area->getLeftEdge(), *area));
+    area->setBounds (895, 0, 5, 80);
+    area->mouseUp (eventFrom (area->getLeftEdge(), *area));
+    EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (884, 0, 16, 80));
+
+    area->setBounds (-20, 0, 1100, 80);
+    area->limitBounds();
+    EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (0, 0, 1000, 80));
+
+    display.removeAreaListener (&listener);
+}
+
+} // namespace kobu

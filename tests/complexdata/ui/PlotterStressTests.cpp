@@ -1,0 +1,62 @@
+// The plotter written on one thread while the message thread paints and copies it: the writer
+// claims the ring alone, so a reader never sees a block half written. Run under
+// ThreadSanitizer in the stress leg.
+
+#include "complexdata/ui/Plotter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace kobu
+{
+
+TEST (PlotterStress, PushesAgainstPaintsAndCopies)
+{
+    Plotter plotter (512);
+    plotter.setSize (300, 50);
+
+    constexpr int numBlocks = 4000;
+    std::atomic<int> blocksPushed { 0 };
+
+    // Every block holds one value, rising from block to block: a copy that mixes a new block
+    // into an old one shows as a fall.
+    std::thread writer ([&]
+    {
+        std::vector<float> block (37);
+
+        for (int b = 1; b <= numBlocks; ++b)
+        {
+            std::fill (block.begin(), block.end(), (float) b);
+            plotter.pushValues (block.data(), 0, (int) block.size());
+            blocksPushed.store (b);
+        }
+    });
+
+    std::vector<float> copy (512);
+    juce::Image image (juce::Image::ARGB, 300, 50, true);
+    int rounds = 0;
+
+    while (blocksPushed.load() < numBlocks || rounds == 0)
+    {
+        {
+            juce::Graphics g (image);
+            plotter.paint (g);
+        }
+
+        const int n = plotter.copyLatestValues (copy.data(), (int) copy.size());
+
+        for (int i = 1; i < n; ++i)
+            ASSERT_LE (copy[(size_t) i - 1], copy[(size_t) i]) << "at " << i;
+
+        ++rounds;
+    }
+
+    writer.join();
+    EXPECT_GT (plotter.getNumPushedValues(), 0);
+    EXPECT_GE (plotter.getValueBefore (0), 1.0f);
+}
+
+} // namespace kobu

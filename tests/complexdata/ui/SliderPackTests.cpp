@@ -1,0 +1,185 @@
+// The slider pack edits its data with the mouse: drags that fill the sliders they skip, lines
+// drawn with the right button, step-sequencer clicks, writes on release, one undo step per
+// gesture; and it draws bipolar bars from the middle.
+
+#include "complexdata/SliderPackData.h"
+#include "complexdata/ui/SliderPack.h"
+
+#include "complexdata/ui/DarkBackdrop.h"
+#include "complexdata/ui/EditorMouse.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu
+{
+
+namespace sliderpacktest
+{
+    using test::EditorMouse;
+
+    /** Ten sliders of 0 ... 1 at 0 in a pack of 100 x 100 (slider i spans x 10 i ... 10 i + 9). */
+    struct SliderPackFixture : public ::testing::Test
+    {
+        SliderPackFixture()
+        {
+            data->setNumSliders (10);
+            data->setRange (0.0, 1.0, 0.01);
+            data->setUndoManager (&undo);
+
+            for (int i = 0; i < 10; ++i)
+                data->setValue (i, 0.0f, juce::dontSendNotification);
+
+            pack.setSize (100, 100);
+            pack.setComplexDataUIBase (data.get());
+        }
+
+        std::vector<float> values() const
+        {
+            std::vector<float> v;
+
+            for (int i = 0; i < data->getNumSliders(); ++i)
+                v.push_back (data->getValue (i));
+
+            return v;
+        }
+
+        juce::UndoManager undo;
+        SliderPackData::Ptr data { new SliderPackData() };
+        SliderPack pack;
+        EditorMouse mouse { pack };
+    };
+
+    void expectValues (const std::vector<float>& actual, const std::vector<float>& expected)
+    {
+        ASSERT_EQ (actual.size(), expected.size());
+
+        for (size_t i = 0; i < actual.size(); ++i)
+            EXPECT_NEAR (actual[i], expected[i], 1.0e-5f) << "slider " << i;
+    }
+} // namespace sliderpacktest
+
+using namespace sliderpacktest;
+
+using SliderPackMouse = SliderPackFixture;
+
+TEST_F (SliderPackMouse, ADragThatSkipsSlidersFillsThemOnTheStraightLineAsOneUndoStep)
+{
+    // From slider 2 at 0.2 to slider 6 at 1.0 in one step.
+    mouse.drag ({ 25.0f, 80.0f }, { { 65.0f, 0.0f } });
+    expectValues (values(), { 0, 0, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 0, 0, 0 });
+
+    // Back from 6 to 2: 2 to 5 are filled from slider 2's new value towards slider 6's.
+    mouse.drag ({ 65.0f, 50.0f }, { { 25.0f, 90.0f } });
+    expectValues (values(), { 0, 0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0, 0, 0 });
+
+    undo.undo();
+    expectValues (values(), { 0, 0, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 0, 0, 0 });
+    undo.undo();
+    expectValues (values(), std::vector<float> (10, 0.0f));
+
+    // Past the right edge the last slider is edited.
+    mouse.drag ({ 95.0f, 50.0f }, { { 400.0f, 20.0f } });
+    EXPECT_NEAR (data->getValue (9), 0.8f, 1.0e-5f);
+}
+
+TEST_F (SliderPackMouse, StepSequencerClicksToggleBetweenEmptyHalfAndFull)
+{
+    pack.setStepSequencerMode (true);
+
+    struct Case { float before; int mods; float after; };
+    const Case cases[] = {
+        { 0.0f, 0, 1.0f },
+        { 0.5f, 0, 1.0f },
+        { 0.3f, 0, 0.0f },
+        { 1.0f, 0, 0.0f },
+        { 0.0f, juce::ModifierKeys::shiftModifier, 0.5f },
+        { 0.5f, juce::ModifierKeys::shiftModifier, 0.0f },
+        { 0.3f, juce::ModifierKeys::shiftModifier, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        data->setValue (3, c.before, juce::sendNotificationSync);
+        mouse.click ({ 35.0f, 99.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | c.mods));
+        EXPECT_FLOAT_EQ (data->getValue (3), c.after) << c.before << " " << c.mods;
+    }
+
+    // The value chosen at the press holds for the whole drag, whatever the height.
+    data->setValue (3, 0.0f, juce::sendNotificationSync);
+    mouse.drag ({ 35.0f, 99.0f }, { { 55.0f, 99.0f } });
+    expectValues (values(), { 0, 0, 0, 1, 1, 1, 0, 0, 0, 0 });
+}
+
+TEST_F (SliderPackMouse, ARightButtonLineSetsEverySliderItCrossesOnRelease)
+{
+    mouse.down ({ 5.0f, 100.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    mouse.dragTo ({ 95.0f, 10.0f });
+    expectValues (values(), std::vector<float> (10, 0.0f));   // nothing before the release
+    mouse.up();
+
+    // y = 100 - (x - 5) at the centre x = 10 i + 4.5 of each column.
+    std::vector<float> expected;
+
+    for (int i = 0; i < 10; ++i)
+        expected.push_back (std::round ((10.0f * (float) i + 4.5f - 5.0f) ) / 100.0f);
+
+    expected[0] = 0.0f;   // the line starts at the bottom of the first column
+    auto v = values();
+
+    for (size_t i = 1; i < 10; ++i)
+        EXPECT_NEAR (v[i], expected[i], 0.011f) << i;
+
+    undo.undo();
+    expectValues (values(), std::vector<float> (10, 0.0f));
+}
+
+TEST_F (SliderPackMouse, InTheMouseUpModeTheDataChangesOnceOnRelease)
+{
+    pack.setMouseUpCallback (true);
+    mouse.down ({ 15.0f, 50.0f });
+    mouse.dragTo ({ 45.0f, 50.0f });
+    expectValues (values(), std::vector<float> (10, 0.0f));
+    EXPECT_NEAR (pack.getShownValue (3), 0.5f, 1.0e-5f);
+    mouse.up();
+
+    expectValues (values(), { 0, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 0 });
+    undo.undo();
+    expectValues (values(), std::vector<float> (10, 0.0f));
+}
+
+TEST_F (SliderPackMouse, ADoubleClickResetsToTheDefaultAndShiftResetsAll)
+{
+    data->setDefaultValue (0.25f);
+    mouse.doubleClick ({ 45.0f, 10.0f });
+    EXPECT_FLOAT_EQ (data->getValue (4), 0.25f);
+    EXPECT_FLOAT_EQ (data->getValue (5), 0.0f);
+
+    pack.mouseDoubleClick (mouse.event ({ 45.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), false, 2));
+    expectValues (values(), std::vector<float> (10, 0.25f));
+}
+
+TEST (SliderPackLook, BipolarBarsGrowFromTheMiddle)
+{
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (8);
+    data->setRange (-1.0, 1.0, 0.01);
+
+    const float values[] = { -1.0f, -0.5f, 0.0f, 0.25f, 0.5f, 1.0f, -0.25f, 0.75f };
+
+    for (int i = 0; i < 8; ++i)
+        data->setValue (i, values[i], juce::dontSendNotification);
+
+    SliderPack pack;
+    pack.setSize (160, 80);
+    pack.setComplexDataUIBase (data.get());
+
+    EXPECT_EQ (pack.getDrawnBar (5), juce::Rectangle<float> (100.0f, 0.0f, 19.0f, 40.0f));    // +1: top half
+    EXPECT_EQ (pack.getDrawnBar (0), juce::Rectangle<float> (0.0f, 40.0f, 19.0f, 40.0f));     // -1: bottom half
+    EXPECT_TRUE (pack.getDrawnBar (2).isEmpty());
+
+    test::DarkBackdrop backdrop (pack);
+    EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "slider-pack-bipolar");
+}
+
+} // namespace kobu

@@ -1,0 +1,294 @@
+// The table editor edits its table with the mouse: points added (snapped), moved, deleted,
+// curves bent, each gesture one undo step, copied and pasted as text, and drawn.
+
+#include "complexdata/Table.h"
+#include "complexdata/ui/TableEditor.h"
+
+#include "complexdata/ui/DarkBackdrop.h"
+#include "complexdata/ui/EditorMouse.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kobu
+{
+
+namespace tableeditortest
+{
+    using test::EditorMouse;
+
+    /** An editor of 200 x 100 on a table of its own, with an undo manager. */
+    struct TableEditorFixture : public ::testing::Test
+    {
+        TableEditorFixture()
+        {
+            editor.setSize (200, 100);
+        }
+
+        Table& table()                                  { return *editor.getEditedTable(); }
+        juce::Array<Table::GraphPoint> points()         { return table().getGraphPoints(); }
+
+        void setPoints (std::initializer_list<Table::GraphPoint> p)
+        {
+            juce::Array<Table::GraphPoint> a;
+
+            for (const auto& point : p)
+                a.add (point);
+
+            table().setGraphPoints (a, juce::sendNotificationSync);
+        }
+
+        juce::UndoManager undo;
+        TableEditor editor { &undo };
+        EditorMouse mouse { editor };
+    };
+
+    struct MemoryClipboard : public TextClipboard
+    {
+        void copyText (const juce::String& t) override  { text = t; }
+        juce::String getText() const override           { return text; }
+        juce::String text;
+    };
+
+    struct RecordingListener : public TableEditor::EditListener
+    {
+        void pointDragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
+        void pointDragEnded() override                                   { calls.add ("ended"); }
+        void pointDragged (juce::Point<int>, float x, float) override    { calls.add (x == 0.0f ? "first" : x == 1.0f ? "last" : "middle"); }
+        juce::StringArray calls;
+    };
+} // namespace tableeditortest
+
+using namespace tableeditortest;
+
+using TableEditorMouse = TableEditorFixture;
+
+TEST_F (TableEditorMouse, AClickAddsAStraightPointSnappedWithinTheSnapWidthAndUndoRemovesIt)
+{
+    editor.snapValues = { 0.5f };
+    ASSERT_EQ (editor.settings.snapWidth, 10.0f);
+
+    struct Case { int x; float expected; };
+    const Case cases[] = { { 90, 0.5f }, { 95, 0.5f }, { 109, 0.5f }, { 89, 0.445f }, { 110, 0.55f } };
+
+    for (const auto& c : cases)
+    {
+        mouse.click ({ (float) c.x, 70.0f });
+        ASSERT_EQ (points().size(), 3) << c.x;
+        EXPECT_NEAR (points()[1].x, c.expected, 1.0e-6f) << c.x;
+        EXPECT_NEAR (points()[1].y, 0.3f, 1.0e-6f) << c.x;
+        EXPECT_EQ (points()[1].curve, 0.5f) << c.x;
+
+        undo.undo();
+        EXPECT_EQ (points().size(), 2) << c.x;
+    }
+}
+
+TEST_F (TableEditorMouse, RightClicksAndDoubleClicksDeleteMiddlePointsOnly)
+{
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    ASSERT_EQ (editor.getNumDragPoints(), 3);
+
+    mouse.click ({ 2.0f, 98.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));     // the first point
+    mouse.click ({ 198.0f, 2.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));    // the last point
+    EXPECT_EQ (points().size(), 3);
+
+    mouse.click ({ 100.0f, 50.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (points().size(), 2);
+
+    undo.undo();
+    ASSERT_EQ (points().size(), 3);
+    EXPECT_EQ (editor.getNumDragPoints(), 3);
+
+    mouse.doubleClick ({ 100.0f, 50.0f });
+    EXPECT_EQ (points().size(), 2);
+    mouse.doubleClick ({ 0.0f, 100.0f });
+    EXPECT_EQ (points().size(), 2);
+}
+
+TEST_F (TableEditorMouse, ADragIsOneUndoStepAndStopsAtTheNeighboursUnlessSwappingIsAllowed)
+{
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.25f, 0.5f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    const auto before = points();
+
+    mouse.drag ({ 50.0f, 50.0f }, { { 80.0f, 40.0f }, { 150.0f, 30.0f }, { 190.0f, 20.0f } });
+    EXPECT_NEAR (points()[1].x, 0.5f, 1.0e-6f);      // held at its right neighbour
+    EXPECT_NEAR (points()[1].y, 0.8f, 1.0e-6f);
+
+    undo.undo();
+    EXPECT_EQ (points(), before);
+    EXPECT_FALSE (undo.canUndo());
+
+    editor.settings.allowSwap = true;
+    mouse.drag ({ 50.0f, 50.0f }, { { 150.0f, 30.0f } });
+    ASSERT_EQ (points().size(), 4);
+    EXPECT_NEAR (points()[1].x, 0.5f, 1.0e-6f);      // sorted past the other point
+    EXPECT_NEAR (points()[2].x, 0.75f, 1.0e-6f);
+
+    // Shift keeps the x.
+    mouse.down ({ 150.0f, 30.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    mouse.dragTo ({ 180.0f, 60.0f });
+    mouse.up();
+    EXPECT_NEAR (points()[2].x, 0.75f, 1.0e-6f);
+    EXPECT_NEAR (points()[2].y, 0.4f, 1.0e-6f);
+}
+
+TEST_F (TableEditorMouse, WithSyncStartEndTheOtherEdgeFollowsTheDraggedEdgeAndListenersHearBoth)
+{
+    RecordingListener listener;
+    editor.addEditListener (&listener);
+    editor.settings.syncStartEnd = true;
+
+    mouse.drag ({ 199.0f, 1.0f }, { { 150.0f, 60.0f } });
+
+    ASSERT_EQ (points().size(), 2);
+    EXPECT_EQ (points()[1].x, 1.0f);                 // an edge keeps its x
+    EXPECT_NEAR (points()[1].y, 0.4f, 1.0e-6f);
+    EXPECT_NEAR (points()[0].y, 0.4f, 1.0e-6f);
+    EXPECT_EQ (listener.calls.joinIntoString (","), "started,first,last,ended");
+
+    // A fixed edge stays.
+    editor.settings.fixLeftEdge = 0.0f;
+    mouse.drag ({ 1.0f, 60.0f }, { { 1.0f, 90.0f } });
+    EXPECT_NEAR (points()[0].y, 0.4f, 1.0e-6f);
+
+    editor.removeEditListener (&listener);
+}
+
+TEST_F (TableEditorMouse, BendingAFlatSegmentLeavesItsCurveAndNoNaNReachesTheTable)
+{
+    editor.settings.midPointSize = 10;
+    setPoints ({ { 0.0f, 0.5f, 0.5f }, { 1.0f, 0.5f, 0.5f } });
+    ASSERT_EQ (editor.getMidPointAreas().size(), 1u);
+    const auto handle = editor.getMidPointAreas()[0].area.getCentre();
+
+    mouse.drag (handle, { handle.translated (0.0f, -20.0f), handle.translated (0.0f, -40.0f) });
+    EXPECT_EQ (points()[1].curve, 0.5f);
+
+    for (int i = 0; i < 512; ++i)
+        EXPECT_TRUE (std::isfinite (table().getReadPointer()[i])) << i;
+
+    // A rising segment bends: upwards on both a rising and a falling segment the same way.
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    const auto rising = editor.getMidPointAreas()[0].area.getCentre();
+    mouse.drag (rising, { rising.translated (0.0f, -5.0f) });
+    const float risingCurve = points()[1].curve;
+    EXPECT_NEAR (risingCurve, 0.5f + 0.1f * (5.0f / 100.0f * 6.0f), 1.0e-5f);
+
+    setPoints ({ { 0.0f, 1.0f, 0.5f }, { 1.0f, 0.0f, 0.5f } });
+    const auto falling = editor.getMidPointAreas()[0].area.getCentre();
+    mouse.drag (falling, { falling.translated (0.0f, -5.0f) });
+    EXPECT_NEAR (points()[1].curve, 0.5f - 0.1f * (5.0f / 100.0f * 6.0f), 1.0e-5f);
+
+    // A double click on the handle straightens it.
+    mouse.doubleClick (falling);
+    EXPECT_EQ (points()[1].curve, 0.5f);
+}
+
+TEST_F (TableEditorMouse, TheWheelBendsOnlyWhenAskedAndWithExactlyItsKeys)
+{
+    editor.settings.useMouseWheelForCurve = true;
+    editor.setWheelModifiers (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+
+    auto spin = [&] (int mods)
+    {
+        editor.mouseWheelMove (mouse.event ({ 100.0f, 50.0f }, juce::ModifierKeys (mods), false), wheel);
+        return points()[1].curve;
+    };
+
+    EXPECT_EQ (spin (0), 0.5f);
+    EXPECT_EQ (spin (juce::ModifierKeys::shiftModifier), 0.5f);
+    EXPECT_NEAR (spin (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (spin (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier), 0.6f, 1.0e-6f);
+
+    undo.undo();
+    EXPECT_EQ (points()[1].curve, 0.5f);
+}
+
+TEST_F (TableEditorMouse, CopyAndPasteCarryThePointsAndATextThatIsNoTableChangesNothing)
+{
+    MemoryClipboard clipboard;
+    setPoints ({ { 0.0f, 0.2f, 0.5f }, { 0.3f, 0.9f, 0.2f }, { 1.0f, 0.1f, 0.7f } });
+
+    TableEditor other (&undo);
+    other.setSize (200, 100);
+    editor.setClipboard (clipboard);
+    other.setClipboard (clipboard);
+
+    editor.copyToSystemClipboard();
+    other.pasteFromSystemClipboard();
+    EXPECT_EQ (other.getEditedTable()->getGraphPoints(), points());
+    EXPECT_EQ (other.getNumDragPoints(), 3);
+    EXPECT_EQ (editor.getCopyTypeName(), "Table Data");
+
+    clipboard.text = "-1.abc";
+    other.pasteFromSystemClipboard();
+    EXPECT_EQ (other.getEditedTable()->getGraphPoints(), points());
+}
+
+TEST_F (TableEditorMouse, TheValueLabelStaysInsideTheAreaAndIsLeftOutWhenItDoesNotFit)
+{
+    mouse.down ({ 199.0f, 1.0f });
+    const auto box = editor.getValueLabelBox();
+    ASSERT_FALSE (box.isEmpty());
+    EXPECT_TRUE (editor.getLocalBounds().contains (box)) << box.toString();
+    EXPECT_EQ (editor.getPointValueText (0.5f, 0.75f), "50% | 75%");
+
+    editor.setSize (40, 100);
+    mouse.up();
+    mouse.down ({ 39.0f, 1.0f });
+    EXPECT_TRUE (editor.getValueLabelBox().isEmpty());
+    mouse.up();
+}
+
+TEST_F (TableEditorMouse, UndoAfterTheTableIsGoneChangesNothing)
+{
+    Table::Ptr shared (new SampleLookupTable());
+    shared->setUndoManager (&undo);
+
+    {
+        TableEditor e (&undo, shared.get());
+        e.setSize (200, 100);
+        EditorMouse m (e);
+        m.click ({ 100.0f, 50.0f });
+        ASSERT_EQ (shared->getGraphPoints().size(), 3);
+    }
+
+    // The editor is gone; the table's step still undoes.
+    undo.undo();
+    EXPECT_EQ (shared->getGraphPoints().size(), 2);
+    undo.redo();
+    shared = nullptr;
+    undo.undo();                       // the step fails and the history goes
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_FALSE (undo.canRedo());
+}
+
+TEST (TableEditorLook, ThreePointsWithABentSegment)
+{
+    TableEditor editor (nullptr);
+    editor.setSize (200, 100);
+    editor.settings.midPointSize = 10;
+    juce::Array<Table::GraphPoint> p;
+    p.add ({ 0.0f, 0.1f, 0.5f });
+    p.add ({ 0.4f, 0.8f, 0.2f });
+    p.add ({ 1.0f, 0.3f, 0.5f });
+    editor.getEditedTable()->setGraphPoints (p, juce::sendNotificationSync);
+    editor.getEditedTable()->setDisplayedPosition (0.7f);
+    editor.getEditedTable()->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.7, juce::sendNotificationSync);
+
+    test::DarkBackdrop backdrop (editor);
+    EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "table-three-points");
+
+    editor.customColours = true;
+    editor.setColour (TableEditor::backgroundColourId, juce::Colour (0xff202020));
+    editor.setColour (TableEditor::lineColourId, juce::Colour (0xffe0a040));
+    EXPECT_MATCHES_REFERENCE_IMAGES (editor, "table-three-points-custom");
+}
+
+} // namespace kobu
