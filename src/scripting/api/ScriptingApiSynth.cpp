@@ -5,9 +5,25 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptingApiMessage.h"
+#include "core/effects/EffectProcessor.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "core/midi/MidiProcessor.h"
+#include "core/modulation/Modulator.h"
+#include "core/modules/Chain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/HotswappableProcessor.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/objects/ModuleHandler.h"
+#include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
+#include "scripting/objects/ScriptingMidiProcessor.h"
+#include "scripting/objects/ScriptingModulator.h"
+#include "scripting/objects/ScriptingSlotFX.h"
+#include "scripting/objects/ScriptingSynth.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <regex>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -76,6 +92,24 @@ namespace
         juce::var isArtificialEventActive (ApiClass* o, V id)   { return synthOf (o).isArtificialEventActive ((int) id); }
         juce::var setClockSpeed (ApiClass* o, V speed)          { synthOf (o).setClockSpeed ((int) speed); return none(); }
         juce::var setShouldKillRetriggeredNote (ApiClass* o, V f) { synthOf (o).setShouldKillRetriggeredNote ((bool) f); return none(); }
+
+        juce::var getEffect (ApiClass* o, V name)               { return synthOf (o).getEffect (name.toString()); }
+        juce::var getSlotFX (ApiClass* o, V name)               { return synthOf (o).getSlotFX (name.toString()); }
+        juce::var getModulator (ApiClass* o, V name)            { return synthOf (o).getModulator (name.toString()); }
+        juce::var getMidiProcessor (ApiClass* o, V name)        { return synthOf (o).getMidiProcessor (name.toString()); }
+        juce::var getChildSynth (ApiClass* o, V name)           { return synthOf (o).getChildSynth (name.toString()); }
+        juce::var getChildSynthByIndex (ApiClass* o, V index)   { return synthOf (o).getChildSynthByIndex ((int) index); }
+        juce::var getAllEffects (ApiClass* o, V pattern)        { return synthOf (o).getAllEffects (pattern.toString()); }
+        juce::var getAllModulators (ApiClass* o, V pattern)     { return synthOf (o).getAllModulators (pattern.toString()); }
+        juce::var getIdList (ApiClass* o, V typeName)           { return synthOf (o).getIdList (typeName.toString()); }
+        juce::var getNumChildSynths (ApiClass* o)               { return synthOf (o).getNumChildSynths(); }
+        juce::var removeEffect (ApiClass* o, V handle)          { return synthOf (o).removeEffect (handle); }
+        juce::var removeModulator (ApiClass* o, V handle)       { return synthOf (o).removeModulator (handle); }
+
+        juce::var addEffect (ApiClass* o, V type, V id, V index)
+        {
+            return synthOf (o).addEffect (type.toString(), id.toString(), (int) index);
+        }
     } // namespace synthMethods
 
 } // namespace
@@ -116,7 +150,7 @@ namespace
         {
             const SynthRow rows[] =
             {
-                synthLater ("getNumChildSynths", 0),
+                synthMethod ("getNumChildSynths", getNumChildSynths),
                 synthMethod ("addToFront", addToFront),
                 synthMethod ("deferCallbacks", deferCallbacks),
                 synthMethod ("noteOff", noteOff),
@@ -148,27 +182,27 @@ namespace
                 synthLater ("setModulatorAttribute", 4),
                 synthLater ("setUseUniformVoiceHandler", 2),
                 synthLater ("addModulator", 3),
-                synthLater ("addEffect", 3),
+                synthMethod ("addEffect", addEffect),
                 synthLater ("getMidiPlayer", 1),
-                synthLater ("removeEffect", 1),
-                synthLater ("removeModulator", 1),
-                synthLater ("getModulator", 1),
+                synthMethod ("removeEffect", removeEffect),
+                synthMethod ("removeModulator", removeModulator),
+                synthMethod ("getModulator", getModulator),
                 synthLater ("getAudioSampleProcessor", 1),
                 synthLater ("getDisplayBufferSource", 1),
                 synthLater ("getTableProcessor", 1),
                 synthLater ("getSliderPackProcessor", 1),
                 synthLater ("getWavetableController", 1),
                 synthLater ("getSampler", 1),
-                synthLater ("getSlotFX", 1),
-                synthLater ("getEffect", 1),
-                synthLater ("getAllEffects", 1),
+                synthMethod ("getSlotFX", getSlotFX),
+                synthMethod ("getEffect", getEffect),
+                synthMethod ("getAllEffects", getAllEffects),
                 synthLater ("getRoutingMatrix", 1),
-                synthLater ("getMidiProcessor", 1),
-                synthLater ("getChildSynth", 1),
-                synthLater ("getChildSynthByIndex", 1),
-                synthLater ("getIdList", 1),
+                synthMethod ("getMidiProcessor", getMidiProcessor),
+                synthMethod ("getChildSynth", getChildSynth),
+                synthMethod ("getChildSynthByIndex", getChildSynthByIndex),
+                synthMethod ("getIdList", getIdList),
                 synthLater ("getModulatorIndex", 2),
-                synthLater ("getAllModulators", 1),
+                synthMethod ("getAllModulators", getAllModulators),
                 synthMethod ("getNumPressedKeys", getNumPressedKeys),
                 synthMethod ("isLegatoInterval", isLegatoInterval),
                 synthMethod ("isSustainPedalDown", isSustainPedalDown),
@@ -749,6 +783,210 @@ void Synth::resetPressedKeys() noexcept
 bool Synth::isKeyDown (int noteNumber) const noexcept
 {
     return juce::isPositiveAndBelow (noteNumber, 128) && keyDown[noteNumber].load();
+}
+
+//==============================================================================
+namespace
+{
+    template <typename Kind>
+    bool isKind (Processor* p)                  { return dynamic_cast<Kind*> (p) != nullptr; }
+
+    /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no
+        regular expression matches nothing).
+    */
+    template <typename Kind>
+    juce::Array<Processor*> collectMatching (Processor* root, const juce::String& pattern)
+    {
+        juce::Array<Processor*> found;
+
+        if (root == nullptr)
+            return found;
+
+        try
+        {
+            const std::regex regex (pattern.toStdString(), std::regex::ECMAScript);
+
+            for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
+                if (auto* p = ref.get(); p != nullptr && isKind<Kind> (p))
+                    if (std::regex_search (p->getId().toStdString(), regex))
+                        found.add (p);
+        }
+        catch (const std::regex_error&)
+        {
+            found.clear();
+        }
+
+        return found;
+    }
+
+    template <typename Handle>
+    juce::var makeHandle (ProcessorWithScriptingContent* sp, Processor* p)
+    {
+        return juce::var (new Handle (sp, p));
+    }
+}
+
+bool Synth::isInitialising() const noexcept
+{
+    auto* p = getScriptProcessor();
+    auto* content = p != nullptr ? p->getScriptingContent() : nullptr;
+    return content != nullptr && content->isAllowedToAddComponents();
+}
+
+Processor* Synth::findInOwnerSubtree (const juce::String& id, bool (*isOfKind) (Processor*)) const
+{
+    auto* root = owner.get();
+
+    if (root == nullptr)
+        return nullptr;
+
+    // The walk collects weak references under the IteratorLock; the ids are compared after it.
+    for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
+        if (auto* p = ref.get(); p != nullptr && isOfKind (p) && p->getId() == id)
+            return p;
+
+    return nullptr;
+}
+
+juce::var Synth::getEffect (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<EffectProcessor>) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSlotFX (const juce::String& name) const
+{
+    Processor* p = nullptr;
+
+    if (isInitialising())
+    {
+        p = findInOwnerSubtree (name, isKind<HotswappableProcessor>);
+
+        if (p == nullptr)
+            p = findInOwnerSubtree (name, isKind<vantra::DspNetwork::Holder>);
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingSlotFX> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getModulator (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<Modulator>) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getMidiProcessor (const juce::String& name) const
+{
+    // Asking for the calling processor itself is allowed: the handle refers to it.
+    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<MidiProcessor>) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingMidiProcessor> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getChildSynth (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<ModulatorSynth>) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getChildSynthByIndex (int index) const
+{
+    Processor* child = nullptr;
+
+    if (isInitialising())
+        if (auto* chain = dynamic_cast<Chain*> (owner.get()))
+            if (auto* handler = chain->getHandler())
+                if (juce::isPositiveAndBelow (index, handler->getNumProcessors()))
+                    child = dynamic_cast<ModulatorSynth*> (handler->getProcessor (index));
+
+    return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), child);
+}
+
+juce::var Synth::getAllEffects (const juce::String& pattern) const
+{
+    if (! isInitialising())
+        return juce::var::undefined();
+
+    juce::Array<juce::var> handles;
+
+    for (auto* p : collectMatching<EffectProcessor> (owner.get(), pattern))
+        handles.add (makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p));
+
+    return handles;
+}
+
+juce::var Synth::getAllModulators (const juce::String& pattern) const
+{
+    auto* mc = getMainController();
+    juce::Array<juce::var> handles;
+
+    for (auto* p : collectMatching<Modulator> (mc != nullptr ? mc->getMainSynthChain() : nullptr, pattern))
+        handles.add (makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p));
+
+    return handles;
+}
+
+juce::var Synth::getIdList (const juce::String& typeName) const
+{
+    if (! isInitialising())
+        return juce::var::undefined();
+
+    juce::Array<juce::var> ids;
+    auto* self = getOwnerProcessor();
+
+    if (auto* root = owner.get())
+        for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
+            if (auto* p = ref.get(); p != nullptr && p != self && p->getName() == typeName)
+                ids.add (p->getId());
+
+    return ids;
+}
+
+int Synth::getNumChildSynths() const
+{
+    if (auto* chain = dynamic_cast<Chain*> (owner.get()))
+        if (auto* handler = chain->getHandler())
+            return handler->getNumProcessors();
+
+    refuse ("getNumChildSynths() can only be called on Chains!");
+    return -1;
+}
+
+juce::var Synth::addEffect (const juce::String& type, const juce::String& id, int index)
+{
+    auto* s = getOwnerSynth();
+    Processor* added = nullptr;
+
+    if (s != nullptr && s->getEffectChain() != nullptr)
+    {
+        ApiHelpers::ModuleHandler handler (s, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+        added = dynamic_cast<EffectProcessor*> (handler.addModule (s->getEffectChain(), type, id, index));
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), added);
+}
+
+bool Synth::removeEffect (const juce::var& effectHandle)
+{
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingEffect*> (effectHandle.getObject());
+
+    if (handle == nullptr)
+        return false;
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    handler.removeModule (handle->getModule());
+    return true;
+}
+
+bool Synth::removeModulator (const juce::var& modulatorHandle)
+{
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingModulator*> (modulatorHandle.getObject());
+
+    if (handle == nullptr)
+        return false;
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    handler.removeModule (handle->getModule());
+    return true;
 }
 
 } // namespace kobu::ScriptingApi

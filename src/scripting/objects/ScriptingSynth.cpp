@@ -1,0 +1,74 @@
+#include "scripting/objects/ScriptingSynth.h"
+
+#include "core/modules/Chain.h"
+#include "core/synth/ModulatorSynth.h"
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    namespace synthHandleMethods
+    {
+        juce::var getChildSynthByIndex (ApiClass* o, const juce::var& index)
+        {
+            return static_cast<ScriptingSynth&> (*o).getChildSynthByIndex ((int) index);
+        }
+    }
+}
+
+ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Processor* module)
+    : ScriptingModuleHandle (processor, module, "Invalid ChildSynth")
+{
+    using namespace ModuleHandleMethods;
+
+    registerMethod0 ("getId", getId);
+    registerMethod2 ("setAttribute", setAttribute);
+    registerMethod1 ("getAttribute", getAttribute);
+    registerMethod1 ("getAttributeId", getAttributeId);
+    registerMethod1 ("getAttributeIndex", getAttributeIndex);
+    registerMethod1 ("setBypassed", setBypassed);
+    registerMethod0 ("isBypassed", isBypassed);
+    registerMethod1 ("getChildSynthByIndex", synthHandleMethods::getChildSynthByIndex);
+    registerMethod1 ("getCurrentLevel", getCurrentLevel);
+    registerMethod0 ("exportState", exportState);
+    registerMethod1 ("restoreState", restoreState);
+    registerMethod0 ("getNumAttributes", getNumAttributes);
+    addMethodWithoutBody ("addModulator", 3);
+    addMethodWithoutBody ("getModulatorChain", 1);
+    addMethodWithoutBody ("addGlobalModulator", 3);
+    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    addMethodWithoutBody ("asSampler", 0);
+    addMethodWithoutBody ("getRoutingMatrix", 0);
+    addMethodWithoutBody ("setModulationInitialValue", 2);
+    addMethodWithoutBody ("setEffectChainOrder", 3);
+}
+
+ScriptingSynth::~ScriptingSynth() = default;
+
+juce::Identifier ScriptingSynth::getObjectName() const
+{
+    static const juce::Identifier name ("ChildSynth");
+    return name;
+}
+
+juce::String ScriptingSynth::getValueText() const
+{
+    auto* s = dynamic_cast<ModulatorSynth*> (getModule());
+    return juce::String (s != nullptr ? s->getNumActiveVoices() : 0) + " voices";
+}
+
+juce::var ScriptingSynth::getChildSynthByIndex (int index) const
+{
+    Processor* child = nullptr;
+
+    if (scriptIsInitialising())
+        if (auto* chain = dynamic_cast<Chain*> (getModule()))
+            if (auto* handler = chain->getHandler())
+                if (juce::isPositiveAndBelow (index, handler->getNumProcessors()))
+                    child = dynamic_cast<ModulatorSynth*> (handler->getProcessor (index));
+
+    return juce::var (new ScriptingSynth (getScriptProcessor(), child));
+}
+
+} // namespace kobu::ScriptingObjects
