@@ -956,7 +956,8 @@ juce::var Synth::addEffect (const juce::String& type, const juce::String& id, in
     auto* s = getOwnerSynth();
     Processor* added = nullptr;
 
-    if (s != nullptr && s->getEffectChain() != nullptr)
+    // Module trees are built in onInit only.
+    if (isInitialising() && s != nullptr && s->getEffectChain() != nullptr)
     {
         ApiHelpers::ModuleHandler handler (s, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
         added = dynamic_cast<EffectProcessor*> (handler.addModule (s->getEffectChain(), type, id, index));

@@ -68,8 +68,8 @@ class Message;
       (whole tree) give handles to the modules whose id contains a match of the regular
       expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
       of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain.
-    - "addEffect" adds a module to the owner's effect chain through the module handler
-      (ApiHelpers::ModuleHandler); "removeEffect" and "removeModulator" hand the module of an
+    - "addEffect" (onInit only) adds a module to the owner's effect chain through the module
+      handler (ApiHelpers::ModuleHandler); "removeEffect" and "removeModulator" hand the module of an
       "Effect" or "Modulator" handle to it and give true, anything else gives false. On an
       audio thread the handler refuses both with a script error and the tree stays.
 

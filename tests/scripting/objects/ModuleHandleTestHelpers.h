@@ -33,7 +33,8 @@ protected:
         lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
         sine->getGainChain()->getHandler()->add (lfo, nullptr);
 
-        root->prepareToPlay (44100.0, 512);
+        mc.prepareToPlay (44100.0, 512);
+        takeConsole();
     }
 
     template <typename EffectType>
