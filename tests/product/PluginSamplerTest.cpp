@@ -119,7 +119,9 @@ protected:
 
 TEST_P (PluginSampler, EveryNotePlaysItsSampleToTheEnd)
 {
-    const auto audio = render ("notes");
+    // The samples as they are: the effect slots are out of the way.
+    const auto state = writeStateWithEffectSlotsBypassed (folder, GetParam());
+    const auto audio = render ("notes", { "--state-in", state.getFullPathName() });
     ASSERT_GE (audio.getNumSamples(), (int) ((phrase[std::size (phrase) - 1].start + 0.5) * rate));
     ASSERT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.01f) << "the sampler is silent";
 

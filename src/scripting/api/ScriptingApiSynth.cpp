@@ -14,6 +14,7 @@
 #include "core/synth/HotswappableProcessor.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/objects/ModuleHandler.h"
+#include "scripting/objects/ScriptBuilder.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
@@ -105,6 +106,11 @@ namespace
         juce::var getNumChildSynths (ApiClass* o)               { return synthOf (o).getNumChildSynths(); }
         juce::var removeEffect (ApiClass* o, V handle)          { return synthOf (o).removeEffect (handle); }
         juce::var removeModulator (ApiClass* o, V handle)       { return synthOf (o).removeModulator (handle); }
+
+        juce::var createBuilder (ApiClass* o)
+        {
+            return juce::var (new ScriptingObjects::ScriptBuilder (synthOf (o).getScriptProcessor()));
+        }
 
         juce::var addEffect (ApiClass* o, V type, V id, V index)
         {
@@ -210,7 +216,7 @@ namespace
                 synthMethod ("isArtificialEventActive", isArtificialEventActive),
                 synthMethod ("setClockSpeed", setClockSpeed),
                 synthMethod ("setShouldKillRetriggeredNote", setShouldKillRetriggeredNote),
-                synthLater ("createBuilder", 0),
+                synthMethod ("createBuilder", createBuilder),
             };
 
             std::vector<SynthEntry> entries;
@@ -788,8 +794,42 @@ bool Synth::isKeyDown (int noteNumber) const noexcept
 //==============================================================================
 namespace
 {
+    /** The modules of the kind in the subtree, collected under the IteratorLock (when the
+        root has a controller) as weak references.
+    */
     template <typename Kind>
-    bool isKind (Processor* p)                  { return dynamic_cast<Kind*> (p) != nullptr; }
+    ProcessorHelpers::ProcessorList collectOfKind (Processor* root)
+    {
+        ProcessorHelpers::ProcessorList list;
+
+        if (root == nullptr)
+            return list;
+
+        if (auto* mc = root->getMainController())
+        {
+            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            ProcessorHelpers::collectAllOfType<Kind> (list, root);
+        }
+        else
+        {
+            ProcessorHelpers::collectAllOfType<Kind> (list, root);
+        }
+
+        return list;
+    }
+
+    /** The first module of the kind with the id, in walk order; the ids are compared after
+        the lock is released, and a module that died meanwhile is passed over.
+    */
+    template <typename Kind>
+    Processor* findInSubtree (Processor* root, const juce::String& id)
+    {
+        for (auto& ref : collectOfKind<Kind> (root))
+            if (auto* p = ref.get(); p != nullptr && p->getId() == id)
+                return p;
+
+        return nullptr;
+    }
 
     /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no
         regular expression matches nothing).
@@ -806,8 +846,8 @@ namespace
         {
             const std::regex regex (pattern.toStdString(), std::regex::ECMAScript);
 
-            for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
-                if (auto* p = ref.get(); p != nullptr && isKind<Kind> (p))
+            for (auto& ref : collectOfKind<Kind> (root))
+                if (auto* p = ref.get())
                     if (std::regex_search (p->getId().toStdString(), regex))
                         found.add (p);
         }
@@ -833,24 +873,9 @@ bool Synth::isInitialising() const noexcept
     return content != nullptr && content->isAllowedToAddComponents();
 }
 
-Processor* Synth::findInOwnerSubtree (const juce::String& id, bool (*isOfKind) (Processor*)) const
-{
-    auto* root = owner.get();
-
-    if (root == nullptr)
-        return nullptr;
-
-    // The walk collects weak references under the IteratorLock; the ids are compared after it.
-    for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
-        if (auto* p = ref.get(); p != nullptr && isOfKind (p) && p->getId() == id)
-            return p;
-
-    return nullptr;
-}
-
 juce::var Synth::getEffect (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<EffectProcessor>) : nullptr;
+    auto* p = isInitialising() ? findInSubtree<EffectProcessor> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p);
 }
 
@@ -860,10 +885,10 @@ juce::var Synth::getSlotFX (const juce::String& name) const
 
     if (isInitialising())
     {
-        p = findInOwnerSubtree (name, isKind<HotswappableProcessor>);
+        p = findInSubtree<HotswappableProcessor> (owner.get(), name);
 
         if (p == nullptr)
-            p = findInOwnerSubtree (name, isKind<vantra::DspNetwork::Holder>);
+            p = findInSubtree<vantra::DspNetwork::Holder> (owner.get(), name);
     }
 
     return makeHandle<ScriptingObjects::ScriptingSlotFX> (getScriptProcessor(), p);
@@ -871,20 +896,20 @@ juce::var Synth::getSlotFX (const juce::String& name) const
 
 juce::var Synth::getModulator (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<Modulator>) : nullptr;
+    auto* p = isInitialising() ? findInSubtree<Modulator> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getMidiProcessor (const juce::String& name) const
 {
     // Asking for the calling processor itself is allowed: the handle refers to it.
-    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<MidiProcessor>) : nullptr;
+    auto* p = isInitialising() ? findInSubtree<MidiProcessor> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingMidiProcessor> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getChildSynth (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInOwnerSubtree (name, isKind<ModulatorSynth>) : nullptr;
+    auto* p = isInitialising() ? findInSubtree<ModulatorSynth> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), p);
 }
 

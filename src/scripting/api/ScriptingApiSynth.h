@@ -72,6 +72,7 @@ class Message;
       handler (ApiHelpers::ModuleHandler); "removeEffect" and "removeModulator" hand the module of an
       "Effect" or "Modulator" handle to it and give true, anything else gives false. On an
       audio thread the handler refuses both with a script error and the tree stays.
+      "createBuilder" gives a new module builder (ScriptingObjects::ScriptBuilder).
 
     A method that meets a bad argument, or that does not work in this kind of processor,
     changes nothing and returns its fallback (-1 for the note-on methods, 0 for
@@ -203,11 +204,6 @@ public:
 private:
     /** True while the calling script runs its onInit (its content takes new components). */
     bool isInitialising() const noexcept;
-
-    /** The first module of the owner's subtree, in walk order, that passes the test and has
-        the id; null for none.
-    */
-    Processor* findInOwnerSubtree (const juce::String& id, bool (*isOfKind) (Processor*)) const;
 
     void refuse (const char* reason) const noexcept             { lastRefusal.store (reason); }
 

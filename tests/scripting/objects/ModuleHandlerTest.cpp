@@ -107,9 +107,14 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     EXPECT_EQ (eval ("again.getId()").toString(), "Added");
     EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
 
-    juce::String error;
-    eval ("Synth.addEffect('Nope', 'X', -1)", &error);
-    EXPECT_TRUE (error.contains ("Module with type Nope could not be generated.")) << error;
+    // After onInit nothing is added.
+    EXPECT_EQ (eval ("Synth.addEffect('SimpleGain', 'Late', -1).getId()").toString(), "");
+
+    // An unknown type stops the onInit with the error.
+    setCallback (Callback::onInit, "Synth.addEffect('Nope', 'X', -1);");
+    const auto r = compile();
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("Module with type Nope could not be generated.")) << r.r.getErrorMessage();
+    EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
 }
 
 } // namespace kobu::test
