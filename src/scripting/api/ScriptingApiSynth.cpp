@@ -15,6 +15,7 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptBuilder.h"
+#include "scripting/objects/ScriptRoutingMatrix.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
@@ -103,6 +104,7 @@ namespace
         juce::var getAllEffects (ApiClass* o, V pattern)        { return synthOf (o).getAllEffects (pattern.toString()); }
         juce::var getAllModulators (ApiClass* o, V pattern)     { return synthOf (o).getAllModulators (pattern.toString()); }
         juce::var getIdList (ApiClass* o, V typeName)           { return synthOf (o).getIdList (typeName.toString()); }
+        juce::var getRoutingMatrix (ApiClass* o, V name)        { return synthOf (o).getRoutingMatrix (name.toString()); }
         juce::var getNumChildSynths (ApiClass* o)               { return synthOf (o).getNumChildSynths(); }
         juce::var removeEffect (ApiClass* o, V handle)          { return synthOf (o).removeEffect (handle); }
         juce::var removeModulator (ApiClass* o, V handle)       { return synthOf (o).removeModulator (handle); }
@@ -202,7 +204,7 @@ namespace
                 synthMethod ("getSlotFX", getSlotFX),
                 synthMethod ("getEffect", getEffect),
                 synthMethod ("getAllEffects", getAllEffects),
-                synthLater ("getRoutingMatrix", 1),
+                synthMethod ("getRoutingMatrix", getRoutingMatrix),
                 synthMethod ("getMidiProcessor", getMidiProcessor),
                 synthMethod ("getChildSynth", getChildSynth),
                 synthMethod ("getChildSynthByIndex", getChildSynthByIndex),
@@ -964,6 +966,14 @@ juce::var Synth::getIdList (const juce::String& typeName) const
                 ids.add (p->getId());
 
     return ids;
+}
+
+juce::var Synth::getRoutingMatrix (const juce::String& name) const
+{
+    // Any module of the whole tree; one without a matrix gives a handle that answers nothing.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptRoutingMatrix> (getScriptProcessor(), p);
 }
 
 int Synth::getNumChildSynths() const

@@ -67,7 +67,8 @@ class Message;
       "getAllEffects" (owner's subtree, onInit only, else undefined) and "getAllModulators"
       (whole tree) give handles to the modules whose id contains a match of the regular
       expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
-      of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain.
+      of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
+      "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id.
     - "addEffect" (onInit only) adds a module to the owner's effect chain through the module
       handler (ApiHelpers::ModuleHandler); "removeEffect" and "removeModulator" hand the module of an
       "Effect" or "Modulator" handle to it and give true, anything else gives false. On an
@@ -159,6 +160,9 @@ public:
     juce::var getAllModulators (const juce::String& pattern) const;
     juce::var getIdList (const juce::String& typeName) const;
     int getNumChildSynths() const;
+
+    /** A routing-matrix handle for the module of the whole tree with that id. */
+    juce::var getRoutingMatrix (const juce::String& name) const;
 
     juce::var addEffect (const juce::String& type, const juce::String& id, int index);
     bool removeEffect (const juce::var& effectHandle);

@@ -14,6 +14,7 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ProcessorChangeHandler.h"
+#include "scripting/objects/ScriptRoutingMatrix.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
 #include "scripting/objects/ScriptingModulator.h"
@@ -308,8 +309,11 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
     if (interfaceType == "Effect" && dynamic_cast<EffectProcessor*> (p) != nullptr)
         return juce::var (new ScriptingEffect (sp, p));
 
-    // The audio-sample, slider-pack, table, sampler, MIDI-player and routing handles come with
-    // their classes.
+    if (interfaceType == "RoutingMatrix")
+        return juce::var (new ScriptRoutingMatrix (sp, p));
+
+    // The audio-sample, slider-pack, table, sampler and MIDI-player handles come with their
+    // classes.
 
     if (interfaceType == "SlotFX" && dynamic_cast<EffectProcessor*> (p) != nullptr)
         return juce::var (new ScriptingSlotFX (sp, p));

@@ -2,6 +2,7 @@
 
 #include "core/modules/Chain.h"
 #include "core/synth/ModulatorSynth.h"
+#include "scripting/objects/ScriptRoutingMatrix.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -10,6 +11,12 @@ namespace
 {
     namespace synthHandleMethods
     {
+        juce::var getRoutingMatrix (ApiClass* o)
+        {
+            auto& h = static_cast<ScriptingSynth&> (*o);
+            return juce::var (new ScriptRoutingMatrix (h.getScriptProcessor(), h.getModule()));
+        }
+
         juce::var getChildSynthByIndex (ApiClass* o, const juce::var& index)
         {
             return static_cast<ScriptingSynth&> (*o).getChildSynthByIndex ((int) index);
@@ -39,7 +46,7 @@ ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Proces
     addMethodWithoutBody ("addGlobalModulator", 3);
     addMethodWithoutBody ("addStaticGlobalModulator", 3);
     addMethodWithoutBody ("asSampler", 0);
-    addMethodWithoutBody ("getRoutingMatrix", 0);
+    registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
     addMethodWithoutBody ("setModulationInitialValue", 2);
     addMethodWithoutBody ("setEffectChainOrder", 3);
 }

@@ -155,7 +155,8 @@ TEST_F (ModuleHandleTest, AHandleWhoseModuleWasRemovedGivesNeutralResultsWithout
     for (const auto& c : cases)
         EXPECT_TRUE (eval (c.expression) == c.expected) << c.expression;
 
-    eval ("fx.setAttribute(0, 1.0); fx.setBypassed(true); fx.restoreState('abc');");
+    for (const auto* call : { "fx.setAttribute(0, 1.0)", "fx.setBypassed(true)", "fx.restoreState('abc')", "mod.setIntensity(0.5)" })
+        EXPECT_TRUE (eval (call).isUndefined()) << call;
 
     // Resolving a name on a modulator handle without its module is the one error.
     juce::String error;
