@@ -41,8 +41,8 @@ ScriptingEffect::ScriptingEffect (ProcessorWithScriptingContent* processor, Proc
     registerMethod1 ("restoreScriptControls", restoreScriptControls);
     registerMethod0 ("exportScriptControls", exportScriptControls);
     registerMethod0 ("getNumAttributes", getNumAttributes);
-    addMethodWithoutBody ("addModulator", 3);
-    addMethodWithoutBody ("getModulatorChain", 1);
+    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
     addMethodWithoutBody ("addGlobalModulator", 3);
     addMethodWithoutBody ("addStaticGlobalModulator", 3);
     registerMethod1 ("setDraggableFilterData", effectMethods::setDraggableFilterData);

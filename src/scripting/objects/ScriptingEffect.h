@@ -18,9 +18,9 @@ namespace kobu::ScriptingObjects
     Beside the common frame (ScriptingModuleHandle) it answers "isSuspended" and keeps a
     filter description only for modules with filter statistics (none of the modules here keeps
     them, so "setDraggableFilterData" is ignored and "getDraggableFilterData" is empty). Its "restoreState" runs inside a
-    kill-state task: on the loading or the script thread the voices are killed first. The
-    modulation methods are named in the table and fail with a script error until they have a
-    body.
+    kill-state task: on the loading or the script thread the voices are killed first.
+    "addModulator" and "getModulatorChain" reach the effect's modulator chains; the global
+    modulators are named in the table and fail with a script error until they have a body.
 */
 class ScriptingEffect : public ScriptingModuleHandle
 {

@@ -47,8 +47,8 @@ ScriptingModulator::ScriptingModulator (ProcessorWithScriptingContent* processor
     registerMethod0 ("getNumAttributes", getNumAttributes);
     registerMethod1 ("restoreScriptControls", restoreScriptControls);
     registerMethod0 ("exportScriptControls", exportScriptControls);
-    addMethodWithoutBody ("addModulator", 3);
-    addMethodWithoutBody ("getModulatorChain", 1);
+    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
     addMethodWithoutBody ("addGlobalModulator", 3);
     addMethodWithoutBody ("addStaticGlobalModulator", 3);
     addMethodWithoutBody ("asTableProcessor", 0);
@@ -110,13 +110,21 @@ juce::String ScriptingModulator::getModuleType() const
 void ScriptingModulator::setIntensity (float newIntensity)
 {
     if (auto* m = getModulation())
-        m->setIntensity (newIntensity);
+    {
+        // Pitch in semitones (an octave each way), gain as a factor, the others as -1 ... 1.
+        switch (m->getMode())
+        {
+            case Modulation::Pitch: m->setIntensity (juce::jlimit (-1.0f, 1.0f, newIntensity / 12.0f)); break;
+            case Modulation::Gain:  m->setIntensity (juce::jlimit (0.0f, 1.0f, newIntensity)); break;
+            default:                m->setIntensity (juce::jlimit (-1.0f, 1.0f, newIntensity)); break;
+        }
+    }
 }
 
 float ScriptingModulator::getIntensity() const
 {
     if (auto* m = getModulation())
-        return m->getIntensity();
+        return m->getMode() == Modulation::Pitch ? m->getIntensity() * 12.0f : m->getIntensity();
 
     return 0.0f;
 }

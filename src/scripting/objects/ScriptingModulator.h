@@ -14,7 +14,8 @@ namespace kobu::ScriptingObjects
 /** The script object "Modulator": a handle to a modulator or a modulator chain.
 
     Beside the common frame (ScriptingModuleHandle) it sets and reads the intensity and the
-    bipolar flag of the module's modulation, its type and its meter value, and a script reads
+    bipolar flag of the module's modulation, its type and its meter value, adds modulators to
+    its own chains ("addModulator", "getModulatorChain"), and a script reads
     and writes its attributes by name with the index operator (`lfo["Frequency"]`). Reading an
     attribute so gives its value; resolving a name once the module is gone is the script
     error "Modulator does not exist". The global-modulation and matrix methods are named in the
@@ -44,6 +45,9 @@ public:
     //==============================================================================
     juce::String getModuleType() const;
 
+    /** Pitch modulators take and give semitones (-12 ... 12), gain modulators 0 ... 1, the
+        others -1 ... 1; the value is clamped to that range.
+    */
     void setIntensity (float newIntensity);
     float getIntensity() const;
     void setIsBipolar (bool shouldBeBipolar);

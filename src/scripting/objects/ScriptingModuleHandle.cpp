@@ -1,11 +1,16 @@
 #include "scripting/objects/ScriptingModuleHandle.h"
 
+#include "core/modulation/Modulator.h"
+#include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SuspendHelpers.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/objects/ModuleHandler.h"
+#include "scripting/objects/ScriptingModulator.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects
@@ -232,6 +237,34 @@ void ScriptingModuleHandle::restoreModuleScriptControls (const juce::String& sta
     }
 }
 
+juce::var ScriptingModuleHandle::addModulator (int chainIndex, const juce::String& type, const juce::String& id)
+{
+    auto* p = module.get();
+
+    if (p == nullptr || ! juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
+        return {};
+
+    auto* chain = dynamic_cast<ModulatorChain*> (p->getChildProcessor (chainIndex));
+
+    if (chain == nullptr)
+        return {};
+
+    ApiHelpers::ModuleHandler handler (p, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    auto* added = handler.addModule (chain, type, id, -1);
+    return juce::var (new ScriptingModulator (getScriptProcessor(), dynamic_cast<Modulator*> (added)));
+}
+
+juce::var ScriptingModuleHandle::getModulatorChain (int chainIndex) const
+{
+    auto* p = module.get();
+    Processor* chain = nullptr;
+
+    if (p != nullptr && juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
+        chain = dynamic_cast<Modulator*> (p->getChildProcessor (chainIndex));
+
+    return juce::var (new ScriptingModulator (getScriptProcessor(), chain));
+}
+
 //==============================================================================
 namespace ModuleHandleMethods
 {
@@ -262,6 +295,12 @@ namespace ModuleHandleMethods
     juce::var restoreStateKillingVoices (ApiClass* o, V t)  { handleOf (o).restoreModuleState (t.toString(), true); return none(); }
     juce::var exportScriptControls (ApiClass* o)            { return handleOf (o).exportModuleScriptControls(); }
     juce::var restoreScriptControls (ApiClass* o, V text)   { handleOf (o).restoreModuleScriptControls (text.toString()); return none(); }
+    juce::var getModulatorChain (ApiClass* o, V index)      { return handleOf (o).getModulatorChain ((int) index); }
+
+    juce::var addModulator (ApiClass* o, V index, V type, V id)
+    {
+        return handleOf (o).addModulator ((int) index, type.toString(), id.toString());
+    }
 }
 
 } // namespace kobu::ScriptingObjects

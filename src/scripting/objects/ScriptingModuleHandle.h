@@ -85,6 +85,18 @@ public:
     /** Restores only the control values of a script module's content. */
     void restoreModuleScriptControls (const juce::String& stateText);
 
+    /** A "Modulator" handle for a modulator of that type and id appended to the module's
+        modulator chain at the child index (the chain's modulator of that id when it has one);
+        void for an index that names no modulator chain. Added through the module handler, so
+        a type the chain's factory does not make throws its script error.
+    */
+    juce::var addModulator (int chainIndex, const juce::String& type, const juce::String& id);
+
+    /** A "Modulator" handle for the modulator chain at the child index (without a module for
+        anything else).
+    */
+    juce::var getModulatorChain (int chainIndex) const;
+
 protected:
     MainController* getModuleController() const noexcept;
 
@@ -119,6 +131,8 @@ namespace ModuleHandleMethods
     juce::var restoreStateKillingVoices (ApiClass* o, V stateText);
     juce::var exportScriptControls (ApiClass* o);
     juce::var restoreScriptControls (ApiClass* o, V stateText);
+    juce::var addModulator (ApiClass* o, V chainIndex, V type, V id);
+    juce::var getModulatorChain (ApiClass* o, V chainIndex);
 }
 
 } // namespace kobu::ScriptingObjects

@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptingSynth.h"
 
+#include "core/modulation/ModulatorChain.h"
 #include "core/modules/Chain.h"
 #include "core/synth/ModulatorSynth.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
@@ -11,6 +12,12 @@ namespace
 {
     namespace synthHandleMethods
     {
+        juce::var setModulationInitialValue (ApiClass* o, const juce::var& index, const juce::var& value)
+        {
+            static_cast<ScriptingSynth&> (*o).setModulationInitialValue ((int) index, (float) (double) value);
+            return juce::var::undefined();
+        }
+
         juce::var getRoutingMatrix (ApiClass* o)
         {
             auto& h = static_cast<ScriptingSynth&> (*o);
@@ -41,13 +48,13 @@ ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Proces
     registerMethod0 ("exportState", exportState);
     registerMethod1 ("restoreState", restoreState);
     registerMethod0 ("getNumAttributes", getNumAttributes);
-    addMethodWithoutBody ("addModulator", 3);
-    addMethodWithoutBody ("getModulatorChain", 1);
+    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
     addMethodWithoutBody ("addGlobalModulator", 3);
     addMethodWithoutBody ("addStaticGlobalModulator", 3);
     addMethodWithoutBody ("asSampler", 0);
     registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
-    addMethodWithoutBody ("setModulationInitialValue", 2);
+    registerMethod2 ("setModulationInitialValue", synthHandleMethods::setModulationInitialValue);
     addMethodWithoutBody ("setEffectChainOrder", 3);
 }
 
@@ -63,6 +70,15 @@ juce::String ScriptingSynth::getValueText() const
 {
     auto* s = dynamic_cast<ModulatorSynth*> (getModule());
     return juce::String (s != nullptr ? s->getNumActiveVoices() : 0) + " voices";
+}
+
+void ScriptingSynth::setModulationInitialValue (int chainIndex, float value)
+{
+    auto* p = getModule();
+
+    if (p != nullptr && juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
+        if (auto* chain = dynamic_cast<ModulatorChain*> (p->getChildProcessor (chainIndex)))
+            chain->setInitialValue (value);
 }
 
 juce::var ScriptingSynth::getChildSynthByIndex (int index) const

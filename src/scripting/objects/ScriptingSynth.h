@@ -9,9 +9,10 @@ namespace kobu::ScriptingObjects
 
     Beside the common frame (ScriptingModuleHandle) it gives handles to the children of a
     chain of sound generators ("getChildSynthByIndex", only while the calling script runs its
-    onInit) and shows the module's active voices in the debugger ("3 voices"). The modulation,
-    sampler and routing methods are named in the table and fail with a script error until they
-    have a body.
+    onInit), adds modulators to its chains, sets a chain's initial value, gives its routing
+    matrix and shows the module's active voices in the debugger ("3 voices"). The global
+    modulators, the sampler and the effect order are named in the table and fail with a script
+    error until they have a body.
 */
 class ScriptingSynth : public ScriptingModuleHandle
 {
@@ -28,6 +29,11 @@ public:
         (outside onInit, for another module or an index outside the children).
     */
     juce::var getChildSynthByIndex (int index) const;
+
+    /** Sets the initial value of the modulator chain at the child index (in semitones for the
+        pitch chain); nothing for an index that names no modulator chain.
+    */
+    void setModulationInitialValue (int chainIndex, float value);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ScriptingSynth)

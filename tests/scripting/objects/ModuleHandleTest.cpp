@@ -271,3 +271,70 @@ TEST_F (ModuleHandleTest, RemovingAnEffectOnAnAudioThreadIsRefusedAndTheModuleSt
 }
 
 } // namespace kobu::test
+
+//==============================================================================
+namespace kobu::test
+{
+
+TEST_F (ModuleHandleTest, ModulatorChainsTakeNewModulatorsThroughTheHandles)
+{
+    const auto numBefore = sine->getGainChain()->getHandler()->getNumProcessors();
+
+    compileOnInit ("const var sineHandle = Synth.getChildSynth('Sine');\n"
+                   "const var added = sineHandle.addModulator(1, 'LFO', 'Added LFO');\n"
+                   "const var again = sineHandle.addModulator(1, 'SimpleEnvelope', 'Added LFO');\n"
+                   "const var notAChain = sineHandle.addModulator(3, 'LFO', 'X');\n"
+                   "const var outside = sineHandle.addModulator(5, 'LFO', 'X');\n"
+                   "const var gainChain = sineHandle.getModulatorChain(1);\n"
+                   "const var noChain = sineHandle.getModulatorChain(3);\n");
+
+    auto* gainChain = sine->getGainChain();
+    EXPECT_EQ (eval ("added.getId()").toString(), "Added LFO");
+    EXPECT_EQ (eval ("again.getType()").toString(), "LFO") << "the chain's modulator of that id";
+    EXPECT_EQ (gainChain->getHandler()->getNumProcessors(), numBefore + 1);
+    EXPECT_TRUE (eval ("notAChain").isVoid());
+    EXPECT_TRUE (eval ("outside").isVoid());
+    EXPECT_EQ (eval ("gainChain.getId()").toString(), gainChain->getId());
+    EXPECT_EQ (eval ("noChain.getId()").toString(), "");
+}
+
+TEST_F (ModuleHandleTest, IntensitiesAndInitialValuesFollowTheModeOfTheModulation)
+{
+    auto* pitchLfo = new LfoModulator (&mc, "Pitch LFO", Modulation::Pitch);
+    sine->getPitchChain()->getHandler()->add (pitchLfo, nullptr);
+
+    compileOnInit ("const var pitch = Synth.getModulator('Pitch LFO');\n"
+                   "const var gain = Synth.getModulator('LFO');\n"
+                   "const var sineHandle = Synth.getChildSynth('Sine');\n");
+
+    struct IntensityCase { const char* call; Modulation* target; float stored; };
+
+    const IntensityCase cases[] = {
+        { "pitch.setIntensity(24)",  pitchLfo, 1.0f },
+        { "pitch.setIntensity(-6)",  pitchLfo, -0.5f },
+        { "gain.setIntensity(-0.5)", lfo,      0.0f },
+        { "gain.setIntensity(0.25)", lfo,      0.25f },
+        { "gain.setIntensity(3)",    lfo,      1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (c.call);
+        EXPECT_EQ (c.target->getIntensity(), c.stored) << c.call;
+    }
+
+    eval ("pitch.setIntensity(24)");
+    EXPECT_EQ (eval ("pitch.getIntensity()"), juce::var (12.0));
+
+    eval ("sineHandle.setModulationInitialValue(2, 12)");
+    EXPECT_TRUE (sine->getPitchChain()->hasExplicitInitialValue());
+    EXPECT_EQ (sine->getPitchChain()->getInitialValue(), 2.0f);
+
+    eval ("sineHandle.setModulationInitialValue(1, 1.0)");
+    EXPECT_FALSE (sine->getGainChain()->hasExplicitInitialValue());
+
+    eval ("sineHandle.setModulationInitialValue(3, 0.5)");
+    EXPECT_EQ (takeConsole(), "");
+}
+
+} // namespace kobu::test
