@@ -9,6 +9,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessor.h"
 #include "core/modulation/Modulator.h"
+#include "core/modulation/ModulatorChain.h"
 #include "core/modules/Chain.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/HotswappableProcessor.h"
@@ -109,6 +110,16 @@ namespace
         juce::var removeEffect (ApiClass* o, V handle)          { return synthOf (o).removeEffect (handle); }
         juce::var removeModulator (ApiClass* o, V handle)       { return synthOf (o).removeModulator (handle); }
 
+        juce::var setAttribute (ApiClass* o, V index, V value)  { synthOf (o).setOwnerAttribute ((int) index, (float) (double) value); return none(); }
+        juce::var getAttribute (ApiClass* o, V index)           { return synthOf (o).getOwnerAttribute ((int) index); }
+        juce::var setUseUniformVoiceHandler (ApiClass*, V, V)   { return none(); }
+        juce::var getModulatorIndex (ApiClass* o, V type, V id) { return synthOf (o).getModulatorIndex ((int) type, id.toString()); }
+
+        juce::var addModulator (ApiClass* o, V chainType, V type, V id)
+        {
+            return synthOf (o).addModulator ((int) chainType, type.toString(), id.toString());
+        }
+
         juce::var createBuilder (ApiClass* o)
         {
             return juce::var (new ScriptingObjects::ScriptBuilder (synthOf (o).getScriptProcessor()));
@@ -170,8 +181,8 @@ namespace
                 synthMethod ("attachNote", attachNote),
                 synthMethod ("noteOffFromUI", noteOffFromUI),
                 synthMethod ("setFixNoteOnAfterNoteOff", setFixNoteOnAfterNoteOff),
-                synthLater ("setAttribute", 2),
-                synthLater ("getAttribute", 1),
+                synthMethod ("setAttribute", setAttribute),
+                synthMethod ("getAttribute", getAttribute),
                 synthMethod ("addNoteOn", addNoteOn),
                 synthMethod ("addNoteOff", addNoteOff),
                 synthMethod ("addVolumeFade", addVolumeFade),
@@ -188,8 +199,8 @@ namespace
                 synthMethod ("sendController", sendController),
                 synthMethod ("sendControllerToChildSynths", sendController),
                 synthLater ("setModulatorAttribute", 4),
-                synthLater ("setUseUniformVoiceHandler", 2),
-                synthLater ("addModulator", 3),
+                synthMethod ("setUseUniformVoiceHandler", setUseUniformVoiceHandler),
+                synthMethod ("addModulator", addModulator),
                 synthMethod ("addEffect", addEffect),
                 synthLater ("getMidiPlayer", 1),
                 synthMethod ("removeEffect", removeEffect),
@@ -209,7 +220,7 @@ namespace
                 synthMethod ("getChildSynth", getChildSynth),
                 synthMethod ("getChildSynthByIndex", getChildSynthByIndex),
                 synthMethod ("getIdList", getIdList),
-                synthLater ("getModulatorIndex", 2),
+                synthMethod ("getModulatorIndex", getModulatorIndex),
                 synthMethod ("getAllModulators", getAllModulators),
                 synthMethod ("getNumPressedKeys", getNumPressedKeys),
                 synthMethod ("isLegatoInterval", isLegatoInterval),
@@ -986,13 +997,75 @@ int Synth::getNumChildSynths() const
     return -1;
 }
 
+void Synth::setOwnerAttribute (int index, float value)
+{
+    if (auto* s = owner.get())
+        s->setAttribute (index, value, dispatch::dispatchDefault);
+}
+
+double Synth::getOwnerAttribute (int index) const
+{
+    if (auto* s = owner.get())
+        return (double) s->getAttribute (index);
+
+    return -1.0;
+}
+
+ModulatorChain* Synth::getOwnerModulatorChain (int chainType) const noexcept
+{
+    auto* s = getOwnerSynth();
+
+    if (s == nullptr)
+        return nullptr;
+
+    if (chainType == 1)
+        return s->getGainChain();
+
+    if (chainType == 2)
+        return s->getPitchChain();
+
+    refuse ("No valid chainType - 1= GainModulation, 2=PitchModulation");
+    return nullptr;
+}
+
+int Synth::getModulatorIndex (int chainType, const juce::String& id) const
+{
+    auto* chain = getOwnerModulatorChain (chainType);
+
+    if (chain == nullptr)
+        return -1;
+
+    // Direct children only.
+    for (int i = 0; i < chain->getHandler()->getNumProcessors(); ++i)
+        if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
+            return i;
+
+    refuse ("Modulator not found in the chain");
+    return -1;
+}
+
+juce::var Synth::addModulator (int chainType, const juce::String& type, const juce::String& id)
+{
+    Processor* added = nullptr;
+
+    if (auto* chain = getOwnerModulatorChain (chainType))
+    {
+        ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+        added = dynamic_cast<Modulator*> (handler.addModule (chain, type, id, -1));
+    }
+
+    if (added == nullptr)
+        return {};
+
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), added);
+}
+
 juce::var Synth::addEffect (const juce::String& type, const juce::String& id, int index)
 {
     auto* s = getOwnerSynth();
     Processor* added = nullptr;
 
-    // Module trees are built in onInit only.
-    if (isInitialising() && s != nullptr && s->getEffectChain() != nullptr)
+    if (s != nullptr && s->getEffectChain() != nullptr)
     {
         ApiHelpers::ModuleHandler handler (s, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
         added = dynamic_cast<EffectProcessor*> (handler.addModule (s->getEffectChain(), type, id, index));

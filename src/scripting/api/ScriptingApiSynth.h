@@ -12,6 +12,7 @@ class EventIdHandler;
 class MainController;
 class MidiProcessor;
 class MidiProcessorChain;
+class ModulatorChain;
 class ModulatorSynth;
 class Processor;
 }
@@ -69,8 +70,10 @@ class Message;
       expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
       of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
       "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id.
-    - "addEffect" (onInit only) adds a module to the owner's effect chain through the module
-      handler (ApiHelpers::ModuleHandler); "removeEffect" and "removeModulator" hand the module of an
+    - "setAttribute" and "getAttribute" reach the owner's attributes. "addEffect" and
+      "addModulator" add a module to the owner's effect chain, or its gain (1) or pitch (2)
+      chain, through the module handler (ApiHelpers::ModuleHandler); "getModulatorIndex"
+      finds a direct child of one of those chains; "removeEffect" and "removeModulator" hand the module of an
       "Effect" or "Modulator" handle to it and give true, anything else gives false. On an
       audio thread the handler refuses both with a script error and the tree stays.
       "createBuilder" gives a new module builder (ScriptingObjects::ScriptBuilder).
@@ -165,6 +168,20 @@ public:
     juce::var getRoutingMatrix (const juce::String& name) const;
 
     juce::var addEffect (const juce::String& type, const juce::String& id, int index);
+
+    /** Adds a modulator to the owner's gain (chain type 1) or pitch (2) chain; void for any
+        other chain type.
+    */
+    juce::var addModulator (int chainType, const juce::String& type, const juce::String& id);
+
+    /** The index of the direct child of the owner's gain (1) or pitch (2) chain with the id,
+        or -1.
+    */
+    int getModulatorIndex (int chainType, const juce::String& id) const;
+
+    /** The owner's attributes; -1 from getOwnerAttribute() without an owner. */
+    void setOwnerAttribute (int index, float value);
+    double getOwnerAttribute (int index) const;
     bool removeEffect (const juce::var& effectHandle);
     bool removeModulator (const juce::var& modulatorHandle);
 
@@ -206,6 +223,8 @@ public:
     int getNoteTimestamp (int requestedTimestamp) const noexcept;
 
 private:
+    ModulatorChain* getOwnerModulatorChain (int chainType) const noexcept;
+
     /** True while the calling script runs its onInit (its content takes new components). */
     bool isInitialising() const noexcept;
 

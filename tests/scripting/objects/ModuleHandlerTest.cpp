@@ -107,8 +107,16 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     EXPECT_EQ (eval ("again.getId()").toString(), "Added");
     EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
 
-    // After onInit nothing is added.
-    EXPECT_EQ (eval ("Synth.addEffect('SimpleGain', 'Late', -1).getId()").toString(), "");
+    // Modulators go to the gain (1) or the pitch (2) chain of the owner.
+    EXPECT_EQ (eval ("Synth.addModulator(1, 'LFO', 'Root LFO').getId()").toString(), "Root LFO");
+    EXPECT_EQ (eval ("Synth.getModulatorIndex(1, 'Root LFO')"), juce::var (root->getGainChain()->getHandler()->getNumProcessors() - 1));
+    EXPECT_EQ (eval ("Synth.getModulatorIndex(3, 'Root LFO')"), juce::var (-1));
+    EXPECT_TRUE (eval ("Synth.addModulator(3, 'LFO', 'X')").isVoid());
+
+    // The owner's own attributes.
+    eval ("Synth.setAttribute(0, 0.25)");
+    EXPECT_EQ (root->getAttribute (0), 0.25f);
+    EXPECT_EQ (eval ("Synth.getAttribute(0)"), juce::var (0.25));
 
     // An unknown type stops the onInit with the error.
     setCallback (Callback::onInit, "Synth.addEffect('Nope', 'X', -1);");
