@@ -3,6 +3,7 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/presets/FrontInterface.h"
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptingApiMessage.h"
 #include "core/effects/EffectProcessor.h"
@@ -113,6 +114,7 @@ namespace
         juce::var setAttribute (ApiClass* o, V index, V value)  { synthOf (o).setOwnerAttribute ((int) index, (float) (double) value); return none(); }
         juce::var getAttribute (ApiClass* o, V index)           { return synthOf (o).getOwnerAttribute ((int) index); }
         juce::var setUseUniformVoiceHandler (ApiClass*, V, V)   { return none(); }
+        juce::var setMacroControl (ApiClass* o, V n, V value)   { synthOf (o).setMacroControl ((int) n, (float) (double) value); return none(); }
         juce::var getModulatorIndex (ApiClass* o, V type, V id) { return synthOf (o).getModulatorIndex ((int) type, id.toString()); }
 
         juce::var addModulator (ApiClass* o, V chainType, V type, V id)
@@ -195,7 +197,7 @@ namespace
                 synthMethod ("stopTimer", stopTimer),
                 synthMethod ("isTimerRunning", isTimerRunning),
                 synthMethod ("getTimerInterval", getTimerInterval),
-                synthLater ("setMacroControl", 2),
+                synthMethod ("setMacroControl", setMacroControl),
                 synthMethod ("sendController", sendController),
                 synthMethod ("sendControllerToChildSynths", sendController),
                 synthLater ("setModulatorAttribute", 4),
@@ -1009,6 +1011,25 @@ double Synth::getOwnerAttribute (int index) const
         return (double) s->getAttribute (index);
 
     return -1.0;
+}
+
+void Synth::setMacroControl (int macroNumber, float value)
+{
+    auto* sp = getScriptProcessor();
+
+    if (sp == nullptr || dynamic_cast<ModulatorSynthChain*> (owner.get()) == nullptr)
+    {
+        refuse ("setMacroControl() can only be called on ModulatorSynthChains");
+        return;
+    }
+
+    if (macroNumber < 1 || macroNumber > 8)
+    {
+        refuse ("macroIndex must be between 1 and 8!");
+        return;
+    }
+
+    sp->setMacroSlotValue (macroNumber - 1, value);
 }
 
 ModulatorChain* Synth::getOwnerModulatorChain (int chainType) const noexcept

@@ -73,7 +73,8 @@ class Message;
     - "setAttribute" and "getAttribute" reach the owner's attributes. "addEffect" and
       "addModulator" add a module to the owner's effect chain, or its gain (1) or pitch (2)
       chain, through the module handler (ApiHelpers::ModuleHandler); "getModulatorIndex"
-      finds a direct child of one of those chains; "removeEffect" and "removeModulator" hand the module of an
+      finds a direct child of one of those chains; "setMacroControl" sets macro 1 ... 8 of an
+      owner that is a synth chain; "removeEffect" and "removeModulator" hand the module of an
       "Effect" or "Modulator" handle to it and give true, anything else gives false. On an
       audio thread the handler refuses both with a script error and the tree stays.
       "createBuilder" gives a new module builder (ScriptingObjects::ScriptBuilder).
@@ -178,6 +179,9 @@ public:
         or -1.
     */
     int getModulatorIndex (int chainType, const juce::String& id) const;
+
+    /** Sets macro 1 ... 8 (0 ... 127) of an owner that is a synth chain. */
+    void setMacroControl (int macroNumber, float value);
 
     /** The owner's attributes; -1 from getOwnerAttribute() without an owner. */
     void setOwnerAttribute (int index, float value);

@@ -118,6 +118,11 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     EXPECT_EQ (root->getAttribute (0), 0.25f);
     EXPECT_EQ (eval ("Synth.getAttribute(0)"), juce::var (0.25));
 
+    // Macros 1 to 8 of the root chain.
+    eval ("Synth.setMacroControl(2, 99)");
+    eval ("Synth.setMacroControl(9, 10)");
+    EXPECT_FLOAT_EQ (mc.getMacroManager()->getMacroControlData (1)->getCurrentValue(), 99.0f);
+
     // An unknown type stops the onInit with the error.
     setCallback (Callback::onInit, "Synth.addEffect('Nope', 'X', -1);");
     const auto r = compile();
