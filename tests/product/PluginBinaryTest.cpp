@@ -110,9 +110,12 @@ TEST_P (PluginBinary, NotesOfEveryChannelEndWithAHostBypass)
         ASSERT_TRUE (file.writeTo (out));
     }
 
+    // The effect slots are bypassed: a reverb's tail would sound on after the notes.
+    const auto state = quillmere::test::writeStateWithEffectSlotsBypassed (folder, GetParam());
     auto wav = folder.getChildFile ("bypass.wav");
     auto run = runHost ({ "--plugin", GetParam(), "--rate", "48000", "--block", "480", "--tail", "0.0",
-                          "--midi", midiFile.getFullPathName(), "--bypass", "1.0-1.1", "--output", wav.getFullPathName() });
+                          "--midi", midiFile.getFullPathName(), "--bypass", "1.0-1.1", "--output", wav.getFullPathName(),
+                          "--state-in", state.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     juce::WavAudioFormat format;

@@ -1,7 +1,7 @@
-// The nine effect networks through the built plug-ins: a host state puts one network with its
-// parameter values into its slot, the VST3 and the LV2 play a note through it at every block
-// size and sample rate a host may use, and the state the host saves afterwards names the same
-// network with the same values.
+// The nine effect networks through the built plug-ins: the interface script loads each slot's
+// network, a host state sets one network's parameter values (and switches its slot on), the
+// VST3 and the LV2 play a note through the nine at every block size and sample rate a host may
+// use, and the state the host saves afterwards names the same networks with the same values.
 
 #include "PluginHostTestHelpers.h"
 
@@ -116,12 +116,13 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
     const auto defaults = format.readProcessorTree();
     ASSERT_TRUE (defaults.hasType ("ControlData"));
 
-    // The product's state carries its nine slots, empty.
-    for (int slot = 1; slot <= 9; ++slot)
+    // The interface script has loaded each slot's network; the gate starts bypassed.
+    for (const auto& c : slotCases)
     {
-        const auto stored = findSlot (defaults, slot);
-        ASSERT_TRUE (stored.isValid()) << getSlotId (slot);
-        EXPECT_EQ (stored.getProperty ("Network").toString(), "") << getSlotId (slot);
+        const auto stored = findSlot (defaults, c.slot);
+        ASSERT_TRUE (stored.isValid()) << getSlotId (c.slot);
+        EXPECT_EQ (stored.getProperty ("Network").toString(), c.network) << getSlotId (c.slot);
+        EXPECT_EQ ((bool) stored.getProperty ("Bypassed"), juce::String (c.network) == "Gate") << getSlotId (c.slot);
         EXPECT_FALSE (stored.getChildWithName ("ChildProcessors").isValid()) << "the chains stay as the module tree has them";
     }
 
@@ -157,7 +158,7 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
         const auto& run = runs[i];
         auto tree = defaults.createCopy();
         auto slot = findSlot (tree, run.slotCase->slot);
-        slot.setProperty ("Network", run.slotCase->network, nullptr);
+        slot.setProperty ("Bypassed", false, nullptr);
 
         for (const auto& [name, value] : run.slotCase->values)
             slot.setProperty (name, (double) value, nullptr);
@@ -223,8 +224,8 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
         }
     });
 
-    // The state saved after playing names each slot's network and values as they were loaded;
-    // the other slots stay empty.
+    // The state saved after playing names each slot's network, and the values of the one that
+    // the state set as they were loaded.
     for (const auto& c : slotCases)
     {
         SCOPED_TRACE (c.network);
@@ -236,7 +237,7 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
         {
             const auto stored = findSlot (tree, slot);
             ASSERT_TRUE (stored.isValid()) << getSlotId (slot);
-            EXPECT_EQ (stored.getProperty ("Network").toString(), slot == c.slot ? juce::String (c.network) : juce::String());
+            EXPECT_EQ (stored.getProperty ("Network").toString(), juce::String (slotCases[slot - 1].network));
         }
 
         const auto stored = findSlot (tree, c.slot);
@@ -244,6 +245,45 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
         for (const auto& [name, value] : c.values)
             EXPECT_EQ ((float) (double) stored.getProperty (name), value) << name;
     }
+}
+
+TEST_P (PluginEffectSlots, TheNetworksThatTheScriptLoadsChangeTheRender)
+{
+    const auto saved = saveState (folder, GetParam());
+    const auto format = FormatState::read (saved);
+    const auto defaults = format.readProcessorTree();
+    ASSERT_TRUE (defaults.hasType ("ControlData"));
+
+    // The same instance with every slot bypassed sounds as one with empty slots.
+    auto bypassed = defaults.createCopy();
+
+    for (int slot = 1; slot <= 9; ++slot)
+        findSlot (bypassed, slot).setProperty ("Bypassed", true, nullptr);
+
+    const auto midi = writeNoteFile (folder.getChildFile ("note.mid"), 0.05);
+    std::vector<juce::AudioBuffer<float>> renders;
+
+    for (const auto& [name, tree] : { std::pair<juce::String, juce::ValueTree> { "loaded", defaults },
+                                      std::pair<juce::String, juce::ValueTree> { "bypassed", bypassed } })
+    {
+        const auto stateIn = folder.getChildFile (name + ".state");
+        const auto data = format.withProcessorTree (tree);
+        ASSERT_TRUE (stateIn.replaceWithData (data.getData(), data.getSize()));
+
+        const auto output = folder.getChildFile (name + ".wav");
+        const auto home = folder.getChildFile ("home-" + name);
+        ASSERT_TRUE (home.createDirectory());
+        const auto host = runHostWith ({ "HOME=" + home.getFullPathName() }, { "--plugin", GetParam(), "--midi", midi.getFullPathName(), "--tail", "0.5",
+                                         "--rate", "48000", "--block", "512", "--state-in", stateIn.getFullPathName(),
+                                         "--output", output.getFullPathName() });
+        ASSERT_EQ (host.exitCode, 0) << host.output;
+        ASSERT_EQ (host.summaries.size(), 1) << host.output;
+        EXPECT_EQ ((int) host.summaries.getReference (0)["nan"], 0);
+        EXPECT_GT ((double) host.summaries.getReference (0)["peak"], 0.001) << name;
+        renders.push_back (readWav (output));
+    }
+
+    EXPECT_GT (getLargestDifference (renders[0], renders[1]), 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginEffectSlots,

@@ -33,7 +33,10 @@ TEST_P (PluginFirstBlock, NoteInTheFirstBlockSoundsAtEveryBlockSizeAndRate)
     for (auto b : blockSizes)
         blockList.add (juce::String (b));
 
-    auto makeCommand = [this, &blockList, &runs] (size_t i)
+    // The note's own start: the effect slots, whose networks delay and smear it, are bypassed.
+    const auto state = writeStateWithEffectSlotsBypassed (folder, GetParam());
+
+    auto makeCommand = [this, &blockList, &runs, &state] (size_t i)
     {
         const auto& run = runs[i];
         const auto name = juce::String (juce::roundToInt (run.rate)) + "-" + juce::String (run.noteSample);
@@ -44,7 +47,8 @@ TEST_P (PluginFirstBlock, NoteInTheFirstBlockSoundsAtEveryBlockSizeAndRate)
         return HostCommand { { "HOME=" + home.getFullPathName() },
                              { "--plugin", run.bundle, "--midi", midi.getFullPathName(), "--tail", "0.02",
                                "--rate", juce::String (juce::roundToInt (run.rate)), "--block", blockList.joinIntoString (","),
-                               "--output", folder.getChildFile (name + ".wav").getFullPathName() } };
+                               "--output", folder.getChildFile (name + ".wav").getFullPathName(),
+                               "--state-in", state.getFullPathName() } };
     };
 
     runHostsInBatches (runs.size(), makeCommand, [&runs] (size_t i, const HostOutput& host)

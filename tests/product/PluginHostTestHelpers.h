@@ -419,6 +419,28 @@ inline juce::MemoryBlock saveState (const kobu::test::TemporaryFolder& folder, c
     return data;
 }
 
+/** Writes a state of the plug-in in which the nine effect slots are bypassed, so that a test
+    hears the instrument without the networks that the interface script loads; the file.
+*/
+inline juce::File writeStateWithEffectSlotsBypassed (const kobu::test::TemporaryFolder& folder, const char* bundle)
+{
+    const auto format = FormatState::read (saveState (folder, bundle));
+    auto tree = format.readProcessorTree();
+    auto modules = tree.getChildWithName ("Modules");
+
+    for (int slot = 1; slot <= 9; ++slot)
+    {
+        auto stored = modules.getChildWithProperty ("ID", "Effect Slot " + juce::String (slot));
+        EXPECT_TRUE (stored.isValid()) << slot;
+        stored.setProperty ("Bypassed", true, nullptr);
+    }
+
+    const auto file = folder.getChildFile (juce::File (bundle).getFileExtension().substring (1) + "-slots-bypassed.state");
+    const auto data = format.withProcessorTree (tree);
+    EXPECT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    return file;
+}
+
 inline juce::String formatName (const char* bundle)
 {
     return juce::String (bundle).endsWith (".vst3") ? "VST3" : "LV2";

@@ -31,6 +31,11 @@ const PhraseNote phrase[] = {
 
 constexpr double holdSeconds = 0.6;
 
+/** Where the phrase starts: an LV2 host restores a state into an instance that already runs,
+    and the restore takes the first blocks of the render.
+*/
+constexpr double leadInSeconds = 0.25;
+
 juce::File writePhrase (const juce::File& file)
 {
     constexpr int ticksPerQuarter = 960;   // at the default 120 bpm: 1920 ticks per second
@@ -38,8 +43,8 @@ juce::File writePhrase (const juce::File& file)
 
     for (const auto& n : phrase)
     {
-        track.addEvent (juce::MidiMessage::noteOn (1, n.key, (juce::uint8) n.velocity), std::round (n.start * 1920.0));
-        track.addEvent (juce::MidiMessage::noteOff (1, n.key), std::round ((n.start + holdSeconds) * 1920.0));
+        track.addEvent (juce::MidiMessage::noteOn (1, n.key, (juce::uint8) n.velocity), std::round ((leadInSeconds + n.start) * 1920.0));
+        track.addEvent (juce::MidiMessage::noteOff (1, n.key), std::round ((leadInSeconds + n.start + holdSeconds) * 1920.0));
     }
 
     track.updateMatchedPairs();
@@ -119,15 +124,17 @@ protected:
 
 TEST_P (PluginSampler, EveryNotePlaysItsSampleToTheEnd)
 {
-    const auto audio = render ("notes");
-    ASSERT_GE (audio.getNumSamples(), (int) ((phrase[std::size (phrase) - 1].start + 0.5) * rate));
+    // The samples as they are: the effect slots are out of the way.
+    const auto state = writeStateWithEffectSlotsBypassed (folder, GetParam());
+    const auto audio = render ("notes", { "--state-in", state.getFullPathName() });
+    ASSERT_GE (audio.getNumSamples(), (int) ((leadInSeconds + phrase[std::size (phrase) - 1].start + 0.5) * rate));
     ASSERT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.01f) << "the sampler is silent";
 
     int previousGroup = 0;
 
     for (const auto& note : phrase)
     {
-        const int start = juce::roundToInt (note.start * rate);
+        const int start = juce::roundToInt ((leadInSeconds + note.start) * rate);
         SCOPED_TRACE ("key " + juce::String (note.key) + ", velocity " + juce::String (note.velocity));
 
         // The sample of this key and velocity whose tone the output matches best.

@@ -185,6 +185,27 @@ bool RoutableProcessor::MatrixData::removeConnection (int sourceChannel, int des
     return true;
 }
 
+void RoutableProcessor::MatrixData::setConnection (int sourceChannel, int destinationChannel) noexcept
+{
+    if (juce::isPositiveAndBelow (sourceChannel, maxNumChannels))
+        channelConnections[sourceChannel].store (destinationChannel);
+}
+
+void RoutableProcessor::MatrixData::setSendConnection (int sourceChannel, int destinationChannel) noexcept
+{
+    if (juce::isPositiveAndBelow (sourceChannel, maxNumChannels))
+        sendConnections[sourceChannel].store (destinationChannel);
+}
+
+void RoutableProcessor::MatrixData::resetPeaks() noexcept
+{
+    for (int i = 0; i < maxNumChannels; ++i)
+    {
+        sourcePeaks[i].store (0.0f);
+        destinationPeaks[i].store (0.0f);
+    }
+}
+
 int RoutableProcessor::MatrixData::getConnectionForSourceChannel (int sourceChannel) const noexcept
 {
     return juce::isPositiveAndBelow (sourceChannel, maxNumChannels) ? channelConnections[sourceChannel].load (std::memory_order_relaxed)

@@ -80,6 +80,17 @@ public:
         */
         bool removeConnection (int sourceChannel, int destinationChannel);
 
+        /** Writes the destination (-1 for none) or the send destination of a source channel
+            as it is, without the stereo-pair rules and without refreshing the connected
+            channels; nothing for a source outside the 16 channels. The caller holds the write
+            side of the lock.
+        */
+        void setConnection (int sourceChannel, int destinationChannel) noexcept;
+        void setSendConnection (int sourceChannel, int destinationChannel) noexcept;
+
+        /** Sets every source and destination peak to 0. */
+        void resetPeaks() noexcept;
+
         /** The destination of a source channel, -1 when it is not connected (or not a channel). */
         int getConnectionForSourceChannel (int sourceChannel) const noexcept;
 

@@ -63,6 +63,17 @@ namespace
         {
             return engineOf (o).getDspNetworkReference (processorId.toString(), networkId.toString());
         }
+        // Answers that describe this build.
+        juce::var isKOBU (ApiClass*)                    { return false; }
+        juce::var getControlRateDownsamplingFactor (ApiClass*) { return 8.0; }
+        juce::var quit (ApiClass*)                      { return juce::var::undefined(); }
+        juce::var getExtraDefinitionsInBackend (ApiClass*) { return {}; }
+
+        /** The local time as ISO 8601 text, with or without its dividers. */
+        juce::var getSystemTime (ApiClass*, V withDividers)
+        {
+            return juce::Time::getCurrentTime().toISO8601 ((bool) withDividers);
+        }
     } // namespace engineOwn
 
     /** One row of the method table: a body, or none yet. */
@@ -200,14 +211,14 @@ namespace
         engineLater ("loadAudioFileIntoBufferArray", 1),
         engineLater ("setGlobalFont", 1),
         engineLater ("extendTimeOut", 1),
-        engineLater ("getControlRateDownsamplingFactor", 0),
+        engineMethod ("getControlRateDownsamplingFactor", &engineOwn::getControlRateDownsamplingFactor),
         engineMethod ("createFixObjectFactory", &engineOwn::createFixObjectFactory),
-        engineLater ("quit", 0),
+        engineMethod ("quit", &engineOwn::quit),
         engineLater ("undo", 0),
         engineLater ("redo", 0),
         engineLater ("clearUndoHistory", 0),
         engineLater ("performUndoAction", 2),
-        engineLater ("getExtraDefinitionsInBackend", 0),
+        engineMethod ("getExtraDefinitionsInBackend", &engineOwn::getExtraDefinitionsInBackend),
         engineLater ("loadAudioFilesIntoPool", 0),
         engineLater ("clearMidiFilePool", 0),
         engineLater ("clearSampleMapPool", 0),
@@ -224,10 +235,10 @@ namespace
         engineLater ("createModulationMatrix", 1),
         engineLater ("showYesNoWindow", 3),
         engineLater ("showMessageBox", 3),
-        engineLater ("getSystemTime", 1),
+        engineMethod ("getSystemTime", &engineOwn::getSystemTime),
         engineMethod ("getClipboardContent", &EngineEncodedData::getClipboardContent),
         engineMethod ("copyToClipboard", &EngineEncodedData::copyToClipboard),
-        engineLater ("isKOBU", 0),
+        engineMethod ("isKOBU", &engineOwn::isKOBU),
         engineLater ("reloadAllSamples", 0),
         engineMethod ("decodeBase64ValueTree", &EngineEncodedData::decodeBase64ValueTree),
         engineLater ("renderAudio", 2),

@@ -3,11 +3,31 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/presets/FrontInterface.h"
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptingApiMessage.h"
+#include "core/effects/EffectProcessor.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "core/midi/MidiProcessor.h"
+#include "core/modulation/Modulator.h"
+#include "core/modulation/ModulatorChain.h"
+#include "core/modules/Chain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/HotswappableProcessor.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/objects/ModuleHandler.h"
+#include "scripting/objects/ScriptBuilder.h"
+#include "scripting/objects/ScriptRoutingMatrix.h"
+#include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
+#include "scripting/objects/ScriptingMidiProcessor.h"
+#include "scripting/objects/ScriptingModulator.h"
+#include "scripting/objects/ScriptingSlotFX.h"
+#include "scripting/objects/ScriptingSynth.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <regex>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -76,6 +96,41 @@ namespace
         juce::var isArtificialEventActive (ApiClass* o, V id)   { return synthOf (o).isArtificialEventActive ((int) id); }
         juce::var setClockSpeed (ApiClass* o, V speed)          { synthOf (o).setClockSpeed ((int) speed); return none(); }
         juce::var setShouldKillRetriggeredNote (ApiClass* o, V f) { synthOf (o).setShouldKillRetriggeredNote ((bool) f); return none(); }
+
+        juce::var getEffect (ApiClass* o, V name)               { return synthOf (o).getEffect (name.toString()); }
+        juce::var getSlotFX (ApiClass* o, V name)               { return synthOf (o).getSlotFX (name.toString()); }
+        juce::var getModulator (ApiClass* o, V name)            { return synthOf (o).getModulator (name.toString()); }
+        juce::var getMidiProcessor (ApiClass* o, V name)        { return synthOf (o).getMidiProcessor (name.toString()); }
+        juce::var getChildSynth (ApiClass* o, V name)           { return synthOf (o).getChildSynth (name.toString()); }
+        juce::var getChildSynthByIndex (ApiClass* o, V index)   { return synthOf (o).getChildSynthByIndex ((int) index); }
+        juce::var getAllEffects (ApiClass* o, V pattern)        { return synthOf (o).getAllEffects (pattern.toString()); }
+        juce::var getAllModulators (ApiClass* o, V pattern)     { return synthOf (o).getAllModulators (pattern.toString()); }
+        juce::var getIdList (ApiClass* o, V typeName)           { return synthOf (o).getIdList (typeName.toString()); }
+        juce::var getRoutingMatrix (ApiClass* o, V name)        { return synthOf (o).getRoutingMatrix (name.toString()); }
+        juce::var getNumChildSynths (ApiClass* o)               { return synthOf (o).getNumChildSynths(); }
+        juce::var removeEffect (ApiClass* o, V handle)          { return synthOf (o).removeEffect (handle); }
+        juce::var removeModulator (ApiClass* o, V handle)       { return synthOf (o).removeModulator (handle); }
+
+        juce::var setAttribute (ApiClass* o, V index, V value)  { synthOf (o).setOwnerAttribute ((int) index, (float) (double) value); return none(); }
+        juce::var getAttribute (ApiClass* o, V index)           { return synthOf (o).getOwnerAttribute ((int) index); }
+        juce::var setUseUniformVoiceHandler (ApiClass*, V, V)   { return none(); }
+        juce::var setMacroControl (ApiClass* o, V n, V value)   { synthOf (o).setMacroControl ((int) n, (float) (double) value); return none(); }
+        juce::var getModulatorIndex (ApiClass* o, V type, V id) { return synthOf (o).getModulatorIndex ((int) type, id.toString()); }
+
+        juce::var addModulator (ApiClass* o, V chainType, V type, V id)
+        {
+            return synthOf (o).addModulator ((int) chainType, type.toString(), id.toString());
+        }
+
+        juce::var createBuilder (ApiClass* o)
+        {
+            return juce::var (new ScriptingObjects::ScriptBuilder (synthOf (o).getScriptProcessor()));
+        }
+
+        juce::var addEffect (ApiClass* o, V type, V id, V index)
+        {
+            return synthOf (o).addEffect (type.toString(), id.toString(), (int) index);
+        }
     } // namespace synthMethods
 
 } // namespace
@@ -116,7 +171,7 @@ namespace
         {
             const SynthRow rows[] =
             {
-                synthLater ("getNumChildSynths", 0),
+                synthMethod ("getNumChildSynths", getNumChildSynths),
                 synthMethod ("addToFront", addToFront),
                 synthMethod ("deferCallbacks", deferCallbacks),
                 synthMethod ("noteOff", noteOff),
@@ -128,8 +183,8 @@ namespace
                 synthMethod ("attachNote", attachNote),
                 synthMethod ("noteOffFromUI", noteOffFromUI),
                 synthMethod ("setFixNoteOnAfterNoteOff", setFixNoteOnAfterNoteOff),
-                synthLater ("setAttribute", 2),
-                synthLater ("getAttribute", 1),
+                synthMethod ("setAttribute", setAttribute),
+                synthMethod ("getAttribute", getAttribute),
                 synthMethod ("addNoteOn", addNoteOn),
                 synthMethod ("addNoteOff", addNoteOff),
                 synthMethod ("addVolumeFade", addVolumeFade),
@@ -142,33 +197,33 @@ namespace
                 synthMethod ("stopTimer", stopTimer),
                 synthMethod ("isTimerRunning", isTimerRunning),
                 synthMethod ("getTimerInterval", getTimerInterval),
-                synthLater ("setMacroControl", 2),
+                synthMethod ("setMacroControl", setMacroControl),
                 synthMethod ("sendController", sendController),
                 synthMethod ("sendControllerToChildSynths", sendController),
                 synthLater ("setModulatorAttribute", 4),
-                synthLater ("setUseUniformVoiceHandler", 2),
-                synthLater ("addModulator", 3),
-                synthLater ("addEffect", 3),
+                synthMethod ("setUseUniformVoiceHandler", setUseUniformVoiceHandler),
+                synthMethod ("addModulator", addModulator),
+                synthMethod ("addEffect", addEffect),
                 synthLater ("getMidiPlayer", 1),
-                synthLater ("removeEffect", 1),
-                synthLater ("removeModulator", 1),
-                synthLater ("getModulator", 1),
+                synthMethod ("removeEffect", removeEffect),
+                synthMethod ("removeModulator", removeModulator),
+                synthMethod ("getModulator", getModulator),
                 synthLater ("getAudioSampleProcessor", 1),
                 synthLater ("getDisplayBufferSource", 1),
                 synthLater ("getTableProcessor", 1),
                 synthLater ("getSliderPackProcessor", 1),
                 synthLater ("getWavetableController", 1),
                 synthLater ("getSampler", 1),
-                synthLater ("getSlotFX", 1),
-                synthLater ("getEffect", 1),
-                synthLater ("getAllEffects", 1),
-                synthLater ("getRoutingMatrix", 1),
-                synthLater ("getMidiProcessor", 1),
-                synthLater ("getChildSynth", 1),
-                synthLater ("getChildSynthByIndex", 1),
-                synthLater ("getIdList", 1),
-                synthLater ("getModulatorIndex", 2),
-                synthLater ("getAllModulators", 1),
+                synthMethod ("getSlotFX", getSlotFX),
+                synthMethod ("getEffect", getEffect),
+                synthMethod ("getAllEffects", getAllEffects),
+                synthMethod ("getRoutingMatrix", getRoutingMatrix),
+                synthMethod ("getMidiProcessor", getMidiProcessor),
+                synthMethod ("getChildSynth", getChildSynth),
+                synthMethod ("getChildSynthByIndex", getChildSynthByIndex),
+                synthMethod ("getIdList", getIdList),
+                synthMethod ("getModulatorIndex", getModulatorIndex),
+                synthMethod ("getAllModulators", getAllModulators),
                 synthMethod ("getNumPressedKeys", getNumPressedKeys),
                 synthMethod ("isLegatoInterval", isLegatoInterval),
                 synthMethod ("isSustainPedalDown", isSustainPedalDown),
@@ -176,7 +231,7 @@ namespace
                 synthMethod ("isArtificialEventActive", isArtificialEventActive),
                 synthMethod ("setClockSpeed", setClockSpeed),
                 synthMethod ("setShouldKillRetriggeredNote", setShouldKillRetriggeredNote),
-                synthLater ("createBuilder", 0),
+                synthMethod ("createBuilder", createBuilder),
             };
 
             std::vector<SynthEntry> entries;
@@ -749,6 +804,319 @@ void Synth::resetPressedKeys() noexcept
 bool Synth::isKeyDown (int noteNumber) const noexcept
 {
     return juce::isPositiveAndBelow (noteNumber, 128) && keyDown[noteNumber].load();
+}
+
+//==============================================================================
+namespace
+{
+    /** The modules of the kind in the subtree, collected under the IteratorLock (when the
+        root has a controller) as weak references.
+    */
+    template <typename Kind>
+    ProcessorHelpers::ProcessorList collectOfKind (Processor* root)
+    {
+        ProcessorHelpers::ProcessorList list;
+
+        if (root == nullptr)
+            return list;
+
+        if (auto* mc = root->getMainController())
+        {
+            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            ProcessorHelpers::collectAllOfType<Kind> (list, root);
+        }
+        else
+        {
+            ProcessorHelpers::collectAllOfType<Kind> (list, root);
+        }
+
+        return list;
+    }
+
+    /** The first module of the kind with the id, in walk order; the ids are compared after
+        the lock is released, and a module that died meanwhile is passed over.
+    */
+    template <typename Kind>
+    Processor* findInSubtree (Processor* root, const juce::String& id)
+    {
+        for (auto& ref : collectOfKind<Kind> (root))
+            if (auto* p = ref.get(); p != nullptr && p->getId() == id)
+                return p;
+
+        return nullptr;
+    }
+
+    /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no
+        regular expression matches nothing).
+    */
+    template <typename Kind>
+    juce::Array<Processor*> collectMatching (Processor* root, const juce::String& pattern)
+    {
+        juce::Array<Processor*> found;
+
+        if (root == nullptr)
+            return found;
+
+        try
+        {
+            const std::regex regex (pattern.toStdString(), std::regex::ECMAScript);
+
+            for (auto& ref : collectOfKind<Kind> (root))
+                if (auto* p = ref.get())
+                    if (std::regex_search (p->getId().toStdString(), regex))
+                        found.add (p);
+        }
+        catch (const std::regex_error&)
+        {
+            found.clear();
+        }
+
+        return found;
+    }
+
+    template <typename Handle>
+    juce::var makeHandle (ProcessorWithScriptingContent* sp, Processor* p)
+    {
+        return juce::var (new Handle (sp, p));
+    }
+}
+
+bool Synth::isInitialising() const noexcept
+{
+    auto* p = getScriptProcessor();
+    auto* content = p != nullptr ? p->getScriptingContent() : nullptr;
+    return content != nullptr && content->isAllowedToAddComponents();
+}
+
+juce::var Synth::getEffect (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<EffectProcessor> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSlotFX (const juce::String& name) const
+{
+    Processor* p = nullptr;
+
+    if (isInitialising())
+    {
+        p = findInSubtree<HotswappableProcessor> (owner.get(), name);
+
+        if (p == nullptr)
+            p = findInSubtree<vantra::DspNetwork::Holder> (owner.get(), name);
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingSlotFX> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getModulator (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<Modulator> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getMidiProcessor (const juce::String& name) const
+{
+    // Asking for the calling processor itself is allowed: the handle refers to it.
+    auto* p = isInitialising() ? findInSubtree<MidiProcessor> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingMidiProcessor> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getChildSynth (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ModulatorSynth> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getChildSynthByIndex (int index) const
+{
+    Processor* child = nullptr;
+
+    if (isInitialising())
+        if (auto* chain = dynamic_cast<Chain*> (owner.get()))
+            if (auto* handler = chain->getHandler())
+                if (juce::isPositiveAndBelow (index, handler->getNumProcessors()))
+                    child = dynamic_cast<ModulatorSynth*> (handler->getProcessor (index));
+
+    return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), child);
+}
+
+juce::var Synth::getAllEffects (const juce::String& pattern) const
+{
+    if (! isInitialising())
+        return juce::var::undefined();
+
+    juce::Array<juce::var> handles;
+
+    for (auto* p : collectMatching<EffectProcessor> (owner.get(), pattern))
+        handles.add (makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p));
+
+    return handles;
+}
+
+juce::var Synth::getAllModulators (const juce::String& pattern) const
+{
+    auto* mc = getMainController();
+    juce::Array<juce::var> handles;
+
+    for (auto* p : collectMatching<Modulator> (mc != nullptr ? mc->getMainSynthChain() : nullptr, pattern))
+        handles.add (makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p));
+
+    return handles;
+}
+
+juce::var Synth::getIdList (const juce::String& typeName) const
+{
+    if (! isInitialising())
+        return juce::var::undefined();
+
+    juce::Array<juce::var> ids;
+    auto* self = getOwnerProcessor();
+
+    if (auto* root = owner.get())
+        for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
+            if (auto* p = ref.get(); p != nullptr && p != self && p->getName() == typeName)
+                ids.add (p->getId());
+
+    return ids;
+}
+
+juce::var Synth::getRoutingMatrix (const juce::String& name) const
+{
+    // Any module of the whole tree; one without a matrix gives a handle that answers nothing.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptRoutingMatrix> (getScriptProcessor(), p);
+}
+
+int Synth::getNumChildSynths() const
+{
+    if (auto* chain = dynamic_cast<Chain*> (owner.get()))
+        if (auto* handler = chain->getHandler())
+            return handler->getNumProcessors();
+
+    refuse ("getNumChildSynths() can only be called on Chains!");
+    return -1;
+}
+
+void Synth::setOwnerAttribute (int index, float value)
+{
+    if (auto* s = owner.get())
+        s->setAttribute (index, value, dispatch::dispatchDefault);
+}
+
+double Synth::getOwnerAttribute (int index) const
+{
+    if (auto* s = owner.get())
+        return (double) s->getAttribute (index);
+
+    return -1.0;
+}
+
+void Synth::setMacroControl (int macroNumber, float value)
+{
+    auto* sp = getScriptProcessor();
+
+    if (sp == nullptr || dynamic_cast<ModulatorSynthChain*> (owner.get()) == nullptr)
+    {
+        refuse ("setMacroControl() can only be called on ModulatorSynthChains");
+        return;
+    }
+
+    if (macroNumber < 1 || macroNumber > 8)
+    {
+        refuse ("macroIndex must be between 1 and 8!");
+        return;
+    }
+
+    sp->setMacroSlotValue (macroNumber - 1, value);
+}
+
+ModulatorChain* Synth::getOwnerModulatorChain (int chainType) const noexcept
+{
+    auto* s = getOwnerSynth();
+
+    if (s == nullptr)
+        return nullptr;
+
+    if (chainType == 1)
+        return s->getGainChain();
+
+    if (chainType == 2)
+        return s->getPitchChain();
+
+    refuse ("No valid chainType - 1= GainModulation, 2=PitchModulation");
+    return nullptr;
+}
+
+int Synth::getModulatorIndex (int chainType, const juce::String& id) const
+{
+    auto* chain = getOwnerModulatorChain (chainType);
+
+    if (chain == nullptr)
+        return -1;
+
+    // Direct children only.
+    for (int i = 0; i < chain->getHandler()->getNumProcessors(); ++i)
+        if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
+            return i;
+
+    refuse ("Modulator not found in the chain");
+    return -1;
+}
+
+juce::var Synth::addModulator (int chainType, const juce::String& type, const juce::String& id)
+{
+    Processor* added = nullptr;
+
+    if (auto* chain = getOwnerModulatorChain (chainType))
+    {
+        ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+        added = dynamic_cast<Modulator*> (handler.addModule (chain, type, id, -1));
+    }
+
+    if (added == nullptr)
+        return {};
+
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), added);
+}
+
+juce::var Synth::addEffect (const juce::String& type, const juce::String& id, int index)
+{
+    auto* s = getOwnerSynth();
+    Processor* added = nullptr;
+
+    if (s != nullptr && s->getEffectChain() != nullptr)
+    {
+        ApiHelpers::ModuleHandler handler (s, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+        added = dynamic_cast<EffectProcessor*> (handler.addModule (s->getEffectChain(), type, id, index));
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), added);
+}
+
+bool Synth::removeEffect (const juce::var& effectHandle)
+{
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingEffect*> (effectHandle.getObject());
+
+    if (handle == nullptr)
+        return false;
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    handler.removeModule (handle->getModule());
+    return true;
+}
+
+bool Synth::removeModulator (const juce::var& modulatorHandle)
+{
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingModulator*> (modulatorHandle.getObject());
+
+    if (handle == nullptr)
+        return false;
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    handler.removeModule (handle->getModule());
+    return true;
 }
 
 } // namespace kobu::ScriptingApi

@@ -12,6 +12,7 @@ class EventIdHandler;
 class MainController;
 class MidiProcessor;
 class MidiProcessorChain;
+class ModulatorChain;
 class ModulatorSynth;
 class Processor;
 }
@@ -24,8 +25,9 @@ class Message;
 /** The script object "Synth": the events, timer and key state of the sound generator that
     owns the script's processor.
 
-    Its table holds all 61 methods. The module look-ups, attributes, macros and module edits
-    have no body yet (a script error names them); the others are here:
+    Its table holds all 61 methods. The attributes, macros, the modulator edits and the
+    look-ups whose handle classes are still missing have no body yet (a script error names
+    them); the others are here:
 
     - Events. "playNote", "playNoteWithStartOffset", "addNoteOn", "noteOff", "addNoteOff",
       "noteOffByEventId", "noteOffDelayedByEventId", "addVolumeFade", "addPitchFade",
@@ -55,6 +57,27 @@ class Message;
       "isSustainPedalDown" the pedal.
     - "addToFront" marks the processor as the front interface; "setClockSpeed" and
       "setShouldKillRetriggeredNote" set the owner's transport grid and retrigger mode.
+
+    - Module look-ups. "getEffect", "getSlotFX", "getModulator", "getMidiProcessor",
+      "getChildSynth" and "getChildSynthByIndex" give a new handle (ScriptingObjects) to the
+      first module of the kind whose id is the name, in a depth-first walk of the owner's
+      subtree (the owner first; the walk collects weak references under the IteratorLock and
+      matches after it). They work only while the script runs its onInit; after it, and for
+      a name that nothing has, the handle has no module and no error is raised.
+      "getSlotFX" looks at hot-swappable slots first and only then at network holders.
+      "getAllEffects" (owner's subtree, onInit only, else undefined) and "getAllModulators"
+      (whole tree) give handles to the modules whose id contains a match of the regular
+      expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
+      of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
+      "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id.
+    - "setAttribute" and "getAttribute" reach the owner's attributes. "addEffect" and
+      "addModulator" add a module to the owner's effect chain, or its gain (1) or pitch (2)
+      chain, through the module handler (ApiHelpers::ModuleHandler); "getModulatorIndex"
+      finds a direct child of one of those chains; "setMacroControl" sets macro 1 ... 8 of an
+      owner that is a synth chain; "removeEffect" and "removeModulator" hand the module of an
+      "Effect" or "Modulator" handle to it and give true, anything else gives false. On an
+      audio thread the handler refuses both with a script error and the tree stays.
+      "createBuilder" gives a new module builder (ScriptingObjects::ScriptBuilder).
 
     A method that meets a bad argument, or that does not work in this kind of processor,
     changes nothing and returns its fallback (-1 for the note-on methods, 0 for
@@ -129,6 +152,44 @@ public:
     bool isArtificialEventActive (int eventId) const noexcept;
 
     //==============================================================================
+    // Module look-ups and edits (see the class comment).
+
+    juce::var getEffect (const juce::String& name) const;
+    juce::var getSlotFX (const juce::String& name) const;
+    juce::var getModulator (const juce::String& name) const;
+    juce::var getMidiProcessor (const juce::String& name) const;
+    juce::var getChildSynth (const juce::String& name) const;
+    juce::var getChildSynthByIndex (int index) const;
+    juce::var getAllEffects (const juce::String& pattern) const;
+    juce::var getAllModulators (const juce::String& pattern) const;
+    juce::var getIdList (const juce::String& typeName) const;
+    int getNumChildSynths() const;
+
+    /** A routing-matrix handle for the module of the whole tree with that id. */
+    juce::var getRoutingMatrix (const juce::String& name) const;
+
+    juce::var addEffect (const juce::String& type, const juce::String& id, int index);
+
+    /** Adds a modulator to the owner's gain (chain type 1) or pitch (2) chain; void for any
+        other chain type.
+    */
+    juce::var addModulator (int chainType, const juce::String& type, const juce::String& id);
+
+    /** The index of the direct child of the owner's gain (1) or pitch (2) chain with the id,
+        or -1.
+    */
+    int getModulatorIndex (int chainType, const juce::String& id) const;
+
+    /** Sets macro 1 ... 8 (0 ... 127) of an owner that is a synth chain. */
+    void setMacroControl (int macroNumber, float value);
+
+    /** The owner's attributes; -1 from getOwnerAttribute() without an owner. */
+    void setOwnerAttribute (int index, float value);
+    double getOwnerAttribute (int index) const;
+    bool removeEffect (const juce::var& effectHandle);
+    bool removeModulator (const juce::var& modulatorHandle);
+
+    //==============================================================================
     void startTimer (double seconds) noexcept;
     void stopTimer() noexcept;
     bool isTimerRunning() const noexcept;
@@ -166,6 +227,11 @@ public:
     int getNoteTimestamp (int requestedTimestamp) const noexcept;
 
 private:
+    ModulatorChain* getOwnerModulatorChain (int chainType) const noexcept;
+
+    /** True while the calling script runs its onInit (its content takes new components). */
+    bool isInitialising() const noexcept;
+
     void refuse (const char* reason) const noexcept             { lastRefusal.store (reason); }
 
     /** The script processor as a MIDI processor, or null (also once it is gone). */

@@ -1,5 +1,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
+#include "core/modulation/ExternalDataOwners.h"
+
 #include "complexdata/ComplexDataBase64.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/FrontInterface.h"
@@ -653,6 +655,11 @@ void JavascriptProcessor::restoreNetworks (const juce::ValueTree& moduleTree)
 
 void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 {
+    // A module that makes its complex data on demand stores how many of each kind it holds,
+    // so that the restore makes them before the script asks for them.
+    if (auto* data = dynamic_cast<const ProcessorWithDynamicExternalData*> (this))
+        data->saveComplexDataTypeAmounts (moduleTree);
+
     saveNetworks (moduleTree);
 
     if (interfaceData.isValid())

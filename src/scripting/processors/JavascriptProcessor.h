@@ -112,8 +112,11 @@ public:
     void addTextProcessor (const TextProcessor& f)                  { textProcessors.push_back (f); }
 
     //==============================================================================
-    /** Writes "Networks" (when the module holds networks), "UIData" (when valid) and
-        "Script" into the module tree.
+    /** Writes the script's part of the module tree, in this order: the counts of a module
+        that makes its complex data on demand ("NumTables", ... for each kind it holds), a
+        "Networks" child (when the module holds networks), a copy of "UIData" (when valid) and
+        "Script": "{EXTERNAL_SCRIPT}" and the file reference for a module that runs an external
+        script, else the merged callback texts.
     */
     void saveScript (juce::ValueTree& moduleTree) const;
 

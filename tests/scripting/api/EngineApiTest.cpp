@@ -486,3 +486,24 @@ TEST_F (ScriptApiObjectTest, TheClipboardIsTheDesktops)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptApiObjectTest, TheAnswersThatDescribeTheBuildAndTheSystemTime)
+{
+    EXPECT_FALSE ((bool) eval ("Engine.isKOBU()"));
+    EXPECT_EQ ((double) eval ("Engine.getControlRateDownsamplingFactor()"), 8.0);
+    EXPECT_TRUE (eval ("Engine.quit()").isUndefined());
+    EXPECT_TRUE (eval ("Engine.getExtraDefinitionsInBackend()").isVoid());
+
+    // "2026-12-19T23:05:00.000+01:00" and "20261219T230500.000+0100".
+    const auto withDividers = eval ("Engine.getSystemTime(true)").toString();
+    const auto without = eval ("Engine.getSystemTime(false)").toString();
+    EXPECT_EQ (withDividers.substring (4, 5), "-") << withDividers;
+    EXPECT_EQ (withDividers.substring (10, 11), "T") << withDividers;
+    EXPECT_FALSE (without.substring (0, 8).containsChar ('-')) << without;
+    EXPECT_EQ (without.substring (8, 9), "T") << without;
+}
+
+} // namespace kobu::test

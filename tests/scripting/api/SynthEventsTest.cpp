@@ -286,7 +286,7 @@ TEST (SynthOutsideMidiProcessors, EventsAndTimersDoNothingAndSayWhy)
     EXPECT_EQ (s->addMessageFromHolder (juce::var()), 0);
 }
 
-TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsAndTheModuleMethodsAreNotHereYet)
+TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsAndThoseWithoutABodySaySo)
 {
     juce::Array<juce::Identifier> names;
     synth().addMethodNames (names);
@@ -300,7 +300,7 @@ TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsAndTheModuleMethodsAreNotHere
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (byArguments[i], ScriptingApi::Synth::numMethodsByArguments[i]) << i << " arguments";
 
-    for (auto* call : { "Synth.getModulator(\"x\")", "Synth.setAttribute(0, 1)", "Synth.createBuilder()", "Synth.getNumChildSynths()" })
+    for (auto* call : { "Synth.getSampler(\"x\")", "Synth.setModulatorAttribute(1, 0, 0, 1)", "Synth.getTableProcessor(\"x\")", "Synth.getMidiPlayer(\"x\")" })
     {
         juce::String error;
         eval (call, &error);

@@ -128,7 +128,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     const Case cases[] = {
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
-        { "Synth.getModulator(\"Gain\")",               "Synth.getModulator()" },
+        { "Synth.getSampler(\"Gain\")",                 "Synth.getSampler()" },
         { "Engine.showMessageBox(\"a\", \"b\", 0)",      "Engine.showMessageBox()" },
     };
 

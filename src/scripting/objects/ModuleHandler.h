@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kobu
+{
+class Chain;
+class JavascriptProcessor;
+class MainController;
+class Processor;
+}
+
+namespace kobu::ApiHelpers
+{
+
+/** Adds modules to the module tree and removes them on behalf of scripts.
+
+    Every change goes through the main controller's module handling
+    (GlobalAsyncModuleHandler), which runs it with the voices killed: on the script thread at
+    once, elsewhere on the loading thread, so that a module added from the message thread is
+    returned before its chain holds it. The interface hears of the change afterwards.
+
+    Neither kind of change is made on an audio thread: there both are refused with a script
+    error (a thrown text) and nothing is created or removed.
+
+    @code
+    ModuleHandler handler (ownerSynth, scriptProcessor);
+    auto* gain = handler.addModule (effectChain, "SimpleGain", "Gain", -1);  // appended
+    handler.removeModule (gain);
+    @endcode
+
+    The handler keeps a weak reference to its parent module, through which it reaches the main
+    controller, and owns nothing. The script processor is taken for the script's execution
+    time-out, which the engine does not extend: a wait for the voices ends after at most a
+    second anyway.
+*/
+class ModuleHandler
+{
+public:
+    ModuleHandler (Processor* parentModule, JavascriptProcessor* scriptProcessor);
+    ~ModuleHandler();
+
+    /** The module of the chain whose id is `id`, or a new module of the type made by the
+        chain's factory and handed to the main controller for insertion before the module at
+        `index` (appended for an index outside the chain). Throws "Module with type X could not
+        be generated." for a type the factory does not make, and refuses an audio thread.
+    */
+    Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index);
+
+    /** Hands the module to the main controller's deferred removal; nothing for null. Throws
+        "Effects can't be removed from the audio thread!" on an audio thread.
+    */
+    void removeModule (Processor* module);
+
+    /** The error texts of the audio-thread refusals. */
+    static const char* getAddRefusal() noexcept     { return "Modules can't be added from the audio thread!"; }
+    static const char* getRemoveRefusal() noexcept  { return "Effects can't be removed from the audio thread!"; }
+
+private:
+    MainController* getMainController() const noexcept;
+
+    juce::WeakReference<Processor> parent;
+
+    JUCE_DECLARE_NON_COPYABLE (ModuleHandler)
+};
+
+} // namespace kobu::ApiHelpers

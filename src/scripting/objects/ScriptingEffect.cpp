@@ -1,0 +1,75 @@
+#include "scripting/objects/ScriptingEffect.h"
+
+#include "core/effects/EffectProcessor.h"
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    ScriptingEffect& effectOf (ApiClass* o) noexcept    { return static_cast<ScriptingEffect&> (*o); }
+
+    namespace effectMethods
+    {
+        juce::var isSuspended (ApiClass* o)             { return effectOf (o).isSuspended(); }
+        juce::var getDraggableFilterData (ApiClass* o)  { return effectOf (o).getDraggableFilterData(); }
+
+        juce::var setDraggableFilterData (ApiClass* o, const juce::var& data)
+        {
+            effectOf (o).setDraggableFilterData (data);
+            return juce::var::undefined();
+        }
+    }
+}
+
+ScriptingEffect::ScriptingEffect (ProcessorWithScriptingContent* processor, Processor* module)
+    : ScriptingModuleHandle (processor, module, "Invalid Effect")
+{
+    using namespace ModuleHandleMethods;
+
+    registerMethod0 ("getId", getId);
+    registerMethod2 ("setAttribute", setAttribute);
+    registerMethod1 ("setBypassed", setBypassed);
+    registerMethod1 ("getAttribute", getAttribute);
+    registerMethod1 ("getAttributeId", getAttributeId);
+    registerMethod1 ("getAttributeIndex", getAttributeIndex);
+    registerMethod0 ("isBypassed", isBypassed);
+    registerMethod0 ("isSuspended", effectMethods::isSuspended);
+    registerMethod1 ("getCurrentLevel", getCurrentLevel);
+    registerMethod0 ("exportState", exportState);
+    registerMethod1 ("restoreState", restoreStateKillingVoices);
+    registerMethod1 ("restoreScriptControls", restoreScriptControls);
+    registerMethod0 ("exportScriptControls", exportScriptControls);
+    registerMethod0 ("getNumAttributes", getNumAttributes);
+    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
+    addMethodWithoutBody ("addGlobalModulator", 3);
+    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    registerMethod1 ("setDraggableFilterData", effectMethods::setDraggableFilterData);
+    registerMethod0 ("getDraggableFilterData", effectMethods::getDraggableFilterData);
+}
+
+ScriptingEffect::~ScriptingEffect() = default;
+
+juce::Identifier ScriptingEffect::getObjectName() const
+{
+    static const juce::Identifier name ("Effect");
+    return name;
+}
+
+bool ScriptingEffect::isSuspended() const
+{
+    if (auto* fx = dynamic_cast<EffectProcessor*> (getModule()))
+        return fx->canBeSuspended() && fx->isCurrentlySuspended();
+
+    return false;
+}
+
+void ScriptingEffect::setDraggableFilterData (const juce::var& filterData)
+{
+    // Only modules that keep filter statistics take a description, and none of the modules
+    // here keeps them: the call is ignored, as for any other module.
+    juce::ignoreUnused (filterData);
+}
+
+} // namespace kobu::ScriptingObjects

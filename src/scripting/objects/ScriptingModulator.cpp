@@ -1,0 +1,154 @@
+#include "scripting/objects/ScriptingModulator.h"
+
+#include "core/modulation/Modulation.h"
+#include "core/modules/Processor.h"
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    ScriptingModulator& modulatorOf (ApiClass* o) noexcept  { return static_cast<ScriptingModulator&> (*o); }
+
+    juce::var none() noexcept                               { return juce::var::undefined(); }
+
+    namespace modulatorMethods
+    {
+        juce::var getType (ApiClass* o)                     { return modulatorOf (o).getModuleType(); }
+        juce::var setIntensity (ApiClass* o, const juce::var& v) { modulatorOf (o).setIntensity ((float) (double) v); return none(); }
+        juce::var getIntensity (ApiClass* o)                { return modulatorOf (o).getIntensity(); }
+        juce::var setIsBipolar (ApiClass* o, const juce::var& v) { modulatorOf (o).setIsBipolar ((bool) v); return none(); }
+        juce::var isBipolar (ApiClass* o)                   { return modulatorOf (o).isBipolar(); }
+        juce::var getCurrentLevel (ApiClass* o)             { return modulatorOf (o).getCurrentLevel(); }
+    }
+}
+
+ScriptingModulator::ScriptingModulator (ProcessorWithScriptingContent* processor, Processor* module)
+    : ScriptingModuleHandle (processor, module, "Invalid Modulator"),
+      modulation (dynamic_cast<Modulation*> (module))
+{
+    using namespace ModuleHandleMethods;
+
+    registerMethod0 ("getId", getId);
+    registerMethod0 ("getType", modulatorMethods::getType);
+    registerMethod2 ("setAttribute", setAttribute);
+    registerMethod1 ("setBypassed", setBypassed);
+    registerMethod0 ("isBypassed", isBypassed);
+    registerMethod1 ("setIntensity", modulatorMethods::setIntensity);
+    registerMethod0 ("getIntensity", modulatorMethods::getIntensity);
+    registerMethod1 ("setIsBipolar", modulatorMethods::setIsBipolar);
+    registerMethod0 ("isBipolar", modulatorMethods::isBipolar);
+    registerMethod1 ("getAttribute", getAttribute);
+    registerMethod1 ("getAttributeId", getAttributeId);
+    registerMethod1 ("getAttributeIndex", getAttributeIndex);
+    registerMethod0 ("getCurrentLevel", modulatorMethods::getCurrentLevel);
+    registerMethod0 ("exportState", exportState);
+    registerMethod1 ("restoreState", restoreState);
+    registerMethod0 ("getNumAttributes", getNumAttributes);
+    registerMethod1 ("restoreScriptControls", restoreScriptControls);
+    registerMethod0 ("exportScriptControls", exportScriptControls);
+    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
+    addMethodWithoutBody ("addGlobalModulator", 3);
+    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    addMethodWithoutBody ("asTableProcessor", 0);
+    addMethodWithoutBody ("connectToGlobalModulator", 2);
+    addMethodWithoutBody ("getGlobalModulatorId", 0);
+    addMethodWithoutBody ("setMatrixProperties", 1);
+}
+
+ScriptingModulator::~ScriptingModulator() = default;
+
+juce::Identifier ScriptingModulator::getObjectName() const
+{
+    static const juce::Identifier name ("Modulator");
+    return name;
+}
+
+juce::String ScriptingModulator::getValueText() const
+{
+    if (! ensureObjectExists())
+        return "0.0";
+
+    return juce::String (getCurrentLevel(), 2);
+}
+
+Modulation* ScriptingModulator::getModulation() const noexcept
+{
+    return getModule() != nullptr ? modulation : nullptr;
+}
+
+//==============================================================================
+void ScriptingModulator::assign (int index, juce::var newValue)
+{
+    if (ensureObjectExists())
+        setModuleAttribute (index, (float) (double) newValue);
+}
+
+juce::var ScriptingModulator::getAssignedValue (int index) const
+{
+    return getModuleAttribute (index);
+}
+
+int ScriptingModulator::getCachedIndex (const juce::var& indexExpression) const
+{
+    if (! ensureObjectExists())
+        throw juce::String ("Modulator does not exist");
+
+    return getModuleAttributeIndex (indexExpression.toString());
+}
+
+//==============================================================================
+juce::String ScriptingModulator::getModuleType() const
+{
+    if (auto* p = getModule())
+        return p->getType().toString();
+
+    return {};
+}
+
+void ScriptingModulator::setIntensity (float newIntensity)
+{
+    if (auto* m = getModulation())
+    {
+        // Pitch in semitones (an octave each way), gain as a factor, the others as -1 ... 1.
+        switch (m->getMode())
+        {
+            case Modulation::Pitch: m->setIntensity (juce::jlimit (-1.0f, 1.0f, newIntensity / 12.0f)); break;
+            case Modulation::Gain:  m->setIntensity (juce::jlimit (0.0f, 1.0f, newIntensity)); break;
+            default:                m->setIntensity (juce::jlimit (-1.0f, 1.0f, newIntensity)); break;
+        }
+    }
+}
+
+float ScriptingModulator::getIntensity() const
+{
+    if (auto* m = getModulation())
+        return m->getMode() == Modulation::Pitch ? m->getIntensity() * 12.0f : m->getIntensity();
+
+    return 0.0f;
+}
+
+void ScriptingModulator::setIsBipolar (bool shouldBeBipolar)
+{
+    if (auto* m = getModulation())
+        m->setBipolar (shouldBeBipolar);
+}
+
+bool ScriptingModulator::isBipolar() const
+{
+    if (auto* m = getModulation())
+        return m->isBipolar();
+
+    return false;
+}
+
+float ScriptingModulator::getCurrentLevel() const
+{
+    if (auto* p = getModule())
+        return p->getDisplayValue (0);
+
+    return 0.0f;
+}
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/objects/ScriptingModuleHandle.h"
+
+namespace kobu
+{
+class HotswappableProcessor;
+}
+
+namespace kobu::ScriptingObjects
+{
+
+/** The script object "SlotFX": a handle to an effect slot, a module whose effect is chosen by
+    name at run time.
+
+    Two kinds of module are slots: a HotswappableProcessor (the slots that run one compiled
+    network, "Hardcoded Master FX") exchanges the effect it runs; a network holder
+    (vantra::DspNetwork::Holder, a script effect) exchanges its active node network. The
+    handle keeps no state of its own: every method asks the module anew, so two handles to
+    one slot see the same effect, and a handle whose module is gone answers like a module of
+    neither kind (an invalid "Effect" handle, false, an empty list, "").
+
+    The interface script chooses the networks of its slots with it:
+
+    @code
+    const var slot = Synth.getSlotFX ("Effect Slot 1");
+    slot.setEffect ("Reverb");          // the slot's "Effect" handle
+    slot.getCurrentEffectId();          // "Reverb"
+    @endcode
+
+    "setEffect" exchanges the network inside a kill-state task: on the loading or the script
+    thread while audio runs the voices are killed first, and the slot module exchanges the
+    network under its own lock, so that the audio thread skips the slot meanwhile. Called on an
+    audio thread (a MIDI callback) the exchange is handed to the loading thread, which runs it
+    with the voices killed, and the slot's handle returns at once; the name that is loaded
+    until then is the old one. The name of the loaded network changes nothing; the text
+    "undefined" is refused.
+*/
+class ScriptingSlotFX : public ScriptingModuleHandle
+{
+public:
+    ScriptingSlotFX (ProcessorWithScriptingContent* processor, Processor* module);
+    ~ScriptingSlotFX() override;
+
+    juce::Identifier getObjectName() const override;
+    juce::String getValueText() const override                      { return "SlotFX"; }
+
+    //==============================================================================
+    /** Loads the effect of that name; the slot's "Effect" handle, or the holder's network. */
+    juce::var setEffect (const juce::String& effectName);
+
+    juce::var getCurrentEffect() const;
+    void clear();
+
+    /** Exchanges the effects of two hot-swappable slots; false when either is none. */
+    bool swap (const juce::var& otherSlot);
+
+    juce::var getModuleList() const;
+    juce::var getParameterProperties() const;
+    juce::String getCurrentEffectId() const;
+
+    /** The slot module as hot-swappable module or as network holder while it lives, else null. */
+    HotswappableProcessor* getHotswappable() const noexcept;
+    vantra::DspNetwork::Holder* getNetworkHolder() const noexcept;
+
+private:
+    /** A new "Effect" handle for the module (none for null). */
+    juce::var makeEffectHandle (Processor* p) const;
+
+    /** The exchange of a hot-swappable slot on a thread that may wait for the voices. */
+    void exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName);
+
+    /** Hands the exchange to the loading thread (the caller is an audio thread). */
+    void handOverToLoadingThread (const juce::String& effectName);
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptingSlotFX)
+};
+
+} // namespace kobu::ScriptingObjects

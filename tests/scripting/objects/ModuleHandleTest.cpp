@@ -1,0 +1,340 @@
+// The module handles that the Synth object's look-ups give: which module each finds, the
+// common frame of their methods, a handle whose module is gone, and the index access of the
+// modulator and MIDI-processor handles.
+
+#include "ModuleHandleTestHelpers.h"
+
+#include "scripting/api/ScriptingApiSynth.h"
+#include "scripting/objects/ScriptingEffect.h"
+#include "scripting/objects/ScriptingModulator.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace
+{
+    struct LookUpCase
+    {
+        const char* expression;
+        const char* expectedId;     ///< "" for a handle without a module
+        const char* expectedType;
+    };
+
+    const LookUpCase lookUpCases[] = {
+        { "Synth.getEffect('Gain')",            "Gain",   "Effect" },
+        { "Synth.getEffect('LFO')",             "",       "Effect" },         // not an effect
+        { "Synth.getEffect('Nothing')",         "",       "Effect" },
+        { "Synth.getModulator('LFO')",          "LFO",    "Modulator" },
+        { "Synth.getModulator('Gain')",         "",       "Modulator" },
+        { "Synth.getMidiProcessor('Script')",   "Script", "MidiProcessor" },  // the caller itself
+        { "Synth.getChildSynth('Root')",        "Root",   "ChildSynth" },     // the owner itself
+        { "Synth.getChildSynth('Sine')",        "Sine",   "ChildSynth" },
+        { "Synth.getChildSynthByIndex(0)",      "Sine",   "ChildSynth" },
+        { "Synth.getChildSynthByIndex(-1)",     "",       "ChildSynth" },
+        { "Synth.getChildSynthByIndex(1)",      "",       "ChildSynth" },     // the child count
+        { "Synth.getSlotFX('Slot 1')",          "Slot 1", "SlotFX" },
+        { "Synth.getSlotFX('Holder')",          "Holder", "SlotFX" },
+        { "Synth.getSlotFX('Gain')",            "",       "SlotFX" },
+    };
+
+    juce::String typeOf (const juce::var& v)
+    {
+        if (auto* o = dynamic_cast<ConstScriptingObject*> (v.getObject()))
+            return o->getObjectName().toString();
+
+        return "not a handle";
+    }
+}
+
+TEST_F (ModuleHandleTest, LookUpsInOnInitFindTheFirstModuleOfTheirKindById)
+{
+    juce::String code = "const var found = [";
+
+    for (const auto& c : lookUpCases)
+        code << c.expression << ", ";
+
+    compileOnInit (code + "];");
+
+    for (int i = 0; i < (int) std::size (lookUpCases); ++i)
+    {
+        const auto& c = lookUpCases[i];
+        SCOPED_TRACE (c.expression);
+
+        const auto handle = eval ("found[" + juce::String (i) + "]");
+        EXPECT_EQ (typeOf (handle), c.expectedType);
+
+        // The slot handle has no getId; its module is read through the handle class.
+        if (auto* h = ScriptingObjects::ScriptingModuleHandle::fromVar (handle))
+            EXPECT_EQ (h->getModule() != nullptr ? h->getModule()->getId() : juce::String(), c.expectedId);
+        else
+            ADD_FAILURE() << "no handle";
+    }
+}
+
+TEST_F (ModuleHandleTest, AfterOnInitTheLookUpsGiveHandlesWithoutAModuleAndNoError)
+{
+    compileOnInit ("const var fx = Synth.getEffect('Gain');");
+
+    for (const auto* expression : { "Synth.getEffect('Gain').getId()", "Synth.getModulator('LFO').getId()",
+                                    "Synth.getChildSynth('Sine').getId()", "Synth.getMidiProcessor('Script').getId()",
+                                    "Synth.getSlotFX('Slot 1').getCurrentEffectId()" })
+        EXPECT_EQ (eval (expression).toString(), "") << expression;
+
+    EXPECT_TRUE (eval ("Synth.getAllEffects('.*')").isUndefined());
+    EXPECT_TRUE (eval ("Synth.getIdList('Simple Gain')").isUndefined());
+
+    // The handle taken in onInit still works.
+    EXPECT_EQ (eval ("fx.getId()").toString(), "Gain");
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ModuleHandleTest, ListsByPatternAndTypeNameFollowTheWalk)
+{
+    compileOnInit ("const var effects = Synth.getAllEffects('Slot');\n"
+                   "const var ids = [];\n"
+                   "for (e in effects) ids.push(e.getId());\n"
+                   "const var gains = Synth.getIdList('Simple Gain');\n"
+                   "const var mods = Synth.getAllModulators('^LF');\n"
+                   "const var none = Synth.getAllEffects('(');\n");
+
+    EXPECT_EQ (eval ("ids.length"), juce::var (2));
+    EXPECT_EQ (eval ("ids[0]").toString(), "Slot 1");
+    EXPECT_EQ (eval ("ids[1]").toString(), "Slot 2");
+    EXPECT_EQ (eval ("gains[0]").toString(), "Gain");
+    EXPECT_EQ (eval ("gains.length"), juce::var (1));
+    EXPECT_EQ (eval ("mods[0].getId()").toString(), "LFO");
+    EXPECT_EQ (eval ("none.length"), juce::var (0));
+    EXPECT_EQ (eval ("Synth.getNumChildSynths()"), juce::var (1));
+}
+
+TEST_F (ModuleHandleTest, AttributeConstantsSetTheAttributeAsAFloat)
+{
+    compileOnInit ("const var fx = Synth.getEffect('Gain');");
+
+    eval ("fx.setAttribute(fx.Gain, -6.1)");
+    EXPECT_FLOAT_EQ (gain->getAttribute (GainEffect::Gain), -6.1f);
+    EXPECT_FLOAT_EQ ((float) (double) eval ("fx.getAttribute(fx.Gain)"), gain->getAttribute (GainEffect::Gain));
+    EXPECT_EQ (eval ("fx.Gain"), juce::var ((int) GainEffect::Gain));
+    EXPECT_EQ (eval ("fx.getAttributeId(fx.Gain)").toString(), "Gain");
+    EXPECT_EQ (eval ("fx.getAttributeIndex('Width')"), juce::var ((int) GainEffect::Width));
+    EXPECT_EQ (eval ("fx.getAttributeIndex('NoSuchThing')"), juce::var (-1));
+    EXPECT_EQ (eval ("fx.getNumAttributes()"), juce::var (gain->getNumAttributes()));
+
+    eval ("fx.setBypassed(true)");
+    EXPECT_TRUE (gain->isBypassed());
+    EXPECT_TRUE ((bool) eval ("fx.isBypassed()"));
+}
+
+TEST_F (ModuleHandleTest, AHandleWhoseModuleWasRemovedGivesNeutralResultsWithoutAnError)
+{
+    compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
+                   "const var mod = Synth.getModulator('LFO');\n"
+                   "const var mp = Synth.getMidiProcessor('Script');\n");
+
+    removeAndDelete (root->getEffectChain(), gain);
+    removeAndDelete (sine->getGainChain(), lfo);
+
+    struct Neutral { const char* expression; juce::var expected; };
+
+    const Neutral cases[] = {
+        { "fx.getId()",                  "" },
+        { "fx.exportState()",            "" },
+        { "fx.getAttribute(0)",          0 },
+        { "fx.getAttributeIndex('Gain')", -1 },
+        { "fx.isBypassed()",             false },
+        { "fx.getNumAttributes()",       0 },
+        { "fx.getCurrentLevel(true)",    0 },
+        { "fx.getCurrentLevel(false)",   0 },
+        { "mod.getId()",                 "" },
+        { "mod.getIntensity()",          0 },
+        { "mod.getType()",               "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (eval (c.expression) == c.expected) << c.expression;
+
+    for (const auto* call : { "fx.setAttribute(0, 1.0)", "fx.setBypassed(true)", "fx.restoreState('abc')", "mod.setIntensity(0.5)" })
+        EXPECT_TRUE (eval (call).isUndefined()) << call;
+
+    // Resolving a name on a modulator handle without its module is the one error.
+    juce::String error;
+    eval ("mod['Frequency']", &error);
+    EXPECT_TRUE (error.contains ("Modulator does not exist")) << error;
+
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingModulator*> (eval ("mod").getObject());
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (handle->getDisplayName(), "Invalid");
+    EXPECT_EQ (handle->getValueText(), "0.0");
+    EXPECT_FALSE (handle->ensureObjectExists());
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ModuleHandleTest, IndexAccessOnAModulatorReadsAndWritesTheAttributeByName)
+{
+    compileOnInit ("const var mod = Synth.getModulator('LFO');\n"
+                   "const var mp = Synth.getMidiProcessor('Script');\n");
+
+    // The value that the attribute has, not a fixed 1.0.
+    lfo->setAttribute (LfoModulator::Frequency, 3.5f, dispatch::dontDispatch);
+    EXPECT_EQ (eval ("mod['Frequency']"), juce::var (3.5));
+
+    eval ("mod['Frequency'] = 2.25");
+    EXPECT_EQ (lfo->getAttribute (LfoModulator::Frequency), 2.25f);
+
+    eval ("mod['NoSuchThing'] = 5");
+    EXPECT_EQ (lfo->getAttribute (LfoModulator::Frequency), 2.25f);
+}
+
+TEST_F (ModuleHandleTest, ExportedStateRestoresAnotherModuleWhichKeepsItsId)
+{
+    auto* other = addEffect (new GainEffect (&mc, "Other"));
+    gain->setAttribute (GainEffect::Width, 150.0f, dispatch::dontDispatch);
+
+    compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
+                   "const var o = Synth.getEffect('Other');\n");
+
+    eval ("o.restoreState(fx.exportState())");
+    EXPECT_EQ (other->getAttribute (GainEffect::Width), 150.0f);
+    EXPECT_EQ (other->getId(), "Other");
+
+    // Texts that are no state change nothing.
+    other->setAttribute (GainEffect::Width, 50.0f, dispatch::dontDispatch);
+
+    for (const auto* text : { "", "abc", "-1.abc", "3000000000.abc", "12.AAAA" })
+    {
+        eval ("o.restoreState('" + juce::String (text) + "')");
+        EXPECT_EQ (other->getAttribute (GainEffect::Width), 50.0f) << text;
+        EXPECT_EQ (other->getId(), "Other");
+    }
+
+    EXPECT_EQ (eval ("fx.exportScriptControls()").toString(), "");
+}
+
+TEST_F (ModuleHandleTest, ScriptParametersMapTheControlsOfAScriptModuleToTheirIndexes)
+{
+    compileOnInit ("Content.addKnob('Knob1', 0, 0);\n"
+                   "Content.addButton('Button1', 0, 50);\n"
+                   "const var self = Synth.getMidiProcessor('Script');\n"
+                   "const var fx = Synth.getEffect('Gain');\n");
+
+    EXPECT_EQ (eval ("self.ScriptParameters.Knob1"), juce::var (0));
+    EXPECT_EQ (eval ("self.ScriptParameters.Button1"), juce::var (1));
+    auto* fxParameters = eval ("fx.ScriptParameters").getDynamicObject();
+    ASSERT_NE (fxParameters, nullptr);
+    EXPECT_EQ (fxParameters->getProperties().size(), 0);
+
+    // The controls' values travel as state text.
+    eval ("Content.getComponent('Knob1').setValue(0.75)");
+    const auto controls = eval ("self.exportScriptControls()").toString();
+    EXPECT_TRUE (controls.isNotEmpty());
+    eval ("Content.getComponent('Knob1').setValue(0.25)");
+    eval ("self.restoreScriptControls('" + controls + "')");
+    EXPECT_EQ (eval ("Content.getComponent('Knob1').getValue()"), juce::var (0.75));
+}
+
+//==============================================================================
+TEST_F (ModuleHandleTest, RemovingAnEffectOnAnAudioThreadIsRefusedAndTheModuleStays)
+{
+    compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
+                   "const var mod = Synth.getModulator('LFO');\n");
+
+    auto* synth = script->getSynthObject();
+    ASSERT_NE (synth, nullptr);
+    const auto fx = eval ("fx");
+    const auto mod = eval ("mod");
+
+    juce::String thrown;
+
+    std::thread audio ([&]
+    {
+        const auto id = juce::Thread::getCurrentThreadId();
+        mc.getEngineLocks().addAudioThread (id);
+
+        try                                 { synth->removeEffect (fx); }
+        catch (const juce::String& text)    { thrown = text; }
+
+        mc.getEngineLocks().removeAudioThread (id);
+    });
+
+    audio.join();
+
+    EXPECT_EQ (thrown, "Effects can't be removed from the audio thread!");
+    EXPECT_EQ (root->getEffectChain()->getHandler()->getProcessor (0), gain);
+
+    // Elsewhere the removal goes through the module handling; the handle then turns invalid.
+    EXPECT_FALSE ((bool) eval ("Synth.removeEffect(mod)"));
+    EXPECT_TRUE ((bool) eval ("Synth.removeEffect(fx)"));
+    EXPECT_TRUE (runMessageLoopUntil ("the effect to be deleted", [this] { return eval ("fx.getId()").toString().isEmpty(); }));
+    EXPECT_EQ (root->getEffectChain()->getHandler()->getNumProcessors(), 3);
+}
+
+} // namespace kobu::test
+
+//==============================================================================
+namespace kobu::test
+{
+
+TEST_F (ModuleHandleTest, ModulatorChainsTakeNewModulatorsThroughTheHandles)
+{
+    const auto numBefore = sine->getGainChain()->getHandler()->getNumProcessors();
+
+    compileOnInit ("const var sineHandle = Synth.getChildSynth('Sine');\n"
+                   "const var added = sineHandle.addModulator(1, 'LFO', 'Added LFO');\n"
+                   "const var again = sineHandle.addModulator(1, 'SimpleEnvelope', 'Added LFO');\n"
+                   "const var notAChain = sineHandle.addModulator(3, 'LFO', 'X');\n"
+                   "const var outside = sineHandle.addModulator(5, 'LFO', 'X');\n"
+                   "const var gainChain = sineHandle.getModulatorChain(1);\n"
+                   "const var noChain = sineHandle.getModulatorChain(3);\n");
+
+    auto* gainChain = sine->getGainChain();
+    EXPECT_EQ (eval ("added.getId()").toString(), "Added LFO");
+    EXPECT_EQ (eval ("again.getType()").toString(), "LFO") << "the chain's modulator of that id";
+    EXPECT_EQ (gainChain->getHandler()->getNumProcessors(), numBefore + 1);
+    EXPECT_TRUE (eval ("notAChain").isVoid());
+    EXPECT_TRUE (eval ("outside").isVoid());
+    EXPECT_EQ (eval ("gainChain.getId()").toString(), gainChain->getId());
+    EXPECT_EQ (eval ("noChain.getId()").toString(), "");
+}
+
+TEST_F (ModuleHandleTest, IntensitiesAndInitialValuesFollowTheModeOfTheModulation)
+{
+    auto* pitchLfo = new LfoModulator (&mc, "Pitch LFO", Modulation::Pitch);
+    sine->getPitchChain()->getHandler()->add (pitchLfo, nullptr);
+
+    compileOnInit ("const var pitch = Synth.getModulator('Pitch LFO');\n"
+                   "const var gain = Synth.getModulator('LFO');\n"
+                   "const var sineHandle = Synth.getChildSynth('Sine');\n");
+
+    struct IntensityCase { const char* call; Modulation* target; float stored; };
+
+    const IntensityCase cases[] = {
+        { "pitch.setIntensity(24)",  pitchLfo, 1.0f },
+        { "pitch.setIntensity(-6)",  pitchLfo, -0.5f },
+        { "gain.setIntensity(-0.5)", lfo,      0.0f },
+        { "gain.setIntensity(0.25)", lfo,      0.25f },
+        { "gain.setIntensity(3)",    lfo,      1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (c.call);
+        EXPECT_EQ (c.target->getIntensity(), c.stored) << c.call;
+    }
+
+    eval ("pitch.setIntensity(24)");
+    EXPECT_EQ (eval ("pitch.getIntensity()"), juce::var (12.0));
+
+    eval ("sineHandle.setModulationInitialValue(2, 12)");
+    EXPECT_TRUE (sine->getPitchChain()->hasExplicitInitialValue());
+    EXPECT_EQ (sine->getPitchChain()->getInitialValue(), 2.0f);
+
+    eval ("sineHandle.setModulationInitialValue(1, 1.0)");
+    EXPECT_FALSE (sine->getGainChain()->hasExplicitInitialValue());
+
+    eval ("sineHandle.setModulationInitialValue(3, 0.5)");
+    EXPECT_EQ (takeConsole(), "");
+}
+
+} // namespace kobu::test

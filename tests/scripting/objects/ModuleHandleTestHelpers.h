@@ -1,0 +1,85 @@
+#pragma once
+
+// A module tree for the script handles: the root chain with the sine generator and the script
+// processor "Script" (ScriptProcessorTestHelpers.h), a gain effect "Gain", two compiled-network
+// slots "Slot 1" and "Slot 2" and a script effect "Holder" in the root's master effects, and an
+// LFO "LFO" in the sine generator's gain chain. The script's onInit is set and compiled by each
+// test, and its values read with eval().
+
+#include "../processors/ScriptProcessorTestHelpers.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modulation/ModulatorChain.h"
+#include "modules/effects/GainEffect.h"
+#include "modules/modulators/LfoModulator.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "scripting/processors/ScriptEffects.h"
+
+namespace kobu::test
+{
+
+class ModuleHandleTest : public ScriptProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+
+        gain = addEffect (new GainEffect (&mc, "Gain"));
+        slot1 = addEffect (new HardcodedMasterFX (&mc, "Slot 1"));
+        slot2 = addEffect (new HardcodedMasterFX (&mc, "Slot 2"));
+        holder = addEffect (new JavascriptMasterEffect (&mc, "Holder"));
+
+        lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (lfo, nullptr);
+
+        mc.prepareToPlay (44100.0, 512);
+        takeConsole();
+    }
+
+    template <typename EffectType>
+    EffectType* addEffect (EffectType* fx)
+    {
+        root->getEffectChain()->getHandler()->add (fx, nullptr);
+        return fx;
+    }
+
+    /** Compiles the script with this onInit; the test fails when it does not compile. */
+    void compileOnInit (const juce::String& code)
+    {
+        setCallback (Callback::onInit, code);
+        const auto r = compile();
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    }
+
+    /** The value of an expression in the compiled script, or the error text. */
+    juce::var eval (const juce::String& expression, juce::String* error = nullptr)
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+        juce::Result r = juce::Result::ok();
+        auto v = script->getScriptEngine()->evaluate (expression, &r);
+
+        if (error != nullptr)
+            *error = r.getErrorMessage();
+        else
+            EXPECT_TRUE (r.wasOk()) << expression << ": " << r.getErrorMessage();
+
+        return v;
+    }
+
+    /** Removes a module from its chain and deletes it, as a rebuilt tree does. */
+    template <typename ChainType>
+    void removeAndDelete (ChainType* chain, Processor* p)
+    {
+        chain->getHandler()->remove (p, true);
+    }
+
+    GainEffect* gain = nullptr;
+    HardcodedMasterFX* slot1 = nullptr;
+    HardcodedMasterFX* slot2 = nullptr;
+    JavascriptMasterEffect* holder = nullptr;
+    LfoModulator* lfo = nullptr;
+};
+
+} // namespace kobu::test

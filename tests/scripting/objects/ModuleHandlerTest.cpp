@@ -1,0 +1,133 @@
+// The module handler that scripts add and remove modules through: where a new module goes,
+// what an existing id or an unknown type gives, and the refusals on an audio thread.
+
+#include "ModuleHandleTestHelpers.h"
+
+#include "scripting/objects/ModuleHandler.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace
+{
+    juce::StringArray idsOf (EffectProcessorChain& chain)
+    {
+        juce::StringArray ids;
+
+        for (int i = 0; i < chain.getHandler()->getNumProcessors(); ++i)
+            ids.add (chain.getHandler()->getProcessor (i)->getId());
+
+        return ids;
+    }
+
+    /** Runs the function on a thread registered as an audio thread; the text it threw. */
+    juce::String throwOnAudioThread (MainController& mc, const std::function<void()>& f)
+    {
+        juce::String thrown;
+
+        std::thread audio ([&]
+        {
+            const auto id = juce::Thread::getCurrentThreadId();
+            mc.getEngineLocks().addAudioThread (id);
+
+            try                                 { f(); }
+            catch (const juce::String& text)    { thrown = text; }
+
+            mc.getEngineLocks().removeAudioThread (id);
+        });
+
+        audio.join();
+        return thrown;
+    }
+}
+
+TEST_F (ModuleHandleTest, AddModulePlacesANewModuleByIndexAndReturnsAnExistingIdAsItIs)
+{
+    ApiHelpers::ModuleHandler handler (root.get(), script);
+    auto* chain = root->getEffectChain();
+
+    struct AddCase
+    {
+        const char* type;
+        const char* id;
+        int index;
+        juce::StringArray expectedIds;
+    };
+
+    const AddCase cases[] = {
+        { "SimpleGain", "Front", 0,  { "Front", "Gain", "Slot 1", "Slot 2", "Holder" } },
+        { "SimpleGain", "End",   -1, { "Front", "Gain", "Slot 1", "Slot 2", "Holder", "End" } },
+        { "SimpleGain", "Past",  99, { "Front", "Gain", "Slot 1", "Slot 2", "Holder", "End", "Past" } },
+        { "SimpleGain", "Third", 2,  { "Front", "Gain", "Third", "Slot 1", "Slot 2", "Holder", "End", "Past" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = handler.addModule (chain, c.type, c.id, c.index);
+        ASSERT_NE (p, nullptr) << c.id;
+        EXPECT_EQ (p->getType().toString(), c.type);
+        EXPECT_EQ (idsOf (*chain), c.expectedIds) << c.id;
+    }
+
+    // An existing id gives that module, whatever type was asked for.
+    EXPECT_EQ (handler.addModule (chain, "Hardcoded Master FX", "Gain", 0), gain);
+    EXPECT_EQ (chain->getHandler()->getNumProcessors(), 8);
+}
+
+TEST_F (ModuleHandleTest, AddModuleRefusesAnUnknownTypeAndAnAudioThreadLeavingTheChain)
+{
+    ApiHelpers::ModuleHandler handler (root.get(), script);
+    auto* chain = root->getEffectChain();
+    const auto before = idsOf (*chain);
+
+    juce::String thrown;
+
+    try                                 { handler.addModule (chain, "Nope", "New", -1); }
+    catch (const juce::String& text)    { thrown = text; }
+
+    EXPECT_EQ (thrown, "Module with type Nope could not be generated.");
+    EXPECT_EQ (idsOf (*chain), before);
+
+    // On an audio thread nothing is made at all; an existing id is still just found.
+    EXPECT_EQ (throwOnAudioThread (mc, [&] { handler.addModule (chain, "SimpleGain", "New", -1); }),
+               ApiHelpers::ModuleHandler::getAddRefusal());
+    EXPECT_EQ (throwOnAudioThread (mc, [&] { EXPECT_EQ (handler.addModule (chain, "SimpleGain", "Gain", -1), gain); }), "");
+    EXPECT_EQ (throwOnAudioThread (mc, [&] { handler.removeModule (gain); }), "Effects can't be removed from the audio thread!");
+    EXPECT_EQ (idsOf (*chain), before);
+}
+
+TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
+{
+    compileOnInit ("const var added = Synth.addEffect('SimpleGain', 'Added', -1);\n"
+                   "const var again = Synth.addEffect('SimpleGain', 'Added', 0);\n");
+
+    EXPECT_EQ (eval ("added.getId()").toString(), "Added");
+    EXPECT_EQ (eval ("again.getId()").toString(), "Added");
+    EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
+
+    // Modulators go to the gain (1) or the pitch (2) chain of the owner.
+    EXPECT_EQ (eval ("Synth.addModulator(1, 'LFO', 'Root LFO').getId()").toString(), "Root LFO");
+    EXPECT_EQ (eval ("Synth.getModulatorIndex(1, 'Root LFO')"), juce::var (root->getGainChain()->getHandler()->getNumProcessors() - 1));
+    EXPECT_EQ (eval ("Synth.getModulatorIndex(3, 'Root LFO')"), juce::var (-1));
+    EXPECT_TRUE (eval ("Synth.addModulator(3, 'LFO', 'X')").isVoid());
+
+    // The owner's own attributes.
+    eval ("Synth.setAttribute(0, 0.25)");
+    EXPECT_EQ (root->getAttribute (0), 0.25f);
+    EXPECT_EQ (eval ("Synth.getAttribute(0)"), juce::var (0.25));
+
+    // Macros 1 to 8 of the root chain.
+    eval ("Synth.setMacroControl(2, 99)");
+    eval ("Synth.setMacroControl(9, 10)");
+    EXPECT_FLOAT_EQ (mc.getMacroManager()->getMacroControlData (1)->getCurrentValue(), 99.0f);
+
+    // An unknown type stops the onInit with the error.
+    setCallback (Callback::onInit, "Synth.addEffect('Nope', 'X', -1);");
+    const auto r = compile();
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("Module with type Nope could not be generated.")) << r.r.getErrorMessage();
+    EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
+}
+
+} // namespace kobu::test

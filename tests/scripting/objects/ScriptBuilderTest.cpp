@@ -1,0 +1,187 @@
+// The module builder: its list of modules, creating modules in chains, finding existing ones,
+// setting attributes by name, clearing, and publishing the changes once.
+
+#include "ModuleHandleTestHelpers.h"
+
+#include "frontend/controller/ProcessorChangeHandler.h"
+#include "scripting/objects/ScriptBuilder.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** Counts the tree changes that reach the interface, by kind. */
+    struct ChangeCounter : public ProcessorChangeHandler::Listener
+    {
+        void processorTreeChanged (Processor*, ProcessorChangeHandler::ChangeKind kind) override
+        {
+            if (kind == ProcessorChangeHandler::TreeRebuilt)
+                ++rebuilt;
+            else if (kind == ProcessorChangeHandler::TreeCleared)
+                ++cleared;
+        }
+
+        int rebuilt = 0, cleared = 0;
+    };
+}
+
+class ScriptBuilderTest : public ModuleHandleTest
+{
+protected:
+    ScriptingObjects::ScriptBuilder& builder()
+    {
+        auto* b = dynamic_cast<ScriptingObjects::ScriptBuilder*> (eval ("b").getObject());
+
+        if (b == nullptr)
+            throw std::runtime_error ("no builder");
+
+        return *b;
+    }
+};
+
+TEST_F (ScriptBuilderTest, ANewBuilderKnowsTheRootAndListsTheFactoriesTypes)
+{
+    compileOnInit ("const var b = Synth.createBuilder();");
+
+    EXPECT_EQ (builder().getNumModules(), 1);
+    EXPECT_EQ (builder().getModule (0), root.get());
+    EXPECT_EQ (eval ("b.get(0, b.InterfaceTypes.ChildSynth).getId()").toString(), "Root");
+    EXPECT_TRUE (eval ("b.get(1, 'ChildSynth')").isVoid());
+    EXPECT_TRUE (eval ("b.get(0, 'Effect')").isVoid());
+
+    struct ConstantCase { const char* expression; juce::var expected; };
+
+    const ConstantCase cases[] = {
+        { "b.ChainIndexes.Direct",      -1 },
+        { "b.ChainIndexes.FX",          3 },
+        { "b.ChainIndexes.GlobalMod",   1 },
+        { "b.Effects.SimpleGain",       "SimpleGain" },
+        { "b.Effects.HardcodedMasterFX", "Hardcoded Master FX" },
+        { "b.Modulators.LFO",           "LFO" },
+        { "b.SoundGenerators.SineSynth", "SineSynth" },
+        { "b.InterfaceTypes.SlotFX",    "SlotFX" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (eval (c.expression) == c.expected) << c.expression << ": " << eval (c.expression).toString();
+}
+
+TEST_F (ScriptBuilderTest, CreateAppendsToTheChainAndFindsAnExistingIdWithoutAChange)
+{
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var added = b.create('SimpleGain', 'Added Gain', 0, b.ChainIndexes.FX);\n"
+                   "b.flush();\n"
+                   "const var existing = b.create('SimpleGain', 'Gain', 0, b.ChainIndexes.FX);\n"
+                   "const var noParent = b.create('SimpleGain', 'X', 7, b.ChainIndexes.FX);\n"
+                   "const var noChain = b.create('SimpleGain', 'X', 0, 9);\n"
+                   "const var noType = b.create('Nope', 'X', 0, b.ChainIndexes.FX);\n"
+                   "const var synthIndex = b.create('SineSynth', 'New Sine', 0, b.ChainIndexes.Direct);\n");
+
+    auto* fx = root->getEffectChain()->getHandler();
+    const auto last = fx->getProcessor (fx->getNumProcessors() - 1);
+
+    EXPECT_EQ (eval ("added"), juce::var (1));
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (last->getId(), "Added Gain");
+    EXPECT_EQ (last->getType().toString(), "SimpleGain");
+    EXPECT_EQ (builder().getModule (1), last);
+
+    EXPECT_EQ (eval ("existing"), juce::var (2));
+    EXPECT_EQ (builder().getModule (2), gain);
+
+    for (const auto* failed : { "noParent", "noChain", "noType" })
+        EXPECT_EQ (eval (failed), juce::var (-1)) << failed;
+
+    // A sound generator gets its default envelope.
+    auto* made = builder().getModule ((int) eval ("synthIndex"));
+    auto* synth = dynamic_cast<ModulatorSynth*> (made);
+    ASSERT_NE (synth, nullptr);
+    EXPECT_EQ (synth->getId(), "New Sine");
+    EXPECT_GE (synth->getGainChain()->getHandler()->getNumProcessors(), 1);
+
+    // After onInit nothing is created.
+    EXPECT_EQ (eval ("b.create('SimpleGain', 'Late', 0, b.ChainIndexes.FX)"), juce::var (-1));
+    EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Late"), nullptr);
+}
+
+TEST_F (ScriptBuilderTest, GetExistingGivesTheFirstIndexOrAnEmptyEntry)
+{
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var lfo = b.getExisting('LFO');\n"
+                   "const var again = b.getExisting('LFO');\n"
+                   "const var missing = b.getExisting('Nothing');\n"
+                   "const var underMissing = b.create('SimpleGain', 'X', missing, -1);\n");
+
+    EXPECT_EQ (eval ("lfo"), juce::var (1));
+    EXPECT_EQ (eval ("again"), juce::var (1));
+    EXPECT_EQ (eval ("missing"), juce::var (2));
+    EXPECT_TRUE (eval ("b.get(missing, 'Effect')").isVoid());
+    EXPECT_EQ (eval ("underMissing"), juce::var (-1));
+    EXPECT_EQ (eval ("b.get(lfo, 'Modulator').getId()").toString(), "LFO");
+}
+
+TEST_F (ScriptBuilderTest, SetAttributesStopsAtTheFirstNameThatIsNoAttribute)
+{
+    gain->setAttribute (GainEffect::Width, 100.0f, dispatch::dontDispatch);
+    gain->setAttribute (GainEffect::Balance, 0.0f, dispatch::dontDispatch);
+
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var g = b.getExisting('Gain');\n");
+
+    eval ("b.setAttributes(g, { 'Delay': 'text', 'Width': 50, 'NoAttribute': 1, 'Balance': 20 })");
+
+    EXPECT_EQ (gain->getAttribute (GainEffect::Delay), 0.0f);
+    EXPECT_EQ (gain->getAttribute (GainEffect::Width), 50.0f);
+    EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.0f) << "after the unknown name";
+}
+
+TEST_F (ScriptBuilderTest, TwoFlushesInARowPublishOnce)
+{
+    ChangeCounter counter;
+    mc.getProcessorChangeHandler().addProcessorChangeListener (&counter);
+
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "b.create('SimpleGain', 'Added Gain', 0, b.ChainIndexes.FX);\n"
+                   "b.flush();\n"
+                   "b.flush();\n");
+
+    EXPECT_TRUE (runMessageLoopUntil ("the change to reach the interface", [&counter] { return counter.rebuilt > 0; }));
+    dispatchPendingMessages();
+    EXPECT_EQ (counter.rebuilt, 1);
+    EXPECT_TRUE (builder().isFlushed());
+
+    mc.getProcessorChangeHandler().removeProcessorChangeListener (&counter);
+}
+
+TEST_F (ScriptBuilderTest, ClearKeepsTheOwnScriptAndRemovesEveryOtherModule)
+{
+    auto* other = addScriptProcessor ("Other");
+    juce::ignoreUnused (other);
+
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var g = b.getExisting('Gain');\n"
+                   "b.clearChildren(0, 7);\n"
+                   "const var afterBadChain = b.get(g, 'Effect').getId();\n"
+                   "b.clear();\n");
+
+    EXPECT_EQ (eval ("afterBadChain").toString(), "Gain");
+    EXPECT_EQ (builder().getModule (1), nullptr) << "the entry of a removed module is empty";
+    EXPECT_FALSE (builder().isFlushed());
+
+    EXPECT_EQ (root->getEffectChain()->getHandler()->getNumProcessors(), 0);
+    EXPECT_EQ (root->getMidiProcessorChain()->getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (root->getMidiProcessorChain()->getHandler()->getProcessor (0), script);
+    EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Sine"), nullptr);
+}
+
+TEST_F (ScriptBuilderTest, ClearChildrenEmptiesOneChain)
+{
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "b.clearChildren(0, b.ChainIndexes.FX);\n");
+
+    EXPECT_EQ (root->getEffectChain()->getHandler()->getNumProcessors(), 0);
+    EXPECT_NE (ProcessorHelpers::getFirstProcessorWithId (root.get(), "LFO"), nullptr);
+}
+
+} // namespace kobu::test

@@ -1,0 +1,169 @@
+// The "SlotFX" handle: a compiled-network slot and a network holder chosen by name, the
+// exchange of two slots, and the exchange asked for on an audio thread, which the loading
+// thread makes.
+
+#include "ModuleHandleTestHelpers.h"
+
+#include "scripting/objects/ScriptingSlotFX.h"
+#include "../../frontend/controller/ControllerTestHelpers.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+class SlotFXHandleTest : public ModuleHandleTest
+{
+protected:
+    void compileSlots (const juce::String& extra = {})
+    {
+        compileOnInit ("const var s1 = Synth.getSlotFX('Slot 1');\n"
+                       "const var s2 = Synth.getSlotFX('Slot 2');\n"
+                       "const var h = Synth.getSlotFX('Holder');\n"
+                       "const var fx = Synth.getEffect('Gain');\n" + extra);
+    }
+
+    ScriptingObjects::ScriptingSlotFX* slotHandle (const juce::String& name)
+    {
+        return dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval (name).getObject());
+    }
+};
+
+TEST_F (SlotFXHandleTest, SetEffectLoadsANetworkAndGivesTheSlotsEffectHandle)
+{
+    compileSlots ("const var reverb = s1.setEffect('Reverb');\n");
+
+    EXPECT_EQ (slot1->getCurrentEffectId(), "Reverb");
+    EXPECT_EQ (eval ("s1.getCurrentEffectId()").toString(), "Reverb");
+    EXPECT_EQ (eval ("reverb.getId()").toString(), "Slot 1");
+
+    // The handle made after the load has the network's parameters as constants.
+    eval ("reverb.setAttribute(reverb.Mix, 0.25)");
+    EXPECT_EQ (slot1->getAttribute (slot1->getAttributeIndex ("Mix")), 0.25f);
+    EXPECT_EQ (eval ("s1.getCurrentEffect().getId()").toString(), "Slot 1");
+    EXPECT_EQ (eval ("s1.getParameterProperties().length"), juce::var (slot1->getNumAttributes()));
+}
+
+TEST_F (SlotFXHandleTest, TheLoadedNameChangesNothingAndAnUnknownNameEmptiesTheSlot)
+{
+    compileSlots ("s1.setEffect('Reverb');\n");
+
+    const auto mix = slot1->getAttributeIndex ("Mix");
+    slot1->setAttribute (mix, 0.3f, dispatch::dontDispatch);
+
+    eval ("s1.setEffect('Reverb')");
+    EXPECT_EQ (slot1->getCurrentEffectId(), "Reverb");
+    EXPECT_EQ (slot1->getAttribute (mix), 0.3f);
+
+    eval ("s1.setEffect('NoSuchNetwork')");
+    EXPECT_EQ (eval ("s1.getCurrentEffectId()").toString(), "");
+    EXPECT_EQ (eval ("s1.getModuleList().length"), juce::var (9));
+    EXPECT_EQ (eval ("s1.getModuleList()[4]").toString(), slot1->getModuleList()[4]);
+}
+
+TEST_F (SlotFXHandleTest, AnUndefinedNameIsRefusedAndTheSlotKeepsItsNetwork)
+{
+    compileSlots ("s1.setEffect('Delay');\n"
+                  "var undefinedName;\n"
+                  "const var refused = s1.setEffect(undefinedName);\n"
+                  "const var refusedText = s1.setEffect('undefined');\n");
+
+    EXPECT_EQ (eval ("refused.getId()").toString(), "");
+    EXPECT_EQ (eval ("refusedText.getId()").toString(), "");
+    EXPECT_EQ (slot1->getCurrentEffectId(), "Delay");
+}
+
+TEST_F (SlotFXHandleTest, SwapExchangesNetworksAndParameterStateOfTwoSlotsOnly)
+{
+    compileSlots ("s1.setEffect('Reverb');\n"
+                  "s2.setEffect('Delay');\n");
+
+    slot1->setAttribute (slot1->getAttributeIndex ("Mix"), 0.3f, dispatch::dontDispatch);
+
+    for (const auto* expression : { "s1.swap(h)", "h.swap(s1)", "s1.swap(fx)", "s1.swap(3)", "s1.swap('Slot 2')" })
+    {
+        EXPECT_FALSE ((bool) eval (expression)) << expression;
+        EXPECT_EQ (slot1->getCurrentEffectId(), "Reverb") << expression;
+    }
+
+    EXPECT_TRUE ((bool) eval ("s1.swap(s2)"));
+    EXPECT_EQ (slot1->getCurrentEffectId(), "Delay");
+    EXPECT_EQ (slot2->getCurrentEffectId(), "Reverb");
+    EXPECT_EQ (slot2->getAttribute (slot2->getAttributeIndex ("Mix")), 0.3f);
+}
+
+TEST_F (SlotFXHandleTest, ANetworkHolderSlotMakesItsActiveNetworkByName)
+{
+    compileSlots ("const var n = h.setEffect('MyNetwork');\n");
+
+    EXPECT_EQ (eval ("h.getCurrentEffectId()").toString(), "MyNetwork");
+    ASSERT_NE (holder->getActiveNetwork(), nullptr);
+    EXPECT_EQ (eval ("n").getObject(), holder->getActiveNetwork());
+
+    // The same name gives the same network; another replaces it.
+    EXPECT_EQ (eval ("h.setEffect('MyNetwork')").getObject(), holder->getActiveNetwork());
+    eval ("h.setEffect('Second')");
+    EXPECT_EQ (holder->getNumNetworks(), 1);
+    EXPECT_EQ (eval ("h.getCurrentEffectId()").toString(), "Second");
+    EXPECT_EQ (eval ("h.getModuleList().length"), juce::var (0));
+
+    eval ("h.clear()");
+    EXPECT_EQ (holder->getActiveNetwork(), nullptr);
+    EXPECT_TRUE (eval ("h.getParameterProperties()").isVoid());
+}
+
+TEST_F (SlotFXHandleTest, ASlotIsFoundBeforeANetworkHolderOfTheSameId)
+{
+    // The holder comes first in the walk.
+    root->getEffectChain()->getHandler()->add (new JavascriptMasterEffect (&mc, "Twin"), slot1);
+    auto* twinSlot = addEffect (new HardcodedMasterFX (&mc, "Twin"));
+
+    compileSlots ("const var twin = Synth.getSlotFX('Twin');\n");
+
+    auto* handle = slotHandle ("twin");
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (handle->getModule(), twinSlot);
+}
+
+TEST_F (SlotFXHandleTest, AHandleWhoseSlotWasRemovedAnswersLikeNoSlot)
+{
+    compileSlots ("s1.setEffect('Reverb');\n");
+    removeAndDelete (root->getEffectChain(), slot1);
+
+    EXPECT_EQ (eval ("s1.getCurrentEffectId()").toString(), "");
+    EXPECT_EQ (eval ("s1.getModuleList().length"), juce::var (0));
+    EXPECT_EQ (eval ("s1.setEffect('Delay').getId()").toString(), "");
+    EXPECT_FALSE ((bool) eval ("s1.swap(s2)"));
+    EXPECT_TRUE (eval ("s1.getCurrentEffect()").isVoid());
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (SlotFXHandleTest, OnAnAudioThreadTheLoadingThreadMakesTheExchange)
+{
+    compileSlots ("s1.setEffect('Reverb');\n");
+    auto* handle = slotHandle ("s1");
+    ASSERT_NE (handle, nullptr);
+
+    AudioThread audio (mc, 256);
+    ASSERT_TRUE (audio.waitForBlocks (2));
+    juce::var returned;
+
+    std::thread midiCallback ([&]
+    {
+        const auto id = juce::Thread::getCurrentThreadId();
+        mc.getEngineLocks().addAudioThread (id);
+        returned = handle->setEffect ("Chorus");
+        mc.getEngineLocks().removeAudioThread (id);
+    });
+
+    midiCallback.join();
+
+    auto* effect = ScriptingObjects::ScriptingModuleHandle::fromVar (returned);
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (effect->getModule(), slot1);
+
+    EXPECT_TRUE (waitUntil ("the loading thread to load the network", [this] { return slot1->getCurrentEffectId() == "Chorus"; }));
+    audio.stop();
+}
+
+} // namespace kobu::test
