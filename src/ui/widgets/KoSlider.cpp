@@ -1,5 +1,7 @@
 #include "ui/widgets/KoSlider.h"
 
+#include "ui/widgets/KoSliderHoverPopup.h"
+
 #include "core/modulation/MatrixIds.h"
 #include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorHelpers.h"
@@ -85,7 +87,8 @@ void KoSlider::ModUpdater::timerCallback()
 
 //==============================================================================
 KoSlider::KoSlider (const juce::String& name)
-    : juce::Slider (name)
+    : juce::Slider (name),
+      defaultPopupLookAndFeel (std::make_unique<HoverPopupLookandFeel>())
 {
     addChildComponent (getNumberTag());
     addListener (this);
@@ -106,6 +109,7 @@ KoSlider::~KoSlider()
     setLookAndFeel (nullptr);
     modUpdater = nullptr;
     currentPopup = nullptr;
+    defaultPopupLookAndFeel = nullptr;
     abortTouch();
     removeListener (this);
 }
@@ -414,6 +418,95 @@ void KoSlider::itemDropped (const SourceDetails& details)
 }
 
 //==============================================================================
+juce::String KoSlider::getMatrixTargetId() const
+{
+    auto* p = getProcessor();
+    return p != nullptr ? p->getId() : juce::String();
+}
+
+KoSlider::HoverPopup* KoSlider::getHoverPopup() const noexcept
+{
+    return dynamic_cast<HoverPopup*> (currentPopup.get());
+}
+
+void KoSlider::closeCurrentPopup()
+{
+    if (currentPopup == nullptr)
+        return;
+
+    if (currentPopup->isShowing())
+        juce::Desktop::getInstance().getAnimator().fadeOut (currentPopup.get(), 150);
+
+    currentPopup = nullptr;
+}
+
+KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixData, const juce::String& targetId,
+                                                const juce::Array<int>& sourceIndexes, const juce::StringArray& sourceNames)
+{
+    currentPopup = nullptr;
+
+    if (sourceIndexes.isEmpty() || getParentComponent() == nullptr)
+        return nullptr;
+
+    auto* laf = dynamic_cast<HoverPopupLookandFeel*> (&getLookAndFeel());
+
+    if (laf == nullptr)
+        laf = defaultPopupLookAndFeel.get();
+
+    auto popup = std::make_unique<HoverPopup> (*this, matrixData, targetId, sourceIndexes, sourceNames,
+                                               laf->getPositionData (*this, sourceNames));
+    auto* p = popup.get();
+    currentPopup = std::move (popup);
+    return p;
+}
+
+void KoSlider::showModHoverPopup (bool shouldShow)
+{
+    if (! shouldShow)
+    {
+        closeCurrentPopup();
+        return;
+    }
+
+    if (getHoverPopup() != nullptr)
+        return;
+
+    auto* p = getProcessor();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    auto* container = mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+
+    if (container == nullptr)
+        return;
+
+    const auto targetId = getMatrixTargetId();
+    const auto matrixData = container->getRuntimeSource().getMatrixData();
+    Processor* chain = container->getGainChain();
+
+    juce::Array<int> indexes;
+    juce::StringArray names;
+
+    for (const auto& c : matrixData)
+    {
+        if (c[MatrixIds::TargetId].toString() != targetId)
+            continue;
+
+        const auto index = (int) c[MatrixIds::SourceIndex];
+        auto* source = chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors())
+                           ? chain->getChildProcessor (index) : nullptr;
+
+        indexes.add (index);
+        names.add (source != nullptr ? source->getId() : "Source " + juce::String (index + 1));
+    }
+
+    openHoverPopup (matrixData, targetId, indexes, names);
+}
+
+void KoSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    showModHoverPopup (true);
+    juce::Slider::mouseEnter (e);
+}
+
 void KoSlider::mouseDown (const juce::MouseEvent& e)
 {
     if (performModifierAction (e, false, true))

@@ -79,6 +79,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ModUpdater)
     };
 
+    class HoverPopupLookandFeel;
     class HoverPopup;
 
     //==============================================================================
@@ -116,6 +117,27 @@ public:
     ModUpdater* getModUpdater() const noexcept                      { return modUpdater.get(); }
 
     //==============================================================================
+    /** Opens the hover popup with the connections of the container's matrix data that end at
+        the slider's target (nothing when there are none); with false, closes it.
+    */
+    void showModHoverPopup (bool shouldShow);
+
+    /** Opens the hover popup with the given rows (replacing an open one). */
+    HoverPopup* openHoverPopup (const juce::ValueTree& matrixData, const juce::String& targetId,
+                                const juce::Array<int>& sourceIndexes, const juce::StringArray& sourceNames);
+
+    /** The open hover popup, or null. */
+    HoverPopup* getHoverPopup() const noexcept;
+
+    /** Fades the open popup out and deletes it. */
+    void closeCurrentPopup();
+
+    /** The id that names the slider's target in the matrix data (the module's id). */
+    juce::String getMatrixTargetId() const;
+
+    HoverPopupLookandFeel& getDefaultPopupLookAndFeel() noexcept    { return *defaultPopupLookAndFeel; }
+
+    //==============================================================================
     /** True for a drag of a modulation source that is not yet connected to this slider's
         target; tells the container's drag state either way.
     */
@@ -129,6 +151,7 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
+    void mouseEnter (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -146,6 +169,7 @@ private:
     int mode = numModes;
     double modeValues[numModes] = {};
     double dragStartValue = 0.0;
+    std::unique_ptr<HoverPopupLookandFeel> defaultPopupLookAndFeel;
     bool inDoubleClickOrWheel = false;
 
     JUCE_DECLARE_NON_COPYABLE (KoSlider)
