@@ -38,7 +38,12 @@ public:
     bool areMacroControlsEnabled() const noexcept                   { return macroControlsEnabled.load(); }
     void setMacroControlsEnabled (bool shouldBeEnabled) noexcept    { macroControlsEnabled.store (shouldBeEnabled); }
 
+    /** The macro slot that waits for a widget to connect to it (learn mode), -1 for none. */
+    int getMacroLearnIndex() const noexcept                         { return macroLearnIndex.load(); }
+    void setMacroLearnIndex (int newIndex) noexcept                 { macroLearnIndex.store (newIndex); }
+
 private:
+    std::atomic<int> macroLearnIndex { -1 };
     std::atomic<bool> hostNotificationsEnabled { true };
     std::atomic<bool> controlCallbackActive { false };
     std::atomic<bool> frontendMacrosEnabled { false };

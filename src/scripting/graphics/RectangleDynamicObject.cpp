@@ -33,18 +33,67 @@ void RectangleDynamicObject::setRectangle (juce::Rectangle<double> r)
     updateProperties();
 }
 
+namespace
+{
+    bool isRectangleProperty (const juce::Identifier& name)
+    {
+        return name == xId() || name == yId() || name == widthId() || name == heightId();
+    }
+}
+
+bool RectangleDynamicObject::hasProperty (const juce::Identifier& name) const
+{
+    return isRectangleProperty (name);
+}
+
+const juce::var& RectangleDynamicObject::getProperty (const juce::Identifier& name) const
+{
+    // The four fields are mirrored in the object's own property set, whose values stay valid
+    // after the call.
+    if (isRectangleProperty (name))
+        return juce::DynamicObject::getProperty (name);
+
+    static const juce::var none;
+    return none;
+}
+
 void RectangleDynamicObject::setProperty (const juce::Identifier& name, const juce::var& newValue)
 {
     double* field = name == xId() ? &x : name == yId() ? &y : name == widthId() ? &width : name == heightId() ? &height : nullptr;
 
     if (field == nullptr)
-    {
-        juce::DynamicObject::setProperty (name, newValue);
         return;
-    }
 
-    *field = (double) newValue;
+    *field = newValue.isString() ? newValue.toString().getDoubleValue() : (double) newValue;
     juce::DynamicObject::setProperty (name, *field);
+}
+
+RectangleDynamicObject::FunctionMap& RectangleDynamicObject::getFunctionMap()
+{
+    static FunctionMap functions;
+    return functions;
+}
+
+bool RectangleDynamicObject::hasMethod (const juce::Identifier& name) const
+{
+    return getFunctionMap().count (name) != 0;
+}
+
+juce::var RectangleDynamicObject::invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& args)
+{
+    const auto& functions = getFunctionMap();
+
+    if (auto f = functions.find (name); f != functions.end() && f->second)
+        return f->second (args);
+
+    return {};
+}
+
+void RectangleDynamicObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
+{
+    // Each value as juce::JSON writes a double, so that the text reads back as the same numbers.
+    out << "[" << juce::JSON::toString (x) << ", " << juce::JSON::toString (y) << ", "
+        << juce::JSON::toString (width) << ", " << juce::JSON::toString (height) << "]";
 }
 
 void RectangleDynamicObject::updateProperties()

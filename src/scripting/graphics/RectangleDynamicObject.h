@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/json/ObjectWithJSONConverter.h"
 #include "scripting/api/DebugableObjectBase.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <map>
 
 namespace kobu
 {
@@ -10,21 +14,57 @@ namespace kobu
 /** A rectangle that scripts hold as an object: x, y, width and height as doubles, which
     scripts read and write as its properties "x", "y", "width" and "height". A new one holds
     four zeros.
+
+    It has exactly these four properties: writing another name creates nothing, and none of
+    them can be removed. Its methods ("withX", "reduced", ...) come from one method table that
+    every rectangle shares (getFunctionMap()).
+
+    As JSON it is an array of four numbers, [x, y, width, height], which readRectangle() and
+    any JSON parser read back.
 */
 class RectangleDynamicObject : public juce::DynamicObject,
+                               public juce::ObjectWithJSONConverter,
                                public DebugableObjectBase
 {
 public:
+    /** A method of the shared table: called with the call's arguments (whose thisObject is the
+        rectangle).
+    */
+    using Function = std::function<juce::var (const juce::var::NativeFunctionArgs&)>;
+    using FunctionMap = std::map<juce::Identifier, Function>;
+
     RectangleDynamicObject();
     RectangleDynamicObject (double x, double y, double width, double height);
 
     juce::Rectangle<double> getRectangle() const noexcept   { return { x, y, width, height }; }
     void setRectangle (juce::Rectangle<double> r);
 
-    /** A number written to "x", "y", "width" or "height" sets that field; other properties
-        are stored as in any object.
+    /** True for "x", "y", "width" and "height" only. */
+    bool hasProperty (const juce::Identifier& name) const override;
+
+    /** The field of one of the four names as a double; void for any other name. */
+    const juce::var& getProperty (const juce::Identifier& name) const override;
+
+    /** A value written to "x", "y", "width" or "height" sets that field (a numeric text is
+        read as its number); other names are ignored.
     */
     void setProperty (const juce::Identifier& name, const juce::var& newValue) override;
+
+    /** Does nothing: the four properties stay. */
+    void removeProperty (const juce::Identifier&) override {}
+
+    bool hasMethod (const juce::Identifier& name) const override;
+
+    /** Calls the table's function of the name; void when the table has none. */
+    juce::var invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& args) override;
+
+    /** Writes [x, y, width, height] (for juce::JSON and for kobu::JSONWriter). */
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+    /** The method table that every rectangle shares. The script layer fills it once, before
+        the first script runs; afterwards it is only read.
+    */
+    static FunctionMap& getFunctionMap();
 
     /** A rectangle of single-precision floats read from a 4-element array of numbers or from
         a rectangle object; anything else gives an empty rectangle and, with an error sink,

@@ -10,6 +10,9 @@ class ScriptRectangle : public RectangleDynamicObject
 {
 public:
     using RectangleDynamicObject::RectangleDynamicObject;
+
+    /** A new script rectangle of the same area. */
+    juce::DynamicObject::Ptr clone() override      { return new ScriptRectangle (x, y, width, height); }
 };
 
 } // namespace kobu::ScriptingObjects

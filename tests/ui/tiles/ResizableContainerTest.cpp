@@ -118,11 +118,15 @@ TEST (ResizableContainer, TheResizersCursorAndWhetherItIsDraggable)
     auto stacked = makeTree (R"({"Type": "HorizontalTile", "Content": [{}, {}]})");
     auto* h = panelOf<HorizontalTile> (stacked.get());
     ASSERT_EQ (h->getNumResizers(), 1);
-    EXPECT_EQ (h->getResizer (0)->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    auto* hr = h->getResizer (0);
+    ASSERT_NE (hr, nullptr);
+    EXPECT_EQ (hr->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
 
     auto side = makeTree (R"({"Type": "VerticalTile", "Content": [{}, {}]})");
     auto* v = panelOf<VerticalTile> (side.get());
-    EXPECT_EQ (v->getResizer (0)->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+    auto* vr = v->getResizer (0);
+    ASSERT_NE (vr, nullptr);
+    EXPECT_EQ (vr->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
 
     // Only relatively sized, open tiles are moved: the lists of a resizer hold all of them
     // before and after the bar, not only its neighbours.

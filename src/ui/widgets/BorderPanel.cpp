@@ -1,0 +1,115 @@
+#include "ui/widgets/BorderPanel.h"
+
+namespace kobu
+{
+
+BorderPanel::BorderPanel (DrawActions::Handler* handler)
+{
+    const auto image = createCloseButtonImage();
+    closeButton.setImages (false, true, true,
+                           image, 1.0f, juce::Colours::transparentBlack,
+                           image, 1.0f, juce::Colour (0x0dffffff),
+                           image, 1.0f, juce::Colour (0x1affffff), 0.0f);
+    addChildComponent (closeButton);
+
+    if (handler != nullptr)
+    {
+        drawHandler = handler;
+        handler->addDrawActionListener (this);
+    }
+
+    closeButton.addListener (this);
+}
+
+BorderPanel::~BorderPanel()
+{
+    closeButton.removeListener (this);
+
+    if (auto* h = drawHandler.get())
+        h->removeDrawActionListener (this);
+}
+
+juce::Image BorderPanel::createCloseButtonImage()
+{
+    juce::Image image (juce::Image::ARGB, 48, 48, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.drawEllipse (4.0f, 4.0f, 40.0f, 40.0f, 3.0f);
+
+    juce::Path cross;
+    cross.startNewSubPath (16.0f, 16.0f);
+    cross.lineTo (32.0f, 32.0f);
+    cross.startNewSubPath (32.0f, 16.0f);
+    cross.lineTo (16.0f, 32.0f);
+    g.strokePath (cross, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    return image;
+}
+
+void BorderPanel::setColours (juce::Colour first, juce::Colour second, juce::Colour border)
+{
+    colour1 = first;
+    colour2 = second;
+    borderColour = border;
+    repaint();
+}
+
+void BorderPanel::setBorder (float newBorderSize, float newBorderRadius)
+{
+    borderSize = juce::jmax (0.0f, newBorderSize);
+    borderRadius = juce::jmax (0.0f, newBorderRadius);
+    repaint();
+}
+
+void BorderPanel::setIsPopupPanel (bool shouldBePopup)
+{
+    popupPanel = shouldBePopup;
+    closeButton.setVisible (shouldBePopup);
+    resized();
+}
+
+juce::Rectangle<float> BorderPanel::getBorderArea() const
+{
+    return getLocalBounds().toFloat().reduced (borderSize * 0.5f);
+}
+
+void BorderPanel::paint (juce::Graphics& g)
+{
+    const auto area = getBorderArea();
+
+    if (colour1 == colour2)
+        g.setColour (colour1);
+    else
+        g.setGradientFill (juce::ColourGradient (colour1, 0.0f, 0.0f, colour2, 0.0f, (float) getHeight(), false));
+
+    g.fillRoundedRectangle (area, borderRadius);
+
+    if (borderSize > 0.0f)
+    {
+        g.setColour (borderColour);
+        g.drawRoundedRectangle (area, borderRadius, borderSize);
+    }
+
+    DrawActions::Handler::Iterator it (drawHandler.get());
+
+    while (auto* action = it.getNextAction())
+        action->perform (g);
+}
+
+void BorderPanel::resized()
+{
+    closeButton.setBounds (getWidth() - 24, 0, 24, 24);
+    getNumberTag().setBounds (getLocalBounds());
+}
+
+void BorderPanel::buttonClicked (juce::Button* b)
+{
+    if (b != &closeButton)
+        return;
+
+    if (onClose)
+        onClose();
+    else
+        setVisible (false);
+}
+
+} // namespace kobu

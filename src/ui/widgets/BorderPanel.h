@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/widgets/DrawActions.h"
+#include "ui/widgets/MouseCallbackComponent.h"
+
+namespace kobu
+{
+
+/**
+    The component of script panels: a MouseCallbackComponent that fills itself with a
+    vertical gradient from colour1 to colour2, outlines itself with a border of borderSize
+    pixels (both inset by half the border, so the line stays inside), and then paints the
+    draw actions that its handler published last.
+
+    A panel shown as a pop-up has a close button in its top-right corner.
+
+    @code
+    DrawActions::Handler handler;
+    BorderPanel panel (&handler);
+    panel.setBorder (4.0f, 0.0f);
+    panel.setSize (100, 50);       // fills and outlines (2, 2, 96, 46)
+    @endcode
+*/
+class BorderPanel : public MouseCallbackComponent,
+                    public juce::SettableTooltipClient,
+                    public juce::Button::Listener,
+                    public DrawActions::Handler::Listener
+{
+public:
+    explicit BorderPanel (DrawActions::Handler* handler = nullptr);
+    ~BorderPanel() override;
+
+    void setColours (juce::Colour first, juce::Colour second, juce::Colour border);
+    void setBorder (float newBorderSize, float newBorderRadius);
+
+    /** Shows the close button (pop-up panels). */
+    void setIsPopupPanel (bool shouldBePopup);
+    bool isPopupPanel() const noexcept                      { return popupPanel; }
+
+    /** The area that the background and the border are drawn in. */
+    juce::Rectangle<float> getBorderArea() const;
+
+    /** Called by the close button; hides the panel when empty. */
+    std::function<void()> onClose;
+
+    juce::ImageButton& getCloseButton() noexcept            { return closeButton; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* b) override;
+    void newPaintActionsAvailable() override                { repaint(); }
+
+    /** The image of the close button: a white cross in a circle, 48 by 48 pixels. */
+    static juce::Image createCloseButtonImage();
+
+    juce::Colour colour1 { 0xffffffff };
+    juce::Colour colour2 { 0xffffffff };
+    juce::Colour borderColour { 0xff000000 };
+    float borderRadius = 0.0f;
+    float borderSize = 1.0f;
+
+private:
+    juce::ImageButton closeButton;
+    juce::WeakReference<DrawActions::Handler> drawHandler;
+    bool popupPanel = false;
+
+    JUCE_DECLARE_NON_COPYABLE (BorderPanel)
+};
+
+} // namespace kobu

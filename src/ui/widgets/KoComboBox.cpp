@@ -1,0 +1,112 @@
+#include "ui/widgets/KoComboBox.h"
+
+#include "identifiers/StaticTypefaces.h"
+
+namespace kobu
+{
+
+KoComboBox::KoComboBox (const juce::String& name)
+    : SubmenuComboBox (name),
+      font (StaticTypefaces::getRegularFont (13.0f))
+{
+    addChildComponent (getNumberTag());
+    addListener (this);
+    setWantsKeyboardFocus (false);
+
+    setColour (0xff123533, juce::Colour (0x66333333));
+    setColour (0xff123534, juce::Colour (0xfb111111));
+    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setColour (0xff123536, juce::Colour (0xffffffff));
+}
+
+KoComboBox::~KoComboBox()
+{
+    abortTouch();
+    removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void KoComboBox::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
+{
+    MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    setColour (0xff123532, juce::Colour (0x00000000));
+    setColour (0xff123533, juce::Colour (0x66333333));
+    setColour (0xff123534, juce::Colour (0xfb111111));
+    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setColour (0xff123536, juce::Colour (0xffffffff));
+}
+
+void KoComboBox::updateValue (juce::NotificationType)
+{
+    auto* p = getProcessor();
+
+    if (p == nullptr || getParameter() < 0)
+        return;
+
+    setEnabled (isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()));
+    setSelectedId (juce::roundToInt (p->getAttribute (getParameter())), juce::dontSendNotification);
+}
+
+juce::NormalisableRange<double> KoComboBox::getRange() const
+{
+    return { 1.0, juce::jmax (1.0, (double) getNumItems()), 1.0 };
+}
+
+ValueToTextConverter KoComboBox::getValueToTextConverter() const
+{
+    ValueToTextConverter c;
+    c.active = true;
+    c.itemList.add ("Nothing");
+
+    for (int i = 0; i < getNumItems(); ++i)
+        c.itemList.add (getItemText (i));
+
+    return c;
+}
+
+void KoComboBox::comboBoxChanged (juce::ComboBox*)
+{
+    const auto id = getSelectedId();
+
+    if (id == 0 || getProcessor() == nullptr)
+        return;
+
+    if (auto* m = getMacroManager())
+    {
+        const auto slot = findMacroIndex();
+
+        if (slot != -1 && ! isReadOnly())
+            m->getMacroControlData (slot)->setValue ((float) (getRange().convertTo0to1 ((double) id) * 127.0));
+    }
+
+    if (! checkLearnMode())
+        setAttributeWithUndo (false, (float) id, -1.0f);
+}
+
+void KoComboBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown())
+    {
+        showAutomationPopup();
+        return;
+    }
+
+    startTouch (e.getPosition());
+    checkLearnMode();
+    SubmenuComboBox::mouseDown (e);
+}
+
+void KoComboBox::mouseUp (const juce::MouseEvent& e)
+{
+    abortTouch();
+    SubmenuComboBox::mouseUp (e);
+}
+
+void KoComboBox::resized()
+{
+    SubmenuComboBox::resized();
+    getNumberTag().setBounds (getLocalBounds());
+}
+
+} // namespace kobu

@@ -1,0 +1,559 @@
+#include "ui/widgets/KoSlider.h"
+
+#include "ui/widgets/KoSliderHoverPopup.h"
+
+#include "core/modulation/MatrixIds.h"
+#include "core/modulation/Modulator.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "modules/generators/GlobalModulatorContainer.h"
+
+namespace kobu
+{
+
+namespace
+{
+    GlobalModulatorContainer* findFirstGlobalModulatorContainer (Processor* root)
+    {
+        ProcessorHelpers::ProcessorList list;
+        ProcessorHelpers::collectAllOfType<GlobalModulatorContainer> (list, root);
+
+        for (auto& p : list)
+            if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
+                return c;
+
+        return nullptr;
+    }
+}
+
+//==============================================================================
+KoSlider::ModUpdater::ModUpdater (KoSlider& owner, PooledUIUpdater* updater)
+    : SimpleTimer (updater, false), slider (owner)
+{
+}
+
+KoSlider::ModUpdater::~ModUpdater()
+{
+    stop();
+}
+
+void KoSlider::ModUpdater::setUpdateFunction (ModulationDisplayValue::QueryFunction::Ptr newFunction)
+{
+    queryFunction = newFunction;
+
+    if (queryFunction != nullptr)
+    {
+        juce::Component::SafePointer<juce::Component> safe (&slider);
+        auto q = queryFunction;
+
+        slider.scaleModulationCallback = [safe, q] (bool isMouseDown, float delta)
+        {
+            auto* s = dynamic_cast<KoSlider*> (safe.getComponent());
+            return q->dragModulationIntensities (s != nullptr ? s->getProcessor() : nullptr, isMouseDown, delta);
+        };
+
+        start();
+    }
+    else
+    {
+        slider.scaleModulationCallback = {};
+        stop();
+    }
+}
+
+void KoSlider::ModUpdater::timerCallback()
+{
+    auto* p = slider.getProcessor();
+
+    if (queryFunction == nullptr || p == nullptr)
+        return;
+
+    auto v = queryFunction->getModulationDisplayValue (p, slider.getRange(), slider.getValue());
+    const auto target = v.getModPos();
+
+    const bool changed = v.valueNormalized != last.valueNormalized || v.scaledValue != last.scaledValue
+                      || v.addValue != last.addValue || v.modulationActive != last.modulationActive
+                      || v.modMinValue != last.modMinValue || v.modMaxValue != last.modMaxValue
+                      || std::abs (last.lastModValue - target) > 0.01;
+
+    if (! changed)
+        return;
+
+    v.lastModValue = target * 0.1 + last.lastModValue * 0.9;
+    writeToDynamicObject (v, slider.getProperties());
+    slider.repaint();
+    last = v;
+}
+
+//==============================================================================
+KoSlider::KoSlider (const juce::String& name)
+    : juce::Slider (name),
+      defaultPopupLookAndFeel (std::make_unique<HoverPopupLookandFeel>())
+{
+    addChildComponent (getNumberTag());
+    addListener (this);
+    setWantsKeyboardFocus (false);
+
+    setColour (0xff123533, juce::Colour (0x66333333));
+    setColour (0xff123534, juce::Colour (0xfb111111));
+    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
+    setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
+
+    getProperties().set ("modulationDragState", 0);
+}
+
+KoSlider::~KoSlider()
+{
+    commitTextBox (false);
+    setLookAndFeel (nullptr);
+    modUpdater = nullptr;
+    currentPopup = nullptr;
+    defaultPopupLookAndFeel = nullptr;
+    abortTouch();
+    removeListener (this);
+}
+
+//==============================================================================
+juce::NormalisableRange<double> KoSlider::getRangeForMode (int m)
+{
+    auto withCentre = [] (double start, double end, double interval, double centre)
+    {
+        juce::NormalisableRange<double> r (start, end, interval);
+        r.setSkewForCentre (centre);
+        return r;
+    };
+
+    switch (m)
+    {
+        case Frequency:             return withCentre (20.0, 20000.0, 1.0, 1500.0);
+        case Decibel:               return withCentre (-100.0, 0.0, 0.1, -18.0);
+        case Time:                  return withCentre (0.0, 20000.0, 1.0, 1000.0);
+        case TempoSync:             return { 0.0, 18.0, 1.0 };
+        case Linear:                return { 0.0, 1.0, 0.01 };
+        case Discrete:              return { 0.0, 1.0, 1.0 };
+        case Pan:                   return { -100.0, 100.0, 1.0 };
+        case NormalizedPercentage:  return { 0.0, 1.0, 0.01 };
+        default:                    return { 0.0, 1.0 };
+    }
+}
+
+juce::String KoSlider::getSuffixForMode (int m, float value)
+{
+    switch (m)
+    {
+        case Frequency:             return " Hz";
+        case Decibel:               return " dB";
+        case Time:                  return " ms";
+        case Pan:                   return value > 0.0f ? "R" : "L";
+        case NormalizedPercentage:  return "%";
+        default:                    return {};
+    }
+}
+
+void KoSlider::writeToDynamicObject (const ModulationDisplayValue& v, juce::NamedValueSet& target)
+{
+    target.set ("valueNormalized", v.valueNormalized);
+    target.set ("scaledValue", v.scaledValue);
+    target.set ("addValue", v.addValue);
+    target.set ("modulationActive", v.modulationActive);
+    target.set ("modMinValue", v.modMinValue);
+    target.set ("modMaxValue", v.modMaxValue);
+    target.set ("lastModValue", v.lastModValue);
+}
+
+void KoSlider::setMode (int newMode)
+{
+    if (newMode == mode)
+        return;
+
+    mode = newMode;
+    const auto range = getRangeForMode (newMode);
+    const auto suffix = getSuffixForMode (newMode, (float) modeValues[Pan]);
+
+    if (suffix != getTextValueSuffix())
+        setTextValueSuffix (suffix);
+
+    setNormalisableRange (range);
+    setValue (juce::isPositiveAndBelow (mode, (int) numModes) ? modeValues[mode] : 0.0, juce::dontSendNotification);
+    repaint();
+}
+
+void KoSlider::setModeAndRange (int newMode, juce::NormalisableRange<double> newRange)
+{
+    if (newMode == mode)
+    {
+        setNormalisableRange (newRange);
+    }
+    else
+    {
+        mode = newMode;
+        setNormalisableRange (newRange);
+
+        const auto suffix = getSuffixForMode (newMode, (float) modeValues[Pan]);
+
+        if (suffix != getTextValueSuffix())
+            setTextValueSuffix (suffix);
+
+        setValue (juce::isPositiveAndBelow (mode, (int) numModes) ? modeValues[mode] : 0.0, juce::dontSendNotification);
+        repaint();
+    }
+
+    if (newRange.interval == 0.0)
+    {
+        setNumDecimalPlacesToDisplay (newRange.end - newRange.start > 1.5 ? 1 : 3);
+        updateText();
+    }
+
+    updateValue (juce::sendNotificationSync);
+}
+
+//==============================================================================
+juce::String KoSlider::getTextFromValue (double value)
+{
+    switch (mode)
+    {
+        case Frequency:
+            return ValueToTextHelpers::frequencyToText (value);
+
+        case TempoSync:
+        {
+            const auto index = juce::roundToInt (value);
+            const auto& names = ValueToTextHelpers::getTempoNames();
+            return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String ("Invalid");
+        }
+
+        case Pan:
+        {
+            if (value == 0.0)
+                return "C";
+
+            return juce::String (juce::roundToInt (std::abs (value))) + (value > 0.0 ? "R" : "L");
+        }
+
+        case NormalizedPercentage:
+            return juce::String (juce::roundToInt (value * 100.0)) + "%";
+
+        default:
+            return juce::Slider::getTextFromValue (value);
+    }
+}
+
+double KoSlider::getValueFromText (const juce::String& text)
+{
+    switch (mode)
+    {
+        case Frequency:
+        {
+            const auto v = ValueToTextConverter::parseNumber (text.trim());
+            return text.contains ("kHz") ? v * 1000.0 : v;
+        }
+
+        case TempoSync:
+        {
+            const auto index = ValueToTextHelpers::getTempoNames().indexOf (text.trim());
+            return index != -1 ? (double) index : 5.0;
+        }
+
+        case NormalizedPercentage:
+            return ValueToTextConverter::parseNumber (text.trim()) / 100.0;
+
+        default:
+            return juce::Slider::getValueFromText (text);
+    }
+}
+
+juce::NormalisableRange<double> KoSlider::getRange() const
+{
+    const auto r = juce::Slider::getRange();
+    return { r.getStart(), juce::jmax (r.getStart(), r.getEnd()), getInterval(), getSkewFactor(), false };
+}
+
+ValueToTextConverter KoSlider::getValueToTextConverter() const
+{
+    ValueToTextConverter c;
+    c.active = true;
+    c.stepSize = getInterval();
+    c.suffix = getTextValueSuffix();
+
+    static const char* modeNames[] = { "Frequency", nullptr, "Time", "TempoSync", nullptr, nullptr, "Pan", "NormalizedPercentage" };
+
+    if (juce::isPositiveAndBelow (mode, (int) numModes) && modeNames[mode] != nullptr)
+    {
+        const auto forMode = ValueToTextConverter::createForMode (modeNames[mode]);
+        c.modeName = forMode.modeName;
+        c.valueToTextFunction = forMode.valueToTextFunction;
+        c.textToValueFunction = forMode.textToValueFunction;
+    }
+
+    return c;
+}
+
+//==============================================================================
+void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
+{
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    modUpdater = std::make_unique<ModUpdater> (*this, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+
+    MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    setColour (0xff123532, juce::Colour (0x00000000));
+    setColour (0xff123533, juce::Colour (0x66333333));
+    setColour (0xff123534, juce::Colour (0xfb111111));
+    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setColour (0xff123536, juce::Colour (0xffffffff));
+
+    if (p != nullptr && attributeIndex != -1)
+        setDoubleClickReturnValue (true, p->getDefaultValue (attributeIndex));
+
+    setName (parameterName);
+
+    if (auto* m = dynamic_cast<Modulator*> (p))
+        modUpdater->setUpdateFunction (m->getModulationQueryFunction (attributeIndex));
+}
+
+void KoSlider::updateValue (juce::NotificationType)
+{
+    auto* p = getProcessor();
+
+    if (p == nullptr || getParameter() < 0)
+        return;
+
+    setEnabled (isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()));
+
+    const auto value = (double) p->getAttribute (getParameter());
+
+    if (juce::isPositiveAndBelow (mode, (int) numModes))
+        modeValues[mode] = value;
+
+    if (getSliderStyle() != TwoValueHorizontal)
+        setValue (value, juce::dontSendNotification);
+}
+
+void KoSlider::sliderValueChanged (juce::Slider*)
+{
+    if (! valueChangeEnabled)
+        return;
+
+    auto* p = getProcessor();
+
+    if (auto* m = getMacroManager(); m != nullptr && p != nullptr)
+    {
+        const auto slot = findMacroIndex();
+
+        if (slot != -1 && ! isReadOnly())
+        {
+            const auto position = getRange().convertTo0to1 (getValue());
+            m->getMacroControlData (slot)->setValue ((float) (position * 127.0));
+        }
+    }
+
+    if (checkLearnMode() || getSliderStyle() == TwoValueHorizontal)
+        return;
+
+    if (juce::isPositiveAndBelow (mode, (int) numModes))
+        modeValues[mode] = getValue();
+
+    if (p != nullptr && getParameter() >= 0)
+        MacroControlledObject::UndoableControlEvent::apply (p, getParameter(), (float) getValue());
+}
+
+void KoSlider::sliderDragStarted (juce::Slider*)
+{
+    dragStartValue = getValue();
+}
+
+void KoSlider::sliderDragEnded (juce::Slider*)
+{
+    abortTouch();
+
+    if (valueChangeEnabled)
+        setAttributeWithUndo (true, (float) getValue(), (float) dragStartValue);
+}
+
+void KoSlider::onTextValueChange (double newValue)
+{
+    setValue (newValue, juce::dontSendNotification);
+
+    if (juce::isPositiveAndBelow (mode, (int) numModes))
+        modeValues[mode] = newValue;
+
+    setAttributeWithUndo (false, (float) newValue, -1.0f);
+}
+
+//==============================================================================
+bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
+{
+    if (dragDescription.getProperty ("Type", {}).toString() != "ModulationDrag")
+        return false;
+
+    auto* p = getProcessor();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    auto* container = mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+
+    if (container == nullptr)
+        return false;
+
+    const auto sourceIndex = (int) dragDescription.getProperty ("SourceIndex", -1);
+    const auto targetId = p->getId();
+
+    for (const auto& c : container->getRuntimeSource().getMatrixData())
+        if (c[MatrixIds::TargetId].toString() == targetId && (int) c[MatrixIds::SourceIndex] == sourceIndex)
+            return false;
+
+    return true;
+}
+
+void KoSlider::itemDropped (const SourceDetails& details)
+{
+    if (! isModulationDropTarget (details.description))
+        return;
+
+    auto* p = getProcessor();
+
+    if (p == nullptr || getParameter() < 0)
+        return;
+
+    p->addMatrixConnection (getParameter(), (int) details.description.getProperty ("SourceIndex", -1));
+}
+
+//==============================================================================
+juce::String KoSlider::getMatrixTargetId() const
+{
+    auto* p = getProcessor();
+    return p != nullptr ? p->getId() : juce::String();
+}
+
+KoSlider::HoverPopup* KoSlider::getHoverPopup() const noexcept
+{
+    return dynamic_cast<HoverPopup*> (currentPopup.get());
+}
+
+void KoSlider::closeCurrentPopup()
+{
+    if (currentPopup == nullptr)
+        return;
+
+    if (currentPopup->isShowing())
+        juce::Desktop::getInstance().getAnimator().fadeOut (currentPopup.get(), 150);
+
+    currentPopup = nullptr;
+}
+
+KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixData, const juce::String& targetId,
+                                                const juce::Array<int>& sourceIndexes, const juce::StringArray& sourceNames)
+{
+    currentPopup = nullptr;
+
+    if (sourceIndexes.isEmpty() || getParentComponent() == nullptr)
+        return nullptr;
+
+    auto* laf = dynamic_cast<HoverPopupLookandFeel*> (&getLookAndFeel());
+
+    if (laf == nullptr)
+        laf = defaultPopupLookAndFeel.get();
+
+    auto popup = std::make_unique<HoverPopup> (*this, matrixData, targetId, sourceIndexes, sourceNames,
+                                               laf->getPositionData (*this, sourceNames));
+    auto* p = popup.get();
+    currentPopup = std::move (popup);
+    return p;
+}
+
+void KoSlider::showModHoverPopup (bool shouldShow)
+{
+    if (! shouldShow)
+    {
+        closeCurrentPopup();
+        return;
+    }
+
+    if (getHoverPopup() != nullptr)
+        return;
+
+    auto* p = getProcessor();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    auto* container = mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+
+    if (container == nullptr)
+        return;
+
+    const auto targetId = getMatrixTargetId();
+    const auto matrixData = container->getRuntimeSource().getMatrixData();
+    Processor* chain = container->getGainChain();
+
+    juce::Array<int> indexes;
+    juce::StringArray names;
+
+    for (const auto& c : matrixData)
+    {
+        if (c[MatrixIds::TargetId].toString() != targetId)
+            continue;
+
+        const auto index = (int) c[MatrixIds::SourceIndex];
+        auto* source = chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors())
+                           ? chain->getChildProcessor (index) : nullptr;
+
+        indexes.add (index);
+        names.add (source != nullptr ? source->getId() : "Source " + juce::String (index + 1));
+    }
+
+    openHoverPopup (matrixData, targetId, indexes, names);
+}
+
+void KoSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    showModHoverPopup (true);
+    juce::Slider::mouseEnter (e);
+}
+
+void KoSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, false, true))
+        return;
+
+    startTouch (e.getPosition());
+    checkLearnMode();
+    juce::Slider::mouseDown (e);
+}
+
+void KoSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    setDragDistance ((float) e.getDistanceFromDragStart());
+
+    if (performModifierAction (e, false, false))
+        return;
+
+    if (isEnabled())
+        juce::Slider::mouseDrag (e);
+}
+
+void KoSlider::mouseUp (const juce::MouseEvent& e)
+{
+    abortTouch();
+
+    if (performModifierAction (e, false, false))
+        return;
+
+    juce::Slider::mouseUp (e);
+}
+
+void KoSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const juce::ScopedValueSetter<bool> guard (inDoubleClickOrWheel, true);
+    performModifierAction (e, true, true);
+}
+
+void KoSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const juce::ScopedValueSetter<bool> guard (inDoubleClickOrWheel, true);
+    juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void KoSlider::resized()
+{
+    juce::Slider::resized();
+    getNumberTag().setBounds (getLocalBounds());
+}
+
+} // namespace kobu

@@ -1,0 +1,105 @@
+#include "ui/widgets/KoToggleButton.h"
+
+namespace kobu
+{
+
+KoToggleButton::KoToggleButton (const juce::String& name)
+    : MomentaryToggleButton (name)
+{
+    addChildComponent (getNumberTag());
+    addListener (this);
+    setWantsKeyboardFocus (false);
+
+    setColour (0xff123533, juce::Colour (0x66333333));
+    setColour (0xff123534, juce::Colour (0xfb111111));
+    setColour (0xff123535, juce::Colour (0x4cffffff));
+}
+
+KoToggleButton::~KoToggleButton()
+{
+    abortTouch();
+    removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void KoToggleButton::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
+{
+    MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    setColour (0xff123532, juce::Colour (0x00000000));
+    setColour (0xff123533, juce::Colour (0x66333333));
+    setColour (0xff123534, juce::Colour (0xfb111111));
+    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setColour (0xff123536, juce::Colour (0xffffffff));
+}
+
+void KoToggleButton::updateValue (juce::NotificationType)
+{
+    auto* p = getProcessor();
+
+    if (p == nullptr || getParameter() < 0)
+        return;
+
+    setEnabled (isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()));
+
+    const bool on = p->getAttribute (getParameter()) >= 0.5f;
+
+    if (on != getToggleState())
+        setToggleState (on, notificationType);
+}
+
+ValueToTextConverter KoToggleButton::getValueToTextConverter() const
+{
+    ValueToTextConverter c;
+    c.active = true;
+    c.itemList = { "Off", "On" };
+    return c;
+}
+
+void KoToggleButton::buttonClicked (juce::Button*)
+{
+    auto* p = getProcessor();
+
+    if (p == nullptr)
+        return;
+
+    if (auto* m = getMacroManager())
+    {
+        const auto slot = findMacroIndex();
+
+        if (slot != -1 && ! isReadOnly())
+            m->getMacroControlData (slot)->setValue (getToggleState() ? 127.0f : 0.0f);
+    }
+
+    if (checkLearnMode())
+        return;
+
+    setAttributeWithUndo (false, getToggleState() ? 1.0f : 0.0f, -1.0f);
+}
+
+void KoToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown())
+    {
+        showAutomationPopup();
+        return;
+    }
+
+    startTouch (e.getPosition());
+    checkLearnMode();
+    MomentaryToggleButton::mouseDown (e);
+}
+
+void KoToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    abortTouch();
+    MomentaryToggleButton::mouseUp (e);
+}
+
+void KoToggleButton::resized()
+{
+    MomentaryToggleButton::resized();
+    getNumberTag().setBounds (getLocalBounds());
+}
+
+} // namespace kobu

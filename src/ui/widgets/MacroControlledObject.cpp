@@ -1,0 +1,520 @@
+#include "ui/widgets/MacroControlledObject.h"
+
+#include "core/modules/ProcessorHelpers.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/UserPresetHandler.h"
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+//==============================================================================
+MacroControlledObject::UndoableControlEvent::UndoableControlEvent (Processor* p, int index, float oldV, float newV)
+    : processor (p), parameterIndex (index), oldValue (oldV), newValue (newV)
+{
+}
+
+bool MacroControlledObject::UndoableControlEvent::apply (Processor* p, int index, float value)
+{
+    if (p == nullptr || index < 0)
+        return false;
+
+    p->setAttribute (index, value, dispatch::dispatchAsync);
+    return true;
+}
+
+bool MacroControlledObject::UndoableControlEvent::perform()
+{
+    return apply (processor.get(), parameterIndex, newValue);
+}
+
+bool MacroControlledObject::UndoableControlEvent::undo()
+{
+    return apply (processor.get(), parameterIndex, oldValue);
+}
+
+//==============================================================================
+MacroControlledObject::MacroControlledObject()
+    : numberTag (std::make_unique<NumberTag>())
+{
+    numberTag->number = 0;
+    numberTag->offset = 3.0f;
+    numberTag->size = 14.0f;
+    numberTag->tagColour = juce::Colour (0xff90ffb1);
+    numberTag->setInterceptsMouseClicks (false, false);
+}
+
+MacroControlledObject::~MacroControlledObject()
+{
+    removeAttributeListener();
+    registerAtMacroManager (false);
+    numberTag = nullptr;
+}
+
+MainController* MacroControlledObject::getMainController() const
+{
+    auto* p = processor.get();
+    return p != nullptr ? const_cast<Processor*> (p)->getMainController() : nullptr;
+}
+
+MacroControlBroadcaster* MacroControlledObject::getMacroManager() const
+{
+    auto* mc = getMainController();
+    return mc != nullptr ? mc->getMacroManager() : nullptr;
+}
+
+juce::String MacroControlledObject::getMacroParameterName() const
+{
+    return automationId.isNotEmpty() ? automationId : name;
+}
+
+void MacroControlledObject::removeAttributeListener()
+{
+    if (attributeListener != nullptr)
+        attributeListener->removeCallback();
+
+    attributeListener = nullptr;
+}
+
+void MacroControlledObject::registerAtMacroManager (bool shouldRegister)
+{
+    if (auto* old = registeredManager.get())
+        old->removeMacroConnectionListener (this);
+
+    registeredManager = nullptr;
+
+    if (shouldRegister)
+    {
+        if (auto* m = getMacroManager())
+        {
+            m->addMacroConnectionListener (this);
+            registeredManager = m;
+        }
+    }
+}
+
+//==============================================================================
+void MacroControlledObject::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
+{
+    jassert (p != nullptr);
+
+    removeAttributeListener();
+
+    processor = p;
+    name = parameterName;
+    parameterIndex = attributeIndex;
+
+    if (p != nullptr && attributeIndex != -1)
+    {
+        if (auto* mc = p->getMainController())
+        {
+            attributeListener = std::make_unique<Processor::AttributeListener> (mc->getRootDispatcher());
+
+            juce::WeakReference<Processor> bound (p);
+            attributeListener->setCallback (*p, { (uint16_t) attributeIndex }, dispatch::dispatchAsync,
+                                            [this] (int changedIndex)
+                                            {
+                                                if (changedIndex == parameterIndex)
+                                                    updateValue (juce::sendNotificationSync);
+                                            });
+        }
+    }
+
+    registerAtMacroManager (p != nullptr);
+
+    // A connection that was made before the widget was bound shows at once.
+    const auto existing = findMacroIndex();
+
+    if (existing != -1)
+        addToMacroController (existing);
+    else
+        removeFromMacroController();
+
+    updateValue (juce::sendNotificationSync);
+}
+
+void MacroControlledObject::addToMacroController (int newMacroIndex)
+{
+    if (newMacroIndex == macroIndex)
+        return;
+
+    numberTag->number = newMacroIndex + 1;
+    numberTag->setVisible (true);
+
+    if (auto* c = getComponent())
+    {
+        for (auto id : { 0xff123535, 0xff123533, 0xff123534, 0xff123536 })
+            numberTag->setColour (id, c->findColour (id, false));
+    }
+
+    numberTag->repaint();
+    macroIndex = newMacroIndex;
+}
+
+void MacroControlledObject::removeFromMacroController()
+{
+    if (macroIndex == -1)
+        return;
+
+    numberTag->number = 0;
+    numberTag->setVisible (false);
+    macroIndex = -1;
+}
+
+void MacroControlledObject::macroConnectionChanged (int changedMacro, Processor* p, int changedParameter, bool wasAdded)
+{
+    if (p == nullptr || p != processor.get() || changedParameter != getTargetIndex())
+        return;
+
+    if (auto* m = getMacroManager())
+    {
+        if (auto* data = m->getMacroControlData (changedMacro))
+        {
+            bool kindDiffers = false;
+
+            data->forEachParameter ([&] (const MacroControlBroadcaster::MacroControlledParameterData& d)
+            {
+                if (d.getProcessor() == p && d.getParameter() == changedParameter
+                      && d.isCustomAutomation() != automationId.isNotEmpty())
+                    kindDiffers = true;
+            });
+
+            if (kindDiffers)
+                return;
+        }
+    }
+
+    if (wasAdded)
+        addToMacroController (changedMacro);
+    else
+        removeFromMacroController();
+
+    if (auto* c = getComponent())
+        c->repaint();
+
+    updateValue (juce::dontSendNotification);
+}
+
+//==============================================================================
+int MacroControlledObject::getTargetIndex() const
+{
+    if (automationId.isEmpty())
+        return parameterIndex;
+
+    if (auto* mc = getMainController())
+        return mc->getUserPresetHandler().getCustomAutomationIndex (automationId);
+
+    return -1;
+}
+
+int MacroControlledObject::findMacroIndex() const
+{
+    auto* m = getMacroManager();
+    auto* p = processor.get();
+
+    if (m == nullptr || p == nullptr)
+        return -1;
+
+    if (automationId.isEmpty())
+        return m->findMacroIndexForParameter (p, parameterIndex);
+
+    const auto target = getTargetIndex();
+
+    if (target == -1)
+        return -1;
+
+    for (int i = 0; i < m->getNumMacroControls(); ++i)
+    {
+        bool found = false;
+
+        m->getMacroControlData (i)->forEachParameter ([&] (const MacroControlBroadcaster::MacroControlledParameterData& d)
+        {
+            if (d.isCustomAutomation() && d.getParameter() == target)
+                found = true;
+        });
+
+        if (found)
+            return i;
+    }
+
+    return -1;
+}
+
+void MacroControlledObject::setAttributeWithUndo (bool useGivenOldValue, float newValue, float givenOldValue)
+{
+    auto* p = processor.get();
+
+    if (p == nullptr || parameterIndex < 0)
+        return;
+
+    if (useUndoManager)
+    {
+        if (auto* mc = p->getMainController())
+        {
+            const auto oldValue = useGivenOldValue ? givenOldValue : p->getAttribute (parameterIndex);
+            auto* um = mc->getControlUndoManager();
+
+            // Every change is a step of its own: the undo manager would otherwise add it to
+            // the transaction that is still open.
+            um->beginNewTransaction();
+            um->perform (new UndoableControlEvent (p, parameterIndex, oldValue, newValue));
+            return;
+        }
+    }
+
+    UndoableControlEvent::apply (p, parameterIndex, newValue);
+}
+
+bool MacroControlledObject::isReadOnly() const
+{
+    auto* p = processor.get();
+    auto* m = getMacroManager();
+
+    if (p == nullptr || m == nullptr)
+        return false;
+
+    const auto slot = findMacroIndex();
+
+    if (slot == -1)
+        return false;
+
+    const auto key = getTargetIndex();
+    bool found = false, readOnly = true;
+
+    m->getMacroControlData (slot)->forEachParameter ([&] (const MacroControlBroadcaster::MacroControlledParameterData& d)
+    {
+        if (! found && d.getProcessor() == p && d.getParameter() == key)
+        {
+            found = true;
+            readOnly = d.isReadOnly();
+        }
+    });
+
+    return found ? readOnly : true;
+}
+
+bool MacroControlledObject::checkLearnMode()
+{
+    auto* mc = getMainController();
+    auto* m = getMacroManager();
+    auto* p = processor.get();
+
+    if (mc == nullptr || m == nullptr || p == nullptr)
+        return false;
+
+    const auto learnIndex = mc->getMacroLearnIndex();
+
+    if (! juce::isPositiveAndBelow (learnIndex, m->getNumMacroControls()))
+        return false;
+
+    // A learned connection replaces any other macro connection of the attribute.
+    for (int i = 0; i < m->getNumMacroControls(); ++i)
+    {
+        auto* data = m->getMacroControlData (i);
+
+        if (data->getParameterIndexFor (p, parameterIndex) != -1)
+            data->removeParameter (name, p, juce::sendNotificationAsync);
+    }
+
+    m->getMacroControlData (learnIndex)->addParameter (p, parameterIndex, name, getValueToTextConverter(),
+                                                      getRange(), false, false, juce::sendNotificationAsync);
+    return true;
+}
+
+//==============================================================================
+juce::PopupMenu MacroControlledObject::createAutomationMenu()
+{
+    juce::PopupMenu menu;
+    auto* p = processor.get();
+    auto* mc = getMainController();
+
+    if (! midiLearnEnabled || p == nullptr || mc == nullptr)
+        return menu;
+
+    auto& handler = mc->getMidiControllerAutomationHandler();
+    const auto target = getTargetIndex();
+    const auto assigned = handler.findControllerForParameter (p, target);
+    const auto pending = handler.getPendingLearn();
+    const bool isLearning = handler.isLearningActive() && pending.processor.get() == p && pending.attribute == target;
+    const auto drivingMacro = findMacroIndex();
+    const auto& label = handler.controllerLabel;
+
+    const bool showMidi = drivingMacro == -1
+                            && (mc->getUserPresetHandler().getNumCustomAutomationData() == 0 || automationId.isNotEmpty());
+
+    if (showMidi)
+    {
+        juce::PopupMenu controllers;
+
+        for (const auto& e : handler.getPopupEntries (p, target))
+            controllers.addItem (ControllerOffset + e.controller, e.text, e.enabled, e.ticked);
+
+        if (! handler.popupControllers.isZero())
+        {
+            menu.addSectionHeader ("Assign " + label);
+
+            for (juce::PopupMenu::MenuItemIterator it (controllers); it.next();)
+                menu.addItem (it.getItem());
+        }
+        else
+        {
+            menu.addItem (Learn, "Learn " + label, true, isLearning);
+            menu.addSubMenu ("Assign " + label, controllers);
+        }
+    }
+
+    if (auto* root = mc->getMainSynthChain(); root != nullptr && getComponent() != nullptr)
+    {
+        auto* mpe = ProcessorHelpers::getFirstProcessorWithId (root, getComponent()->getName() + "MPE");
+        auto& mpeData = handler.getMPEData();
+
+        if (mpe != nullptr && MidiControllerAutomationHandler::MPEData::isMPEModulator (mpe) && mpeData.isMpeEnabled())
+        {
+            if (mpeData.collectUnassignedModulators (false).contains (mpe->getId()))
+                menu.addItem (AddMpeGesture, "Add MPE Gesture");
+            else
+                menu.addItem (RemoveMpeGesture, "Remove MPE Gesture");
+        }
+    }
+
+    if (! assigned.isEmpty() && assigned.channel >= -1 && assigned.channel < 16 && assigned.controller < 128)
+    {
+        const auto c = (int) assigned.controller;
+        const auto text = handler.controllerNameList.size() > c ? handler.controllerNameList[c] : "CC#" + juce::String (c);
+        menu.addItem (RemoveMidiMapping, "Remove " + text);
+    }
+
+    if (auto* m = getMacroManager())
+    {
+        const bool namedMacros = mc->areFrontendMacrosEnabled();
+
+        if (macroIndex != -1 || drivingMacro != -1)
+        {
+            const auto shown = macroIndex != -1 ? macroIndex : drivingMacro;
+            menu.addItem (RemoveMacro, namedMacros ? "Remove " + m->getMacroControlData (shown)->getMacroName()
+                                                   : juce::String ("Remove Macro control"));
+        }
+        else if (namedMacros)
+        {
+            menu.addSectionHeader ("Assign Macro");
+
+            for (int i = 0; i < m->getNumMacroControls(); ++i)
+            {
+                const auto macroName = m->getMacroControlData (i)->getMacroName();
+
+                if (macroName.isNotEmpty())
+                    menu.addItem (ConnectToMacroOffset + i, "Connect to " + macroName);
+            }
+        }
+    }
+
+    if (modulationPopupData != nullptr)
+        modulationPopupData->addItems (*this, menu);
+
+    return menu;
+}
+
+void MacroControlledObject::handleAutomationMenuResult (int chosenId)
+{
+    auto* p = processor.get();
+    auto* mc = getMainController();
+
+    if (chosenId == 0 || p == nullptr || mc == nullptr)
+        return;
+
+    if (modulationPopupData != nullptr && modulationPopupData->handleResult (*this, chosenId))
+        return;
+
+    auto& handler = mc->getMidiControllerAutomationHandler();
+    const auto target = getTargetIndex();
+    const auto range = getRange();
+    const auto converter = getValueToTextConverter();
+
+    if (chosenId == Learn)
+    {
+        const auto pending = handler.getPendingLearn();
+
+        if (handler.isLearningActive() && pending.processor.get() == p && pending.attribute == target)
+            handler.cancelPendingLearn();
+        else
+            handler.setPendingLearnTarget (p, target, range, converter, findMacroIndex());
+    }
+    else if (chosenId == RemoveMidiMapping)
+    {
+        handler.removeMappingsForParameter (p, target, juce::sendNotification);
+    }
+    else if (chosenId == AddMpeGesture || chosenId == RemoveMpeGesture)
+    {
+        if (auto* root = mc->getMainSynthChain(); root != nullptr && getComponent() != nullptr)
+        {
+            if (auto* mpe = ProcessorHelpers::getFirstProcessorWithId (root, getComponent()->getName() + "MPE"))
+            {
+                if (chosenId == AddMpeGesture)
+                    handler.getMPEData().addConnection (mpe);
+                else
+                    handler.getMPEData().removeConnection (mpe);
+            }
+        }
+    }
+    else if (chosenId == RemoveMacro)
+    {
+        if (auto* m = getMacroManager())
+        {
+            const auto slot = macroIndex != -1 ? macroIndex : findMacroIndex();
+
+            if (auto* data = m->getMacroControlData (slot))
+                data->removeParameter (getMacroParameterName(), p, juce::sendNotificationSync);
+        }
+    }
+    else if (chosenId >= ConnectToMacroOffset && chosenId < ControllerOffset)
+    {
+        if (auto* m = getMacroManager())
+        {
+            const auto slot = chosenId - ConnectToMacroOffset;
+
+            if (juce::isPositiveAndBelow (slot, m->getNumMacroControls()))
+                m->getMacroControlData (slot)->addParameter (p, target, getMacroParameterName(), converter, range,
+                                                            false, automationId.isNotEmpty(), juce::sendNotificationSync);
+        }
+    }
+    else if (chosenId >= ControllerOffset && chosenId < ControllerOffset + MidiControllerAutomationHandler::numControllers)
+    {
+        handler.cancelPendingLearn();
+        handler.removeMappingsForParameter (p, target, juce::sendNotificationAsync);
+        handler.setPendingLearnTarget (p, target, range, converter, -1);
+
+        MidiControllerAutomationHandler::ControllerPosition position;
+        position.channel = -1;
+        position.controller = (int16_t) (chosenId - ControllerOffset);
+
+        if (! handler.completeMidiLearn (position))
+            handler.cancelPendingLearn();
+    }
+}
+
+void MacroControlledObject::showAutomationPopup()
+{
+    auto* c = getComponent();
+
+    if (c == nullptr || ! midiLearnEnabled)
+        return;
+
+    auto menu = createAutomationMenu();
+
+    if (menu.getNumItems() == 0)
+        return;
+
+    menu.setLookAndFeel (&c->getLookAndFeel());
+
+    juce::Component::SafePointer<juce::Component> safe (c);
+    const auto area = juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition());
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (area),
+                        [safe] (int result)
+                        {
+                            if (auto* w = dynamic_cast<MacroControlledObject*> (safe.getComponent()))
+                                w->handleAutomationMenuResult (result);
+                        });
+}
+
+} // namespace kobu

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "core/modules/Processor.h"
+#include "core/presets/MacroControlBroadcaster.h"
+#include "complexdata/ValueToTextConverter.h"
+#include "ui/widgets/NumberTag.h"
+
+namespace kobu
+{
+
+class MainController;
+
+//==============================================================================
+/**
+    The base of every framework widget that edits one attribute of one module: the slider,
+    the combo box, the toggle button and the mouse-callback panel.
+
+    A widget derives from a juce::Component first and from this class next; the base reaches
+    the component by a cross-cast. setup() binds the widget to a module attribute (or, with
+    setAutomationId(), to a custom automation slot of that name), follows the attribute
+    through the module's dispatch source on the message thread and shows, in a NumberTag,
+    which macro drives the target. Value changes of the user are written back with
+    setAttributeWithUndo(), one undo step per call.
+
+    The right-click menu (showAutomationPopup()) offers MIDI learn, the controller list, the
+    MPE gesture of the target and the connection to a macro, through the main controller's
+    MidiControllerAutomationHandler and MacroControlBroadcaster. The menu is built by
+    createAutomationMenu() and acted on by handleAutomationMenuResult(), so both sides can be
+    used (and tested) without opening a window; the menu itself opens with showMenuAsync.
+
+    The concrete widget supplies updateValue(), getRange() and getValueToTextConverter().
+
+    Message thread only.
+*/
+class MacroControlledObject : public MacroControlBroadcaster::MacroConnectionListener
+{
+public:
+    /** The item ids of the automation menu. */
+    enum MenuItemIds
+    {
+        Learn = 1,
+        RemoveMidiMapping = 2,
+        AddMpeGesture = 3,
+        RemoveMpeGesture = 4,
+        RemoveMacro = 5,
+        ConnectToMacroOffset = 50,
+        ControllerOffset = 400
+    };
+
+    //==============================================================================
+    /** Further items of the automation menu, given by an owner (the global modulator container
+        adds its matrix items this way).
+    */
+    class ModulationPopupData : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<ModulationPopupData>;
+
+        ~ModulationPopupData() override = default;
+
+        virtual void addItems (MacroControlledObject& widget, juce::PopupMenu& menu) = 0;
+
+        /** True when the chosen id was one of its own. */
+        virtual bool handleResult (MacroControlledObject& widget, int chosenId) = 0;
+    };
+
+    //==============================================================================
+    /** One change of a module attribute on the control undo manager. Steps never merge. */
+    class UndoableControlEvent : public juce::UndoableAction
+    {
+    public:
+        UndoableControlEvent (Processor* p, int parameterIndex, float oldValue, float newValue);
+
+        /** Both return false when the module is gone (the undo manager then drops the step). */
+        bool perform() override;
+        bool undo() override;
+
+        juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
+
+        /** Sets the attribute and announces it asynchronously (unless the module suppresses
+            attribute messages).
+        */
+        static bool apply (Processor* p, int index, float value);
+
+    private:
+        juce::WeakReference<Processor> processor;
+        const int parameterIndex;
+        const float oldValue, newValue;
+    };
+
+    //==============================================================================
+    MacroControlledObject();
+    ~MacroControlledObject() override;
+
+    /** Binds the widget to the module's attribute (-1: no attribute) and re-reads it. May be
+        called again to bind it elsewhere.
+    */
+    virtual void setup (Processor* p, int attributeIndex, const juce::String& parameterName);
+
+    /** Shows the macro number (index + 1) in the tag. */
+    virtual void addToMacroController (int newMacroIndex);
+
+    /** Hides the tag. */
+    virtual void removeFromMacroController();
+
+    /** Re-reads the attribute and shows it, without writing it back. */
+    virtual void updateValue (juce::NotificationType n) = 0;
+
+    virtual juce::NormalisableRange<double> getRange() const = 0;
+    virtual ValueToTextConverter getValueToTextConverter() const = 0;
+
+    void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
+
+    //==============================================================================
+    /** Writes the value into the bound attribute: with undo as one step of the control undo
+        manager (old value: the given one, or the module's current value), else directly.
+    */
+    void setAttributeWithUndo (bool useGivenOldValue, float newValue, float givenOldValue);
+
+    /** True when a macro drives the target through a read-only connection (or when the macro
+        lists no record of it).
+    */
+    bool isReadOnly() const;
+
+    /** Connects the target to the macro that is waiting in learn mode; false when none is. */
+    bool checkLearnMode();
+
+    /** The macro slot that drives the target, -1 for none. */
+    int findMacroIndex() const;
+
+    /** The index that names the target in macro and MIDI mappings: the custom automation
+        slot's index when an automation id is set (-1 when there is no such slot), else the
+        attribute index.
+    */
+    int getTargetIndex() const;
+
+    //==============================================================================
+    /** The automation menu for the target; empty when the popup is disabled or the widget is
+        not bound to a live module.
+    */
+    juce::PopupMenu createAutomationMenu();
+
+    /** Carries out the chosen item of the automation menu (0: dismissed, nothing happens). */
+    void handleAutomationMenuResult (int chosenId);
+
+    /** Opens the automation menu at the mouse position (asynchronously). */
+    void showAutomationPopup();
+
+    //==============================================================================
+    Processor* getProcessor() const noexcept                    { return processor.get(); }
+    int getParameter() const noexcept                           { return parameterIndex; }
+    const juce::String& getName() const noexcept                { return name; }
+    int getMacroIndex() const noexcept                          { return macroIndex; }
+    NumberTag& getNumberTag() noexcept                          { return *numberTag; }
+
+    const juce::String& getAutomationId() const noexcept        { return automationId; }
+    void setAutomationId (const juce::String& newId)            { automationId = newId; }
+
+    void setModulationPopupData (ModulationPopupData::Ptr data) { modulationPopupData = data; }
+    void setMidiLearnEnabled (bool shouldBeEnabled) noexcept    { midiLearnEnabled = shouldBeEnabled; }
+    bool isMidiLearnEnabled() const noexcept                    { return midiLearnEnabled; }
+    void setUseUndoManagerForEvents (bool shouldUse) noexcept   { useUndoManager = shouldUse; }
+    void enableMacroControlledComponent (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    bool isMacroControlledComponentEnabled() const noexcept     { return enabled; }
+
+protected:
+    /** The widget's component (the class it is combined with). */
+    juce::Component* getComponent() noexcept                    { return dynamic_cast<juce::Component*> (this); }
+    const juce::Component* getComponent() const noexcept        { return dynamic_cast<const juce::Component*> (this); }
+
+    MainController* getMainController() const;
+    MacroControlBroadcaster* getMacroManager() const;
+
+    /** The parameter name of macro connections: the automation id, else the widget's name. */
+    juce::String getMacroParameterName() const;
+
+private:
+    void removeAttributeListener();
+    void registerAtMacroManager (bool shouldRegister);
+
+    std::unique_ptr<Processor::AttributeListener> attributeListener;
+    int parameterIndex = -1;
+    std::unique_ptr<NumberTag> numberTag;
+    juce::String automationId;
+    ModulationPopupData::Ptr modulationPopupData;
+    bool midiLearnEnabled = true;
+    bool useUndoManager = true;
+    juce::WeakReference<Processor> processor;
+    juce::WeakReference<MacroControlBroadcaster> registeredManager;
+    int macroIndex = -1;
+    juce::String name;
+    bool enabled = true;
+
+    JUCE_DECLARE_NON_COPYABLE (MacroControlledObject)
+};
+
+} // namespace kobu

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/TouchAndHoldComponent.h"
+
+namespace kobu
+{
+
+/**
+    The component behind script panels and script images: it turns mouse, hover, drag and
+    file-drop activity into event objects (juce::DynamicObject) and hands them to its
+    listeners, which call the script's callbacks.
+
+    How much it reports is chosen by the callback level: NoCallbacks reports nothing,
+    PopupMenuOnly only the choice of its own menu, ClicksOnly adds presses, double clicks and
+    releases, ClicksAndEnter adds entering and leaving, Drag adds drags and AllCallbacks moves.
+    Files dropped on it are reported by the file-drop level when they match its patterns
+    ("{FOLDER}" for folders, else wildcards against the whole path).
+
+    It can be dragged around inside a dragging area (RectangleConstrainer), and show a menu of
+    strings in the markup of SubmenuComboBox. As a MacroControlledObject it may be bound to a
+    module attribute; it then repaints when the attribute changes.
+*/
+class MouseCallbackComponent : public juce::Component,
+                               public MacroControlledObject,
+                               public TouchAndHoldComponent,
+                               public juce::FileDragAndDropTarget
+{
+public:
+    enum CallbackLevel
+    {
+        NoCallbacks = 0,
+        PopupMenuOnly,
+        ClicksOnly,
+        ClicksAndEnter,
+        Drag,
+        AllCallbacks
+    };
+
+    enum Action
+    {
+        Moved = 0,
+        Dragged,
+        Clicked,
+        DoubleClicked,
+        MouseUp,
+        numActions
+    };
+
+    enum class EnterState
+    {
+        Nothing = 0,
+        Entered,
+        Exited
+    };
+
+    /** Receives the event objects, on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener()                                     { masterReference.clear(); }
+
+        virtual void mouseCallback (const juce::var& eventObject) = 0;
+        virtual void fileDropCallback (const juce::var& eventObject) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    //==============================================================================
+    /** Keeps a dragged component inside its dragging area (when the area is not empty) and
+        tells its listeners the bounds it ends up with.
+    */
+    class RectangleConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        class Listener
+        {
+        public:
+            virtual ~Listener()                                 { masterReference.clear(); }
+            virtual void boundsChanged (const juce::Rectangle<int>& newBounds) = 0;
+
+        private:
+            JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+        };
+
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+
+        void setDraggingArea (juce::Rectangle<int> area) noexcept { draggingArea = area; }
+        void addListener (Listener* l);
+
+    private:
+        juce::Rectangle<int> draggingArea;
+        juce::Array<juce::WeakReference<Listener>> listeners;
+    };
+
+    //==============================================================================
+    MouseCallbackComponent();
+    ~MouseCallbackComponent() override;
+
+    /** The display names of the callback levels, or of the file-drop levels. */
+    static juce::StringArray getCallbackLevelNames (bool dropLevels = false);
+
+    /** The names of the properties an event object can carry. */
+    static juce::StringArray getCallbackPropertyNames();
+
+    /** Fills the event object (made a juce::DynamicObject when it is none) with what the
+        level reports of the event.
+    */
+    static void fillMouseEventObject (juce::var& eventObject, juce::Component& c, const juce::MouseEvent& e,
+                                      int level, Action action, EnterState state);
+
+    void addMouseCallbackListener (Listener* l);
+    void removeMouseCallbackListener (Listener* l);
+
+    void setCallbackLevel (int newLevel) noexcept               { callbackLevel = newLevel; }
+    int getCallbackLevel() const noexcept                       { return callbackLevel; }
+    void setFileDropLevel (int newLevel) noexcept               { fileDropLevel = newLevel; }
+    void setFileDropPatterns (const juce::StringArray& p)       { fileDropPatterns = p; }
+    void setPopupMenuItems (const juce::StringArray& items)     { popupMenuItems = items; }
+    void setActivePopupItem (int zeroBasedIndex) noexcept       { selectedPopupIndex = zeroBasedIndex; }
+    void setUseRightClickForPopup (bool shouldUse) noexcept     { popupOnRightClick = shouldUse; }
+    void alignPopup (bool shouldAlign) noexcept                 { popupMenuAlign = shouldAlign; }
+    void setDraggingEnabled (bool shouldBeEnabled) noexcept     { allowDragging = shouldBeEnabled; }
+    void setDragBounds (juce::Rectangle<int> area)              { constrainer.setDraggingArea (area); }
+    void setLearnMenuEnabled (bool shouldBeEnabled) noexcept    { learnMenuEnabled = shouldBeEnabled; }
+    void setValueRange (juce::NormalisableRange<double> r)      { range = r; }
+
+    RectangleConstrainer& getConstrainer() noexcept             { return constrainer; }
+
+    /** The menu of the item texts, the active item ticked. */
+    juce::PopupMenu createItemMenu() const;
+
+    /** Reports the chosen menu item ("rightClick", "result", "itemText"); 0 is a dismissed
+        menu, reported too.
+    */
+    void sendMenuResult (int chosenId, bool wasRightClick);
+
+    //==============================================================================
+    void updateValue (juce::NotificationType) override          { repaint(); }
+    juce::NormalisableRange<double> getRange() const override   { return range; }
+    ValueToTextConverter getValueToTextConverter() const override { return {}; }
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void touchAndHold (juce::Point<int> downPosition) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+private:
+    enum class FileEvent { Move, Enter, Exit, Drop };
+
+    void sendMouseEvent (const juce::MouseEvent& e, Action action, EnterState state);
+    void sendFileEvent (FileEvent kind, const juce::StringArray& files, juce::Point<int> position);
+    void sendToListeners (const juce::var& eventObject);
+    void showItemMenu (const juce::MouseEvent& e);
+
+    juce::var eventObjects[numActions];
+    int fileDropLevel = 0;
+    juce::StringArray fileDropPatterns;
+    juce::NormalisableRange<double> range { 0.0, 1.0 };
+    bool learnMenuEnabled = false;
+    int callbackLevel = NoCallbacks;
+    juce::StringArray popupMenuItems;
+    bool popupOnRightClick = true;
+    bool popupMenuAlign = false;
+    bool allowDragging = false;
+    int selectedPopupIndex = 0;
+    RectangleConstrainer constrainer;
+    juce::ComponentDragger dragger;
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE (MouseCallbackComponent)
+};
+
+} // namespace kobu

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kobu
+{
+
+/**
+    A column of plain toggle buttons, one per name (the MIDI channel and MIDI source panels
+    use it). Each button is 26 pixels high in a row of 28; the list's height follows the
+    number of buttons.
+*/
+class ToggleButtonList : public juce::Component,
+                         public juce::Button::Listener
+{
+public:
+    /** Told when the user switches a button. */
+    class Listener
+    {
+    public:
+        virtual ~Listener()                                             { masterReference.clear(); }
+        virtual void toggleButtonWasClicked (ToggleButtonList* list, int index, bool value) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    explicit ToggleButtonList (const juce::StringArray& names = {}, Listener* l = nullptr);
+    ~ToggleButtonList() override;
+
+    /** Replaces the buttons by one per name. */
+    void rebuildList (const juce::StringArray& names);
+
+    /** Sets a button's state without telling the listener. */
+    void setValue (int index, bool value, juce::NotificationType n = juce::dontSendNotification);
+
+    int getNumButtons() const noexcept                                  { return buttons.size(); }
+    juce::ToggleButton* getButton (int index) const                     { return buttons[index]; }
+
+    void buttonClicked (juce::Button* b) override;
+    void resized() override;
+
+private:
+    juce::OwnedArray<juce::ToggleButton> buttons;
+    juce::WeakReference<Listener> listener;
+
+    JUCE_DECLARE_NON_COPYABLE (ToggleButtonList)
+};
+
+} // namespace kobu

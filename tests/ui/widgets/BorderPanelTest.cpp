@@ -1,0 +1,78 @@
+#include "DrawActionTestHelpers.h"
+
+#include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
+#include "support/ReferenceImage.h"
+#include "ui/widgets/BorderPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+TEST (BorderPanel, TheBorderIsInsetByHalfItsSizeAndThePopupCloseButtonSitsTopRight)
+{
+    BorderPanel panel;
+    panel.setBorder (4.0f, 0.0f);
+    panel.setSize (100, 50);
+    EXPECT_EQ (panel.getBorderArea(), juce::Rectangle<float> (2.0f, 2.0f, 96.0f, 46.0f));
+
+    panel.setColours (juce::Colour (0xff112233), juce::Colour (0xff112233), juce::Colour (0xffff0000));
+    RecordingGraphics recording (100, 50);
+    panel.paint (recording.get());
+
+    ASSERT_FALSE (recording.getFills().empty());
+    EXPECT_EQ (recording.getFills().front().getFirstColour(), juce::Colour (0xff112233));
+    EXPECT_EQ (recording.getFills().front().bounds, juce::Rectangle<float> (2.0f, 2.0f, 96.0f, 46.0f));
+    EXPECT_TRUE (recording.usedColour (juce::Colour (0xffff0000)));
+
+    BorderPanel popup;
+    popup.setBorder (0.0f, 0.0f);
+    popup.setIsPopupPanel (true);
+    popup.setSize (100, 50);
+    EXPECT_EQ (popup.getBorderArea(), juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 50.0f));
+    EXPECT_TRUE (popup.getCloseButton().isVisible());
+    EXPECT_EQ (popup.getCloseButton().getBounds(), juce::Rectangle<int> (76, 0, 24, 24));
+
+    int closes = 0;
+    popup.onClose = [&] { ++closes; };
+    popup.getCloseButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the close button to call back", [&] { return closes == 1; }));
+}
+
+TEST (BorderPanel, PaintsWhatItsHandlerPublishedAndRepaintsOnAFlush)
+{
+    DrawActions::Handler handler;
+    auto panel = std::make_unique<BorderPanel> (&handler);
+    panel->setColours (juce::Colours::black, juce::Colours::black, juce::Colours::black);
+    panel->setSize (40, 40);
+
+    handler.addDrawAction (new FillRectAction ({ 10.0f, 10.0f, 20.0f, 20.0f }, juce::Colours::red));
+    EXPECT_NE (paintIntoImage (*panel).getPixelAt (20, 20), juce::Colours::red);
+
+    handler.flush();
+    EXPECT_EQ (paintIntoImage (*panel).getPixelAt (20, 20), juce::Colours::red);
+
+    // Either side may go first: the panel's entries are weak.
+    panel = nullptr;
+    handler.flush();
+    dispatchPendingMessages();
+    EXPECT_EQ (handler.getNumListeners(), 0);
+}
+
+TEST (BorderPanelImages, BorderAndGradient)
+{
+    DrawActions::Handler handler;
+    BorderPanel panel (&handler);
+    panel.setColours (juce::Colour (0xff3a6ea5), juce::Colour (0xff101828), juce::Colour (0xffe0e0e0));
+    panel.setBorder (4.0f, 8.0f);
+    panel.setSize (120, 60);
+
+    handler.addDrawAction (new FillRectAction ({ 20.0f, 20.0f, 30.0f, 20.0f }, juce::Colour (0xffffc040)));
+    handler.flush();
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "borderpanel-gradient");
+}
+
+} // namespace kobu::test

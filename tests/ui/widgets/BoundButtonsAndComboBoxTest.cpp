@@ -1,0 +1,132 @@
+#include "WidgetTestHelpers.h"
+
+#include "ui/widgets/KoComboBox.h"
+#include "ui/widgets/KoToggleButton.h"
+#include "ui/widgets/ToggleButtonList.h"
+
+namespace kobu::test
+{
+
+/** A toggle button and a combo box bound to the sine's balance. */
+class BoundButtonsAndComboBoxTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        undo().clearUndoHistory();
+    }
+
+    float attribute() const { return sine->getAttribute (ModulatorSynth::Balance); }
+    void setAttribute (float v) { sine->setAttribute (ModulatorSynth::Balance, v, dispatch::dontDispatch); }
+};
+
+TEST_F (BoundButtonsAndComboBoxTest, TheToggleButtonIsOnFromHalfAndWritesOneUndoStepPerClick)
+{
+    KoToggleButton b ("Button");
+    b.setup (sine, ModulatorSynth::Balance, "Button");
+
+    struct Case { float value; bool on; };
+
+    for (const auto& c : { Case { 0.5f, true }, Case { 0.49f, false }, Case { 3.0f, true }, Case { 0.0f, false } })
+    {
+        setAttribute (c.value);
+        b.updateValue (juce::sendNotificationSync);
+        EXPECT_EQ (b.getToggleState(), c.on) << c.value;
+    }
+
+    undo().clearUndoHistory();
+    b.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ("the click to be handled", [&] { return b.getToggleState(); }));
+    EXPECT_FLOAT_EQ (attribute(), 1.0f);
+
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FLOAT_EQ (attribute(), 0.0f);
+
+    EXPECT_EQ (b.getValueToTextConverter().itemList, juce::StringArray ({ "Off", "On" }));
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroToItsEnd)
+{
+    macro (0)->addParameter (sine, ModulatorSynth::Balance, "Button", {}, { 0.0, 1.0, 1.0 }, false, false,
+                            juce::sendNotificationSync);
+    KoToggleButton b ("Button");
+    b.setup (sine, ModulatorSynth::Balance, "Button");
+
+    b.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 127.0f);
+    EXPECT_FLOAT_EQ (attribute(), 1.0f);
+
+    b.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 0.0f);
+    EXPECT_FLOAT_EQ (attribute(), 0.0f);
+}
+
+TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)
+{
+    MomentaryToggleButton b ("Momentary");
+    b.isMomentary = true;
+    b.setSize (40, 20);
+
+    std::vector<bool> states;
+    b.onStateChange = [&] { states.push_back (b.getToggleState()); };
+
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    b.mouseDown (mouseEventAt (b, { 5.0f, 5.0f }, right));
+    EXPECT_FALSE (b.getToggleState());
+
+    b.mouseDown (mouseEventAt (b, { 5.0f, 5.0f }));
+    EXPECT_TRUE (b.getToggleState());
+    b.mouseUp (mouseEventAt (b, { 200.0f, 5.0f }, {}, { 5.0f, 5.0f }));   // released outside
+    EXPECT_FALSE (b.getToggleState());
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, TheComboBoxShowsAndWritesTheItemId)
+{
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two", "Three" }, 1);
+    setAttribute (2.0f);
+    box.setup (sine, ModulatorSynth::Balance, "Mode");
+    EXPECT_EQ (box.getSelectedId(), 2);
+
+    box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (attribute(), 3.0f);
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FLOAT_EQ (attribute(), 2.0f);
+
+    const auto range = box.getRange();
+    EXPECT_DOUBLE_EQ (range.start, 1.0);
+    EXPECT_DOUBLE_EQ (range.end, 3.0);
+    EXPECT_EQ (box.getValueToTextConverter().itemList, juce::StringArray ({ "Nothing", "One", "Two", "Three" }));
+
+    // No selection is ignored.
+    undo().clearUndoHistory();
+    box.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_FALSE (undo().canUndo());
+}
+
+TEST (ToggleButtonList, OneButtonPerNameInRowsOf28Pixels)
+{
+    struct Clicks : public ToggleButtonList::Listener
+    {
+        void toggleButtonWasClicked (ToggleButtonList*, int index, bool value) override { last = { index, value }; }
+        std::pair<int, bool> last { -1, false };
+    };
+
+    Clicks clicks;
+    ToggleButtonList list ({ "Channel 1", "Channel 2", "Channel 3" }, &clicks);
+    EXPECT_EQ (list.getNumButtons(), 3);
+    EXPECT_EQ (list.getHeight(), 84);
+    EXPECT_EQ (list.getButton (2)->getBounds(), juce::Rectangle<int> (0, 56, 250, 26));
+    EXPECT_EQ (list.getButton (1)->getButtonText(), "Channel 2");
+
+    list.getButton (1)->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (clicks.last, std::make_pair (1, true));
+
+    list.rebuildList ({});
+    EXPECT_EQ (list.getNumButtons(), 0);
+    EXPECT_EQ (list.getHeight(), 0);
+    EXPECT_EQ (list.getNumChildComponents(), 0);
+}
+
+} // namespace kobu::test

@@ -1,0 +1,247 @@
+#include "WidgetTestHelpers.h"
+
+#include "ui/widgets/KoSlider.h"
+
+namespace kobu::test
+{
+
+/** A pan slider bound to the sine's balance. */
+class MacroControlledObjectTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        slider = std::make_unique<KoSlider> ("Balance");
+        slider->setMode (KoSlider::Pan);
+        slider->setup (sine, ModulatorSynth::Balance, "Balance");
+    }
+
+    void TearDown() override
+    {
+        slider = nullptr;
+        WidgetTest::TearDown();
+    }
+
+    float balance() const { return sine->getAttribute (ModulatorSynth::Balance); }
+
+    std::unique_ptr<KoSlider> slider;
+};
+
+TEST_F (MacroControlledObjectTest, EveryWriteIsOneUndoStepThatRestoresTheValueBeforeIt)
+{
+    undo().clearUndoHistory();
+
+    slider->setAttributeWithUndo (false, 20.0f, -1.0f);
+    slider->setAttributeWithUndo (false, -40.0f, -1.0f);
+    EXPECT_FLOAT_EQ (balance(), -40.0f);
+    EXPECT_EQ (undo().getNumActionsInCurrentTransaction(), 1);
+
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FLOAT_EQ (balance(), 20.0f);
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FLOAT_EQ (balance(), 0.0f);
+    EXPECT_FALSE (undo().canUndo());
+
+    ASSERT_TRUE (undo().redo());
+    EXPECT_FLOAT_EQ (balance(), 20.0f);
+}
+
+TEST_F (MacroControlledObjectTest, WithoutUndoTheValueIsWrittenDirectly)
+{
+    undo().clearUndoHistory();
+    slider->setUseUndoManagerForEvents (false);
+    slider->setAttributeWithUndo (false, 33.0f, -1.0f);
+
+    EXPECT_FLOAT_EQ (balance(), 33.0f);
+    EXPECT_FALSE (undo().canUndo());
+}
+
+TEST (MacroControlledObjectUndo, AStepOfAModuleThatIsGoneFails)
+{
+    MainController mc;
+    auto module = std::make_unique<TestModule> (&mc, "Gone");
+    MacroControlledObject::UndoableControlEvent step (module.get(), 0, 0.0f, 1.0f);
+
+    EXPECT_TRUE (step.perform());
+    EXPECT_FLOAT_EQ (module->getAttribute (0), 1.0f);
+
+    module = nullptr;
+    EXPECT_FALSE (step.perform());
+    EXPECT_FALSE (step.undo());
+}
+
+TEST_F (MacroControlledObjectTest, TheAttributeComesBackToTheWidgetThroughTheDispatchSystem)
+{
+    sine->setAttribute (ModulatorSynth::Balance, -25.0f, dispatch::dispatchAsync);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the slider to show the new balance", [&] { return slider->getValue() == -25.0; }));
+}
+
+TEST_F (MacroControlledObjectTest, TheNumberTagFollowsMacroConnections)
+{
+    macro (2)->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false,
+                            juce::sendNotificationSync);
+    EXPECT_EQ (slider->getMacroIndex(), 2);
+    EXPECT_EQ (slider->getNumberTag().number, 3);
+    EXPECT_TRUE (slider->getNumberTag().isVisible());
+    EXPECT_FALSE (slider->isReadOnly());
+    EXPECT_TRUE (slider->isEnabled());
+
+    macro (2)->removeParameter ("Balance", sine, juce::sendNotificationSync);
+    EXPECT_EQ (slider->getMacroIndex(), -1);
+    EXPECT_EQ (slider->getNumberTag().number, 0);
+    EXPECT_FALSE (slider->getNumberTag().isVisible());
+
+    // A read-only connection disables the widget.
+    macro (0)->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, true, false,
+                            juce::sendNotificationSync);
+    EXPECT_TRUE (slider->isReadOnly());
+    EXPECT_FALSE (slider->isEnabled());
+}
+
+TEST_F (MacroControlledObjectTest, AWidgetOfACustomAutomationSlotWithoutMacroIsNotReadOnly)
+{
+    slider->setAutomationId ("NoSuchSlot");
+    EXPECT_EQ (slider->getTargetIndex(), -1);
+    EXPECT_EQ (slider->findMacroIndex(), -1);
+    EXPECT_FALSE (slider->isReadOnly());
+}
+
+TEST_F (MacroControlledObjectTest, LearnModeConnectsTheAttributeToTheWaitingMacro)
+{
+    EXPECT_FALSE (slider->checkLearnMode());
+
+    mc.setMacroLearnIndex (4);
+    EXPECT_TRUE (slider->checkLearnMode());
+    mc.setMacroLearnIndex (-1);
+
+    EXPECT_EQ (root->findMacroIndexForParameter (sine, ModulatorSynth::Balance), 4);
+    ASSERT_EQ (macro (4)->getNumParameters(), 1);
+}
+
+//==============================================================================
+TEST_F (MacroControlledObjectTest, AllowedControllersListOnlyTheirItemsAndNoLearnItem)
+{
+    midiAutomation().popupControllers.setBit (1);
+    midiAutomation().popupControllers.setBit (7);
+
+    const auto menu = slider->createAutomationMenu();
+    EXPECT_EQ (itemIds (menu), (std::vector<int> { 401, 407 }));
+
+    bool hasHeader = false;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        hasHeader |= it.getItem().isSectionHeader && it.getItem().text == "Assign MIDI CC";
+
+    EXPECT_TRUE (hasHeader);
+}
+
+TEST_F (MacroControlledObjectTest, WithoutAllowedControllersTheMenuOffersLearnAndEveryController)
+{
+    const auto menu = slider->createAutomationMenu();
+    const auto ids = itemIds (menu);
+
+    ASSERT_EQ (ids.size(), 129u);
+    EXPECT_EQ (ids.front(), (int) MacroControlledObject::Learn);
+    EXPECT_EQ (findItem (menu, 1)->text, "Learn MIDI CC");
+    EXPECT_EQ (findItem (menu, 464)->text, "CC#64");
+    EXPECT_EQ (findItem (menu, MacroControlledObject::RemoveMacro), nullptr);
+
+    // Learn arms the target; the same item again cancels it.
+    slider->handleAutomationMenuResult (MacroControlledObject::Learn);
+    EXPECT_TRUE (midiAutomation().isLearningActive());
+    EXPECT_TRUE (findItem (slider->createAutomationMenu(), 1)->isTicked);
+
+    slider->handleAutomationMenuResult (MacroControlledObject::Learn);
+    EXPECT_FALSE (midiAutomation().isLearningActive());
+}
+
+TEST_F (MacroControlledObjectTest, AControllerItemAssignsItOnAnyChannelReplacingEarlierMappings)
+{
+    slider->handleAutomationMenuResult (405);
+    slider->handleAutomationMenuResult (411);
+
+    const auto position = midiAutomation().findControllerForParameter (sine, ModulatorSynth::Balance);
+    EXPECT_EQ (position.controller, 11);
+    EXPECT_EQ (position.channel, -1);
+    EXPECT_TRUE (midiAutomation().getMappingsAt ({ -1, 5 }).empty());
+    EXPECT_EQ (midiAutomation().getMappingsAt ({ -1, 11 }).size(), 1u);
+    EXPECT_FALSE (midiAutomation().isLearningActive());
+
+    const auto menu = slider->createAutomationMenu();
+    ASSERT_NE (findItem (menu, MacroControlledObject::RemoveMidiMapping), nullptr);
+    EXPECT_EQ (findItem (menu, MacroControlledObject::RemoveMidiMapping)->text, "Remove CC#11");
+    EXPECT_TRUE (findItem (menu, 411)->isTicked);
+
+    slider->handleAutomationMenuResult (MacroControlledObject::RemoveMidiMapping);
+    EXPECT_TRUE (midiAutomation().findControllerForParameter (sine, ModulatorSynth::Balance).isEmpty());
+}
+
+TEST_F (MacroControlledObjectTest, ATargetDrivenByAMacroOffersOnlyItsRemoval)
+{
+    mc.setFrontendMacrosEnabled (true);
+    macro (1)->setMacroName ("Width");
+    macro (1)->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false,
+                            juce::sendNotificationSync);
+
+    const auto menu = slider->createAutomationMenu();
+    EXPECT_EQ (itemIds (menu), (std::vector<int> { MacroControlledObject::RemoveMacro }));
+    EXPECT_EQ (findItem (menu, MacroControlledObject::RemoveMacro)->text, "Remove Width");
+
+    slider->handleAutomationMenuResult (MacroControlledObject::RemoveMacro);
+    EXPECT_EQ (root->findMacroIndexForParameter (sine, ModulatorSynth::Balance), -1);
+    EXPECT_EQ (slider->getMacroIndex(), -1);
+}
+
+TEST_F (MacroControlledObjectTest, NamedMacrosAreOfferedAndConnectTheTarget)
+{
+    // Without named macros there are no macro items at all.
+    auto ids = itemIds (slider->createAutomationMenu());
+    EXPECT_EQ (std::count_if (ids.begin(), ids.end(), [] (int id) { return id >= 5 && id < 400; }), 0);
+
+    mc.setFrontendMacrosEnabled (true);
+
+    for (int i = 0; i < 8; ++i)
+        macro (i)->setMacroName (i == 3 ? "Drive" : "");
+
+    const auto menu = slider->createAutomationMenu();
+    ASSERT_NE (findItem (menu, 53), nullptr);
+    EXPECT_EQ (findItem (menu, 53)->text, "Connect to Drive");
+    EXPECT_EQ (findItem (menu, 50), nullptr);
+
+    slider->handleAutomationMenuResult (53);
+    EXPECT_EQ (root->findMacroIndexForParameter (sine, ModulatorSynth::Balance), 3);
+    EXPECT_EQ (slider->getMacroIndex(), 3);
+}
+
+TEST_F (MacroControlledObjectTest, ADisabledPopupHasNoItems)
+{
+    slider->setMidiLearnEnabled (false);
+    EXPECT_EQ (slider->createAutomationMenu().getNumItems(), 0);
+}
+
+//==============================================================================
+struct TouchRecorder : public TouchAndHoldComponent
+{
+    void touchAndHold (juce::Point<int> p) override     { positions.push_back (p); }
+    std::vector<juce::Point<int>> positions;
+};
+
+TEST (TouchAndHoldComponent, FiresOnlyForAPressThatMovedLessThanEightPixels)
+{
+    struct Case { float distance; bool fires; };
+
+    for (const auto& c : { Case { 0.0f, true }, Case { 7.9f, true }, Case { 8.0f, false }, Case { 20.0f, false } })
+    {
+        TouchRecorder r;
+        r.startTouch ({ 3, 4 });
+        r.setDragDistance (c.distance);
+        r.fireTouchTimer();
+
+        EXPECT_EQ (r.positions.size(), c.fires ? 1u : 0u) << c.distance;
+        EXPECT_FALSE (r.isTouchTimerRunning());
+    }
+}
+
+} // namespace kobu::test

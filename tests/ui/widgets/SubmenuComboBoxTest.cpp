@@ -1,0 +1,88 @@
+#include "ui/widgets/SubmenuComboBox.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** The menu written as text: "x=1" for an item, "A[...]" for a sub-menu, "-" for a
+        separator, "#T" for a header, "!" before a disabled item, "*" after a ticked one, "|"
+        for a column break.
+    */
+    juce::String describeMenu (const juce::PopupMenu& m)
+    {
+        juce::StringArray parts;
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSeparator)
+                parts.add ("-");
+            else if (item.isSectionHeader)
+                parts.add ("#" + item.text);
+            else if (item.subMenu != nullptr)
+                parts.add (item.text + (item.isTicked ? "*" : "") + "[" + describeMenu (*item.subMenu) + "]");
+            else
+                parts.add ((item.isEnabled ? "" : "!") + item.text + "=" + juce::String (item.itemID) + (item.isTicked ? "*" : ""));
+
+            if (item.shouldBreakAfter)
+                parts.add ("|");
+        }
+
+        return parts.joinIntoString (" ");
+    }
+
+    std::string describe (const juce::PopupMenu& m)
+    {
+        return describeMenu (m).toStdString();
+    }
+
+    std::string build (const juce::StringArray& items, const juce::Array<int>& ticked = {})
+    {
+        return describe (SubmenuComboBox::createPopupMenuFromItems (items, ticked));
+    }
+}
+
+TEST (SubmenuComboBoxMarkup, BuildsSubMenusHeadersSeparatorsAndIds)
+{
+    struct Case { juce::StringArray items; std::string expected; };
+
+    const Case cases[] =
+    {
+        { { "A::x", "b", "A::y" }, "A[x=1 y=2] b=3" },
+        { { "A::B::x", "A::y" }, "A[y=1 B[x=2]]" },
+        { { "a::", "::b", "c" }, "c=1" },
+        { { "**Head**", "x", "___", "y" }, "#Head x=1 - y=2" },
+        { { "___", "x" }, "x=1" },
+        { { "%SKIP%", "x", "%SKIP%", "y" }, "x=2 y=4" },
+        { { "off~~", "on" }, "!off=1 on=2" },
+        { { "a|", "b" }, "a=1 | b=2" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (build (c.items), c.expected) << c.items.joinIntoString (", ");
+}
+
+TEST (SubmenuComboBoxMarkup, ASubMenuIsTickedWhenItHoldsATickedItemAtAnyDepth)
+{
+    EXPECT_EQ (build ({ "A::B::x", "A::y", "z" }, { 1 }), "A*[y=1 B*[x=2*]] z=3");
+    EXPECT_EQ (build ({ "A::x", "z" }, { 1 }), "A[x=1] z=2*");
+}
+
+TEST (SubmenuComboBox, RebuildsItsOwnMenuAndTicksTheSubMenuOfTheSelection)
+{
+    SubmenuComboBox box;
+    box.addItemList ({ "Filters::Low", "Filters::High", "Off" }, 1);
+    box.setSelectedId (2, juce::dontSendNotification);
+    box.setUseCustomPopup (true);
+
+    EXPECT_EQ (describe (*box.getRootMenu()), "Filters*[Low=1 High=2*] Off=3");
+
+    box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (describe (*box.getRootMenu()), "Filters[Low=1 High=2*] Off=3");
+}
+
+} // namespace kobu::test
