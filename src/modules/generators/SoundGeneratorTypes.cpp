@@ -9,6 +9,7 @@
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
+#include "modules/generators/WaveSynth.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 namespace kobu
@@ -31,6 +32,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::HardcodedSynth:  return new HardcodedSynthesiser (mc, id, numVoices);
         case Type::MacroModulationSource: return new kobu::MacroModulationSource (mc, id, numVoices);
         case Type::ScriptSynth:     return new JavascriptSynthesiser (mc, id, numVoices);
+        case Type::WaveSynth:       return new kobu::WaveSynth (mc, id, numVoices);
         default:                    break;
     }
 
