@@ -10,6 +10,7 @@
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
 #include "modules/generators/WaveSynth.h"
+#include "modules/generators/WavetableSynth.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 namespace kobu
@@ -33,6 +34,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::MacroModulationSource: return new kobu::MacroModulationSource (mc, id, numVoices);
         case Type::ScriptSynth:     return new JavascriptSynthesiser (mc, id, numVoices);
         case Type::WaveSynth:       return new kobu::WaveSynth (mc, id, numVoices);
+        case Type::WavetableSynth:  return new kobu::WavetableSynth (mc, id, numVoices);
         default:                    break;
     }
 
