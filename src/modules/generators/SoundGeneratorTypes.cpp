@@ -2,6 +2,7 @@
 
 #include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "modules/generators/AudioLooper.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/generators/JavascriptSynthesiser.h"
@@ -35,6 +36,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::ScriptSynth:     return new JavascriptSynthesiser (mc, id, numVoices);
         case Type::WaveSynth:       return new kobu::WaveSynth (mc, id, numVoices);
         case Type::WavetableSynth:  return new kobu::WavetableSynth (mc, id, numVoices);
+        case Type::AudioLooper:     return new kobu::AudioLooper (mc, id, numVoices);
         default:                    break;
     }
 

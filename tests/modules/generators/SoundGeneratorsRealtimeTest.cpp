@@ -1,4 +1,4 @@
-// The audio path of the waveform and wavetable generators: each renders notes through the
+// The audio path of the waveform, wavetable and audio loop generators: each renders notes through the
 // module tree's host callback at every block size and sample rate without allocating (and,
 // in the sanitizer build, without locking or waiting), and without a sample that is not a
 // number.
@@ -8,6 +8,8 @@
 
 #include "frontend/controller/BlockRasterAdapter.h"
 #include "frontend/controller/threading/RealtimeContext.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "modules/generators/AudioLooper.h"
 #include "modules/generators/WaveSynth.h"
 #include "modules/generators/WavetableSynth.h"
 #include "support/AllocationCounter.h"
@@ -36,7 +38,7 @@ protected:
     }
 
     /** Renders about a quarter of a second of changing chords at each rate and block size. */
-    void renderEveryBlockSizeAndRate (ModulatorSynth& generator, const std::function<void (int block)>& perBlock = {})
+    void renderEveryBlockSizeAndRate (ModulatorSynth& generator, const std::function<void (int block)>& perBlock = {}, double seconds = 0.25)
     {
         const int blockSizes[] = { 1, 7, 64, 441, 512, 4096, 8192 };
         const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
@@ -51,7 +53,7 @@ protected:
                 juce::MidiBuffer midi;
                 midi.ensureSize (4096);
 
-                const int numBlocks = juce::jmax (12, (int) (rate * 0.25) / size);
+                const int numBlocks = juce::jmax (12, (int) (rate * seconds) / size);
                 int heapCalls = 0;
                 bool finite = true;
                 float loudest = 0.0f;
@@ -147,6 +149,34 @@ TEST_F (SoundGeneratorsRealtimeTest, WavetableGeneratorRendersEveryBlockSizeAndR
         table->setAttribute (WavetableSynth::TableIndexValue, (float) (block % 10) / 9.0f, dispatch::dontDispatch);
         table->setAttribute (WavetableSynth::HqMode, block % 4 == 0 ? 0.0f : 1.0f, dispatch::dontDispatch);
     });
+}
+
+TEST_F (SoundGeneratorsRealtimeTest, AudioLoopPlayerRendersEveryBlockSizeAndRateResampledAndStretched)
+{
+    for (const int mode : { 1, 4 })
+    {
+        auto* looper = addGenerator (new AudioLooper (&mc, "Looper" + juce::String (mode), 8));
+
+        // A stereo file at 44.1 kHz, so that every other rate resamples.
+        juce::AudioBuffer<float> tone (2, 44100);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (c, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * (220.0f + 110.0f * (float) c) * (float) i / 44100.0f));
+
+        looper->getAudioFileSlot()->setFromAudioBuffer (tone, 44100.0, { 1000, 40000 });
+        looper->setAttribute (AudioLooper::LoopEnabled, 1.0f, dispatch::dontDispatch);
+        looper->setAttribute (AudioLooper::PitchTracking, 1.0f, dispatch::dontDispatch);
+        looper->setAttribute (AudioLooper::SampleStartMod, 50.0f, dispatch::dontDispatch);
+        looper->setAttribute (AudioLooper::SyncMode, (float) mode, dispatch::dontDispatch);
+
+        renderEveryBlockSizeAndRate (*looper, [looper] (int block)
+        {
+            looper->setAttribute (AudioLooper::Reversed, block % 4 == 0 ? 1.0f : 0.0f, dispatch::dontDispatch);
+        }, mode == 1 ? 0.25 : 0.05);
+
+        root->getHandler()->remove (looper);
+    }
 }
 
 } // namespace kobu::test
