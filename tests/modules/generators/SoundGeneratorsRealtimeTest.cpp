@@ -1,4 +1,5 @@
-// The audio path of the waveform, wavetable and audio loop generators: each renders notes through the
+// The audio path of the waveform, wavetable and audio loop generators and of the noise grain
+// player: each renders notes through the
 // module tree's host callback at every block size and sample rate without allocating (and,
 // in the sanitizer build, without locking or waiting), and without a sample that is not a
 // number.
@@ -9,6 +10,8 @@
 #include "frontend/controller/BlockRasterAdapter.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "complexdata/MultiChannelAudioBuffer.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/NoiseGrainPlayer.h"
 #include "modules/generators/AudioLooper.h"
 #include "modules/generators/WaveSynth.h"
 #include "modules/generators/WavetableSynth.h"
@@ -177,6 +180,30 @@ TEST_F (SoundGeneratorsRealtimeTest, AudioLoopPlayerRendersEveryBlockSizeAndRate
 
         root->getHandler()->remove (looper);
     }
+}
+
+TEST_F (SoundGeneratorsRealtimeTest, NoiseGrainPlayerOnAWaveformGeneratorRendersEveryBlockSizeAndRate)
+{
+    auto* wave = addGenerator (new WaveSynth (&mc, "Grains", 16));
+    auto* grains = new NoiseGrainPlayer (&mc, "NoiseGrains", 16);
+    wave->getEffectChain()->getHandler()->add (grains, nullptr);
+
+    juce::AudioBuffer<float> noise (1, 44100);
+    juce::Random r (3);
+
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, r.nextFloat() - 0.5f);
+
+    grains->setAttribute (NoiseGrainPlayer::GrainSize, 2.0f, dispatch::dontDispatch);
+    grains->getAudioFile (0)->setFromAudioBuffer (noise, 44100.0, {});
+    ASSERT_TRUE (runMessageLoopUntil ("the grain table", [grains] { return grains->getNumGrains() > 0; }));
+
+    renderEveryBlockSizeAndRate (*wave, [grains] (int block)
+    {
+        grains->setAttribute (NoiseGrainPlayer::Mix, (float) (block % 5) / 4.0f, dispatch::dontDispatch);
+        grains->setAttribute (NoiseGrainPlayer::Position, (float) (block % 7) / 6.0f, dispatch::dontDispatch);
+        grains->setAttribute (NoiseGrainPlayer::WhiteNoise, (float) (block % 3), dispatch::dontDispatch);
+    });
 }
 
 } // namespace kobu::test
