@@ -90,9 +90,13 @@ public:
     /** Advances the phase by the current increment; true when it wrapped. */
     bool advance() noexcept
     {
-        const auto old = phase;
-        phase = fraction (phase + currentIncrement);
-        return phase < old;
+        phase += currentIncrement;
+
+        if (phase < 1.0)
+            return false;
+
+        phase -= phase < 2.0 ? 1.0 : std::floor (phase);
+        return true;
     }
 
     /** The value at the current phase (the phase is not advanced). */

@@ -109,6 +109,7 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
     const bool hq = hqMode.load (std::memory_order_relaxed);
     const bool stereo = s->isStereo();
     const int voiceIndex = getVoiceIndex();
+    const auto positions = tableOwner.getTablePositionSource();
 
     for (int c = 0; c < (stereo ? 2 : 1); ++c)
     {
@@ -118,7 +119,7 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float x = tableOwner.getTablePosition (voiceIndex, startSample + i);
+            const float x = positions.get (startSample + i);
             const float y = x * (float) lastTable;
             const int k = juce::jlimit (0, lastTable, (int) y);
             const float f = y - (float) k;
@@ -446,24 +447,29 @@ void WavetableSynth::jumpToTableIndexTarget() noexcept
     stepsLeft = 0;
 }
 
-float WavetableSynth::getTablePosition (int voiceIndex, int sampleIndex) const noexcept
+WavetableSynth::TablePositionSource WavetableSynth::getTablePositionSource() const noexcept
 {
     const auto& m = modChains[tableIndexRecord];
     const auto& b = modChains[tableIndexBipolarRecord];
-    const int controlIndex = sampleIndex / 8;
-
-    const float mValue = m.getValues() != nullptr ? m.getValues()[controlIndex] : m.constantValue;
-    const float bValue = b.getValues() != nullptr ? b.getValues()[controlIndex] : b.constantValue;
-
     auto* bipolar = b.getChain();
-    const float e = bipolar != nullptr && ! bipolar->isBypassed() && bipolar->hasActiveModulators().load() ? 1.0f : 0.0f;
 
-    const int glideIndex = sampleIndex - glideStart;
-    const float u = juce::isPositiveAndBelow (glideIndex, glideCapacity) ? glideValues[glideIndex] : tableIndexCurrent;
+    TablePositionSource s;
+    s.indexValues = m.getValues();
+    s.bipolarValues = b.getValues();
+    s.indexConstant = m.constantValue;
+    s.bipolarConstant = b.constantValue;
+    s.bipolarEnabled = bipolar != nullptr && ! bipolar->isBypassed() && bipolar->hasActiveModulators().load() ? 1.0f : 0.0f;
+    s.reversed = reversed.load (std::memory_order_relaxed);
+    s.glide = glideValues.get();
+    s.glideStart = glideStart;
+    s.glideCapacity = glideCapacity;
+    s.glideCurrent = tableIndexCurrent;
+    return s;
+}
 
-    juce::ignoreUnused (voiceIndex);
-    const float x = juce::jlimit (0.0f, 1.0f, mValue * u + bValue * e);
-    return wavetableSynthHelpers::reverse (x, reversed.load (std::memory_order_relaxed));
+float WavetableSynth::getTablePosition (int, int sampleIndex) const noexcept
+{
+    return getTablePositionSource().get (sampleIndex);
 }
 
 void WavetableSynth::updateDisplayIndex (int voiceIndex, int startSample) noexcept

@@ -184,6 +184,35 @@ public:
     /** The table position (0 ... 1, reversal applied) of a voice for sample i of the block. */
     float getTablePosition (int voiceIndex, int sampleIndex) const noexcept;
 
+    /** What the table position of the voice being rendered reads, gathered once per span. */
+    struct TablePositionSource
+    {
+        const float* indexValues = nullptr;
+        const float* bipolarValues = nullptr;
+        float indexConstant = 1.0f;
+        float bipolarConstant = 0.0f;
+        float bipolarEnabled = 0.0f;
+        float reversed = 0.0f;
+        const float* glide = nullptr;
+        int glideStart = 0;
+        int glideCapacity = 0;
+        float glideCurrent = 0.0f;
+
+        /** The position for sample i of the block. */
+        float get (int sampleIndex) const noexcept
+        {
+            const int controlIndex = sampleIndex / 8;
+            const float m = indexValues != nullptr ? indexValues[controlIndex] : indexConstant;
+            const float b = bipolarValues != nullptr ? bipolarValues[controlIndex] : bipolarConstant;
+            const int g = sampleIndex - glideStart;
+            const float u = (unsigned int) g < (unsigned int) glideCapacity ? glide[g] : glideCurrent;
+            const float x = juce::jlimit (0.0f, 1.0f, m * u + b * bipolarEnabled);
+            return x * (1.0f - reversed) + reversed * (1.0f - x);
+        }
+    };
+
+    TablePositionSource getTablePositionSource() const noexcept;
+
     /** Ends a running glide at its target (a note start). */
     void jumpToTableIndexTarget() noexcept;
 
