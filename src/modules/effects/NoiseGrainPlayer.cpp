@@ -125,8 +125,9 @@ void NoiseGrainPlayer::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     BuiltInEffect<VoiceEffectProcessor>::prepareToPlay (sampleRate, samplesPerBlock);
 
+    const double fileRate = getFileSampleRate();
     ReadWriteSpinLock::ScopedWriteLock sl (tableLock);
-    updatePlaybackRatio();
+    updatePlaybackRatio (fileRate);
 }
 
 void NoiseGrainPlayer::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
@@ -157,10 +158,12 @@ void NoiseGrainPlayer::recalculate()
     // The grains are consecutive pieces of the file's range, each of the grain length, faded in
     // and out (a Hann window) so that they start and end at silence.
     std::vector<juce::AudioBuffer<float>> table;
+    double fileRate = 0.0;
 
     if (auto* file = getAudioFile (0))
     {
         ReadWriteSpinLock::ScopedReadLock sl (file->getDataLock());
+        fileRate = file->getSampleRate();
 
         const auto& b = file->getBuffer();
         const auto range = file->getCurrentRange().getIntersectionWith ({ 0, b.getNumSamples() });
@@ -195,18 +198,24 @@ void NoiseGrainPlayer::recalculate()
         grainTable.swap (table);
         grainSpacing = grainTable.empty() ? 0 : grainTable.front().getNumSamples() / 4;
         numGrains.store ((int) grainTable.size());
-        updatePlaybackRatio();
+        updatePlaybackRatio (fileRate);
         recalculatePending.store (false);
     }
 }
 
-void NoiseGrainPlayer::updatePlaybackRatio()
+double NoiseGrainPlayer::getFileSampleRate()
 {
-    double fileRate = 0.0;
-
     if (auto* file = getAudioFile (0))
-        fileRate = file->getSampleRate();
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (file->getDataLock());
+        return file->getSampleRate();
+    }
 
+    return 0.0;
+}
+
+void NoiseGrainPlayer::updatePlaybackRatio (double fileRate)
+{
     if (getSampleRate() > 0.0 && fileRate > 0.0)
         playbackRatio = getSampleRate() / fileRate;
 

@@ -91,7 +91,9 @@ private:
         double jitter = 0.0;
     };
 
-    void updatePlaybackRatio();
+    /** The module rate over the file's rate (read under the file's lock), and the voices' spacing. */
+    void updatePlaybackRatio (double fileRate);
+    double getFileSampleRate();
     void applySpan (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     mutable ReadWriteSpinLock tableLock;
