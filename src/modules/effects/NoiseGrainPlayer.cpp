@@ -1,11 +1,38 @@
 #include "modules/effects/NoiseGrainPlayer.h"
 
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "frontend/controller/MainController.h"
+
+#include <cmath>
+
 namespace kobu
 {
 
+namespace noiseGrainHelpers
+{
+    const juce::Identifier tableIndex ("TableIndex");
+    const juce::Identifier position ("Position");
+    const juce::Identifier mix ("Mix");
+    const juce::Identifier whiteNoise ("WhiteNoise");
+    const juce::Identifier grainSize ("GrainSize");
+    const juce::Identifier fileName ("FileName");
+    const juce::Identifier minId ("min");
+    const juce::Identifier maxId ("max");
+    const juce::Identifier loopStart ("loopStart");
+    const juce::Identifier loopEnd ("loopEnd");
+
+    int limitGrainSize (float value) noexcept
+    {
+        const int size = std::isfinite (value) && std::abs (value) < 2.0e9f ? (int) value : std::numeric_limits<int>::min();
+        const int limited = juce::jmin (6, size);
+        return limited < 2 ? 1 : limited;
+    }
+} // namespace noiseGrainHelpers
+
 NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, int numVoices)
     : BuiltInEffect<VoiceEffectProcessor> (mc, id, numVoices),
-      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1),
+      voices (256)
 {
     if (auto* source = getAudioFile (0))
         source->addEventListener (this);
@@ -20,12 +47,270 @@ NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, 
     addAttribute ("Mix", 1.0f);
     addAttribute ("WhiteNoise", 0.0f);
     addAttribute ("GrainSize", 6.0f);
+
+    indexRandom.setSeedRandomly();
 }
 
 NoiseGrainPlayer::~NoiseGrainPlayer()
 {
     if (auto* source = getAudioFile (0))
         source->removeEventListener (this);
+}
+
+//==============================================================================
+juce::ValueTree NoiseGrainPlayer::storeAsValueTree() const
+{
+    using namespace noiseGrainHelpers;
+
+    auto v = VoiceEffectProcessor::storeAsValueTree();
+
+    if (auto* file = const_cast<NoiseGrainPlayer*> (this)->getAudioFile (0))
+    {
+        v.setProperty (fileName, file->toBase64String(), nullptr);
+        v.setProperty (minId, file->getCurrentRange().getStart(), nullptr);
+        v.setProperty (maxId, file->getCurrentRange().getEnd(), nullptr);
+        v.setProperty (loopStart, file->getLoopRange().getStart(), nullptr);
+        v.setProperty (loopEnd, file->getLoopRange().getEnd(), nullptr);
+    }
+
+    v.setProperty (mix, (double) getAttribute (Mix), nullptr);
+    v.setProperty (whiteNoise, (double) getAttribute (WhiteNoise), nullptr);
+    v.setProperty (grainSize, (double) getAttribute (GrainSize), nullptr);
+    v.setProperty (tableIndex, (double) getAttribute (Position), nullptr);
+    return v;
+}
+
+void NoiseGrainPlayer::restoreFromValueTree (const juce::ValueTree& v)
+{
+    using namespace noiseGrainHelpers;
+
+    VoiceEffectProcessor::restoreFromValueTree (v);
+
+    if (auto* file = getAudioFile (0))
+    {
+        if (v.hasProperty (fileName))
+            file->fromBase64String (v[fileName].toString());
+
+        if (v.hasProperty (minId) && v.hasProperty (maxId))
+            file->setRange ({ (int) v[minId], (int) v[maxId] });
+
+        if (v.hasProperty (loopStart) && v.hasProperty (loopEnd))
+            file->setLoopRange ({ (int) v[loopStart], (int) v[loopEnd] });
+    }
+
+    setInternalAttribute (Mix, (float) (double) v.getProperty (mix, 0.0));
+    setInternalAttribute (WhiteNoise, (float) (double) v.getProperty (whiteNoise, 0.0));
+    setInternalAttribute (GrainSize, (float) (double) v.getProperty (grainSize, 0.0));
+    setInternalAttribute (Position, (float) (double) v.getProperty (tableIndex, v.getProperty (position, 0.0)));
+}
+
+void NoiseGrainPlayer::setInternalAttribute (int index, float value)
+{
+    if (index == GrainSize)
+    {
+        const int size = noiseGrainHelpers::limitGrainSize (value);
+        const bool changed = (int) getAttribute (GrainSize) != size;
+        BuiltInEffect<VoiceEffectProcessor>::setInternalAttribute (index, (float) size);
+
+        if (changed || numGrains.load() == 0)
+            requestRecalculation();
+
+        return;
+    }
+
+    BuiltInEffect<VoiceEffectProcessor>::setInternalAttribute (index, value);
+}
+
+void NoiseGrainPlayer::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    BuiltInEffect<VoiceEffectProcessor>::prepareToPlay (sampleRate, samplesPerBlock);
+
+    const double fileRate = getFileSampleRate();
+    ReadWriteSpinLock::ScopedWriteLock sl (tableLock);
+    updatePlaybackRatio (fileRate);
+}
+
+void NoiseGrainPlayer::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+{
+    using Type = ComplexDataUIUpdaterBase::EventType;
+
+    if (type == Type::ContentReplaced || type == Type::ContentChange)
+        requestRecalculation();
+}
+
+//==============================================================================
+void NoiseGrainPlayer::requestRecalculation()
+{
+    if (recalculatePending.exchange (true))
+        return;
+
+    getMainController()->getKillStateHandler().deferToThread (this, [] (Processor* p)
+    {
+        if (auto* player = dynamic_cast<NoiseGrainPlayer*> (p))
+            player->recalculate();
+
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+}
+
+void NoiseGrainPlayer::recalculate()
+{
+    // The grains are consecutive pieces of the file's range, each of the grain length, faded in
+    // and out (a Hann window) so that they start and end at silence.
+    std::vector<juce::AudioBuffer<float>> table;
+    double fileRate = 0.0;
+
+    if (auto* file = getAudioFile (0))
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (file->getDataLock());
+        fileRate = file->getSampleRate();
+
+        const auto& b = file->getBuffer();
+        const auto range = file->getCurrentRange().getIntersectionWith ({ 0, b.getNumSamples() });
+        const int length = 1 << (juce::jlimit (1, 6, (int) getAttribute (GrainSize)) + 7);
+        const int channels = juce::jmin (2, b.getNumChannels());
+
+        for (int start = range.getStart(); channels > 0 && start + length <= range.getEnd(); start += length)
+        {
+            juce::AudioBuffer<float> grain (channels, length);
+
+            for (int c = 0; c < channels; ++c)
+            {
+                const float* src = b.getReadPointer (c, start);
+                float* dst = grain.getWritePointer (c);
+
+                for (int i = 0; i < length; ++i)
+                    dst[i] = src[i] * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) length));
+            }
+
+            table.push_back (std::move (grain));
+        }
+    }
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (tableLock);
+
+        // No voice may keep reading the old grains.
+        for (auto& v : voices)
+            for (auto& g : v.grains)
+                g.clear();
+
+        grainTable.swap (table);
+        grainSpacing = grainTable.empty() ? 0 : grainTable.front().getNumSamples() / 4;
+        numGrains.store ((int) grainTable.size());
+        updatePlaybackRatio (fileRate);
+        recalculatePending.store (false);
+    }
+}
+
+double NoiseGrainPlayer::getFileSampleRate()
+{
+    if (auto* file = getAudioFile (0))
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (file->getDataLock());
+        return file->getSampleRate();
+    }
+
+    return 0.0;
+}
+
+void NoiseGrainPlayer::updatePlaybackRatio (double fileRate)
+{
+    if (getSampleRate() > 0.0 && fileRate > 0.0)
+        playbackRatio = getSampleRate() / fileRate;
+
+    for (auto& v : voices)
+        v.spacing = (double) grainSpacing;
+}
+
+void NoiseGrainPlayer::getMixGains (float mix, float& grainGain, float& dryGain) noexcept
+{
+    const float wet = juce::jlimit (0.0f, 2.0f, 2.0f * mix);
+    dryGain = juce::jlimit (0.0f, 1.0f, 2.0f - wet);
+    grainGain = juce::jlimit (0.0f, 1.0f, wet);
+}
+
+//==============================================================================
+void NoiseGrainPlayer::startVoice (int voiceIndex, const KobuEvent& e)
+{
+    BuiltInEffect<VoiceEffectProcessor>::startVoice (voiceIndex, e);
+
+    lastStartedVoice = voiceIndex;
+    auto& v = voices[(size_t) (voiceIndex & 255)];
+    v.lastTableIndex = -1;
+    v.lastGrainNumber = -1;
+
+    for (auto& g : v.grains)
+        g.clear();
+
+    v.jitter = (double) getAttribute (WhiteNoise);
+}
+
+void NoiseGrainPlayer::applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (tableLock);
+
+    if (! sl.isLocked())
+        return;
+
+    for (int done = 0; done < numSamples; done += maxSpanLength)
+        applySpan (voiceIndex, buffer, startSample + done, juce::jmin (maxSpanLength, numSamples - done));
+}
+
+void NoiseGrainPlayer::applySpan (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const auto& m0 = modChains[0];
+    const auto& m1 = modChains[1];
+    const float v0 = m0.getValues() != nullptr ? m0.getValues()[startSample / 8] : m0.constantValue;
+    const float v1 = m1.getValues() != nullptr ? m1.getValues()[startSample / 8] : m1.constantValue;
+    const float p = juce::jlimit (0.0f, 1.0f, getAttribute (Position)) * v0 + v1;
+
+    float grainGain, dryGain;
+    getMixGains (getAttribute (Mix), grainGain, dryGain);
+
+    if (buffer.getNumChannels() > 0 && dryGain != 1.0f && ! buffer.hasBeenCleared())
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            if (dryGain == 0.0f)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (c, startSample), numSamples);
+            else
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, startSample), dryGain, numSamples);
+        }
+    }
+
+    auto& v = voices[(size_t) (voiceIndex & 255)];
+
+    if (v.spacing <= 0.0 || grainTable.empty())
+        return;
+
+    const int n = (int) (v.time / v.spacing);
+
+    if (n != v.lastGrainNumber)
+    {
+        const int last = (int) grainTable.size() - 1;
+        int k = juce::jlimit (0, last, juce::roundToInt ((float) last * p));
+
+        if (k == v.lastTableIndex)
+            k = juce::jlimit (0, last, k + indexRandom.nextInt (10) - 5);
+
+        for (auto& g : v.grains)
+        {
+            if (! g.isActive())
+            {
+                g.start (&grainTable[(size_t) k], v.jitter * 10.0);
+                break;
+            }
+        }
+
+        v.lastGrainNumber = n;
+        v.lastTableIndex = k;
+    }
+
+    for (auto& g : v.grains)
+        g.addToBlock (buffer, startSample, numSamples, playbackRatio, grainGain);
+
+    v.time += (double) numSamples * playbackRatio;
 }
 
 } // namespace kobu

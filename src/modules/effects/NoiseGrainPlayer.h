@@ -1,16 +1,27 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
+#include "modules/effects/NoiseGrain.h"
+
+#include <atomic>
+#include <vector>
 
 namespace kobu
 {
 
-/** "NoiseGrainPlayer": plays grains of an audio file into each voice, at a position that its
-    two table-index chains modulate.
+/** "NoiseGrainPlayer": adds short grains of an audio file to each voice, from a position in
+    the file's table of grains that "Position" and the two table-index chains choose, mixed
+    with the voice's own signal ("Mix": 0 dry, 0.5 dry and grains at full level, 1 grains only).
+    "WhiteNoise" scatters the grains' read positions, which smears them into noise; "GrainSize"
+    (1 ... 6) sets the grain length, 2^(GrainSize + 7) samples.
 
-    The grain engine is not part of this build yet: the effect has the state that a fresh or
-    restored module has and leaves the audio as it is.
+    The grain table is rebuilt on the sample-loading thread (with the voices suspended) when the
+    file or the grain size changes; until then a voice only gets the dry gain.
+
+    Stored states write the position as "TableIndex" (and older ones that hold "Position" still
+    restore it).
 */
 class NoiseGrainPlayer : public BuiltInEffect<VoiceEffectProcessor>,
                          public ProcessorWithSingleStaticExternalData,
@@ -26,18 +37,74 @@ public:
         numParameters
     };
 
+    /** The grain slots of one voice. */
+    static constexpr int numGrainsPerVoice = 8;
+
+    /** The longest span that starts at most one grain. */
+    static constexpr int maxSpanLength = 64;
+
     NoiseGrainPlayer (MainController* mc, const juce::String& id, int numVoices);
     ~NoiseGrainPlayer() override;
 
     juce::Identifier getType() const override               { return "NoiseGrainPlayer"; }
     juce::String getName() const override                   { return "Noise Grain Player"; }
-    juce::String getDescription() const override            { return "plays grains of an audio file per voice"; }
+    juce::String getDescription() const override            { return "A granular synthesiser for residual noise playback"; }
+
+    juce::ValueTree storeAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+    void setInternalAttribute (int index, float value) override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    bool hasTail() const override                           { return false; }
 
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
-    void applyEffect (int, juce::AudioBuffer<float>&, int, int) override {}
+    void startVoice (int voiceIndex, const KobuEvent& e) override;
+    void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
-    /** The audio file changed (the grain engine is not part of this build yet). */
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override {}
+    /** The audio file was loaded or changed: the grain table is rebuilt. */
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override;
+
+    /** Asks for a rebuild of the grain table (at most one waits at a time). */
+    void requestRecalculation();
+
+    /** Cuts the file into the grain table (on the sample-loading thread). */
+    void recalculate();
+
+    /** The wet (grain) and dry gains of a mix value. */
+    static void getMixGains (float mix, float& grainGain, float& dryGain) noexcept;
+
+    int getNumGrains() const noexcept                       { return numGrains.load(); }
+    int getGrainSpacing() const noexcept                    { return grainSpacing; }
+    double getPlaybackRatio() const noexcept                { return playbackRatio; }
+
+    /** The table index of the last grain that a voice started (-1 after a note start). */
+    int getLastTableIndex (int voiceIndex) const noexcept   { return voices[(size_t) (voiceIndex & 255)].lastTableIndex; }
+
+private:
+    struct VoiceState
+    {
+        NoiseGrain grains[numGrainsPerVoice];
+        double spacing = 0.0;
+        double time = 0.0;
+        int lastTableIndex = -1;
+        int lastGrainNumber = -1;
+        double jitter = 0.0;
+    };
+
+    /** The module rate over the file's rate (read under the file's lock), and the voices' spacing. */
+    void updatePlaybackRatio (double fileRate);
+    double getFileSampleRate();
+    void applySpan (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    mutable ReadWriteSpinLock tableLock;
+    std::vector<juce::AudioBuffer<float>> grainTable;
+    std::atomic<int> numGrains { 0 };
+    int grainSpacing = 0;
+    double playbackRatio = 1.0;
+    std::atomic<bool> recalculatePending { false };
+    int lastStartedVoice = -1;
+    std::vector<VoiceState> voices;
+    juce::Random indexRandom;
 };
 
 } // namespace kobu

@@ -2,6 +2,7 @@
 
 #include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "modules/generators/AudioLooper.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/generators/JavascriptSynthesiser.h"
@@ -9,6 +10,8 @@
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
+#include "modules/generators/WaveSynth.h"
+#include "modules/generators/WavetableSynth.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 namespace kobu
@@ -31,6 +34,9 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::HardcodedSynth:  return new HardcodedSynthesiser (mc, id, numVoices);
         case Type::MacroModulationSource: return new kobu::MacroModulationSource (mc, id, numVoices);
         case Type::ScriptSynth:     return new JavascriptSynthesiser (mc, id, numVoices);
+        case Type::WaveSynth:       return new kobu::WaveSynth (mc, id, numVoices);
+        case Type::WavetableSynth:  return new kobu::WavetableSynth (mc, id, numVoices);
+        case Type::AudioLooper:     return new kobu::AudioLooper (mc, id, numVoices);
         default:                    break;
     }
 

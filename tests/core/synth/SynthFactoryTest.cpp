@@ -58,11 +58,11 @@ TEST_F (SynthTest, FactoryCreatesGeneratorsWithItsVoiceCount)
 
     // A listed type that this build does not contain gives null and says so.
     takeConsoleMessages (mc);
-    EXPECT_EQ (factory->createProcessor (factory->getProcessorTypeIndex ("WaveSynth"), "Wave"), nullptr);
+    EXPECT_EQ (factory->createProcessor (factory->getProcessorTypeIndex ("SynthGroup"), "Group"), nullptr);
 
     const auto messages = takeConsoleMessages (mc);
     ASSERT_EQ (messages.size(), 1u);
-    EXPECT_NE (messages[0].second.find ("WaveSynth"), std::string::npos);
+    EXPECT_NE (messages[0].second.find ("SynthGroup"), std::string::npos);
 }
 
 TEST_F (SynthTest, GeneratorsCreatedByTypeHaveTheirSetUp)

@@ -1,0 +1,668 @@
+#include "modules/generators/WavetableSynth.h"
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "frontend/controller/MainController.h"
+#include "modules/generators/wavetable/WavetableLoadJob.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+namespace wavetableSynthHelpers
+{
+    const juce::Identifier attributeIds[] = { "HqMode", "LoadedBankIndex", "TableIndexValue", "RefreshMipmap" };
+
+    // The stored property of "RefreshMipmap" is spelled with a capital M.
+    const juce::Identifier refreshMipMapProperty ("RefreshMipMap");
+
+    const juce::Identifier fileName ("FileName");
+    const juce::Identifier minId ("min");
+    const juce::Identifier maxId ("max");
+    const juce::Identifier loopStart ("loopStart");
+    const juce::Identifier loopEnd ("loopEnd");
+
+    inline float reverse (float x, float r) noexcept   { return x * (1.0f - r) + r * (1.0f - x); }
+
+    /** Catmull-Rom through four points at d (0 ... 1) between y1 and y2. */
+    inline float cubic (float y0, float y1, float y2, float y3, float d) noexcept
+    {
+        return y1 + d * (0.5f * (y2 - y0) + d * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + d * 0.5f * (3.0f * (y1 - y2) - y0 + y3)));
+    }
+} // namespace wavetableSynthHelpers
+
+//==============================================================================
+WavetableSynthVoice::WavetableSynthVoice (WavetableSynth* ownerSynth)
+    : ModulatorSynthVoice (ownerSynth),
+      tableOwner (*ownerSynth)
+{
+    voiceBuffer.setSize (2, 0);
+}
+
+void WavetableSynthVoice::selectSound (WavetableSound* s) noexcept
+{
+    currentSound = s;
+    tableSize = s->getTableSize();
+
+    const double step = std::exp2 ((double) (noteNumber - s->getRootNote()) / 12.0) * s->getPitchRatio()
+                        * tableOwner.getMainController()->getGlobalPitchFactor();
+
+    if (lastStep != 0.0)
+    {
+        const double ratio = step / lastStep;
+        voiceUptime *= ratio;
+        uptimeDelta *= ratio;
+        setBaseUptimeDelta (getBaseUptimeDelta() * ratio);
+    }
+    else
+    {
+        uptimeDelta = step;
+    }
+
+    lastStep = step;
+}
+
+void WavetableSynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition)
+{
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, sound, pitchWheelPosition);
+
+    currentSound = nullptr;
+    lastStep = 0.0;
+    voiceUptime = 0.0;
+    uptimeDelta = 0.0;
+
+    noteNumber = midiNoteNumber + getTransposeAmount();
+    noteFrequency = WavetableSound::getFrequencyForNote (noteNumber);
+
+    if (auto* s = dynamic_cast<WavetableSound*> (sound))
+        selectSound (s);
+
+    tableOwner.jumpToTableIndexTarget();
+
+    voiceUptime = (double) tableSize * ((double) getCurrentEvent().getStartOffset() / 441.0);
+}
+
+void WavetableSynthVoice::resetVoice()
+{
+    ModulatorSynthVoice::resetVoice();
+    currentSound = nullptr;
+    lastStep = 0.0;
+}
+
+void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
+{
+    using namespace wavetableSynthHelpers;
+
+    auto* s = currentSound;
+
+    if (s == nullptr || tableSize < 1)
+    {
+        voiceBuffer.clear (startSample, numSamples);
+        renderPolyphonicEffects (startSample, numSamples);
+        return;
+    }
+
+    const float* pitchValues = getPitchValues();
+    const double step = uptimeDelta;
+    const int lastTable = s->getNumTables() - 1;
+    const auto mask = (juce::int64) tableSize - 1;
+    const bool hq = hqMode.load (std::memory_order_relaxed);
+    const bool stereo = s->isStereo();
+    const int voiceIndex = getVoiceIndex();
+    const auto positions = tableOwner.getTablePositionSource();
+
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+    {
+        const float* data = s->getWaveTableData (c);
+        float* out = voiceBuffer.getWritePointer (c, startSample);
+        double position = voiceUptime;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = positions.get (startSample + i);
+            const float y = x * (float) lastTable;
+            const int k = juce::jlimit (0, lastTable, (int) y);
+            const float f = y - (float) k;
+
+            const float* a = data + (size_t) k * (size_t) tableSize;
+            const float* b = data + (size_t) juce::jmin (k + 1, lastTable) * (size_t) tableSize;
+
+            const auto p = (juce::int64) position;
+            const float d = (float) (position - (double) p);
+            const auto i0 = (p - 1) & mask, i1 = p & mask, i2 = (p + 1) & mask, i3 = (p + 2) & mask;
+
+            const auto read = [&] (const float* t)
+            {
+                return hq ? cubic (t[i0], t[i1], t[i2], t[i3], d) : t[i1] + d * (t[i2] - t[i1]);
+            };
+
+            const float va = read (a);
+            out[i] = a == b ? va : read (b) * f + va * (1.0f - f);
+
+            position += (pitchValues != nullptr ? (double) pitchValues[i] : 1.0) * step;
+        }
+
+        if (c == (stereo ? 1 : 0))
+            voiceUptime = position;
+    }
+
+    if (refreshMipMap.load (std::memory_order_relaxed) && lastStep != 0.0)
+    {
+        const double g = pitchValues != nullptr ? (double) pitchValues[numSamples / 2] : step / lastStep;
+        const double f = g * noteFrequency;
+
+        if (! s->containsFrequency (f))
+        {
+            for (int i = 0; i < tableOwner.getNumSounds(); ++i)
+            {
+                if (auto* candidate = dynamic_cast<WavetableSound*> (tableOwner.getSound (i).get()))
+                {
+                    if (candidate->containsFrequency (f))
+                    {
+                        selectSound (candidate);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    if (stereo)
+    {
+        applyGainModulation (startSample, numSamples);
+        renderPolyphonicEffects (startSample, numSamples);
+    }
+    else
+    {
+        applyGainModulation (startSample, numSamples, 1);
+        finishMonoSpan (startSample, numSamples);
+    }
+
+    if (tableOwner.getLastStartedVoice() == this)
+        tableOwner.updateDisplayIndex (voiceIndex, startSample);
+}
+
+//==============================================================================
+WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices),
+      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+{
+    if (auto* file = getAudioFile (0))
+        file->addEventListener (this);
+
+    modChains.addDeclaration (this, "Table Index", ModulatorChainList::Kind::Normal, Modulation::Gain);
+    modChains.addDeclaration (this, "Table Index Bipolar", ModulatorChainList::Kind::Normal, Modulation::Pan);
+    finaliseModChains();
+
+    for (const auto& attributeId : wavetableSynthHelpers::attributeIds)
+        addAttributeIds ({ attributeId });
+
+    addEditorStateId ("TableIndexChainShown");
+
+    for (int i = 0; i < numVoices; ++i)
+        addModulatorSynthVoice (new WavetableSynthVoice (this));
+
+    for (int i = tableIndexRecord; i <= tableIndexBipolarRecord; ++i)
+        modChains.getChain (i)->setColour (juce::Colour (0xff4d54b3));
+}
+
+WavetableSynth::~WavetableSynth()
+{
+    if (auto* file = getAudioFile (0))
+        file->removeEventListener (this);
+}
+
+Processor* WavetableSynth::getChildProcessor (int index)
+{
+    if (index == TableIndexModulation)
+        return modChains.getChain (tableIndexRecord);
+
+    if (index == TableIndexBipolarModulation)
+        return modChains.getChain (tableIndexBipolarRecord);
+
+    return ModulatorSynth::getChildProcessor (index);
+}
+
+const Processor* WavetableSynth::getChildProcessor (int index) const
+{
+    return const_cast<WavetableSynth*> (this)->getChildProcessor (index);
+}
+
+//==============================================================================
+juce::ValueTree WavetableSynth::storeAsValueTree() const
+{
+    using namespace wavetableSynthHelpers;
+
+    auto v = ModulatorSynth::storeAsValueTree();
+    v.setProperty ("HqMode", (double) getAttribute (HqMode), nullptr);
+    v.setProperty ("LoadedBankIndex", (double) getAttribute (LoadedBankIndex), nullptr);
+
+    if (loadedBankIndex.load() == resynthesisIndex)
+    {
+        if (auto* file = const_cast<WavetableSynth*> (this)->getAudioFile (0))
+        {
+            v.setProperty (fileName, file->toBase64String(), nullptr);
+            v.setProperty (minId, file->getCurrentRange().getStart(), nullptr);
+            v.setProperty (maxId, file->getCurrentRange().getEnd(), nullptr);
+            v.setProperty (loopStart, file->getLoopRange().getStart(), nullptr);
+            v.setProperty (loopEnd, file->getLoopRange().getEnd(), nullptr);
+        }
+    }
+
+    v.setProperty ("TableIndexValue", (double) getAttribute (TableIndexValue), nullptr);
+    v.setProperty (refreshMipMapProperty, (double) getAttribute (RefreshMipmap), nullptr);
+    return v;
+}
+
+void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
+{
+    using namespace wavetableSynthHelpers;
+
+    ModulatorSynth::restoreFromValueTree (v);
+
+    const int index = (int) v.getProperty ("LoadedBankIndex", 0);
+
+    if (index == resynthesisIndex)
+    {
+        loadedBankIndex.store (resynthesisIndex);
+
+        if (auto* file = getAudioFile (0))
+        {
+            // Loading the file resynthesises it (through the data event).
+            file->fromBase64String (v.getProperty (fileName).toString());
+
+            if (v.hasProperty (minId) && v.hasProperty (maxId))
+                file->setRange ({ (int) v[minId], (int) v[maxId] });
+
+            if (v.hasProperty (loopStart) && v.hasProperty (loopEnd))
+                file->setLoopRange ({ (int) v[loopStart], (int) v[loopEnd] });
+        }
+    }
+    else
+    {
+        setInternalAttribute (LoadedBankIndex, (float) index);
+    }
+
+    setInternalAttribute (HqMode, (float) (double) v.getProperty ("HqMode", 0.0));
+    setInternalAttribute (TableIndexValue, (float) (double) v.getProperty ("TableIndexValue", (double) getDefaultValue (TableIndexValue)));
+    setInternalAttribute (RefreshMipmap, (float) (double) v.getProperty (refreshMipMapProperty, (double) getDefaultValue (RefreshMipmap)));
+}
+
+float WavetableSynth::getAttribute (int index) const
+{
+    if (index < numModulatorSynthParameters)
+        return ModulatorSynth::getAttribute (index);
+
+    switch (index)
+    {
+        case HqMode:            return hqMode.load() ? 1.0f : 0.0f;
+        case LoadedBankIndex:   return (float) loadedBankIndex.load();
+        case TableIndexValue:   return tableIndexTarget.load();
+        case RefreshMipmap:     return refreshMipMap.load() ? 1.0f : 0.0f;
+        default:                return -1.0f;
+    }
+}
+
+float WavetableSynth::getDefaultValue (int index) const
+{
+    if (index < numModulatorSynthParameters)
+        return ModulatorSynth::getDefaultValue (index);
+
+    switch (index)
+    {
+        case HqMode:            return 1.0f;
+        case LoadedBankIndex:   return -1.0f;
+        case TableIndexValue:   return 1.0f;
+        case RefreshMipmap:     return 0.0f;
+        default:                return -1.0f;
+    }
+}
+
+void WavetableSynth::setInternalAttribute (int index, float newValue)
+{
+    if (index < numModulatorSynthParameters)
+    {
+        ModulatorSynth::setInternalAttribute (index, newValue);
+        return;
+    }
+
+    switch (index)
+    {
+        case HqMode:
+        {
+            hqMode.store (newValue > 0.5f);
+
+            for (int i = 0; i < getNumVoices(); ++i)
+                if (auto* v = dynamic_cast<WavetableSynthVoice*> (getVoiceAt (i)))
+                    v->setHqMode (newValue > 0.5f);
+
+            break;
+        }
+
+        case LoadedBankIndex:
+        {
+            const int i = (int) newValue;
+
+            if (i == resynthesisIndex || i != loadedBankIndex.load())
+            {
+                loadedBankIndex.store (i);
+                loadWavetableFromIndex();
+            }
+
+            break;
+        }
+
+        case TableIndexValue:
+        {
+            const float c = juce::jlimit (0.0f, 1.0f, newValue);
+            tableIndexTarget.store (c);
+            tableIndexTargetChanged.store (true);
+
+            if (getNumActiveVoices() == 0)
+                displayIndex.store (wavetableSynthHelpers::reverse (newValue, reversed.load()));
+
+            break;
+        }
+
+        case RefreshMipmap:
+        {
+            refreshMipMap.store (newValue > 0.5f);
+
+            for (int i = 0; i < getNumVoices(); ++i)
+                if (auto* v = dynamic_cast<WavetableSynthVoice*> (getVoiceAt (i)))
+                    v->setRefreshMipMap (newValue > 0.5f);
+
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void WavetableSynth::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    if (newSampleRate > -1.0)
+    {
+        for (int i = 0; i < getNumSounds(); ++i)
+            if (auto* s = dynamic_cast<WavetableSound*> (getSound (i).get()))
+                s->setPlaybackSampleRate (newSampleRate);
+    }
+
+    if (newSampleRate > 0.0 && samplesPerBlock > 0)
+    {
+        smoothingSteps = juce::roundToInt (0.08 * newSampleRate);
+        smoothingFactor = smoothingSteps > 0 ? 1.0f / (float) smoothingSteps : 0.0f;
+
+        if (glideCapacity < samplesPerBlock)
+        {
+            glideValues.allocate ((size_t) samplesPerBlock, true);
+            glideCapacity = samplesPerBlock;
+        }
+    }
+
+    ModulatorSynth::prepareToPlay (newSampleRate, samplesPerBlock);
+}
+
+void WavetableSynth::preVoiceRendering (int startSample, int numSamples)
+{
+    ModulatorSynth::preVoiceRendering (startSample, numSamples);
+
+    if (tableIndexTargetChanged.exchange (false))
+    {
+        const float c = tableIndexTarget.load();
+
+        if (smoothingSteps > 0)
+            tableIndexDelta = (c - tableIndexCurrent) * smoothingFactor;
+        else
+        {
+            tableIndexCurrent = c;
+            tableIndexDelta = 0.0f;
+        }
+
+        stepsLeft = smoothingSteps;
+    }
+
+    glideStart = startSample;
+    const int n = juce::jmin (numSamples, glideCapacity);
+
+    for (int i = 0; i < n; ++i)
+    {
+        glideValues[i] = tableIndexCurrent;
+
+        if (stepsLeft > 0)
+        {
+            tableIndexCurrent += tableIndexDelta;
+            --stepsLeft;
+        }
+    }
+}
+
+void WavetableSynth::jumpToTableIndexTarget() noexcept
+{
+    tableIndexTargetChanged.store (false);
+    tableIndexCurrent = tableIndexTarget.load();
+    tableIndexDelta = 0.0f;
+    stepsLeft = 0;
+}
+
+WavetableSynth::TablePositionSource WavetableSynth::getTablePositionSource() const noexcept
+{
+    const auto& m = modChains[tableIndexRecord];
+    const auto& b = modChains[tableIndexBipolarRecord];
+    auto* bipolar = b.getChain();
+
+    TablePositionSource s;
+    s.indexValues = m.getValues();
+    s.bipolarValues = b.getValues();
+    s.indexConstant = m.constantValue;
+    s.bipolarConstant = b.constantValue;
+    s.bipolarEnabled = bipolar != nullptr && ! bipolar->isBypassed() && bipolar->hasActiveModulators().load() ? 1.0f : 0.0f;
+    s.reversed = reversed.load (std::memory_order_relaxed);
+    s.glide = glideValues.get();
+    s.glideStart = glideStart;
+    s.glideCapacity = glideCapacity;
+    s.glideCurrent = tableIndexCurrent;
+    return s;
+}
+
+float WavetableSynth::getTablePosition (int, int sampleIndex) const noexcept
+{
+    return getTablePositionSource().get (sampleIndex);
+}
+
+void WavetableSynth::updateDisplayIndex (int voiceIndex, int startSample) noexcept
+{
+    displayIndex.store (getTablePosition (voiceIndex, startSample), std::memory_order_relaxed);
+    displayUpdatePending.exchange (true);
+}
+
+void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int& numValues, float& normalizeValue)
+{
+    auto* v = dynamic_cast<WavetableSynthVoice*> (getLastStartedVoice());
+
+    if (v == nullptr)
+    {
+        *tableValues = nullptr;
+        numValues = 0;
+        normalizeValue = 1.0f;
+        return;
+    }
+
+    auto* s = v->getCurrentSound();
+
+    if (s == nullptr)
+        return;
+
+    const float r = reversed.load();
+    const float index = wavetableSynthHelpers::reverse (displayIndex.load(), r);
+    const int table = juce::jlimit (0, s->getNumTables() - 1, (int) std::nearbyint ((float) (s->getNumTables() - 1) * index));
+
+    *tableValues = s->getWaveTableData (0) + (size_t) table * (size_t) s->getTableSize();
+    numValues = s->getTableSize();
+    normalizeValue = 1.0f / s->getMaximumLevel();
+}
+
+//==============================================================================
+void WavetableSynth::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+{
+    using Type = ComplexDataUIUpdaterBase::EventType;
+
+    if (type == Type::ContentReplaced || type == Type::ContentChange)
+    {
+        loadedBankIndex.store (resynthesisIndex);
+        loadWavetableFromIndex();
+    }
+}
+
+void WavetableSynth::removeAllWavetables()
+{
+    resetAllVoices();
+
+    ScopedAudioLock sl (*this);
+    clearSounds();
+}
+
+juce::Result WavetableSynth::loadWavetablesFromTree (const juce::ValueTree& tree)
+{
+    // Every sound is made before the old ones go, so a refused tree costs the voices nothing
+    // but their sounds.
+    juce::ReferenceCountedArray<WavetableSound> sounds;
+    juce::String error;
+    auto result = juce::Result::ok();
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+
+    for (const auto& child : tree)
+    {
+        if (auto* s = WavetableSound::create (child, rate, error))
+            sounds.add (s);
+        else
+        {
+            result = juce::Result::fail (error);
+            sounds.clear();
+            break;
+        }
+    }
+
+    removeAllWavetables();
+
+    {
+        const juce::ScopedLock sl (dataLock);
+        currentWavetableData = tree;
+    }
+
+    if (result.failed())
+        return result;
+
+    ScopedAudioLock sl (*this);
+
+    for (auto* s : sounds)
+    {
+        reversed.store (s->isReversed());
+        addSound (s);
+    }
+
+    return result;
+}
+
+void WavetableSynth::loadWavetableFromIndex()
+{
+    getMainController()->getKillStateHandler().deferToThread (this, [] (Processor* p)
+    {
+        if (auto* synth = dynamic_cast<WavetableSynth*> (p))
+        {
+            WavetableLoadJob::run (*synth);
+            synth->countFinishedLoad();
+        }
+
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+}
+
+void WavetableSynth::renderPostFX()
+{
+    getMainController()->getKillStateHandler().deferToThread (this, [] (Processor* p)
+    {
+        if (auto* synth = dynamic_cast<WavetableSynth*> (p))
+            WavetableLoadJob::renderPostFX (*synth);
+
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+}
+
+//==============================================================================
+WavetableSynth::ResynthesisOptions WavetableSynth::getResynthesisOptions() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return options;
+}
+
+void WavetableSynth::setResynthesisOptions (const ResynthesisOptions& newOptions)
+{
+    const juce::ScopedLock sl (dataLock);
+    options = newOptions;
+}
+
+void WavetableSynth::setErrorHandler (const ErrorHandler& handler)
+{
+    const juce::ScopedLock sl (dataLock);
+    errorHandler = handler;
+}
+
+void WavetableSynth::reportError (const juce::Result& r)
+{
+    ErrorHandler handler;
+
+    {
+        const juce::ScopedLock sl (dataLock);
+        handler = errorHandler;
+    }
+
+    if (handler)
+        handler (r);
+}
+
+void WavetableSynth::setResynthesisCacheFolder (const juce::File& folder)
+{
+    const juce::ScopedLock sl (dataLock);
+    cacheFolder = folder;
+}
+
+juce::File WavetableSynth::getResynthesisCacheFolder() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return cacheFolder;
+}
+
+void WavetableSynth::setPostFXProcessors (std::vector<PostFXProcessor> newProcessors)
+{
+    const juce::ScopedLock sl (postFXLock);
+    postFXProcessors.swap (newProcessors);
+}
+
+void WavetableSynth::applyPostFX (WavetableCycleSet& set)
+{
+    const juce::ScopedLock sl (postFXLock);
+    set.applyPostFX (postFXProcessors);
+}
+
+juce::MemoryBlock WavetableSynth::getCycleStore() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return cycleStore;
+}
+
+void WavetableSynth::setCycleStore (juce::MemoryBlock&& newStore)
+{
+    const juce::ScopedLock sl (dataLock);
+    cycleStore.swapWith (newStore);
+}
+
+juce::ValueTree WavetableSynth::getCurrentWavetableData() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return currentWavetableData;
+}
+
+} // namespace kobu

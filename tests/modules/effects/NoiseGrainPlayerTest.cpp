@@ -1,0 +1,205 @@
+// The noise grain player voice by voice: its dry and grain gains, the grain table built from
+// its audio file, where grains are taken from, the grain reader, and its state.
+
+#include "EffectModuleTestHelpers.h"
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "modules/effects/NoiseGrainPlayer.h"
+#include "support/MessageLoop.h"
+
+namespace kobu::test
+{
+
+class NoiseGrainPlayerTest : public BuiltInEffectTest
+{
+protected:
+    static constexpr double sampleRate = 44100.0;
+    static constexpr int blockSize = 256;
+
+    void SetUp() override
+    {
+        player = create<NoiseGrainPlayer> ("NoiseGrainPlayer");
+        player->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void set (int index, float value)               { player->setAttribute (index, value, dispatch::dontDispatch); }
+
+    /** Renders the buffer as voice 0, block by block, as a sound generator's chain does. */
+    void renderVoice (juce::AudioBuffer<float>& b, bool startVoice = true)
+    {
+        if (startVoice)
+            player->startVoice (0, KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
+
+        for (int start = 0; start < b.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, b.getNumSamples() - start);
+            player->renderModulationSpan (0, n);
+            float* channels[2] = { b.getWritePointer (0, start), b.getWritePointer (1, start) };
+            juce::AudioBuffer<float> block (channels, 2, n);
+            player->renderVoice (0, block, 0, n);
+        }
+    }
+
+    /** Loads a file of numGrains grains of the smallest size (256 samples), each holding its
+        own index as a constant, and waits for the table.
+    */
+    void loadGrains (int numGrains)
+    {
+        set (NoiseGrainPlayer::GrainSize, 1.0f);
+
+        juce::AudioBuffer<float> file (1, 256 * numGrains);
+
+        for (int i = 0; i < file.getNumSamples(); ++i)
+            file.setSample (0, i, (float) (i / 256) / 1000.0f + 0.001f);
+
+        player->getAudioFile (0)->setFromAudioBuffer (file, sampleRate, {});
+        ASSERT_TRUE (runMessageLoopUntil ("the grain table", [this, numGrains] { return player->getNumGrains() == numGrains; }));
+    }
+
+    std::unique_ptr<NoiseGrainPlayer> player;
+};
+
+TEST_F (NoiseGrainPlayerTest, MixSetsTheDryAndGrainGains)
+{
+    struct Case { float mix, grain, dry; };
+    const Case cases[] = { { 0.0f, 0.0f, 1.0f }, { 0.25f, 0.5f, 1.0f }, { 0.5f, 1.0f, 1.0f },
+                           { 0.75f, 1.0f, 0.5f }, { 1.0f, 1.0f, 0.0f }, { -1.0f, 0.0f, 1.0f }, { 3.0f, 1.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        float grain = -1.0f, dry = -1.0f;
+        NoiseGrainPlayer::getMixGains (c.mix, grain, dry);
+        EXPECT_EQ (grain, c.grain) << c.mix;
+        EXPECT_EQ (dry, c.dry) << c.mix;
+
+        // Without a file a voice gets the dry gain alone.
+        set (NoiseGrainPlayer::Mix, c.mix);
+        juce::AudioBuffer<float> b (2, 512);
+        b.clear();
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), 0.5f, 512);
+
+        renderVoice (b);
+        EXPECT_FLOAT_EQ (b.getSample (1, 300), 0.5f * c.dry) << c.mix;
+    }
+}
+
+TEST_F (NoiseGrainPlayerTest, GrainsReplayTheirTableEntryAndComeFromThePosition)
+{
+    loadGrains (101);
+    EXPECT_EQ (player->getGrainSpacing(), 64);
+    EXPECT_EQ (player->getPlaybackRatio(), 1.0);
+
+    set (NoiseGrainPlayer::Mix, 1.0f);
+    set (NoiseGrainPlayer::Position, 0.5f);
+
+    juce::AudioBuffer<float> b (2, 64);
+    b.clear();
+    renderVoice (b);
+
+    // The grain of index 50, faded in by its window.
+    EXPECT_EQ (player->getLastTableIndex (0), 50);
+    const float window = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * 40.0f / 256.0f);
+    EXPECT_NEAR (b.getSample (0, 40), 0.051f * window, 1.0e-5f);
+    EXPECT_EQ (b.getSample (1, 40), b.getSample (0, 40));
+
+    // The next grain period picks another index near it.
+    juce::AudioBuffer<float> more (2, 64);
+    more.clear();
+    renderVoice (more, false);
+    const int next = player->getLastTableIndex (0);
+    EXPECT_NE (next, 50);
+    EXPECT_GE (next, 45);
+    EXPECT_LE (next, 54);
+}
+
+TEST_F (NoiseGrainPlayerTest, TheGrainReaderWrapsAndEnds)
+{
+    juce::AudioBuffer<float> source (1, 100);
+
+    for (int i = 0; i < 100; ++i)
+        source.setSample (0, i, (float) i);
+
+    struct Case { double jitter; double rate; };
+    const Case cases[] = { { 0.0, 1.0 }, { 0.0, 2.0 }, { 50.0, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        NoiseGrain g;
+        g.start (&source, c.jitter);
+
+        juce::AudioBuffer<float> out (2, 256);
+        out.clear();
+        g.addToBlock (out, 0, 256, c.rate, 0.5f);
+
+        EXPECT_FALSE (g.isActive()) << c.jitter << " " << c.rate;
+
+        const int played = (int) std::ceil (100.0 / c.rate);
+
+        for (int i = 0; i < 256; ++i)
+        {
+            const float v = out.getSample (0, i);
+            EXPECT_EQ (out.getSample (1, i), v);
+
+            if (i >= played)
+                EXPECT_EQ (v, 0.0f) << i;
+            else if (c.jitter == 0.0)
+                EXPECT_NEAR (v, 0.5f * (float) std::fmod (i * c.rate, 99.0), 1.0e-4f) << i;
+            else
+                EXPECT_TRUE (v >= 0.0f && v <= 0.5f * 99.0f) << i;
+        }
+    }
+
+    // A buffer of one sample gives nothing (and no division by zero).
+    juce::AudioBuffer<float> tiny (1, 1);
+    tiny.clear();
+    NoiseGrain g;
+    g.start (&tiny, 0.0);
+    juce::AudioBuffer<float> out (1, 8);
+    out.clear();
+    g.addToBlock (out, 0, 8, 1.0, 1.0f);
+    EXPECT_FALSE (g.isActive());
+}
+
+TEST_F (NoiseGrainPlayerTest, StatesStoreTheTableIndexAndOlderOnesRestoreThePosition)
+{
+    struct Case { float value; float expected; };
+    // Values outside the 32-bit range read as its smallest integer, so they give 1 too.
+    const Case sizes[] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 3.7f, 3.0f }, { 7.0f, 6.0f }, { 1.0e12f, 1.0f }, { -1.0e12f, 1.0f } };
+
+    for (const auto& c : sizes)
+    {
+        set (NoiseGrainPlayer::GrainSize, c.value);
+        EXPECT_EQ (player->getAttribute (NoiseGrainPlayer::GrainSize), c.expected) << c.value;
+    }
+
+    set (NoiseGrainPlayer::Position, 0.3f);
+    set (NoiseGrainPlayer::Mix, 0.6f);
+    set (NoiseGrainPlayer::WhiteNoise, 0.2f);
+    set (NoiseGrainPlayer::GrainSize, 4.0f);
+
+    const auto v = player->storeAsValueTree();
+    EXPECT_FLOAT_EQ ((float) v["TableIndex"], 0.3f);
+    EXPECT_FALSE (v.hasProperty ("Position"));
+
+    auto restored = create<NoiseGrainPlayer> ("NoiseGrainPlayer");
+    restored->restoreFromValueTree (v);
+    EXPECT_FLOAT_EQ (restored->getAttribute (NoiseGrainPlayer::Position), 0.3f);
+    EXPECT_FLOAT_EQ (restored->getAttribute (NoiseGrainPlayer::Mix), 0.6f);
+    EXPECT_FLOAT_EQ (restored->getAttribute (NoiseGrainPlayer::WhiteNoise), 0.2f);
+    EXPECT_EQ (restored->getAttribute (NoiseGrainPlayer::GrainSize), 4.0f);
+
+    auto older = v.createCopy();
+    older.removeProperty ("TableIndex", nullptr);
+    older.setProperty ("Position", 0.7, nullptr);
+    restored->restoreFromValueTree (older);
+    EXPECT_FLOAT_EQ (restored->getAttribute (NoiseGrainPlayer::Position), 0.7f);
+
+    // A missing grain size restores as 1.
+    older.removeProperty ("GrainSize", nullptr);
+    restored->restoreFromValueTree (older);
+    EXPECT_EQ (restored->getAttribute (NoiseGrainPlayer::GrainSize), 1.0f);
+}
+
+} // namespace kobu::test

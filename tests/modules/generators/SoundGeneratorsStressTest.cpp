@@ -1,0 +1,124 @@
+// Loads while notes play: the wavetable generator resynthesises new files, the loop player and
+// the noise grain player get new files, while an audio thread renders notes through the host
+// callback. Runs again under ThreadSanitizer.
+
+#include "../../core/synth/SynthTestHelpers.h"
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/NoiseGrainPlayer.h"
+#include "modules/generators/AudioLooper.h"
+#include "modules/generators/WaveSynth.h"
+#include "modules/generators/WavetableSynth.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace kobu::test
+{
+
+class SoundGeneratorsStressTest : public SynthTest
+{
+protected:
+    void SetUp() override
+    {
+        root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 64);
+        mc.setMainSynthChain (root.get());
+    }
+
+    void TearDown() override
+    {
+        dispatchPendingMessages();
+        mc.setMainSynthChain (nullptr);
+        root.reset();
+    }
+
+    /** A file of numCycles sawtooth cycles of 2048 samples, louder with every round. */
+    static juce::AudioBuffer<float> makeFile (int numCycles, int round)
+    {
+        juce::AudioBuffer<float> file (1, numCycles * 2048);
+
+        for (int i = 0; i < file.getNumSamples(); ++i)
+            file.setSample (0, i, (0.2f + 0.05f * (float) (round % 10)) * (2.0f * (float) (i % 2048) / 2048.0f - 1.0f));
+
+        return file;
+    }
+
+    std::unique_ptr<ModulatorSynthChain> root;
+};
+
+TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
+{
+    auto* table = new WavetableSynth (&mc, "Wavetable", 8);
+    auto* looper = new AudioLooper (&mc, "Looper", 8);
+    auto* wave = new WaveSynth (&mc, "Wave", 8);
+    auto* grains = new NoiseGrainPlayer (&mc, "Grains", 8);
+
+    for (auto* g : { (ModulatorSynth*) table, (ModulatorSynth*) looper, (ModulatorSynth*) wave })
+        root->getHandler()->add (g, nullptr);
+
+    wave->getEffectChain()->getHandler()->add (grains, nullptr);
+    looper->setAttribute (AudioLooper::LoopEnabled, 1.0f, dispatch::dontDispatch);
+    grains->setAttribute (NoiseGrainPlayer::Mix, 0.5f, dispatch::dontDispatch);
+    mc.prepareToPlay (44100.0, 64);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> out (2, 64);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        int note = 0;
+
+        while (running.load())
+        {
+            midi.clear();
+
+            if (note % 3 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
+
+            if (note % 3 == 2)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
+
+            ++note;
+            out.clear();
+            mc.processAudioBlock (out, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    auto waitForBlocks = [&blocks] (int n)
+    {
+        const auto target = blocks.load() + n;
+        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
+    };
+
+    ASSERT_TRUE (waitForBlocks (4));
+
+    for (int round = 0; round < 12; ++round)
+    {
+        const auto file = makeFile (4 + round % 3, round);
+        const int loads = table->getNumFinishedLoads();
+
+        table->getAudioFileSlot()->setFromAudioBuffer (file, 44100.0, {});
+        looper->getAudioFileSlot()->setFromAudioBuffer (file, 44100.0, {});
+        grains->getAudioFile (0)->setFromAudioBuffer (file, 44100.0, {});
+
+        ASSERT_TRUE (runMessageLoopUntil ("the wavetable load of round " + std::to_string (round),
+                                          [table, loads] { return table->getNumFinishedLoads() > loads; }));
+        ASSERT_TRUE (waitForBlocks (2)) << round;
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the grain table", [grains] { return grains->getNumGrains() > 0; }));
+
+    running.store (false);
+    audioThread.join();
+
+    EXPECT_GT (table->getNumSounds(), 0);
+}
+
+} // namespace kobu::test

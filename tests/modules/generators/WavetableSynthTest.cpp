@@ -1,0 +1,379 @@
+#include "../../core/synth/SynthTestHelpers.h"
+#include "wavetable/WavetableTestHelpers.h"
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+#include "modules/generators/WavetableSynth.h"
+#include "modules/generators/wavetable/WavetableLoadJob.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+namespace kobu::test
+{
+
+/** A wavetable generator (gain 1, an envelope that opens at once) prepared at 48 kHz. */
+class WavetableSynthTest : public SynthTest
+{
+protected:
+    void SetUp() override
+    {
+        synth = std::make_unique<WavetableSynth> (&mc, "Wavetable", 8);
+        synth->addDefaultEnvelope();
+        set (ModulatorSynth::Gain, 1.0f);
+        prepare (*synth, 48000.0, 512);
+        setDefaultEnvelope (*synth, 0.0f, 0.0f);
+    }
+
+    void set (int index, float value)
+    {
+        synth->setAttribute (index, value, dispatch::dontDispatch);
+    }
+
+    /** Channel 0 of one note (the note ends afterwards). */
+    std::vector<float> playNote (int note, int numSamples)
+    {
+        auto out = renderSamples (*synth, numSamples, { noteOn (note, 0, nextId) });
+        render (*synth, { noteOff (note, 0, nextId++) });
+        render (*synth);
+        return out;
+    }
+
+    /** Loads the audio into the module's audio file and waits for the load it starts. */
+    void loadAudio (const juce::AudioBuffer<float>& audio, double rate)
+    {
+        const int before = synth->getNumFinishedLoads();
+        synth->getAudioFileSlot()->setFromAudioBuffer (audio, rate, {});
+        ASSERT_TRUE (runMessageLoopUntil ("the wavetable load", [&] { return synth->getNumFinishedLoads() > before; }));
+    }
+
+    std::unique_ptr<WavetableSynth> synth;
+    uint16_t nextId = 1;
+};
+
+TEST_F (WavetableSynthTest, WithoutAWavetableNoVoiceStarts)
+{
+    EXPECT_EQ (synth->getNumSounds(), 0);
+    const auto out = playNote (60, 1024);
+    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f);
+    EXPECT_EQ (synth->getNumChildProcessors(), 6);
+    EXPECT_EQ (synth->getChildProcessor (WavetableSynth::TableIndexModulation)->getId(), "Table Index");
+    EXPECT_EQ (synth->getChildProcessor (WavetableSynth::TableIndexBipolarModulation)->getId(), "Table Index Bipolar");
+}
+
+TEST_F (WavetableSynthTest, ANotePlaysItsLevelAtItsPitch)
+{
+    auto set = makeSawSet (4, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+    ASSERT_TRUE (synth->loadWavetablesFromTree (set.wavetableData).wasOk());
+    EXPECT_EQ (synth->getNumSounds(), 11);
+
+    for (const int note : { 45, 69, 81 })
+    {
+        const auto out = playNote (note, 16384);
+        EXPECT_NEAR (measureFrequency (out.data(), 16384, 48000.0), 440.0 * std::exp2 ((note - 69) / 12.0), 0.5) << note;
+    }
+}
+
+TEST_F (WavetableSynthTest, HighNotesReadBandLimitedTables)
+{
+    auto set = makeSawSet (2, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+
+    // The same cycles as one level for the whole keyboard: every note reads the full table.
+    auto wide = makeWavetableChild (2, 2048, 6, 0, 127);
+
+    // The share of energy that lies away from the note's harmonics (aliases).
+    const auto aliasShare = [this] (int note)
+    {
+        constexpr int order = 14, size = 1 << order;
+        const auto out = playNote (note, size + 2048);
+
+        std::vector<float> data ((size_t) size * 2);
+
+        for (int i = 0; i < size; ++i)
+        {
+            const float w = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) size);
+            data[(size_t) i] = out[(size_t) (i + 2048)] * w;
+        }
+
+        juce::dsp::FFT fft (order);
+        fft.performFrequencyOnlyForwardTransform (data.data());
+
+        const double f0 = 440.0 * std::exp2 ((note - 69) / 12.0);
+        const double binWidth = 48000.0 / size;
+        double harmonic = 0.0, other = 0.0;
+
+        for (int k = 1; k < size / 2; ++k)
+        {
+            const double f = k * binWidth;
+            const double distance = std::abs (f / f0 - std::round (f / f0)) * f0;
+            const double e = (double) data[(size_t) k] * data[(size_t) k];
+            (distance < 4.0 * binWidth ? harmonic : other) += e;
+        }
+
+        return other / (harmonic + other);
+    };
+
+    ASSERT_TRUE (synth->loadWavetablesFromTree (set.wavetableData).wasOk());
+    const double limited = aliasShare (90);
+
+    juce::ValueTree wideTree ("wavetableData");
+    wideTree.appendChild (wide.createCopy(), nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (wideTree).wasOk());
+    const double unlimited = aliasShare (90);
+
+    EXPECT_LT (limited, 0.01);
+    EXPECT_GT (unlimited, 10.0 * limited) << limited;
+}
+
+TEST_F (WavetableSynthTest, TheTableIndexChoosesAndMorphsTheTables)
+{
+    // Four tables whose levels are 0.25, 0.5, 0.75 and 1.
+    juce::ValueTree tree ("wavetableData");
+    tree.appendChild (makeWavetableChild (4, 2048, 69, 0, 127), nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (tree).wasOk());
+
+    // Linear reading: the cubic one overshoots at the sawtooth's jump.
+    set (WavetableSynth::HqMode, 0.0f);
+
+    struct Case { float index; float peak; };
+    const Case cases[] = { { 1.0f, 1.0f }, { 0.0f, 0.25f }, { 0.5f, 0.625f } };
+
+    for (const auto& c : cases)
+    {
+        set (WavetableSynth::TableIndexValue, c.index);
+        const auto out = playNote (69, 4096);
+        EXPECT_NEAR (peakOf (out, 0, out.size()), c.peak, 0.02f) << c.index;
+    }
+}
+
+TEST_F (WavetableSynthTest, TheGlideTakesEightyMillisecondsWhateverTheNumberOfVoices)
+{
+    juce::ValueTree tree ("wavetableData");
+    tree.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (tree).wasOk());
+    set (WavetableSynth::TableIndexValue, 0.0f);
+
+    // The glide ends when the level of table 2 (1.0) is reached: 3,840 samples at 48 kHz.
+    const auto glideEnd = [this] (int numVoices)
+    {
+        std::vector<KobuEvent> notes;
+
+        for (int v = 0; v < numVoices; ++v)
+            notes.push_back (noteOn (69 + 12 * v, 0, (uint16_t) (nextId + v)));
+
+        render (*synth, notes);
+        set (WavetableSynth::TableIndexValue, 1.0f);
+
+        int reached = -1;
+
+        for (int block = 0; block < 16 && reached < 0; ++block)
+        {
+            render (*synth);
+
+            if (std::abs (synth->getDisplayIndex() - 1.0f) < 1.0e-4f)
+                reached = (block + 1) * blockSize;
+        }
+
+        for (int v = 0; v < numVoices; ++v)
+            render (*synth, { noteOff (69 + 12 * v, 0, (uint16_t) (nextId + v)) });
+
+        nextId = (uint16_t) (nextId + numVoices);
+        render (*synth);
+        set (WavetableSynth::TableIndexValue, 0.0f);
+        render (*synth, { noteOn (60, 0, nextId) });
+        render (*synth, { noteOff (60, 0, nextId++) });
+        render (*synth);
+        return reached;
+    };
+
+    const int one = glideEnd (1);
+    EXPECT_GE (one, 3840);
+    EXPECT_LE (one, 3840 + 1024);
+    EXPECT_EQ (glideEnd (4), one);
+}
+
+TEST_F (WavetableSynthTest, AttributesStoreAndRestore)
+{
+    EXPECT_EQ (synth->getAttribute (WavetableSynth::HqMode), 1.0f);
+    EXPECT_EQ (synth->getDefaultValue (WavetableSynth::LoadedBankIndex), -1.0f);
+    EXPECT_EQ (synth->getAttribute (8), -1.0f);
+
+    set (WavetableSynth::HqMode, 0.0f);
+    set (WavetableSynth::TableIndexValue, 0.25f);
+    set (WavetableSynth::RefreshMipmap, 1.0f);
+
+    const auto v = synth->storeAsValueTree();
+    EXPECT_TRUE (v.hasProperty ("RefreshMipMap"));
+    EXPECT_FALSE (v.hasProperty ("FileName"));
+
+    WavetableSynth restored (&mc, "Restored", 4);
+    restored.restoreFromValueTree (v);
+    EXPECT_EQ (restored.getAttribute (WavetableSynth::HqMode), 0.0f);
+    EXPECT_EQ (restored.getAttribute (WavetableSynth::TableIndexValue), 0.25f);
+    EXPECT_EQ (restored.getAttribute (WavetableSynth::RefreshMipmap), 1.0f);
+
+    // A state without "HqMode" turns HQ off; "TableIndexValue" falls back to 1.
+    juce::ValueTree bare (v.getType());
+    WavetableSynth other (&mc, "Other", 4);
+    other.restoreFromValueTree (bare);
+    EXPECT_EQ (other.getAttribute (WavetableSynth::HqMode), 0.0f);
+    EXPECT_EQ (other.getAttribute (WavetableSynth::TableIndexValue), 1.0f);
+}
+
+TEST_F (WavetableSynthTest, ARefusedTreeLeavesTheModuleSilentAndSaysWhy)
+{
+    juce::ValueTree good ("wavetableData");
+    good.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (good).wasOk());
+    ASSERT_EQ (synth->getNumSounds(), 1);
+
+    auto bad = good.createCopy();
+    auto broken = makeWavetableChild (4, 256, 80, 72, 90);
+    broken.setProperty ("amount", 5, nullptr);     // 1,024 samples in 5 tables
+    bad.appendChild (broken, nullptr);
+
+    const auto r = synth->loadWavetablesFromTree (bad);
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().contains ("power of two"));
+    EXPECT_EQ (synth->getNumSounds(), 0);
+
+    const auto out = playNote (69, 1024);
+    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f);
+}
+
+//==============================================================================
+/** The load job on audio files: cut into cycles, resynthesised, cached, or refused. */
+class WavetableLoadJobTest : public WavetableSynthTest
+{
+protected:
+    void SetUp() override
+    {
+        WavetableSynthTest::SetUp();
+        synth->setErrorHandler ([this] (const juce::Result& r) { errors.add (r.getErrorMessage()); });
+    }
+
+    juce::StringArray errors;
+};
+
+TEST_F (WavetableLoadJobTest, ALoopOfPowerOfTwoCyclesIsCutWithoutResynthesis)
+{
+    juce::AudioBuffer<float> audio (1, 128 * 2048);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+    loadAudio (audio, 48000.0);
+
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+    EXPECT_EQ (synth->getNumResyntheses(), 0);
+
+    WavetableCycleSet stored;
+    const auto store = synth->getCycleStore();
+    ASSERT_TRUE (stored.readCycleStore (store.getData(), store.getSize()));
+    EXPECT_EQ (stored.cycles.size(), (size_t) 128);
+    EXPECT_EQ (stored.cycles[0].getNumSamples(), 2048);
+    EXPECT_EQ (synth->getNumSounds(), 11);
+
+    const auto out = playNote (69, 8192);
+    EXPECT_NEAR (measureFrequency (out.data(), 8192, 48000.0), 440.0, 1.0);
+}
+
+TEST_F (WavetableLoadJobTest, ASecondLoadWithTheSameOptionsReadsTheCache)
+{
+    TemporaryFolder folder;
+    synth->setResynthesisCacheFolder (folder.getFolder());
+
+    auto options = synth->getResynthesisOptions();
+    options.rootNote = 57;
+    options.numCycles = 8;
+    synth->setResynthesisOptions (options);
+
+    juce::AudioBuffer<float> audio (1, 48000);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) i / 48000.0f)
+                               + 0.25f * std::sin (juce::MathConstants<float>::twoPi * 660.0f * (float) i / 48000.0f));
+
+    loadAudio (audio, 48000.0);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (synth->getNumResyntheses(), 1);
+    EXPECT_GT (synth->getNumSounds(), 0);
+
+    const auto files = folder.getFolder().findChildFiles (juce::File::findFiles, false, "*.tmp");
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0].getFileName(), WavetableLoadJob::getCacheFileName (juce::String ("{INTERNAL}"), options.toJSONText()));
+
+    WavetableCycleSet cycles;
+    const auto store = synth->getCycleStore();
+    ASSERT_TRUE (cycles.readCycleStore (store.getData(), store.getSize()));
+    EXPECT_EQ (cycles.cycles.size(), (size_t) 8);
+    EXPECT_EQ (cycles.cycles[0].getNumSamples(), 1024);    // N2: 4 periods of 218 samples
+
+    loadAudio (audio, 48000.0);
+    EXPECT_EQ (synth->getNumResyntheses(), 1);
+    EXPECT_GT (synth->getNumSounds(), 0);
+
+    const auto out = playNote (57, 16384);
+    EXPECT_NEAR (measureFrequency (out.data(), 16384, 48000.0), 220.0, 1.0);
+
+    // Other options are another cache entry.
+    options.cycleMultiplier = 2;
+    synth->setResynthesisOptions (options);
+    loadAudio (audio, 48000.0);
+    EXPECT_EQ (synth->getNumResyntheses(), 2);
+}
+
+TEST_F (WavetableLoadJobTest, FailuresReachTheErrorHandlerAndSilenceTheModule)
+{
+    struct Case
+    {
+        const char* name;
+        int numSamples;
+        bool silent;
+        const char* message;
+    };
+
+    const Case cases[] =
+    {
+        { "silence", 44100, true, WavetableLoadJob::noRootPitchMessage },
+        { "not whole cycles", 100000, false, WavetableLoadJob::notMultipleMessage },
+    };
+
+    for (const auto& c : cases)
+    {
+        // A sawtooth of 1024 samples a cycle, which the correlation finds.
+        juce::AudioBuffer<float> audio (1, c.numSamples);
+
+        for (int i = 0; i < c.numSamples; ++i)
+            audio.setSample (0, i, c.silent ? 0.0f : 2.0f * (float) (i % 1024) / 1024.0f - 1.0f);
+
+        juce::ValueTree good ("wavetableData");
+        good.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
+        ASSERT_TRUE (synth->loadWavetablesFromTree (good).wasOk());
+
+        errors.clear();
+        loadAudio (audio, 44100.0);
+
+        ASSERT_EQ (errors.size(), 1) << c.name;
+        EXPECT_EQ (errors[0], c.message) << c.name;
+        EXPECT_EQ (synth->getNumSounds(), 0) << c.name;
+
+        const auto out = playNote (69, 1024);
+        EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f) << c.name;
+    }
+}
+
+TEST_F (WavetableLoadJobTest, TheResynthesisIndexWithoutAFileFallsBackToNothing)
+{
+    set (WavetableSynth::LoadedBankIndex, (float) WavetableSynth::resynthesisIndex);
+    EXPECT_EQ (synth->getLoadedBankIndex(), 0);
+    EXPECT_EQ (synth->getNumSounds(), 0);
+    EXPECT_TRUE (errors.isEmpty());
+}
+
+} // namespace kobu::test
