@@ -261,6 +261,11 @@ public:
     /** Adds a modulation-matrix connection from a source to an attribute; nothing by default. */
     virtual void addMatrixConnection (int attributeIndex, int sourceIndex) { juce::ignoreUnused (attributeIndex, sourceIndex); }
 
+    /** The target id under which the modulation matrix stores the connections of an
+        attribute: the attribute's id by default.
+    */
+    virtual juce::String getMatrixTargetId (int attributeIndex) const { return getAttributeId (attributeIndex).toString(); }
+
     virtual juce::String getAttributeDisplayName (int index) const;
     virtual juce::Path getIconPath() const                  { return {}; }
 

@@ -422,6 +422,8 @@ GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const ju
 
     addModulatorSynthSound (new GlobalModulatorContainerSound());
     setKillRetriggeredNote (false);
+
+    dragBroadcaster.useValueQueue();
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()

@@ -147,6 +147,27 @@ public:
     };
 
     //==============================================================================
+    /** What a drag of a matrix source tells the drag broadcaster's listeners. */
+    enum class DragAction
+    {
+        DragEnd = 0,        ///< the drag ended (source -1, no target)
+        DragStart,          ///< a drag of the source started (no target)
+        Drop,               ///< the source was dropped on the target
+        Hover,              ///< the source is over a target it is not connected to
+        DisabledHover       ///< the source is over a target it is connected to already
+    };
+
+    /** The popup menu ids of a slider's modulation popup: assign source i (10000 + i), remove
+        the connected source i (11000 + i), choose custom item i (12000 + i).
+    */
+    enum PopupMenuIds
+    {
+        AddSourceOffset = 10000,
+        RemoveSourceOffset = 11000,
+        CustomItemOffset = 12000
+    };
+
+    //==============================================================================
     GlobalModulatorContainer (MainController* mc, const juce::String& id, int numVoices);
     ~GlobalModulatorContainer() override;
 
@@ -199,6 +220,23 @@ public:
     int getNumTimeVariantData() const noexcept                  { return (int) timeVariantData.size(); }
     int getNumEnvelopeData() const noexcept                     { return (int) envelopeData.size(); }
 
+    //==============================================================================
+    /** The target settings of the matrix by target id and their broadcaster. Message thread. */
+    MatrixIds::Helpers::Properties& getMatrixProperties() noexcept { return matrixProperties; }
+
+    /** The extra entries of a slider's modulation popup (menu ids 12000 + index). */
+    const juce::StringArray& getCustomPopupItems() const noexcept { return customPopupItems; }
+    void setCustomPopupItems (const juce::StringArray& newItems) { customPopupItems = newItems; }
+
+    /** (item index, target id) when a custom popup item is chosen. */
+    LambdaBroadcaster<int, juce::String> popupItemBroadcaster;
+
+    /** The matrix source selected or dragged, -1 for none. */
+    LambdaBroadcaster<int> selectedSourceBroadcaster;
+
+    /** (source index, target id, action) of the drags of matrix sources; queued (1024). */
+    LambdaBroadcaster<int, juce::String, DragAction> dragBroadcaster;
+
     /** The number of samples of the last rendered block (0 before the first). */
     int getLastBlockSize() const noexcept                       { return lastBlockSize; }
 
@@ -211,6 +249,9 @@ private:
     void writeEnvelopeVoiceSpan (int voiceIndex, Modulator* envelope, float* values, int startIndex, int numValues) noexcept;
 
     int lastBlockSize = 0;
+
+    MatrixIds::Helpers::Properties matrixProperties;
+    juce::StringArray customPopupItems;
 
     std::vector<kobu::VoiceStartData> voiceStartData;
     std::vector<kobu::TimeVariantData> timeVariantData;
