@@ -1,14 +1,19 @@
 #pragma once
 
+namespace vantra { class OpaqueNode; }
+
 namespace kobu
 {
 
-/** What the main controller asks of the modules of global modulation after a module-tree
-    load and before a preset is cleared, without knowing their classes.
+class MainController;
 
-    A global modulator (the reader side) retries its pending connection; a global modulator
-    container (the source side) lets go of every node-graph target it feeds and empties its
-    matrix connections.
+/** What the main controller and the network hosts ask of the modules of global modulation
+    without knowing their classes.
+
+    A global modulator (the reader side) retries its pending connection after a module-tree
+    load; a global modulator container (the source side) lets go of every node-graph target it
+    feeds and empties its matrix connections before a preset is cleared, and connects the nodes
+    of hosted networks that follow it.
 */
 class GlobalModulationLinks
 {
@@ -22,6 +27,21 @@ public:
 
     /** A source: disconnects its runtime targets and empties its matrix data. */
     virtual void releaseGlobalModulationTargets()       {}
+
+    /** A source: connects (or disconnects) a compiled node that is a runtime target of its
+        kind and answers true; every other module answers false.
+    */
+    virtual bool connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
+    {
+        (void) node; (void) shouldAdd;
+        return false;
+    }
+
+    /** What a network host does for a node of its networks that follows runtime sources:
+        the first source of the controller's module tree connects or disconnects it. Nothing
+        while the controller is being deleted. Returns true when a source took the node.
+    */
+    static bool connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd);
 };
 
 } // namespace kobu

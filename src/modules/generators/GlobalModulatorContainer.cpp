@@ -5,6 +5,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/core/OpaqueNode.h"
 
 namespace kobu
 {
@@ -693,6 +694,16 @@ void GlobalModulatorContainer::writeEnvelopeVoiceSpan (int voiceIndex, Modulator
 }
 
 //==============================================================================
+bool GlobalModulatorContainer::connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
+{
+    // A node that follows no runtime source has nothing to connect; one of another kind or
+    // index ignores the message.
+    if (auto* target = node.getRuntimeTarget())
+        runtimeSource.connectTarget (*target, shouldAdd);
+
+    return true;
+}
+
 GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
 {
     if (root == nullptr)

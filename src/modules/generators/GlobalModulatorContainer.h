@@ -199,6 +199,11 @@ public:
 
     void releaseGlobalModulationTargets() override;
 
+    /** Connects or disconnects a compiled node that follows the container's runtime source
+        (kind 4, index 1), under the AudioLock. True: the container answers for every node.
+    */
+    bool connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override;
+
     //==============================================================================
     /** Rebuilds the data arrays from the chain's modulators in use and resends the table.
         A modulator about to leave the chain can be left out.
