@@ -1,11 +1,14 @@
 #pragma once
 
+#include "nodegraph/routing/GlobalRoutingManager.h"
+
 namespace vantra { class OpaqueNode; }
 
 namespace kobu
 {
 
 class MainController;
+class Modulator;
 
 /** What the main controller and the network hosts ask of the modules of global modulation
     without knowing their classes.
@@ -36,6 +39,23 @@ public:
         (void) node; (void) shouldAdd;
         return false;
     }
+
+    /** A source: makes its modulator drive the cable (or stops it) and answers true; every
+        other module answers false.
+    */
+    virtual bool registerMatrixConnection (Modulator* modulator, vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd)
+    {
+        (void) modulator; (void) cable; (void) shouldAdd;
+        return false;
+    }
+
+    /** What a global cable does to be driven by the modulator of that id: the first sound
+        generator above the modulator, when it is a source of global modulation, registers
+        (or removes) the pair. Nothing for an unknown id or another kind of generator; true
+        when a source took the pair.
+    */
+    static bool connectCableToGlobalModulator (MainController* mc, const juce::String& modulatorId,
+                                               vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd);
 
     /** What a network host does for a node of its networks that follows runtime sources:
         the first source of the controller's module tree connects or disconnects it. Nothing

@@ -6,6 +6,7 @@
 #include "modules/generators/GlobalModulatorData.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "nodegraph/network/RuntimeTarget.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include <vector>
 
@@ -205,6 +206,21 @@ public:
     bool connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override;
 
     //==============================================================================
+    /** Makes a modulator of the chain drive a global cable (add) or stops it (remove). The
+        container sends the modulator's value into the cable: a time-variant modulator's once
+        per block, an envelope's per block of the voice started last, a voice-start
+        modulator's when a voice starts. A pair is registered once; removing takes every
+        record of the pair. Any thread but the audio thread.
+    */
+    bool registerMatrixConnection (Modulator* modulator, vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd) override;
+
+    /** The number of cable records of each kind (time-variant, voice-start, envelope). */
+    int getNumCableConnections() const noexcept
+    {
+        return (int) (timeVariantCables.size() + voiceStartCables.size() + envelopeCables.size());
+    }
+
+    //==============================================================================
     /** Rebuilds the data arrays from the chain's modulators in use and resends the table.
         A modulator about to leave the chain can be left out.
     */
@@ -252,6 +268,20 @@ private:
     friend class GlobalModulatorContainerVoice;
 
     void writeEnvelopeVoiceSpan (int voiceIndex, Modulator* envelope, float* values, int startIndex, int numValues) noexcept;
+
+    /** A modulator that drives a global cable. */
+    struct CableConnection
+    {
+        juce::WeakReference<Processor> modulator;
+        vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
+    };
+
+    void sendTimeVariantValuesToCables (int controlIndex) noexcept;
+    void sendEnvelopeValuesToCables (const ModulatorSynthVoice& voice, int startSample) noexcept;
+    void sendVoiceStartValuesToCables (const Processor* modulator, float value) noexcept;
+
+    ReadWriteSpinLock connectionLock;
+    std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
 
     int lastBlockSize = 0;
 
