@@ -809,6 +809,23 @@ void GlobalModulatorContainer::writeEnvelopeVoiceSpan (int voiceIndex, Modulator
 }
 
 //==============================================================================
+juce::StringArray GlobalModulatorContainer::getMatrixSourceNames() const
+{
+    juce::StringArray names;
+
+    if (auto* chain = getModulatorChain())
+        for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+            if (auto* m = chain->getChildProcessor (i))
+                names.add (m->getId());
+
+    return names;
+}
+
+GlobalContainerMatrixModulationPopupData::Ptr GlobalModulatorContainer::createMatrixPopupData (const juce::String& targetId)
+{
+    return new GlobalContainerMatrixModulationPopupData (*this, targetId);
+}
+
 bool GlobalModulatorContainer::connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
 {
     // A node that follows no runtime source has nothing to connect; one of another kind or

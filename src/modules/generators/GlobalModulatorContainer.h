@@ -3,6 +3,7 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
 #include "core/synth/ModulatorSynth.h"
+#include "modules/generators/GlobalContainerMatrixModulationPopupData.h"
 #include "modules/generators/GlobalModulatorData.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "nodegraph/network/RuntimeTarget.h"
@@ -244,6 +245,12 @@ public:
     //==============================================================================
     /** The target settings of the matrix by target id and their broadcaster. Message thread. */
     MatrixIds::Helpers::Properties& getMatrixProperties() noexcept { return matrixProperties; }
+
+    /** The ids of the matrix sources: the modulators of the chain, by index. */
+    juce::StringArray getMatrixSourceNames() const;
+
+    /** The data of a modulation popup menu for a matrix target. */
+    GlobalContainerMatrixModulationPopupData::Ptr createMatrixPopupData (const juce::String& targetId);
 
     /** The extra entries of a slider's modulation popup (menu ids 12000 + index). */
     const juce::StringArray& getCustomPopupItems() const noexcept { return customPopupItems; }
