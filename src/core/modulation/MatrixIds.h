@@ -19,8 +19,10 @@ namespace MatrixIds
     /** The target id of a removed connection. */
     inline const juce::String noConnection { "No connection" };
 
-    /** The least that the matrix's sources and targets need of the connection list. */
-    struct Helpers
+    /** The least that the matrix's sources and targets need of the connection list (the
+        matrix's interface helpers live in this namespace too).
+    */
+    namespace Helpers
     {
         /** How a matrix target maps its value: the text mode of its control, the range of its
             base value (input) and the range it modulates (output).
@@ -66,7 +68,7 @@ namespace MatrixIds
         };
 
         /** Adds a connection of the source to the target (or returns the one there). */
-        static juce::ValueTree addConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
+        inline juce::ValueTree addConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
                                               juce::UndoManager* um = nullptr)
         {
             for (auto c : matrixData)
@@ -86,7 +88,7 @@ namespace MatrixIds
         }
 
         /** Removes every connection of the source to the target; true when one was there. */
-        static bool removeConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
+        inline bool removeConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
                                       juce::UndoManager* um = nullptr)
         {
             bool found = false;
@@ -104,7 +106,7 @@ namespace MatrixIds
 
             return found;
         }
-    };
+    } // namespace Helpers
 } // namespace MatrixIds
 
 } // namespace kobu
