@@ -471,7 +471,7 @@ void MatrixModulator::rebuildConnections()
         }
     }
 
-    polyphonicEnvelope = poly;
+    polyphonicEnvelope.store (poly);
 
     for (auto* item : items)
     {
@@ -610,16 +610,30 @@ void MatrixModulator::setBaseValue (float newValue)
     if (! targetData.inputIsPlainRange)
         normalised = (float) matrixModulatorHelpers::normaliseInput (targetData.inputRange, (double) newValue);
 
-    targetValue = normalised;
+    targetValue.store (normalised);
+    targetVersion.fetch_add (1);
+}
 
-    if (smoothingSteps > 0)
+void MatrixModulator::takeNewTarget() noexcept
+{
+    const int version = targetVersion.load (std::memory_order_acquire);
+
+    if (version == seenTargetVersion)
+        return;
+
+    seenTargetVersion = version;
+    const float target = targetValue.load (std::memory_order_relaxed);
+    const int steps = smoothingSteps.load (std::memory_order_relaxed);
+    rampTarget = target;
+
+    if (steps > 0)
     {
-        step = (targetValue - currentValue) / (float) smoothingSteps;
-        stepsLeft = smoothingSteps;
+        step = (target - currentValue) / (float) steps;
+        stepsLeft = steps;
     }
     else
     {
-        currentValue = targetValue;
+        currentValue = target;
         stepsLeft = 0;
     }
 }
@@ -879,7 +893,8 @@ float MatrixModulator::startVoice (int voiceIndex)
 {
     const auto v = BuiltInEnvelope::startVoice (voiceIndex);
 
-    currentValue = targetValue;
+    seenTargetVersion = targetVersion.load();
+    currentValue = rampTarget = targetValue.load();
     stepsLeft = 0;
     step = 0.0f;
 
@@ -948,7 +963,7 @@ void MatrixModulator::reset (int voiceIndex)
 
 bool MatrixModulator::isPlaying (int voiceIndex) const
 {
-    if (! polyphonicEnvelope || ! juce::isPositiveAndBelow (voiceIndex, 256))
+    if (! polyphonicEnvelope.load() || ! juce::isPositiveAndBelow (voiceIndex, 256))
         return BuiltInEnvelope::isPlaying (voiceIndex);
 
     auto& lock = const_cast<ReadWriteSpinLock&> (matrixLock);
@@ -977,6 +992,7 @@ void MatrixModulator::calculateBlock (int startIndex, int numValues)
         return;
 
     float* out = values + startIndex;
+    takeNewTarget();
 
     for (int i = 0; i < numValues; ++i)
     {
@@ -984,7 +1000,7 @@ void MatrixModulator::calculateBlock (int startIndex, int numValues)
 
         if (stepsLeft > 0)
         {
-            currentValue = --stepsLeft == 0 ? targetValue : currentValue + step;
+            currentValue = --stepsLeft == 0 ? rampTarget : currentValue + step;
         }
     }
 

@@ -127,10 +127,10 @@ public:
     int getNumActiveConnections() const noexcept            { return (int) allItems.size(); }
 
     /** The control samples over which a change of "Value" is smoothed. */
-    int getNumSmoothingSteps() const noexcept               { return smoothingSteps; }
+    int getNumSmoothingSteps() const noexcept               { return smoothingSteps.load(); }
 
     /** Whether a connected source is a polyphonic envelope (voices then last as long as it). */
-    bool hasPolyphonicEnvelopeSource() const noexcept       { return polyphonicEnvelope; }
+    bool hasPolyphonicEnvelopeSource() const noexcept       { return polyphonicEnvelope.load(); }
 
     /** The global modulator container the module is bound to (null while unbound). */
     Processor* getContainer() const noexcept                { return container.get(); }
@@ -158,6 +158,7 @@ private:
     void updateZeroOffsets();
     float mapToOutput (float v) const noexcept;
     void renderConnections (float* values, int numValues) noexcept;
+    void takeNewTarget() noexcept;
 
     juce::OwnedArray<Item> items;
     std::vector<Item*> scaleItems, addItems, allItems;
@@ -168,12 +169,16 @@ private:
 
     juce::String customId;
     float value = 0.0f, smoothingTime = 50.0f;
-    float currentValue = 0.0f, targetValue = 0.0f, step = 0.0f;
-    int smoothingSteps = 0, stepsLeft = 0;
+    // The base value's target comes from any thread; the ramp towards it is the audio
+    // thread's, which takes a new target at its next block or voice start.
+    std::atomic<float> targetValue { 0.0f };
+    std::atomic<int> targetVersion { 0 }, smoothingSteps { 0 };
+    float currentValue = 0.0f, rampTarget = 0.0f, step = 0.0f;
+    int stepsLeft = 0, seenTargetVersion = 0;
 
     TargetData targetData;
     bool updatingTargetData = false, writingRangeTrees = false;
-    bool polyphonicEnvelope = false;
+    std::atomic<bool> polyphonicEnvelope { false };
 
     // The output mapping as the audio thread reads it.
     std::atomic<bool> outputPlain { true };
