@@ -394,6 +394,15 @@ void LookupTableProcessor::addYValueConverter (const YValueConverter& f, Process
     updateYValueConverter();
 }
 
+void LookupTableProcessor::refreshYValueConverters()
+{
+    for (int i = yConverters.size(); --i >= 0;)
+        if (yConverters.getReference (i).module.get() == nullptr)
+            yConverters.remove (i);
+
+    updateYValueConverter();
+}
+
 void LookupTableProcessor::updateYValueConverter()
 {
     const auto f = yConverters.size() == 1 ? yConverters.getReference (0).function : ownYConverter;

@@ -172,6 +172,11 @@ public:
     /** Gives the function in force to every table of the owner. */
     void updateYValueConverter();
 
+    /** Drops the contributions of modules that no longer exist and gives the tables the
+        function in force again.
+    */
+    void refreshYValueConverters();
+
     int getNumYValueConverters() const noexcept             { return yConverters.size(); }
 
 private:

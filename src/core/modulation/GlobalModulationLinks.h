@@ -1,14 +1,22 @@
 #pragma once
 
+#include "nodegraph/routing/GlobalRoutingManager.h"
+
+namespace vantra { class OpaqueNode; }
+
 namespace kobu
 {
 
-/** What the main controller asks of the modules of global modulation after a module-tree
-    load and before a preset is cleared, without knowing their classes.
+class MainController;
+class Modulator;
 
-    A global modulator (the reader side) retries its pending connection; a global modulator
-    container (the source side) lets go of every node-graph target it feeds and empties its
-    matrix connections.
+/** What the main controller and the network hosts ask of the modules of global modulation
+    without knowing their classes.
+
+    A global modulator (the reader side) retries its pending connection after a module-tree
+    load; a global modulator container (the source side) lets go of every node-graph target it
+    feeds and empties its matrix connections before a preset is cleared, and connects the nodes
+    of hosted networks that follow it.
 */
 class GlobalModulationLinks
 {
@@ -22,6 +30,38 @@ public:
 
     /** A source: disconnects its runtime targets and empties its matrix data. */
     virtual void releaseGlobalModulationTargets()       {}
+
+    /** A source: connects (or disconnects) a compiled node that is a runtime target of its
+        kind and answers true; every other module answers false.
+    */
+    virtual bool connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
+    {
+        (void) node; (void) shouldAdd;
+        return false;
+    }
+
+    /** A source: makes its modulator drive the cable (or stops it) and answers true; every
+        other module answers false.
+    */
+    virtual bool registerMatrixConnection (Modulator* modulator, vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd)
+    {
+        (void) modulator; (void) cable; (void) shouldAdd;
+        return false;
+    }
+
+    /** What a global cable does to be driven by the modulator of that id: the first sound
+        generator above the modulator, when it is a source of global modulation, registers
+        (or removes) the pair. Nothing for an unknown id or another kind of generator; true
+        when a source took the pair.
+    */
+    static bool connectCableToGlobalModulator (MainController* mc, const juce::String& modulatorId,
+                                               vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd);
+
+    /** What a network host does for a node of its networks that follows runtime sources:
+        the first source of the controller's module tree connects or disconnects it. Nothing
+        while the controller is being deleted. Returns true when a source took the node.
+    */
+    static bool connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd);
 };
 
 } // namespace kobu

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "identifiers/SharedIdentifiers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
 
 namespace kobu
 {
@@ -16,11 +19,56 @@ namespace MatrixIds
     /** The target id of a removed connection. */
     inline const juce::String noConnection { "No connection" };
 
-    /** The least that the matrix's sources and targets need of the connection list. */
-    struct Helpers
+    /** The least that the matrix's sources and targets need of the connection list (the
+        matrix's interface helpers live in this namespace too).
+    */
+    namespace Helpers
     {
+        /** How a matrix target maps its value: the text mode of its control, the range of its
+            base value (input) and the range it modulates (output).
+        */
+        struct TargetData
+        {
+            /** A range is plain when it is 0 ... 1 without interval or skew: no mapping. */
+            static bool isPlainRange (const juce::NormalisableRange<double>& r) noexcept
+            {
+                return r.start == 0.0 && r.end == 1.0 && r.interval == 0.0 && r.skew == 1.0 && ! r.symmetricSkew;
+            }
+
+            juce::String label;
+            juce::String textMode { "NormalizedPercentage" };
+            bool useMidPositionAsZero = false;
+            juce::NormalisableRange<double> inputRange { 0.0, 1.0 };
+            juce::NormalisableRange<double> outputRange { 0.0, 1.0 };
+            bool inputIsPlainRange = true;
+            bool outputIsPlainRange = true;
+        };
+
+        /** The target settings of the matrix by target id, and the broadcaster that announces a
+            change of one (an empty id: of any). Message thread.
+        */
+        struct Properties
+        {
+            /** Announces that the settings of a target changed. */
+            void sendTargetChange (const juce::String& targetId)
+            {
+                targetBroadcaster.sendMessage (juce::sendNotificationAsync, this, targetId);
+            }
+
+            /** The settings of a target, or null when none are stored. */
+            const TargetData* getTargetData (const juce::String& targetId) const
+            {
+                auto it = targets.find (targetId);
+                return it != targets.end() ? &it->second : nullptr;
+            }
+
+            std::map<juce::String, TargetData> targets;
+            bool selectableSources = false;
+            LambdaBroadcaster<Properties*, juce::String> targetBroadcaster;
+        };
+
         /** Adds a connection of the source to the target (or returns the one there). */
-        static juce::ValueTree addConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
+        inline juce::ValueTree addConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
                                               juce::UndoManager* um = nullptr)
         {
             for (auto c : matrixData)
@@ -40,7 +88,7 @@ namespace MatrixIds
         }
 
         /** Removes every connection of the source to the target; true when one was there. */
-        static bool removeConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
+        inline bool removeConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
                                       juce::UndoManager* um = nullptr)
         {
             bool found = false;
@@ -58,7 +106,7 @@ namespace MatrixIds
 
             return found;
         }
-    };
+    } // namespace Helpers
 } // namespace MatrixIds
 
 } // namespace kobu

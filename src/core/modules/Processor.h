@@ -261,6 +261,11 @@ public:
     /** Adds a modulation-matrix connection from a source to an attribute; nothing by default. */
     virtual void addMatrixConnection (int attributeIndex, int sourceIndex) { juce::ignoreUnused (attributeIndex, sourceIndex); }
 
+    /** The target id under which the modulation matrix stores the connections of an
+        attribute: the attribute's id by default.
+    */
+    virtual juce::String getMatrixTargetId (int attributeIndex) const { return getAttributeId (attributeIndex).toString(); }
+
     virtual juce::String getAttributeDisplayName (int index) const;
     virtual juce::Path getIconPath() const                  { return {}; }
 
@@ -362,8 +367,8 @@ public:
     OldBroadcaster& getOldBroadcaster() noexcept            { return oldBroadcaster; }
 
     /** The meter values: effects write their output peaks into 1 (left) and 3 (right). */
-    float getDisplayValue (int index) const noexcept        { return displayValues[juce::jlimit (0, 3, index)]; }
-    void setDisplayValue (int index, float value) noexcept  { displayValues[juce::jlimit (0, 3, index)] = value; }
+    float getDisplayValue (int index) const noexcept        { return displayValues[juce::jlimit (0, 3, index)].load (std::memory_order_relaxed); }
+    void setDisplayValue (int index, float value) noexcept  { displayValues[juce::jlimit (0, 3, index)].store (value, std::memory_order_relaxed); }
 
 protected:
     /** Appends attribute ids in index order and makes the dispatch source able to send them. */
@@ -377,7 +382,8 @@ private:
     void notifyChildListChanged (bool forceUpdate);
 
     juce::Array<juce::Identifier> attributeIds;
-    float displayValues[4] {};
+    // Written by the audio thread, reset by a bypass change on any thread, read by the interface.
+    std::atomic<float> displayValues[4] {};
     juce::Array<juce::Identifier> editorStateIds;
 
     dispatch::library::Processor dispatcher;

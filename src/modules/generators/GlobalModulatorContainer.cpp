@@ -5,6 +5,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/core/OpaqueNode.h"
 
 namespace kobu
 {
@@ -79,6 +80,9 @@ void GlobalModulatorContainerVoice::calculateBlock (int startSample, int numSamp
     for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
         if (startSample + numSamples <= buffer.getNumSamples())
             buffer.clear (c, startSample, numSamples);
+
+    if (container.getLastStartedVoice() == this)
+        container.sendEnvelopeValuesToCables (*this, startSample);
 }
 
 void GlobalModulatorContainerVoice::checkRelease()
@@ -422,6 +426,8 @@ GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const ju
 
     addModulatorSynthSound (new GlobalModulatorContainerSound());
     setKillRetriggeredNote (false);
+
+    dragBroadcaster.useValueQueue();
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()
@@ -646,6 +652,8 @@ void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSample
         }
     }
 
+    sendTimeVariantValuesToCables (i0);
+
     lastBlockSize = numSamples;
 }
 
@@ -657,8 +665,118 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const KobuEven
         return;
 
     for (auto& d : voiceStartData)
+    {
         if (auto* m = d.getModulator())
-            d.setValue (e.getNoteNumber(), m->getVoiceValue (voiceIndex));
+        {
+            const auto value = m->getVoiceValue (voiceIndex);
+            d.setValue (e.getNoteNumber(), value);
+
+            if (e.isNoteOn())
+                sendVoiceStartValuesToCables (m, value);
+        }
+    }
+}
+
+//==============================================================================
+bool GlobalModulatorContainer::registerMatrixConnection (Modulator* modulator, vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd)
+{
+    if (cable == nullptr)
+        return true;
+
+    const CableConnection record { modulator, cable };
+    auto same = [&record] (const CableConnection& c) { return c.modulator.get() == record.modulator.get() && c.cable == record.cable; };
+
+    // The lists are changed under the write side: the audio thread reads them under the read side.
+    ReadWriteSpinLock::ScopedWriteLock sl (connectionLock);
+
+    if (shouldAdd)
+    {
+        auto& list = dynamic_cast<VoiceStartModulator*> (modulator) != nullptr ? voiceStartCables
+                   : dynamic_cast<EnvelopeModulator*> (modulator) != nullptr ? envelopeCables
+                   : timeVariantCables;
+
+        if (std::none_of (list.begin(), list.end(), same))
+            list.push_back (record);
+    }
+    else
+    {
+        for (auto* list : { &timeVariantCables, &voiceStartCables, &envelopeCables })
+            list->erase (std::remove_if (list->begin(), list->end(), same), list->end());
+    }
+
+    return true;
+}
+
+void GlobalModulatorContainer::sendTimeVariantValuesToCables (int controlIndex) noexcept
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+
+    if (! sl.isLocked())
+        return;
+
+    for (auto& c : timeVariantCables)
+    {
+        // The modulator's value at the span's first position; 1 when it is gone.
+        float x = 1.0f;
+
+        if (auto* m = c.modulator.get())
+        {
+            if (m->isBypassed())
+                x = 1.0f;
+            else if (auto* d = getTimeVariantData (m); d != nullptr && d->getValues() != nullptr && controlIndex < d->getBufferSize())
+                x = d->getValues()[controlIndex];
+        }
+
+        c.cable->sendValue (nullptr, (double) x);
+    }
+}
+
+void GlobalModulatorContainer::sendEnvelopeValuesToCables (const ModulatorSynthVoice& voice, int startSample) noexcept
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+
+    if (! sl.isLocked())
+        return;
+
+    const auto& e = voice.getCurrentEvent();
+
+    for (auto& c : envelopeCables)
+    {
+        auto* m = c.modulator.get();
+        float x = 1.0f;
+
+        if (m != nullptr && ! m->isBypassed())
+        {
+            auto* d = getEnvelopeData (m);
+
+            if (d == nullptr || e.isEmpty())
+                continue;
+
+            const int slot = d->getSlot (e);
+            const int position = startSample / 8;
+            const auto* values = d->getSlotValues (slot);
+
+            // An idle slot (or one without values) sends nothing.
+            if (slot < 0 || d->slotStates[(size_t) slot] == EnvelopeData::Idle || values == nullptr || position >= d->getBufferSize())
+                continue;
+
+            x = values[position];
+        }
+
+        c.cable->sendValue (nullptr, (double) x);
+    }
+}
+
+void GlobalModulatorContainer::sendVoiceStartValuesToCables (const Processor* modulator, float value) noexcept
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+
+    if (! sl.isLocked())
+        return;
+
+    for (auto& c : voiceStartCables)
+        if (c.modulator.get() == modulator)
+            c.cable->sendValue (nullptr, (double) value);
 }
 
 void GlobalModulatorContainer::killRetriggeredVoice (ModulatorSynthVoice* voice)
@@ -691,6 +809,33 @@ void GlobalModulatorContainer::writeEnvelopeVoiceSpan (int voiceIndex, Modulator
 }
 
 //==============================================================================
+juce::StringArray GlobalModulatorContainer::getMatrixSourceNames() const
+{
+    juce::StringArray names;
+
+    if (auto* chain = getModulatorChain())
+        for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+            if (auto* m = chain->getChildProcessor (i))
+                names.add (m->getId());
+
+    return names;
+}
+
+GlobalContainerMatrixModulationPopupData::Ptr GlobalModulatorContainer::createMatrixPopupData (const juce::String& targetId)
+{
+    return new GlobalContainerMatrixModulationPopupData (*this, targetId);
+}
+
+bool GlobalModulatorContainer::connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
+{
+    // A node that follows no runtime source has nothing to connect; one of another kind or
+    // index ignores the message.
+    if (auto* target = node.getRuntimeTarget())
+        runtimeSource.connectTarget (*target, shouldAdd);
+
+    return true;
+}
+
 GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
 {
     if (root == nullptr)

@@ -3,9 +3,11 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
 #include "core/synth/ModulatorSynth.h"
+#include "modules/generators/GlobalContainerMatrixModulationPopupData.h"
 #include "modules/generators/GlobalModulatorData.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "nodegraph/network/RuntimeTarget.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include <vector>
 
@@ -147,6 +149,27 @@ public:
     };
 
     //==============================================================================
+    /** What a drag of a matrix source tells the drag broadcaster's listeners. */
+    enum class DragAction
+    {
+        DragEnd = 0,        ///< the drag ended (source -1, no target)
+        DragStart,          ///< a drag of the source started (no target)
+        Drop,               ///< the source was dropped on the target
+        Hover,              ///< the source is over a target it is not connected to
+        DisabledHover       ///< the source is over a target it is connected to already
+    };
+
+    /** The popup menu ids of a slider's modulation popup: assign source i (10000 + i), remove
+        the connected source i (11000 + i), choose custom item i (12000 + i).
+    */
+    enum PopupMenuIds
+    {
+        AddSourceOffset = 10000,
+        RemoveSourceOffset = 11000,
+        CustomItemOffset = 12000
+    };
+
+    //==============================================================================
     GlobalModulatorContainer (MainController* mc, const juce::String& id, int numVoices);
     ~GlobalModulatorContainer() override;
 
@@ -178,6 +201,26 @@ public:
 
     void releaseGlobalModulationTargets() override;
 
+    /** Connects or disconnects a compiled node that follows the container's runtime source
+        (kind 4, index 1), under the AudioLock. True: the container answers for every node.
+    */
+    bool connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override;
+
+    //==============================================================================
+    /** Makes a modulator of the chain drive a global cable (add) or stops it (remove). The
+        container sends the modulator's value into the cable: a time-variant modulator's once
+        per block, an envelope's per block of the voice started last, a voice-start
+        modulator's when a voice starts. A pair is registered once; removing takes every
+        record of the pair. Any thread but the audio thread.
+    */
+    bool registerMatrixConnection (Modulator* modulator, vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd) override;
+
+    /** The number of cable records of each kind (time-variant, voice-start, envelope). */
+    int getNumCableConnections() const noexcept
+    {
+        return (int) (timeVariantCables.size() + voiceStartCables.size() + envelopeCables.size());
+    }
+
     //==============================================================================
     /** Rebuilds the data arrays from the chain's modulators in use and resends the table.
         A modulator about to leave the chain can be left out.
@@ -199,6 +242,29 @@ public:
     int getNumTimeVariantData() const noexcept                  { return (int) timeVariantData.size(); }
     int getNumEnvelopeData() const noexcept                     { return (int) envelopeData.size(); }
 
+    //==============================================================================
+    /** The target settings of the matrix by target id and their broadcaster. Message thread. */
+    MatrixIds::Helpers::Properties& getMatrixProperties() noexcept { return matrixProperties; }
+
+    /** The ids of the matrix sources: the modulators of the chain, by index. */
+    juce::StringArray getMatrixSourceNames() const;
+
+    /** The data of a modulation popup menu for a matrix target. */
+    GlobalContainerMatrixModulationPopupData::Ptr createMatrixPopupData (const juce::String& targetId);
+
+    /** The extra entries of a slider's modulation popup (menu ids 12000 + index). */
+    const juce::StringArray& getCustomPopupItems() const noexcept { return customPopupItems; }
+    void setCustomPopupItems (const juce::StringArray& newItems) { customPopupItems = newItems; }
+
+    /** (item index, target id) when a custom popup item is chosen. */
+    LambdaBroadcaster<int, juce::String> popupItemBroadcaster;
+
+    /** The matrix source selected or dragged, -1 for none. */
+    LambdaBroadcaster<int> selectedSourceBroadcaster;
+
+    /** (source index, target id, action) of the drags of matrix sources; queued (1024). */
+    LambdaBroadcaster<int, juce::String, DragAction> dragBroadcaster;
+
     /** The number of samples of the last rendered block (0 before the first). */
     int getLastBlockSize() const noexcept                       { return lastBlockSize; }
 
@@ -210,7 +276,24 @@ private:
 
     void writeEnvelopeVoiceSpan (int voiceIndex, Modulator* envelope, float* values, int startIndex, int numValues) noexcept;
 
+    /** A modulator that drives a global cable. */
+    struct CableConnection
+    {
+        juce::WeakReference<Processor> modulator;
+        vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
+    };
+
+    void sendTimeVariantValuesToCables (int controlIndex) noexcept;
+    void sendEnvelopeValuesToCables (const ModulatorSynthVoice& voice, int startSample) noexcept;
+    void sendVoiceStartValuesToCables (const Processor* modulator, float value) noexcept;
+
+    ReadWriteSpinLock connectionLock;
+    std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
+
     int lastBlockSize = 0;
+
+    MatrixIds::Helpers::Properties matrixProperties;
+    juce::StringArray customPopupItems;
 
     std::vector<kobu::VoiceStartData> voiceStartData;
     std::vector<kobu::TimeVariantData> timeVariantData;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthSound.h"
@@ -105,6 +106,15 @@ public:
 
     bool isPolyphonic() const override                          { return true; }
     MainController* getMainController() const override;
+
+    /** A node of the module's networks that follows runtime sources joins (or leaves) the
+        tree's global modulator container.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
+    {
+        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
+
     int getHostBlockSize() const override                       { return getLargestBlockSize(); }
 
 private:

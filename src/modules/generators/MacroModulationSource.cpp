@@ -64,8 +64,15 @@ void MacroModulationSource::resetAllVoices()
 
 void MacroModulationSource::preVoiceRendering (int startSample, int numSamples)
 {
-    auto* macros = getMainController()->getMacroManager();
+    auto* mc = getMainController();
+    auto* macros = mc->getMacroManager();
     const int i0 = startSample / 8;
+
+    // Macros moved by modulation are no automation of the host's: the parameters they move
+    // do not report to it meanwhile.
+    const bool wasNotifying = mc->areHostNotificationsEnabled();
+    mc->setHostNotificationsEnabled (false);
+    const juce::ScopeGuard restoreNotifications { [mc, wasNotifying] { mc->setHostNotificationsEnabled (wasNotifying); } };
 
     for (int i = 0; i < numMacroChains; ++i)
     {
@@ -89,8 +96,13 @@ void MacroModulationSource::preVoiceRendering (int startSample, int numSamples)
         if (v != lastValues[i])
         {
             if (macros != nullptr)
+            {
                 if (auto* macro = macros->getMacroControlData (i))
                     macro->setValue (v * 127.0f);
+
+                // The macro panel follows the new value (slot 1 of the root's other sender).
+                macros->getOwnerProcessor().getDispatcher().getOtherSender().sendChangeMessage (1, dispatch::dispatchAsync);
+            }
 
             lastValues[i] = v;
         }

@@ -23,8 +23,10 @@ public:
 
     Its eight chains "Macro 1" to "Macro 8" (children 4 to 11) are computed before each span;
     when a chain's value changed since the last span, the macro control of the same index of
-    the main synth chain is set to the value × 127. It produces no sound. A chain that is
-    bypassed or holds no modulator in use never touches its macro.
+    the main synth chain is set to the value × 127 and the root announces the macro change
+    (slot 1 of its other sender). It produces no sound. A chain that is bypassed or holds no
+    modulator in use never touches its macro. While the macros move, host notifications are
+    off: the parameters a macro moves do not report the changes to the host as automation.
 */
 class MacroModulationSource : public ModulatorSynth
 {

@@ -4,6 +4,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/util/DelayedFunctionCaller.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 
 namespace kobu
@@ -42,6 +43,19 @@ GlobalModulator::~GlobalModulator()
 
     table = nullptr;
     lookup = nullptr;
+
+    // The source's tables drop this module's value text once the module is gone: the weak
+    // reference the source keeps of it reads as gone only after the module's destruction.
+    auto* mc = module.getMainController();
+
+    if (dynamic_cast<LookupTableProcessor*> (originalModulator.get()) != nullptr && mc != nullptr && ! mc->isBeingDeleted())
+    {
+        new DelayedFunctionCaller ([source = originalModulator]
+        {
+            if (auto* tables = dynamic_cast<LookupTableProcessor*> (source.get()))
+                tables->refreshYValueConverters();
+        }, 300);
+    }
 }
 
 juce::Array<juce::WeakReference<Processor>> GlobalModulator::collectContainers() const

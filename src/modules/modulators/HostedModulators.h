@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/GlobalModulationLinks.h"
 #include "modules/modulators/ModulatorBases.h"
 #include "modules/modulators/ScriptModulatorObjects.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -130,6 +131,14 @@ public:
 
     MainController* getMainController() const override;
 
+    /** A node of the module's networks that follows runtime sources joins (or leaves) the
+        tree's global modulator container.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
+    {
+        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
+
     /** The active network, or the holder's first network when none is active. */
     vantra::DspNetwork* getAttributeNetwork() const;
 
@@ -214,6 +223,14 @@ public:
 
     bool isPolyphonic() const override                      { return true; }
     MainController* getMainController() const override;
+
+    /** A node of the module's networks that follows runtime sources joins (or leaves) the
+        tree's global modulator container.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
+    {
+        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
 
     /** The active network, or the holder's first network when none is active. */
     vantra::DspNetwork* getAttributeNetwork() const;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "complexdata/SimpleRingBuffer.h"
 #include "core/modulation/ExternalDataOwners.h"
+#include "core/modulation/MatrixIds.h"
 #include "core/modules/Chain.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/modulators/BuiltInEnvelope.h"
@@ -21,6 +23,15 @@ namespace kobu
     connections ("Mode" 0) act on the base value first, then the add connections add theirs,
     whatever the order in which they were made.
 
+    The base value is given in the units of the target's input range and normalised by it; the
+    result, modulated, is mapped into the output range. Both ranges live in the module's
+    "ValueRange" tree and are shared, by target id, with the container's matrix properties, so
+    that every control of the target shows the same ranges.
+
+    Bound to a container, a module without connections bypasses itself, unless it is the only
+    active envelope of a generator's gain chain (which would then lose its envelope); unbound,
+    it renders its smoothed base value.
+
     Threads: the connection lists are rebuilt on the thread that edits the matrix data and
     swapped in under the write side of the matrix lock; the audio thread only tries the read
     side and renders the base value alone while a writer holds it. Nodes are connected,
@@ -40,14 +51,12 @@ public:
     };
 
     /** The settings of the matrix target. */
-    struct TargetData
-    {
-        juce::String textMode { "NormalizedPercentage" };
-        juce::NormalisableRange<double> inputRange { 0.0, 1.0 };
-        juce::NormalisableRange<double> outputRange { 0.0, 1.0 };
-        bool inputIsPlainRange = true;
-        bool outputIsPlainRange = true;
-    };
+    using TargetData = MatrixIds::Helpers::TargetData;
+
+    /** What a control of "Value" asks for its modulation picture and drags the intensities
+        of the module's connections with.
+    */
+    struct ModulationQuery;
 
     MatrixModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
     ~MatrixModulator() override;
@@ -61,12 +70,12 @@ public:
     juce::ValueTree getValueRangeTree() const               { return valueRange; }
 
     // The matrix modulator owns no complex data of its own.
-    int getNumDataObjects (DataType) const override         { return 0; }
+    int getNumDataObjects (DataType t) const override;
     Table* getTable (int) override                          { return nullptr; }
     SliderPackData* getSliderPack (int) override            { return nullptr; }
     MultiChannelAudioBuffer* getAudioFile (int) override    { return nullptr; }
     FilterDataObject* getFilterData (int) override          { return nullptr; }
-    SimpleRingBuffer* getDisplayBuffer (int) override       { return nullptr; }
+    SimpleRingBuffer* getDisplayBuffer (int index) override;
     bool isDataHolderActive() const override                { return false; }
 
     /** A global modulator container added to the tree binds the module. */
@@ -77,8 +86,31 @@ public:
     float startVoice (int voiceIndex) override;
     void calculateBlock (int startIndex, int numValues) override;
 
+    void stopVoice (int voiceIndex) override;
+    void reset (int voiceIndex) override;
+    bool isPlaying (int voiceIndex) const override;
+
     float getAttribute (int index) const override;
     void setInternalAttribute (int index, float newValue) override;
+
+    /** The base behaviour, then the base value again (the chain follows the bypass state). */
+    void setBypassed (bool shouldBeBypassed, dispatch::DispatchType type = dispatch::dispatchAsync) override;
+
+    /** "Value" has a query function of this module; the other attributes have none. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
+
+    /** Connects a source of the container to "Value" (other attributes: nothing). Nothing
+        happens while the module is not bound to a container.
+    */
+    void addMatrixConnection (int attributeIndex, int sourceIndex) override;
+
+    /** "Value" is stored under the target id. */
+    juce::String getMatrixTargetId (int attributeIndex) const override;
+
+    /** Takes the target settings: ranges, text mode and zero position. They are written into
+        the module's "ValueRange" tree and, once bound, into the container's matrix properties.
+    */
+    void setTargetData (const TargetData& newData);
 
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
@@ -95,7 +127,13 @@ public:
     int getNumActiveConnections() const noexcept            { return (int) allItems.size(); }
 
     /** The control samples over which a change of "Value" is smoothed. */
-    int getNumSmoothingSteps() const noexcept               { return smoothingSteps; }
+    int getNumSmoothingSteps() const noexcept               { return smoothingSteps.load(); }
+
+    /** Whether a connected source is a polyphonic envelope (voices then last as long as it). */
+    bool hasPolyphonicEnvelopeSource() const noexcept       { return polyphonicEnvelope.load(); }
+
+    /** The global modulator container the module is bound to (null while unbound). */
+    Processor* getContainer() const noexcept                { return container.get(); }
 
 private:
     struct Item;
@@ -111,6 +149,16 @@ private:
     void setBaseValue (float newValue);
     void updateSmoothingSteps();
     void prepareItem (Item& item);
+    void updateAutomaticBypass();
+    void onRangePropertyChange (const juce::ValueTree& range, const juce::Identifier& id);
+    void writeRangeTrees();
+    void publishTargetData();
+    void applyBroadcastTargetData();
+    void updateOutputMapping();
+    void updateZeroOffsets();
+    float mapToOutput (float v) const noexcept;
+    void renderConnections (float* values, int numValues) noexcept;
+    void takeNewTarget() noexcept;
 
     juce::OwnedArray<Item> items;
     std::vector<Item*> scaleItems, addItems, allItems;
@@ -121,10 +169,21 @@ private:
 
     juce::String customId;
     float value = 0.0f, smoothingTime = 50.0f;
-    float currentValue = 0.0f, targetValue = 0.0f, step = 0.0f;
-    int smoothingSteps = 0, stepsLeft = 0;
+    // The base value's target comes from any thread; the ramp towards it is the audio
+    // thread's, which takes a new target at its next block or voice start.
+    std::atomic<float> targetValue { 0.0f };
+    std::atomic<int> targetVersion { 0 }, smoothingSteps { 0 };
+    float currentValue = 0.0f, rampTarget = 0.0f, step = 0.0f;
+    int stepsLeft = 0, seenTargetVersion = 0;
 
     TargetData targetData;
+    bool updatingTargetData = false, writingRangeTrees = false;
+    std::atomic<bool> polyphonicEnvelope { false };
+
+    // The output mapping as the audio thread reads it.
+    std::atomic<bool> outputPlain { true };
+    std::atomic<float> outputStart { 0.0f }, outputEnd { 1.0f }, outputSkew { 1.0f };
+
     juce::ValueTree valueRange;
     juce::ValueTree matrixData;
     juce::WeakReference<Processor> container;

@@ -1,6 +1,7 @@
 #include "scripting/api/GlobalCableReference.h"
 
 #include "core/json/JSONWriter.h"
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
@@ -308,6 +309,12 @@ void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTa
         return;
 
     cable->addOwnedTarget (std::make_unique<MacroCableTarget> (*mc, macroIndex, filterRepetitions));
+}
+
+void GlobalCableReference::connectToGlobalModulator (const juce::String& modulatorId, bool shouldAdd)
+{
+    if (cable != nullptr)
+        GlobalModulationLinks::connectCableToGlobalModulator (mc, modulatorId, cable.get(), shouldAdd);
 }
 
 juce::Result GlobalCableReference::connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject)

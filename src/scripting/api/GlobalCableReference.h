@@ -90,6 +90,11 @@ public:
     */
     juce::Result connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject);
 
+    /** Lets the modulator of that id in a global modulator container drive the cable (or
+        stops it). An unknown id, or a modulator that is not in a container, does nothing.
+    */
+    void connectToGlobalModulator (const juce::String& modulatorId, bool shouldAdd);
+
     vantra::routing::GlobalRoutingManager::Cable* getCable() const noexcept { return cable.get(); }
 
     /** Delivers pending asynchronous values at once (the message thread does it by itself). */

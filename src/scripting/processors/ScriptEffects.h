@@ -2,6 +2,7 @@
 
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/ProcessorWithCustomFilterStatistics.h"
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -118,6 +119,14 @@ public:
 
     //==============================================================================
     MainController* getMainController() const override;
+
+    /** A node of the module's networks that follows runtime sources joins (or leaves) the
+        tree's global modulator container.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
+    {
+        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
     int getHostBlockSize() const override                       { return getLargestBlockSize(); }
 
     /** The active network when it forwards its controls to its parameters, else null. */
@@ -239,6 +248,14 @@ public:
 
     bool isPolyphonic() const override                          { return true; }
     MainController* getMainController() const override;
+
+    /** A node of the module's networks that follows runtime sources joins (or leaves) the
+        tree's global modulator container.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
+    {
+        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
     int getHostBlockSize() const override                       { return getLargestBlockSize(); }
 
 private:

@@ -370,6 +370,58 @@ TEST_F (MacroModulationSourceTest, AConstantChainValueSetsItsMacroOnceUntilItCha
     EXPECT_EQ (root->getMacroControlData (0)->getCurrentValue(), 0.0f);
 }
 
+TEST_F (MacroModulationSourceTest, MacrosMovedByModulationAreAnnouncedButNotReportedToTheHost)
+{
+    /** A generator that notes, whenever its gain is set, whether host notifications are on. */
+    struct RecordingSine : public SineSynth
+    {
+        using SineSynth::SineSynth;
+
+        void setInternalAttribute (int index, float value) override
+        {
+            if (index == ModulatorSynth::Gain)
+                notifying.push_back (getMainController()->areHostNotificationsEnabled());
+
+            SineSynth::setInternalAttribute (index, value);
+        }
+
+        std::vector<bool> notifying;
+    };
+
+    auto* source = new MacroModulationSource (&mc, "Macros", 8);
+    root->getHandler()->add (source, nullptr);
+    auto* sine = new RecordingSine (&mc, "Sine", 8);
+    root->getHandler()->add (sine, nullptr);
+    root->prepareToPlay (48000.0, numSamples);
+
+    auto* chain = source->getMacroChain (0);
+    auto* f = chain->getFactoryType();
+    auto* constant = dynamic_cast<Modulator*> (f->createProcessor (f->getProcessorTypeIndex ("Constant"), "Constant"));
+    chain->getHandler()->add (constant, nullptr);
+    constant->getModulation().setIntensity (0.25f);
+
+    root->getMacroControlData (0)->addParameter (sine, ModulatorSynth::Gain, "Gain", ValueToTextConverter(), { 0.0, 1.0 });
+    sine->notifying.clear();
+
+    auto& other = root->getDispatcher().getOtherSender();
+    other.flush (dispatch::dispatchAsync);
+    ASSERT_FALSE (other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet (1));
+
+    ASSERT_TRUE (mc.areHostNotificationsEnabled());
+    renderBlock();
+
+    // The macro moved the gain with host notifications off, and they are on again after it.
+    ASSERT_FALSE (sine->notifying.empty());
+    EXPECT_EQ (sine->notifying, std::vector<bool> (sine->notifying.size(), false));
+    EXPECT_TRUE (mc.areHostNotificationsEnabled());
+    EXPECT_TRUE (other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet (1));
+
+    // An unchanged value announces nothing.
+    other.flush (dispatch::dispatchAsync);
+    renderBlock();
+    EXPECT_FALSE (other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet (1));
+}
+
 } // namespace kobu::test
 
 //==============================================================================

@@ -4,6 +4,10 @@
 
 #include "../SamplerModuleTestHelpers.h"
 
+#include "core/synth/ModulatorSynthChain.h"
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "modules/modulators/LfoModulator.h"
+#include "modules/modulators/VelocityModulator.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "modules/sampler/groups/ComplexGroupManagerLayer.h"
 
@@ -107,6 +111,91 @@ TEST_F (ComplexGroupManagerSamplerTest, ATableFadeLayerSwitchesOnTheSamplersGrou
 
     manager->addLayer ([] { auto l = layer ("TableFade", "x,y"); l.setProperty ("id", "second", nullptr); return l; }());
     EXPECT_EQ (manager->getTableFadeLayerIndex(), 1);
+}
+
+TEST_F (ComplexGroupManagerSamplerTest, ACrossfadeLayerOnGlobalModFollowsTheTreesContainer)
+{
+    // The tree: a global modulator container (an LFO, a velocity modulator) before the sampler.
+    ModulatorSynthChain root (&mc, "Master Chain", 64);
+    mc.setMainSynthChain (&root);
+    const juce::ScopeGuard detach { [this, &root]
+    {
+        root.getHandler()->clear();
+        mc.setMainSynthChain (nullptr);
+    } };
+
+    auto* container = new GlobalModulatorContainer (&mc, "Globals", 8);
+    root.getHandler()->add (container, nullptr);
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Raw);
+    container->getModulatorChain()->getHandler()->add (lfo, nullptr);
+    lfo->setAttribute (LfoModulator::Frequency, 10.0f, dispatch::dontDispatch);
+    lfo->setAttribute (LfoModulator::FadeIn, 0.0f, dispatch::dontDispatch);
+    container->getModulatorChain()->getHandler()->add (new VelocityModulator (&mc, "Vel", 8, Modulation::Raw), nullptr);
+
+    auto* s = sampler.release();
+    root.getHandler()->add (s, nullptr);
+
+    auto map = makeMap ("Faded", { makeGroupSample ("a.wav", 1, 60, 62), makeGroupSample ("b.wav", 2, 60, 62) });
+    auto xfade = layer ("XFade", "a,b");
+    xfade.setProperty ("fader", "Linear", nullptr);
+    xfade.setProperty ("fadeTime", 0.0, nullptr);
+    xfade.setProperty ("sourceType", "GlobalMod", nullptr);
+    xfade.setProperty ("slotIndex", 0, nullptr);
+    map.appendChild (makeLayers ({ xfade }), nullptr);
+    s->getSampleMap()->loadFromTree (map);
+
+    auto* manager = s->getComplexGroupManager();
+    ASSERT_NE (manager, nullptr);
+    ASSERT_EQ (manager->getNumLayers(), 1);
+
+    // Preparing the sampler hands the layer the tree's container.
+    constexpr int blockSize = 512;
+    root.prepareToPlay (48000.0, blockSize);
+    ASSERT_EQ (manager->getGlobalModulatorSource(), &container->getGroupFadeSource());
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    KobuEventBuffer events;
+    auto note = KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 64);
+    note.setEventId (5);
+    events.addEvent (note);
+    root.renderWithModulators (out, events);
+
+    const auto* l = manager->getLayer (0);
+    const std::uint64_t groupA = (std::uint64_t) 1 << l->bitOffset;
+    const std::uint64_t groupB = (std::uint64_t) 2 << l->bitOffset;
+
+    struct Case { const char* name; int slot; };
+    const Case cases[] = { { "the LFO", 0 }, { "the velocity", 1 } };
+
+    for (const auto& c : cases)
+    {
+        manager->getLayer (0)->layerTree.setProperty ("slotIndex", c.slot, nullptr);
+
+        // What the container computed for this block: the LFO's values, the note's velocity.
+        std::vector<float> expected (blockSize / 8, 64.0f / 127.0f);
+
+        if (c.slot == 0)
+        {
+            auto* lfoValues = container->getTimeVariantData (lfo)->getValues();
+            ASSERT_TRUE (lfoValues != nullptr);
+            expected.assign (lfoValues, lfoValues + blockSize / 8);
+        }
+
+        // Two groups, a linear fade: group a at 1 - x, group b at x.
+        for (auto [mask, first] : { std::pair { groupA, true }, std::pair { groupB, false } })
+        {
+            std::vector<float> gains ((size_t) blockSize / 8, 1.0f);
+            ASSERT_TRUE (manager->applyGainModulation (note, 0, gains.data(), 0, (int) gains.size(), mask, true)) << c.name;
+
+            for (size_t i = 0; i < gains.size(); ++i)
+                EXPECT_NEAR (gains[i], first ? 1.0f - expected[i] : expected[i], 1.0e-5f) << c.name << " at " << i;
+        }
+    }
+
+    // The LFO moves within the block: the layer does not read one constant.
+    const auto* values = container->getTimeVariantData (lfo)->getValues();
+    ASSERT_TRUE (values != nullptr);
+    EXPECT_TRUE (values[0] != values[blockSize / 8 - 1]);
 }
 
 } // namespace

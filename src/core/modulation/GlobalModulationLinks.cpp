@@ -1,0 +1,49 @@
+#include "core/modulation/GlobalModulationLinks.h"
+
+#include "core/modulation/Modulator.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/presets/ModuleTreeWalk.h"
+#include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/MainController.h"
+
+namespace kobu
+{
+
+bool GlobalModulationLinks::connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd)
+{
+    if (mc == nullptr || mc->isBeingDeleted())
+        return false;
+
+    for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
+            if (links->connectToRuntimeTargets (node, shouldAdd))
+                return true;
+
+    return false;
+}
+
+bool GlobalModulationLinks::connectCableToGlobalModulator (MainController* mc, const juce::String& modulatorId,
+                                                          vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd)
+{
+    if (mc == nullptr || cable == nullptr)
+        return false;
+
+    auto* module = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), modulatorId);
+
+    if (module == nullptr)
+        return false;
+
+    for (auto* p = ProcessorHelpers::findParentProcessor (module); p != nullptr; p = ProcessorHelpers::findParentProcessor (p))
+    {
+        if (dynamic_cast<ModulatorSynth*> (p) == nullptr)
+            continue;
+
+        // Only the first generator above the modulator counts.
+        auto* source = dynamic_cast<GlobalModulationLinks*> (p);
+        return source != nullptr && source->registerMatrixConnection (dynamic_cast<Modulator*> (module), cable, shouldAdd);
+    }
+
+    return false;
+}
+
+} // namespace kobu
