@@ -13,9 +13,7 @@ KoComboBox::KoComboBox (const juce::String& name)
     addListener (this);
     setWantsKeyboardFocus (false);
 
-    setColour (0xff123533, juce::Colour (0x66333333));
-    setColour (0xff123534, juce::Colour (0xfb111111));
-    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setDefaultWidgetColours (*this, false);
     setColour (0xff123536, juce::Colour (0xffffffff));
 }
 
@@ -29,12 +27,7 @@ KoComboBox::~KoComboBox()
 void KoComboBox::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
 {
     MacroControlledObject::setup (p, attributeIndex, parameterName);
-
-    setColour (0xff123532, juce::Colour (0x00000000));
-    setColour (0xff123533, juce::Colour (0x66333333));
-    setColour (0xff123534, juce::Colour (0xfb111111));
-    setColour (0xff123535, juce::Colour (0x4cffffff));
-    setColour (0xff123536, juce::Colour (0xffffffff));
+    setDefaultWidgetColours (*this, true);
 }
 
 void KoComboBox::updateValue (juce::NotificationType)
@@ -44,7 +37,7 @@ void KoComboBox::updateValue (juce::NotificationType)
     if (p == nullptr || getParameter() < 0)
         return;
 
-    setEnabled (isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()));
+    setEnabled (canBeEditedNow());
     setSelectedId (juce::roundToInt (p->getAttribute (getParameter())), juce::dontSendNotification);
 }
 

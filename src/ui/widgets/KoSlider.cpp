@@ -94,9 +94,7 @@ KoSlider::KoSlider (const juce::String& name)
     addListener (this);
     setWantsKeyboardFocus (false);
 
-    setColour (0xff123533, juce::Colour (0x66333333));
-    setColour (0xff123534, juce::Colour (0xfb111111));
-    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setDefaultWidgetColours (*this, false);
     setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
 
@@ -296,12 +294,7 @@ void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& para
     modUpdater = std::make_unique<ModUpdater> (*this, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
 
     MacroControlledObject::setup (p, attributeIndex, parameterName);
-
-    setColour (0xff123532, juce::Colour (0x00000000));
-    setColour (0xff123533, juce::Colour (0x66333333));
-    setColour (0xff123534, juce::Colour (0xfb111111));
-    setColour (0xff123535, juce::Colour (0x4cffffff));
-    setColour (0xff123536, juce::Colour (0xffffffff));
+    setDefaultWidgetColours (*this, true);
 
     if (p != nullptr && attributeIndex != -1)
         setDoubleClickReturnValue (true, p->getDefaultValue (attributeIndex));
@@ -319,7 +312,7 @@ void KoSlider::updateValue (juce::NotificationType)
     if (p == nullptr || getParameter() < 0)
         return;
 
-    setEnabled (isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()));
+    setEnabled (canBeEditedNow());
 
     const auto value = (double) p->getAttribute (getParameter());
 

@@ -10,9 +10,7 @@ KoToggleButton::KoToggleButton (const juce::String& name)
     addListener (this);
     setWantsKeyboardFocus (false);
 
-    setColour (0xff123533, juce::Colour (0x66333333));
-    setColour (0xff123534, juce::Colour (0xfb111111));
-    setColour (0xff123535, juce::Colour (0x4cffffff));
+    setDefaultWidgetColours (*this, false);
 }
 
 KoToggleButton::~KoToggleButton()
@@ -25,12 +23,7 @@ KoToggleButton::~KoToggleButton()
 void KoToggleButton::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
 {
     MacroControlledObject::setup (p, attributeIndex, parameterName);
-
-    setColour (0xff123532, juce::Colour (0x00000000));
-    setColour (0xff123533, juce::Colour (0x66333333));
-    setColour (0xff123534, juce::Colour (0xfb111111));
-    setColour (0xff123535, juce::Colour (0x4cffffff));
-    setColour (0xff123536, juce::Colour (0xffffffff));
+    setDefaultWidgetColours (*this, true);
 }
 
 void KoToggleButton::updateValue (juce::NotificationType)
@@ -40,7 +33,7 @@ void KoToggleButton::updateValue (juce::NotificationType)
     if (p == nullptr || getParameter() < 0)
         return;
 
-    setEnabled (isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()));
+    setEnabled (canBeEditedNow());
 
     const bool on = p->getAttribute (getParameter()) >= 0.5f;
 

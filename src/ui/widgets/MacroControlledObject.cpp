@@ -517,4 +517,17 @@ void MacroControlledObject::showAutomationPopup()
                         });
 }
 
+void MacroControlledObject::setDefaultWidgetColours (juce::Component& widget, bool withBackground)
+{
+    if (withBackground)
+        widget.setColour (0xff123532, juce::Colour (0x00000000));
+
+    widget.setColour (0xff123533, juce::Colour (0x66333333));
+    widget.setColour (0xff123534, juce::Colour (0xfb111111));
+    widget.setColour (0xff123535, juce::Colour (0x4cffffff));
+
+    if (withBackground)
+        widget.setColour (0xff123536, juce::Colour (0xffffffff));
+}
+
 } // namespace kobu

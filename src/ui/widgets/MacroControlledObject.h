@@ -165,6 +165,17 @@ public:
     void enableMacroControlledComponent (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
     bool isMacroControlledComponentEnabled() const noexcept     { return enabled; }
 
+    /** True unless the widget is switched off or a macro drives its attribute read-only: what
+        a bound widget's enabled state shows.
+    */
+    bool canBeEditedNow() const     { return isMacroControlledComponentEnabled() && ! (findMacroIndex() != -1 && isReadOnly()); }
+
+    /** Gives a bound widget the framework's widget colours (the gradient, outline and text
+        colours PopupLookAndFeel reads); with a background, the transparent button background
+        too.
+    */
+    static void setDefaultWidgetColours (juce::Component& widget, bool withBackground);
+
 protected:
     /** The widget's component (the class it is combined with). */
     juce::Component* getComponent() noexcept                    { return dynamic_cast<juce::Component*> (this); }
