@@ -433,6 +433,7 @@ private:
     /** The per-block steps of processAudioBlock(). */
     void fillMasterEventBuffer (const juce::MidiBuffer& midiMessages, int numSamples) noexcept;
     void handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int numSamples) noexcept;
+    void keepNoteOffsForNextBlock (const juce::MidiBuffer& midiMessages) noexcept;
     juce::AudioPlayHead::PositionInfo updatePositionInfo (int numSamples) noexcept;
     void updateClockAndTransport (juce::AudioPlayHead::PositionInfo& info, int numSamples) noexcept;
     void updateTempo (const juce::AudioPlayHead::PositionInfo& info, double hostTempo, bool hostTempoKnown) noexcept;

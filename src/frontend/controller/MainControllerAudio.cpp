@@ -364,10 +364,12 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (! audioLock.isLocked())
     {
-        // Another thread changes what the render reads.
+        // Another thread changes what the render reads. The block is silent, but its note-offs
+        // are kept for the next rendered block, so that no note hangs.
         killStateHandler.noteAudioCallback();
         cpuUsage.store (0.0f);
         buffer.clear();
+        keepNoteOffsForNextBlock (midiMessages);
         midiMessages.clear();
 
         // While the offline renderer renders, its own blocks move the clock.
@@ -500,8 +502,16 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 void MainController::handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int numSamples) noexcept
 {
     buffer.clear();
+    keepNoteOffsForNextBlock (midiMessages);
+    midiMessages.clear();
 
-    // Note-offs are kept for the next rendered block, so that no note hangs.
+    if (processingSampleRate.load() > 0.0 && engineLocks.getExportThread() == nullptr)
+        advanceUptime ((double) numSamples / hostSampleRate.load());
+}
+
+void MainController::keepNoteOffsForNextBlock (const juce::MidiBuffer& midiMessages) noexcept
+{
+    // Only the audio thread touches the kept note-offs, with or without the audio lock.
     for (const auto m : midiMessages)
     {
         if (! audioCallbackHelpers::isNoteOffMessage (m))
@@ -516,11 +526,6 @@ void MainController::handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::
         if (! duplicate && suspendedNoteOffs.getNumUsed() < 255)
             suspendedNoteOffs.appendEvent (e);
     }
-
-    midiMessages.clear();
-
-    if (processingSampleRate.load() > 0.0 && engineLocks.getExportThread() == nullptr)
-        advanceUptime ((double) numSamples / hostSampleRate.load());
 }
 
 void MainController::fillMasterEventBuffer (const juce::MidiBuffer& midiMessages, int numSamples) noexcept

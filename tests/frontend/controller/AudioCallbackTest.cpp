@@ -211,6 +211,41 @@ TEST_F (AudioCallback, AnotherThreadHoldingTheAudioLockSilencesTheBlock)
     EXPECT_NEAR (mc.getUptime() - uptimeBefore, 512.0 / 44100.0, 1.0e-9);
 }
 
+TEST_F (AudioCallback, ANoteOffOfABlockSilencedByTheAudioLockReachesTheNextBlock)
+{
+    auto noteOn = makeMidi ({ { on (60), 0 } });
+    renderEngineBlock (64, noteOn);
+    ASSERT_EQ (synth->numRecorded, 1);
+
+    std::atomic<bool> locked { false }, release { false };
+
+    std::thread holder ([&]
+    {
+        LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
+        locked = true;
+
+        while (! release)
+            juce::Thread::sleep (1);
+    });
+
+    EXPECT_TRUE (waitUntil ("the other thread to hold the audio lock", [&] { return locked.load(); }));
+
+    // The host sends the key's note-off (and another note-on) while the block cannot render.
+    auto blocked = makeMidi ({ { off (60), 16 }, { on (62), 32 } });
+    renderEngineBlock (64, blocked);
+    release = true;
+    holder.join();
+    ASSERT_EQ (synth->numRecorded, 1);
+
+    // The next block ends the note; the note-on is not replayed late.
+    synth->numRecorded = 0;
+    renderEngineBlock (64);
+    ASSERT_EQ (synth->numRecorded, 1);
+    EXPECT_TRUE (synth->recorded[0].event.isNoteOff());
+    EXPECT_EQ (synth->recorded[0].event.getNoteNumber(), 60);
+    EXPECT_FALSE (synth->recorded[0].event.isIgnored());
+}
+
 TEST_F (AudioCallback, UnpreparedControllerRendersNothing)
 {
     MainController fresh;
