@@ -1,5 +1,7 @@
 #include "core/midi/MidiProcessor.h"
 
+#include "core/synth/ModulatorSynth.h"
+
 namespace kobu
 {
 
@@ -23,6 +25,46 @@ void MidiProcessor::processWholeBuffer (KobuEventBuffer&, int)
 void MidiProcessor::setOwnerSynth (Processor* newOwnerSynth)
 {
     ownerSynth = newOwnerSynth;
+}
+
+const char* MidiProcessor::startOwnerTimer (double seconds, double startDelaySeconds)
+{
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+
+    if (owner == nullptr)
+        return "The processor is in no sound generator";
+
+    auto slot = getTimerSlot();
+
+    // A slot whose interval is 0 is free, whoever held it last.
+    for (int i = 0; i < 4 && slot < 0; ++i)
+        if (owner->getTimerInterval (i) == 0.0)
+            slot = i;
+
+    if (slot < 0)
+        return "All 4 timers are used";
+
+    setTimerSlot (slot);
+
+    if (! (seconds >= 0.004))
+    {
+        owner->clearNextTimerTick (slot);
+        return nullptr;
+    }
+
+    owner->setTimerInterval (slot, seconds, startDelaySeconds);
+    return nullptr;
+}
+
+void MidiProcessor::stopOwnerTimer()
+{
+    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
+
+    if (owner != nullptr && getTimerSlot() >= 0)
+    {
+        owner->setTimerInterval (getTimerSlot(), 0.0);
+        setTimerSlot (-1);
+    }
 }
 
 } // namespace kobu

@@ -56,6 +56,15 @@ public:
     int getTimerSlot() const noexcept                           { return timerSlot.load (std::memory_order_relaxed); }
     void setTimerSlot (int slotIndex) noexcept                  { timerSlot.store (slotIndex, std::memory_order_relaxed); }
 
+    /** Runs this processor's timer on one of the owner synth's four timer slots: the slot it
+        has, else the first free one (interval 0). An interval below 4 ms only clears the next
+        tick. Returns the reason when there is no owner synth or no free slot, else null.
+    */
+    const char* startOwnerTimer (double seconds, double startDelaySeconds);
+
+    /** Stops the timer on the owner synth and gives its slot back. */
+    void stopOwnerTimer();
+
 private:
     Processor* ownerSynth = nullptr;
     std::atomic<int> timerSlot { -1 };

@@ -141,41 +141,12 @@ void HardcodedScriptProcessor::controlCallback (ScriptComponent* component, cons
 //==============================================================================
 const char* HardcodedScriptProcessor::startScriptTimer (double seconds, double startDelaySeconds)
 {
-    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
-
-    if (owner == nullptr)
-        return "The processor is in no sound generator";
-
-    auto slot = getTimerSlot();
-
-    for (int i = 0; i < 4 && slot < 0; ++i)
-        if (owner->getTimerInterval (i) == 0.0)
-            slot = i;
-
-    if (slot < 0)
-        return "All 4 timers are used";
-
-    setTimerSlot (slot);
-
-    if (! (seconds >= 0.004))
-    {
-        owner->clearNextTimerTick (slot);
-        return nullptr;
-    }
-
-    owner->setTimerInterval (slot, seconds, startDelaySeconds);
-    return nullptr;
+    return startOwnerTimer (seconds, startDelaySeconds);
 }
 
 void HardcodedScriptProcessor::stopScriptTimer()
 {
-    auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
-
-    if (owner != nullptr && getTimerSlot() >= 0)
-    {
-        owner->setTimerInterval (getTimerSlot(), 0.0);
-        setTimerSlot (-1);
-    }
+    stopOwnerTimer();
 }
 
 bool HardcodedScriptProcessor::isScriptTimerRunning() const

@@ -381,26 +381,7 @@ const char* JavascriptMidiProcessor::startScriptTimer (double seconds, double st
     if (owner == nullptr)
         return "The script processor is in no sound generator";
 
-    auto slot = getTimerSlot();
-
-    // A slot whose interval is 0 is free, whoever held it last.
-    for (int i = 0; i < 4 && slot < 0; ++i)
-        if (owner->getTimerInterval (i) == 0.0)
-            slot = i;
-
-    if (slot < 0)
-        return "All 4 timers are used";
-
-    setTimerSlot (slot);
-
-    if (! (seconds >= 0.004))
-    {
-        owner->clearNextTimerTick (slot);
-        return nullptr;
-    }
-
-    owner->setTimerInterval (slot, seconds, startDelaySeconds);
-    return nullptr;
+    return startOwnerTimer (seconds, startDelaySeconds);
 }
 
 void JavascriptMidiProcessor::stopScriptTimer()
@@ -416,11 +397,7 @@ void JavascriptMidiProcessor::stopScriptTimer()
         return;
     }
 
-    if (owner != nullptr && getTimerSlot() >= 0)
-    {
-        owner->setTimerInterval (getTimerSlot(), 0.0);
-        setTimerSlot (-1);
-    }
+    stopOwnerTimer();
 }
 
 bool JavascriptMidiProcessor::isScriptTimerRunning() const
