@@ -337,4 +337,81 @@ TEST_F (ModuleHandleTest, IntensitiesAndInitialValuesFollowTheModeOfTheModulatio
     EXPECT_EQ (takeConsole(), "");
 }
 
+TEST_F (ModuleHandleTest, SynthSetsModulatorAttributesBypassAndIntensityByChainIndex)
+{
+    // The script's owner is the root chain: its gain and pitch chains take one LFO each.
+    auto* gainLfo = new LfoModulator (&mc, "Root Gain LFO", Modulation::Gain);
+    auto* pitchLfo = new LfoModulator (&mc, "Root Pitch LFO", Modulation::Pitch);
+    root->getGainChain()->getHandler()->add (gainLfo, nullptr);
+    root->getPitchChain()->getHandler()->add (pitchLfo, nullptr);
+    const auto g = root->getGainChain()->getHandler()->getNumProcessors() - 1;
+    const auto p = root->getPitchChain()->getHandler()->getNumProcessors() - 1;
+
+    compileOnInit ("");
+
+    struct Case { juce::String call; std::function<float()> read; float expected; };
+
+    const Case cases[] = {
+        { "Synth.setModulatorAttribute(2, P, -12, 12)",  [&] { return pitchLfo->getIntensity(); }, 1.0f },   // an octave up
+        { "Synth.setModulatorAttribute(2, P, -12, 24)",  [&] { return pitchLfo->getIntensity(); }, 1.0f },   // limited to an octave
+        { "Synth.setModulatorAttribute(2, P, -12, -6)",  [&] { return pitchLfo->getIntensity(); }, -0.5f },
+        { "Synth.setModulatorAttribute(1, G, -12, 0.25)", [&] { return gainLfo->getIntensity(); }, 0.25f },
+        { "Synth.setModulatorAttribute(1, G, -13, 1)",   [&] { return gainLfo->isBypassed() ? 1.0f : 0.0f; }, 1.0f },
+        { "Synth.setModulatorAttribute(1, G, -13, 0.5)", [&] { return gainLfo->isBypassed() ? 1.0f : 0.0f; }, 0.0f },
+        { "Synth.setModulatorAttribute(1, G, 0, 3.5)",   [&] { return gainLfo->getAttribute (0); }, 3.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (c.call.replace ("P", juce::String (p)).replace ("G", juce::String (g)));
+        EXPECT_EQ (c.read(), c.expected) << c.call;
+    }
+
+    // Wrong chains and indexes change nothing and raise no error.
+    eval ("Synth.setModulatorAttribute(3, 0, 0, 1)");
+    eval ("Synth.setModulatorAttribute(1, 99, 0, 1)");
+    EXPECT_EQ (gainLfo->getAttribute (0), 3.5f);
+}
+
+TEST_F (ModuleHandleTest, EffectChainOrderProcessesTheNamedEffectsAndBypassesTheOthers)
+{
+    auto* chain = sine->getEffectChain();
+
+    for (auto* id : { "A", "B", "C", "D" })
+        chain->getHandler()->add (new GainEffect (&mc, id), nullptr);
+
+    compileOnInit ("const var sineHandle = Synth.getChildSynth('Sine');\n");
+
+    struct Case { const char* arguments; juce::StringArray order; std::vector<bool> bypassed; };
+
+    const Case cases[] = {
+        { "true, [0, 0], [2, 0]", { "C", "A" },                { false, true, false, true } },
+        { "true, [1, 3], [2]",    { "A", "C", "D" },           { false, true, false, false } },
+        { "true, [3, 1], [1]",    { "A", "B", "C", "B" },      { false, false, false, true } },   // end is at least start
+        { "true, 'no range', [3, 9, -1]", { "D" },             { true, true, true, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        eval (juce::String ("sineHandle.setEffectChainOrder(") + c.arguments + ")");
+
+        juce::StringArray ids;
+
+        for (auto* fx : chain->getCustomMasterOrder())
+            ids.add (fx->getId());
+
+        EXPECT_TRUE (chain->isUsingCustomMasterOrder());
+        EXPECT_EQ (ids, c.order);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (chain->getAllEffects()[i]->isBypassed(), c.bypassed[(size_t) i]) << i;
+    }
+
+    // An order that is no array switches the custom order off.
+    eval ("sineHandle.setEffectChainOrder(false, [0, 0], 0)");
+    EXPECT_FALSE (chain->isUsingCustomMasterOrder());
+    EXPECT_EQ (takeConsole(), "");
+}
+
 } // namespace kobu::test
