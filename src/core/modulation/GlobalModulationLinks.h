@@ -28,6 +28,24 @@ public:
     */
     virtual bool connectPendingGlobalModulation()       { return true; }
 
+    /** True for a source of global modulation: a container whose modulators others follow. */
+    virtual bool isGlobalModulationSource() const       { return false; }
+
+    /** A reader: connects to the source that the text names (the container's id, ":" and the
+        source modulator's id; the empty text changes nothing). True when connected
+        afterwards; every other module answers false.
+    */
+    virtual bool connectToGlobalModulator (const juce::String& connectionText)
+    {
+        (void) connectionText;
+        return false;
+    }
+
+    /** A reader: the connection as the container's id, ":" and the source's id; empty while
+        either is missing, and for every other module.
+    */
+    virtual juce::String getConnectionText() const      { return {}; }
+
     /** A source: disconnects its runtime targets and empties its matrix data. */
     virtual void releaseGlobalModulationTargets()       {}
 

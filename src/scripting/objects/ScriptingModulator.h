@@ -56,6 +56,16 @@ public:
     /** The module's meter value. */
     float getCurrentLevel() const;
 
+    /** Connects a global modulator to the source of that id in that container; false for any
+        other module, or when the connection cannot be made.
+    */
+    bool connectToGlobalModulator (const juce::String& containerId, const juce::String& sourceId);
+
+    /** A global modulator's connection as "containerId:sourceId"; empty while either is
+        missing, and for every other module.
+    */
+    juce::String getGlobalModulatorId() const;
+
 private:
     /** The modulation side of the module while it lives, else null. */
     Modulation* getModulation() const noexcept;

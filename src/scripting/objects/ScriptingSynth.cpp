@@ -57,8 +57,8 @@ ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Proces
     registerMethod0 ("getNumAttributes", getNumAttributes);
     registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
     registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
-    addMethodWithoutBody ("addGlobalModulator", 3);
-    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
+    registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
     addMethodWithoutBody ("asSampler", 0);
     registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
     registerMethod2 ("setModulationInitialValue", synthHandleMethods::setModulationInitialValue);

@@ -4,6 +4,8 @@
 
 #include "ModuleHandleTestHelpers.h"
 
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "modules/modulators/VelocityModulator.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingModulator.h"
@@ -412,6 +414,50 @@ TEST_F (ModuleHandleTest, EffectChainOrderProcessesTheNamedEffectsAndBypassesThe
     eval ("sineHandle.setEffectChainOrder(false, [0, 0], 0)");
     EXPECT_FALSE (chain->isUsingCustomMasterOrder());
     EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ModuleHandleTest, GlobalModulatorsAreAddedAndConnectedThroughTheHandles)
+{
+    auto* container = new GlobalModulatorContainer (&mc, "Globals", 8);
+    root->getHandler()->add (container, nullptr);
+
+    for (auto* id : { "Global LFO", "Other LFO" })
+        container->getModulatorChain()->getHandler()->add (new LfoModulator (&mc, id, Modulation::Raw), nullptr);
+
+    container->getModulatorChain()->getHandler()->add (new VelocityModulator (&mc, "Global Vel", 8, Modulation::Raw), nullptr);
+    auto* gainChain = sine->getGainChain()->getHandler();
+    const auto numBefore = gainChain->getNumProcessors();
+
+    // The gain chain (child 1) of the sine generator takes one reader of each kind.
+    compileOnInit ("const var sineHandle = Synth.getChildSynth('Sine');\n"
+                   "const var globalLfo = Synth.getModulator('Global LFO');\n"
+                   "const var plainLfo = Synth.getModulator('LFO');\n"
+                   "const var follows = sineHandle.addGlobalModulator(1, globalLfo, 'Follows LFO');\n"
+                   "const var fixed = sineHandle.addStaticGlobalModulator(1, globalLfo, 'Static LFO');\n"
+                   "const var vel = sineHandle.addGlobalModulator(1, Synth.getModulator('Global Vel'), 'Follows Vel');\n"
+                   "const var notAHandle = sineHandle.addGlobalModulator(1, 'Global LFO', 'Nope');\n"
+                   "const var notAChain = sineHandle.addGlobalModulator(7, globalLfo, 'Nope');\n");
+
+    EXPECT_EQ (eval ("follows.getType()").toString(), "GlobalTimeVariantModulator");
+    EXPECT_EQ (eval ("fixed.getType()").toString(), "GlobalStaticTimeVariantModulator");
+    EXPECT_EQ (eval ("vel.getType()").toString(), "GlobalVoiceStartModulator");
+    EXPECT_TRUE (eval ("notAHandle").isVoid());
+    EXPECT_TRUE (eval ("notAChain").isVoid());
+    EXPECT_TRUE (waitUntil ("the readers to join the chain", [&] { return gainChain->getNumProcessors() == numBefore + 3; }));
+
+    EXPECT_EQ (eval ("follows.getGlobalModulatorId()").toString(), "Globals:Global LFO");
+    EXPECT_EQ (eval ("vel.getGlobalModulatorId()").toString(), "Globals:Global Vel");
+    EXPECT_EQ (eval ("plainLfo.getGlobalModulatorId()").toString(), "");
+
+    // A reader switches its source; an LFO is no reader.
+    EXPECT_EQ (eval ("fixed.connectToGlobalModulator('Globals', 'Other LFO')"), juce::var (true));
+    EXPECT_EQ (eval ("fixed.getGlobalModulatorId()").toString(), "Globals:Other LFO");
+    EXPECT_EQ (eval ("plainLfo.connectToGlobalModulator('Globals', 'Global LFO')"), juce::var (false));
+
+    // A source outside a container stops the script with the module handler's error.
+    setCallback (Callback::onInit, "Synth.getChildSynth('Sine').addGlobalModulator(1, Synth.getModulator('LFO'), 'Nope');");
+    const auto r = compile();
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("The modulator you passed in is not a global modulator")) << r.r.getErrorMessage();
 }
 
 } // namespace kobu::test
