@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/MatrixIds.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 namespace vantra { class OpaqueNode; }
@@ -45,6 +46,19 @@ public:
         either is missing, and for every other module.
     */
     virtual juce::String getConnectionText() const      { return {}; }
+
+    /** A matrix modulator: the target id its matrix connections name ("CustomId", else its
+        module id); empty for every other module.
+    */
+    virtual juce::String getMatrixTargetId() const      { return {}; }
+
+    /** A source: the target settings of its modulation matrix by target id; null for every
+        other module.
+    */
+    virtual MatrixIds::Helpers::Properties* getMatrixTargetProperties()   { return nullptr; }
+
+    /** The first source of global modulation in the controller's module tree, or null. */
+    static GlobalModulationLinks* findFirstSource (MainController* mc);
 
     /** A source: disconnects its runtime targets and empties its matrix data. */
     virtual void releaseGlobalModulationTargets()       {}

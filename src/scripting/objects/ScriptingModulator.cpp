@@ -28,6 +28,7 @@ namespace
         }
 
         juce::var getGlobalModulatorId (ApiClass* o)        { return modulatorOf (o).getGlobalModulatorId(); }
+        juce::var setMatrixProperties (ApiClass* o, const juce::var& p) { modulatorOf (o).setMatrixProperties (p); return none(); }
     }
 }
 
@@ -62,7 +63,7 @@ ScriptingModulator::ScriptingModulator (ProcessorWithScriptingContent* processor
     addMethodWithoutBody ("asTableProcessor", 0);
     registerMethod2 ("connectToGlobalModulator", modulatorMethods::connectToGlobalModulator);
     registerMethod0 ("getGlobalModulatorId", modulatorMethods::getGlobalModulatorId);
-    addMethodWithoutBody ("setMatrixProperties", 1);
+    registerMethod1 ("setMatrixProperties", modulatorMethods::setMatrixProperties);
 }
 
 ScriptingModulator::~ScriptingModulator() = default;
@@ -72,6 +73,24 @@ bool ScriptingModulator::connectToGlobalModulator (const juce::String& container
     auto* links = dynamic_cast<GlobalModulationLinks*> (getModule());
     return links != nullptr && ! links->isGlobalModulationSource()
            && links->connectToGlobalModulator (containerId + ":" + sourceId);
+}
+
+void ScriptingModulator::setMatrixProperties (const juce::var& properties)
+{
+    auto* links = dynamic_cast<GlobalModulationLinks*> (getModule());
+    const auto targetId = links != nullptr ? links->getMatrixTargetId() : juce::String();
+
+    if (targetId.isEmpty())
+        return;
+
+    auto* source = GlobalModulationLinks::findFirstSource (getModule()->getMainController());
+    auto* settings = source != nullptr ? source->getMatrixTargetProperties() : nullptr;
+
+    if (settings == nullptr)
+        return;
+
+    settings->targets[targetId] = MatrixIds::Helpers::TargetData::fromJSON (properties);
+    settings->sendTargetChange (targetId);
 }
 
 juce::String ScriptingModulator::getGlobalModulatorId() const

@@ -66,6 +66,12 @@ public:
     */
     juce::String getGlobalModulatorId() const;
 
+    /** A matrix modulator's target settings ("mode", "InputRange", "OutputRange",
+        "UseMidPositionAsZero"), stored in the first global modulator container under its
+        target id and announced; other modules ignore the call.
+    */
+    void setMatrixProperties (const juce::var& properties);
+
 private:
     /** The modulation side of the module while it lives, else null. */
     Modulation* getModulation() const noexcept;

@@ -5,6 +5,7 @@
 #include "ModuleHandleTestHelpers.h"
 
 #include "modules/generators/GlobalModulatorContainer.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "modules/modulators/VelocityModulator.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/objects/ScriptingEffect.h"
@@ -458,6 +459,47 @@ TEST_F (ModuleHandleTest, GlobalModulatorsAreAddedAndConnectedThroughTheHandles)
     setCallback (Callback::onInit, "Synth.getChildSynth('Sine').addGlobalModulator(1, Synth.getModulator('LFO'), 'Nope');");
     const auto r = compile();
     EXPECT_TRUE (r.r.getErrorMessage().contains ("The modulator you passed in is not a global modulator")) << r.r.getErrorMessage();
+}
+
+TEST_F (ModuleHandleTest, MatrixPropertiesReachTheContainersTargetSettings)
+{
+    auto* container = new GlobalModulatorContainer (&mc, "Globals", 8);
+    root->getHandler()->add (container, nullptr);
+    sine->getGainChain()->getHandler()->add (new MatrixModulator (&mc, "Matrix", 8, Modulation::Gain), nullptr);
+
+    struct Watcher
+    {
+        int announced = 0;
+        juce::String id;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
+    } watcher;
+
+    container->getMatrixProperties().targetBroadcaster.addListener (watcher, [] (Watcher& w, MatrixIds::Helpers::Properties*, juce::String id)
+    {
+        ++w.announced;
+        w.id = id;
+    }, false);
+
+    compileOnInit ("const var matrix = Synth.getModulator('Matrix');\n"
+                   "const var lfo = Synth.getModulator('LFO');\n"
+                   "matrix.setMatrixProperties({ 'mode': 'Frequency', 'InputRange': { 'min': 20, 'max': 20000, 'middlePosition': 1000 },"
+                   " 'UseMidPositionAsZero': true });\n"
+                   "lfo.setMatrixProperties({ 'mode': 'Frequency' });\n");
+
+    const auto* d = container->getMatrixProperties().getTargetData ("Matrix");
+    ASSERT_NE (d, nullptr);
+    EXPECT_EQ (d->textMode, "Frequency");
+    EXPECT_EQ (d->inputRange.start, 20.0);
+    EXPECT_EQ (d->inputRange.end, 20000.0);
+    EXPECT_NEAR (d->inputRange.convertFrom0to1 (0.5), 1000.0, 0.01);
+    EXPECT_FALSE (d->inputIsPlainRange);
+    EXPECT_TRUE (d->outputIsPlainRange);
+    EXPECT_TRUE (d->useMidPositionAsZero);
+    EXPECT_EQ (container->getMatrixProperties().getTargetData ("LFO"), nullptr);
+
+    EXPECT_TRUE (waitUntil ("the change to be announced", [&] { dispatchPendingMessages(); return watcher.announced == 1; }));
+    EXPECT_EQ (watcher.id, "Matrix");
+    container->getMatrixProperties().targetBroadcaster.removeListener (watcher);
 }
 
 } // namespace kobu::test
