@@ -1,6 +1,11 @@
 #include "scripting/api/ScriptingApiEngine.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/api/engine/EngineEncodedData.h"
@@ -63,6 +68,66 @@ namespace
         {
             return engineOf (o).getDspNetworkReference (processorId.toString(), networkId.toString());
         }
+        juce::var setLatencySamples (ApiClass* o, V samples)
+        {
+            if (auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent())
+                if (mc->getReportedLatencySamples() != (int) samples)
+                    mc->setReportedLatencySamples ((int) samples);
+
+            return juce::var::undefined();
+        }
+
+        juce::var getLatencySamples (ApiClass* o)
+        {
+            auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent();
+            return mc != nullptr ? mc->getReportedLatencySamples() : 0;
+        }
+
+        /** A named font at height 14 ("Default": the current one), or the default typeface at
+            height 13 for no name.
+        */
+        juce::var setGlobalFont (ApiClass* o, V name)
+        {
+            if (auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent())
+            {
+                const auto text = name.toString();
+                mc->setGlobalFont (text.isEmpty() ? juce::Font (13.0f) : mc->getFontFromString (text, 14.0f));
+            }
+
+            return juce::var::undefined();
+        }
+
+        /** Moves the running callback's deadline by the milliseconds (which may be negative). */
+        juce::var extendTimeOut (ApiClass* o, V milliseconds)
+        {
+            if (auto* jp = dynamic_cast<JavascriptProcessor*> (engineOf (o).getScriptProcessor()))
+                if (auto* engine = jp->getScriptEngine())
+                    if (auto* root = engine->getRootObject())
+                        root->setTimeLimit (root->getTimeLimit() + (juce::int64) milliseconds);
+
+            return juce::var::undefined();
+        }
+
+        juce::var showMessageBox (ApiClass*, V title, V text, V iconType)
+        {
+            PresetHandler::showMessageWindow (title.toString(), text.toString(), (int) iconType);
+            return juce::var::undefined();
+        }
+
+        /** Asks on the message thread; the answer reaches the function as a queued call. */
+        juce::var showYesNoWindow (ApiClass* o, V title, V text, V function)
+        {
+            auto holder = std::make_shared<WeakCallbackHolder> (engineOf (o).getScriptProcessor(), o, function, 1);
+            holder->keepCallableAlive();
+
+            PresetHandler::showYesNoWindowAsync (title.toString(), text.toString(), PresetHandler::Question, [holder] (bool ok)
+            {
+                holder->callWithBoolArgument (ok);
+            });
+
+            return juce::var::undefined();
+        }
+
         // Answers that describe this build.
         juce::var isKOBU (ApiClass*)                    { return false; }
         juce::var getControlRateDownsamplingFactor (ApiClass*) { return 8.0; }
@@ -209,8 +274,8 @@ namespace
         engineMethod ("loadFont", &engineOwn::loadFont),
         engineMethod ("loadFontAs", &engineOwn::loadFontAs),
         engineLater ("loadAudioFileIntoBufferArray", 1),
-        engineLater ("setGlobalFont", 1),
-        engineLater ("extendTimeOut", 1),
+        engineMethod ("setGlobalFont", &engineOwn::setGlobalFont),
+        engineMethod ("extendTimeOut", &engineOwn::extendTimeOut),
         engineMethod ("getControlRateDownsamplingFactor", &engineOwn::getControlRateDownsamplingFactor),
         engineMethod ("createFixObjectFactory", &engineOwn::createFixObjectFactory),
         engineMethod ("quit", &engineOwn::quit),
@@ -228,13 +293,13 @@ namespace
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
         engineLater ("createTransportHandler", 0),
         engineLater ("createErrorHandler", 0),
-        engineLater ("setLatencySamples", 1),
-        engineLater ("getLatencySamples", 0),
+        engineMethod ("setLatencySamples", &engineOwn::setLatencySamples),
+        engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),
         engineMethod ("getDspNetworkReference", &engineOwn::getDspNetworkReference),
         engineLater ("createExpansionHandler", 0),
         engineLater ("createModulationMatrix", 1),
-        engineLater ("showYesNoWindow", 3),
-        engineLater ("showMessageBox", 3),
+        engineMethod ("showYesNoWindow", &engineOwn::showYesNoWindow),
+        engineMethod ("showMessageBox", &engineOwn::showMessageBox),
         engineMethod ("getSystemTime", &engineOwn::getSystemTime),
         engineMethod ("getClipboardContent", &EngineEncodedData::getClipboardContent),
         engineMethod ("copyToClipboard", &EngineEncodedData::copyToClipboard),
