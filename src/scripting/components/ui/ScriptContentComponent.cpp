@@ -66,6 +66,7 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
       ownerProcessor (scriptProcessor)
 {
     setOpaque (true);
+    setLookAndFeel (&widgetLookAndFeel);
     ScriptCreatedComponentWrapper::installBuiltInCreators();
 
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
@@ -118,6 +119,8 @@ ScriptContentComponent::~ScriptContentComponent()
     {
         removeAllWrappers();
     }
+
+    setLookAndFeel (nullptr);
 }
 
 Processor* ScriptContentComponent::getScriptProcessor() const noexcept

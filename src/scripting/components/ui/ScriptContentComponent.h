@@ -8,6 +8,7 @@
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
@@ -154,6 +155,9 @@ private:
 
     static std::atomic<bool> screenshotInProgress;
 
+    // The framework's look of the widgets (knobs, buttons, combo boxes), for every widget of
+    // the interface that has no look of its own. Declared first: it outlives the widgets.
+    GlobalKobuLookAndFeel widgetLookAndFeel;
     ContentRebuildNotifier rebuildNotifier { *this };
     bool showRebuildingMessage = false;
     juce::WeakReference<Content> content;
