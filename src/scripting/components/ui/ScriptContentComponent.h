@@ -88,6 +88,9 @@ public:
     /** The widget of the component of that name, or null. */
     juce::Component* getWidgetFor (const juce::Identifier& componentName) const;
 
+    /** The lock of the content's property trees (null before the first build). */
+    std::shared_ptr<juce::CriticalSection> getSharedPropertyLock() const noexcept { return propertyLock; }
+
     /** How many builds of the interface have run (setNewContent() with a content). */
     int getNumBuilds() const noexcept                               { return numBuilds; }
 
