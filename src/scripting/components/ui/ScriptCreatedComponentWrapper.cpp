@@ -597,6 +597,28 @@ const juce::StringArray& ScriptCreatedComponentWrapper::getCursorNames()
     return names;
 }
 
+bool ScriptCreatedComponentWrapper::findInheritedMouseCursor (ScriptComponent* component, juce::MouseCursor& result)
+{
+    if (component == nullptr)
+        return false;
+
+    const auto type = component->getObjectName();
+
+    if (type == juce::Identifier ("ScriptButton"))
+    {
+        const auto cursorName = component->getPropertyValue ("mouseCursor");
+
+        if (! cursorName.isVoid() && cursorName.toString() != "ParentCursor")
+            return false;
+    }
+
+    if (type != juce::Identifier ("ScriptPanel"))
+        return findInheritedMouseCursor (component->getParentComponentFromTree(), result);
+
+    result = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    return true;
+}
+
 int ScriptCreatedComponentWrapper::getCursorIndexFromName (const juce::String& name, juce::String* errorMessage)
 {
     const auto index = getCursorNames().indexOf (name);

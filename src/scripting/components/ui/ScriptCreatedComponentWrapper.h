@@ -170,6 +170,13 @@ public:
     /** The object that a key callback receives for a key press. */
     static juce::var createKeyPressObject (const juce::KeyPress& key);
 
+    /** The cursor that a component takes from the panels above it: a button searches on
+        only while its "mouseCursor" is "ParentCursor"; the search ends at the component when
+        it is a panel, otherwise at the nearest panel above it, whose cursor is the result
+        (panels have no cursor of their own yet: the default cursor). False without a panel.
+    */
+    static bool findInheritedMouseCursor (ScriptComponent* component, juce::MouseCursor& result);
+
     /** The twenty mouse cursor names, by JUCE's standard cursor index. */
     static const juce::StringArray& getCursorNames();
 

@@ -70,6 +70,11 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     applyAllProperties();
     updateWidget();
     getSlider()->updateValue (juce::dontSendNotification);
+
+    juce::MouseCursor cursor;
+
+    if (findInheritedMouseCursor (ss, cursor))
+        getSlider()->setMouseCursor (cursor);
 }
 
 SliderWrapper::~SliderWrapper()

@@ -5,6 +5,7 @@
 
 #include "../ComponentTestHelpers.h"
 
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/SliderWrapper.h"
 
@@ -255,6 +256,41 @@ TEST_F (ScriptContentComponentTest, APostedCallWhoseWrapperIsGoneDoesNothing)
     dispatchPendingMessages();
     content().getUpdateDispatcher()->timerCallback();
     EXPECT_EQ (shown->getNumChildComponents(), 0);
+}
+
+TEST_F (ScriptContentComponentTest, ACursorIsInheritedFromTheNearestPanelAbove)
+{
+    using W = ScriptCreatedComponentWrapper;
+
+    struct Case { const char* name; int index; bool error; };
+    const Case cases[] = { { "ParentCursor", 0, false }, { "PointingHandCursor", 7, false },
+                           { "BottomRightCornerResizeCursor", 19, false }, { "Hand", 2, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (W::getCursorIndexFromName (c.name, &error), c.index) << c.name;
+        EXPECT_EQ (error.isNotEmpty(), c.error) << c.name;
+
+        if (c.error)
+        {
+            EXPECT_EQ (error, "Unknown Cursor name. Use the JUCE enum as string");
+        }
+    }
+
+    EXPECT_EQ (W::getCursorNames().size(), 20);
+
+    build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n");
+
+    juce::MouseCursor cursor;
+    EXPECT_FALSE (W::findInheritedMouseCursor (component ("Knob"), cursor)) << "no panel above it";
+    EXPECT_FALSE (W::findInheritedMouseCursor (nullptr, cursor));
+
+    auto* panel = make<ScriptingApi::Content::ScriptPanel> ("Panel");
+    ASSERT_NE (panel, nullptr);
+    component ("Knob")->setScriptObjectPropertyWithChangeMessage ("parentComponent", "Panel");
+    EXPECT_TRUE (W::findInheritedMouseCursor (component ("Knob"), cursor));
+    EXPECT_TRUE (cursor == juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
 
 TEST_F (ScriptContentComponentTest, TheScreenshotsPreparationGivesUpWhileTheMessageThreadIsBusy)
