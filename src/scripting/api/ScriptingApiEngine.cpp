@@ -12,6 +12,7 @@
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
 #include "scripting/objects/ScriptUnorderedStack.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
@@ -165,7 +166,7 @@ namespace
         engineMethod ("createMidiList", &engineOwn::create<ScriptingObjects::MidiList>),
         engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
         engineLater ("createBackgroundTask", 1),
-        engineLater ("createFFT", 0),
+        engineMethod ("createFFT", &engineOwn::create<ScriptingObjects::ScriptFFT>),
         engineLater ("createNeuralNetwork", 1),
         engineLater ("createBroadcaster", 1),
         engineMethod ("getPlayHead", &EngineSystemQueries::getPlayHead),

@@ -4,6 +4,7 @@
 // entries.
 
 #include "../ScriptTestHelpers.h"
+#include "../ScriptTestProcessor.h"
 
 #include "core/json/JSONWriter.h"
 #include "nodegraph/core/NumberFormatting.h"
@@ -884,6 +885,27 @@ TEST_F (FixObjectTest, StacksWithoutSlotsHoldNothing)
     EXPECT_EQ ((int) get ("n"), 0);
     EXPECT_TRUE (get ("first").isVoid());
     EXPECT_FALSE ((bool) get ("removed"));
+}
+
+TEST (FixObjectScriptCompare, AScriptFunctionOrdersAndMatchesRecordsUntilTheDefaultReturns)
+{
+    ScriptTestProcessor p;
+    p.compile ("");
+    juce::ReferenceCountedObjectPtr<Factory> f (new Factory (&p, juce::JSON::parse ("{\"v\": 0, \"w\": 0}")));
+    p.getScriptEngine()->getRootObject()->setProperty ("f", juce::var (f.get()));
+
+    const auto r = p.getScriptEngine()->execute (
+        "var a = f.createArray(4); var values = [3, 1, 2, 0];"
+        "for (i = 0; i < 4; i++) { a[i].v = values[i]; a[i].w = i; }"
+        "f.setCompareFunction(function(x, y) { return y.v - x.v; }); a.sort();"
+        "var sorted = [a[0].v, a[1].v, a[2].v, a[3].v];"
+        "var o = f.create(); o.v = 2; o.w = 99; var byFunction = a.indexOf(o);"
+        "f.setCompareFunction(0); var byBytes = a.indexOf(o);");
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (p.evaluate ("sorted"), juce::var (juce::Array<juce::var> { 3, 2, 1, 0 }));
+    EXPECT_EQ ((int) p.evaluate ("byFunction"), 1);   // equal v: the function says equal
+    EXPECT_EQ ((int) p.evaluate ("byBytes"), -1);     // w differs
 }
 
 } // namespace kobu::test

@@ -204,7 +204,10 @@ void Factory::setCompareFunction (const juce::var& f)
             WeakCallbackHolder holder (getScriptProcessor(), this, f.isArray() ? juce::var() : f, 2);
 
             if (holder.isValid())
+            {
+                holder.keepCallableAlive();
                 *compareCallback = std::move (holder);
+            }
             else
                 compareCallback->clear();
         }
