@@ -352,7 +352,9 @@ juce::var ScriptFFT::process (const juce::var& input)
             if (auto* b = inputChannels[c]; b != nullptr && ! b->isClear)
                 spectrumInputBuffer.copyFrom (c, 0, b->getReadPointer(), juce::jmin (length, b->size()));
 
-        spectrumImages[0] = renderSpectrum (spectrumInputBuffer);
+        auto image = renderSpectrum (spectrumInputBuffer);
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        spectrumImages[0] = image;
     }
 
     if (isProcessingOnThisThread() || ! isPrepared())
@@ -486,11 +488,17 @@ juce::var ScriptFFT::process (const juce::var& input)
         if (! outputBuffers.isEmpty())
         {
             if (auto* out = juce::VariantBuffer::fromVar (outputBuffers.getReference (0)))
-                spectrumImages[1] = renderSpectrum (out->getBuffer());
+            {
+                auto image = renderSpectrum (out->getBuffer());
+                const juce::SpinLock::ScopedLockType sl (imageLock);
+                spectrumImages[1] = image;
+            }
         }
         else if (auto* single = juce::VariantBuffer::fromVar (input))
         {
-            spectrumImages[1] = renderSpectrum (single->getBuffer());
+            auto image = renderSpectrum (single->getBuffer());
+            const juce::SpinLock::ScopedLockType sl (imageLock);
+            spectrumImages[1] = image;
         }
     }
 
@@ -515,7 +523,7 @@ juce::Image ScriptFFT::getSpectrumImage (int spectrumIndex, int height, int widt
     if (! juce::isPositiveAndBelow (spectrumIndex, 2) || height <= 0 || width <= 0 || height > 8192 || width > 8192)
         return {};
 
-    const auto& source = spectrumImages[spectrumIndex];
+    const auto source = getSpectrum (spectrumIndex);
 
     if (! source.isValid())
         return {};
@@ -539,6 +547,12 @@ juce::Image ScriptFFT::getSpectrumImage (int spectrumIndex, int height, int widt
     }
 
     return result;
+}
+
+juce::Image ScriptFFT::getSpectrum (int index) const
+{
+    const juce::SpinLock::ScopedLockType sl (imageLock);
+    return juce::isPositiveAndBelow (index, 2) ? spectrumImages[index] : juce::Image();
 }
 
 bool ScriptFFT::dumpSpectrum (const juce::var& target, int spectrumIndex, int height, int width)

@@ -101,8 +101,12 @@ public:
     int getHopSize() const noexcept;
     bool isSpectrumEnabled() const noexcept                  { return spectrumEnabled; }
     bool isInverseEnabled() const noexcept                   { return inverseEnabled; }
-    const juce::Image& getInputSpectrum() const noexcept     { return spectrumImages[0]; }
-    const juce::Image& getOutputSpectrum() const noexcept    { return spectrumImages[1]; }
+    /** The spectrogram of the last input (0) or output (1), as it was rendered; copied under
+        the lock that process() replaces it under, so that a display may read it any time.
+    */
+    juce::Image getSpectrum (int index) const;
+    juce::Image getInputSpectrum() const                     { return getSpectrum (0); }
+    juce::Image getOutputSpectrum() const                    { return getSpectrum (1); }
     const juce::Array<juce::Image>& getSpectrumList() const noexcept { return spectrumList; }
 
     //==============================================================================
@@ -146,6 +150,7 @@ private:
     bool useFallbackEngine = false;
     juce::AudioSampleBuffer spectrumInputBuffer;
     juce::Image spectrumImages[2];
+    mutable juce::SpinLock imageLock;
     Spectrum2D::Parameters::Ptr parameters;
     juce::Array<juce::Image> spectrumList;
 
