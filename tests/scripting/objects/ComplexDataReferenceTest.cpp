@@ -142,4 +142,25 @@ TEST_F (ComplexDataReferenceTest, EventsGoToTheCallbackOfTheirKind)
     EXPECT_EQ ((int) eval ("contents[0]"), 3);
 }
 
+TEST_F (ComplexDataReferenceTest, AfterARecompileEventsAreDroppedUntilACallbackIsSet)
+{
+    run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "t.setContentCallback(function(v) { Console.print(v); });");
+
+    // The reference outlives its script, as a module's listener list may hold it.
+    const auto oldReference = eval ("t");
+    ASSERT_TRUE (compile().r.wasOk());
+    run ("var contents = []; var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);");
+
+    RunningAudio audio (mc);
+    auto* table = key->getTable (0);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 1, juce::sendNotificationSync);
+
+    run ("t.setContentCallback(function(v) { contents.push(v); });");
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 2, juce::sendNotificationSync);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the event after the new callback", [&] { return (int) eval ("contents.length") > 0; }));
+    EXPECT_EQ (juce::JSON::toString (eval ("contents"), true), "[2]");
+}
+
 } // namespace kobu::test
