@@ -12,6 +12,7 @@
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/ScriptTableData.h"
@@ -366,11 +367,12 @@ juce::var Engine::getComplexDataReference (const juce::String& dataType, const j
     if (holder->getComplexBaseType ((DataType) type, index) == nullptr)
         return {};
 
-    // Audio files and display buffers have no script reference in this build yet.
+    // Display buffers have no script reference in this build yet.
     switch ((DataType) type)
     {
         case DataType::Table:       return juce::var (new ScriptingObjects::ScriptTableData (getScriptProcessor(), index, holder));
         case DataType::SliderPack:  return juce::var (new ScriptingObjects::ScriptSliderPackData (getScriptProcessor(), index, holder));
+        case DataType::AudioFile:   return juce::var (new ScriptingObjects::ScriptAudioFile (getScriptProcessor(), index, holder));
         default:                    return {};
     }
 }

@@ -56,7 +56,7 @@ public:
     /** A new factory of records laid out as the prototype. */
     juce::var createFixObjectFactory (const juce::var& prototype);
 
-    /** A script reference to the complex data of a module ("Table", "SliderPack"; "AudioFile",
+    /** A script reference to the complex data of a module ("Table", "SliderPack", "AudioFile";
         "FilterCoefficients" and "DisplayBuffer" give void here) at the index, or void.
     */
     juce::var getComplexDataReference (const juce::String& dataType, const juce::String& moduleId, int index);

@@ -6,6 +6,8 @@
 
 #include "modules/modulators/ArrayModulator.h"
 #include "modules/modulators/KeyModulator.h"
+#include "core/modulation/ExternalDataOwners.h"
+#include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/ScriptTableData.h"
 #include "support/MessageLoop.h"
@@ -161,6 +163,54 @@ TEST_F (ComplexDataReferenceTest, AfterARecompileEventsAreDroppedUntilACallbackI
 
     ASSERT_TRUE (runMessageLoopUntil ("the event after the new callback", [&] { return (int) eval ("contents.length") > 0; }));
     EXPECT_EQ (juce::JSON::toString (eval ("contents"), true), "[2]");
+}
+
+TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesInside)
+{
+    struct Holder : public ProcessorWithDynamicExternalData
+    {
+        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
+        bool isDataHolderActive() const override { return true; }
+    };
+
+    Holder holder (&mc);
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+    ASSERT_NE (file->getAudioFile(), nullptr);
+
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
+    }
+
+    run ("var l = Buffer.create(1000); var r = Buffer.create(800); l[10] = 0.5;"
+         "af.loadBuffer([l, r], 48000, [100, 400]);");
+
+    struct Case { const char* expression; const char* expected; };
+
+    const Case cases[] = {
+        { "af.getNumSamples()",            "800" },     // the shorter channel's length
+        { "af.getSampleRate()",            "48000.0" },
+        { "af.getRange()",                 "[0, 800]" },
+        { "af.getLoopRange(false)",        "[100, 400]" },
+        { "af.getContent().length",        "2" },
+        { "af.getContent()[0][10]",        "0.5" },
+        { "af.getCurrentlyLoadedFile()",   "\"{INTERNAL}\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+        EXPECT_EQ (juce::JSON::toString (eval (c.expression), true), juce::String (c.expected));
+    }
+
+    run ("af.setRange(-20, 5000); var whole = af.getRange(); af.setRange(200, 300); var part = af.getRange();"
+         "var relative = af.getLoopRange(true);");
+    EXPECT_EQ (juce::JSON::toString (eval ("whole"), true), "[0, 800]");
+    EXPECT_EQ (juce::JSON::toString (eval ("part"), true), "[200, 300]");
+    EXPECT_EQ (juce::JSON::toString (eval ("relative"), true), "[0, 100]");   // the loop inside the range
+
+    run ("af.setRange(300, 300); var cleared = af.getNumSamples();");
+    EXPECT_EQ ((int) eval ("cleared"), 0);
 }
 
 } // namespace kobu::test
