@@ -12,6 +12,9 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/VariantBufferFactory.h"
+#include "scripting/engine/Parser.h"
+#include "scripting/engine/Scope.h"
+#include "support/AllocationCounter.h"
 
 namespace kobu::test
 {
@@ -906,6 +909,35 @@ TEST (FixObjectScriptCompare, AScriptFunctionOrdersAndMatchesRecordsUntilTheDefa
     EXPECT_EQ (p.evaluate ("sorted"), juce::var (juce::Array<juce::var> { 3, 2, 1, 0 }));
     EXPECT_EQ ((int) p.evaluate ("byFunction"), 1);   // equal v: the function says equal
     EXPECT_EQ ((int) p.evaluate ("byBytes"), -1);     // w differs
+}
+
+TEST_F (FixObjectTest, MemberAccessAllocatesNothing)
+{
+    run ("var f = Engine.createFixObjectFactory({x: 0, g: 0.0, d: [0, 0, 0]}); var o = f.create(); var v = 2.5;");
+
+    struct Case { const char* expression; };
+    const Case cases[] = { { "o.x = v" }, { "o.g" }, { "o.d[1] = 7" }, { "o.d[1] + o.x" } };
+
+    const RootObject::Scope scope (nullptr, root(), root());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+
+        // The parse allocates; the evaluation must not.
+        RootObject::Parser parser (c.expression, {});
+        auto expression = parser.readExpression();
+        juce::var result;
+
+        {
+            ScopedAllocationCounter allocations;
+            result = expression->evaluate (scope);
+            EXPECT_EQ (allocations.getCount(), 0);
+        }
+    }
+
+    EXPECT_EQ ((int) evaluate ("o.x"), 2);
+    EXPECT_EQ ((int) evaluate ("o.d[1]"), 7);
 }
 
 } // namespace kobu::test
