@@ -9,6 +9,7 @@
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
+#include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
@@ -62,6 +63,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The live table that the script watch table shows for a record stack.
     fixobj::Stack::installViewerCreator();
+
+    // The spectrogram window that the script watch table shows for an FFT object.
+    ScriptingObjects::ScriptFFT::installDebugComponentCreator();
 
     // The graph and JSON popups of the script watch table.
     DebugInformation::installPopupCreators();

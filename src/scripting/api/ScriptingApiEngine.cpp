@@ -17,6 +17,10 @@
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptAudioFile.h"
+#include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptSliderPackData.h"
+#include "scripting/objects/ScriptTableData.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
 #include "scripting/objects/ScriptUnorderedStack.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
@@ -62,6 +66,11 @@ namespace
         juce::var createDspNetwork (ApiClass* o, V id)
         {
             return engineOf (o).createDspNetwork (id.toString());
+        }
+
+        juce::var getComplexDataReference (ApiClass* o, V dataType, V moduleId, V index)
+        {
+            return engineOf (o).getComplexDataReference (dataType.toString(), moduleId.toString(), (int) index);
         }
 
         juce::var getDspNetworkReference (ApiClass* o, V processorId, V networkId)
@@ -208,7 +217,7 @@ namespace
         engineLater ("showErrorMessage", 2),
         engineLater ("showMessage", 1),
         engineMethod ("setLowestKeyToDisplay", &EngineKeyboardAndMacros::setLowestKeyToDisplay),
-        engineLater ("getComplexDataReference", 3),
+        engineMethod ("getComplexDataReference", &engineOwn::getComplexDataReference),
         engineLater ("openWebsite", 1),
         engineLater ("createUserPresetHandler", 0),
         engineLater ("createMidiAutomationHandler", 0),
@@ -230,7 +239,7 @@ namespace
         engineMethod ("createMidiList", &engineOwn::create<ScriptingObjects::MidiList>),
         engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
         engineLater ("createBackgroundTask", 1),
-        engineLater ("createFFT", 0),
+        engineMethod ("createFFT", &engineOwn::create<ScriptingObjects::ScriptFFT>),
         engineLater ("createNeuralNetwork", 1),
         engineLater ("createBroadcaster", 1),
         engineMethod ("getPlayHead", &EngineSystemQueries::getPlayHead),
@@ -382,6 +391,55 @@ juce::var Engine::createDspNetwork (const juce::String& id)
 
     reportSilently (result.getErrorMessage());
     return {};
+}
+
+juce::var Engine::getComplexDataReference (const juce::String& dataType, const juce::String& moduleId, int index)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return {};
+
+    brel::ExternalDataHolder* holder = nullptr;
+
+    // The modules are collected under the iterator lock and looked at after it.
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+    {
+        if (auto* module = p.get(); module != nullptr && module->getId() == moduleId)
+        {
+            holder = dynamic_cast<brel::ExternalDataHolder*> (module);
+            break;
+        }
+    }
+
+    if (holder == nullptr)
+    {
+        reportSilently ("Can't find module with ID " + moduleId);
+        return {};
+    }
+
+    static const juce::StringArray names { "Table", "SliderPack", "AudioFile", "FilterCoefficients", "DisplayBuffer" };
+    const auto type = names.indexOf (dataType);
+
+    if (type < 0)
+    {
+        reportSilently ("Illegal data type. Must be Table, SliderPack, AudioFile or DisplayBuffer");
+        return {};
+    }
+
+    using DataType = brel::ExternalData::DataType;
+
+    if (holder->getComplexBaseType ((DataType) type, index) == nullptr)
+        return {};
+
+    // Display buffers have no script reference in this build yet.
+    switch ((DataType) type)
+    {
+        case DataType::Table:       return juce::var (new ScriptingObjects::ScriptTableData (getScriptProcessor(), index, holder));
+        case DataType::SliderPack:  return juce::var (new ScriptingObjects::ScriptSliderPackData (getScriptProcessor(), index, holder));
+        case DataType::AudioFile:   return juce::var (new ScriptingObjects::ScriptAudioFile (getScriptProcessor(), index, holder));
+        default:                    return {};
+    }
 }
 
 juce::var Engine::getDspNetworkReference (const juce::String& processorId, const juce::String& networkId)
