@@ -8,6 +8,72 @@ namespace kobu::ScriptCreatedComponentWrappers
 
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
+ButtonWrapper::ButtonWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sb = getScriptButton();
+    const auto name = sb != nullptr ? sb->getName().toString() : juce::String();
+
+    auto b = std::make_unique<KoToggleButton> (name);
+    b->isMomentary = false;
+    b->setWantsKeyboardFocus (false);
+    b->addListener (this);
+    b->setup (getProcessor(), index, name);
+    b->updateValue (juce::dontSendNotification);
+
+    widget = std::move (b);
+    applyAllProperties();
+}
+
+ButtonWrapper::~ButtonWrapper()
+{
+    if (auto* b = getButton())
+    {
+        b->removeListener (this);
+        b->setLookAndFeel (nullptr);
+    }
+
+    filmstripLookAndFeel.reset();
+}
+
+void ButtonWrapper::updateWidget()
+{
+    auto* b = getButton();
+    auto* sb = getScriptButton();
+
+    if (b != nullptr && sb != nullptr)
+        updateAll (*b, *sb, filmstripLookAndFeel);
+}
+
+void ButtonWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    auto* b = getButton();
+    auto* sb = getScriptButton();
+
+    if (b == nullptr || sb == nullptr)
+        return;
+
+    if (index == ScriptButton::mouseCursor)
+    {
+        const auto cursor = getCursorIndexFromName (newValue.toString());
+        b->setMouseCursor (cursor == juce::MouseCursor::NormalCursor ? juce::MouseCursor()
+                                                                     : juce::MouseCursor ((juce::MouseCursor::StandardCursorType) cursor));
+        return;
+    }
+
+    applyProperty (*b, *sb, index, newValue, filmstripLookAndFeel);
+}
+
+void ButtonWrapper::updateWidgetValue (const juce::var&)
+{
+    if (auto* b = getButton())
+        b->updateValue (juce::dontSendNotification);
+}
+
+//==============================================================================
+
 void ButtonWrapper::applyColours (juce::Component& widget, const ScriptComponent& component)
 {
     const int properties[] = { ScriptComponent::bgColour, ScriptComponent::itemColour,

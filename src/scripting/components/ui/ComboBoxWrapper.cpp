@@ -9,6 +9,50 @@ namespace kobu::ScriptCreatedComponentWrappers
 
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
+ComboBoxWrapper::ComboBoxWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sc = getScriptComboBox();
+    const auto name = sc != nullptr ? sc->getName().toString() : juce::String();
+
+    auto box = std::make_unique<KoComboBox> (name);
+    box->setup (getProcessor(), index, name);
+    box->addListener (this);
+    box->setLookAndFeel (&popupLookAndFeel);
+
+    widget = std::move (box);
+    applyAllProperties();
+    updateWidgetValue ({});
+}
+
+ComboBoxWrapper::~ComboBoxWrapper()
+{
+    if (auto* box = getComboBox())
+    {
+        box->removeListener (this);
+        box->setLookAndFeel (nullptr);
+    }
+}
+
+void ComboBoxWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    auto* box = getComboBox();
+    auto* sc = getScriptComboBox();
+
+    if (box != nullptr && sc != nullptr)
+        applyProperty (*box, popupLookAndFeel, *sc, index, newValue);
+}
+
+void ComboBoxWrapper::updateWidgetValue (const juce::var&)
+{
+    if (auto* box = getComboBox())
+        box->updateValue (juce::dontSendNotification);
+}
+
+//==============================================================================
+
 void ComboBoxWrapper::applyItems (KoComboBox& widget, const ScriptComboBox& component)
 {
     widget.clear (juce::dontSendNotification);

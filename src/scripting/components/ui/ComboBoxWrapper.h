@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptComboBox.h"
+#include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 #include "ui/laf/PopupLookAndFeel.h"
 #include "ui/widgets/KoComboBox.h"
 
@@ -15,16 +16,34 @@ namespace kobu::ScriptCreatedComponentWrappers
 
     The entries are the component's entry list, numbered from 1; with "useCustomPopup" the
     widget builds its menu from the entry markup. The font properties reach the wrapper's own
-    popup look-and-feel as its combo-box font. applyProperty() applies one of the box's own
-    properties (the wrapper base handles visibility, position and the other shared ones).
+    popup look-and-feel, which the widget draws with, as its combo-box font. The set-up steps
+    are static, so that a widget of one's own can be set up the same way.
 */
-class ComboBoxWrapper
+class ComboBoxWrapper : public ScriptCreatedComponentWrapper,
+                        public juce::ComboBox::Listener
 {
 public:
     using ScriptComboBox = ScriptingApi::Content::ScriptComboBox;
 
-    /** Applies the property at the index to the widget (and the font properties to the
-        look-and-feel); indexes the box does not handle change nothing.
+    ComboBoxWrapper (ScriptContentComponent& content, int componentIndex);
+    ~ComboBoxWrapper() override;
+
+    /** Nothing: applying every property builds the whole state. */
+    void updateWidget() override                                    {}
+    void updateWidgetProperty (int propertyIndex, const juce::var& newValue) override;
+
+    /** The widget re-reads its attribute and selects it without notification. */
+    void updateWidgetValue (const juce::var& newValue) override;
+
+    /** Nothing: the widget writes its attribute itself. */
+    void comboBoxChanged (juce::ComboBox*) override                 {}
+
+    KoComboBox* getComboBox() const noexcept                        { return getWidgetAs<KoComboBox>(); }
+    PopupLookAndFeel& getPopupLookAndFeel() noexcept                { return popupLookAndFeel; }
+
+    //==============================================================================
+    /** Applies one of the box's own properties to the widget (and the font properties to the
+        look-and-feel); other indexes change nothing.
     */
     static void applyProperty (KoComboBox& widget, PopupLookAndFeel& laf, const ScriptComboBox& component,
                                int index, const juce::var& value);
@@ -39,6 +58,13 @@ public:
         font; the widget is laid out again.
     */
     static void applyFont (KoComboBox& widget, PopupLookAndFeel& laf, const ScriptComboBox& component);
+
+private:
+    ScriptComboBox* getScriptComboBox() const noexcept              { return dynamic_cast<ScriptComboBox*> (getScriptComponent()); }
+
+    PopupLookAndFeel popupLookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE (ComboBoxWrapper)
 };
 
 } // namespace kobu::ScriptCreatedComponentWrappers

@@ -1,5 +1,7 @@
 // The label's widget set up from its properties: its own name in its font and colours, the
-// masked text of "Password", the highlighted text colour, the alignment and editability.
+// masked text of "Password", the highlighted text colour, the alignment and editability; the
+// typed text that reaches the value and the control callback once when the editor closes
+// (or while typing with "updateEachKey"), and the focus request that opens the editor.
 
 #include "WrapperTestHelpers.h"
 
@@ -115,6 +117,100 @@ TEST_F (ContentTest, TheLabelWidgetFollowsColoursAlignmentAndEditability)
         EXPECT_EQ (self, c.editable) << "an uneditable label lets clicks through: " << c.alignment;
         EXPECT_EQ (children, c.editable) << c.alignment;
     }
+}
+
+//==============================================================================
+TEST_F (WrapperTest, AShownLabelTakesTypedTextWhenItsEditorCloses)
+{
+    build ("Content.makeFrontInterface(600, 400);\nvar calls = 0;\nvar last = \"\";\nconst var Name = Content.addLabel(\"Name\", 0, 0);\n"
+           "inline function onName(component, value) { calls += 1; last = value; }\nName.setControlCallback(onName);");
+
+    auto* w = wrapperOf<ScriptCreatedComponentWrappers::LabelWrapper> ("Name");
+    ASSERT_NE (w, nullptr) << "the registry makes a label wrapper";
+    auto* l = w->getLabel();
+    ASSERT_NE (l, nullptr);
+
+    EXPECT_EQ (l->getText(), "Name") << "a new label shows its own name";
+    EXPECT_EQ (l->getFont().getTypefaceName(), "Arial");
+    EXPECT_EQ (l->findColour (juce::Label::textColourId).getARGB(), 4294967295u);
+    EXPECT_TRUE (l->isEditableOnSingleClick());
+    deliverPropertyChanges();
+
+    l->showEditor();
+    auto* editor = l->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    // Typed text; the editor's change message is left out: off the screen the label would take
+    // it for a lost focus and close the editor at once.
+    editor->setText ("typed", false);
+    dispatchPendingMessages();
+    EXPECT_EQ (label ("Name")->getValue().toString(), "Name") << "typing alone changes nothing";
+
+    l->hideEditor (false);
+    EXPECT_EQ (label ("Name")->getValue().toString(), "typed");
+    ASSERT_TRUE (runMessageLoopUntil ("the control callback", [this] { return (int) get ("calls") > 0; }));
+    dispatchPendingMessages();
+    EXPECT_EQ ((int) get ("calls"), 1) << "one callback for one edit";
+    EXPECT_EQ (get ("last").toString(), "typed");
+
+    // An editor closed without a change sends nothing.
+    l->showEditor();
+    l->hideEditor (false);
+    dispatchPendingMessages();
+    EXPECT_EQ ((int) get ("calls"), 1);
+
+    // The script's text reaches the widget.
+    label ("Name")->setValue ("from the script");
+    ASSERT_TRUE (runMessageLoopUntil ("the widget to show the text", [l] { return l->getText() == "from the script"; }));
+}
+
+TEST_F (WrapperTest, WithUpdateEachKeyTheTextGoesOutWhileTyping)
+{
+    build ("Content.makeFrontInterface(600, 400);\nvar calls = 0;\nconst var Name = Content.addLabel(\"Name\", 0, 0);\nName.set(\"updateEachKey\", true);\n"
+           "inline function onName(component, value) { calls += 1; }\nName.setControlCallback(onName);");
+
+    auto* l = widgetOf<ScriptCreatedComponentWrappers::LabelWrapper> ("Name", &ScriptCreatedComponentWrappers::LabelWrapper::getLabel);
+    ASSERT_NE (l, nullptr);
+
+    l->showEditor();
+    auto* editor = l->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("abc", false);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the text while typing", [this] { return label ("Name")->getValue().toString() == "abc"; }));
+    ASSERT_TRUE (runMessageLoopUntil ("its control callback", [this] { return (int) get ("calls") == 1; }));
+    EXPECT_TRUE (l->isBeingEdited()) << "the editor stays open";
+
+    // While the user types, the script's value does not overwrite the editor.
+    label ("Name")->setValue ("script");
+    deliverPropertyChanges();
+    EXPECT_EQ (editor->getText(), "abc");
+    EXPECT_TRUE (l->isBeingEdited());
+
+    editor->setText ("abcd", false);
+    l->hideEditor (false);
+    EXPECT_EQ (label ("Name")->getValue().toString(), "abcd");
+    ASSERT_TRUE (runMessageLoopUntil ("the closing callback", [this] { return (int) get ("calls") >= 2; }));
+}
+
+TEST_F (WrapperTest, AFocusRequestOpensTheEditorOfAnEditableLabelOnly)
+{
+    build ("const var Open = Content.addLabel(\"Open\", 0, 0);\n"
+           "const var Fixed = Content.addLabel(\"Fixed\", 0, 30);\nFixed.setEditable(false);");
+
+    auto* open = widgetOf<ScriptCreatedComponentWrappers::LabelWrapper> ("Open", &ScriptCreatedComponentWrappers::LabelWrapper::getLabel);
+    auto* fixed = widgetOf<ScriptCreatedComponentWrappers::LabelWrapper> ("Fixed", &ScriptCreatedComponentWrappers::LabelWrapper::getLabel);
+    ASSERT_TRUE (open != nullptr && fixed != nullptr);
+
+    label ("Fixed")->grabFocus();
+    label ("Open")->grabFocus();
+    ASSERT_TRUE (runMessageLoopUntil ("the editor to open", [open] { return open->isBeingEdited(); }));
+    EXPECT_FALSE (fixed->isBeingEdited());
+
+    bool self = true, children = true;
+    fixed->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self) << "clicks pass through an uneditable label";
+
+    open->hideEditor (true);
 }
 
 } // namespace kobu::test

@@ -5,6 +5,7 @@
 
 #include "../ComponentTestHelpers.h"
 
+#include "scripting/components/ui/ScriptContentComponent.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 
@@ -66,5 +67,53 @@ inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> pos
                              juce::MouseInputSource::defaultTiltY, &c, &c, juce::Time::getCurrentTime(),
                              position, juce::Time::getCurrentTime(), 1, false);
 }
+
+/** A content component that shows the test processor's interface. */
+class WrapperTest : public ContentTest
+{
+protected:
+    /** Compiles the onInit text and builds a content component for the processor. */
+    void build (const juce::String& onInit)
+    {
+        runInit (onInit);
+        dispatchPendingMessages();
+        shown = std::make_unique<ScriptContentComponent> (script);
+        shown->setBounds (0, 0, 600, 400);
+    }
+
+    /** Delivers the property changes that wait in the content's update dispatcher. */
+    void deliverPropertyChanges()
+    {
+        dispatchPendingMessages();
+        content().getUpdateDispatcher()->timerCallback();
+    }
+
+    /** The wrapper of the component of that name as the type, or null. */
+    template <typename W>
+    W* wrapperOf (const char* name) const
+    {
+        return dynamic_cast<W*> (shown->getWrapper (script->getScriptingContent()->getComponentIndex (juce::Identifier (name))));
+    }
+
+    /** The widget of the component of that name, as the wrapper type's getter gives it; null
+        when the component has no wrapper of that type.
+    */
+    template <typename W, typename Widget>
+    Widget* widgetOf (const char* name, Widget* (W::*getter)() const noexcept) const
+    {
+        if (auto* w = wrapperOf<W> (name))
+            return (w->*getter)();
+
+        return nullptr;
+    }
+
+    void TearDown() override
+    {
+        shown.reset();
+        ContentTest::TearDown();
+    }
+
+    std::unique_ptr<ScriptContentComponent> shown;
+};
 
 } // namespace kobu::test
