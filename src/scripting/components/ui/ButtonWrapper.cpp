@@ -19,6 +19,11 @@ ButtonWrapper::ButtonWrapper (ScriptContentComponent& content, int index)
     b->setWantsKeyboardFocus (false);
     b->addListener (this);
     b->setup (getProcessor(), index, name);
+
+    // The popup's description reaches the widget only here, when the interface is built.
+    if (sb != nullptr && sb->getPopupData().isObject())
+        b->setPopupData (sb->getPopupData(), sb->getPopupPosition());
+
     b->updateValue (juce::dontSendNotification);
 
     widget = std::move (b);

@@ -15,7 +15,9 @@ namespace kobu::ScriptCreatedComponentWrappers
     Shows a script button as a KoToggleButton bound to the script processor's attribute at
     the component's index: a click writes 1 or 0 there, which sets the component's value and
     runs its control callback (and switches the other buttons of its "radioGroup" off). A
-    momentary button is on only while it is pressed.
+    momentary button is on only while it is pressed. A button given popup data
+    (ScriptButton::setPopupData(), before the interface is built) opens that floating-tile
+    layout in a popup on a left click.
 
     The widget follows the button's text, tooltip, colours, MIDI-learn and undo flags,
     filmstrip image, radio group, momentary flag, "setValueOnClick" and mouse cursor. The

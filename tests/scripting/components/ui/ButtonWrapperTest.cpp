@@ -6,6 +6,8 @@
 #include "WrapperTestHelpers.h"
 
 #include "scripting/components/ui/ButtonWrapper.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 
 namespace kobu::test
 {
@@ -132,6 +134,33 @@ TEST_F (WrapperTest, TheButtonWidgetFollowsItsProperties)
         deliverPropertyChanges();
         EXPECT_TRUE (c.check (*b)) << c.statement;
     }
+}
+
+TEST_F (WrapperTest, AButtonWithPopupDataOpensItsLayoutOnAClick)
+{
+    build ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
+           "Button.setPopupData({\"Type\": \"Spacer\"}, [10, 20, 300, 200]);\n"
+           "const var Plain = Content.addButton(\"Plain\", 0, 40);");
+
+    FloatingTile root (&mc);
+    root.setSize (600, 400);
+    root.addAndMakeVisible (*shown);
+
+    auto* b = widgetOf<ButtonWrapper> ("Button", &ButtonWrapper::getButton);
+    auto* plain = widgetOf<ButtonWrapper> ("Plain", &ButtonWrapper::getButton);
+    ASSERT_TRUE (b != nullptr && plain != nullptr);
+
+    plain->mouseUp (mouseEventOn (*plain, { 5.0f, 5.0f }));
+    EXPECT_EQ (root.getCurrentPopup(), nullptr) << "a button without popup data opens none";
+
+    b->mouseDown (mouseEventOn (*b, { 5.0f, 5.0f }));
+    b->mouseUp (mouseEventOn (*b, { 5.0f, 5.0f }));
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getAttachedComponent(), b);
+    EXPECT_EQ (popup->getContent()->getWidth(), 300);
+
+    root.removeChildComponent (shown.get());
 }
 
 } // namespace kobu::test
