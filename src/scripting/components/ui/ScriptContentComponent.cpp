@@ -40,17 +40,10 @@ namespace contentComponentHelpers
 //==============================================================================
 void ScriptContentComponent::ContentRebuildNotifier::notifyRebuild (Content* newContent)
 {
+    // Always through the message loop: a compile announces itself twice (the content's
+    // rebuild message and the compile message), and both requests end in one rebuild.
     contentToShow = newContent;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
-    }
-    else
-    {
-        triggerAsyncUpdate();
-    }
+    triggerAsyncUpdate();
 }
 
 void ScriptContentComponent::ContentRebuildNotifier::handleAsyncUpdate()
@@ -66,6 +59,7 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
       ownerProcessor (scriptProcessor)
 {
     setOpaque (true);
+    setLookAndFeel (&widgetLookAndFeel);
     ScriptCreatedComponentWrapper::installBuiltInCreators();
 
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
@@ -118,6 +112,8 @@ ScriptContentComponent::~ScriptContentComponent()
     {
         removeAllWrappers();
     }
+
+    setLookAndFeel (nullptr);
 }
 
 Processor* ScriptContentComponent::getScriptProcessor() const noexcept
@@ -138,12 +134,9 @@ void ScriptContentComponent::removeAllWrappers()
 {
     stopListeningToComponents();
 
-    // The wrappers unregister from their trees under the property lock, which guards the
-    // trees' listener lists against the script thread's writes.
-    std::unique_ptr<juce::ScopedLock> sl;
-
-    if (propertyLock != nullptr)
-        sl = std::make_unique<juce::ScopedLock> (*propertyLock);
+    // No thread reaches a wrapper that is being deleted.
+    for (auto* w : wrappers)
+        w->detachFromComponent();
 
     for (int i = wrappers.size(); --i >= 0;)
         wrappers.remove (i);
@@ -172,9 +165,16 @@ void ScriptContentComponent::setNewContent (Content* newContent)
 
     int parameterIndex = 0;
 
+    // The change messages of the components give the wrappers their values. Outside the
+    // property lock: a change message is sent under the broadcaster's lock and its listener
+    // reads properties.
+    for (auto* sc : newContent->getComponentsSnapshot())
     {
-        const juce::ScopedLock sl (*propertyLock);
+        sc->addChangeListener (this);
+        listenedComponents.add (sc);
+    }
 
+    {
         const auto numComponents = newContent->getNumComponents();
 
         for (int i = 0; i < numComponents; ++i)
@@ -183,9 +183,6 @@ void ScriptContentComponent::setNewContent (Content* newContent)
 
             if (sc == nullptr)
                 continue;
-
-            sc->addChangeListener (this);
-            listenedComponents.add (sc);
 
             auto wrapper = ScriptCreatedComponentWrapper::create (*this, i);
             auto* w = wrapper.get();

@@ -8,6 +8,7 @@
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
@@ -87,6 +88,9 @@ public:
     /** The widget of the component of that name, or null. */
     juce::Component* getWidgetFor (const juce::Identifier& componentName) const;
 
+    /** The lock of the content's property trees (null before the first build). */
+    std::shared_ptr<juce::CriticalSection> getSharedPropertyLock() const noexcept { return propertyLock; }
+
     /** How many builds of the interface have run (setNewContent() with a content). */
     int getNumBuilds() const noexcept                               { return numBuilds; }
 
@@ -154,6 +158,9 @@ private:
 
     static std::atomic<bool> screenshotInProgress;
 
+    // The framework's look of the widgets (knobs, buttons, combo boxes), for every widget of
+    // the interface that has no look of its own. Declared first: it outlives the widgets.
+    GlobalKobuLookAndFeel widgetLookAndFeel;
     ContentRebuildNotifier rebuildNotifier { *this };
     bool showRebuildingMessage = false;
     juce::WeakReference<Content> content;

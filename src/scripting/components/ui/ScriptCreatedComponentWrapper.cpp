@@ -37,12 +37,6 @@ namespace wrapperHelpers
         return content != nullptr ? content->getComponent (index) : nullptr;
     }
 
-    juce::ValueTree findTree (ScriptContentComponent& c, int index)
-    {
-        auto* sc = findComponent (c, index);
-        return sc != nullptr ? sc->getPropertyValueTree() : juce::ValueTree();
-    }
-
     UpdateDispatcher* findDispatcher (ScriptContentComponent& c)
     {
         auto* content = c.getContent();
@@ -119,11 +113,18 @@ std::unique_ptr<ScriptCreatedComponentWrapper> ScriptCreatedComponentWrapper::cr
             creator = it->second;
     }
 
-    if (creator)
-        if (auto w = creator (content, componentIndex))
-            return w;
+    std::unique_ptr<ScriptCreatedComponentWrapper> w;
 
-    return std::make_unique<wrapperHelpers::PlaceholderWrapper> (content, componentIndex);
+    if (creator)
+        w = creator (content, componentIndex);
+
+    if (w == nullptr)
+        w = std::make_unique<wrapperHelpers::PlaceholderWrapper> (content, componentIndex);
+
+    // Complete now: it hears of changes from here on, and shows what changed meanwhile.
+    w->attachToComponent();
+    w->updateWidget();
+    return w;
 }
 
 int ScriptCreatedComponentWrapper::getNumWidgetsInitialised() noexcept
@@ -154,13 +155,18 @@ void ScriptCreatedComponentWrapper::ValuePopupHandler::timerCallback()
 
 //==============================================================================
 ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& content, int index)
-    : AsyncValueTreePropertyListener (wrapperHelpers::findTree (content, index), wrapperHelpers::findDispatcher (content)),
+    : AsyncValueTreePropertyListener ({}, wrapperHelpers::findDispatcher (content)),
       contentComponent (content),
+      propertyLock (content.getSharedPropertyLock()),
       scriptComponent (wrapperHelpers::findComponent (content, index)),
       componentIndex (index)
 {
+    if (propertyLock == nullptr)
+        propertyLock = std::make_shared<juce::CriticalSection>();
+
     if (scriptComponent == nullptr)
         return;
+
 
     scriptComponent->getFadeBroadcaster().addListener (*this, [] (ScriptCreatedComponentWrapper& w, bool shouldBeVisible, int ms)
     {
@@ -172,11 +178,39 @@ ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentCompo
         w.updatePseudoStateAndRepaint();
     }, false);
 
+}
+
+void ScriptCreatedComponentWrapper::attachToComponent()
+{
+    if (scriptComponent == nullptr || attached)
+        return;
+
+    // The script thread writes the tree and tells the z-level listeners under the property
+    // lock: the listener lists change under the same lock, and only while the wrapper is
+    // complete (a call during construction or destruction would reach a half-made object).
+    const juce::ScopedLock sl (*propertyLock);
+    getWatchedTree() = scriptComponent->getPropertyValueTree();
+    getWatchedTree().addListener (this);
     scriptComponent->addZLevelListener (this);
+    attached = true;
+}
+
+void ScriptCreatedComponentWrapper::detachFromComponent()
+{
+    const juce::ScopedLock sl (*propertyLock);
+    getWatchedTree().removeListener (this);
+    getWatchedTree() = juce::ValueTree();
+
+    if (scriptComponent != nullptr)
+        scriptComponent->removeZLevelListener (this);
+
+    attached = false;
 }
 
 ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
 {
+    detachFromComponent();
+
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     if (widget != nullptr)
@@ -189,7 +223,6 @@ ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
 
     if (scriptComponent != nullptr)
     {
-        scriptComponent->removeZLevelListener (this);
         scriptComponent->getFadeBroadcaster().removeListener (*this);
         scriptComponent->getRepaintBroadcaster().removeListener (*this);
     }
@@ -449,14 +482,25 @@ void ScriptCreatedComponentWrapper::zLevelChanged (ZLevel newLevel)
 
 void ScriptCreatedComponentWrapper::wantsToGrabFocus()
 {
-    if (widget != nullptr)
-        widget->grabKeyboardFocus();
+    // Scripts ask on their own thread.
+    juce::WeakReference<ScriptCreatedComponentWrapper> safe (this);
+
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (auto* w = safe.get(); w != nullptr && w->widget != nullptr)
+            w->widget->grabKeyboardFocus();
+    });
 }
 
 void ScriptCreatedComponentWrapper::wantsToLoseFocus()
 {
-    if (hasFocus && juce::Component::getCurrentlyFocusedComponent() != nullptr)
-        juce::Component::unfocusAllComponents();
+    juce::WeakReference<ScriptCreatedComponentWrapper> safe (this);
+
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (auto* w = safe.get(); w != nullptr && w->hasFocus && juce::Component::getCurrentlyFocusedComponent() != nullptr)
+            juce::Component::unfocusAllComponents();
+    });
 }
 
 bool ScriptCreatedComponentWrapper::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -178,6 +178,13 @@ public:
     */
     static int getCursorIndexFromName (const juce::String& name, juce::String* errorMessage = nullptr);
 
+    /** Starts listening to the component's property tree and z-level (create() calls it once
+        the wrapper is complete), and stops it (before the wrapper is deleted). Any property
+        change after the attachment reaches the widget.
+    */
+    void attachToComponent();
+    void detachFromComponent();
+
     /** How many times the base's initialisation ran in this process (every widget made). */
     static int getNumWidgetsInitialised() noexcept;
 
@@ -201,8 +208,10 @@ private:
     void updateAutomationId (const juce::var& newValue);
 
     ScriptContentComponent& contentComponent;
+    std::shared_ptr<juce::CriticalSection> propertyLock;
     bool hasFocus = false;
     bool listensToKeys = false;
+    bool attached = false;
     ValuePopupHandler valuePopupHandler { *this };
     ScriptComponent::Ptr scriptComponent;
     const int componentIndex;

@@ -55,7 +55,7 @@ void ScriptCreatedComponentWrapper::ValuePopup::Properties::restoreFromObject (c
     const auto size = getFloat ("fontSize");
 
     if (mainController != nullptr)
-        font = mainController->getFontFromString (name, size);
+        font = mainController->getFontFromString (name, size).withHeight (size);
     else
         font = juce::Font (size);
 }

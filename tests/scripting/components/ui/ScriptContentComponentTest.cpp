@@ -86,7 +86,7 @@ TEST_F (ScriptContentComponentTest, OnlyThePluginParametersAreNumberedInListOrde
         auto* w = shown->getWrapper (i);
         ASSERT_NE (w, nullptr);
         EXPECT_EQ (w->getScriptComponent(), content().getComponent (i));
-        EXPECT_NE (dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (shown->getWrapper (i)), nullptr);
+        EXPECT_NE (dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (w), nullptr);
     }
 }
 
@@ -118,9 +118,16 @@ TEST_F (ScriptContentComponentTest, ARecompileRebuildsEveryWidgetOnce)
     const auto widgetsBefore = ScriptCreatedComponentWrapper::getNumWidgetsInitialised();
     juce::Component::SafePointer<juce::Component> oldWidget (widget ("A"));
 
-    const auto r = compile();
-    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
-    dispatchPendingMessages();
+    // With audio running the compile runs on the script thread, as in the plug-in; the content's
+    // rebuild message and the compile message both ask for the rebuild.
+    {
+        RunningAudio audio (mc);
+        const auto r = compile();
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+        ASSERT_TRUE (runMessageLoopUntil ("the rebuild", [&] { return shown->getNumBuilds() > buildsBefore; }));
+        waitForScriptThread();
+        dispatchPendingMessages();
+    }
 
     EXPECT_EQ (shown->getNumBuilds(), buildsBefore + 1);
     EXPECT_EQ (ScriptCreatedComponentWrapper::getNumWidgetsInitialised(), widgetsBefore + 3);
