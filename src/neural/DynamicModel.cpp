@@ -216,8 +216,23 @@ juce::Result DynamicModel::loadWeights (const juce::String& jsonText)
 }
 
 //==============================================================================
-juce::var DynamicModel::createModelJSONFromText (const juce::String& text)
+juce::var DynamicModel::createModelJSONFromText (const juce::String& source)
 {
+    // A text read from a file may hold bytes that are no UTF-8, which JUCE's string functions
+    // read past their end: such a text is taken byte by byte instead.
+    auto text = source;
+    const auto* raw = source.toRawUTF8();
+    const auto numBytes = (int) source.getNumBytesAsUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (raw, numBytes))
+    {
+        text = {};
+        text.preallocateBytes ((size_t) numBytes * 2);
+
+        for (int i = 0; i < numBytes; ++i)
+            text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) raw[i]);
+    }
+
     std::vector<LayerInfo> records;
     juce::String prefix;
 
@@ -239,7 +254,8 @@ juce::var DynamicModel::createModelJSONFromText (const juce::String& text)
         while (p.isDigit() && v < 1000000000)
             v = v * 10 + (int) (*p++ - '0');
 
-        return (int) (negative ? -v : v);
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
+                                   negative ? -v : v);
     };
 
     for (auto line : juce::StringArray::fromLines (text))

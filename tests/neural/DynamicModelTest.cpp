@@ -61,6 +61,10 @@ TEST (DynamicModel, PrintedStructureGivesChainedRecords)
     EXPECT_TRUE ((bool) spaced[1]["isActivation"]);
     EXPECT_EQ ((int) spaced[1]["outputs"], 4);
 
+    // Bytes that are no UTF-8 (a cut multi-byte sequence) are read one by one.
+    const auto cut = DynamicModel::createModelJSONFromText (juce::String::fromUTF8 ("(0): Linear(in_features=1, out_features=2)\n(1): \xe2\x82", 49));
+    EXPECT_EQ (cut.size(), 2);
+
     const auto relu = DynamicModel::createModelJSONFromText ("(0): ReLU()");
     EXPECT_EQ ((int) relu[0]["inputs"], 0);
     EXPECT_FALSE ((bool) relu[0]["isActivation"]);
