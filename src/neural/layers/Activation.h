@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <Eigen/Core>
+
 #include <cmath>
 
 namespace kobu::nn
@@ -57,7 +59,7 @@ struct Activation
         switch (k)
         {
             case Kind::none:     return;
-            case Kind::tanh:     for (int i = 0; i < n; ++i) x[i] = std::tanh (x[i]); return;
+            case Kind::tanh:     Eigen::Map<Eigen::ArrayXf> (x, n) = Eigen::Map<Eigen::ArrayXf> (x, n).tanh(); return;
             case Kind::relu:     for (int i = 0; i < n; ++i) x[i] = x[i] > 0.0f ? x[i] : 0.0f; return;
             case Kind::sigmoid:  for (int i = 0; i < n; ++i) x[i] = sigmoid (x[i]); return;
             case Kind::elu:      for (int i = 0; i < n; ++i) x[i] = x[i] > 0.0f ? x[i] : std::exp (x[i]) - 1.0f; return;

@@ -2,6 +2,8 @@
 
 #include "neural/nam/WaveNetActivation.h"
 
+#include <Eigen/Core>
+
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -124,16 +126,18 @@ struct WaveNetLayerArray
     template <int P, int Q>
     static void project (const float (&w)[P][Q], const float* bias, const float* in, float* out) noexcept
     {
-        for (int o = 0; o < Q; ++o)
-            out[o] = bias != nullptr ? bias[o] : 0.0f;
+        // The weights of one input lie together: column i of a Q x P column-major matrix.
+        constexpr int order = (Q == 1 && P != 1) ? Eigen::RowMajor : Eigen::ColMajor;
+        Eigen::Map<const Eigen::Matrix<float, Q, P, order>> weights (&w[0][0]);
+        Eigen::Map<const Eigen::Matrix<float, P, 1>> x (in);
+        Eigen::Map<Eigen::Matrix<float, Q, 1>> y (out);
 
-        for (int i = 0; i < P; ++i)
-        {
-            const auto x = in[i];
+        if (bias != nullptr)
+            y = Eigen::Map<const Eigen::Matrix<float, Q, 1>> (bias);
+        else
+            y.setZero();
 
-            for (int o = 0; o < Q; ++o)
-                out[o] += w[i][o] * x;
-        }
+        y.noalias() += weights * x;
     }
 
     /** One layer step of layer K: u its input, x the condition, acc the head accumulator. */
@@ -149,21 +153,13 @@ struct WaveNetLayerArray
         const int taps[kernelSize] = { p, (p + rows - d) % rows, (p + rows - 2 * d) % rows };
 
         alignas (16) float z[N];
-
-        for (int o = 0; o < N; ++o)
-            z[o] = 0.0f;
+        Eigen::Map<Eigen::Matrix<float, N, 1>, Eigen::Aligned16> zv (z);
+        zv.setZero();
 
         for (int k = 0; k < kernelSize; ++k)
         {
-            const auto* row = history[taps[k]];
-
-            for (int i = 0; i < N; ++i)
-            {
-                const auto h = row[i];
-
-                for (int o = 0; o < N; ++o)
-                    z[o] += w.conv[k][i][o] * h;
-            }
+            Eigen::Map<const Eigen::Matrix<float, N, N, Eigen::ColMajor>, Eigen::Aligned16> weights (&w.conv[k][0][0]);
+            zv.noalias() += weights * Eigen::Map<const Eigen::Matrix<float, N, 1>, Eigen::Aligned16> (history[taps[k]]);
         }
 
         s.writeIndex[K] = p == rows - 1 ? 0 : p + 1;
