@@ -23,8 +23,15 @@ namespace nn { class LayerStack; }
     clone() it with one instance per channel and voice and run their copy. It is a runtime
     source of kind 3 whose hash is that of its id (the node side holds the connection).
 
+    The model kinds: EmptyModel, DynamicModel (a layer description, build() and
+    loadWeights()), TensorFlowModel (a TensorFlow-style document) and NAMModel (a WaveNet amp
+    model), all on our own inference (src/neural/layers, over Eigen). New instances are made
+    and loaded outside the lock and swapped in by replaceInstances(); a failed build or load
+    leaves the instances as they were.
+
     Threads: process() only tries the read side (for the audio thread: a failed try skips the
-    sample); reset() waits for it; whoever replaces the models takes the write side.
+    sample); reset() and processSilence() wait for it; whoever replaces the models takes the
+    write side, only for the swap.
 */
 class NeuralNetwork : public juce::ReferenceCountedObject
 {
