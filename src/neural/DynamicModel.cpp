@@ -50,6 +50,7 @@ std::unique_ptr<DynamicModel> DynamicModel::create (const juce::var& description
     }
 
     m->model = std::make_unique<nn::LayerStack> (m->numInputs);
+    juce::int64 numValues = 0;
 
     for (size_t i = 0; i < m->layers.size(); ++i)
     {
@@ -75,6 +76,14 @@ std::unique_ptr<DynamicModel> DynamicModel::create (const juce::var& description
         {
             result = juce::Result::fail (where + "the sizes " + juce::String (info.inputs) + " -> "
                                          + juce::String (info.outputs) + " are out of range");
+            return nullptr;
+        }
+
+        numValues += (juce::int64) info.inputs * info.outputs + info.outputs;
+
+        if (numValues > nn::Layer::maxValuesPerModel)
+        {
+            result = juce::Result::fail (where + "the model is too large");
             return nullptr;
         }
 

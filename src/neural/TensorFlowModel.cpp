@@ -90,14 +90,16 @@ namespace
         return w[index];
     }
 
-    void checkCount (juce::int64 n, const juce::String& type)
+    std::unique_ptr<nn::Layer> makeLayer (const json& layer, int in, juce::int64& modelValues)
     {
-        if (n > nn::Layer::maxValuesPerLayer)
-            fail ("The " + type + " layer is too large");
-    }
+        auto checkCount = [&modelValues] (juce::int64 n, const juce::String& type)
+        {
+            if (n > nn::Layer::maxValuesPerLayer)
+                fail ("The " + type + " layer is too large");
 
-    std::unique_ptr<nn::Layer> makeLayer (const json& layer, int in)
-    {
+            modelValues += n;
+        };
+
         const auto type = juce::String (layer.at ("type").get<std::string>());
 
         if (! juce::StringArray { "dense", "conv1d", "gru", "lstm", "batchnorm", "activation" }.contains (type))
@@ -201,6 +203,8 @@ namespace
         if (out != in)
             fail ("The " + type + " layer must have as many outputs as inputs");
 
+        checkCount (2 * (juce::int64) in, type);
+
         if (type == "batchnorm")
         {
             const auto gamma = readVector (weightAt (layer, 0, type), in, "The batchnorm gamma");
@@ -237,10 +241,14 @@ namespace
             fail ("The model has no layers");
 
         auto stack = std::make_unique<nn::LayerStack> (numInputs);
+        juce::int64 numValues = 0;
 
         for (const auto& l : layers)
         {
-            auto layer = makeLayer (l, stack->getNumLayers() == 0 ? numInputs : stack->getOutputSize());
+            auto layer = makeLayer (l, stack->getNumLayers() == 0 ? numInputs : stack->getOutputSize(), numValues);
+
+            if (numValues > nn::Layer::maxValuesPerModel)
+                fail ("The model is too large");
 
             if (! stack->add (std::move (layer)))
                 fail ("A layer does not fit the one before it");

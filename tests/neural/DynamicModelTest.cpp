@@ -26,6 +26,17 @@ namespace
         return juce::var (juce::Array<juce::var> (entries));
     }
 
+    /** count Linear layers of size x size. */
+    juce::var manyLayers (int count, int size)
+    {
+        juce::Array<juce::var> entries;
+
+        for (int i = 0; i < count; ++i)
+            entries.add (entry ("Linear", "l", size, size));
+
+        return juce::var (entries);
+    }
+
     std::unique_ptr<DynamicModel> make (const juce::var& description)
     {
         auto r = juce::Result::ok();
@@ -86,6 +97,7 @@ TEST (DynamicModel, DescriptionsThatDoNotFitAreRefused)
         { "zero size", list ({ entry ("Linear", "0", 0, 4) }), "out of range" },
         { "claimed huge", list ({ entry ("Linear", "0", 60000, 60000) }), "out of range" },
         { "negative", list ({ entry ("ReLU", "0", -3, -3, true) }), "out of range" },
+        { "too many large layers", manyLayers (20, 512), "too large" },
     };
 
     for (const auto& c : cases)

@@ -38,7 +38,10 @@ public:
     /** The most values one layer may hold in weights or state: a description claiming more
         is refused before anything is allocated.
     */
-    static constexpr int maxValuesPerLayer = 1 << 22;
+    static constexpr int maxValuesPerLayer = 1 << 20;
+
+    /** The most values all layers of one model may hold together. */
+    static constexpr juce::int64 maxValuesPerModel = 1 << 22;
 
     /** The most inputs or outputs a layer may have. */
     static constexpr int maxSize = 1 << 16;
