@@ -134,11 +134,16 @@ TEST (DynamicModel, LoadedRowsAndBiasGiveTheColumnPlusTheBias)
     EXPECT_FLOAT_EQ (out[2], 6.5f);
     EXPECT_EQ (out[3], -9.0f);
 
-    // A clone carries the weights.
+    // A clone carries the weights, and keeps them when the model it came from loads others.
     std::unique_ptr<NeuralNetwork::ModelBase> c (m->clone());
+    ASSERT_TRUE (m->loadWeights (R"({ "0.weight": [[0, 0], [0, 0], [0, 0]], "0.bias": [0, 0, 0] })").wasOk());
+
     float cout[3] = {};
     c->process (in, cout);
     EXPECT_FLOAT_EQ (cout[2], 6.5f);
+
+    m->process (in, out);
+    EXPECT_EQ (out[2], 0.0f);
 }
 
 TEST (DynamicModel, BadWeightsGetTheLibraryErrorAndChangeNothing)

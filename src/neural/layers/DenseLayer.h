@@ -5,13 +5,16 @@
 
 #include <Eigen/Core>
 
+#include <memory>
+
 namespace kobu::nn
 {
 
 /** A fully connected layer: y = W x + b, then an optional activation.
 
     W has one row per output (row j holds the weights of every input to output j); weights and
-    bias start at zero.
+    bias start at zero. Clones share W until one of them is given a weight (a node's hundreds of
+    instances hold one copy).
 */
 class DenseLayer : public Layer
 {
@@ -20,7 +23,7 @@ public:
 
     DenseLayer (int numInputs, int numOutputs, Activation::Kind activationToUse = Activation::Kind::none)
         : Layer (numInputs, numOutputs),
-          weights (Matrix::Zero (numOutputs, numInputs)),
+          weights (std::make_shared<Matrix> (Matrix::Zero (numOutputs, numInputs))),
           bias (Eigen::VectorXf::Zero (numOutputs)),
           activation (activationToUse)
     {
@@ -32,7 +35,7 @@ public:
     {
         Eigen::Map<const Eigen::VectorXf> x (input, inSize);
         Eigen::Map<Eigen::VectorXf> y (output, outSize);
-        y.noalias() = weights * x;
+        y.noalias() = *weights * x;
         y += bias;
         Activation::apply (activation, output, outSize);
     }
@@ -45,17 +48,24 @@ public:
         return c;
     }
 
-    /** Output j, input k. */
-    void setWeight (int j, int k, float v) noexcept     { weights (j, k) = v; }
+    /** Output j, input k (the first call on a shared matrix copies it). */
+    void setWeight (int j, int k, float v)
+    {
+        if (weights.use_count() > 1)
+            weights = std::make_shared<Matrix> (*weights);
+
+        (*weights) (j, k) = v;
+    }
+
     void setBias (int j, float v) noexcept              { bias[j] = v; }
 
-    const Matrix& getWeights() const noexcept           { return weights; }
+    const Matrix& getWeights() const noexcept           { return *weights; }
     const Eigen::VectorXf& getBias() const noexcept     { return bias; }
 
     Activation::Kind getActivation() const noexcept     { return activation; }
 
 private:
-    Matrix weights;
+    std::shared_ptr<Matrix> weights;
     Eigen::VectorXf bias;
     const Activation::Kind activation;
 };
