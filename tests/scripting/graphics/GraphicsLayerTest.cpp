@@ -3,6 +3,7 @@
 #include "scripting/graphics/ImageEffects.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedPostDrawActions.h"
+#include "support/ReferenceImage.h"
 
 namespace kobu
 {
@@ -321,6 +322,47 @@ TEST (ImageEffects, ColourEffectsOnAnOpaquePixel)
     white.clear (white.getBounds(), juce::Colours::white);
     ImageEffects::applySepia (white);
     EXPECT_EQ (white.getPixelAt (0, 0).getARGB(), 0xffffffeeu);     // red and green limited to 255
+}
+
+
+//==============================================================================
+TEST_F (GraphicsLayerTest, APaintRoutineLooksAsBefore)
+{
+    auto* star = new ScriptingObjects::PathObject (nullptr);
+    juce::var starValue (star);
+    callMethod (*star, "addStar", { array ({ 50, 50 }), 5, 20, 50, 0 });
+
+    call ("fillAll", { (juce::int64) 0xff202830 });
+    call ("setGradientFill", { array ({ (juce::int64) 0xff3070c0, 0, 0, (juce::int64) 0xffc04080, 0, 120, false }) });
+    call ("fillRoundedRectangle", { array ({ 10, 10, 180, 100 }), 12 });
+    call ("drawDropShadowFromPath", { starValue, array ({ 20, 20, 80, 80 }), (juce::int64) 0xc0000000, 8, array ({ 3, 3 }) });
+    call ("setColour", { (juce::int64) 0xfff0d040 });
+    call ("fillPath", { starValue, array ({ 20, 20, 80, 80 }) });
+
+    call ("beginLayer", { false });
+    call ("setColour", { (juce::int64) 0xffffffff });
+    call ("drawEllipse", { array ({ 120, 25, 60, 60 }), 6 });
+    call ("gaussianBlur", { 4 });
+    call ("endLayer");
+
+    call ("beginBlendLayer", { "Multiply", 1.0 });
+    call ("setColour", { (juce::int64) 0xff80ff80 });
+    call ("fillRect", { array ({ 0, 60, 200, 20 }) });
+    call ("endLayer");
+
+    call ("beginLayer", { false });
+    call ("setColour", { (juce::int64) 0xffff6040 });
+    call ("fillRect", { array ({ 130, 90, 60, 25 }) });
+    call ("applyMask", { starValue, array ({ 145, 88, 30, 30 }), false });
+    call ("endLayer");
+
+    call ("setColour", { (juce::int64) 0xffffffff });
+    call ("setFont", { "Default", 14 });
+    call ("drawAlignedText", { "Layers", array ({ 10, 112, 120, 16 }), "left" });
+    flush();
+
+    EXPECT_TRUE (matchesReferenceImage (replay (g, 200, 130, 1.0f), "graphics-routine@1x.png"));
+    EXPECT_TRUE (matchesReferenceImage (replay (g, 200, 130, 2.0f), "graphics-routine@2x.png"));
 }
 
 } // namespace kobu
