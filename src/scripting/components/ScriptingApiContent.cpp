@@ -8,6 +8,7 @@
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/RectangleDynamicObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -940,9 +941,9 @@ void Content::registerMethods()
     add ("clear", [] (Content& c, Args) { c.clear(); return juce::var(); });
     add ("isCtrlDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->isCtrlDown()); });
 
-    // Paths, shaders, markdown renderers, SVG images and local look-and-feels are script
-    // objects of their own; until those exist, these methods make nothing.
-    add ("createPath", returnsNothing);
+    // Shaders, markdown renderers, SVG images and local look-and-feels are script objects of
+    // their own; until those exist, these methods make nothing.
+    add ("createPath", [] (Content& c, Args) { return juce::var (new ScriptingObjects::PathObject (c.getScriptProcessor())); });
     add ("createShader", returnsNothing);
 
     add ("setSuspendTimerCallback", [] (Content& c, Args a)

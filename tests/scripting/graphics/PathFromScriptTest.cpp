@@ -1,0 +1,29 @@
+// Paths made by a script through the content object and used by its own methods.
+
+#include "scripting/components/ComponentTestHelpers.h"
+
+namespace kobu::test
+{
+
+TEST_F (ContentTest, ScriptsMakePathsAndStoreThemAsBase64)
+{
+    runInit ("const var p = Content.createPath();\n"
+             "p.addPolygon([50, 50], 4, 10, 0);\n"
+             "const var q = Content.createPath();\n"
+             "q.loadFromData(p.toBase64());\n"
+             "var same = q.toString() == p.toString();\n"
+             "var bounds = q.getBounds(1.0);\n"
+             "var inside = q.contains([50, 50]);\n"
+             "var outline = p.createStrokedPath({\"Thickness\": 2, \"JointStyle\": \"curved\"}, []);\n"
+             "var outlineBounds = outline.getBounds(1.0);\n"
+             "q.loadFromData(\"-1.abc\");\n"
+             "var emptied = q.getLength();\n");
+
+    EXPECT_EQ (get ("same"), juce::var (true));
+    EXPECT_EQ (juce::JSON::toString (get ("bounds"), true), "[40.0, 40.0, 20.0, 20.0]");
+    EXPECT_EQ (get ("inside"), juce::var (true));
+    EXPECT_GT ((double) get ("outlineBounds")[2], 20.0);
+    EXPECT_EQ ((double) get ("emptied"), 0.0);
+}
+
+} // namespace kobu::test
