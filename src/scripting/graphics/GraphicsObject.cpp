@@ -89,7 +89,14 @@ struct GraphicsMethods
         return v.isArray() || dynamic_cast<RectangleDynamicObject*> (v.getObject()) != nullptr;
     }
 
-    static PathObject* path (V v)                       { return dynamic_cast<PathObject*> (v.getObject()); }
+    /** The path object of a value; null for another value, and for a path with a coordinate
+        that is not finite (which the rasteriser cannot bound).
+    */
+    static PathObject* path (V v)
+    {
+        auto* p = dynamic_cast<PathObject*> (v.getObject());
+        return p != nullptr && isFinitePath (p->getPath()) ? p : nullptr;
+    }
 
     static CornerFlags corners (V data, float& cornerSize)
     {

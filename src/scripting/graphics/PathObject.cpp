@@ -47,6 +47,12 @@ juce::PathStrokeType getStrokeTypeFromVar (const juce::var& value)
     return juce::PathStrokeType (sanitiseFloat ((float) (double) value));
 }
 
+bool isFinitePath (const juce::Path& path) noexcept
+{
+    const auto b = path.getBounds();
+    return std::isfinite (b.getX()) && std::isfinite (b.getY()) && std::isfinite (b.getRight()) && std::isfinite (b.getBottom());
+}
+
 namespace ScriptingObjects
 {
 
@@ -201,7 +207,7 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
     registerMethod2 ("createStrokedPath", [] (ApiClass* o, V stroke, V dots) { return asPath (o).createStrokedPath (stroke, dots); });
     registerMethod0 ("toString", [] (ApiClass* o) { return juce::var (asPath (o).path.toString()); });
     registerMethod0 ("toBase64", [] (ApiClass* o) { return juce::var (asPath (o).toBase64()); });
-    registerMethod1 ("fromString", [] (ApiClass* o, V text) { asPath (o).path.restoreFromString (text.toString()); return juce::var(); });
+    registerMethod1 ("fromString", [] (ApiClass* o, V text) { asPath (o).fromString (text.toString()); return juce::var(); });
     registerMethod1 ("getYAt", [] (ApiClass* o, V x) { return asPath (o).getYAt (num (x)); });
 }
 
@@ -219,6 +225,14 @@ juce::String PathObject::getValueText() const
     return juce::String (b.getX()) + " " + juce::String (b.getY()) + " " + juce::String (b.getWidth()) + " " + juce::String (b.getHeight());
 }
 
+void PathObject::fromString (const juce::String& text)
+{
+    path.restoreFromString (text);
+
+    if (! isFinitePath (path))
+        path.clear();
+}
+
 void PathObject::loadFromData (const juce::var& data)
 {
     if (data.isString())
@@ -228,6 +242,9 @@ void PathObject::loadFromData (const juce::var& data)
 
         if (ComplexDataBase64::decode (data.toString(), block))
             path.loadPathFromData (block.getData(), block.getSize());
+
+        if (! isFinitePath (path))
+            path.clear();
 
         return;
     }
@@ -241,6 +258,10 @@ void PathObject::loadFromData (const juce::var& data)
             static_cast<juce::uint8*> (block.getData())[i] = (juce::uint8) ((int) bytes->getReference (i) & 0xff);
 
         path.loadPathFromData (block.getData(), block.getSize());
+
+        if (! isFinitePath (path))
+            path.clear();
+
         return;
     }
 

@@ -21,6 +21,11 @@ juce::var pointToScriptArray (juce::Point<float> p);
 */
 juce::PathStrokeType getStrokeTypeFromVar (const juce::var& value);
 
+/** True when every coordinate of the path is finite (drawing a path with an infinite or NaN
+    coordinate would hand the rasteriser an unbounded area).
+*/
+bool isFinitePath (const juce::Path& path) noexcept;
+
 namespace ScriptingObjects
 {
 
@@ -43,9 +48,15 @@ public:
     juce::String getValueText() const override;
 
     /** Loads the path from a Base64 text, an array of bytes or another Path object; anything
-        else leaves it as it is. A text that is not a valid Base64 block leaves it empty.
+        else leaves it as it is. A text that is not a valid Base64 block, or data that holds a
+        coordinate that is not finite, leaves it empty.
     */
     void loadFromData (const juce::var& data);
+
+    /** Reads the text form of juce::Path::toString(); a text with a coordinate that is not
+        finite leaves the path empty.
+    */
+    void fromString (const juce::String& text);
 
     /** The path's stream form as Base64 text. */
     juce::String toBase64() const;
