@@ -10,6 +10,7 @@
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/RectangleDynamicObject.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
@@ -941,10 +942,19 @@ void Content::registerMethods()
     add ("clear", [] (Content& c, Args) { c.clear(); return juce::var(); });
     add ("isCtrlDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->isCtrlDown()); });
 
-    // Shaders, markdown renderers, SVG images and local look-and-feels are script objects of
-    // their own; until those exist, these methods make nothing.
+    // Markdown renderers, SVG images and local look-and-feels are script objects of their own;
+    // until those exist, these methods make nothing.
     add ("createPath", [] (Content& c, Args) { return juce::var (new ScriptingObjects::PathObject (c.getScriptProcessor())); });
-    add ("createShader", returnsNothing);
+    add ("createShader", [] (Content& c, Args a)
+    {
+        auto* shader = new ScriptingObjects::ScriptShader (c.getScriptProcessor());
+        juce::var result (shader);
+
+        if (const auto name = argument (a, 0).toString(); name.isNotEmpty())
+            shader->setFragmentShader (name);
+
+        return result;
+    });
 
     add ("setSuspendTimerCallback", [] (Content& c, Args a)
     {

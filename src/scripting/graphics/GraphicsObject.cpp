@@ -7,6 +7,7 @@
 #include "scripting/graphics/ImageEffects.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ScriptedPostDrawActions.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -350,8 +351,8 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
         auto at = [&start] (int i) { return start.isArray() && i < start.size() ? (int) start[i] : 0; };
         return M::add (o, new drawMultiLineText (t.toString(), at (0), at (1), (int) width, M::justification (j), M::num (leading)));
     });
-    // Markdown, SVG, spectra and shaders have no script objects here yet: the calls record
-    // nothing, as they do when given no object of their kind.
+    // Markdown, SVG and spectra have no script objects here yet: the calls record nothing, as
+    // they do when given no object of their kind.
     registerMethod1 ("drawMarkdownText", [] (ApiClass*, V) { return juce::var(); });
     registerMethod3 ("drawSVG", [] (ApiClass*, V, V, V) { return juce::var(); });
     registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
@@ -442,7 +443,18 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
     registerMethod1 ("applySharpness", [] (ApiClass* o, V d) { return M::addPost (o, new Post::applySharpness ((int) d)); });
     registerMethod0 ("applySepia", [] (ApiClass* o) { return M::addPost (o, new Post::applySepia()); });
     registerMethod3 ("applyVignette", [] (ApiClass* o, V a, V b, V c) { return M::addPost (o, new Post::applyVignette (M::num (a), M::num (b), M::num (c))); });
-    registerMethod2 ("applyShader", [] (ApiClass*, V, V) { return juce::var(); });
+    registerMethod2 ("applyShader", [] (ApiClass* o, V shader, V a)
+    {
+        auto* s = dynamic_cast<ScriptShader*> (shader.getObject());
+
+        if (s == nullptr)
+            return juce::var (false);
+
+        const auto r = M::area (o, a);
+        auto even = [] (float v) { return (int) std::nearbyint (v); };
+        M::add (o, new ScriptedDrawActions::addShader (s, { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) }));
+        return juce::var (true);
+    });
     registerMethod0 ("endLayer", [] (ApiClass* o) { M::get (o).drawActionHandler.endLayer(); return juce::var(); });
     registerMethod2 ("beginBlendLayer", [] (ApiClass* o, V mode, V alpha)
     {

@@ -1,6 +1,7 @@
-// Paths made by a script through the content object and used by its own methods.
+// Paths and shaders made by a script through the content object, and their methods.
 
 #include "scripting/components/ComponentTestHelpers.h"
+#include "scripting/graphics/ScriptShader.h"
 
 namespace kobu::test
 {
@@ -24,6 +25,30 @@ TEST_F (ContentTest, ScriptsMakePathsAndStoreThemAsBase64)
     EXPECT_EQ (get ("inside"), juce::var (true));
     EXPECT_GT ((double) get ("outlineBounds")[2], 20.0);
     EXPECT_EQ ((double) get ("emptied"), 0.0);
+}
+
+
+TEST_F (ContentTest, ScriptsMakeShadersThatStartUncompiled)
+{
+    runInit ("const var s = Content.createShader(\"\");\n"
+             "var stats = s.getOpenGLStatistics();\n"
+             "var factor = s.GL_ONE_MINUS_SRC_ALPHA;\n"
+             "s.setBlendFunc(true, s.GL_ONE, s.GL_ZERO);\n"
+             "s.setUniformData(\"amount\", 0.5);\n");
+
+    auto* shader = dynamic_cast<ScriptingObjects::ScriptShader*> (get ("s").getObject());
+    ASSERT_NE (shader, nullptr);
+    EXPECT_EQ (shader != nullptr ? shader->getCompileResult() : juce::String(), "uncompiled");
+    EXPECT_TRUE (get ("stats").isVoid());
+    EXPECT_EQ ((int) get ("factor"), 771);
+
+    if (shader != nullptr)
+    {
+        const auto uniforms = shader->getUniformSnapshot();
+        EXPECT_TRUE (uniforms.blendEnabled);
+        EXPECT_EQ (uniforms.sourceFactor, 1);
+        EXPECT_EQ ((double) uniforms.uniforms["amount"], 0.5);
+    }
 }
 
 } // namespace kobu::test
