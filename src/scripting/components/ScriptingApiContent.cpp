@@ -5,6 +5,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
@@ -231,7 +232,8 @@ void Content::removeAllComponents()
 //==============================================================================
 bool Content::isKnownComponentType (const juce::Identifier& type)
 {
-    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName();
+    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
+        || type == ScriptImage::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -243,6 +245,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptButton::getStaticObjectName())
         return new ScriptButton (owner, componentName, px, py);
+
+    if (type == ScriptImage::getStaticObjectName())
+        return new ScriptImage (owner, componentName, px, py);
 
     // The other kinds ("ScriptLabel", "ScriptPanel", ...) are made once their classes exist.
     return nullptr;
@@ -838,7 +843,13 @@ void Content::registerMethods()
         return s != nullptr ? juce::var (s) : noObject();
     });
 
-    for (auto* unbuilt : { "addLabel", "addComboBox", "addTable", "addImage", "addViewport", "addPanel",
+    add ("addImage", [] (Content& c, Args a)
+    {
+        auto* i = c.addComponentFromScript<ScriptImage> (a, false);
+        return i != nullptr ? juce::var (i) : noObject();
+    });
+
+    for (auto* unbuilt : { "addLabel", "addComboBox", "addTable", "addViewport", "addPanel",
                            "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);

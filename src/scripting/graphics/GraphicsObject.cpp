@@ -51,7 +51,14 @@ namespace Post = ScriptedPostDrawActions;
 /** The method bodies: argument conversion and the action each one records. */
 struct GraphicsMethods
 {
-    static GraphicsObject& get (ApiClass* o)            { return *static_cast<GraphicsObject*> (o); }
+    /** The object of a call: the engine calls the methods of this table only with it. */
+    static GraphicsObject& get (ApiClass* o)
+    {
+        if (o == nullptr)
+            __builtin_unreachable();
+
+        return *static_cast<GraphicsObject*> (o);
+    }
 
     static juce::var add (ApiClass* o, DrawActions::ActionBase* a)
     {
