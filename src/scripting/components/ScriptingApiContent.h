@@ -66,6 +66,7 @@ public:
     class ScriptComponent;
     class ScriptSlider;
     class ScriptButton;
+    class ScriptImage;
     class ScriptComboBox;
     class ScriptLabel;
     class ScriptPanel;
