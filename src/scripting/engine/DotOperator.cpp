@@ -14,6 +14,13 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
+namespace
+{
+    // Made when the library loads, so that the first member read (perhaps on the audio
+    // thread) allocates nothing.
+    const juce::Identifier lengthId ("length");
+}
+
 juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 {
     // Nothing else runs until the member is read, so the parent can be read in place.
@@ -35,8 +42,6 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 
         return o->getProperty (child);
     }
-
-    static const juce::Identifier lengthId ("length");
 
     if (child == lengthId)
     {
