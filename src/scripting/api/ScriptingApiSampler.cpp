@@ -136,6 +136,20 @@ Sampler::Sampler (ProcessorWithScriptingContent* processor, Processor* soundGene
 
 Sampler::~Sampler() = default;
 
+juce::String Sampler::getLastDiagnostic() const
+{
+    if (diagnosticText == nullptr)
+        return diagnosticDetail;
+
+    const juce::String text (diagnosticText);
+
+    if (diagnosticNumber == noNumber)
+        return text;
+
+    // "no sound with index " + n; n + " is not a valid group index."
+    return text.endsWithChar (' ') ? text + juce::String (diagnosticNumber) : juce::String (diagnosticNumber) + text;
+}
+
 juce::Identifier Sampler::getObjectName() const
 {
     static const juce::Identifier id ("Sampler");
@@ -595,7 +609,7 @@ juce::var Sampler::getSoundProperty (int propertyIndex, int soundIndex) const
     if (s != nullptr && juce::isPositiveAndBelow (soundIndex, soundSelection.size()) && soundSelection[soundIndex] != nullptr)
         return s->getSoundProperty (soundSelection[soundIndex].get(), getPropertyId (propertyIndex));
 
-    diagnose ("no sound with index " + juce::String (soundIndex));
+    diagnose ("no sound with index ", soundIndex);
     return {};
 }
 
@@ -606,7 +620,7 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, const juce::v
     if (s != nullptr && juce::isPositiveAndBelow (soundIndex, soundSelection.size()) && soundSelection[soundIndex] != nullptr)
         s->setSoundProperty (soundSelection[soundIndex].get(), getPropertyId (propertyIndex), value);
     else
-        diagnose ("no sound with index " + juce::String (soundIndex));
+        diagnose ("no sound with index ", soundIndex);
 }
 
 //==============================================================================
@@ -646,7 +660,7 @@ void Sampler::setActiveGroupForEventId (int eventId, int group)
 
     if (group > s->getNumRoundRobinGroups())
     {
-        diagnose (juce::String (group) + " is not a valid group index.");
+        diagnose (" is not a valid group index.", group);
         return;
     }
 
@@ -683,7 +697,7 @@ void Sampler::setMultiGroupIndexForEventId (int eventId, const juce::var& groups
         s->setMultiGroupIndex (eventId, v, enabled);
 
         if (v > s->getNumRoundRobinGroups())
-            diagnose (juce::String (v) + " is not a valid group index.");
+            diagnose (" is not a valid group index.", v);
     };
 
     if (auto* a = groups.getArray())

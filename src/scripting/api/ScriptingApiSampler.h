@@ -3,6 +3,8 @@
 #include "core/synth/ScriptableSampler.h"
 #include "scripting/api/PlaceholderApiObject.h"
 
+#include <limits>
+
 namespace kobu
 {
 class Processor;
@@ -126,21 +128,38 @@ public:
     void setReleaseStartOptions (const juce::var& options);
 
     /** The last diagnostic a method formed (they are not shown as script errors). */
-    const juce::String& getLastDiagnostic() const noexcept          { return lastDiagnostic; }
+    juce::String getLastDiagnostic() const;
 
 private:
     ScriptableSampler* getTarget() const noexcept;
     MainController* getMainController() const noexcept;
     juce::Identifier getPropertyId (int index) const;
 
-    /** Keeps a diagnostic for getLastDiagnostic(); the method then ends as documented. */
-    void diagnose (const juce::String& text) const                  { lastDiagnostic = text; }
+    /** Keeps a diagnostic for getLastDiagnostic(); the method then ends as documented. The
+        forms with a constant text (and a number put before it) allocate nothing: note
+        callbacks call the group methods on the audio thread.
+    */
+    void diagnose (const char* text, int number = noNumber) const noexcept
+    {
+        diagnosticText = text;
+        diagnosticNumber = number;
+    }
+
+    void diagnose (const juce::String& text) const
+    {
+        diagnosticDetail = text;
+        diagnosticText = nullptr;
+    }
+
+    static constexpr int noNumber = std::numeric_limits<int>::min();
 
     bool isRoundRobinOff (const ScriptableSampler& s) const;
 
     juce::WeakReference<Processor> sampler;
     ScriptableSampler::SoundList soundSelection;
-    mutable juce::String lastDiagnostic;
+    mutable const char* diagnosticText = nullptr;
+    mutable int diagnosticNumber = noNumber;
+    mutable juce::String diagnosticDetail;
 
     JUCE_DECLARE_NON_COPYABLE (Sampler)
 };
