@@ -406,7 +406,16 @@ juce::var Sampler::parseSampleFile (ScriptableSampler* s, MainController* mc, co
     if (reader == nullptr)
         return {};
 
-    const auto& meta = reader->metadataValues;
+    const auto result = describeSampleMetadata (reader->metadataValues);
+    reader.reset();
+
+    const PoolHelpers::Reference ref (mc, f.getFullPathName(), FileHandlerBase::Samples);
+    result.getDynamicObject()->setProperty ("FileName", ref.getReferenceString());
+    return result;
+}
+
+juce::var Sampler::describeSampleMetadata (const juce::StringPairArray& meta)
+{
     const auto source = meta.getValue ("MetaDataSource", {});
 
     juce::String loVel, hiVel, loKey, hiKey, root, loopEnabled, loopStart, loopEnd;
@@ -422,7 +431,9 @@ juce::var Sampler::parseSampleFile (ScriptableSampler* s, MainController* mc, co
 
         const int startId = leadingInt (meta.getValue ("Loop0StartIdentifier", "-1"));
         const int endId = leadingInt (meta.getValue ("Loop0EndIdentifier", "-1"));
-        const int numCues = leadingInt (meta.getValue ("NumCuePoints", "0"));
+        // Every cue has keys of its own: a count beyond the table's size names cues that are
+        // not there.
+        const int numCues = juce::jlimit (0, meta.size(), leadingInt (meta.getValue ("NumCuePoints", "0")));
 
         for (int i = 0; i < numCues; ++i)
         {
@@ -460,8 +471,6 @@ juce::var Sampler::parseSampleFile (ScriptableSampler* s, MainController* mc, co
         if (text->isNotEmpty())
             obj->setProperty (name, leadingInt (*text));
 
-    const PoolHelpers::Reference ref (mc, f.getFullPathName(), FileHandlerBase::Samples);
-    obj->setProperty ("FileName", ref.getReferenceString());
     return result;
 }
 

@@ -74,6 +74,12 @@ public:
     */
     static juce::var parseSampleFile (ScriptableSampler* sampler, MainController* mc, const juce::var& file);
 
+    /** The loop, key, velocity and root properties that an audio reader's metadata gives
+        ("MetaDataSource" "WAV" or "AIFF"), as integers, in the sample-map order; an object
+        without properties for any other source.
+    */
+    static juce::var describeSampleMetadata (const juce::StringPairArray& metadata);
+
     /** A "samplemap" tree ("ID" "CustomJSON") with one "sample" child per array element,
         completed with the default ranges; invalid when the argument is no array.
     */
