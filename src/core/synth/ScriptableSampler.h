@@ -6,12 +6,15 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 
 namespace kobu
 {
 
 class Processor;
+
+class StreamingSamplerSound;
 
 namespace PoolHelpers { class Reference; }
 
@@ -80,8 +83,30 @@ public:
     /** The display text of a sample property ("FileName": the file's name as shown). */
     virtual juce::String getSoundPropertyAsText (const ModulatorSynthSound* sound, const juce::Identifier& id) const = 0;
 
-    /** Writes a sample property (without undo) on the calling thread. */
-    virtual void setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value) = 0;
+    /** Writes a sample property on the calling thread, through the sound's undo manager when
+        asked.
+    */
+    virtual void setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value,
+                                   bool useUndo = false) = 0;
+
+    /** The allowed range of a property, given the sound's other properties. */
+    virtual juce::Range<int> getSoundPropertyRange (const ModulatorSynthSound* sound, const juce::Identifier& id) const = 0;
+
+    /** The streaming sounds of a sound, one per microphone position. */
+    virtual juce::Array<StreamingSamplerSound*> getMicrophoneSounds (const ModulatorSynthSound* sound) const = 0;
+
+    /** Appends a copy of the sound's tree to the map, with the voices killed, and gives the new
+        sound; null when the copy could not be made within a second (or not on this thread).
+    */
+    virtual ModulatorSynthSound::Ptr duplicateSound (const ModulatorSynthSound* sound) = 0;
+
+    /** The audio formats of the sample pool. */
+    virtual juce::AudioFormatManager* getSampleFormats() = 0;
+
+    /** Runs the job with the voices killed: at once where the calling thread may, else on the
+        sample-loading thread. True when it ran at once.
+    */
+    virtual bool runWithVoicesKilled (std::function<void()> job) = 0;
 
     /** Writes the property on every listed sound: at once, or after a pending preload. */
     virtual void setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value) = 0;
@@ -93,6 +118,11 @@ public:
 
     /** Changes a selection by a file-name pattern ("add:", "sub:", parts joined with "&"). */
     virtual void selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const = 0;
+
+    /** Purges exactly the listed sounds of the sampler and loads every other one again, with
+        the voices killed; then preloads and recounts the memory.
+    */
+    virtual void purgeSoundsAsync (const SoundList& soundsToPurge) = 0;
 
     /** True when a sound answers the note. */
     virtual bool isNoteNumberMapped (int noteNumber) const = 0;

@@ -549,11 +549,17 @@ public:
     juce::Array<juce::Identifier> getSamplePropertyIds() const override;
     juce::var getSoundProperty (const ModulatorSynthSound* sound, const juce::Identifier& id) const override;
     juce::String getSoundPropertyAsText (const ModulatorSynthSound* sound, const juce::Identifier& id) const override;
-    void setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value) override;
+    void setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value, bool useUndo) override;
+    juce::Range<int> getSoundPropertyRange (const ModulatorSynthSound* sound, const juce::Identifier& id) const override;
+    juce::Array<StreamingSamplerSound*> getMicrophoneSounds (const ModulatorSynthSound* sound) const override;
+    ModulatorSynthSound::Ptr duplicateSound (const ModulatorSynthSound* sound) override;
+    juce::AudioFormatManager* getSampleFormats() override;
+    bool runWithVoicesKilled (std::function<void()> job) override;
     void setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value) override;
     void setSoundPropertyForAllSounds (const juce::Identifier& id, const juce::var& value) override;
     void selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const override;
     bool isNoteNumberMapped (int noteNumber) const override;
+    void purgeSoundsAsync (const SoundList& soundsToPurge) override;
 
     void setUseRoundRobin (bool shouldUse) override              { setUseRoundRobinLogic (shouldUse); }
     bool isUsingRoundRobin() const override                     { return isRoundRobinEnabled(); }

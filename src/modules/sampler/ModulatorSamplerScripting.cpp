@@ -97,19 +97,12 @@ juce::Result ModulatorSampler::importSfzFile (const juce::File& file, juce::Valu
 
 std::unique_ptr<juce::AudioFormatReader> ModulatorSampler::createSampleReader (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    auto* formats = getSampleFormats();
+
+    if (! file.existsAsFile() || formats == nullptr)
         return {};
 
-    auto* pool = sampleMap != nullptr ? sampleMap->getSoundPool() : nullptr;
-
-    if (pool == nullptr)
-        if (auto* project = getMainController()->getSampleManager().getProjectHandler())
-            pool = ModulatorSamplerSoundPool::getFrom (project->getPoolCollection());
-
-    if (pool == nullptr)
-        return {};
-
-    return std::unique_ptr<juce::AudioFormatReader> (pool->getFormatManager().createReaderFor (file));
+    return std::unique_ptr<juce::AudioFormatReader> (formats->createReaderFor (file));
 }
 
 //==============================================================================
@@ -146,10 +139,89 @@ juce::String ModulatorSampler::getSoundPropertyAsText (const ModulatorSynthSound
     return s != nullptr && id.isValid() ? s->getPropertyAsText (id) : juce::String();
 }
 
-void ModulatorSampler::setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value)
+void ModulatorSampler::setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value, bool useUndo)
 {
     if (auto* s = dynamic_cast<ModulatorSamplerSound*> (sound); s != nullptr && id.isValid())
-        s->setSampleProperty (id, value, false);
+        s->setSampleProperty (id, value, useUndo);
+}
+
+juce::Range<int> ModulatorSampler::getSoundPropertyRange (const ModulatorSynthSound* sound, const juce::Identifier& id) const
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+    return s != nullptr && id.isValid() ? s->getPropertyRange (id) : juce::Range<int>();
+}
+
+juce::Array<StreamingSamplerSound*> ModulatorSampler::getMicrophoneSounds (const ModulatorSynthSound* sound) const
+{
+    juce::Array<StreamingSamplerSound*> mics;
+
+    if (auto* s = samplerScripting::asSamplerSound (sound))
+        for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+            if (auto* mic = s->getReferenceToSound (i))
+                mics.add (mic);
+
+    return mics;
+}
+
+ModulatorSynthSound::Ptr ModulatorSampler::duplicateSound (const ModulatorSynthSound* sound)
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+
+    if (s == nullptr || sampleMap == nullptr || getMainController()->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+        return nullptr;
+
+    const auto copy = s->getData().createCopy();
+
+    struct Outcome
+    {
+        juce::WaitableEvent done;
+        ModulatorSynthSound::Ptr sound;
+    };
+
+    auto outcome = std::make_shared<Outcome>();
+
+    // With the flag set the child becomes a sound at once, inside the job.
+    callWithVoicesKilled ([copy, outcome] (Processor* p)
+    {
+        if (auto* sampler = dynamic_cast<ModulatorSampler*> (p))
+        {
+            auto* map = sampler->getSampleMap();
+            const bool wasDirect = map->isApplyingChangesDirectly();
+            map->setApplyChangesDirectly (true);
+            map->getValueTree().appendChild (copy, nullptr);
+            map->setApplyChangesDirectly (wasDirect);
+
+            sampler->refreshPreloadSizesOrMarkPending();
+
+            if (sampler->getNumSamplerSounds() > 0)
+                outcome->sound = sampler->getSamplerSound (sampler->getNumSamplerSounds() - 1);
+        }
+
+        outcome->done.signal();
+        return SafeFunctionCall::succeeded;
+    }, false);
+
+    return outcome->done.wait (1000) ? outcome->sound : nullptr;
+}
+
+juce::AudioFormatManager* ModulatorSampler::getSampleFormats()
+{
+    auto* pool = sampleMap != nullptr ? sampleMap->getSoundPool() : nullptr;
+
+    if (pool == nullptr)
+        if (auto* project = getMainController()->getSampleManager().getProjectHandler())
+            pool = ModulatorSamplerSoundPool::getFrom (project->getPoolCollection());
+
+    return pool != nullptr ? &pool->getFormatManager() : nullptr;
+}
+
+bool ModulatorSampler::runWithVoicesKilled (std::function<void()> job)
+{
+    return callWithVoicesKilled ([job] (Processor*)
+    {
+        job();
+        return SafeFunctionCall::succeeded;
+    }, false);
 }
 
 void ModulatorSampler::setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value)
@@ -220,6 +292,27 @@ void ModulatorSampler::selectSoundsByPattern (const juce::String& pattern, Sound
 
     for (const auto& s : set.getItemArray())
         selection.add (s.get());
+}
+
+void ModulatorSampler::purgeSoundsAsync (const SoundList& soundsToPurge)
+{
+    const auto all = getSamplerSounds();
+
+    callWithVoicesKilled ([all, soundsToPurge] (Processor* p)
+    {
+        auto* s = dynamic_cast<ModulatorSampler*> (p);
+
+        if (s == nullptr)
+            return SafeFunctionCall::succeeded;
+
+        for (const auto& sound : all)
+            if (auto* ms = dynamic_cast<ModulatorSamplerSound*> (sound.get()))
+                ms->setPurged (soundsToPurge.contains (sound));
+
+        s->refreshPreloadSizesOrMarkPending();
+        s->refreshMemoryUsage (false);
+        return SafeFunctionCall::succeeded;
+    }, false);
 }
 
 bool ModulatorSampler::isNoteNumberMapped (int noteNumber) const

@@ -12,6 +12,9 @@
 #include "resources/pools/PoolReference.h"
 #include "resources/zstd/ZCompressor.h"
 #include "scripting/objects/ScriptFile.h"
+#include "scripting/objects/ScriptingSamplerSound.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingApi
@@ -77,7 +80,7 @@ Sampler::Sampler (ProcessorWithScriptingContent* processor, Processor* soundGene
     registerMethod3 ("setSoundProperty", [] (ApiClass* o, V s, V i, V v) { samplerOf (o).setSoundProperty ((int) s, (int) i, v); return none(); });
 
     registerMethod2 ("purgeMicPosition", [] (ApiClass* o, V n, V p) { samplerOf (o).purgeMicPosition (n.toString(), (bool) p); return none(); });
-    addMethodWithoutBody ("purgeSampleSelection", 1);
+    registerMethod1 ("purgeSampleSelection", [] (ApiClass* o, V a) { samplerOf (o).purgeSampleSelection (a); return none(); });
     registerMethod1 ("getMicPositionName", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).getMicPositionName ((int) i)); });
     registerMethod0 ("getNumMicPositions", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumMicPositions()); });
     registerMethod1 ("isMicPositionPurged", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).isMicPositionPurged ((int) i)); });
@@ -94,17 +97,17 @@ Sampler::Sampler (ProcessorWithScriptingContent* processor, Processor* soundGene
     registerMethod2 ("setAttribute", [] (ApiClass* o, V i, V v) { samplerOf (o).setAttribute ((int) i, (float) (double) v); return none(); });
     registerMethod1 ("isNoteNumberMapped", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).isNoteNumberMapped ((int) n)); });
 
-    addMethodWithoutBody ("loadSampleForAnalysis", 1);
+    registerMethod1 ("loadSampleForAnalysis", [] (ApiClass* o, V i) { return samplerOf (o).loadSampleForAnalysis ((int) i); });
     registerMethod1 ("loadSfzFile", [] (ApiClass* o, V f) { return samplerOf (o).loadSfzFile (f); });
 
     registerMethod1 ("setUseStaticMatrix", [] (ApiClass* o, V b) { samplerOf (o).setUseStaticMatrix ((bool) b); return none(); });
     registerMethod1 ("setSortByRRGroup", [] (ApiClass* o, V b) { samplerOf (o).setSortByRRGroup ((bool) b); return none(); });
 
-    addMethodWithoutBody ("createSelection", 1);
-    addMethodWithoutBody ("createSelectionFromIndexes", 1);
-    addMethodWithoutBody ("createSelectionWithFilter", 1);
+    registerMethod1 ("createSelection", [] (ApiClass* o, V p) { return samplerOf (o).createSelection (p.toString()); });
+    registerMethod1 ("createSelectionFromIndexes", [] (ApiClass* o, V i) { return samplerOf (o).createSelectionFromIndexes (i); });
+    registerMethod1 ("createSelectionWithFilter", [] (ApiClass* o, V f) { return samplerOf (o).createSelectionWithFilter (f); });
     registerMethod0 ("createListFromGUISelection", [] (ApiClass*) { return juce::var(); });
-    addMethodWithoutBody ("createListFromScriptSelection", 0);
+    registerMethod0 ("createListFromScriptSelection", [] (ApiClass* o) { return samplerOf (o).createListFromScriptSelection(); });
 
     registerMethod1 ("saveCurrentSampleMap", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).saveCurrentSampleMap (n.toString())); });
     registerMethod1 ("parseSampleFile", [] (ApiClass* o, V f) { return samplerOf (o).parseSampleFile (f); });
@@ -630,6 +633,170 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, const juce::v
         s->setSoundProperty (soundSelection[soundIndex].get(), getPropertyId (propertyIndex), value);
     else
         diagnose ("no sound with index ", soundIndex);
+}
+
+juce::var Sampler::makeSample (ModulatorSynthSound::Ptr sound) const
+{
+    return juce::var (new ScriptingObjects::ScriptingSamplerSound (getScriptProcessor(), sampler.get(), sound));
+}
+
+void Sampler::purgeSampleSelection (const juce::var& sounds)
+{
+    auto* s = getTarget();
+
+    if (s == nullptr)
+    {
+        diagnose ("purgeMicPosition() only works with Samplers.");
+        return;
+    }
+
+    const auto all = s->getSamplerSounds();
+    ScriptableSampler::SoundList toPurge;
+
+    if (auto* a = sounds.getArray())
+    {
+        for (const auto& element : *a)
+        {
+            auto* sample = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (element.getObject());
+
+            if (sample == nullptr)
+            {
+                diagnose ("the array must contain only Sound objects");
+                continue;
+            }
+
+            ModulatorSynthSound::Ptr sound (sample->getSound());
+            const auto name = s->getSoundPropertyAsText (sound.get(), "FileName");
+
+            if (! all.contains (sound))
+                diagnose ("the sound " + name + " is not loaded into the Sampler");
+            else if (toPurge.contains (sound))
+                diagnose ("the sound " + name + " exists more than once in the selection");
+
+            toPurge.add (sound);
+        }
+    }
+
+    s->purgeSoundsAsync (toPurge);
+}
+
+juce::var Sampler::loadSampleForAnalysis (int soundIndex) const
+{
+    if (getTarget() == nullptr)
+    {
+        diagnose ("loadSampleForAnalysis() only works with Samplers.");
+        return {};
+    }
+
+    if (! juce::isPositiveAndBelow (soundIndex, soundSelection.size()) || soundSelection[soundIndex] == nullptr)
+        return {};
+
+    const juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptingSamplerSound> temporary (
+        new ScriptingObjects::ScriptingSamplerSound (getScriptProcessor(), sampler.get(), soundSelection[soundIndex]));
+
+    return temporary->loadIntoBufferArray();
+}
+
+juce::var Sampler::createSelection (const juce::String& pattern) const
+{
+    auto* s = getTarget();
+
+    if (s == nullptr)
+    {
+        diagnose ("createSelection() only works with Samplers.");
+        return {};
+    }
+
+    ScriptableSampler::SoundList selection;
+    s->selectSoundsByPattern (pattern, selection);
+
+    juce::Array<juce::var> list;
+
+    for (const auto& sound : selection)
+        list.add (makeSample (sound));
+
+    return list;
+}
+
+juce::var Sampler::createSelectionFromIndexes (const juce::var& indexes) const
+{
+    auto* s = getTarget();
+
+    if (s == nullptr)
+    {
+        diagnose ("selectSounds() only works with Samplers.");
+        return {};
+    }
+
+    juce::Array<juce::var> list;
+
+    if (auto* a = indexes.getArray())
+    {
+        for (const auto& i : *a)
+            list.add (makeSample (s->getSamplerSoundAt ((int) i)));
+    }
+    else if (indexes.isInt() || indexes.isInt64())
+    {
+        const int index = (int) indexes;
+
+        if (index == -1)
+        {
+            for (const auto& sound : s->getSamplerSounds())
+                list.add (makeSample (sound));
+        }
+        else
+        {
+            list.add (makeSample (s->getSamplerSoundAt (index)));
+        }
+    }
+
+    return list;
+}
+
+juce::var Sampler::createSelectionWithFilter (const juce::var& filter) const
+{
+    auto* s = getTarget();
+
+    if (s == nullptr)
+    {
+        diagnose ("createSelectionWithFilter() only works with Samplers.");
+        return {};
+    }
+
+    juce::Array<juce::var> list;
+    const auto sounds = s->getSamplerSounds();
+    auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+    if (engine == nullptr || sounds.isEmpty())
+        return list;
+
+    for (const auto& sound : sounds)
+    {
+        const auto sample = makeSample (sound);
+        const juce::var::NativeFunctionArgs args (sample, nullptr, 0);
+
+        if ((int) engine->invokeFunctionObject (filter, args) != 0)
+            list.add (sample);
+    }
+
+    return list;
+}
+
+juce::var Sampler::createListFromScriptSelection() const
+{
+    if (getTarget() == nullptr)
+    {
+        diagnose ("createListFromScriptSelection() only works with Samplers.");
+        return {};
+    }
+
+    juce::Array<juce::var> list;
+
+    for (const auto& sound : soundSelection)
+        list.add (makeSample (sound));
+
+    return list;
 }
 
 //==============================================================================

@@ -100,6 +100,12 @@ public:
     void setSoundPropertyForAllSamples (int propertyIndex, const juce::var& value);
     juce::var getSoundProperty (int propertyIndex, int soundIndex) const;
     void setSoundProperty (int soundIndex, int propertyIndex, const juce::var& value);
+    void purgeSampleSelection (const juce::var& sounds);
+    juce::var loadSampleForAnalysis (int soundIndex) const;
+    juce::var createSelection (const juce::String& pattern) const;
+    juce::var createSelectionFromIndexes (const juce::var& indexes) const;
+    juce::var createSelectionWithFilter (const juce::var& filter) const;
+    juce::var createListFromScriptSelection() const;
 
     //==============================================================================
     // Groups, microphones, attributes and options
@@ -160,6 +166,9 @@ private:
     static constexpr int noNumber = std::numeric_limits<int>::min();
 
     bool isRoundRobinOff (const ScriptableSampler& s) const;
+
+    /** A new "Sample" object for the sound (which may be null). */
+    juce::var makeSample (ModulatorSynthSound::Ptr sound) const;
 
     juce::WeakReference<Processor> sampler;
     ScriptableSampler::SoundList soundSelection;

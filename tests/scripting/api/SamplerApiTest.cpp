@@ -6,6 +6,8 @@
 
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "scripting/api/ScriptingApiSampler.h"
+#include "scripting/objects/ScriptingSamplerSound.h"
+#include "scripting/processors/VariantBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +426,136 @@ TEST_F (SamplerApi, AnEditOfAllSoundsWaitsForTheWriterOfTheSoundList)
 
     stop = true;
     audio.join();
+}
+
+//==============================================================================
+// "Sample" objects
+
+namespace
+{
+    ScriptingObjects::ScriptingSamplerSound* sampleAt (const juce::var& list, int index)
+    {
+        return list.isArray() ? dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (list[index].getObject()) : nullptr;
+    }
+}
+
+TEST_F (SamplerApi, SelectionListsGiveSampleObjects)
+{
+    loadThreeSounds();
+
+    EXPECT_EQ (api->createSelection ("[ab]\\.wav").size(), 2);
+    EXPECT_EQ (api->createSelectionFromIndexes (-1).size(), 3);
+    EXPECT_EQ (api->createSelectionFromIndexes (2.0).size(), 0);     // a floating-point number is no index
+    EXPECT_EQ (api->createSelectionFromIndexes (juce::var (juce::Array<juce::var> { 2, 0 })).size(), 2);
+
+    const auto beyond = api->createSelectionFromIndexes (7);
+    ASSERT_NE (sampleAt (beyond, 0), nullptr);
+    EXPECT_TRUE (sampleAt (beyond, 0)->objectDeleted());
+    EXPECT_TRUE (sampleAt (beyond, 0)->get (2).isVoid());
+
+    api->selectSounds ("wav");
+    const auto fromSelection = api->createListFromScriptSelection();
+    ASSERT_EQ (fromSelection.size(), 3);
+    EXPECT_TRUE (sampleAt (fromSelection, 1)->refersToSameSample (api->createSelectionFromIndexes (1)[0]));
+    EXPECT_FALSE (sampleAt (fromSelection, 1)->refersToSameSample (5));
+
+    // Purging: exactly the listed sounds, and an empty list loads every sound again.
+    api->purgeSampleSelection (juce::var (juce::Array<juce::var> { fromSelection[0], fromSelection[0] }));
+    EXPECT_TRUE (sampler->getSamplerSound (0)->isPurged());
+    EXPECT_FALSE (sampler->getSamplerSound (1)->isPurged());
+    EXPECT_EQ (api->getLastDiagnostic(), "the sound " + sampler->getSamplerSound (0)->getPropertyAsText ("FileName")
+                                             + " exists more than once in the selection");
+
+    api->purgeSampleSelection (juce::var (juce::Array<juce::var>()));
+    EXPECT_FALSE (sampler->getSamplerSound (0)->isPurged());
+}
+
+TEST_F (SamplerApi, SampleObjectsReadWriteAndCopyTheirSound)
+{
+    loadThreeSounds();
+    const auto list = api->createSelection ("b\\.wav");
+    auto* sample = sampleAt (list, 0);
+    ASSERT_NE (sample, nullptr);
+
+    EXPECT_TRUE (sample->get (1).isString());
+    EXPECT_EQ ((int) sample->get (2), 60);
+
+    sample->set (8, -3.7);
+    EXPECT_EQ (sample->get (8), juce::var (-3));
+
+    EXPECT_EQ (sample->getCachedIndex ("Volume"), 8);
+    EXPECT_EQ (sample->getCachedIndex ("Nope"), -1);
+    EXPECT_EQ (sample->getCachedIndex (4), 4);
+
+    const auto range = sample->getRange (4);
+    ASSERT_EQ (range.size(), 2);
+
+    auto* json = new juce::DynamicObject();
+    json->setProperty ("Pan", 30);
+    sample->setFromJSON (juce::var (json));
+    EXPECT_EQ ((int) sampler->getSamplerSound (1)->getSampleProperty ("Pan"), 30);
+
+    EXPECT_EQ (sample->getCustomProperties().getObject(), sample->getCustomProperties().getObject());
+
+    const auto copy = sample->duplicateSample();
+    auto* copied = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (copy.getObject());
+    ASSERT_NE (copied, nullptr);
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 4);
+    EXPECT_EQ (getMap().getValueTree().getNumChildren(), 4);
+    EXPECT_FALSE (copied->refersToSameSample (list[0]));
+
+    for (int i = 1; i < 24; ++i)
+        EXPECT_EQ (copied->get (i), sample->get (i)) << ScriptingObjects::ScriptingSamplerSound::getPropertyIds()[i].toString();
+}
+
+TEST_F (SamplerApi, AudioFilesAreReplacedOnlyWhenEveryBufferFits)
+{
+    loadThreeSounds();
+    const auto list = api->createSelectionFromIndexes (0);
+    auto* sample = sampleAt (list, 0);
+    ASSERT_NE (sample, nullptr);
+
+    const auto file = sampleFolder.getChildFile ("a.wav");
+    const auto before = file.loadFileAsString();
+
+    auto buffers = sample->loadIntoBufferArray();
+    ASSERT_EQ (buffers.size(), 1);
+    auto* b = juce::VariantBuffer::fromVar (buffers[0]);
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (b->size(), 10000);
+
+    auto* shorter = new juce::VariantBuffer (10);
+
+    const struct { juce::var argument; const char* diagnostic; } refused[] =
+    {
+        { juce::var (juce::Array<juce::var>()), "Channel amount doesn't match." },
+        { juce::var (juce::Array<juce::var> { 5 }), "Invalid channel data at index 0" },
+        { juce::var (juce::Array<juce::var> { juce::var (shorter) }), nullptr },
+        { juce::var (3), "You need to pass in an array of buffers." },
+    };
+
+    for (const auto& r : refused)
+    {
+        EXPECT_FALSE (sample->replaceAudioFile (r.argument));
+
+        if (r.diagnostic != nullptr)
+        {
+            EXPECT_EQ (sample->getLastDiagnostic(), r.diagnostic);
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), before) << "nothing is written";
+    }
+
+    juce::FloatVectorOperations::fill (b->getWritePointer(), 0.25f, b->size());
+    EXPECT_TRUE (sample->replaceAudioFile (buffers));
+
+    const auto again = sample->loadIntoBufferArray();
+    ASSERT_EQ (again.size(), 1);
+    auto* rewritten = juce::VariantBuffer::fromVar (again[0]);
+    ASSERT_NE (rewritten, nullptr);
+    ASSERT_EQ (rewritten->size(), 10000);
+    EXPECT_FLOAT_EQ (rewritten->getBuffer().getSample (0, 5000), 0.25f);
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 }
 
 //==============================================================================

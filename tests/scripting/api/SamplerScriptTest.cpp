@@ -94,6 +94,11 @@ TEST_F (SamplerScript, AMapLoadedFromAControlCallbackArrivesAfterTheLoadingThrea
     ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getCurrentSampleMapId() == "Loaded"; }));
     EXPECT_EQ (sampler->getNumSamplerSounds(), 1);
 
+    // The filter runs with each "Sample" as this; a number is read as an integer.
+    EXPECT_EQ ((int) get ("s.createSelectionWithFilter(function() { return this.get(this.Root) == 60; }).length"), 1);
+    EXPECT_EQ ((int) get ("s.createSelectionWithFilter(function() { return 0.5; }).length"), 0);
+    EXPECT_EQ ((int) get ("s.createSelectionFromIndexes(0)[0][\"Root\"]"), 60);
+
     // A removed sampler leaves a Sampler whose methods fail quietly.
     get ("s.enableRoundRobin(false)");
     root->getHandler()->remove (sampler, true);
