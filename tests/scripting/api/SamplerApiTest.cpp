@@ -524,13 +524,11 @@ TEST_F (SamplerApi, AudioFilesAreReplacedOnlyWhenEveryBufferFits)
     ASSERT_NE (b, nullptr);
     EXPECT_EQ (b->size(), 10000);
 
-    auto* shorter = new juce::VariantBuffer (10);
-
     const struct { juce::var argument; const char* diagnostic; } refused[] =
     {
         { juce::var (juce::Array<juce::var>()), "Channel amount doesn't match." },
         { juce::var (juce::Array<juce::var> { 5 }), "Invalid channel data at index 0" },
-        { juce::var (juce::Array<juce::var> { juce::var (shorter) }), nullptr },
+        { juce::var (juce::Array<juce::var> { buffers[0], buffers[0] }), "Channel amount doesn't match." },
         { juce::var (3), "You need to pass in an array of buffers." },
     };
 
@@ -556,6 +554,36 @@ TEST_F (SamplerApi, AudioFilesAreReplacedOnlyWhenEveryBufferFits)
     ASSERT_EQ (rewritten->size(), 10000);
     EXPECT_FLOAT_EQ (rewritten->getBuffer().getSample (0, 5000), 0.25f);
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+// A sound of two microphones whose second file cannot be written: neither file changes.
+TEST_F (SamplerApi, AFailedRewriteLeavesEveryMicrophoneFileAsItWas)
+{
+    sampler->setNumChannels (2);
+    const auto first = addSampleFile ("close.wav");
+    const auto second = addSampleFile ("room.WAV");   // the formats list ".wav" only in lower case
+    getMap().loadFromTree (makeMap ("Mics", { makeMultiMicSample ({ first, second }) }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    const auto list = api->createSelectionFromIndexes (0);
+    auto* sample = sampleAt (list, 0);
+    ASSERT_NE (sample, nullptr);
+
+    auto buffers = sample->loadIntoBufferArray();
+    ASSERT_EQ (buffers.size(), 2);
+
+    const auto closeFile = sampleFolder.getChildFile ("close.wav");
+    const auto before = closeFile.loadFileAsString();
+
+    for (const auto& b : *buffers.getArray())
+        if (auto* vb = juce::VariantBuffer::fromVar (b))
+            juce::FloatVectorOperations::fill (vb->getWritePointer(), 0.5f, vb->size());
+
+    EXPECT_FALSE (sample->replaceAudioFile (buffers));
+    EXPECT_TRUE (sample->getLastDiagnostic().startsWith ("Error writing sample ")) << sample->getLastDiagnostic();
+    EXPECT_TRUE (sample->getLastDiagnostic().endsWith ("room.WAV"));
+    EXPECT_EQ (closeFile.loadFileAsString(), before) << "the first microphone's file stays as it was";
+    EXPECT_EQ (sampleFolder.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 }
 
 //==============================================================================
