@@ -2,6 +2,7 @@
 
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ScriptableSampler.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "frontend/controller/SafeFunctionCall.h"
 #include "frontend/controller/SampleManager.h"
@@ -59,6 +60,7 @@ class EnvelopeFilterBank;
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
                          public NonRealtimeProcessor,
+                         public ScriptableSampler,
                          private SampleManager::PreloadTarget
 {
 public:
@@ -530,6 +532,64 @@ public:
         at least 1).
     */
     int getLowPassEnvelopeStages() const noexcept               { return juce::jmax (1, lowPassOrder.load()); }
+
+    //==============================================================================
+    // The script interface (ModulatorSamplerScripting.cpp)
+
+    void loadSampleMapAsync (const PoolHelpers::Reference& reference) override;
+    void loadSampleMapTreeAsync (const juce::ValueTree& tree, bool refreshPreload) override;
+    void clearSampleMapAsync() override;
+    juce::String getCurrentSampleMapId() const override;
+    juce::ValueTree getSampleMapTree() const override;
+    juce::Result importSfzFile (const juce::File& file, juce::ValueTree& result) override;
+    std::unique_ptr<juce::AudioFormatReader> createSampleReader (const juce::File& file) override;
+
+    SoundList getSamplerSounds() const override;
+    ModulatorSynthSound::Ptr getSamplerSoundAt (int index) const override;
+    juce::Array<juce::Identifier> getSamplePropertyIds() const override;
+    juce::var getSoundProperty (const ModulatorSynthSound* sound, const juce::Identifier& id) const override;
+    juce::String getSoundPropertyAsText (const ModulatorSynthSound* sound, const juce::Identifier& id) const override;
+    void setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value, bool useUndo) override;
+    juce::Range<int> getSoundPropertyRange (const ModulatorSynthSound* sound, const juce::Identifier& id) const override;
+    juce::Array<StreamingSamplerSound*> getMicrophoneSounds (const ModulatorSynthSound* sound) const override;
+    ModulatorSynthSound::Ptr duplicateSound (const ModulatorSynthSound* sound) override;
+    juce::AudioFormatManager* getSampleFormats() override;
+    bool runWithVoicesKilled (std::function<void()> job) override;
+    void setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value) override;
+    void setSoundPropertyForAllSounds (const juce::Identifier& id, const juce::var& value) override;
+    void selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const override;
+    bool isNoteNumberMapped (int noteNumber) const override;
+    void purgeSoundsAsync (const SoundList& soundsToPurge) override;
+
+    void setUseRoundRobin (bool shouldUse) override              { setUseRoundRobinLogic (shouldUse); }
+    bool isUsingRoundRobin() const override                     { return isRoundRobinEnabled(); }
+    int getNumRoundRobinGroups() const override                 { return getRRGroupAmount(); }
+    int getActiveGroup() const override                         { return (int) currentSelection.currentGroup; }
+    void setActiveGroupValue (int group) override               { currentSelection.currentGroup = (uint8_t) group; }
+    int getActiveGroupForEventId (int eventId) const override;
+    void setActiveGroupForEvent (int eventId, int group) override;
+    void setMultiGroupIndex (int eventId, int groupValue, bool enabled) override;
+    void setGroupVolume (int group, int gainDecibels) override;
+    int getRoundRobinMapEntry (int noteNumber, int velocity) const override;
+    void refreshRoundRobinMap() override                        { refreshRRMap(); }
+    void setSortByGroup (bool shouldSort) override              { setSortByRRGroup (shouldSort); }
+
+    int getNumMicrophones() const override                      { return getNumMicPositions(); }
+    juce::String getMicrophoneName (int index) const override;
+    bool isMicrophonePurged (int index) const override;
+    void purgeMicrophone (int index, bool shouldBePurged) override { purgeMicPosition (index, shouldBePurged); }
+    bool isUsingStaticMatrix() const override                   { return useStaticMatrix.load(); }
+    void setUseStaticMatrix (bool shouldUse) override           { useStaticMatrix.store (shouldUse); }
+
+    bool setAllowReleaseStart (int eventId, bool allowed) override;
+    void setTimestretchRatioValue (double ratio) override       { setTimestretchRatio (ratio); }
+    double getTimestretchRatioValue() const override            { return getTimestretchRatio(); }
+    void setTimestretchOptionsFromJSON (const juce::var& options) override;
+    juce::var getTimestretchOptionsAsJSON() const override      { return TimestretchOptions (timestretchOptions).toJSON(); }
+    juce::var getReleaseStartOptionsAsJSON() const override;
+    void setReleaseStartOptionsFromJSON (const juce::var& options) override;
+    void refreshSamplerInterface() override;
+    Processor* asSamplerProcessor() override                    { return this; }
 
 private:
     void recomputeVoiceLimit();

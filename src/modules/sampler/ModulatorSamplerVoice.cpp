@@ -227,6 +227,8 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
     ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheelPosition);
     firstBlock = true;
 
+    clearReleaseStartStateOfNote();
+
     if (startNoteCommon (midiNoteNumber, velocity, s))
         startVoiceInternal (startedNote, velocity);
 
@@ -648,6 +650,9 @@ void ModulatorSamplerVoice::resetVoice()
 //==============================================================================
 void ModulatorSamplerVoice::triggerReleaseStart()
 {
+    if (getReleaseStartState() != releaseStartAllowed)
+        return;
+
     auto* sound = wrapper.getLoader().getSound();
 
     if (sound == nullptr)

@@ -80,6 +80,14 @@ public:
     */
     virtual void triggerReleaseStart() KOBU_NONBLOCKING;
 
+    /** Whether triggerReleaseStart() may jump: allowed, switched off for every note of the
+        voice, or for the note it plays now (allowed again when the voice starts a note).
+    */
+    enum ReleaseStartState { releaseStartAllowed = 0, releaseStartOffForAll, releaseStartOffForNote };
+
+    void setReleaseStartState (ReleaseStartState s) noexcept    { releaseStartState.store ((int) s, std::memory_order_relaxed); }
+    int getReleaseStartState() const noexcept                   { return releaseStartState.load (std::memory_order_relaxed); }
+
     /** Offline rendering: loading jobs run at once on the calling thread. */
     virtual void setNonRealtime (bool shouldBeNonRealtime);
 
@@ -238,7 +246,16 @@ protected:
     /** Per-sample pitch and fade values of a span (one block long). */
     juce::AudioBuffer<float> scratch { 2, 0 };
 
+    /** The note's release-start state is cleared when a new note starts. */
+    void clearReleaseStartStateOfNote() noexcept
+    {
+        int expected = releaseStartOffForNote;
+        releaseStartState.compare_exchange_strong (expected, releaseStartAllowed, std::memory_order_relaxed);
+    }
+
 private:
+    std::atomic<int> releaseStartState { releaseStartAllowed };
+
     JUCE_DECLARE_NON_COPYABLE (ModulatorSamplerVoice)
 };
 

@@ -44,6 +44,7 @@ void MultiMicModulatorSamplerVoice::connectToSharedBuffers()
 void MultiMicModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheelPosition)
 {
     ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheelPosition);
+    clearReleaseStartStateOfNote();
 
     if (startNoteCommon (midiNoteNumber, velocity, s))
         startVoiceInternal (startedNote, velocity);
@@ -211,6 +212,9 @@ void MultiMicModulatorSamplerVoice::resetVoice()
 //==============================================================================
 void MultiMicModulatorSamplerVoice::triggerReleaseStart()
 {
+    if (getReleaseStartState() != releaseStartAllowed)
+        return;
+
     for (auto& w : wrappers)
     {
         auto* sound = w->getLoader().getSound();

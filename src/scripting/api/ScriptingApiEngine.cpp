@@ -8,6 +8,7 @@
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/api/engine/EngineAudioFiles.h"
 #include "scripting/api/engine/EngineEncodedData.h"
 #include "scripting/api/engine/EngineHostQueries.h"
 #include "scripting/api/engine/EngineKeyboardAndMacros.h"
@@ -282,7 +283,7 @@ namespace
         engineLater ("getLorisManager", 0),
         engineMethod ("loadFont", &engineOwn::loadFont),
         engineMethod ("loadFontAs", &engineOwn::loadFontAs),
-        engineLater ("loadAudioFileIntoBufferArray", 1),
+        engineMethod ("loadAudioFileIntoBufferArray", &EngineAudioFiles::loadAudioFileIntoBufferArray),
         engineMethod ("setGlobalFont", &engineOwn::setGlobalFont),
         engineMethod ("extendTimeOut", &engineOwn::extendTimeOut),
         engineMethod ("getControlRateDownsamplingFactor", &engineOwn::getControlRateDownsamplingFactor),
@@ -293,12 +294,12 @@ namespace
         engineLater ("clearUndoHistory", 0),
         engineLater ("performUndoAction", 2),
         engineMethod ("getExtraDefinitionsInBackend", &engineOwn::getExtraDefinitionsInBackend),
-        engineLater ("loadAudioFilesIntoPool", 0),
-        engineLater ("clearMidiFilePool", 0),
-        engineLater ("clearSampleMapPool", 0),
-        engineLater ("getSampleFilesFromDirectory", 2),
-        engineLater ("rebuildCachedPools", 0),
-        engineLater ("loadImageIntoPool", 1),
+        engineMethod ("loadAudioFilesIntoPool", &EngineAudioFiles::loadAudioFilesIntoPool),
+        engineMethod ("clearMidiFilePool", &EngineAudioFiles::doNothing),
+        engineMethod ("clearSampleMapPool", &EngineAudioFiles::doNothing),
+        engineMethod ("getSampleFilesFromDirectory", &EngineAudioFiles::getSampleFilesFromDirectory),
+        engineMethod ("rebuildCachedPools", &EngineAudioFiles::doNothing),
+        engineMethod ("loadImageIntoPool", &EngineAudioFiles::doNothingWith),
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
         engineLater ("createTransportHandler", 0),
         engineLater ("createErrorHandler", 0),

@@ -6,6 +6,8 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptingApiMessage.h"
+#include "scripting/api/ScriptingApiSampler.h"
+#include "core/synth/ScriptableSampler.h"
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessor.h"
@@ -102,6 +104,7 @@ namespace
         juce::var getModulator (ApiClass* o, V name)            { return synthOf (o).getModulator (name.toString()); }
         juce::var getMidiProcessor (ApiClass* o, V name)        { return synthOf (o).getMidiProcessor (name.toString()); }
         juce::var getChildSynth (ApiClass* o, V name)           { return synthOf (o).getChildSynth (name.toString()); }
+        juce::var getSampler (ApiClass* o, V name)              { return synthOf (o).getSampler (name.toString()); }
         juce::var getChildSynthByIndex (ApiClass* o, V index)   { return synthOf (o).getChildSynthByIndex ((int) index); }
         juce::var getAllEffects (ApiClass* o, V pattern)        { return synthOf (o).getAllEffects (pattern.toString()); }
         juce::var getAllModulators (ApiClass* o, V pattern)     { return synthOf (o).getAllModulators (pattern.toString()); }
@@ -219,7 +222,7 @@ namespace
                 synthLater ("getTableProcessor", 1),
                 synthLater ("getSliderPackProcessor", 1),
                 synthLater ("getWavetableController", 1),
-                synthLater ("getSampler", 1),
+                synthMethod ("getSampler", getSampler),
                 synthMethod ("getSlotFX", getSlotFX),
                 synthMethod ("getEffect", getEffect),
                 synthMethod ("getAllEffects", getAllEffects),
@@ -932,6 +935,12 @@ juce::var Synth::getChildSynth (const juce::String& name) const
 {
     auto* p = isInitialising() ? findInSubtree<ModulatorSynth> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSampler (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ScriptableSampler> (owner.get(), name) : nullptr;
+    return makeHandle<Sampler> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getChildSynthByIndex (int index) const

@@ -159,6 +159,11 @@ public:
     juce::var getModulator (const juce::String& name) const;
     juce::var getMidiProcessor (const juce::String& name) const;
     juce::var getChildSynth (const juce::String& name) const;
+
+    /** The Sampler object of the sampler with the id in the owner's subtree (onInit only);
+        one without a sampler otherwise.
+    */
+    juce::var getSampler (const juce::String& name) const;
     juce::var getChildSynthByIndex (int index) const;
     juce::var getAllEffects (const juce::String& pattern) const;
     juce::var getAllModulators (const juce::String& pattern) const;

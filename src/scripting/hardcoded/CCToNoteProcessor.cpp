@@ -37,8 +37,9 @@ void CCToNoteProcessor::onInit()
             for (int i = 0; i < 128; ++i)
                 selector->addItem ("CC " + juce::String (i));
 
-    // The sampler's own round robin is switched off where the sampler's script API allows it;
-    // without a sampler the refusal stays silent.
+    // The processor takes the sampler's groups into its own hands; without a sampler the
+    // refusal stays silent.
+    getSamplerObject().enableRoundRobin (false);
 }
 
 void CCToNoteProcessor::onNoteOn() noexcept
@@ -125,6 +126,8 @@ void CCToNoteProcessor::onController() noexcept
             lastPairIndex = pair;
             lastGroup = 2 * pair + 1;
         }
+
+        getSamplerObject().setActiveGroup (lastGroup);
     }
 
     int velocity = 0;
@@ -147,6 +150,9 @@ void CCToNoteProcessor::onControl (ScriptComponent* component, const juce::var& 
 {
     auto* owner = getOwnerSynth();
     numGroups = owner != nullptr ? (int) owner->getAttribute (7) : -1;
+
+    if (component->getName() == juce::Identifier ("Bypass"))
+        getSamplerObject().enableRoundRobin ((double) value > 0.5);
 
     if (component->getName() == juce::Identifier ("ccSelector"))
         ccNumber = (int) value - 1;

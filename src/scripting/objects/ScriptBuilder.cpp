@@ -1,5 +1,7 @@
 #include "scripting/objects/ScriptBuilder.h"
 
+#include "scripting/api/ScriptingApiSampler.h"
+
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/EffectProcessorChainFactoryType.h"
 #include "core/midi/MidiProcessor.h"
@@ -312,8 +314,10 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
     if (interfaceType == "RoutingMatrix")
         return juce::var (new ScriptRoutingMatrix (sp, p));
 
-    // The audio-sample, slider-pack, table, sampler and MIDI-player handles come with their
-    // classes.
+    if (interfaceType == "Sampler" && ScriptingApi::Sampler::isSampler (p))
+        return juce::var (new ScriptingApi::Sampler (sp, p));
+
+    // The audio-sample, slider-pack, table and MIDI-player handles come with their classes.
 
     if (interfaceType == "SlotFX" && dynamic_cast<EffectProcessor*> (p) != nullptr)
         return juce::var (new ScriptingSlotFX (sp, p));

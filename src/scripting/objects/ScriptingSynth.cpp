@@ -4,6 +4,7 @@
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Chain.h"
 #include "core/synth/ModulatorSynth.h"
+#include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
 
 namespace kobu::ScriptingObjects
@@ -29,6 +30,11 @@ namespace
         {
             auto& h = static_cast<ScriptingSynth&> (*o);
             return juce::var (new ScriptRoutingMatrix (h.getScriptProcessor(), h.getModule()));
+        }
+
+        juce::var asSampler (ApiClass* o)
+        {
+            return static_cast<ScriptingSynth&> (*o).asSampler();
         }
 
         juce::var getChildSynthByIndex (ApiClass* o, const juce::var& index)
@@ -59,7 +65,7 @@ ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Proces
     registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
     registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
     registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
-    addMethodWithoutBody ("asSampler", 0);
+    registerMethod0 ("asSampler", synthHandleMethods::asSampler);
     registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
     registerMethod2 ("setModulationInitialValue", synthHandleMethods::setModulationInitialValue);
     registerMethod3 ("setEffectChainOrder", synthHandleMethods::setEffectChainOrder);
@@ -104,6 +110,18 @@ void ScriptingSynth::setEffectChainOrder (const juce::var& range, const juce::va
     if (p != nullptr && p->getNumChildProcessors() > 3)
         if (auto* chain = dynamic_cast<EffectProcessorChain*> (p->getChildProcessor (3)))
             chain->setCustomOrder (start, end, order);
+}
+
+juce::var ScriptingSynth::asSampler() const
+{
+    auto* p = getModule();
+
+    // A module that is there but no sampler gives nothing; a handle without a module gives a
+    // Sampler without a sampler, whose methods then take their failure paths.
+    if (p != nullptr && ! ScriptingApi::Sampler::isSampler (p))
+        return {};
+
+    return juce::var (new ScriptingApi::Sampler (getScriptProcessor(), p));
 }
 
 juce::var ScriptingSynth::getChildSynthByIndex (int index) const

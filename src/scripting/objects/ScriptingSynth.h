@@ -30,6 +30,11 @@ public:
     */
     juce::var getChildSynthByIndex (int index) const;
 
+    /** A new Sampler object for the module when it is a sampler; void when it is another
+        sound generator; a Sampler without a sampler when the handle has no module.
+    */
+    juce::var asSampler() const;
+
     /** Sets the initial value of the modulator chain at the child index (in semitones for the
         pitch chain); nothing for an index that names no modulator chain.
     */

@@ -95,6 +95,9 @@ public:
 
         juce::String getFileName (bool fullPath) const;
 
+        /** The file the sound reads (not meaningful for a sound inside a monolith). */
+        const juce::File& getSampleFile() const noexcept { return sampleFile; }
+
         bool isStereo() const noexcept                  { return stereo; }
         bool isMonolith() const noexcept                { return monolithInfo != nullptr; }
         juce::int64 getReaderLength() const noexcept    { return readerLength; }

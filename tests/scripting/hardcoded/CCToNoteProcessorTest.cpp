@@ -4,6 +4,7 @@
 
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/hardcoded/CCToNoteProcessor.h"
+#include "modules/sampler/ModulatorSampler.h"
 
 namespace kobu::test
 {
@@ -95,6 +96,67 @@ TEST (CCToNote, RestoringKeepsOneListOfItemsAndEveryTriggerReturnsWithoutASecond
 
         EXPECT_GT (p->getLastGroup(), 0) << i;
     }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+// In a sampler the triggers choose its groups: its own round robin is off, every trigger makes
+// its pair's group the sampler's active one, and "Bypass" gives the round robin back.
+TEST (CCToNote, InASamplerTheTriggersChooseTheActiveGroup)
+{
+    ControllerWithSettings mc;
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+
+    auto* sampler = new ModulatorSampler (&mc, "Sampler", 8);
+    root->getHandler()->add (sampler, nullptr);
+    sampler->setAttribute (ModulatorSampler::RRGroupAmount, 6.0f, dispatch::dontDispatch);
+
+    auto* chain = sampler->getMidiProcessorChain();
+    auto* factory = chain->getFactoryType();
+    auto* p = dynamic_cast<CCToNoteProcessor*> (factory->createProcessor (factory->getProcessorTypeIndex ("CC2Note"), "P"));
+    ASSERT_NE (p, nullptr);
+    chain->getHandler()->add (p, nullptr);
+
+    EXPECT_FALSE (sampler->isRoundRobinEnabled());
+
+    mc.prepareToPlay (44100.0, 64);
+    p->setAttribute (p->getParameterIndex ("ccSelector"), 1.0f, dispatch::dontDispatch);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    const auto block = [&] (std::initializer_list<juce::MidiMessage> messages)
+    {
+        midi.clear();
+        buffer.clear();
+        int at = 0;
+
+        for (const auto& m : messages)
+            midi.addEvent (m, at += 4);
+
+        mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+    };
+
+    block ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) });
+
+    for (int i = 0; i < 6; ++i)
+    {
+        block ({ juce::MidiMessage::controllerEvent (1, 0, 100) });
+        ASSERT_GT (p->getLastGroup(), 0);
+        EXPECT_EQ ((int) sampler->getGroupSelection().currentGroup, p->getLastGroup()) << i;
+    }
+
+    p->setAttribute (p->getParameterIndex ("Bypass"), 1.0f, dispatch::dontDispatch);
+    EXPECT_TRUE (sampler->isRoundRobinEnabled());
+
+    block ({ juce::MidiMessage::noteOff (1, 60) });
+    mc.getJavascriptThreadPool().shutdown();
+    mc.setMainSynthChain (nullptr);
+    root.reset();
 }
 
 } // namespace kobu::test

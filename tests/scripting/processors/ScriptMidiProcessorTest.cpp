@@ -128,7 +128,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     const Case cases[] = {
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
-        { "Synth.getSampler(\"Gain\")",                 "Synth.getSampler()" },
+        { "Synth.getTableProcessor(\"Gain\")",          "Synth.getTableProcessor()" },
         { "Engine.createTransportHandler()",           "Engine.createTransportHandler()" },
     };
 

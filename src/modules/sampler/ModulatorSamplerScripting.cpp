@@ -1,0 +1,516 @@
+// The ScriptableSampler side of ModulatorSampler: what the script API asks of the sampler.
+
+#include "modules/sampler/ModulatorSampler.h"
+
+#include "frontend/controller/MainController.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/sampler/SampleMap.h"
+#include "modules/sampler/SampleSelection.h"
+#include "modules/sampler/import/SfzImporter.h"
+#include "streaming/loader/StreamingSamplerSoundPool.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+namespace samplerScripting
+{
+    const ModulatorSamplerSound* asSamplerSound (const ModulatorSynthSound* s)
+    {
+        return dynamic_cast<const ModulatorSamplerSound*> (s);
+    }
+
+    const juce::StringArray gainMatchingNames { "None", "Volume", "Offset", "undefined" };
+} // namespace samplerScripting
+
+//==============================================================================
+void ModulatorSampler::loadSampleMapAsync (const PoolHelpers::Reference& reference)
+{
+    callWithVoicesKilled ([reference] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            s->loadSampleMap (reference);
+
+        return SafeFunctionCall::succeeded;
+    }, false);
+}
+
+void ModulatorSampler::loadSampleMapTreeAsync (const juce::ValueTree& tree, bool refreshPreload)
+{
+    callWithVoicesKilled ([tree, refreshPreload] (Processor* p)
+    {
+        auto* s = dynamic_cast<ModulatorSampler*> (p);
+
+        if (s == nullptr)
+            return SafeFunctionCall::succeeded;
+
+        s->sampleMap->loadFromTree (tree);
+
+        if (refreshPreload)
+        {
+            s->refreshPreloadSizesOrMarkPending();
+            s->refreshMemoryUsage (false);
+        }
+
+        return SafeFunctionCall::succeeded;
+    }, false);
+}
+
+void ModulatorSampler::clearSampleMapAsync()
+{
+    callWithVoicesKilled ([] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            s->sampleMap->clear (juce::sendNotificationAsync);
+
+        return SafeFunctionCall::succeeded;
+    }, false);
+}
+
+juce::String ModulatorSampler::getCurrentSampleMapId() const
+{
+    return sampleMap != nullptr ? sampleMap->getId().toString() : juce::String();
+}
+
+juce::ValueTree ModulatorSampler::getSampleMapTree() const
+{
+    return sampleMap != nullptr ? sampleMap->getValueTree() : juce::ValueTree();
+}
+
+juce::Result ModulatorSampler::importSfzFile (const juce::File& file, juce::ValueTree& result)
+{
+    try
+    {
+        result = SfzImporter (file).createSampleMap();
+    }
+    catch (const SfzImporter::SfzParsingError& e)
+    {
+        result = {};
+        return juce::Result::fail (e.toString());
+    }
+
+    return juce::Result::ok();
+}
+
+std::unique_ptr<juce::AudioFormatReader> ModulatorSampler::createSampleReader (const juce::File& file)
+{
+    auto* formats = getSampleFormats();
+
+    if (! file.existsAsFile() || formats == nullptr)
+        return {};
+
+    return std::unique_ptr<juce::AudioFormatReader> (formats->createReaderFor (file));
+}
+
+//==============================================================================
+ScriptableSampler::SoundList ModulatorSampler::getSamplerSounds() const
+{
+    SoundList list;
+    SoundIterator it (*this);
+
+    while (auto* s = it.getNextSound())
+        list.add (s);
+
+    return list;
+}
+
+ModulatorSynthSound::Ptr ModulatorSampler::getSamplerSoundAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, getNumSounds()) ? getSamplerSound (index) : nullptr;
+}
+
+juce::Array<juce::Identifier> ModulatorSampler::getSamplePropertyIds() const
+{
+    return ModulatorSamplerSound::getPropertyIdList();
+}
+
+juce::var ModulatorSampler::getSoundProperty (const ModulatorSynthSound* sound, const juce::Identifier& id) const
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+    return s != nullptr && id.isValid() ? s->getSampleProperty (id) : juce::var();
+}
+
+juce::String ModulatorSampler::getSoundPropertyAsText (const ModulatorSynthSound* sound, const juce::Identifier& id) const
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+    return s != nullptr && id.isValid() ? s->getPropertyAsText (id) : juce::String();
+}
+
+void ModulatorSampler::setSoundProperty (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& value, bool useUndo)
+{
+    if (auto* s = dynamic_cast<ModulatorSamplerSound*> (sound); s != nullptr && id.isValid())
+        s->setSampleProperty (id, value, useUndo);
+}
+
+juce::Range<int> ModulatorSampler::getSoundPropertyRange (const ModulatorSynthSound* sound, const juce::Identifier& id) const
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+    return s != nullptr && id.isValid() ? s->getPropertyRange (id) : juce::Range<int>();
+}
+
+juce::Array<StreamingSamplerSound*> ModulatorSampler::getMicrophoneSounds (const ModulatorSynthSound* sound) const
+{
+    juce::Array<StreamingSamplerSound*> mics;
+
+    if (auto* s = samplerScripting::asSamplerSound (sound))
+        for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+            if (auto* mic = s->getReferenceToSound (i))
+                mics.add (mic);
+
+    return mics;
+}
+
+ModulatorSynthSound::Ptr ModulatorSampler::duplicateSound (const ModulatorSynthSound* sound)
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+
+    if (s == nullptr || sampleMap == nullptr || getMainController()->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+        return nullptr;
+
+    const auto copy = s->getData().createCopy();
+
+    struct Outcome
+    {
+        juce::WaitableEvent done;
+        ModulatorSynthSound::Ptr sound;
+    };
+
+    auto outcome = std::make_shared<Outcome>();
+
+    // With the flag set the child becomes a sound at once, inside the job.
+    callWithVoicesKilled ([copy, outcome] (Processor* p)
+    {
+        if (auto* sampler = dynamic_cast<ModulatorSampler*> (p))
+        {
+            auto* map = sampler->getSampleMap();
+            const bool wasDirect = map->isApplyingChangesDirectly();
+            map->setApplyChangesDirectly (true);
+            map->getValueTree().appendChild (copy, nullptr);
+            map->setApplyChangesDirectly (wasDirect);
+
+            sampler->refreshPreloadSizesOrMarkPending();
+
+            if (sampler->getNumSamplerSounds() > 0)
+                outcome->sound = sampler->getSamplerSound (sampler->getNumSamplerSounds() - 1);
+        }
+
+        outcome->done.signal();
+        return SafeFunctionCall::succeeded;
+    }, false);
+
+    return outcome->done.wait (1000) ? outcome->sound : nullptr;
+}
+
+juce::AudioFormatManager* ModulatorSampler::getSampleFormats()
+{
+    auto* pool = sampleMap != nullptr ? sampleMap->getSoundPool() : nullptr;
+
+    if (pool == nullptr)
+        if (auto* project = getMainController()->getSampleManager().getProjectHandler())
+            pool = ModulatorSamplerSoundPool::getFrom (project->getPoolCollection());
+
+    return pool != nullptr ? &pool->getFormatManager() : nullptr;
+}
+
+bool ModulatorSampler::runWithVoicesKilled (std::function<void()> job)
+{
+    return callWithVoicesKilled ([job] (Processor*)
+    {
+        job();
+        return SafeFunctionCall::succeeded;
+    }, false);
+}
+
+void ModulatorSampler::setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value)
+{
+    if (! id.isValid())
+        return;
+
+    callAfterPendingJobs ([sounds, id, value] (Processor*)
+    {
+        for (const auto& sound : sounds)
+            if (auto* s = dynamic_cast<ModulatorSamplerSound*> (sound.get()))
+                s->setSampleProperty (id, value, false);
+
+        return SafeFunctionCall::succeeded;
+    });
+}
+
+void ModulatorSampler::setSoundPropertyForAllSounds (const juce::Identifier& id, const juce::var& value)
+{
+    if (! id.isValid())
+        return;
+
+    // The edit of every sound must not be lost to a writer of the sound list (a map that
+    // loads): when the list cannot be read now, the edit runs as a job behind the writer,
+    // holding the write side itself so that no other writer comes in between.
+    auto edit = [id, value] (Processor* p)
+    {
+        auto* s = dynamic_cast<ModulatorSampler*> (p);
+
+        if (s == nullptr)
+            return SafeFunctionCall::succeeded;
+
+        ReadWriteSpinLock::ScopedWriteLock sl (s->getSoundLock());
+
+        for (int i = 0; i < s->getNumSamplerSounds(); ++i)
+            if (auto* sound = s->getSamplerSound (i))
+                sound->setSampleProperty (id, value, false);
+
+        return SafeFunctionCall::succeeded;
+    };
+
+    {
+        SoundIterator it (*this);
+
+        if (it.canIterate() && ! getMainController()->getSampleManager().hasPendingFunction (this))
+        {
+            while (auto* sound = it.getNextSound())
+                sound->setSampleProperty (id, value, false);
+
+            return;
+        }
+    }
+
+    callWithVoicesKilled (edit, true);
+}
+
+void ModulatorSampler::selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const
+{
+    SoundSelection set;
+
+    for (const auto& s : selection)
+        if (auto* ms = dynamic_cast<ModulatorSamplerSound*> (s.get()))
+            set.addToSelection (ms);
+
+    kobu::selectSoundsByPattern (pattern, const_cast<ModulatorSampler&> (*this), set);
+
+    selection.clearQuick();
+
+    for (const auto& s : set.getItemArray())
+        selection.add (s.get());
+}
+
+void ModulatorSampler::purgeSoundsAsync (const SoundList& soundsToPurge)
+{
+    const auto all = getSamplerSounds();
+
+    callWithVoicesKilled ([all, soundsToPurge] (Processor* p)
+    {
+        auto* s = dynamic_cast<ModulatorSampler*> (p);
+
+        if (s == nullptr)
+            return SafeFunctionCall::succeeded;
+
+        for (const auto& sound : all)
+            if (auto* ms = dynamic_cast<ModulatorSamplerSound*> (sound.get()))
+                ms->setPurged (soundsToPurge.contains (sound));
+
+        s->refreshPreloadSizesOrMarkPending();
+        s->refreshMemoryUsage (false);
+        return SafeFunctionCall::succeeded;
+    }, false);
+}
+
+bool ModulatorSampler::isNoteNumberMapped (int noteNumber) const
+{
+    SoundIterator it (*this);
+
+    while (auto* s = it.getNextSound())
+        if (s->appliesToNote (noteNumber))
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+int ModulatorSampler::getActiveGroupForEventId (int eventId) const
+{
+    if (eventId == -1)
+        return (int) currentSelection.currentGroup;
+
+    const auto id = (uint16_t) eventId;
+
+    for (int i = 0; i < numGroupSnapshots; ++i)
+        if (groupSnapshots[i].eventId == id)
+            return (int) groupSnapshots[i].currentGroup;
+
+    return (int) currentSelection.currentGroup;
+}
+
+void ModulatorSampler::setActiveGroupForEvent (int eventId, int group)
+{
+    GroupSelection entry;
+    entry.eventId = (uint16_t) eventId;
+    entry.groupMask = 0;
+    entry.allGroups = true;
+    entry.groupCount = 0;
+    entry.currentGroup = (uint8_t) group;
+
+    const int n = numGroupSnapshots;
+    groupSnapshots[juce::jlimit (0, maxGroupSnapshots - 1, n)] = entry;
+    numGroupSnapshots = juce::jmin (n, maxGroupSnapshots - 2) + 1;
+}
+
+void ModulatorSampler::setMultiGroupIndex (int eventId, int groupValue, bool enabled)
+{
+    if (eventId != -1)
+    {
+        setActiveGroupForEvent (eventId, 1);
+        const auto& taken = groupSnapshots[numGroupSnapshots - 1];
+        currentSelection.groupMask = taken.groupMask;
+        currentSelection.allGroups = taken.allGroups;
+        currentSelection.groupCount = taken.groupCount;
+        currentSelection.currentGroup = taken.currentGroup;
+    }
+
+    if (groupValue == -1)
+    {
+        currentSelection.groupMask = enabled ? ~(std::uint64_t) 0 : 0;
+        currentSelection.allGroups = ! enabled;
+        currentSelection.groupCount = 0;
+        return;
+    }
+
+    if (juce::isPositiveAndBelow (groupValue, 64))
+    {
+        const auto bit = (std::uint64_t) 1 << groupValue;
+
+        if (enabled)
+            currentSelection.groupMask |= bit;
+        else
+            currentSelection.groupMask &= ~bit;
+
+        currentSelection.allGroups = enabled ? false : currentSelection.groupMask == 0;
+    }
+
+    const int count = (int) currentSelection.groupCount;
+    currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, enabled ? count + 1 : juce::jmax (count - 1, 0));
+}
+
+void ModulatorSampler::setGroupVolume (int group, int gainDecibels)
+{
+    float gain = gainDecibels < -99 ? 0.0f : (float) std::pow (10.0, gainDecibels * 0.05);
+
+    if (! std::isnormal (gain))
+        gain = 0.0f;
+
+    if (group == -1)
+        group = (int) currentSelection.currentGroup;
+
+    groupGainsActive = true;
+
+    if (group >= 1 && group <= groupGains.size())
+        groupGains.set (group - 1, gain);
+}
+
+int ModulatorSampler::getRoundRobinMapEntry (int noteNumber, int velocity) const
+{
+    if (! juce::isPositiveAndBelow (noteNumber, 128) || ! juce::isPositiveAndBelow (velocity, 128))
+        return -1;
+
+    return (int) (int8_t) rrMap[(size_t) noteNumber][(size_t) velocity];
+}
+
+//==============================================================================
+juce::String ModulatorSampler::getMicrophoneName (int index) const
+{
+    return getChannelData (juce::isPositiveAndBelow (index, numChannels) ? index : 0).suffix;
+}
+
+bool ModulatorSampler::isMicrophonePurged (int index) const
+{
+    return juce::isPositiveAndBelow (index, numChannels) && ! getChannelData (index).enabled;
+}
+
+//==============================================================================
+bool ModulatorSampler::setAllowReleaseStart (int eventId, bool allowed)
+{
+    if (eventId == -1)
+    {
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = getSamplerVoice (i))
+                v->setReleaseStartState (allowed ? ModulatorSamplerVoice::releaseStartAllowed
+                                                 : ModulatorSamplerVoice::releaseStartOffForAll);
+        return true;
+    }
+
+    for (auto* v : activeVoices)
+    {
+        if (v->getCurrentEvent().getEventId() == (uint16_t) eventId)
+        {
+            static_cast<ModulatorSamplerVoice*> (v)->setReleaseStartState (allowed ? ModulatorSamplerVoice::releaseStartAllowed
+                                                                                   : ModulatorSamplerVoice::releaseStartOffForNote);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void ModulatorSampler::setTimestretchOptionsFromJSON (const juce::var& options)
+{
+    TimestretchOptions o;
+    o.fromJSON (options);
+    setTimestretchOptions (o);
+}
+
+juce::var ModulatorSampler::getReleaseStartOptionsAsJSON() const
+{
+    auto options = sampleMap != nullptr ? sampleMap->getReleaseStartOptions() : nullptr;
+    StreamingSamplerSound::ReleaseStartOptions defaults;
+    const auto& o = options != nullptr ? *options : defaults;
+
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("ReleaseFadeTime", o.releaseFadeTime);
+    obj->setProperty ("FadeGamma", juce::jlimit (0.125f, 4.0f, o.fadeGamma));
+    obj->setProperty ("UseAscendingZeroCrossing", o.useAscendingZeroCrossing);
+    obj->setProperty ("GainMatchingMode", samplerScripting::gainMatchingNames[o.gainMatchingMode]);
+    obj->setProperty ("PeakSmoothing", o.peakSmoothing);
+    return juce::var (obj);
+}
+
+void ModulatorSampler::setReleaseStartOptionsFromJSON (const juce::var& options)
+{
+    StreamingSamplerSound::ReleaseStartOptions::Ptr o (new StreamingSamplerSound::ReleaseStartOptions());
+
+    const int fade = (int) options.getProperty ("ReleaseFadeTime", o->releaseFadeTime);
+    o->releaseFadeTime = juce::jlimit (0, 44100, fade);
+
+    const auto gamma = (float) (double) options.getProperty ("FadeGamma", (double) o->fadeGamma);
+    o->fadeGamma = std::isfinite (gamma) ? juce::jlimit (0.0f, 2.0f, gamma) : 1.0f;
+
+    o->useAscendingZeroCrossing = (bool) options.getProperty ("UseAscendingZeroCrossing", true);
+
+    const auto smoothing = (float) (double) options.getProperty ("PeakSmoothing", (double) o->peakSmoothing);
+    o->peakSmoothing = std::isfinite (smoothing) ? smoothing : 0.96f;
+
+    const auto modeName = options.getProperty ("GainMatchingMode", "None").toString();
+    o->gainMatchingMode = juce::jmax (0, samplerScripting::gainMatchingNames.indexOf (modeName));
+
+    if (o->gainMatchingMode > StreamingSamplerSound::ReleaseStartOptions::Offset)
+        o->gainMatchingMode = StreamingSamplerSound::ReleaseStartOptions::None;
+
+    if (sampleMap != nullptr)
+        sampleMap->setReleaseStartOptions (o);
+
+    SoundIterator it (*this);
+
+    while (auto* sound = it.getNextSound())
+        for (int i = 0; i < sound->getNumMultiMicSamples(); ++i)
+            if (auto* mic = sound->getReferenceToSound (i))
+                mic->setReleaseStartOptions (o);
+}
+
+void ModulatorSampler::refreshSamplerInterface()
+{
+    sendSampleListChange();
+
+    if (auto* pool = sampleMap != nullptr ? sampleMap->getSoundPool() : nullptr)
+        pool->sendAsynchronousChangeMessage();
+}
+
+} // namespace kobu

@@ -1,0 +1,88 @@
+#include "scripting/api/engine/EngineAudioFiles.h"
+
+#include "frontend/controller/MainController.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
+#include "resources/pools/PoolReference.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/processors/VariantBuffer.h"
+
+namespace kobu::ScriptingApi
+{
+
+namespace
+{
+    MainController* audioFileController (ApiClass* o)   { return static_cast<Engine&> (*o).getMainController(); }
+
+    PoolCollection* projectPools (MainController* mc)
+    {
+        auto* project = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
+        return project != nullptr ? project->getPoolCollection() : nullptr;
+    }
+} // namespace
+
+juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V reference)
+{
+    auto* mc = audioFileController (o);
+    auto* collection = projectPools (mc);
+
+    if (collection == nullptr)
+        return {};
+
+    const auto text = reference.toString();
+
+    if (auto* expansions = mc->getExpansionHandler())
+        if (auto* e = expansions->getExpansionForWildcardReference (text))
+            if (auto* c = e->getPoolCollection())
+                collection = c;
+
+    const PoolHelpers::Reference ref (mc, text, FileHandlerBase::AudioFiles);
+
+    if (! ref.isValid())
+        return {};
+
+    auto entry = collection->getAudioSampleBufferPool().loadFromReference (ref, CacheStrong);
+    auto* buffer = entry.getData();
+
+    if (buffer == nullptr || buffer->getNumSamples() == 0)
+    {
+        juce::ignoreUnused (juce::String ("Can't load audio file ") + text);
+        return {};
+    }
+
+    juce::Array<juce::var> channels;
+
+    for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
+        channels.add (juce::var (new juce::VariantBuffer (buffer->getWritePointer (ch), buffer->getNumSamples())));
+
+    return channels;
+}
+
+juce::var EngineAudioFiles::loadAudioFilesIntoPool (ApiClass* o)
+{
+    auto* mc = audioFileController (o);
+    auto* collection = projectPools (mc);
+
+    if (FullInstrumentExpansion::isFullExpansionType())
+        if (auto* expansions = mc != nullptr ? mc->getExpansionHandler() : nullptr)
+            if (auto* e = expansions->getCurrentExpansion())
+                if (auto* c = e->getPoolCollection())
+                    collection = c;
+
+    juce::Array<juce::var> list;
+
+    if (collection != nullptr)
+        for (const auto& r : collection->getAudioSampleBufferPool().collectAllReferences())
+            list.add (r.getReferenceString());
+
+    return list;
+}
+
+juce::var EngineAudioFiles::doNothing (ApiClass*)                         { return juce::var::undefined(); }
+juce::var EngineAudioFiles::doNothingWith (ApiClass*, V)                  { return juce::var::undefined(); }
+juce::var EngineAudioFiles::getSampleFilesFromDirectory (ApiClass*, V, V) { return {}; }
+
+} // namespace kobu::ScriptingApi

@@ -1,0 +1,110 @@
+// The Sampler object as scripts reach it: its constants, Synth.getSampler, the sound-generator
+// handle's asSampler, and a map loaded from a control callback.
+
+#include "../processors/ScriptProcessorTestHelpers.h"
+
+#include "modules/sampler/ModulatorSampler.h"
+#include "support/TemporaryFolder.h"
+
+namespace kobu::test
+{
+
+class SamplerScript : public ScriptProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+        sampler = new ModulatorSampler (&mc, "Sampler", 8);
+        root->getHandler()->add (sampler, nullptr);
+    }
+
+    juce::ValueTree makeMap (const juce::String& id)
+    {
+        const auto sample = folder.getChildFile (id + ".wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (sample), 44100.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> b (1, 4096);
+        b.clear();
+        w->writeFromAudioSampleBuffer (b, 0, 4096);
+        w.reset();
+
+        juce::ValueTree map ("samplemap");
+        map.setProperty ("ID", id, nullptr);
+        map.setProperty ("SaveMode", 0, nullptr);
+        juce::ValueTree s ("sample");
+        s.setProperty ("FileName", sample.getFullPathName(), nullptr);
+        s.setProperty ("LoKey", 0, nullptr);
+        s.setProperty ("HiKey", 127, nullptr);
+        s.setProperty ("Root", 60, nullptr);
+        map.appendChild (s, nullptr);
+        return map;
+    }
+
+    ModulatorSampler* sampler = nullptr;
+    TemporaryFolder folder;
+};
+
+TEST_F (SamplerScript, ScriptsSeeTheConstantsAndGetSamplersOnlyForSamplers)
+{
+    setCallback (Callback::onInit,
+                 "const var s = Synth.getSampler(\"Sampler\");\n"
+                 "const var viaHandle = Synth.getChildSynth(\"Sampler\").asSampler();\n"
+                 "const var ofSine = Synth.getChildSynth(\"Sine\").asSampler();\n"
+                 "const var constants = [Sampler.FileName, Sampler.Root, Sampler.NumQuarters];\n"
+                 "const var ownNum = Sampler.getNumSelectedSounds();\n"
+                 "const var ownClear = Sampler.clearSampleMap();\n"
+                 "const var attributeIndex = s.getAttributeIndex(\"RRGroupAmount\");\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    EXPECT_EQ (juce::JSON::toString (get ("constants"), true), juce::JSON::toString (juce::JSON::parse ("[1, 2, 24]"), true));
+    EXPECT_TRUE (get ("ofSine").isVoid());
+    EXPECT_TRUE (get ("viaHandle").isObject());
+    EXPECT_EQ ((int) get ("attributeIndex"), ModulatorSampler::RRGroupAmount);
+
+    // The script's own Sampler belongs to the root chain, which is no sampler.
+    EXPECT_EQ ((int) get ("ownNum"), -1);
+    EXPECT_FALSE ((bool) get ("ownClear"));
+
+    // Both objects drive the same sampler.
+    get ("s.enableRoundRobin(false)");
+    EXPECT_FALSE (sampler->isRoundRobinEnabled());
+    get ("viaHandle.enableRoundRobin(true)");
+    EXPECT_TRUE (sampler->isRoundRobinEnabled());
+
+    // "ID", property 0, has no constant.
+    setCallback (Callback::onInit, "const var x = Sampler.ID;");
+    const auto r = compile();
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("Function / constant not found: Sampler.ID")) << r.r.getErrorMessage();
+}
+
+TEST_F (SamplerScript, AMapLoadedFromAControlCallbackArrivesAfterTheLoadingThread)
+{
+    const auto file = folder.getChildFile ("Loaded.xml");
+    ASSERT_TRUE (file.replaceWithText (makeMap ("Loaded").toXmlString()));
+
+    setCallback (Callback::onInit,
+                 "const var s = Synth.getChildSynth(\"Sampler\").asSampler();\n"
+                 "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                 "var idAfterCall = \"unset\";\n");
+    setOnControl ("\ts.loadSampleMap(\"" + file.getFullPathName() + "\");\n\tidAfterCall = s.getCurrentSampleMapId();");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    script->controlCallback (script->getScriptingContent()->getComponent ("Knob"), 0.5);
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getCurrentSampleMapId() == "Loaded"; }));
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    // The filter runs with each "Sample" as this; a number is read as an integer.
+    EXPECT_EQ ((int) get ("s.createSelectionWithFilter(function() { return this.get(this.Root) == 60; }).length"), 1);
+    EXPECT_EQ ((int) get ("s.createSelectionWithFilter(function() { return 0.5; }).length"), 0);
+    EXPECT_EQ ((int) get ("s.createSelectionFromIndexes(0)[0][\"Root\"]"), 60);
+
+    // A removed sampler leaves a Sampler whose methods fail quietly.
+    get ("s.enableRoundRobin(false)");
+    root->getHandler()->remove (sampler, true);
+    sampler = nullptr;
+    EXPECT_EQ (get ("s.getCurrentSampleMapId()").toString(), "");
+    get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+}
+
+} // namespace kobu::test
