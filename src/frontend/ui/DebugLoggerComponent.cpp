@@ -29,6 +29,13 @@ DebugLoggerComponent::DebugLoggerComponent (DebugLogger& l)
     levelSelector->setLookAndFeel (laf.get());
     levelSelector->addListener (this);
 
+    // The framework's widget colours, which the look-and-feel's combo box reads.
+    levelSelector->setColour (KobuColourIds::bgColour, juce::Colour (0x00000000));
+    levelSelector->setColour (KobuColourIds::itemColour1, juce::Colour (0x66333333));
+    levelSelector->setColour (KobuColourIds::itemColour2, juce::Colour (0xfb111111));
+    levelSelector->setColour (KobuColourIds::outlineColour, juce::Colour (0x4cffffff));
+    levelSelector->setColour (KobuColourIds::textColour, juce::Colours::white);
+
     for (auto* b : { folderButton.get(), stopButton.get() })
     {
         b->setLookAndFeel (laf.get());
