@@ -13,8 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace kobu::test
 {
+
+namespace debugLoggerRealtime
+{
+    /** A clock that moves 100 ms at every reading: every timed scope takes longer than its
+        share of the block.
+    */
+    inline double steppingClock() noexcept
+    {
+        static std::atomic<double> now { 1000.0 };
+        return now.fetch_add (100.0) + 100.0;
+    }
+}
 
 class DebugLoggerRealtime : public ::testing::Test
 {
@@ -31,6 +45,8 @@ protected:
         midi.ensureSize (16384);
 
         // Every scope exceeds its share: each block logs a performance warning.
+        DebugLogger::setClock (&debugLoggerRealtime::steppingClock);
+        DebugLogger::getPendingWarningLocation().store (0);
         fp->getDebugLogger().setWarningLevel (2);
         fp->getDebugLogger().startLogging();
     }
@@ -38,6 +54,8 @@ protected:
     void TearDown() override
     {
         fp->getDebugLogger().stopLogging();
+        DebugLogger::setClock (nullptr);
+        DebugLogger::getPendingWarningLocation().store (0);
     }
 
     /** One block with the events on the audio thread; the heap calls it made there. */
@@ -95,7 +113,6 @@ TEST_F (DebugLoggerRealtime, RecordingBlocksTouchesNoHeap)
 
     for (int b = 0; b < 80; ++b)
     {
-        std::vector<juce::MidiMessage> many;
         int numHeapCalls = 0;
 
         midi.clear();
@@ -117,6 +134,7 @@ TEST_F (DebugLoggerRealtime, RecordingBlocksTouchesNoHeap)
     }
 
     EXPECT_EQ (logger.getPendingEvents().size(), DebugLogger::maxNumPendingRecords);
+    EXPECT_GE (logger.getPendingPerformanceWarnings().size(), 80);
 
     // A block that finds the audio lock taken logs its priority inversion.
     {
@@ -133,6 +151,7 @@ TEST_F (DebugLoggerRealtime, RecordingBlocksTouchesNoHeap)
     EXPECT_TRUE (text.contains ("**NoteOn** CI: `"));
     EXPECT_TRUE (text.contains ("**Dropped records** Event: `"));
     EXPECT_TRUE (text.contains ("### PriorityInversion"));
+    EXPECT_TRUE (text.contains ("### PerformanceWarning\n"));
 }
 
 } // namespace kobu::test
