@@ -889,9 +889,13 @@ DebugLogger::RecordDumper::RecordDumper (DebugLogger& owner)
 
 DebugLogger::RecordDumper::~RecordDumper()
 {
-    cancelPendingUpdate();
-
     // Stops a render that still runs before the callback's target goes.
+    stopRender();
+}
+
+void DebugLogger::RecordDumper::stopRender()
+{
+    cancelPendingUpdate();
     renderer.reset();
 }
 

@@ -439,6 +439,9 @@ public:
 
         void handleAsyncUpdate() override;
 
+        /** Stops and deletes a render that runs (before the main controller goes). */
+        void stopRender();
+
         /** The rendered audio of the first pass (render thread): kept as the capture. */
         void renderFinished (juce::AudioBuffer<float>& rendered);
 
