@@ -157,7 +157,9 @@ void BM_DebugLoggerFlush (benchmark::State& state)
         ours += middle - start;
     }
 
+    // The flush runs on the message thread, where allocating is fine: no count of it.
     bench::reportBeside (state, ours, theirs, 0);
+    state.counters.erase ("allocations");
     state.counters["records"] = numRecords;
 
     plainFile.deleteFile();

@@ -250,7 +250,10 @@ void DebugLogger::callListeners (Function&& f)
 //==============================================================================
 void DebugLogger::timerCallback()
 {
-    juce::String performanceText, eventText, failureText, messageText, settingText, parameterText, droppedText;
+    // One stream per kind: they grow by doubling, where appending to one string copies the
+    // whole text again at every record.
+    juce::MemoryOutputStream performanceText, eventText, failureText, messageText, settingText, parameterText;
+    juce::String droppedText;
     int numFailures = 0, numWarnings = 0, numRecords = 0;
 
     juce::String stackTrace;
@@ -262,7 +265,7 @@ void DebugLogger::timerCallback()
 
     bool traceWritten = false;
 
-    const auto appendRecord = [&] (juce::String& target, const Message& m)
+    const auto appendRecord = [&] (juce::MemoryOutputStream& target, const Message& m)
     {
         target << m.toString (-1) << "\n";
         ++numRecords;
@@ -328,7 +331,13 @@ void DebugLogger::timerCallback()
     if (numRecords == 0 && droppedText.isEmpty())
         return;
 
-    const auto text = performanceText + eventText + failureText + messageText + settingText + parameterText + droppedText;
+    juce::MemoryOutputStream text (performanceText.getDataSize() + eventText.getDataSize() + failureText.getDataSize()
+                                     + messageText.getDataSize() + settingText.getDataSize() + parameterText.getDataSize() + 256);
+
+    for (auto* part : { &performanceText, &eventText, &failureText, &messageText, &settingText, &parameterText })
+        text.write (part->getData(), part->getDataSize());
+
+    text << droppedText;
 
     if (logFile == juce::File())
     {
@@ -344,7 +353,7 @@ void DebugLogger::timerCallback()
         }
         else
         {
-            out.writeText (text, false, false, "\n");
+            out.write (text.getData(), text.getDataSize());
             out.flush();
 
             if (out.getStatus().failed())
@@ -507,8 +516,11 @@ void DebugLogger::logEvent (const KobuEvent& e) noexcept
         return;
 
     Event r;
-    fillBase (r, nullptr, (int) Location::MainRenderCallback, {});
-    r.timestamp = 0.0;
+    // Events carry no time of their own (their block's callback index places them), so the
+    // clock is not read for every one of them.
+    r.messageIndex = messageCounter.fetch_add (1, std::memory_order_relaxed);
+    r.callbackIndex = callbackIndex.load (std::memory_order_relaxed);
+    r.location = (int) Location::MainRenderCallback;
     r.e = e;
     pendingEvents.tryAdd (r);
 }
