@@ -166,6 +166,8 @@ public:
 protected:
     juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
     void setHostProcessingSuspended (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
+    void setReportedLatencySamples (int numSamples) override        { juce::AudioProcessor::setLatencySamples (numSamples); }
+    int getReportedLatencySamples() const override                  { return juce::AudioProcessor::getLatencySamples(); }
 
 private:
     /** Applies the suspension once, some time after the last editor closed. */

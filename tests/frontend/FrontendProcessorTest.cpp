@@ -64,6 +64,12 @@ TEST (FrontendProcessor, HostSeesOneStereoOutputNoInputAndOneProgram)
 
     ASSERT_NE (fp->getRootChain(), nullptr);
     EXPECT_EQ (fp->getMainSynthChain(), fp->getRootChain());
+
+    // The latency a script sets is the one the host reads.
+    EXPECT_EQ (fp->getLatencySamples(), 0);
+    static_cast<MainController&> (*fp).setReportedLatencySamples (256);
+    EXPECT_EQ (fp->getLatencySamples(), 256);
+    EXPECT_EQ (static_cast<MainController&> (*fp).getReportedLatencySamples(), 256);
 }
 
 TEST (FrontendProcessor, AcceptsNoOrStereoInputWithAStereoOutput)

@@ -127,6 +127,15 @@ TEST (PoolCompressor, BytesThatNoImageFormatUnderstandsLeaveTheImage)
     juce::Image target;
     createFromMemory (juce::MemoryBlock ("definitely not an image", 23), target);
     EXPECT_FALSE (target.isValid());
+
+    // Damaged images of a pool file give no image (JUCE's own readers end the process on some).
+    for (const auto& [what, bytes] : createDamagedImageFiles())
+    {
+        SCOPED_TRACE (what);
+        juce::Image damaged;
+        createFromMemory (bytes, damaged);
+        EXPECT_FALSE (damaged.isValid());
+    }
 }
 
 TEST (PoolCompressor, SampleMapsAreFramesMadeWithTheSampleMapDictionary)

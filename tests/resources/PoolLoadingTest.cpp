@@ -183,6 +183,27 @@ TEST_F (PoolLoadingTest, UnreadableAndInvalidReferences)
     }
 }
 
+TEST_F (PoolLoadingTest, DamagedImageFilesGiveEntriesWithoutAnImage)
+{
+    ImagePool pool (&mc, &mc.getProject());
+
+    for (const auto& [what, bytes] : createDamagedImageFiles())
+    {
+        SCOPED_TRACE (what);
+        auto file = temp.getChildFile (juce::String (juce::String (what).hashCode()) + ".png");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto handle = pool.loadFromReference (fileReference (file, FileHandlerBase::Images), CacheWeak);
+        ASSERT_TRUE (handle);
+        EXPECT_FALSE (dataOf (handle).isValid());
+    }
+
+    // The pool still reads a sound image afterwards.
+    auto good = pool.loadFromReference (fileReference (createPng ("good.png", 5, 3), FileHandlerBase::Images), CacheWeak);
+    ASSERT_TRUE (good);
+    EXPECT_EQ (dataOf (good).getWidth(), 5);
+}
+
 TEST_F (PoolLoadingTest, ImagePoolsShareDecodedImagesThroughTheProcessWideCache)
 {
     auto file = createPng ("a.png", 10, 4);

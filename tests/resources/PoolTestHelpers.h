@@ -219,6 +219,11 @@ inline void writeImageFile (const juce::File& file, const juce::Image& image)
 }
 
 /** A noisy image (large as PNG, small as JPEG). */
+/** Truncated PNG and JPEG files and a PNG whose pixel data is overwritten: images that
+    the decoders of outside files must refuse without crashing.
+*/
+inline std::vector<std::pair<juce::String, juce::MemoryBlock>> createDamagedImageFiles();
+
 inline juce::Image createNoiseImage (int width, int height, int seed = 1)
 {
     juce::Image image (juce::Image::RGB, width, height, true);
@@ -299,5 +304,26 @@ struct RecordingPoolListener : public PoolBase::Listener
     juce::StringArray events;
     juce::Thread::ThreadID reloadedOnThread = nullptr;
 };
+
+
+inline std::vector<std::pair<juce::String, juce::MemoryBlock>> createDamagedImageFiles()
+{
+    const auto image = createNoiseImage (64, 64);
+    juce::MemoryOutputStream png, jpeg;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+    juce::JPEGImageFormat().writeImageToStream (image, jpeg);
+
+    auto cut = [] (const juce::MemoryOutputStream& s, size_t n) { return juce::MemoryBlock (s.getData(), n); };
+
+    juce::MemoryBlock scribbled (png.getData(), png.getDataSize());
+
+    for (size_t i = 60; i < scribbled.getSize() - 20; ++i)
+        scribbled[i] = (char) (i * 37);
+
+    return { { "PNG cut in half", cut (png, png.getDataSize() / 2) },
+             { "PNG cut after its header", cut (png, 40) },
+             { "JPEG cut off in its first pixels", cut (jpeg, 200) },
+             { "PNG with scribbled pixel data", scribbled } };
+}
 
 } // namespace kobu::test

@@ -393,6 +393,60 @@ void EffectProcessorChain::resetCustomOrders()
     customMasterOrder.swapWith (oldMasterOrder);
 }
 
+void EffectProcessorChain::setCustomOrder (int start, int end, const juce::var& order)
+{
+    if (! order.isArray())
+    {
+        resetCustomOrders();
+        return;
+    }
+
+    const auto numEffects = allEffects.size();
+    juce::Array<int> indexes;
+
+    for (int i = 0; i < juce::jmin (start, numEffects); ++i)
+        indexes.add (i);
+
+    for (const auto& v : *order.getArray())
+        if (const auto i = (int) v; juce::isPositiveAndBelow (i, numEffects))
+            indexes.add (i);
+
+    if (start != end)
+        for (int i = juce::jmax (0, end); i < numEffects; ++i)
+            indexes.add (i);
+
+    // Voice and master effects render in lists of their own: each keeps the order above.
+    juce::Array<int> voicePositions, masterPositions;
+
+    for (auto i : indexes)
+    {
+        auto* fx = allEffects[i];
+
+        if (fx == nullptr)
+            continue;
+
+        if (auto* v = dynamic_cast<VoiceEffectProcessor*> (fx))
+            voicePositions.add (voiceEffects.indexOf (v));
+        else if (auto* m = dynamic_cast<MasterEffectProcessor*> (fx))
+            masterPositions.add (masterEffects.indexOf (m));
+    }
+
+    auto newVoiceOrder = effectChainHelpers::buildOrder (voiceEffects, voicePositions);
+    auto newMasterOrder = effectChainHelpers::buildOrder (masterEffects, masterPositions);
+
+    {
+        LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+        customVoiceOrder.swapWith (newVoiceOrder);
+        customMasterOrder.swapWith (newMasterOrder);
+        useCustomVoiceOrder.store (true);
+        useCustomMasterOrder.store (true);
+    }
+
+    for (int i = 0; i < numEffects; ++i)
+        if (auto* fx = allEffects[i])
+            fx->setBypassed (! indexes.contains (i), dispatch::dispatchAsync);
+}
+
 //==============================================================================
 void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Processor* siblingToInsertBefore)
 {

@@ -191,6 +191,14 @@ public:
     /** Drops both custom orders; the lists' own order renders again. */
     void resetCustomOrders();
 
+    /** The processing order by the chain's effect indexes (getAllEffects()), as scripts set
+        it: the effects below start, then those that the order array names (valid indexes, in
+        its order), then, only when start differs from end, the effects from end to the last.
+        Effects left out are bypassed and the others un-bypassed. An order that is no array
+        switches the custom order off.
+    */
+    void setCustomOrder (int start, int end, const juce::var& order);
+
     bool isUsingCustomVoiceOrder() const noexcept               { return useCustomVoiceOrder.load(); }
     bool isUsingCustomMasterOrder() const noexcept              { return useCustomMasterOrder.load(); }
     const juce::Array<VoiceEffectProcessor*>& getCustomVoiceOrder() const noexcept   { return customVoiceOrder; }

@@ -306,6 +306,17 @@ void MidiProcessorChain::moveFutureEvents (KobuEventBuffer& events, int numSampl
     events.sortTimestamps();
     futureEvents.sortTimestamps();
 
+    // Due events that the full block buffer cannot take stay in the future buffer and are due
+    // at the start of the next block: a note-off lost here would leave its voice sounding.
+    const auto room = KobuEventBuffer::bufferSize - events.getNumUsed();
+    int numDue = 0;
+
+    while (numDue < futureEvents.getNumUsed() && futureEvents.getEvent (numDue).getTimestamp() < numSamples)
+        ++numDue;
+
+    for (int i = room; i < numDue; ++i)
+        futureEvents.getEvent (i).setTimestamp (numSamples);
+
     futureEvents.moveEventsBeforeTimestamp (events, numSamples);
 
     // The block's events at or after its end go to the future buffer.

@@ -9,6 +9,18 @@
 namespace kobu
 {
 
+GlobalModulationLinks* GlobalModulationLinks::findFirstSource (MainController* mc)
+{
+    if (mc == nullptr || mc->isBeingDeleted())
+        return nullptr;
+
+    for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()); links != nullptr && links->isGlobalModulationSource())
+            return links;
+
+    return nullptr;
+}
+
 bool GlobalModulationLinks::connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd)
 {
     if (mc == nullptr || mc->isBeingDeleted())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/MatrixIds.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 namespace vantra { class OpaqueNode; }
@@ -27,6 +28,37 @@ public:
         the module is connected afterwards (or has nothing to connect). A source: true.
     */
     virtual bool connectPendingGlobalModulation()       { return true; }
+
+    /** True for a source of global modulation: a container whose modulators others follow. */
+    virtual bool isGlobalModulationSource() const       { return false; }
+
+    /** A reader: connects to the source that the text names (the container's id, ":" and the
+        source modulator's id; the empty text changes nothing). True when connected
+        afterwards; every other module answers false.
+    */
+    virtual bool connectToGlobalModulator (const juce::String& connectionText)
+    {
+        (void) connectionText;
+        return false;
+    }
+
+    /** A reader: the connection as the container's id, ":" and the source's id; empty while
+        either is missing, and for every other module.
+    */
+    virtual juce::String getConnectionText() const      { return {}; }
+
+    /** A matrix modulator: the target id its matrix connections name ("CustomId", else its
+        module id); empty for every other module.
+    */
+    virtual juce::String getMatrixTargetId() const      { return {}; }
+
+    /** A source: the target settings of its modulation matrix by target id; null for every
+        other module.
+    */
+    virtual MatrixIds::Helpers::Properties* getMatrixTargetProperties()   { return nullptr; }
+
+    /** The first source of global modulation in the controller's module tree, or null. */
+    static GlobalModulationLinks* findFirstSource (MainController* mc);
 
     /** A source: disconnects its runtime targets and empties its matrix data. */
     virtual void releaseGlobalModulationTargets()       {}

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "nodegraph/ranges/RangeHelpers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -33,6 +34,31 @@ namespace MatrixIds
             static bool isPlainRange (const juce::NormalisableRange<double>& r) noexcept
             {
                 return r.start == 0.0 && r.end == 1.0 && r.interval == 0.0 && r.skew == 1.0 && ! r.symmetricSkew;
+            }
+
+            /** Reads the settings a script passes: "mode" (the text mode, "NormalizedPercentage"
+                when missing), "InputRange" and "OutputRange" (range objects of any id set) and
+                "UseMidPositionAsZero". A missing range stays 0 ... 1.
+            */
+            static TargetData fromJSON (const juce::var& properties)
+            {
+                TargetData d;
+                d.textMode = properties.getProperty ("mode", "NormalizedPercentage").toString();
+                d.useMidPositionAsZero = (bool) properties.getProperty ("UseMidPositionAsZero", false);
+
+                const auto readRange = [&properties] (const char* key, juce::NormalisableRange<double>& target)
+                {
+                    const auto object = properties.getProperty (key, {});
+
+                    if (object.getDynamicObject() != nullptr)
+                        target = vantra::RangeHelpers::getDoubleRangeFromObject (object, vantra::RangeHelpers::getIdSetOf (object)).range;
+                };
+
+                readRange ("InputRange", d.inputRange);
+                readRange ("OutputRange", d.outputRange);
+                d.inputIsPlainRange = isPlainRange (d.inputRange);
+                d.outputIsPlainRange = isPlainRange (d.outputRange);
+                return d;
             }
 
             juce::String label;

@@ -262,6 +262,12 @@ public:
     */
     virtual void setHostProcessingSuspended (bool /*shouldBeSuspended*/)     {}
 
+    /** The latency in samples that the plug-in reports to its host (what scripts set). A plug-in
+        processor passes a change on to the host; without one the value is only kept.
+    */
+    virtual void setReportedLatencySamples (int numSamples)         { reportedLatencySamples.store (numSamples); }
+    virtual int getReportedLatencySamples() const                   { return reportedLatencySamples.load(); }
+
     /** The undo manager of control changes (complex data gets it); changes within one 500 ms
         tick of the controller's timer form one undo step.
     */
@@ -536,6 +542,8 @@ private:
     std::unique_ptr<PresetServices, PresetServicesDeleter> presetServices;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
+    std::atomic<int> reportedLatencySamples { 0 };
+
     JUCE_DECLARE_NON_COPYABLE (MainController)
 };
 

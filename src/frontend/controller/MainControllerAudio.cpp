@@ -529,8 +529,11 @@ void MainController::keepNoteOffsForNextBlock (const juce::MidiBuffer& midiMessa
         auto e = KobuEvent::fromRawMidi (m.data, m.numBytes, (double) m.samplePosition);
         bool duplicate = false;
 
+        // One kept note-off per key and channel ends it: a run of silent blocks that each
+        // release the same key would otherwise fill the list, and a note-off of another key
+        // that finds it full would be lost.
         for (const auto& kept : suspendedNoteOffs)
-            duplicate = duplicate || kept == e;
+            duplicate = duplicate || (kept.getChannel() == e.getChannel() && kept.getNoteNumber() == e.getNoteNumber());
 
         if (! duplicate && suspendedNoteOffs.getNumUsed() < 255)
             suspendedNoteOffs.appendEvent (e);

@@ -1,7 +1,7 @@
 #include "markdown/ui/DatabaseCrawler.h"
 
 #include "markdown/MarkdownDataFile.h"
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 
 namespace kobu
 {
@@ -98,7 +98,7 @@ juce::Image DatabaseCrawler::Provider::findIn (const juce::ValueTree& node, cons
         }
 
         juce::Image img;
-        MarkdownImageDecoder::decode (block->getData(), block->getSize(), img, MarkdownImageDecoder::defaultMaxPixels);
+        ImageDecoder::decode (block->getData(), block->getSize(), img, ImageDecoder::defaultMaxPixels);
         return img;
     }
 

@@ -58,7 +58,7 @@ public:
         The tree is one per process, shared by every provider: it is loaded by the first
         provider constructed while it is not valid (never loaded, or the last load failed),
         from that provider's folder, and not loaded again once valid. Images are decoded with
-        MarkdownImageDecoder, so a damaged entry gives no image rather than a crash.
+        ImageDecoder, so a damaged entry gives no image rather than a crash.
     */
     class Provider : public MarkdownParser::ImageProvider
     {

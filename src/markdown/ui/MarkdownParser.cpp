@@ -2,7 +2,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/MarkdownExternalLinks.h"
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 
 #include "identifiers/StaticTypefaces.h"
 
@@ -127,7 +127,7 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
 
     // Documentation folders come from outside: a damaged file gives no image, not a crash.
     juce::Image img;
-    MarkdownImageDecoder::decodeFile (file, img, MarkdownImageDecoder::defaultMaxBytes, MarkdownImageDecoder::defaultMaxPixels);
+    ImageDecoder::decodeFile (file, img, ImageDecoder::defaultMaxBytes, ImageDecoder::defaultMaxPixels);
     return resizeImageToFit (img, width);
 }
 

@@ -1,6 +1,6 @@
 #include "markdown/ui/URLImageProvider.h"
 
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 
 #include <deque>
 #include <set>
@@ -284,7 +284,7 @@ juce::File MarkdownParser::URLImageProvider::getCacheFile (const MarkdownLink& u
 juce::Result MarkdownParser::URLImageProvider::checkImageFile (const juce::File& file)
 {
     juce::Image img;
-    return MarkdownImageDecoder::decodeFile (file, img, maxImageBytes, maxImagePixels);
+    return ImageDecoder::decodeFile (file, img, maxImageBytes, maxImagePixels);
 }
 
 juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& url, float width)
@@ -303,7 +303,7 @@ juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& url,
         // something else) is downloaded again and replaced when the download succeeds.
         juce::Image img;
 
-        if (MarkdownImageDecoder::decodeFile (cacheFile, img, maxImageBytes, maxImagePixels).wasOk())
+        if (ImageDecoder::decodeFile (cacheFile, img, maxImageBytes, maxImagePixels).wasOk())
             return FileBasedImageProvider::resizeImageToFit (img, width);
     }
 

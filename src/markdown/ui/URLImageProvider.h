@@ -1,6 +1,6 @@
 #pragma once
 
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 #include "markdown/ui/MarkdownParser.h"
 
 namespace kobu
@@ -57,7 +57,7 @@ public:
     int getNumPendingDownloads() const noexcept;
 
     /** Whether a file holds a bitmap (PNG, JPEG or GIF) that this provider accepts: at most
-        maxImageBytes, at most maxImagePixels, and decodable (see MarkdownImageDecoder).
+        maxImageBytes, at most maxImagePixels, and decodable (see ImageDecoder).
     */
     static juce::Result checkImageFile (const juce::File& file);
 
@@ -65,8 +65,8 @@ public:
     static constexpr int downloadTimeoutMs = 5000;
 
     /** The largest file accepted, and the largest image (width times height). */
-    static constexpr juce::int64 maxImageBytes = MarkdownImageDecoder::defaultMaxBytes;
-    static constexpr juce::int64 maxImagePixels = MarkdownImageDecoder::defaultMaxPixels;
+    static constexpr juce::int64 maxImageBytes = ImageDecoder::defaultMaxBytes;
+    static constexpr juce::int64 maxImagePixels = ImageDecoder::defaultMaxPixels;
 
     const juce::File imageDirectory;
 

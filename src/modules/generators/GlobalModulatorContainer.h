@@ -200,6 +200,8 @@ public:
     void processorChanged (EventType type, Processor* p) override;
 
     void releaseGlobalModulationTargets() override;
+    bool isGlobalModulationSource() const override              { return true; }
+    MatrixIds::Helpers::Properties* getMatrixTargetProperties() override { return &matrixProperties; }
 
     /** Connects or disconnects a compiled node that follows the container's runtime source
         (kind 4, index 1), under the AudioLock. True: the container answers for every node.

@@ -108,6 +108,11 @@ juce::String GlobalModulator::getItemEntryFor (const Processor* container, const
     return container->getId() + ":" + source->getId();
 }
 
+juce::String GlobalModulator::getConnectionText() const
+{
+    return getItemEntryFor (connectedContainer.get(), originalModulator.get());
+}
+
 juce::String GlobalModulator::getConnection() const
 {
     if (isConnected())

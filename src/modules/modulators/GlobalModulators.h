@@ -61,7 +61,10 @@ public:
     /** Resolves a connection text; true when connected afterwards, and true for the empty
         text (which changes nothing). A text naming no container keeps the old connection.
     */
-    bool connectToGlobalModulator (const juce::String& connectionText);
+    bool connectToGlobalModulator (const juce::String& connectionText) override;
+
+    /** The text of the connection made, empty while the container or the source is missing. */
+    juce::String getConnectionText() const override;
 
     /** The connection text of a container and a source, empty when either is missing. */
     static juce::String getItemEntryFor (const Processor* container, const Processor* source);

@@ -2,6 +2,7 @@
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "core/modulation/ExternalDataOwners.h"
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
 #include "core/modules/Chain.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
@@ -38,6 +39,7 @@ namespace kobu
     disconnected and deleted with the audio thread kept out.
 */
 class MatrixModulator : public BuiltInEnvelope,
+                        public GlobalModulationLinks,
                         public brel::ExternalDataHolder,
                         public Chain::Handler::Listener,
                         private juce::ValueTree::Listener
@@ -117,6 +119,7 @@ public:
 
     /** The id the matrix connections name: "CustomId", else the module's id. */
     juce::String getTargetId() const                        { return customId.isNotEmpty() ? customId : getId(); }
+    juce::String getMatrixTargetId() const override         { return getTargetId(); }
     void setCustomId (const juce::String& newId);
 
     /** Binds the module to the tree's first global modulator container (once it exists). */

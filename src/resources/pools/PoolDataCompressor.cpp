@@ -1,5 +1,6 @@
 #include "resources/pools/PoolBase.h"
 
+#include "resources/images/ImageDecoder.h"
 #include "resources/pools/SampleMapDictionary.h"
 #include "update/ValueTreeStreamValidator.h"
 #include "resources/zstd/ZCompressor.h"
@@ -43,7 +44,10 @@ void PoolBase::DataProvider::Compressor::write (juce::OutputStream& output, cons
 {
     juce::int64 sourceSize = -1;
 
-    if (source.existsAsFile() && juce::ImageFileFormat::loadFrom (source).isValid())
+    juce::Image sourceImage;
+
+    if (source.existsAsFile()
+        && ImageDecoder::decodeFile (source, sourceImage, ImageDecoder::poolMaxBytes, ImageDecoder::defaultMaxPixels).wasOk())
         sourceSize = source.getSize();
 
     juce::MemoryOutputStream png;
@@ -127,24 +131,8 @@ void PoolBase::DataProvider::Compressor::create (juce::MemoryInputStream* input,
     if (stream == nullptr || data == nullptr)
         return;
 
-    const auto start = stream->getPosition();
-
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpeg;
-    juce::GIFImageFormat gif;
-    juce::ImageFileFormat* formats[] = { &png, &jpeg, &gif };
-
-    for (auto* format : formats)
-    {
-        const bool understands = format->canUnderstand (*stream);
-        stream->setPosition (start);
-
-        if (understands)
-        {
-            *data = format->decodeImage (*stream);
-            return;
-        }
-    }
+    // A damaged image in a pool file leaves the entry empty: the decoder never crashes on it.
+    ImageDecoder::decodeStream (*stream, *data, ImageDecoder::poolMaxBytes, ImageDecoder::defaultMaxPixels);
 }
 
 void PoolBase::DataProvider::Compressor::create (juce::MemoryInputStream* input, juce::AudioSampleBuffer* data) const

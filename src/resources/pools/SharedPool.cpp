@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FileHandlerBase.h"
+#include "resources/images/ImageDecoder.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 
 namespace kobu
@@ -294,7 +295,11 @@ void SharedPoolBase<DataType>::readFromStream (juce::InputStream* streamToUse, E
     }
     else if constexpr (isImage)
     {
-        entry.data = juce::ImageFileFormat::loadFrom (*stream);
+        // Pool files come from outside: a damaged image gives an empty entry, not a crash.
+        if (stream != nullptr)
+            ImageDecoder::decodeStream (*stream, entry.data, ImageDecoder::poolMaxBytes, ImageDecoder::defaultMaxPixels);
+        else
+            entry.data = {};
 
         if (entry.data.isValid())
         {

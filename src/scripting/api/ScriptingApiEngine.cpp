@@ -1,6 +1,11 @@
 #include "scripting/api/ScriptingApiEngine.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/api/engine/EngineEncodedData.h"
@@ -12,6 +17,10 @@
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptAudioFile.h"
+#include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptSliderPackData.h"
+#include "scripting/objects/ScriptTableData.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
 #include "scripting/objects/ScriptUnorderedStack.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
@@ -59,10 +68,75 @@ namespace
             return engineOf (o).createDspNetwork (id.toString());
         }
 
+        juce::var getComplexDataReference (ApiClass* o, V dataType, V moduleId, V index)
+        {
+            return engineOf (o).getComplexDataReference (dataType.toString(), moduleId.toString(), (int) index);
+        }
+
         juce::var getDspNetworkReference (ApiClass* o, V processorId, V networkId)
         {
             return engineOf (o).getDspNetworkReference (processorId.toString(), networkId.toString());
         }
+        juce::var setLatencySamples (ApiClass* o, V samples)
+        {
+            if (auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent())
+                if (mc->getReportedLatencySamples() != (int) samples)
+                    mc->setReportedLatencySamples ((int) samples);
+
+            return juce::var::undefined();
+        }
+
+        juce::var getLatencySamples (ApiClass* o)
+        {
+            auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent();
+            return mc != nullptr ? mc->getReportedLatencySamples() : 0;
+        }
+
+        /** A named font at height 14 ("Default": the current one), or the default typeface at
+            height 13 for no name.
+        */
+        juce::var setGlobalFont (ApiClass* o, V name)
+        {
+            if (auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent())
+            {
+                const auto text = name.toString();
+                mc->setGlobalFont (text.isEmpty() ? juce::Font (13.0f) : mc->getFontFromString (text, 14.0f));
+            }
+
+            return juce::var::undefined();
+        }
+
+        /** Moves the running callback's deadline by the milliseconds (which may be negative). */
+        juce::var extendTimeOut (ApiClass* o, V milliseconds)
+        {
+            if (auto* jp = dynamic_cast<JavascriptProcessor*> (engineOf (o).getScriptProcessor()))
+                if (auto* engine = jp->getScriptEngine())
+                    if (auto* root = engine->getRootObject())
+                        root->setTimeLimit (root->getTimeLimit() + (juce::int64) milliseconds);
+
+            return juce::var::undefined();
+        }
+
+        juce::var showMessageBox (ApiClass*, V title, V text, V iconType)
+        {
+            PresetHandler::showMessageWindow (title.toString(), text.toString(), (int) iconType);
+            return juce::var::undefined();
+        }
+
+        /** Asks on the message thread; the answer reaches the function as a queued call. */
+        juce::var showYesNoWindow (ApiClass* o, V title, V text, V function)
+        {
+            auto holder = std::make_shared<WeakCallbackHolder> (engineOf (o).getScriptProcessor(), o, function, 1);
+            holder->keepCallableAlive();
+
+            PresetHandler::showYesNoWindowAsync (title.toString(), text.toString(), PresetHandler::Question, [holder] (bool ok)
+            {
+                holder->callWithBoolArgument (ok);
+            });
+
+            return juce::var::undefined();
+        }
+
         // Answers that describe this build.
         juce::var isKOBU (ApiClass*)                    { return false; }
         juce::var getControlRateDownsamplingFactor (ApiClass*) { return 8.0; }
@@ -143,7 +217,7 @@ namespace
         engineLater ("showErrorMessage", 2),
         engineLater ("showMessage", 1),
         engineMethod ("setLowestKeyToDisplay", &EngineKeyboardAndMacros::setLowestKeyToDisplay),
-        engineLater ("getComplexDataReference", 3),
+        engineMethod ("getComplexDataReference", &engineOwn::getComplexDataReference),
         engineLater ("openWebsite", 1),
         engineLater ("createUserPresetHandler", 0),
         engineLater ("createMidiAutomationHandler", 0),
@@ -165,7 +239,7 @@ namespace
         engineMethod ("createMidiList", &engineOwn::create<ScriptingObjects::MidiList>),
         engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
         engineLater ("createBackgroundTask", 1),
-        engineLater ("createFFT", 0),
+        engineMethod ("createFFT", &engineOwn::create<ScriptingObjects::ScriptFFT>),
         engineLater ("createNeuralNetwork", 1),
         engineLater ("createBroadcaster", 1),
         engineMethod ("getPlayHead", &EngineSystemQueries::getPlayHead),
@@ -209,8 +283,8 @@ namespace
         engineMethod ("loadFont", &engineOwn::loadFont),
         engineMethod ("loadFontAs", &engineOwn::loadFontAs),
         engineLater ("loadAudioFileIntoBufferArray", 1),
-        engineLater ("setGlobalFont", 1),
-        engineLater ("extendTimeOut", 1),
+        engineMethod ("setGlobalFont", &engineOwn::setGlobalFont),
+        engineMethod ("extendTimeOut", &engineOwn::extendTimeOut),
         engineMethod ("getControlRateDownsamplingFactor", &engineOwn::getControlRateDownsamplingFactor),
         engineMethod ("createFixObjectFactory", &engineOwn::createFixObjectFactory),
         engineMethod ("quit", &engineOwn::quit),
@@ -228,13 +302,13 @@ namespace
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
         engineLater ("createTransportHandler", 0),
         engineLater ("createErrorHandler", 0),
-        engineLater ("setLatencySamples", 1),
-        engineLater ("getLatencySamples", 0),
+        engineMethod ("setLatencySamples", &engineOwn::setLatencySamples),
+        engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),
         engineMethod ("getDspNetworkReference", &engineOwn::getDspNetworkReference),
         engineLater ("createExpansionHandler", 0),
         engineLater ("createModulationMatrix", 1),
-        engineLater ("showYesNoWindow", 3),
-        engineLater ("showMessageBox", 3),
+        engineMethod ("showYesNoWindow", &engineOwn::showYesNoWindow),
+        engineMethod ("showMessageBox", &engineOwn::showMessageBox),
         engineMethod ("getSystemTime", &engineOwn::getSystemTime),
         engineMethod ("getClipboardContent", &EngineEncodedData::getClipboardContent),
         engineMethod ("copyToClipboard", &EngineEncodedData::copyToClipboard),
@@ -317,6 +391,55 @@ juce::var Engine::createDspNetwork (const juce::String& id)
 
     reportSilently (result.getErrorMessage());
     return {};
+}
+
+juce::var Engine::getComplexDataReference (const juce::String& dataType, const juce::String& moduleId, int index)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return {};
+
+    brel::ExternalDataHolder* holder = nullptr;
+
+    // The modules are collected under the iterator lock and looked at after it.
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+    {
+        if (auto* module = p.get(); module != nullptr && module->getId() == moduleId)
+        {
+            holder = dynamic_cast<brel::ExternalDataHolder*> (module);
+            break;
+        }
+    }
+
+    if (holder == nullptr)
+    {
+        reportSilently ("Can't find module with ID " + moduleId);
+        return {};
+    }
+
+    static const juce::StringArray names { "Table", "SliderPack", "AudioFile", "FilterCoefficients", "DisplayBuffer" };
+    const auto type = names.indexOf (dataType);
+
+    if (type < 0)
+    {
+        reportSilently ("Illegal data type. Must be Table, SliderPack, AudioFile or DisplayBuffer");
+        return {};
+    }
+
+    using DataType = brel::ExternalData::DataType;
+
+    if (holder->getComplexBaseType ((DataType) type, index) == nullptr)
+        return {};
+
+    // Display buffers have no script reference in this build yet.
+    switch ((DataType) type)
+    {
+        case DataType::Table:       return juce::var (new ScriptingObjects::ScriptTableData (getScriptProcessor(), index, holder));
+        case DataType::SliderPack:  return juce::var (new ScriptingObjects::ScriptSliderPackData (getScriptProcessor(), index, holder));
+        case DataType::AudioFile:   return juce::var (new ScriptingObjects::ScriptAudioFile (getScriptProcessor(), index, holder));
+        default:                    return {};
+    }
 }
 
 juce::var Engine::getDspNetworkReference (const juce::String& processorId, const juce::String& networkId)

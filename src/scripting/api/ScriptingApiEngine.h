@@ -56,6 +56,11 @@ public:
     /** A new factory of records laid out as the prototype. */
     juce::var createFixObjectFactory (const juce::var& prototype);
 
+    /** A script reference to the complex data of a module ("Table", "SliderPack", "AudioFile";
+        "FilterCoefficients" and "DisplayBuffer" give void here) at the index, or void.
+    */
+    juce::var getComplexDataReference (const juce::String& dataType, const juce::String& moduleId, int index);
+
     /** The owning module's network of that id (made when missing), or an empty value. */
     juce::var createDspNetwork (const juce::String& id);
 

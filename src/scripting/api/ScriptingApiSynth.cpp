@@ -117,6 +117,12 @@ namespace
         juce::var setMacroControl (ApiClass* o, V n, V value)   { synthOf (o).setMacroControl ((int) n, (float) (double) value); return none(); }
         juce::var getModulatorIndex (ApiClass* o, V type, V id) { return synthOf (o).getModulatorIndex ((int) type, id.toString()); }
 
+        juce::var setModulatorAttribute (ApiClass* o, V type, V index, V attribute, V value)
+        {
+            synthOf (o).setModulatorAttribute ((int) type, (int) index, (int) attribute, (double) value);
+            return none();
+        }
+
         juce::var addModulator (ApiClass* o, V chainType, V type, V id)
         {
             return synthOf (o).addModulator ((int) chainType, type.toString(), id.toString());
@@ -200,7 +206,7 @@ namespace
                 synthMethod ("setMacroControl", setMacroControl),
                 synthMethod ("sendController", sendController),
                 synthMethod ("sendControllerToChildSynths", sendController),
-                synthLater ("setModulatorAttribute", 4),
+                synthMethod ("setModulatorAttribute", setModulatorAttribute),
                 synthMethod ("setUseUniformVoiceHandler", setUseUniformVoiceHandler),
                 synthMethod ("addModulator", addModulator),
                 synthMethod ("addEffect", addEffect),
@@ -1063,6 +1069,46 @@ int Synth::getModulatorIndex (int chainType, const juce::String& id) const
 
     refuse ("Modulator not found in the chain");
     return -1;
+}
+
+void Synth::setModulatorAttribute (int chainType, int modulatorIndex, int attributeIndex, double value)
+{
+    auto* chain = getOwnerModulatorChain (chainType);
+
+    if (chain == nullptr)
+        return;
+
+    auto* handler = chain->getHandler();
+    auto* modulator = juce::isPositiveAndBelow (modulatorIndex, handler->getNumProcessors())
+                        ? dynamic_cast<Modulator*> (handler->getProcessor (modulatorIndex)) : nullptr;
+
+    if (modulator == nullptr)
+    {
+        refuse (chainType == 1 ? "No Modulator found in GainModulation at this index"
+                               : "No Modulator found in PitchModulation at this index");
+        return;
+    }
+
+    if (attributeIndex == -13)
+    {
+        modulator->setBypassed ((float) value == 1.0f, dispatch::dontDispatch);
+    }
+    else if (attributeIndex == -12)
+    {
+        if (auto* m = dynamic_cast<Modulation*> (modulator))
+        {
+            // A pitch modulation keeps its intensity as a share of an octave (-1 .. 1): the
+            // value in semitones, up to an octave either way.
+            if (chainType == 2)
+                m->setIntensity ((float) juce::jlimit (-1.0, 1.0, value / 12.0));
+            else
+                m->setIntensity ((float) value);
+        }
+    }
+    else
+    {
+        modulator->setAttribute (attributeIndex, (float) value, dispatch::dontDispatch);
+    }
 }
 
 juce::var Synth::addModulator (int chainType, const juce::String& type, const juce::String& id)

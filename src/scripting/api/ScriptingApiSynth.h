@@ -180,6 +180,12 @@ public:
     */
     int getModulatorIndex (int chainType, const juce::String& id) const;
 
+    /** Sets an attribute of the modulator at an index of the gain (1) or pitch (2) chain:
+        -13 its bypass state (on for the value 1), -12 its intensity (semitones in the pitch
+        chain, limited to an octave either way), any other index the attribute itself.
+    */
+    void setModulatorAttribute (int chainType, int modulatorIndex, int attributeIndex, double value);
+
     /** Sets macro 1 ... 8 (0 ... 127) of an owner that is a synth chain. */
     void setMacroControl (int macroNumber, float value);
 

@@ -1485,6 +1485,10 @@ void ScriptComponent::setZLevel (const juce::String& levelName)
 
     zLevel = level;
 
+    // The listeners (the widgets' wrappers) come and go on the message thread while scripts
+    // call this: they are told under the property lock, under which they also leave.
+    const juce::ScopedLock sl (*propertyLock);
+
     for (auto& l : juce::Array<juce::WeakReference<ZLevelListener>> (zLevelListeners))
         if (auto* listener = l.get())
             listener->zLevelChanged ((ZLevelListener::ZLevel) level);
@@ -1492,16 +1496,20 @@ void ScriptComponent::setZLevel (const juce::String& levelName)
 
 void ScriptComponent::addZLevelListener (ZLevelListener* l)
 {
+    const juce::ScopedLock sl (*propertyLock);
     zLevelListeners.addIfNotAlreadyThere (l);
 }
 
 void ScriptComponent::removeZLevelListener (ZLevelListener* l)
 {
+    const juce::ScopedLock sl (*propertyLock);
     zLevelListeners.removeAllInstancesOf (l);
 }
 
 void ScriptComponent::loseFocus()
 {
+    const juce::ScopedLock sl (*propertyLock);
+
     for (auto& l : juce::Array<juce::WeakReference<ZLevelListener>> (zLevelListeners))
         if (auto* listener = l.get())
             listener->wantsToLoseFocus();
@@ -1509,6 +1517,8 @@ void ScriptComponent::loseFocus()
 
 void ScriptComponent::grabFocus()
 {
+    const juce::ScopedLock sl (*propertyLock);
+
     for (auto& l : juce::Array<juce::WeakReference<ZLevelListener>> (zLevelListeners))
     {
         if (auto* listener = l.get())

@@ -7,6 +7,7 @@
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/InlineFunctionCall.h"
 #include "scripting/engine/Scope.h"
+#include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
 {
@@ -45,6 +46,11 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
             else if (auto* owner = vantra::ScriptMethodTable::Owner::fromVar (thisObject))
             {
                 return callTableMethod (s, owner->getScriptMethods(), dot->child);
+            }
+            else if (juce::VariantBuffer::isBuffer (thisObject))
+            {
+                if (auto* method = juce::VariantBuffer::getBufferMethods().getVarPointer (dot->child))
+                    return invokeFunction (s, *method, thisObject);
             }
 
             if (auto* builtInMethod = findBuiltInMethod (s, thisObject, dot->child))

@@ -1,9 +1,12 @@
 #include "scripting/objects/ModuleHandler.h"
 
+#include "core/modulation/GlobalModulationLinks.h"
+#include "core/modulation/Modulator.h"
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
@@ -106,6 +109,44 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
         mc->getGlobalAsyncModuleHandler().addAsync (newModule, insert);
 
     return newModule;
+}
+
+Processor* ModuleHandler::addAndConnectToGlobalModulator (Chain* chain, Processor* source, const juce::String& id, bool isStatic)
+{
+    if (source == nullptr)
+        throw juce::String ("Global Modulator does not exist");
+
+    // The nearest sound generator above the source must be a global modulator container.
+    Processor* parentSynth = ProcessorHelpers::findParentProcessor (source);
+
+    while (parentSynth != nullptr && dynamic_cast<ModulatorSynth*> (parentSynth) == nullptr)
+        parentSynth = ProcessorHelpers::findParentProcessor (parentSynth);
+
+    auto* links = dynamic_cast<GlobalModulationLinks*> (parentSynth);
+
+    if (links == nullptr || ! links->isGlobalModulationSource())
+        throw juce::String ("The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+
+    juce::String type;
+
+    if (dynamic_cast<VoiceStartModulator*> (source) != nullptr)
+        type = "GlobalVoiceStartModulator";
+    else if (dynamic_cast<TimeVariantModulator*> (source) != nullptr)
+        type = isStatic ? "GlobalStaticTimeVariantModulator" : "GlobalTimeVariantModulator";
+    else
+        throw juce::String ("Not a global modulator");
+
+    auto* reader = dynamic_cast<GlobalModulationLinks*> (addModule (chain, type, id, -1));
+
+    if (reader == nullptr)
+        throw juce::String ("Global modulator can't be created");
+
+    reader->connectToGlobalModulator (parentSynth->getId() + ":" + source->getId());
+
+    if (reader->getConnectionText().isEmpty())
+        throw juce::String ("Can't connect to global modulator");
+
+    return dynamic_cast<Processor*> (reader);
 }
 
 void ModuleHandler::removeModule (Processor* module)

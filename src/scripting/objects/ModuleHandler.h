@@ -47,6 +47,17 @@ public:
     */
     Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index);
 
+    /** Adds (or takes the chain's existing module of that id) a modulator that follows the
+        source, a modulator inside a global modulator container, and connects it: a
+        "GlobalVoiceStartModulator" for a voice-start source, else a
+        "GlobalTimeVariantModulator" ("GlobalStaticTimeVariantModulator" when isStatic).
+        Throws "Global Modulator does not exist", "The modulator you passed in is not a global
+        modulator. You must specify a modulator in a Global Modulator Container", "Not a
+        global modulator", "Global modulator can't be created" or "Can't connect to global
+        modulator".
+    */
+    Processor* addAndConnectToGlobalModulator (Chain* chain, Processor* source, const juce::String& id, bool isStatic);
+
     /** Hands the module to the main controller's deferred removal; nothing for null. Throws
         "Effects can't be removed from the audio thread!" on an audio thread.
     */

@@ -12,7 +12,9 @@ namespace kobu
     command. Here every argument reaches the program as one argument of its own: nothing is
     ever interpreted by a shell.
 
-    The started program runs on its own; nothing waits for it.
+    The started program runs on its own, in a session of its own, and is not a child of this
+    process: nothing waits for it, and nothing is left to reap when it ends. A program name
+    without a slash is looked up in PATH (never in the current folder).
 */
 struct ProcessLauncher
 {

@@ -43,8 +43,8 @@ ScriptingEffect::ScriptingEffect (ProcessorWithScriptingContent* processor, Proc
     registerMethod0 ("getNumAttributes", getNumAttributes);
     registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
     registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
-    addMethodWithoutBody ("addGlobalModulator", 3);
-    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
+    registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
     registerMethod1 ("setDraggableFilterData", effectMethods::setDraggableFilterData);
     registerMethod0 ("getDraggableFilterData", effectMethods::getDraggableFilterData);
 }

@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptingModulator.h"
 
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/Modulation.h"
 #include "core/modules/Processor.h"
 
@@ -20,6 +21,14 @@ namespace
         juce::var setIsBipolar (ApiClass* o, const juce::var& v) { modulatorOf (o).setIsBipolar ((bool) v); return none(); }
         juce::var isBipolar (ApiClass* o)                   { return modulatorOf (o).isBipolar(); }
         juce::var getCurrentLevel (ApiClass* o)             { return modulatorOf (o).getCurrentLevel(); }
+
+        juce::var connectToGlobalModulator (ApiClass* o, const juce::var& container, const juce::var& source)
+        {
+            return modulatorOf (o).connectToGlobalModulator (container.toString(), source.toString());
+        }
+
+        juce::var getGlobalModulatorId (ApiClass* o)        { return modulatorOf (o).getGlobalModulatorId(); }
+        juce::var setMatrixProperties (ApiClass* o, const juce::var& p) { modulatorOf (o).setMatrixProperties (p); return none(); }
     }
 }
 
@@ -49,15 +58,51 @@ ScriptingModulator::ScriptingModulator (ProcessorWithScriptingContent* processor
     registerMethod0 ("exportScriptControls", exportScriptControls);
     registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
     registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
-    addMethodWithoutBody ("addGlobalModulator", 3);
-    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
+    registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
     addMethodWithoutBody ("asTableProcessor", 0);
-    addMethodWithoutBody ("connectToGlobalModulator", 2);
-    addMethodWithoutBody ("getGlobalModulatorId", 0);
-    addMethodWithoutBody ("setMatrixProperties", 1);
+    registerMethod2 ("connectToGlobalModulator", modulatorMethods::connectToGlobalModulator);
+    registerMethod0 ("getGlobalModulatorId", modulatorMethods::getGlobalModulatorId);
+    registerMethod1 ("setMatrixProperties", modulatorMethods::setMatrixProperties);
 }
 
 ScriptingModulator::~ScriptingModulator() = default;
+
+bool ScriptingModulator::connectToGlobalModulator (const juce::String& containerId, const juce::String& sourceId)
+{
+    auto* links = dynamic_cast<GlobalModulationLinks*> (getModule());
+    return links != nullptr && ! links->isGlobalModulationSource()
+           && links->connectToGlobalModulator (containerId + ":" + sourceId);
+}
+
+void ScriptingModulator::setMatrixProperties (const juce::var& properties)
+{
+    auto* links = dynamic_cast<GlobalModulationLinks*> (getModule());
+    const auto targetId = links != nullptr ? links->getMatrixTargetId() : juce::String();
+
+    if (targetId.isEmpty())
+        return;
+
+    auto* source = GlobalModulationLinks::findFirstSource (getModule()->getMainController());
+    auto* settings = source != nullptr ? source->getMatrixTargetProperties() : nullptr;
+
+    if (settings == nullptr)
+        return;
+
+    settings->targets[targetId] = MatrixIds::Helpers::TargetData::fromJSON (properties);
+    settings->sendTargetChange (targetId);
+}
+
+juce::String ScriptingModulator::getGlobalModulatorId() const
+{
+    auto* p = getModule();
+
+    if (p == nullptr || ! p->getType().toString().startsWith ("Global"))
+        return {};
+
+    auto* links = dynamic_cast<GlobalModulationLinks*> (p);
+    return links != nullptr ? links->getConnectionText() : juce::String();
+}
 
 juce::Identifier ScriptingModulator::getObjectName() const
 {

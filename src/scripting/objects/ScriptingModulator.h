@@ -56,6 +56,22 @@ public:
     /** The module's meter value. */
     float getCurrentLevel() const;
 
+    /** Connects a global modulator to the source of that id in that container; false for any
+        other module, or when the connection cannot be made.
+    */
+    bool connectToGlobalModulator (const juce::String& containerId, const juce::String& sourceId);
+
+    /** A global modulator's connection as "containerId:sourceId"; empty while either is
+        missing, and for every other module.
+    */
+    juce::String getGlobalModulatorId() const;
+
+    /** A matrix modulator's target settings ("mode", "InputRange", "OutputRange",
+        "UseMidPositionAsZero"), stored in the first global modulator container under its
+        target id and announced; other modules ignore the call.
+    */
+    void setMatrixProperties (const juce::var& properties);
+
 private:
     /** The modulation side of the module while it lives, else null. */
     Modulation* getModulation() const noexcept;

@@ -254,6 +254,24 @@ juce::var ScriptingModuleHandle::addModulator (int chainIndex, const juce::Strin
     return juce::var (new ScriptingModulator (getScriptProcessor(), dynamic_cast<Modulator*> (added)));
 }
 
+juce::var ScriptingModuleHandle::addGlobalModulator (int chainIndex, const juce::var& source, const juce::String& id, bool isStatic)
+{
+    auto* sourceHandle = dynamic_cast<ScriptingModulator*> (source.getObject());
+    auto* p = module.get();
+
+    if (sourceHandle == nullptr || p == nullptr || ! juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
+        return {};
+
+    auto* chain = dynamic_cast<ModulatorChain*> (p->getChildProcessor (chainIndex));
+
+    if (chain == nullptr)
+        return {};
+
+    ApiHelpers::ModuleHandler handler (p, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    auto* added = handler.addAndConnectToGlobalModulator (chain, sourceHandle->getModule(), id, isStatic);
+    return juce::var (new ScriptingModulator (getScriptProcessor(), dynamic_cast<Modulator*> (added)));
+}
+
 juce::var ScriptingModuleHandle::getModulatorChain (int chainIndex) const
 {
     auto* p = module.get();
@@ -300,6 +318,16 @@ namespace ModuleHandleMethods
     juce::var addModulator (ApiClass* o, V index, V type, V id)
     {
         return handleOf (o).addModulator ((int) index, type.toString(), id.toString());
+    }
+
+    juce::var addGlobalModulator (ApiClass* o, V index, V source, V id)
+    {
+        return handleOf (o).addGlobalModulator ((int) index, source, id.toString(), false);
+    }
+
+    juce::var addStaticGlobalModulator (ApiClass* o, V index, V source, V id)
+    {
+        return handleOf (o).addGlobalModulator ((int) index, source, id.toString(), true);
     }
 }
 

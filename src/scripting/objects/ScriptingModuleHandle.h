@@ -97,6 +97,13 @@ public:
     */
     juce::var getModulatorChain (int chainIndex) const;
 
+    /** A "Modulator" handle for a modulator added to the modulator chain at the child index
+        that follows the source (a "Modulator" handle of a modulator inside a global modulator
+        container), connected to it; void when the source is no modulator handle or the index
+        names no modulator chain. The module handler's failures throw their script errors.
+    */
+    juce::var addGlobalModulator (int chainIndex, const juce::var& source, const juce::String& id, bool isStatic);
+
 protected:
     MainController* getModuleController() const noexcept;
 
@@ -133,6 +140,8 @@ namespace ModuleHandleMethods
     juce::var restoreScriptControls (ApiClass* o, V stateText);
     juce::var addModulator (ApiClass* o, V chainIndex, V type, V id);
     juce::var getModulatorChain (ApiClass* o, V chainIndex);
+    juce::var addGlobalModulator (ApiClass* o, V chainIndex, V source, V id);
+    juce::var addStaticGlobalModulator (ApiClass* o, V chainIndex, V source, V id);
 }
 
 } // namespace kobu::ScriptingObjects

@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptingSynth.h"
 
+#include "core/effects/EffectProcessorChain.h"
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Chain.h"
 #include "core/synth/ModulatorSynth.h"
@@ -15,6 +16,12 @@ namespace
         juce::var setModulationInitialValue (ApiClass* o, const juce::var& index, const juce::var& value)
         {
             static_cast<ScriptingSynth&> (*o).setModulationInitialValue ((int) index, (float) (double) value);
+            return juce::var::undefined();
+        }
+
+        juce::var setEffectChainOrder (ApiClass* o, const juce::var&, const juce::var& range, const juce::var& order)
+        {
+            static_cast<ScriptingSynth&> (*o).setEffectChainOrder (range, order);
             return juce::var::undefined();
         }
 
@@ -50,12 +57,12 @@ ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Proces
     registerMethod0 ("getNumAttributes", getNumAttributes);
     registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
     registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
-    addMethodWithoutBody ("addGlobalModulator", 3);
-    addMethodWithoutBody ("addStaticGlobalModulator", 3);
+    registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
+    registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
     addMethodWithoutBody ("asSampler", 0);
     registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
     registerMethod2 ("setModulationInitialValue", synthHandleMethods::setModulationInitialValue);
-    addMethodWithoutBody ("setEffectChainOrder", 3);
+    registerMethod3 ("setEffectChainOrder", synthHandleMethods::setEffectChainOrder);
 }
 
 ScriptingSynth::~ScriptingSynth() = default;
@@ -79,6 +86,24 @@ void ScriptingSynth::setModulationInitialValue (int chainIndex, float value)
     if (p != nullptr && juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
         if (auto* chain = dynamic_cast<ModulatorChain*> (p->getChildProcessor (chainIndex)))
             chain->setInitialValue (value);
+}
+
+void ScriptingSynth::setEffectChainOrder (const juce::var& range, const juce::var& order)
+{
+    const auto isNumber = [] (const juce::var& v) { return v.isDouble() || v.isInt() || v.isInt64(); };
+    int start = 0, end = 0;
+
+    if (auto* a = range.getArray(); a != nullptr && a->size() == 2 && isNumber ((*a)[0]) && isNumber ((*a)[1]))
+    {
+        start = (int) (*a)[0];
+        end = juce::jmax (start, (int) (*a)[1]);
+    }
+
+    auto* p = getModule();
+
+    if (p != nullptr && p->getNumChildProcessors() > 3)
+        if (auto* chain = dynamic_cast<EffectProcessorChain*> (p->getChildProcessor (3)))
+            chain->setCustomOrder (start, end, order);
 }
 
 juce::var ScriptingSynth::getChildSynthByIndex (int index) const

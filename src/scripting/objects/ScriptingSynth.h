@@ -35,6 +35,12 @@ public:
     */
     void setModulationInitialValue (int chainIndex, float value);
 
+    /** Sets the processing order of the generator's effect chain: range [start, end] (end
+        at least start; anything but two numbers is 0 .. 0) and an array of effect indexes,
+        or switches the custom order off when the order is no array.
+    */
+    void setEffectChainOrder (const juce::var& range, const juce::var& order);
+
 private:
     JUCE_DECLARE_NON_COPYABLE (ScriptingSynth)
 };

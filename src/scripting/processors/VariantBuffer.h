@@ -13,6 +13,10 @@ namespace juce
     buffer either owns its samples or refers to outside memory (a channel that a script
     processor hands to a script) without copying it.
 
+    Buffers carry script methods of their own (getBufferMethods(): analysis, Base64 texts,
+    slices, resampling, the median filter and the decomposition into tonal, noise and
+    transient parts); the script engine calls them like an object's methods.
+
     Sample writes from scripts are sanitised: a value that is not a normal float (zero,
     subnormal, infinite, not a number) is stored as 0, so that scripts cannot feed denormals or
     NaNs into the audio path. Index errors throw a String that the interpreter turns into a
@@ -141,17 +145,65 @@ public:
         sanitiseRange (d, size());
     }
 
-    /** "Buffer (size: n)", followed by the peak and RMS when there are samples. */
+    /** "Buffer (size: n)", followed by the peak and RMS (three decimals) when there are samples. */
     String toDebugString() const
     {
         String s;
         s << "Buffer (size: " << size() << ")";
 
         if (size() > 0)
-            s << ", Max: " << buffer.getMagnitude (0, 0, size()) << ", RMS: " << buffer.getRMSLevel (0, 0, size());
+            s << ", Max: " << String (getPeak(), 3) << ", RMS: " << String (getRMS (0, size()), 3);
 
         return s;
     }
+
+    //==============================================================================
+    /** The largest absolute sample (0 for a buffer known to be silent). */
+    float getPeak() const noexcept
+    {
+        return isClear || size() == 0 ? 0.0f : buffer.getMagnitude (0, 0, size());
+    }
+
+    /** The root mean square of the range (squares summed in double precision); 0 for a buffer
+        known to be silent or an empty range.
+    */
+    float getRMS (int start, int numSamples) const noexcept;
+
+    /** A new buffer owning a copy of the samples. */
+    Ptr clone() const;
+
+    /** "Buffer" and the MemoryBlock Base64 text of the samples' bytes. */
+    String toBase64() const;
+
+    /** Takes the samples from a text of toBase64()'s form: false, the samples kept, for a
+        text without the "Buffer" mark or not in the form. Throws "Too big" for more than
+        176403 bytes.
+    */
+    bool fromBase64 (const String& text);
+
+    /** The binary form: the type byte 3, the sample count as a compressed int, then the
+        samples as little-endian 32-bit floats.
+    */
+    void writeToStream (OutputStream& out) const;
+
+    /** Reads the binary form that writeToStream() writes, after its type byte; null when the
+        stream ends early or claims more samples than it holds or than a buffer may have.
+    */
+    static Ptr readFromStream (InputStream& in);
+
+    /** The median of the zero-padded window of that size centred on every sample, as a new
+        buffer of the same size.
+    */
+    Ptr applyMedianFilter (int windowSize) const;
+
+    /** The script methods of every buffer ("normalise", "getMagnitude", ...), as native
+        functions that take the buffer as their this-object. One table for all buffers, so
+        that making a buffer adds nothing to it.
+    */
+    static const NamedValueSet& getBufferMethods();
+
+    /** The largest buffer that fromBase64() takes, in bytes. */
+    static constexpr int maxBase64Bytes = 176403;
 
     //==============================================================================
     /** A value that is not a normal float becomes 0. */

@@ -2,6 +2,7 @@
 
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/Renderer.h"
+#include "resources/images/ImageDecoder.h"
 
 namespace kobu::simple_css
 {
@@ -53,24 +54,10 @@ juce::Image CSSImage::loadFromURL (const juce::URL& url, const std::atomic<bool>
     if (data.isEmpty() || stopped())
         return {};
 
-    juce::MemoryInputStream mis (data, false);
-
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpeg;
-    juce::GIFImageFormat gif;
-
-    for (juce::ImageFileFormat* format : { (juce::ImageFileFormat*) &png, (juce::ImageFileFormat*) &jpeg,
-                                           (juce::ImageFileFormat*) &gif })
-    {
-        mis.setPosition (0);
-        const auto understood = format->canUnderstand (mis);
-        mis.setPosition (0);
-
-        if (understood)
-            return format->decodeImage (mis);
-    }
-
-    return {};
+    // Style-sheet images come from outside: a damaged one shows nothing rather than crashing.
+    juce::Image result;
+    ImageDecoder::decode (data.getData(), data.getSize(), result, ImageDecoder::defaultMaxPixels);
+    return result;
 }
 
 void CSSImage::setImage (const juce::URL& url)

@@ -172,6 +172,31 @@ TEST_F (MidiChainTest, BlockStepsMoveEventsBetweenBlockAndFuture)
     EXPECT_TRUE (chain.getFutureEventBuffer().isEmpty());
 }
 
+TEST_F (MidiChainTest, DueFutureEventsThatAFullBlockCannotTakeComeAtTheStartOfTheNext)
+{
+    // A delayed note-off falls due in a block whose buffer is already full.
+    chain.addEventToBuffer (makeEvent (Type::NoteOff, 1, 60, 10, 7));
+
+    KobuEventBuffer events;
+
+    for (int i = 0; i < KobuEventBuffer::bufferSize; ++i)
+        events.addEvent (makeEvent (Type::Controller, 1, 1, 0, (uint16_t) (100 + i)));
+
+    gen.renderBlock (events, 64);
+    ASSERT_EQ (events.getNumUsed(), KobuEventBuffer::bufferSize);
+
+    for (const auto& e : events)
+        EXPECT_FALSE (e.isNoteOff());
+
+    // It is not lost: the next block starts with it.
+    KobuEventBuffer next;
+    gen.renderBlock (next, 64);
+    ASSERT_EQ (next.getNumUsed(), 1);
+    EXPECT_TRUE (next.getEvent (0).isNoteOff());
+    EXPECT_EQ (next.getEvent (0).getEventId(), 7);
+    EXPECT_EQ (next.getEvent (0).getTimestamp(), 0);
+}
+
 TEST_F (MidiChainTest, EventsAddedDuringTheBlockAreProcessedToo)
 {
     auto* w = gen.addMidiProcessor ("TestWhole", "W");

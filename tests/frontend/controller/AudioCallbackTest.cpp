@@ -120,6 +120,32 @@ TEST_F (AudioCallback, SilentBlockKeepsNoteOffsForTheNextRenderedBlock)
     EXPECT_TRUE (synth->recorded[1].event.isNoteOff());
 }
 
+TEST_F (AudioCallback, ALongSilenceKeepsOneNoteOffPerKey)
+{
+    renderEngineBlock();
+    mc.setProcessingSuspended (true);
+
+    // Three hundred silent blocks release the same key at different samples, then another key.
+    for (int i = 0; i < 300; ++i)
+    {
+        auto midi = makeMidi ({ { off (60), i % 512 } });
+        renderEngineBlock (512, midi);
+    }
+
+    auto last = makeMidi ({ { off (61), 0 } });
+    renderEngineBlock (512, last);
+
+    mc.setProcessingSuspended (false);
+    synth->numRecorded = 0;
+    renderEngineBlock (512);
+
+    // Both keys end: the first release of key 60 stands for the others.
+    ASSERT_EQ (synth->numRecorded, 2);
+    EXPECT_EQ (synth->recorded[0].event.getNoteNumber(), 60);
+    EXPECT_EQ (synth->recorded[0].event.getTimestamp(), 0);
+    EXPECT_EQ (synth->recorded[1].event.getNoteNumber(), 61);
+}
+
 TEST_F (AudioCallback, AllNotesOffRequestReplacesTheBlocksEvents)
 {
     // The engine has rendered: a request made before its first block has nothing to end.

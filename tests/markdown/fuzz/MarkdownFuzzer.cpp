@@ -9,7 +9,7 @@
 // KOBU_MARKDOWN_IMAGE_FUZZER, this file also provides the entry point of a libFuzzer binary.
 
 #include "markdown/MarkdownDataFile.h"
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
 
@@ -108,9 +108,9 @@ int runMarkdownImageInput (const std::uint8_t* data, std::size_t size)
     juce::Image img;
 
     // A small pixel limit keeps every input quick; the header's size is checked before decoding.
-    if (MarkdownImageDecoder::decode (data, size, img, 1024 * 1024).wasOk())
+    if (ImageDecoder::decode (data, size, img, 1024 * 1024).wasOk())
     {
-        const auto declared = MarkdownImageDecoder::readDeclaredSize (data, size);
+        const auto declared = ImageDecoder::readDeclaredSize (data, size);
 
         if (! img.isValid() || img.getWidth() <= 0 || (juce::int64) img.getWidth() * img.getHeight() > 1024 * 1024
             || declared.isEmpty())

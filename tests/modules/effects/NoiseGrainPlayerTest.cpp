@@ -104,14 +104,22 @@ TEST_F (NoiseGrainPlayerTest, GrainsReplayTheirTableEntryAndComeFromThePosition)
     EXPECT_NEAR (b.getSample (0, 40), 0.051f * window, 1.0e-5f);
     EXPECT_EQ (b.getSample (1, 40), b.getSample (0, 40));
 
-    // The next grain period picks another index near it.
-    juce::AudioBuffer<float> more (2, 64);
-    more.clear();
-    renderVoice (more, false);
-    const int next = player->getLastTableIndex (0);
-    EXPECT_NE (next, 50);
-    EXPECT_GE (next, 45);
-    EXPECT_LE (next, 54);
+    // A period that would repeat the last index picks a random one near it (which may, one
+    // time in ten, be the same again): over twenty periods the index moves, never far.
+    bool moved = false;
+
+    for (int period = 0; period < 20; ++period)
+    {
+        juce::AudioBuffer<float> more (2, 64);
+        more.clear();
+        renderVoice (more, false);
+        const int next = player->getLastTableIndex (0);
+        moved = moved || next != 50;
+        EXPECT_GE (next, 45);
+        EXPECT_LE (next, 54);
+    }
+
+    EXPECT_TRUE (moved);
 }
 
 TEST_F (NoiseGrainPlayerTest, TheGrainReaderWrapsAndEnds)

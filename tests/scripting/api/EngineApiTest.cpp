@@ -5,6 +5,8 @@
 #include "ScriptApiTestHelpers.h"
 
 #include "core/presets/MacroControlBroadcaster.h"
+#include "core/presets/PresetHandler.h"
+#include "scripting/engine/RootObject.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptingApiEngine.h"
@@ -504,6 +506,66 @@ TEST_F (ScriptApiObjectTest, TheAnswersThatDescribeTheBuildAndTheSystemTime)
     EXPECT_EQ (withDividers.substring (10, 11), "T") << withDividers;
     EXPECT_FALSE (without.substring (0, 8).containsChar ('-')) << without;
     EXPECT_EQ (without.substring (8, 9), "T") << without;
+}
+
+//==============================================================================
+TEST_F (ScriptApiObjectTest, LatencyFontAndTimeOutSettings)
+{
+    run ("Engine.setLatencySamples(128);");
+    EXPECT_EQ (mc.getReportedLatencySamples(), 128);
+    EXPECT_EQ ((int) eval ("Engine.getLatencySamples()"), 128);
+
+    // An empty name is the default typeface at 13; "Default" keeps the font as it is.
+    run ("Engine.setGlobalFont('');");
+    EXPECT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
+    EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    run ("Engine.setGlobalFont('Default');");
+    EXPECT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
+
+    // The running evaluation's deadline moves by the milliseconds.
+    auto* root = script->getScriptEngine()->getRootObject();
+    const auto before = juce::Time::currentTimeMillis();
+    run ("Engine.extendTimeOut(1000);");
+    const auto after = juce::Time::currentTimeMillis();
+    const auto span = root->getMaximumExecutionTime().inMilliseconds();
+    EXPECT_GE (root->getTimeLimit(), before + span + 1000);
+    EXPECT_LE (root->getTimeLimit(), after + span + 1000);
+}
+
+TEST_F (ScriptApiObjectTest, MessageBoxesShowOnTheMessageThreadAndAnswersReachTheFunction)
+{
+    struct Dialogs : public PresetHandler::DialogHandler
+    {
+        void showMessage (const juce::String& title, const juce::String& text, int icon) override
+        {
+            shown.add (title + "|" + text + "|" + juce::String (icon));
+        }
+
+        void askYesNo (const juce::String& title, const juce::String&, int icon, PresetHandler::Answer onAnswer) override
+        {
+            shown.add (title + "|?|" + juce::String (icon));
+            onAnswer (false);
+        }
+
+        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override   { onChosen ({}); }
+
+        juce::StringArray shown;
+    } dialogs;
+
+    PresetHandler::addDialogHandler (&dialogs);
+    run ("var answer = -1;\n"
+         "Engine.showMessageBox('Title', '**Text**', 1);\n"
+         "Engine.showYesNoWindow('Sure?', 'Go on', function(ok) { answer = ok; });\n");
+
+    EXPECT_TRUE (waitUntil ("the answer to reach the script", [&]
+    {
+        dispatchPendingMessages();
+        return eval ("answer").isBool();
+    }));
+
+    EXPECT_EQ (dialogs.shown, juce::StringArray ({ "Title|**Text**|1", "Sure?|?|2" }));
+    EXPECT_FALSE ((bool) eval ("answer"));
+    PresetHandler::removeDialogHandler (&dialogs);
 }
 
 } // namespace kobu::test

@@ -4,12 +4,17 @@
 // entries.
 
 #include "../ScriptTestHelpers.h"
+#include "../ScriptTestProcessor.h"
 
 #include "core/json/JSONWriter.h"
 #include "nodegraph/core/NumberFormatting.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/objects/fixobj/Factory.h"
+#include "scripting/processors/VariantBufferFactory.h"
+#include "scripting/engine/Parser.h"
+#include "scripting/engine/Scope.h"
+#include "support/AllocationCounter.h"
 
 namespace kobu::test
 {
@@ -24,6 +29,7 @@ protected:
     {
         engineApi = new ScriptingApi::Engine (nullptr);
         root()->addApiObject ("Engine", engineApi.get());
+        root()->setProperty ("Buffer", new juce::VariantBuffer::Factory());
     }
 
     template <typename T>
@@ -664,6 +670,274 @@ TEST (FixObjectAllocator, BlocksAreAlignedAndZeroFilled)
 
     EXPECT_EQ (allocator->allocate (0), nullptr);
     EXPECT_EQ (allocator->allocate (-5), nullptr);
+}
+
+
+//==============================================================================
+TEST_F (FixObjectTest, CompareFunctionsChooseWhichRecordsAreEqual)
+{
+    struct Case
+    {
+        const char* compare;       // the argument of setCompareFunction
+        bool equalOnX;             // records with equal x but different y and z compare equal
+        bool equalOnXY;            // records with equal x and y but different z compare equal
+    };
+
+    const Case cases[] = {
+        { "\"x\"",        true,  true },
+        { "\"x,y\"",      false, true },
+        { "\"x,zz\"",     false, false },   // one known member: the default stays
+        { "\"x, y\"",     false, false },   // pieces are not trimmed: " y" names nothing
+        { "\"zz\"",       false, false },
+        { "0",            false, false },
+        { "\"x,y,z\"",    false, false },   // all three decide
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.compare);
+        run (juce::String ("var f = Engine.createFixObjectFactory({x: 0, y: 0.0, z: [0, 0]});"
+                           "var a = f.createArray(2); var s = f.createStack(2);"
+                           "f.setCompareFunction(") + c.compare + ");"
+             "var o = f.create(); o.x = 1; o.y = 0.5; o.z[1] = 7; a[0] = o; s.insert(o);"
+             "var p = f.create(); p.x = 1; p.y = 0.25; p.z[1] = 8;"
+             "var q = f.create(); q.x = 1; q.y = 0.5; q.z[1] = 9;"
+             "var onX = a.indexOf(p) == 0; var onXY = a.indexOf(q) == 0; var inStack = s.contains(q);");
+
+        EXPECT_EQ ((bool) get ("onX"), c.equalOnX);
+        EXPECT_EQ ((bool) get ("onXY"), c.equalOnXY);
+        EXPECT_EQ ((bool) get ("inStack"), c.equalOnXY);   // stacks take the factory's function too
+    }
+}
+
+TEST_F (FixObjectTest, ComparatorsOrderMembersByTheirValues)
+{
+    auto* f = factoryOfJSON ("{\"i\": 0, \"b\": [false, false, false], \"g\": 0.0, \"k\": 0}");
+    ASSERT_NE (f, nullptr);
+
+    auto a = f->create(), b = f->create();
+    auto* ra = dynamic_cast<ObjectReference*> (a.getObject());
+    auto* rb = dynamic_cast<ObjectReference*> (b.getObject());
+    ASSERT_TRUE (ra != nullptr && rb != nullptr);
+
+    const auto setMember = [] (ObjectReference* r, const char* name, int index, const juce::var& v)
+    {
+        auto* m = r->getMember (name);
+        (index < 0 ? m : m->getChild (index))->setValue (v);
+    };
+
+    setMember (ra, "g", -1, 0.25);
+    setMember (rb, "g", -1, 0.5);
+    setMember (ra, "b", 1, true);
+    setMember (rb, "b", 2, true);
+    setMember (ra, "i", -1, 3);
+    setMember (rb, "i", -1, 3);
+    setMember (ra, "k", -1, 1);
+    setMember (rb, "k", -1, 2);
+
+    struct Case { const char* compare; int expected; };
+
+    const Case cases[] = {
+        { "g",   -1 },   // 0.25 before 0.5
+        { "b",    1 },   // [false, true, false] after [false, false, true]: element 1 decides
+        { "i",    0 },
+        { "i,k", -1 },   // i ties, k decides
+        { "k,g",  -1 },
+        { "g,b", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.compare);
+        f->setCompareFunction (c.compare);
+        EXPECT_EQ (f->compareFunction (ra, rb), c.expected);
+        EXPECT_EQ (f->compareFunction (rb, ra), -c.expected);
+        EXPECT_EQ (f->compareFunction (ra, ra), 0);
+    }
+
+    // A NaN compares equal to everything.
+    f->setCompareFunction ("g");
+    setMember (ra, "g", -1, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (f->compareFunction (ra, rb), 0);
+}
+
+TEST_F (FixObjectTest, SortingReordersRecordsButNotTheirBytes)
+{
+    run ("var f = Engine.createFixObjectFactory({v: 0, w: 0.0});"
+         "var a = f.createArray(4); var values = [3, 1, 2, 0];"
+         "for (i = 0; i < 4; i++) { a[i].v = values[i]; a[i].w = values[i] / 2.0; }"
+         "var before = a.toBase64();"
+         "f.setCompareFunction(\"v\"); a.sort();"
+         "var sorted = [a[0].v, a[1].v, a[2].v, a[3].v];"
+         "var b = Buffer.create(4); var copiedToBuffer = a.copy(\"v\", b);"
+         "var list = [9, 9, 9, 9, 9, 9]; var copiedToArray = a.copy(\"w\", list);"
+         "var unknown = []; a.copy(\"nothing\", unknown);"
+         "var refused = a.copy(\"v\", 5);"
+         "var after = a.toBase64();");
+
+    EXPECT_EQ (get ("sorted"), juce::var (juce::Array<juce::var> { 0, 1, 2, 3 }));
+    EXPECT_TRUE ((bool) get ("copiedToBuffer"));
+    auto* b = juce::VariantBuffer::fromVar (get ("b"));
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (std::vector<float> (b->getReadPointer(), b->getReadPointer() + 4), (std::vector<float> { 3, 1, 2, 0 }));
+    EXPECT_TRUE ((bool) get ("copiedToArray"));
+    EXPECT_EQ (get ("list"), juce::var (juce::Array<juce::var> { 1.5, 0.5, 1.0, 0.0, 9, 9 }));
+    EXPECT_EQ (get ("unknown"), juce::var (juce::Array<juce::var> { juce::var(), juce::var(), juce::var(), juce::var() }));
+    EXPECT_FALSE ((bool) get ("refused"));
+    EXPECT_EQ (get ("before"), get ("after"));
+}
+
+TEST_F (FixObjectTest, CopyIntoAShortBufferFailsAtTheFirstMissingSample)
+{
+    run ("var f = Engine.createFixObjectFactory({v: 0});"
+         "var a = f.createArray(3); a[0].v = 5; a[1].v = 6; a[2].v = 7; var b = Buffer.create(2);");
+
+    EXPECT_THROW (root()->runScriptText ("a.copy(\"v\", b);"), RootObject::Error);
+    auto* b = juce::VariantBuffer::fromVar (get ("b"));
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (b->getReadPointer()[0], 5.0f);
+    EXPECT_EQ (b->getReadPointer()[1], 6.0f);
+}
+
+TEST_F (FixObjectTest, ScriptCompareFunctionsAreCalledOnlyWhileTheirScriptRuns)
+{
+    // Without a script processor the function has no engine to run in: the callback empties
+    // itself and the bytes decide, as after a recompile.
+    run ("var f = Engine.createFixObjectFactory({v: 0});"
+         "f.setCompareFunction(function(a, b) { return 0; });"
+         "var a = f.createArray(2); a[0].v = 1; a[1].v = 2; var o = f.create(); o.v = 2;"
+         "var found = a.indexOf(o);");
+
+    EXPECT_EQ ((int) get ("found"), 1);
+}
+
+TEST_F (FixObjectTest, Base64TextsRestoreTheBlockOrAreRefused)
+{
+    run ("var f = Engine.createFixObjectFactory({a: 1, b: 0.5});"
+         "var a = f.createArray(2); a[0].a = 7; a[1].b = 2.25; var text = a.toBase64();"
+         "var same = f.createArray(2); var restored = same.fromBase64(text);"
+         "var values = [same[0].a, same[0].b, same[1].a, same[1].b];"
+         "var bigger = f.createArray(3); bigger[0].a = 4;");
+
+    EXPECT_TRUE (get ("text").toString().startsWith ("16."));
+    EXPECT_TRUE ((bool) get ("restored"));
+    EXPECT_EQ (get ("values"), juce::var (juce::Array<juce::var> { 7, 0.5, 1, 2.25 }));
+
+    const char* refused[] = { "text", "\"\"", "\"16.\"", "\"-1.abc\"", "\"3000000000.abc\"", "\"24.\" + text.substring(3, 100)", "5" };
+
+    for (auto* t : refused)
+    {
+        SCOPED_TRACE (t);
+        run (juce::String ("var ok = bigger.fromBase64(") + t + "); var kept = bigger[0].a;");
+        EXPECT_FALSE ((bool) get ("ok"));
+        EXPECT_EQ ((int) get ("kept"), 4);
+    }
+}
+
+TEST_F (FixObjectTest, StacksRemoveAndSetRecords)
+{
+    struct Case { const char* statements; int size; std::vector<int> xs; const char* result; };
+
+    // Each case starts with the records 10, 11, 12 in a stack of 4 slots.
+    const Case cases[] = {
+        { "r = s.removeElement(0);",                 2, { 12, 11, 0, 0 },    "true" },
+        { "r = s.removeElement(2);",                 2, { 10, 11, 0, 0 },    "true" },
+        { "r = s.removeElement(-1);",                3, { 10, 11, 12, 0 },   "false" },
+        { "r = s.removeElement(3);",                 3, { 10, 11, 12, 0 },   "false" },
+        { "o.x = 11; r = s.remove(o);",              2, { 10, 12, 0, 0 },    "true" },
+        { "o.x = 99; r = s.remove(o);",              3, { 10, 11, 12, 0 },   "false" },
+        { "r = s.remove(3);",                        3, { 10, 11, 12, 0 },   "false" },
+        { "o.x = 13; r = s.insert(o); o.x = 14; r = [r, s.insert(o)];", 4, { 10, 11, 12, 13 }, "[true, false]" },
+        { "o.x = 13; s.set(o); o.x = 14; s.set(o);", 4, { 10, 11, 12, 13 }, "0" },   // full: nothing more
+        { "s.clearQuick(); r = s.isEmpty();",        0, { 10, 11, 12, 0 },   "true" },
+        { "s.clearQuick(); o.x = 5; s.set(o);",      1, { 5, 11, 12, 0 },    "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.statements);
+        run (juce::String ("var f = Engine.createFixObjectFactory({x: 0, y: 0});"
+                           "var s = f.createStack(4); var o = f.create(); var r = 0;"
+                           "for (i = 10; i < 13; i++) { o.x = i; s.insert(o); }") + c.statements
+             + "var n = s.size(); var xs = [s[0].x, s[1].x, s[2].x, s[3].x];");
+
+        EXPECT_EQ ((int) get ("n"), c.size);
+        EXPECT_EQ (get ("xs"), juce::var (juce::Array<juce::var> { c.xs[0], c.xs[1], c.xs[2], c.xs[3] }));
+        EXPECT_EQ (juce::JSON::toString (get ("r"), true), juce::String (c.result));
+    }
+
+    // set() overwrites the record that compares equal: here the one with the same key.
+    run ("var f = Engine.createFixObjectFactory({x: 0, y: 0}); f.setCompareFunction(\"x\");"
+         "var s = f.createStack(3); var o = f.create(); o.x = 1; o.y = 1; s.insert(o);"
+         "o.x = 2; s.insert(o); o.x = 1; o.y = 5; var again = s.insert(o); s.set(o);"
+         "var ys = [s[0].y, s[1].y]; var n = s.size();");
+
+    EXPECT_FALSE ((bool) get ("again"));
+    EXPECT_EQ (get ("ys"), juce::var (juce::Array<juce::var> { 5, 1 }));
+    EXPECT_EQ ((int) get ("n"), 2);
+}
+
+TEST_F (FixObjectTest, StacksWithoutSlotsHoldNothing)
+{
+    run ("var f = Engine.createFixObjectFactory({x: 0});"
+         "var s = f.createStack(0); var o = f.create(); o.x = 3;"
+         "var inserted = s.insert(o); s.set(o); var n = s.size(); var first = s[0];"
+         "var removed = s.removeElement(0);");
+
+    EXPECT_FALSE ((bool) get ("inserted"));
+    EXPECT_EQ ((int) get ("n"), 0);
+    EXPECT_TRUE (get ("first").isVoid());
+    EXPECT_FALSE ((bool) get ("removed"));
+}
+
+TEST (FixObjectScriptCompare, AScriptFunctionOrdersAndMatchesRecordsUntilTheDefaultReturns)
+{
+    ScriptTestProcessor p;
+    p.compile ("");
+    juce::ReferenceCountedObjectPtr<Factory> f (new Factory (&p, juce::JSON::parse ("{\"v\": 0, \"w\": 0}")));
+    p.getScriptEngine()->getRootObject()->setProperty ("f", juce::var (f.get()));
+
+    const auto r = p.getScriptEngine()->execute (
+        "var a = f.createArray(4); var values = [3, 1, 2, 0];"
+        "for (i = 0; i < 4; i++) { a[i].v = values[i]; a[i].w = i; }"
+        "f.setCompareFunction(function(x, y) { return y.v - x.v; }); a.sort();"
+        "var sorted = [a[0].v, a[1].v, a[2].v, a[3].v];"
+        "var o = f.create(); o.v = 2; o.w = 99; var byFunction = a.indexOf(o);"
+        "f.setCompareFunction(0); var byBytes = a.indexOf(o);");
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (p.evaluate ("sorted"), juce::var (juce::Array<juce::var> { 3, 2, 1, 0 }));
+    EXPECT_EQ ((int) p.evaluate ("byFunction"), 1);   // equal v: the function says equal
+    EXPECT_EQ ((int) p.evaluate ("byBytes"), -1);     // w differs
+}
+
+TEST_F (FixObjectTest, MemberAccessAllocatesNothing)
+{
+    run ("var f = Engine.createFixObjectFactory({x: 0, g: 0.0, d: [0, 0, 0]}); var o = f.create(); var v = 2.5;");
+
+    struct Case { const char* expression; };
+    const Case cases[] = { { "o.x = v" }, { "o.g" }, { "o.d[1] = 7" }, { "o.d[1] + o.x" } };
+
+    const RootObject::Scope scope (nullptr, root(), root());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+
+        // The parse allocates; the evaluation must not.
+        RootObject::Parser parser (c.expression, {});
+        auto expression = parser.readExpression();
+        juce::var result;
+
+        {
+            ScopedAllocationCounter allocations;
+            result = expression->evaluate (scope);
+            EXPECT_EQ (allocations.getCount(), 0);
+        }
+    }
+
+    EXPECT_EQ ((int) evaluate ("o.x"), 2);
+    EXPECT_EQ ((int) evaluate ("o.d[1]"), 7);
 }
 
 } // namespace kobu::test

@@ -5,7 +5,6 @@
 
 #include "HardcodedProcessorTestHelpers.h"
 
-#include <iostream>
 #include <thread>
 
 namespace kobu::test
@@ -86,18 +85,13 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
         EXPECT_EQ (blocksDone.load(), numBlocks);
 
         // With Hold off the released keys end the arpeggio, and its notes end with it (the
-        // channel filter may have dropped note-offs of notes it let through before).
-        //
-        // Known fault, still open: in about a third of the runs a voice or more keeps sounding
-        // after changes made on this thread while the audio thread played. Until it is mended
-        // the check reports instead of failing, so that the race checks above keep running.
+        // channel filter may have dropped note-offs of notes it let through before). The
+        // changes hold the audio lock, so many blocks are silent and their note-offs kept.
         if (c.type == juce::String ("Arpeggiator"))
         {
             hardcodedStress::setByName (*instance.processor, "Hold", 0.0f);
             instance.render (48000.0, 64, {}, 48000);
-
-            if (const auto hanging = instance.sine->getNumActiveVoices(); hanging != 0)
-                std::cout << "[ KNOWN    ] " << hanging << " voice(s) hang after the interface changes\n";
+            EXPECT_EQ (instance.sine->getNumActiveVoices(), 0);
         }
     }
 }

@@ -4,6 +4,9 @@
 
 #include "ModuleHandleTestHelpers.h"
 
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "modules/modulators/MatrixModulator.h"
+#include "modules/modulators/VelocityModulator.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingModulator.h"
@@ -335,6 +338,168 @@ TEST_F (ModuleHandleTest, IntensitiesAndInitialValuesFollowTheModeOfTheModulatio
 
     eval ("sineHandle.setModulationInitialValue(3, 0.5)");
     EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ModuleHandleTest, SynthSetsModulatorAttributesBypassAndIntensityByChainIndex)
+{
+    // The script's owner is the root chain: its gain and pitch chains take one LFO each.
+    auto* gainLfo = new LfoModulator (&mc, "Root Gain LFO", Modulation::Gain);
+    auto* pitchLfo = new LfoModulator (&mc, "Root Pitch LFO", Modulation::Pitch);
+    root->getGainChain()->getHandler()->add (gainLfo, nullptr);
+    root->getPitchChain()->getHandler()->add (pitchLfo, nullptr);
+    const auto g = root->getGainChain()->getHandler()->getNumProcessors() - 1;
+    const auto p = root->getPitchChain()->getHandler()->getNumProcessors() - 1;
+
+    compileOnInit ("");
+
+    struct Case { juce::String call; std::function<float()> read; float expected; };
+
+    const Case cases[] = {
+        { "Synth.setModulatorAttribute(2, P, -12, 12)",  [&] { return pitchLfo->getIntensity(); }, 1.0f },   // an octave up
+        { "Synth.setModulatorAttribute(2, P, -12, 24)",  [&] { return pitchLfo->getIntensity(); }, 1.0f },   // limited to an octave
+        { "Synth.setModulatorAttribute(2, P, -12, -6)",  [&] { return pitchLfo->getIntensity(); }, -0.5f },
+        { "Synth.setModulatorAttribute(1, G, -12, 0.25)", [&] { return gainLfo->getIntensity(); }, 0.25f },
+        { "Synth.setModulatorAttribute(1, G, -13, 1)",   [&] { return gainLfo->isBypassed() ? 1.0f : 0.0f; }, 1.0f },
+        { "Synth.setModulatorAttribute(1, G, -13, 0.5)", [&] { return gainLfo->isBypassed() ? 1.0f : 0.0f; }, 0.0f },
+        { "Synth.setModulatorAttribute(1, G, 0, 3.5)",   [&] { return gainLfo->getAttribute (0); }, 3.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (c.call.replace ("P", juce::String (p)).replace ("G", juce::String (g)));
+        EXPECT_EQ (c.read(), c.expected) << c.call;
+    }
+
+    // Wrong chains and indexes change nothing and raise no error.
+    eval ("Synth.setModulatorAttribute(3, 0, 0, 1)");
+    eval ("Synth.setModulatorAttribute(1, 99, 0, 1)");
+    EXPECT_EQ (gainLfo->getAttribute (0), 3.5f);
+}
+
+TEST_F (ModuleHandleTest, EffectChainOrderProcessesTheNamedEffectsAndBypassesTheOthers)
+{
+    auto* chain = sine->getEffectChain();
+
+    for (auto* id : { "A", "B", "C", "D" })
+        chain->getHandler()->add (new GainEffect (&mc, id), nullptr);
+
+    compileOnInit ("const var sineHandle = Synth.getChildSynth('Sine');\n");
+
+    struct Case { const char* arguments; juce::StringArray order; std::vector<bool> bypassed; };
+
+    const Case cases[] = {
+        { "true, [0, 0], [2, 0]", { "C", "A" },                { false, true, false, true } },
+        { "true, [1, 3], [2]",    { "A", "C", "D" },           { false, true, false, false } },
+        { "true, [3, 1], [1]",    { "A", "B", "C", "B" },      { false, false, false, true } },   // end is at least start
+        { "true, 'no range', [3, 9, -1]", { "D" },             { true, true, true, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        eval (juce::String ("sineHandle.setEffectChainOrder(") + c.arguments + ")");
+
+        juce::StringArray ids;
+
+        for (auto* fx : chain->getCustomMasterOrder())
+            ids.add (fx->getId());
+
+        EXPECT_TRUE (chain->isUsingCustomMasterOrder());
+        EXPECT_EQ (ids, c.order);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (chain->getAllEffects()[i]->isBypassed(), c.bypassed[(size_t) i]) << i;
+    }
+
+    // An order that is no array switches the custom order off.
+    eval ("sineHandle.setEffectChainOrder(false, [0, 0], 0)");
+    EXPECT_FALSE (chain->isUsingCustomMasterOrder());
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ModuleHandleTest, GlobalModulatorsAreAddedAndConnectedThroughTheHandles)
+{
+    auto* container = new GlobalModulatorContainer (&mc, "Globals", 8);
+    root->getHandler()->add (container, nullptr);
+
+    for (auto* id : { "Global LFO", "Other LFO" })
+        container->getModulatorChain()->getHandler()->add (new LfoModulator (&mc, id, Modulation::Raw), nullptr);
+
+    container->getModulatorChain()->getHandler()->add (new VelocityModulator (&mc, "Global Vel", 8, Modulation::Raw), nullptr);
+    auto* gainChain = sine->getGainChain()->getHandler();
+    const auto numBefore = gainChain->getNumProcessors();
+
+    // The gain chain (child 1) of the sine generator takes one reader of each kind.
+    compileOnInit ("const var sineHandle = Synth.getChildSynth('Sine');\n"
+                   "const var globalLfo = Synth.getModulator('Global LFO');\n"
+                   "const var plainLfo = Synth.getModulator('LFO');\n"
+                   "const var follows = sineHandle.addGlobalModulator(1, globalLfo, 'Follows LFO');\n"
+                   "const var fixed = sineHandle.addStaticGlobalModulator(1, globalLfo, 'Static LFO');\n"
+                   "const var vel = sineHandle.addGlobalModulator(1, Synth.getModulator('Global Vel'), 'Follows Vel');\n"
+                   "const var notAHandle = sineHandle.addGlobalModulator(1, 'Global LFO', 'Nope');\n"
+                   "const var notAChain = sineHandle.addGlobalModulator(7, globalLfo, 'Nope');\n");
+
+    EXPECT_EQ (eval ("follows.getType()").toString(), "GlobalTimeVariantModulator");
+    EXPECT_EQ (eval ("fixed.getType()").toString(), "GlobalStaticTimeVariantModulator");
+    EXPECT_EQ (eval ("vel.getType()").toString(), "GlobalVoiceStartModulator");
+    EXPECT_TRUE (eval ("notAHandle").isVoid());
+    EXPECT_TRUE (eval ("notAChain").isVoid());
+    EXPECT_TRUE (waitUntil ("the readers to join the chain", [&] { return gainChain->getNumProcessors() == numBefore + 3; }));
+
+    EXPECT_EQ (eval ("follows.getGlobalModulatorId()").toString(), "Globals:Global LFO");
+    EXPECT_EQ (eval ("vel.getGlobalModulatorId()").toString(), "Globals:Global Vel");
+    EXPECT_EQ (eval ("plainLfo.getGlobalModulatorId()").toString(), "");
+
+    // A reader switches its source; an LFO is no reader.
+    EXPECT_EQ (eval ("fixed.connectToGlobalModulator('Globals', 'Other LFO')"), juce::var (true));
+    EXPECT_EQ (eval ("fixed.getGlobalModulatorId()").toString(), "Globals:Other LFO");
+    EXPECT_EQ (eval ("plainLfo.connectToGlobalModulator('Globals', 'Global LFO')"), juce::var (false));
+
+    // A source outside a container stops the script with the module handler's error.
+    setCallback (Callback::onInit, "Synth.getChildSynth('Sine').addGlobalModulator(1, Synth.getModulator('LFO'), 'Nope');");
+    const auto r = compile();
+    EXPECT_TRUE (r.r.getErrorMessage().contains ("The modulator you passed in is not a global modulator")) << r.r.getErrorMessage();
+}
+
+TEST_F (ModuleHandleTest, MatrixPropertiesReachTheContainersTargetSettings)
+{
+    auto* container = new GlobalModulatorContainer (&mc, "Globals", 8);
+    root->getHandler()->add (container, nullptr);
+    sine->getGainChain()->getHandler()->add (new MatrixModulator (&mc, "Matrix", 8, Modulation::Gain), nullptr);
+
+    struct Watcher
+    {
+        int announced = 0;
+        juce::String id;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
+    } watcher;
+
+    container->getMatrixProperties().targetBroadcaster.addListener (watcher, [] (Watcher& w, MatrixIds::Helpers::Properties*, juce::String id)
+    {
+        ++w.announced;
+        w.id = id;
+    }, false);
+
+    compileOnInit ("const var matrix = Synth.getModulator('Matrix');\n"
+                   "const var lfo = Synth.getModulator('LFO');\n"
+                   "matrix.setMatrixProperties({ 'mode': 'Frequency', 'InputRange': { 'min': 20, 'max': 20000, 'middlePosition': 1000 },"
+                   " 'UseMidPositionAsZero': true });\n"
+                   "lfo.setMatrixProperties({ 'mode': 'Frequency' });\n");
+
+    const auto* d = container->getMatrixProperties().getTargetData ("Matrix");
+    ASSERT_NE (d, nullptr);
+    EXPECT_EQ (d->textMode, "Frequency");
+    EXPECT_EQ (d->inputRange.start, 20.0);
+    EXPECT_EQ (d->inputRange.end, 20000.0);
+    EXPECT_NEAR (d->inputRange.convertFrom0to1 (0.5), 1000.0, 0.01);
+    EXPECT_FALSE (d->inputIsPlainRange);
+    EXPECT_TRUE (d->outputIsPlainRange);
+    EXPECT_TRUE (d->useMidPositionAsZero);
+    EXPECT_EQ (container->getMatrixProperties().getTargetData ("LFO"), nullptr);
+
+    EXPECT_TRUE (waitUntil ("the change to be announced", [&] { dispatchPendingMessages(); return watcher.announced == 1; }));
+    EXPECT_EQ (watcher.id, "Matrix");
+    container->getMatrixProperties().targetBroadcaster.removeListener (watcher);
 }
 
 } // namespace kobu::test

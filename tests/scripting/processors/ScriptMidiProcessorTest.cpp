@@ -129,7 +129,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
         { "Synth.getSampler(\"Gain\")",                 "Synth.getSampler()" },
-        { "Engine.showMessageBox(\"a\", \"b\", 0)",      "Engine.showMessageBox()" },
+        { "Engine.createTransportHandler()",           "Engine.createTransportHandler()" },
     };
 
     ASSERT_TRUE (compile().r.wasOk());

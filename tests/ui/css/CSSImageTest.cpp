@@ -142,6 +142,11 @@ TEST (CssImage, RefusesPicturesAboveTheSizeLimitAndMissingFiles)
     EXPECT_FALSE (CSSImage::loadFromURL (juce::URL (big)).isValid());
     EXPECT_FALSE (CSSImage::loadFromURL (juce::URL (folder.getChildFile ("missing.png"))).isValid());
 
+    // A cut-off picture gives no image rather than ending the process in the PNG reader.
+    const auto whole = imageTests::pngOf (juce::Colours::red, 64, 64);
+    const auto cut = imageTests::writeFile (folder.getChildFile ("cut.png"), juce::MemoryBlock (whole.getData(), whole.getSize() / 2));
+    EXPECT_FALSE (CSSImage::loadFromURL (juce::URL (cut)).isValid());
+
     std::atomic<bool> stop { true };
     const auto ok = imageTests::writeFile (folder.getChildFile ("ok.png"), imageTests::pngOf (juce::Colours::red));
     EXPECT_TRUE (CSSImage::loadFromURL (juce::URL (ok)).isValid());

@@ -1,6 +1,11 @@
 #include "scripting/objects/fixobj/Array.h"
 
+#include "complexdata/ComplexDataBase64.h"
 #include "scripting/api/LambdaValueInformation.h"
+#include "scripting/processors/VariantBuffer.h"
+
+#include <cstring>
+#include <utility>
 
 namespace kobu::fixobj
 {
@@ -54,6 +59,32 @@ Array::Array (ProcessorWithScriptingContent* processor, int numElementsToUse)
         auto* a = asArray (o);
         return a != nullptr ? a->size() : 0;
     });
+
+    registerMethod2 ("copy", [] (ApiClass* o, const juce::var& name, const juce::var& target) -> juce::var
+    {
+        auto* a = asArray (o);
+        return a != nullptr && a->copy (name.toString(), target);
+    });
+
+    registerMethod0 ("sort", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* a = asArray (o))
+            a->sort();
+
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("toBase64", [] (ApiClass* o) -> juce::var
+    {
+        auto* a = asArray (o);
+        return a != nullptr ? juce::var (a->toBase64()) : juce::var();
+    });
+
+    registerMethod1 ("fromBase64", [] (ApiClass* o, const juce::var& text) -> juce::var
+    {
+        auto* a = asArray (o);
+        return a != nullptr && a->fromBase64 (text.toString());
+    });
 }
 
 Array::~Array()
@@ -102,6 +133,123 @@ void Array::fill (const juce::var& value)
 void Array::clear()
 {
     fill ({});
+}
+
+bool Array::copy (const juce::String& memberName, const juce::var& target)
+{
+    auto* item = juce::Identifier::isValidIdentifier (memberName) ? findItem (juce::Identifier (memberName)) : nullptr;
+
+    if (item != nullptr && item->type == Illegal)
+        item = nullptr;
+
+    const auto cellOf = [&] (int i) -> juce::var
+    {
+        if (item == nullptr || data == nullptr)
+            return {};
+
+        return MemoryLayoutItem::readElement (data + (juce::int64) i * elementSize + item->offset, item->type);
+    };
+
+    if (auto* buffer = juce::VariantBuffer::fromVar (target))
+    {
+        for (int i = 0; i < numElements; ++i)
+        {
+            const auto v = cellOf (i);
+            buffer->setSample (i, v.isVoid() ? 0.0f : (float) (double) v);
+        }
+
+        return true;
+    }
+
+    if (auto* values = target.getArray())
+    {
+        values->ensureStorageAllocated (numElements);
+
+        for (int i = 0; i < numElements; ++i)
+        {
+            if (i < values->size())
+                values->getReference (i) = cellOf (i);
+            else
+                values->add (cellOf (i));
+        }
+
+        return true;
+    }
+
+    return false;
+}
+
+void Array::sort()
+{
+    if (! compareFunction)
+        return;
+
+    auto** first = elements.data();
+    const auto n = juce::jmin (size(), elements.size());
+
+    if (first == nullptr || n < 2)
+        return;
+
+    // A heap sort: in place, and every index stays inside the range whatever the compare
+    // function answers (a script comparison need not be a consistent order).
+    const auto less = [this] (ObjectReference* a, ObjectReference* b) { return compareFunction (a, b) < 0; };
+
+    const auto siftDown = [&] (int start, int end)
+    {
+        auto root = start;
+
+        for (;;)
+        {
+            auto child = 2 * root + 1;
+
+            if (child >= end)
+                return;
+
+            if (child + 1 < end && less (first[child], first[child + 1]))
+                ++child;
+
+            if (! less (first[root], first[child]))
+                return;
+
+            std::swap (first[root], first[child]);
+            root = child;
+        }
+    };
+
+    for (auto start = n / 2 - 1; start >= 0; --start)
+        siftDown (start, n);
+
+    for (auto end = n - 1; end > 0; --end)
+    {
+        std::swap (first[0], first[end]);
+        siftDown (0, end);
+    }
+}
+
+juce::String Array::toBase64() const
+{
+    juce::MemoryBlock block;
+
+    if (data != nullptr && totalSize > 0)
+        block.append (data, (size_t) totalSize);
+
+    return ComplexDataBase64::encode (block);
+}
+
+bool Array::fromBase64 (const juce::String& text)
+{
+    juce::MemoryBlock block;
+
+    if (! ComplexDataBase64::decode (text, block, (juce::uint64) juce::jmax ((juce::int64) 0, totalSize)))
+        return false;
+
+    if ((juce::int64) block.getSize() != totalSize)
+        return false;
+
+    if (totalSize > 0 && data != nullptr)
+        std::memcpy (data, block.getData(), (size_t) totalSize);
+
+    return true;
 }
 
 int Array::size() const

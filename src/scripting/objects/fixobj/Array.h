@@ -18,8 +18,14 @@ namespace kobu::fixobj
 
     Script methods: "indexOf" (first element that the compare function finds equal, or -1),
     "contains", "fill" (a record into every element; anything else resets every element to
-    its defaults), "clear" (every element back to its defaults), "size"; the constant "length"
-    is the number of elements.
+    its defaults), "clear" (every element back to its defaults), "size", "copy" (one member of
+    every record, in storage order, into a Buffer or a script array), "sort" (the elements by
+    the compare function), "toBase64" and "fromBase64" (the whole block as text, in storage
+    order); the constant "length" is the number of elements.
+
+    Sorting changes only the order in which the element records are reached by index; the
+    records' bytes stay where they are, so "copy" and the Base64 text keep the order of
+    creation.
 */
 class Array : public LayoutBase,
               public AssignableObject,
@@ -52,6 +58,26 @@ public:
 
     /** The first element (below size()) that compares equal to the record, or -1. */
     int indexOf (const juce::var& value) const;
+
+    /** Copies the first cell of the member of every record (storage order) into the target:
+        a Buffer (sample i, which must exist: a shorter buffer throws its index error after
+        the samples before) or a script array (value i, replacing or appending). An unknown
+        member copies zeros or void values. False for any other target.
+    */
+    bool copy (const juce::String& memberName, const juce::var& target);
+
+    /** Sorts the elements below size() by the compare function (a before b when it answers a
+        negative number). Not stable; any answers of a script comparison keep it in bounds.
+    */
+    void sort();
+
+    /** The block as JUCE's MemoryBlock Base64 text. */
+    juce::String toBase64() const;
+
+    /** Takes the block from a text of toBase64()'s form; false, with the data kept, when the
+        text is not in the form or does not hold exactly the block's size.
+    */
+    bool fromBase64 (const juce::String& text);
 
     /** The element record at that index, or null. */
     ObjectReference* getElement (int index) const noexcept  { return elements[index].get(); }

@@ -31,6 +31,16 @@ Factory::Factory (ProcessorWithScriptingContent* processor, const juce::var& pro
         return f != nullptr ? f->createArray (n, true) : juce::var();
     });
 
+    registerMethod1 ("setCompareFunction", [] (ApiClass* o, const juce::var& f) -> juce::var
+    {
+        if (auto* factory = dynamic_cast<Factory*> (o))
+            factory->setCompareFunction (f);
+
+        return juce::var::undefined();
+    });
+
+    compareCallback = std::make_unique<WeakCallbackHolder> (processor, this, juce::var(), 2);
+
     buildLayout (prototype);
 }
 
@@ -38,6 +48,8 @@ Factory::~Factory()
 {
     createdArrays.clear();
     createdObjects.clear();
+    compareFunction = {};
+    compareCallback.reset();
 }
 
 void Factory::buildLayout (const juce::var& prototype)
@@ -94,7 +106,117 @@ void Factory::buildLayout (const juce::var& prototype)
     }
 
     layoutHash = computeLayoutHash (items);
-    compareFunction = &Factory::compare;
+    compareFunction = makeDefaultCompareFunction();
+}
+
+Array::CompareFunction Factory::makeDefaultCompareFunction()
+{
+    juce::WeakReference<LayoutBase> weakFactory (this);
+
+    return [weakFactory] (ObjectReference* a, ObjectReference* b)
+    {
+        if (auto* f = dynamic_cast<Factory*> (weakFactory.get()))
+            return f->compareRecords (a, b);
+
+        return compare (a, b);
+    };
+}
+
+int Factory::compareRecords (ObjectReference* a, ObjectReference* b)
+{
+    if (compareCallback != nullptr && compareCallback->isValid())
+    {
+        juce::var args[2] = { juce::var (a), juce::var (b) };
+        juce::var result;
+
+        const auto ok = compareCallback->callSync (args, 2, &result).wasOk();
+
+        // A callback whose script has gone empties itself at the call: the bytes decide.
+        if (! compareCallback->isValid())
+            return compare (a, b);
+
+        return ok ? (int) result : 0;
+    }
+
+    return compare (a, b);
+}
+
+void Factory::setCompareFunction (const juce::var& f)
+{
+    if (f.isString())
+    {
+        const auto text = f.toString();
+
+        if (! text.containsChar (','))
+        {
+            auto* item = findItem (juce::Identifier::isValidIdentifier (text) ? juce::Identifier (text) : juce::Identifier());
+
+            if (item == nullptr || item->type == Illegal)
+                return;
+
+            const auto isArray = item->numElements > 1;
+
+            switch (item->type)
+            {
+                case Integer: compareFunction = isArray ? Array::CompareFunction (ObjectReference::NumberComparator<int, true> (item->offset, item->numElements))
+                                                        : Array::CompareFunction (ObjectReference::NumberComparator<int, false> (item->offset)); break;
+                case Boolean: compareFunction = isArray ? Array::CompareFunction (ObjectReference::NumberComparator<bool, true> (item->offset, item->numElements))
+                                                        : Array::CompareFunction (ObjectReference::NumberComparator<bool, false> (item->offset)); break;
+                case Float:   compareFunction = isArray ? Array::CompareFunction (ObjectReference::NumberComparator<float, true> (item->offset, item->numElements))
+                                                        : Array::CompareFunction (ObjectReference::NumberComparator<float, false> (item->offset)); break;
+                default: return;
+            }
+        }
+        else
+        {
+            juce::uint32 keys[4] = {};
+            int numKeys = 0;
+
+            for (const auto& piece : juce::StringArray::fromTokens (text, ",", ""))
+            {
+                auto* item = juce::Identifier::isValidIdentifier (piece) ? findItem (juce::Identifier (piece)) : nullptr;
+
+                // A member that a key word cannot describe is skipped like an unknown one.
+                if (item == nullptr || item->type == Illegal || item->offset > 0xffff || item->numElements > 0xff)
+                    continue;
+
+                if (numKeys == 4)
+                {
+                    numKeys = 5;
+                    break;
+                }
+
+                keys[numKeys++] = ObjectReference::makeComparatorKey (*item);
+            }
+
+            if (numKeys == 2)       compareFunction = ObjectReference::MultiComparator<2> ({ keys[0], keys[1] });
+            else if (numKeys == 3)  compareFunction = ObjectReference::MultiComparator<3> ({ keys[0], keys[1], keys[2] });
+            else if (numKeys == 4)  compareFunction = ObjectReference::MultiComparator<4> ({ keys[0], keys[1], keys[2], keys[3] });
+            else                    return;
+        }
+    }
+    else
+    {
+        // A script function becomes the comparison; any other value drops the one set
+        // before, so that the default comparison of bytes is in force again.
+        if (compareCallback != nullptr)
+        {
+            WeakCallbackHolder holder (getScriptProcessor(), this, f.isArray() ? juce::var() : f, 2);
+
+            if (holder.isValid())
+            {
+                holder.keepCallableAlive();
+                *compareCallback = std::move (holder);
+            }
+            else
+                compareCallback->clear();
+        }
+
+        compareFunction = makeDefaultCompareFunction();
+    }
+
+    for (auto* array : createdArrays)
+        array->compareFunction = compareFunction;
 }
 
 juce::var Factory::create()

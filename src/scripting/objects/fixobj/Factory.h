@@ -1,6 +1,9 @@
 #pragma once
 
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/objects/fixobj/Stack.h"
+
+#include <memory>
 
 namespace kobu::fixobj
 {
@@ -16,7 +19,14 @@ namespace kobu::fixobj
     "createStack" then give void.
 
     Script methods: "create" (a record with the prototype's values), "createArray" (count),
-    "createStack" (count); the constant "prototype" is the prototype object. The factory keeps
+    "createStack" (count), "setCompareFunction" (see below); the constant "prototype" is the
+    prototype object.
+
+    The compare function decides equality for "indexOf", "contains", "insert", "remove" and
+    "set", and the order of "sort", in every array and stack of the factory. It is the default
+    comparison (compareRecords()) until "setCompareFunction" is given a member name (that
+    member's values), a comma-separated list of two to four member names (the first member
+    that differs decides) or a script function of two records that answers a number. The factory keeps
     everything it made alive for its own lifetime; all of it shares the factory's allocator.
 */
 class Factory : public LayoutBase,
@@ -45,10 +55,23 @@ public:
     */
     juce::var createArray (const juce::var& numElements, bool asStack);
 
-    /** The default compare function: 0 for records with the same bytes (or the same record),
+    /** The comparison of bytes: 0 for records with the same bytes (or the same record),
         else -1 or 1, ordered by the records' identity.
     */
     static int compare (ObjectReference* a, ObjectReference* b);
+
+    /** The default compare function: the script compare function when one is set and its
+        script still runs (its result as an int, 0 when the call fails), else compare().
+    */
+    int compareRecords (ObjectReference* a, ObjectReference* b);
+
+    /** Chooses the compare function (the script method "setCompareFunction"): a member name,
+        a comma-separated list of two to four member names (pieces taken as they are), a
+        script function, or anything else for the default. A name list that names no usable
+        member, or a number of them other than 2 to 4, keeps the function in force. The
+        result goes to every array and stack of the factory.
+    */
+    void setCompareFunction (const juce::var& newCompareFunction);
 
     juce::Identifier getObjectName() const override;
 
@@ -56,6 +79,11 @@ public:
 
 private:
     void buildLayout (const juce::var& prototype);
+
+    /** The default compare function, holding the factory weakly (an array may outlive it). */
+    Array::CompareFunction makeDefaultCompareFunction();
+
+    std::unique_ptr<WeakCallbackHolder> compareCallback;
 
     juce::ReferenceCountedArray<ObjectReference> createdObjects;
     juce::ReferenceCountedArray<Array> createdArrays;

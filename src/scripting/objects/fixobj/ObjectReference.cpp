@@ -335,6 +335,15 @@ juce::var ObjectReference::toJSONText (const juce::var& value)
     return out.toString();
 }
 
+juce::uint32 ObjectReference::makeComparatorKey (const MemoryLayoutItem& item) noexcept
+{
+    if (item.offset < 0 || item.offset > 0xffff || item.numElements < 1 || item.numElements > 0xff
+        || item.type < Integer || item.type > Float)
+        return 0;
+
+    return (juce::uint32) item.offset | ((juce::uint32) item.type << 16) | ((juce::uint32) item.numElements << 24);
+}
+
 juce::Identifier ObjectReference::getObjectName() const
 {
     static const juce::Identifier name ("FixObject");

@@ -5,6 +5,9 @@
 #include "scripting/api/DebugableObjectBase.h"
 #include "scripting/objects/fixobj/LayoutBase.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace kobu::fixobj
 {
 
@@ -88,6 +91,119 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (MemberReference)
     };
+
+    //==============================================================================
+    /** Compares one member of two records of the same layout, read straight from their
+        bytes: a scalar member of type T (int, bool or float) or, with isArray, the member's
+        numElements cells in turn, the first unequal cell deciding. Answers -1, 0 or 1; false
+        orders before true, and a float NaN compares equal to everything.
+    */
+    template <typename T, bool isArray>
+    struct NumberComparator
+    {
+        NumberComparator (int offsetToUse, int numElementsToUse = 1) noexcept
+            : offset (offsetToUse), numElements (isArray ? numElementsToUse : 1) {}
+
+        int operator() (ObjectReference* a, ObjectReference* b) const noexcept
+        {
+            return compareCells<T> (a, b, offset, numElements);
+        }
+
+        const int offset;
+        const int numElements;
+    };
+
+    /** A comparator over two to four members, each described by one key word (bits 0-15 the
+        member's byte offset, 16-23 its type code, 24-31 its element count): the first member
+        whose values differ decides. A key of another type code counts as equal.
+    */
+    template <int N>
+    struct MultiComparator
+    {
+        static_assert (N >= 2 && N <= 4, "two to four keys");
+
+        explicit MultiComparator (const juce::uint32 (&keysToUse)[N]) noexcept
+        {
+            for (int i = 0; i < N; ++i)
+                keys[i] = keysToUse[i];
+        }
+
+        int operator() (ObjectReference* a, ObjectReference* b) const noexcept
+        {
+            for (auto key : keys)
+            {
+                const auto offset = (int) (key & 0xffffu);
+                const auto type = (int) ((key >> 16) & 0xffu);
+                const auto count = juce::jmax (1, (int) (key >> 24));
+                int r = 0;
+
+                if (type == Integer)       r = compareCells<int> (a, b, offset, count);
+                else if (type == Boolean)  r = compareCells<bool> (a, b, offset, count);
+                else if (type == Float)    r = compareCells<float> (a, b, offset, count);
+
+                if (r != 0)
+                    return r;
+            }
+
+            return 0;
+        }
+
+        juce::uint32 keys[N];
+    };
+
+    /** The key word of a member for a MultiComparator, or 0 when its offset or element
+        count does not fit into the key (such a member cannot be a key).
+    */
+    static juce::uint32 makeComparatorKey (const MemoryLayoutItem& item) noexcept;
+
+    /** Compares count 4-byte cells of type T from the offset in both records; records whose
+        bytes do not reach that far compare equal.
+    */
+    template <typename T>
+    static int compareCells (ObjectReference* a, ObjectReference* b, int offset, int count) noexcept
+    {
+        if (a == nullptr || b == nullptr || a->data == nullptr || b->data == nullptr)
+            return 0;
+
+        const auto end = (juce::int64) offset + 4 * (juce::int64) count;
+
+        if (offset < 0 || end > a->size || end > b->size)
+            return 0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* pa = a->data + offset + 4 * i;
+            const auto* pb = b->data + offset + 4 * i;
+            int r = 0;
+
+            if constexpr (std::is_same_v<T, float>)
+            {
+                float x, y;
+                std::memcpy (&x, pa, 4);
+                std::memcpy (&y, pb, 4);
+                r = x < y ? -1 : (y < x ? 1 : 0);
+            }
+            else
+            {
+                juce::int32 x, y;
+                std::memcpy (&x, pa, 4);
+                std::memcpy (&y, pb, 4);
+
+                if constexpr (std::is_same_v<T, bool>)
+                {
+                    x = x != 0 ? 1 : 0;
+                    y = y != 0 ? 1 : 0;
+                }
+
+                r = x < y ? -1 : (y < x ? 1 : 0);
+            }
+
+            if (r != 0)
+                return r;
+        }
+
+        return 0;
+    }
 
     /** An unbound record ("uninitialised"). */
     ObjectReference();

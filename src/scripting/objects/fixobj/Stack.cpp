@@ -32,6 +32,26 @@ Stack::Stack (ProcessorWithScriptingContent* processor, int numElementsToUse)
         return s == nullptr || s->position == 0;
     });
 
+    registerMethod1 ("remove", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        auto* s = dynamic_cast<Stack*> (o);
+        return s != nullptr && s->remove (v);
+    });
+
+    registerMethod1 ("removeElement", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        auto* s = dynamic_cast<Stack*> (o);
+        return s != nullptr && s->removeElement ((int) v);
+    });
+
+    registerMethod1 ("set", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* s = dynamic_cast<Stack*> (o))
+            s->set (v);
+
+        return juce::var::undefined();
+    });
+
     registerMethod0 ("clearQuick", [] (ApiClass* o) -> juce::var
     {
         if (auto* s = dynamic_cast<Stack*> (o))
@@ -55,6 +75,55 @@ bool Stack::insert (const juce::var& value)
     elements.getObjectPointerUnchecked (position)->copyFrom (*source);
     ++position;
     return true;
+}
+
+bool Stack::remove (const juce::var& value)
+{
+    const auto i = indexOf (value);
+    return i != -1 && removeElement (i);
+}
+
+bool Stack::removeElement (int index)
+{
+    if ((unsigned int) index >= (unsigned int) position || position > elements.size())
+        return false;
+
+    --position;
+    auto* last = elements.getObjectPointerUnchecked (position);
+
+    if (index != position)
+        elements.getObjectPointerUnchecked (index)->copyFrom (*last);
+
+    last->resetToDefaults();
+    return true;
+}
+
+void Stack::set (const juce::var& value)
+{
+    // A stack without slots has no element to write.
+    if (elements.isEmpty())
+        return;
+
+    if (position == 0)
+    {
+        position = 1;
+        assign (0, value);
+        return;
+    }
+
+    const auto i = indexOf (value);
+
+    if (i >= 0)
+    {
+        assign (i, value);
+        return;
+    }
+
+    if (position >= elements.size())
+        return;
+
+    assign (position, value);
+    ++position;
 }
 
 void Stack::clear()

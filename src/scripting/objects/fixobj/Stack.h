@@ -13,10 +13,14 @@ namespace kobu::fixobj
     "createStack".
 
     "insert" copies a record into the first free element (false when the stack is full or an
-    equal record is in it already), "isEmpty", "clearQuick" (no element in use, the data
-    kept), "clear" (every element back to its defaults and none in use); "size", "indexOf" and
-    "contains" cover the elements in use. Its JSON text lists the elements in use; the watch
-    table lists every element. Inserting allocates nothing.
+    equal record is in it already), "remove" (the element equal to a record), "removeElement"
+    (the element at a position: the last element in use fills its place, and the last one goes
+    back to its defaults), "set" (a record over the equal one in use, else into the first free
+    element), "isEmpty", "clearQuick" (no element in use, the data kept), "clear" (every
+    element back to its defaults and none in use); "size", "indexOf", "contains" and "sort"
+    cover the elements in use. A stack of n slots holds n records; a full stack refuses
+    more, and a stack of no slots holds none. Its JSON text lists the elements in use; the
+    watch table lists every element. Nothing here allocates.
 */
 class Stack : public Array
 {
@@ -28,6 +32,20 @@ public:
         is in use already or every element is in use.
     */
     bool insert (const juce::var& value);
+
+    /** Removes the element in use that compares equal to the record; false when none does. */
+    bool remove (const juce::var& value);
+
+    /** Removes the element in use at the position: the last element in use is copied into
+        it and then reset to its defaults. False for a position that is not in use.
+    */
+    bool removeElement (int index);
+
+    /** Copies the record over the element in use that compares equal to it, or else into the
+        first free element (nothing when the stack is full). An empty stack counts position 0
+        as in use whatever the value.
+    */
+    void set (const juce::var& value);
 
     /** No element in use; the data stays. */
     void clearQuick() noexcept                              { position = 0; }

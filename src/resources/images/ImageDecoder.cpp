@@ -1,4 +1,4 @@
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -15,7 +15,7 @@ extern "C"
 namespace kobu
 {
 
-namespace markdownImageDecoderHelpers
+namespace imageDecoderHelpers
 {
     juce::uint32 readBigEndian32 (const juce::uint8* p) noexcept
     {
@@ -44,11 +44,11 @@ namespace markdownImageDecoderHelpers
     }
 
     extern "C" void ignoreJpegMessage (j_common_ptr) {}
-} // namespace markdownImageDecoderHelpers
+} // namespace imageDecoderHelpers
 
-juce::Rectangle<juce::int64> MarkdownImageDecoder::readDeclaredSize (const void* data, size_t size)
+juce::Rectangle<juce::int64> ImageDecoder::readDeclaredSize (const void* data, size_t size)
 {
-    using namespace markdownImageDecoderHelpers;
+    using namespace imageDecoderHelpers;
     const auto* p = static_cast<const juce::uint8*> (data);
 
     if (isPng (p, size))
@@ -101,9 +101,9 @@ juce::Rectangle<juce::int64> MarkdownImageDecoder::readDeclaredSize (const void*
     return {};
 }
 
-juce::Result MarkdownImageDecoder::decode (const void* data, size_t size, juce::Image& result, juce::int64 maxPixels)
+juce::Result ImageDecoder::decode (const void* data, size_t size, juce::Image& result, juce::int64 maxPixels)
 {
-    using namespace markdownImageDecoderHelpers;
+    using namespace imageDecoderHelpers;
     result = {};
 
     const auto declared = readDeclaredSize (data, size);
@@ -125,7 +125,7 @@ juce::Result MarkdownImageDecoder::decode (const void* data, size_t size, juce::
     return decodeGif (data, size, result);
 }
 
-juce::Result MarkdownImageDecoder::decodeFile (const juce::File& file, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels)
+juce::Result ImageDecoder::decodeFile (const juce::File& file, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels)
 {
     result = {};
     const auto size = file.getSize();
@@ -144,7 +144,37 @@ juce::Result MarkdownImageDecoder::decodeFile (const juce::File& file, juce::Ima
     return decode (data.getData(), data.getSize(), result, maxPixels);
 }
 
-juce::Result MarkdownImageDecoder::decodePng (const void* data, size_t size, juce::Image& result)
+juce::Result ImageDecoder::decodeStream (juce::InputStream& input, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels)
+{
+    result = {};
+    const auto remaining = input.getNumBytesRemaining();
+
+    if (remaining > maxBytes)
+        return juce::Result::fail ("The image data is too large");
+
+    juce::MemoryBlock data;
+
+    if (remaining > 0)
+    {
+        data.setSize ((size_t) remaining);
+        data.setSize ((size_t) juce::jmax (0, input.read (data.getData(), (int) remaining)));
+    }
+    else
+    {
+        // A stream of unknown length: read in chunks up to the limit.
+        juce::MemoryOutputStream out (data, false);
+
+        if (out.writeFromInputStream (input, maxBytes + 1) > maxBytes)
+            return juce::Result::fail ("The image data is too large");
+    }
+
+    if (data.isEmpty())
+        return juce::Result::fail ("The image data is empty");
+
+    return decode (data.getData(), data.getSize(), result, maxPixels);
+}
+
+juce::Result ImageDecoder::decodePng (const void* data, size_t size, juce::Image& result)
 {
     png_image png;
     memset (&png, 0, sizeof (png));
@@ -184,9 +214,9 @@ juce::Result MarkdownImageDecoder::decodePng (const void* data, size_t size, juc
     return juce::Result::ok();
 }
 
-juce::Result MarkdownImageDecoder::decodeJpeg (const void* data, size_t size, juce::Image& result)
+juce::Result ImageDecoder::decodeJpeg (const void* data, size_t size, juce::Image& result)
 {
-    using namespace markdownImageDecoderHelpers;
+    using namespace imageDecoderHelpers;
 
     // Everything with a destructor lives outside the part that libjpeg may jump out of.
     std::vector<JSAMPLE> pixels;
@@ -250,9 +280,9 @@ juce::Result MarkdownImageDecoder::decodeJpeg (const void* data, size_t size, ju
     return juce::Result::ok();
 }
 
-juce::Result MarkdownImageDecoder::decodeGif (const void* data, size_t size, juce::Image& result)
+juce::Result ImageDecoder::decodeGif (const void* data, size_t size, juce::Image& result)
 {
-    using namespace markdownImageDecoderHelpers;
+    using namespace imageDecoderHelpers;
 
     const auto* p = static_cast<const juce::uint8*> (data);
     size_t pos = 13;

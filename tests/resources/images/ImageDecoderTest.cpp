@@ -1,7 +1,7 @@
 // The decoder of outside bitmaps: the same pixels as JUCE's decoders for sound files, and a
 // failed result instead of a crash for damaged ones.
 
-#include "markdown/MarkdownImageDecoder.h"
+#include "resources/images/ImageDecoder.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace kobu::test
 {
 
-namespace markdownImageDecoderTests
+namespace imageDecoderTests
 {
     juce::Image picture (bool withAlpha)
     {
@@ -137,11 +137,11 @@ namespace markdownImageDecoderTests
         out.writeByte (0x3b);
         return out.getMemoryBlock();
     }
-} // namespace markdownImageDecoderTests
+} // namespace imageDecoderTests
 
-TEST (MarkdownImageDecoder, DecodesThePixelsJuceDecodes)
+TEST (ImageDecoder, DecodesThePixelsJuceDecodes)
 {
-    using namespace markdownImageDecoderTests;
+    using namespace imageDecoderTests;
 
     for (auto [name, data] : { std::pair { "PNG", encode (juce::PNGImageFormat(), picture (true)) },
                                std::pair { "JPEG", encode (juce::JPEGImageFormat(), picture (false)) },
@@ -151,7 +151,7 @@ TEST (MarkdownImageDecoder, DecodesThePixelsJuceDecodes)
     {
         SCOPED_TRACE (name);
         juce::Image decoded;
-        ASSERT_TRUE (MarkdownImageDecoder::decode (data.getData(), data.getSize(), decoded, MarkdownImageDecoder::defaultMaxPixels).wasOk());
+        ASSERT_TRUE (ImageDecoder::decode (data.getData(), data.getSize(), decoded, ImageDecoder::defaultMaxPixels).wasOk());
 
         // JUCE's decoders are sound on data that is not damaged.
         juce::MemoryInputStream in (data, false);
@@ -162,9 +162,9 @@ TEST (MarkdownImageDecoder, DecodesThePixelsJuceDecodes)
     }
 }
 
-TEST (MarkdownImageDecoder, DamagedOrOversizedImagesFail)
+TEST (ImageDecoder, DamagedOrOversizedImagesFail)
 {
-    using namespace markdownImageDecoderTests;
+    using namespace imageDecoderTests;
 
     const auto png = encode (juce::PNGImageFormat(), picture (true));
     const auto jpeg = encode (juce::JPEGImageFormat(), picture (false));
@@ -196,25 +196,25 @@ TEST (MarkdownImageDecoder, DamagedOrOversizedImagesFail)
     for (const auto& c : cases)
     {
         juce::Image decoded;
-        EXPECT_TRUE (MarkdownImageDecoder::decode (c.data.getData(), c.data.getSize(), decoded, MarkdownImageDecoder::defaultMaxPixels).failed()) << c.what;
+        EXPECT_TRUE (ImageDecoder::decode (c.data.getData(), c.data.getSize(), decoded, ImageDecoder::defaultMaxPixels).failed()) << c.what;
         EXPECT_FALSE (decoded.isValid()) << c.what;
     }
 }
 
-TEST (MarkdownImageDecoder, FilesBeyondTheSizeLimitAreNotRead)
+TEST (ImageDecoder, FilesBeyondTheSizeLimitAreNotRead)
 {
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("a.png");
-    const auto png = markdownImageDecoderTests::encode (juce::PNGImageFormat(), markdownImageDecoderTests::picture (true));
+    const auto png = imageDecoderTests::encode (juce::PNGImageFormat(), imageDecoderTests::picture (true));
     ASSERT_TRUE (file.replaceWithData (png.getData(), png.getSize()));
 
     juce::Image decoded;
-    EXPECT_TRUE (MarkdownImageDecoder::decodeFile (file, decoded, (juce::int64) png.getSize(), 1000).wasOk());
+    EXPECT_TRUE (ImageDecoder::decodeFile (file, decoded, (juce::int64) png.getSize(), 1000).wasOk());
     EXPECT_EQ (decoded.getWidth(), 24);
 
-    EXPECT_TRUE (MarkdownImageDecoder::decodeFile (file, decoded, (juce::int64) png.getSize() - 1, 1000).failed());
-    EXPECT_TRUE (MarkdownImageDecoder::decodeFile (file, decoded, (juce::int64) png.getSize(), 24 * 16 - 1).failed());
-    EXPECT_TRUE (MarkdownImageDecoder::decodeFile (folder.getChildFile ("missing.png"), decoded, 1000, 1000).failed());
+    EXPECT_TRUE (ImageDecoder::decodeFile (file, decoded, (juce::int64) png.getSize() - 1, 1000).failed());
+    EXPECT_TRUE (ImageDecoder::decodeFile (file, decoded, (juce::int64) png.getSize(), 24 * 16 - 1).failed());
+    EXPECT_TRUE (ImageDecoder::decodeFile (folder.getChildFile ("missing.png"), decoded, 1000, 1000).failed());
 }
 
 } // namespace kobu::test

@@ -5,8 +5,8 @@
 namespace kobu
 {
 
-/** Decodes the bitmaps of markdown documents (PNG, JPEG, GIF) that come from outside: web
-    downloads and documentation folders.
+/** Decodes bitmaps (PNG, JPEG, GIF) that come from outside: pool files and image folders,
+    style-sheet images, web downloads and documentation folders.
 
     A damaged file gives a failed result, never a crash. juce::ImageFileFormat cannot promise
     that here: built against the system's libpng and libjpeg, its error handlers return into
@@ -20,15 +20,15 @@ namespace kobu
 
     @code
     juce::Image img;
-    auto r = MarkdownImageDecoder::decodeFile (file, img, MarkdownImageDecoder::defaultMaxBytes,
-                                              MarkdownImageDecoder::defaultMaxPixels);
+    auto r = ImageDecoder::decodeFile (file, img, ImageDecoder::defaultMaxBytes,
+                                              ImageDecoder::defaultMaxPixels);
     @endcode
 */
-class MarkdownImageDecoder
+class ImageDecoder
 {
 public:
-    /** The limits of the markdown providers: the largest file and the largest image (width
-        times height, 128 MB as ARGB).
+    /** The default limits: the largest file and the largest image (width times height,
+        128 MB as ARGB).
     */
     static constexpr juce::int64 defaultMaxBytes = 16 * 1024 * 1024;
     static constexpr juce::int64 defaultMaxPixels = 32 * 1024 * 1024;
@@ -43,6 +43,14 @@ public:
 
     /** Reads a file of at most maxBytes and decodes it. */
     static juce::Result decodeFile (const juce::File& file, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels);
+
+    /** Reads the rest of a stream (at most maxBytes) and decodes it. */
+    static juce::Result decodeStream (juce::InputStream& input, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels);
+
+    /** The limits of pool and folder images: filmstrips of many frames are larger than the
+        pictures of a document.
+    */
+    static constexpr juce::int64 poolMaxBytes = 256 * 1024 * 1024;
 
 private:
     static juce::Result decodePng (const void* data, size_t size, juce::Image& result);

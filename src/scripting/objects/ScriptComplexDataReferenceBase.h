@@ -1,0 +1,75 @@
+#pragma once
+
+#include "complexdata/ComplexDataUIBase.h"
+#include "complexdata/ExternalDataHolder.h"
+#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <memory>
+
+namespace kobu::ScriptingObjects
+{
+
+/** The shared part of the script references to one complex-data object of a holder (a
+    module's table, slider pack, audio file or display buffer at an index).
+
+    A reference holds its holder and its data weakly and listens to the data's events: a
+    display-index event goes to the display callback, every other event to the content
+    callback ("setDisplayCallback", "setContentCallback", one argument: the event's value).
+    The callbacks run as queued tasks of the script thread pool; a callback whose script was
+    recompiled, or that was never set, receives nothing. "getCurrentlyDisplayedIndex" and
+    "linkTo" complete the methods that every kind answers; the kinds register their own
+    methods after these.
+*/
+class ScriptComplexDataReferenceBase : public ConstScriptingObject,
+                                       public ComplexDataUIUpdaterBase::EventListener
+{
+public:
+    using DataType = brel::ExternalData::DataType;
+
+    ~ScriptComplexDataReferenceBase() override;
+
+    /** The data object, or null when it (or the reference's holder) is gone. */
+    ComplexDataUIBase* getDataObject() const noexcept      { return complexObject.get(); }
+
+    DataType getDataType() const noexcept                   { return type; }
+    int getIndex() const noexcept                           { return index; }
+
+    /** Sets the display (or the content) callback; a value that cannot be called keeps the
+        callback set before.
+    */
+    void setCallback (const juce::var& function, bool isDisplayCallback);
+
+    /** Makes this reference's slot share the data of another reference of the same kind (for
+        holders that can link their slots), then listens to what the slot holds.
+    */
+    void linkTo (const juce::var& other);
+
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    bool objectDeleted() const override                     { return complexObject == nullptr; }
+    bool objectExists() const override                      { return complexObject != nullptr; }
+    juce::String getValueText() const override              { return getObjectName().toString(); }
+    juce::String getDisplayName() const override            { return getObjectName().toString(); }
+
+protected:
+    /** Resolves the data of the holder at the index (the given holder, else the processor
+        when it holds data of its own) and registers the shared methods.
+    */
+    ScriptComplexDataReferenceBase (ProcessorWithScriptingContent* processor, int index, DataType type,
+                                    brel::ExternalDataHolder* holder);
+
+private:
+    void resolveData();
+
+    const DataType type;
+    const int index;
+    brel::ExternalDataHolder* holder = nullptr;
+    juce::WeakReference<Processor> holderModule;
+    juce::WeakReference<ComplexDataUIBase> complexObject;
+    std::unique_ptr<WeakCallbackHolder> displayCallback, contentCallback;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptComplexDataReferenceBase)
+};
+
+} // namespace kobu::ScriptingObjects

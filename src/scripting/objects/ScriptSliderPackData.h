@@ -1,0 +1,35 @@
+#pragma once
+
+#include "complexdata/SliderPackData.h"
+#include "scripting/api/AssignableObject.h"
+#include "scripting/objects/ScriptComplexDataReferenceBase.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/** The script reference "SliderPackData" to a slider pack of a holder: its values, their
+    number and range, Base64 text, and the index syntax (`data[3] = 0.5` writes one value,
+    undoably after "setAssignIsUndoable" (true); `data[3]` reads it, 0 once the pack is gone).
+*/
+class ScriptSliderPackData : public ScriptComplexDataReferenceBase,
+                             public AssignableObject
+{
+public:
+    ScriptSliderPackData (ProcessorWithScriptingContent* processor, int index, brel::ExternalDataHolder* holder = nullptr);
+    ~ScriptSliderPackData() override;
+
+    juce::Identifier getObjectName() const override;
+
+    SliderPackData* getSliderPack() const noexcept   { return dynamic_cast<SliderPackData*> (getDataObject()); }
+
+    /** Every value from a number, an array or a buffer (undoable when asked). */
+    void setAllValues (const juce::var& values, bool useUndo);
+
+    void assign (int index, juce::var newValue) override;
+    juce::var getAssignedValue (int index) const override;
+    int getCachedIndex (const juce::var& indexExpression) const override   { return (int) indexExpression; }
+
+    bool assignIsUndoable = false;
+};
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "complexdata/Table.h"
+#include "scripting/objects/ScriptComplexDataReferenceBase.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/** The script reference "Table" to a table of a holder: its points ("reset", "addTablePoint",
+    "setTablePoint", "setTablePointsFromArray", "getTablePointsAsArray") and its lookup
+    ("getTableValueNormalised", which also moves the display position). Without its table
+    every method does nothing and answers 0 or void.
+*/
+class ScriptTableData : public ScriptComplexDataReferenceBase
+{
+public:
+    ScriptTableData (ProcessorWithScriptingContent* processor, int index, brel::ExternalDataHolder* holder = nullptr);
+
+    juce::Identifier getObjectName() const override;
+
+    Table* getTable() const noexcept        { return dynamic_cast<Table*> (getDataObject()); }
+
+    /** The table's value at the normalised input (linear between its 512 lookup values). */
+    float getTableValueNormalised (double input);
+
+    /** Replaces the points by an array of [x, y, curve] arrays (at least two). */
+    void setTablePointsFromArray (const juce::var& points);
+
+    juce::var getTablePointsAsArray() const;
+};
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,180 @@
+// The fuzz target of the data that scripts read back from texts and streams: a buffer's
+// Base64 text and binary form, a record array's Base64 text, the settings of the spectral
+// decomposition, and the running median over arbitrary floats.
+//
+// runScriptDataInput() takes the first byte as the kind of input and the rest as its text or
+// bytes. A refused input must leave what it would have replaced exactly as it was; an accepted
+// one must read back as it was written. A non-zero result is a broken rule (the libFuzzer
+// binary stops on it); AddressSanitizer stops a read or write outside the data. The test run
+// calls it over a corpus (ScriptDataFuzzTest.cpp); compiled with KOBU_SCRIPT_DATA_FUZZER, this
+// file also provides the entry point of a libFuzzer binary.
+
+#include "nodegraph/dsp/FallbackMedianFilter.h"
+#include "nodegraph/dsp/SpectralTransientDecomposer.h"
+#include "scripting/objects/fixobj/Factory.h"
+#include "scripting/processors/VariantBuffer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace kobu::fuzz
+{
+
+namespace
+{
+    std::vector<float> samplesOf (const juce::VariantBuffer& b)
+    {
+        std::vector<float> s ((size_t) b.size());
+
+        if (b.size() > 0)
+            std::memcpy (s.data(), b.getReadPointer(), sizeof (float) * s.size());
+
+        return s;
+    }
+
+    int bufferText (const juce::String& text)
+    {
+        juce::VariantBuffer::Ptr b (new juce::VariantBuffer (3));
+        b->setSample (0, 0.25f);
+        const auto before = samplesOf (*b);
+        bool restored = false;
+
+        try
+        {
+            restored = b->fromBase64 (text);
+        }
+        catch (const juce::String&)
+        {
+            return samplesOf (*b) == before ? 0 : 1;   // "Too big" keeps the samples
+        }
+
+        if (! restored)
+            return samplesOf (*b) == before ? 0 : 2;
+
+        for (auto s : samplesOf (*b))
+            if (s != 0.0f && ! std::isnormal (s))
+                return 3;
+
+        juce::VariantBuffer::Ptr copy (new juce::VariantBuffer (0));
+        return copy->fromBase64 (b->toBase64()) && samplesOf (*copy) == samplesOf (*b) ? 0 : 4;
+    }
+
+    int bufferStream (const std::uint8_t* data, std::size_t size)
+    {
+        juce::MemoryInputStream in (data, size, false);
+        auto b = juce::VariantBuffer::readFromStream (in);
+
+        if (b == nullptr)
+            return 0;
+
+        if ((std::size_t) b->size() * 4 > size)
+            return 10;
+
+        juce::MemoryOutputStream out;
+        b->writeToStream (out);
+        juce::MemoryInputStream back (out.getData(), out.getDataSize(), false);
+
+        if (back.readByte() != 3)
+            return 11;
+
+        auto again = juce::VariantBuffer::readFromStream (back);
+        return again != nullptr && samplesOf (*again) == samplesOf (*b) ? 0 : 12;
+    }
+
+    int recordArrayText (const juce::String& text)
+    {
+        const juce::ReferenceCountedObjectPtr<fixobj::Factory> factory (
+            new fixobj::Factory (nullptr, juce::JSON::parse ("{\"a\": 1, \"b\": 0.5, \"c\": true, \"d\": [1, 2]}")));
+
+        auto arrayValue = factory->createArray (3, false);
+        auto* array = dynamic_cast<fixobj::Array*> (arrayValue.getObject());
+
+        if (array == nullptr || array->totalSize != 60)
+            return 20;
+
+        const auto before = array->toBase64();
+
+        if (! array->fromBase64 (text))
+            return array->toBase64() == before ? 0 : 21;
+
+        // Every member reads a value of its type.
+        for (int i = 0; i < array->numElements; ++i)
+            if (auto* r = array->getElement (i); r == nullptr || r->getMemberValue ("a").isVoid())
+                return 22;
+
+        auto otherValue = factory->createArray (3, true);
+        auto* other = dynamic_cast<fixobj::Array*> (otherValue.getObject());
+        return other != nullptr && other->fromBase64 (array->toBase64()) && other->toBase64() == array->toBase64() ? 0 : 23;
+    }
+
+    int decompositionSettings (const juce::String& text)
+    {
+        const auto s = SpectralTransientDecomposer::Settings::fromJSON (juce::JSON::parse (text));
+
+        if (s.slowOrder < 5 || s.slowOrder > 15 || s.fastOrder < 5 || s.fastOrder > 15)
+            return 30;
+
+        for (auto* t : { s.slowThresholds, s.fastThresholds })
+            if (! (t[0] >= t[1] && t[1] >= 0.0 && t[0] <= 1.0))
+                return 31;
+
+        return s.freqResolution >= 0.0 && s.timeResolution >= 0.0 ? 0 : 32;
+    }
+
+    int median (const std::uint8_t* data, std::size_t size)
+    {
+        if (size < 1)
+            return 0;
+
+        const auto w = (int) data[0] - 8;
+        std::vector<float> input ((size - 1) / sizeof (float));
+
+        if (! input.empty())
+            std::memcpy (input.data(), data + 1, input.size() * sizeof (float));
+
+        std::vector<float> output (input.size(), -1.0f);
+        FallbackMedianFilter filter (w, (int) input.size());
+        filter.process (input.data(), output.data());
+
+        for (auto x : output)
+            if (! std::isfinite (x))
+                return 40;
+
+        return 0;
+    }
+}
+
+int runScriptDataInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+
+    const auto* rest = data + 1;
+    const auto restSize = size - 1;
+    const auto text = juce::String::createStringFromData (rest, (int) restSize);
+
+    switch (data[0] % 5)
+    {
+        case 0:  return bufferText (text);
+        case 1:  return bufferStream (rest, restSize);
+        case 2:  return recordArrayText (text);
+        case 3:  return decompositionSettings (text);
+        default: return median (rest, restSize);
+    }
+}
+
+} // namespace kobu::fuzz
+
+#if KOBU_SCRIPT_DATA_FUZZER
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    // A broken rule is a finding as much as a crash.
+    if (kobu::fuzz::runScriptDataInput (data, size) != 0)
+        __builtin_trap();
+
+    return 0;
+}
+#endif

@@ -1,0 +1,216 @@
+// Script references to the complex data of modules: Engine.getComplexDataReference and its
+// silent refusals, the table and slider-pack methods, the two event callbacks and the
+// slider-pack index syntax with and without undo.
+
+#include "../api/ScriptApiTestHelpers.h"
+
+#include "modules/modulators/ArrayModulator.h"
+#include "modules/modulators/KeyModulator.h"
+#include "core/modulation/ExternalDataOwners.h"
+#include "scripting/objects/ScriptAudioFile.h"
+#include "scripting/objects/ScriptSliderPackData.h"
+#include "scripting/objects/ScriptTableData.h"
+#include "support/MessageLoop.h"
+
+namespace kobu::test
+{
+
+class ComplexDataReferenceTest : public ScriptApiObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptApiObjectTest::SetUp();
+        key = new KeyModulator (&mc, "Key", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (key, nullptr);
+        array = new ArrayModulator (&mc, "Array", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (array, nullptr);
+    }
+
+    KeyModulator* key = nullptr;
+    ArrayModulator* array = nullptr;
+};
+
+TEST_F (ComplexDataReferenceTest, ReferencesAreMadeForModulesThatHoldTheData)
+{
+    struct Case { const char* call; const char* objectName; };
+
+    const Case cases[] = {
+        { "Engine.getComplexDataReference(\"Table\", \"Key\", 0)",              "Table" },
+        { "Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0)",       "SliderPackData" },
+        { "Engine.getComplexDataReference(\"table\", \"Key\", 0)",              nullptr },   // names are exact
+        { "Engine.getComplexDataReference(\"Table\", \"Nowhere\", 0)",          nullptr },
+        { "Engine.getComplexDataReference(\"Table\", \"Sine\", 0)",             nullptr },   // holds no data
+        { "Engine.getComplexDataReference(\"Table\", \"Key\", 5)",              nullptr },   // no such slot
+        { "Engine.getComplexDataReference(\"FilterCoefficients\", \"Key\", 0)", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        const auto v = eval (c.call);
+
+        if (c.objectName == nullptr)
+        {
+            EXPECT_FALSE (v.isObject());
+        }
+        else
+        {
+            auto* o = dynamic_cast<DebugableObjectBase*> (v.getObject());
+            ASSERT_NE (o, nullptr);
+            EXPECT_EQ (o->getObjectName().toString(), c.objectName);
+        }
+    }
+
+    // Two references share the data.
+    run ("var a = Engine.getComplexDataReference(\"Table\", \"Key\", 0); var b = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "a.reset(); a.addTablePoint(0.5, 0.25);");
+    EXPECT_EQ (juce::JSON::toString (eval ("b.getTablePointsAsArray()"), true), "[[0.0, 0.0, 0.5], [0.5, 0.25, 0.5], [1.0, 1.0, 0.5]]");
+    EXPECT_TRUE (key->getTable (0)->exportData().startsWith ("36."));
+}
+
+TEST_F (ComplexDataReferenceTest, TablePointsAndLookUps)
+{
+    run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "t.setTablePointsFromArray([[0.3, 0.0, 0.5], [0.5, 2.0], 7, [0.9, 1.0, 0.5]]);");
+
+    EXPECT_EQ (juce::JSON::toString (eval ("t.getTablePointsAsArray()"), true), "[[0.0, 0.0, 0.5], [0.5, 1.0, 0.0], [1.0, 1.0, 0.5]]");
+
+    run ("t.setTablePointsFromArray([[0.5, 0.5, 0.5]]);");   // one point: unchanged
+    EXPECT_EQ (eval ("t.getTablePointsAsArray()").size(), 3);
+
+    run ("t.reset();");
+    EXPECT_NEAR ((double) eval ("t.getTableValueNormalised(0.5)"), 0.5, 0.01);
+    EXPECT_NEAR ((double) eval ("t.getTableValueNormalised(1.0)"), 1.0, 0.01);
+    EXPECT_EQ ((double) eval ("t.getTableValueNormalised(0.0)"), 0.0);
+    EXPECT_NEAR ((double) eval ("t.getCurrentlyDisplayedIndex()"), 0.0, 1.0e-6);
+}
+
+TEST_F (ComplexDataReferenceTest, SliderIndexesWriteWithOrWithoutUndo)
+{
+    auto* pack = array->getSliderPack (0);
+    ASSERT_NE (pack, nullptr);
+    juce::UndoManager undo;
+    pack->setUndoManager (&undo);
+
+    run ("var s = Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0); s.setNumSliders(8);"
+         "s[3] = 0.25; var read = s[3];");
+    EXPECT_EQ ((double) eval ("read"), 0.25);
+    EXPECT_FALSE (undo.canUndo());
+
+    undo.beginNewTransaction();
+    run ("s.setAssignIsUndoable(true); s[3] = 0.75;");
+    EXPECT_EQ (pack->getValue (3), 0.75f);
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_EQ (pack->getValue (3), 0.25f);
+
+    run ("s.setAllValues(0.5); var all = [s.getValue(0), s.getValue(7), s.getNumSliders()];");
+    EXPECT_EQ (juce::JSON::toString (eval ("all"), true), "[0.5, 0.5, 8]");
+    pack->setUndoManager (nullptr);
+}
+
+TEST_F (ComplexDataReferenceTest, AReferenceWhosePackIsGoneReadsZero)
+{
+    run ("var s = Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0); s.setNumSliders(4); s[1] = 0.5;");
+    sine->getGainChain()->getHandler()->remove (array);
+    array = nullptr;
+
+    EXPECT_EQ ((double) eval ("s[1]"), 0.0);
+    EXPECT_EQ ((int) eval ("s.getNumSliders()"), 0);
+}
+
+TEST_F (ComplexDataReferenceTest, EventsGoToTheCallbackOfTheirKind)
+{
+    run ("var displays = []; var contents = [];"
+         "var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "t.setDisplayCallback(function(v) { displays.push(v); });");
+
+    // The callbacks run on the script thread, which runs while audio does.
+    RunningAudio audio (mc);
+    auto* table = key->getTable (0);
+    // A content change is followed by the display position; the change itself finds no
+    // callback to go to.
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 3, juce::sendNotificationSync);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.5, juce::sendNotificationSync);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the display events", [&] { return (int) eval ("displays.length") == 2; }));
+    EXPECT_EQ ((double) eval ("displays[1]"), 0.5);
+    EXPECT_EQ ((int) eval ("contents.length"), 0);
+
+    run ("t.setContentCallback(function(v) { contents.push(v); });");
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 3, juce::sendNotificationSync);
+    ASSERT_TRUE (runMessageLoopUntil ("the content event", [&] { return (int) eval ("contents.length") == 1; }));
+    EXPECT_EQ ((int) eval ("contents[0]"), 3);
+}
+
+TEST_F (ComplexDataReferenceTest, AfterARecompileEventsAreDroppedUntilACallbackIsSet)
+{
+    run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "t.setContentCallback(function(v) { Console.print(v); });");
+
+    // The reference outlives its script, as a module's listener list may hold it.
+    const auto oldReference = eval ("t");
+    ASSERT_TRUE (compile().r.wasOk());
+    run ("var contents = []; var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);");
+
+    RunningAudio audio (mc);
+    auto* table = key->getTable (0);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 1, juce::sendNotificationSync);
+
+    run ("t.setContentCallback(function(v) { contents.push(v); });");
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 2, juce::sendNotificationSync);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the event after the new callback", [&] { return (int) eval ("contents.length") > 0; }));
+    EXPECT_EQ (juce::JSON::toString (eval ("contents"), true), "[2]");
+}
+
+TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesInside)
+{
+    struct Holder : public ProcessorWithDynamicExternalData
+    {
+        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
+        bool isDataHolderActive() const override { return true; }
+    };
+
+    Holder holder (&mc);
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+    ASSERT_NE (file->getAudioFile(), nullptr);
+
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
+    }
+
+    run ("var l = Buffer.create(1000); var r = Buffer.create(800); l[10] = 0.5;"
+         "af.loadBuffer([l, r], 48000, [100, 400]);");
+
+    struct Case { const char* expression; const char* expected; };
+
+    const Case cases[] = {
+        { "af.getNumSamples()",            "800" },     // the shorter channel's length
+        { "af.getSampleRate()",            "48000.0" },
+        { "af.getRange()",                 "[0, 800]" },
+        { "af.getLoopRange(false)",        "[100, 400]" },
+        { "af.getContent().length",        "2" },
+        { "af.getContent()[0][10]",        "0.5" },
+        { "af.getCurrentlyLoadedFile()",   "\"{INTERNAL}\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+        EXPECT_EQ (juce::JSON::toString (eval (c.expression), true), juce::String (c.expected));
+    }
+
+    run ("af.setRange(-20, 5000); var whole = af.getRange(); af.setRange(200, 300); var part = af.getRange();"
+         "var relative = af.getLoopRange(true);");
+    EXPECT_EQ (juce::JSON::toString (eval ("whole"), true), "[0, 800]");
+    EXPECT_EQ (juce::JSON::toString (eval ("part"), true), "[200, 300]");
+    EXPECT_EQ (juce::JSON::toString (eval ("relative"), true), "[0, 100]");   // the loop inside the range
+
+    run ("af.setRange(300, 300); var cleared = af.getNumSamples();");
+    EXPECT_EQ ((int) eval ("cleared"), 0);
+}
+
+} // namespace kobu::test

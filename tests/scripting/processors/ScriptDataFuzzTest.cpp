@@ -1,0 +1,119 @@
+// The script-data fuzz target run over a corpus: buffer texts and streams that claim more
+// than they hold, negative and huge counts, record-array texts of the wrong size, decomposition
+// settings of every wrong type, and floats of every kind under the median. Each must keep its
+// rules without a crash (and, in the sanitizer build, without touching memory past the data).
+
+#include "scripting/processors/VariantBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace kobu::fuzz
+{
+int runScriptDataInput (const std::uint8_t* data, std::size_t size);
+}
+
+namespace kobu::test
+{
+
+namespace
+{
+    int runBytes (std::uint8_t kind, const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryBlock input (&kind, 1);
+        input.append (bytes.getData(), bytes.getSize());
+        return fuzz::runScriptDataInput (static_cast<const std::uint8_t*> (input.getData()), input.getSize());
+    }
+
+    int runText (std::uint8_t kind, const juce::String& text)
+    {
+        return runBytes (kind, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+
+    juce::MemoryBlock streamOf (std::vector<float> samples)
+    {
+        juce::VariantBuffer::Ptr b (new juce::VariantBuffer ((int) samples.size()));
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            b->setSample ((int) i, samples[i]);
+
+        juce::MemoryOutputStream out;
+        b->writeToStream (out);
+        juce::MemoryBlock block (out.getData(), out.getDataSize());
+        block.removeSection (0, 1);   // the type byte is the caller's
+        return block;
+    }
+}
+
+TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
+{
+    juce::MemoryBlock records (60, true);
+    juce::Random (91).fillBitsRandomly (records.getData(), records.getSize());
+
+    juce::VariantBuffer::Ptr b (new juce::VariantBuffer (4));
+    b->setSample (1, 0.5f);
+
+    const juce::StringArray texts[] = {
+        { b->toBase64(), "Buffer", "Buffer0.", "Buffer-4.AAAA", "Buffer4000000000.AAAA", "Buffer8.A", "Buffer16.",
+          "Buffer176404." + juce::String::repeatedString ("A", 235206), "buffer8.AAAAAAAAAAA", "" },
+        {},
+        { records.toBase64Encoding(), "60.", "-60.AAAA", "61." + records.toBase64Encoding().fromFirstOccurrenceOf (".", false, false),
+          "59." + records.toBase64Encoding().fromFirstOccurrenceOf (".", false, false), "60" },
+        { "{}", "{\"SlowFFTOrder\": 1e30, \"FastFFTOrder\": -5}", "{\"SlowTransientTreshold\": [\"x\", null]}",
+          "{\"FastTransientTreshold\": [1e400, -1e400]}", "{\"FreqResolution\": -3, \"TimeResolution\": \"a\"}", "[1, 2", "nul" },
+    };
+
+    for (std::uint8_t kind = 0; kind < 4; ++kind)
+        for (const auto& t : texts[kind])
+            EXPECT_EQ (runText (kind, t), 0) << (int) kind << ": " << t.substring (0, 60);
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const juce::MemoryBlock streams[] = { streamOf ({ 1, 2, 3 }), streamOf ({}), streamOf ({ 0.5f }),
+                                          juce::MemoryBlock ("\x04\xff\xff\xff\x7f", 5), juce::MemoryBlock ("\x84\x01\x00\x00\x00", 5),
+                                          juce::MemoryBlock ("\x01\x05", 2), juce::MemoryBlock ("\x09", 1) };
+
+    for (const auto& s : streams)
+        EXPECT_EQ (runBytes (1, s), 0);
+
+    std::vector<float> floats { nan, inf, -inf, 1e-40f, -0.0f, 3.0f, nan, 1.0f };
+    juce::MemoryBlock medianInput (floats.data(), floats.size() * sizeof (float));
+
+    for (std::uint8_t w : { 0, 8, 9, 11, 40, 255 })
+    {
+        juce::MemoryBlock withWindow (&w, 1);
+        withWindow.append (medianInput.getData(), medianInput.getSize());
+        EXPECT_EQ (runBytes (4, withWindow), 0) << (int) w;
+    }
+
+    // Random changes of every seed.
+    juce::Random random (91);
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        const auto kind = (std::uint8_t) random.nextInt (5);
+        juce::MemoryBlock bytes;
+
+        if (kind == 1)
+            bytes = streams[random.nextInt ((int) std::size (streams))];
+        else if (kind == 4)
+            bytes = medianInput;
+        else if (! texts[kind].isEmpty())
+        {
+            const auto& t = texts[kind][random.nextInt (texts[kind].size())];
+            bytes = juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8());
+        }
+
+        for (int c = 0; c < 1 + random.nextInt (4) && bytes.getSize() > 0; ++c)
+            static_cast<std::uint8_t*> (bytes.getData())[random.nextInt ((int) bytes.getSize())] = (std::uint8_t) random.nextInt (256);
+
+        if (random.nextBool() && bytes.getSize() > 1)
+            bytes.setSize ((size_t) random.nextInt ((int) bytes.getSize()));
+
+        EXPECT_EQ (runBytes (kind, bytes), 0) << (int) kind;
+    }
+}
+
+} // namespace kobu::test
