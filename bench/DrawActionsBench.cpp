@@ -7,7 +7,7 @@
 //
 //   build/bench/kobu_benchmarks --benchmark_filter=DrawActions
 
-#include "ui/widgets/DrawActions.h"
+#include "scripting/graphics/DrawActions.h"
 
 #include "support/AllocationCounter.h"
 
@@ -24,7 +24,9 @@ namespace drawActionsBench
     {
         FillRect (juce::Rectangle<float> r, juce::Colour c) : area (r), colour (c) {}
 
-        void perform (juce::Graphics& g) override
+        juce::Identifier getActionId() const override   { return "bench"; }
+
+        void draw (juce::Graphics& g) override
         {
             g.setColour (colour);
             g.fillRect (area);
@@ -38,7 +40,9 @@ namespace drawActionsBench
     {
         Line (juce::Line<float> l, juce::Colour c) : line (l), colour (c) {}
 
-        void perform (juce::Graphics& g) override
+        juce::Identifier getActionId() const override   { return "bench"; }
+
+        void draw (juce::Graphics& g) override
         {
             g.setColour (colour);
             g.drawLine (line, 1.5f);
@@ -90,7 +94,7 @@ static void BM_DrawActions_ReplayBesideDirectGraphics (benchmark::State& state)
             DrawActions::Handler::Iterator it (&handler);
 
             while (auto* a = it.getNextAction())
-                a->perform (g);
+                a->draw (g);
         }
 
         const auto replayed = Clock::now();

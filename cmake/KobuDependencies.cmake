@@ -13,6 +13,9 @@ pkg_check_modules(KOBU_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 
+# Eigen (header-only) behind the inference of the neural-network models.
+find_package(Eigen3 3.3 CONFIG REQUIRED NO_MODULE)
+
 # The moodycamel queues are header-only: include them as <concurrentqueue/concurrentqueue.h>
 # and <readerwriterqueue/readerwriterqueue.h>.
 find_path(KOBU_CONCURRENTQUEUE_INCLUDE concurrentqueue/concurrentqueue.h REQUIRED)

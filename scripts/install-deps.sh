@@ -8,7 +8,7 @@ packages=(
   juce-modules-source juce-tools
   libzstd-dev zstd zlib1g-dev libpng-dev libjpeg-dev
   libflac-dev libvorbis-dev libogg-dev
-  librlottie-dev nlohmann-json3-dev
+  librlottie-dev nlohmann-json3-dev libeigen3-dev
   libconcurrentqueue-dev libreaderwriterqueue-dev librubberband-dev libsoundtouch-dev libaubio-dev
   libfftw3-dev libzita-convolver-dev libsass-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev

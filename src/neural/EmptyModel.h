@@ -16,6 +16,8 @@ public:
     int getNumInputs() const noexcept override                  { return 0; }
     int getNumOutputs() const noexcept override                 { return 0; }
     ModelBase* clone() const override                           { return new EmptyModel(); }
+
+    juce::Result loadWeights (const juce::String&) override    { return juce::Result::fail ("network is not initialised"); }
 };
 
 } // namespace kobu

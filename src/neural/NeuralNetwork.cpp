@@ -1,10 +1,21 @@
 #include "neural/NeuralNetwork.h"
 
 #include "frontend/controller/MainController.h"
+#include "neural/DynamicModel.h"
 #include "neural/EmptyModel.h"
+#include "neural/layers/ActivationLayer.h"
+#include "neural/layers/DenseLayer.h"
+#include "neural/layers/LayerStack.h"
 
 namespace kobu
 {
+
+juce::Result NeuralNetwork::ModelBase::loadWeights (const juce::String&)
+{
+    return juce::Result::fail ("This model takes no weights");
+}
+
+//==============================================================================
 
 void NeuralNetwork::Factory::registerModel (const juce::Identifier& modelId, const CreateFunction& f)
 {
@@ -87,7 +98,19 @@ NeuralNetwork::NeuralNetwork (const juce::Identifier& networkId, const Factory* 
     numInstances.store (1);
 }
 
-NeuralNetwork::~NeuralNetwork() = default;
+NeuralNetwork::~NeuralNetwork()
+{
+    ModelList old;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        std::swap (old, models);
+        numInstances.store (0);
+    }
+
+    while (! old.empty())
+        old.pop_back();
+}
 
 int NeuralNetwork::getRuntimeHash (const juce::Identifier& networkId) noexcept
 {
@@ -131,6 +154,37 @@ void NeuralNetwork::reset (int index)
     }
 }
 
+void NeuralNetwork::processSilence (int index, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    auto run = [numSamples] (ModelBase& m)
+    {
+        // Room for one frame of the model's inputs or outputs, whichever is larger.
+        const auto size = (size_t) std::max ({ 1, m.getNumInputs(), m.getNumOutputs() });
+        std::vector<float> frame (size);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::fill (frame.begin(), frame.end(), 0.0f);
+            m.process (frame.data(), frame.data());
+        }
+    };
+
+    if (index == -1)
+    {
+        for (auto& m : models)
+            run (*m);
+    }
+    else if (juce::isPositiveAndBelow (index, (int) models.size()))
+    {
+        run (*models[(size_t) index]);
+    }
+}
+
 void NeuralNetwork::process (int index, const float* input, float* output) noexcept
 {
     ReadWriteSpinLock::ScopedTryReadLock sl (lock);
@@ -159,6 +213,141 @@ void NeuralNetwork::setModel (std::unique_ptr<ModelBase> model, int count)
     }
 
     // The previous models are freed here, outside the lock.
+}
+
+void NeuralNetwork::replaceInstances (ModelList&& newInstances)
+{
+    if (newInstances.empty())
+        return;
+
+    ModelList list (std::move (newInstances));
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        std::swap (list, models);
+        numInstances.store ((int) models.size());
+    }
+
+    // The old instances go from the last to the first, outside the lock.
+    while (! list.empty())
+        list.pop_back();
+}
+
+juce::Result NeuralNetwork::build (const juce::var& layerDescription)
+{
+    auto result = juce::Result::ok();
+    auto first = DynamicModel::create (layerDescription, result);
+
+    if (first == nullptr)
+        return result;
+
+    ModelList list;
+    const auto count = std::max (1, getNumInstances());
+    list.reserve ((size_t) count);
+
+    list.push_back (std::move (first));
+
+    for (int i = 1; i < count; ++i)
+        list.emplace_back (list.front()->clone());
+
+    replaceInstances (std::move (list));
+    return juce::Result::ok();
+}
+
+juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
+{
+    ModelList loaded;
+    auto result = juce::Result::ok();
+    auto allLoaded = true;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+        for (auto& m : models)
+            loaded.emplace_back (m->clone());
+    }
+
+    // The copies load outside the lock: the audio thread keeps running the old instances.
+    for (auto& m : loaded)
+    {
+        result = m->loadWeights (jsonText);
+        allLoaded = allLoaded && result.wasOk();
+    }
+
+    if (loaded.empty())
+        result = juce::Result::fail ("network is not initialised");
+    else if (allLoaded)
+        replaceInstances (std::move (loaded));
+
+    reset (-1);
+    return result;
+}
+
+void NeuralNetwork::clearModel()
+{
+    ModelList list;
+    const auto count = std::max (1, getNumInstances());
+
+    for (int i = 0; i < count; ++i)
+        list.emplace_back (std::make_unique<EmptyModel>());
+
+    replaceInstances (std::move (list));
+}
+
+int NeuralNetwork::getNumInputs() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (lock);
+    return models.empty() ? 0 : models.front()->getNumInputs();
+}
+
+int NeuralNetwork::getNumOutputs() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (lock);
+    return models.empty() ? 0 : models.front()->getNumOutputs();
+}
+
+juce::var NeuralNetwork::describeLayers() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    if (! models.empty())
+        if (auto* layers = models.front()->getLayers())
+            return describeLayers (*layers);
+
+    return juce::var (juce::Array<juce::var>());
+}
+
+juce::var NeuralNetwork::describeLayers (const nn::LayerStack& layers)
+{
+    juce::Array<juce::var> list;
+
+    for (int i = 0; i < layers.getNumLayers(); ++i)
+    {
+        auto* l = layers.getLayer (i);
+        DynamicModel::LayerInfo info;
+        info.name = l->getName();
+        info.inputs = l->getInputSize();
+        info.outputs = l->getOutputSize();
+
+        if (dynamic_cast<const nn::DenseLayer*> (l) != nullptr)
+        {
+            info.type = "Linear";
+        }
+        else if (auto* a = dynamic_cast<const nn::ActivationLayer*> (l))
+        {
+            switch (a->getKind())
+            {
+                case nn::Activation::Kind::tanh:     info.type = "Tanh"; info.isActivation = true; break;
+                case nn::Activation::Kind::relu:     info.type = "ReLU"; info.isActivation = true; break;
+                case nn::Activation::Kind::sigmoid:  info.type = "Sigmoid"; info.isActivation = true; break;
+                default:                             break;
+            }
+        }
+
+        list.add (info.toJSON());
+    }
+
+    return juce::var (list);
 }
 
 } // namespace kobu

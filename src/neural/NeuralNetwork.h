@@ -13,6 +13,8 @@ namespace kobu
 
 class MainController;
 
+namespace nn { class LayerStack; }
+
 /** A neural network that scripts load and nodes run: a list of model instances of one kind,
     each with its own state, under a read/write spin lock.
 
@@ -21,8 +23,15 @@ class MainController;
     clone() it with one instance per channel and voice and run their copy. It is a runtime
     source of kind 3 whose hash is that of its id (the node side holds the connection).
 
+    The model kinds: EmptyModel, DynamicModel (a layer description, build() and
+    loadWeights()), TensorFlowModel (a TensorFlow-style document) and NAMModel (a WaveNet amp
+    model), all on our own inference (src/neural/layers, over Eigen). New instances are made
+    and loaded outside the lock and swapped in by replaceInstances(); a failed build or load
+    leaves the instances as they were.
+
     Threads: process() only tries the read side (for the audio thread: a failed try skips the
-    sample); reset() waits for it; whoever replaces the models takes the write side.
+    sample); reset() and processSilence() wait for it; whoever replaces the models takes the
+    write side, only for the swap.
 */
 class NeuralNetwork : public juce::ReferenceCountedObject
 {
@@ -51,9 +60,19 @@ public:
         /** A new model of the same kind and weights (owned by the caller). */
         virtual ModelBase* clone() const = 0;
 
+        /** Takes over weights from JSON text; the model kinds that take no weights this way
+            answer with a failure and change nothing.
+        */
+        virtual juce::Result loadWeights (const juce::String& jsonText);
+
         /** Why the model cannot run (empty when it can). */
         virtual juce::String getErrorText() const       { return {}; }
+
+        /** The layers of the models that run a layer stack (null for the others). */
+        virtual const nn::LayerStack* getLayers() const noexcept  { return nullptr; }
     };
+
+    using ModelList = std::vector<std::unique_ptr<ModelBase>>;
 
     //==============================================================================
     /** Makes the first model of a network by its id. */
@@ -116,8 +135,16 @@ public:
     */
     Ptr clone (int count) const;
 
+    /** The same as clone(). */
+    Ptr createCopy (int count) const                    { return clone (count); }
+
     /** Resets instance index, or every instance for -1 (waits for the read side). */
     void reset (int index);
+
+    /** Feeds numSamples zero frames through instance index (every instance for -1) and drops
+        the outputs, under the read side. With 0 samples it returns before touching the lock.
+    */
+    void processSilence (int index, int numSamples);
 
     /** Runs one sample through instance index under a try of the read side; nothing happens
         when the try fails or the index is not below the instance count.
@@ -129,6 +156,41 @@ public:
     */
     void setModel (std::unique_ptr<ModelBase> model, int count = 1);
 
+    /** Replaces every instance by a layer-description model built from the description (as
+        many as there are now, at least one). A description that cannot be built returns the
+        failure and leaves the instances as they were.
+    */
+    juce::Result build (const juce::var& layerDescription);
+
+    /** Loads the weights of the JSON text into every instance and resets them all. The loads
+        run on copies made outside the lock, which replace the instances only when every load
+        succeeded: a failed load changes nothing. Returns the last instance's result
+        ("network is not initialised" for an empty model).
+    */
+    juce::Result loadWeights (const juce::String& jsonText);
+
+    /** Replaces every instance by an EmptyModel (as many as there are now). */
+    void clearModel();
+
+    /** Swaps the list in under the write side; the old instances are freed after it. An
+        empty list is ignored.
+    */
+    void replaceInstances (ModelList&& newInstances);
+
+    /** The input and output counts of the first instance, under the read side (0 without). */
+    int getNumInputs() const;
+    int getNumOutputs() const;
+
+    /** The layers of the first instance in the layer-description format (an empty array when
+        it runs no layer stack), under the read side.
+    */
+    juce::var describeLayers() const;
+
+    /** The layers of a stack as an array of layer records ("type", "name", "inputs",
+        "outputs", "isActivation").
+    */
+    static juce::var describeLayers (const nn::LayerStack& layers);
+
     int getNumInstances() const noexcept                { return numInstances.load(); }
 
     ReadWriteSpinLock& getLock() noexcept               { return lock; }
@@ -136,7 +198,7 @@ public:
 private:
     const juce::Identifier id;
     const Factory* factory;
-    std::vector<std::unique_ptr<ModelBase>> models;
+    ModelList models;
     std::atomic<int> numInstances { 0 };
     mutable ReadWriteSpinLock lock;
 

@@ -56,6 +56,10 @@ public:
             if (copy != nullptr)
                 std::swap (copy, network);
 
+            // The node runs one sample in place: a model of more inputs or outputs would read
+            // and write past it, so such a copy stays idle.
+            oneSampleModel = network != nullptr && network->getNumInputs() <= 1 && network->getNumOutputs() <= 1;
+
             forEachVoiceInScope ([&] (int v) { instanceOffset[(size_t) v] = NumVoices > 1 ? v * specs.numChannels : 0; });
             updateCoefficients();
 
@@ -197,7 +201,7 @@ public:
 private:
     bool isRunning (int numChannels) const noexcept
     {
-        return ! bypassed && network != nullptr && numChannels * NumVoices == network->getNumInstances()
+        return ! bypassed && network != nullptr && oneSampleModel && numChannels * NumVoices == network->getNumInstances()
             && numChannels == lastSpecs.numChannels;
     }
 
@@ -261,6 +265,7 @@ private:
 
     kobu::NeuralNetwork::Ptr connected, network;
     PrepareSpecs lastSpecs;
+    bool oneSampleModel = false;
     std::array<int, (size_t) NumVoices> instanceOffset {};
     std::array<VoiceFilters, (size_t) NumVoices> filterStates {};
     int hpfMode = -1;

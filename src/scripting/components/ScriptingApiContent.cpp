@@ -5,10 +5,15 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptComboBox.h"
+#include "scripting/components/ScriptImage.h"
+#include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/RectangleDynamicObject.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
@@ -229,7 +234,9 @@ void Content::removeAllComponents()
 //==============================================================================
 bool Content::isKnownComponentType (const juce::Identifier& type)
 {
-    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName();
+    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
+        || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
+        || type == ScriptImage::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -242,7 +249,16 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
     if (type == ScriptButton::getStaticObjectName())
         return new ScriptButton (owner, componentName, px, py);
 
-    // The other kinds ("ScriptLabel", "ScriptPanel", ...) are made once their classes exist.
+    if (type == ScriptLabel::getStaticObjectName())
+        return new ScriptLabel (owner, componentName, px, py);
+
+    if (type == ScriptComboBox::getStaticObjectName())
+        return new ScriptComboBox (owner, componentName, px, py);
+
+    if (type == ScriptImage::getStaticObjectName())
+        return new ScriptImage (owner, componentName, px, py);
+
+    // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
 }
 
@@ -836,7 +852,25 @@ void Content::registerMethods()
         return s != nullptr ? juce::var (s) : noObject();
     });
 
-    for (auto* unbuilt : { "addLabel", "addComboBox", "addTable", "addImage", "addViewport", "addPanel",
+    add ("addLabel", [] (Content& c, Args a)
+    {
+        auto* l = c.addComponentFromScript<ScriptLabel> (a, false);
+        return l != nullptr ? juce::var (l) : noObject();
+    });
+
+    add ("addComboBox", [] (Content& c, Args a)
+    {
+        auto* b = c.addComponentFromScript<ScriptComboBox> (a, false);
+        return b != nullptr ? juce::var (b) : noObject();
+    });
+
+    add ("addImage", [] (Content& c, Args a)
+    {
+        auto* i = c.addComponentFromScript<ScriptImage> (a, false);
+        return i != nullptr ? juce::var (i) : noObject();
+    });
+
+    for (auto* unbuilt : { "addTable", "addViewport", "addPanel",
                            "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);
@@ -940,10 +974,19 @@ void Content::registerMethods()
     add ("clear", [] (Content& c, Args) { c.clear(); return juce::var(); });
     add ("isCtrlDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->isCtrlDown()); });
 
-    // Paths, shaders, markdown renderers, SVG images and local look-and-feels are script
-    // objects of their own; until those exist, these methods make nothing.
-    add ("createPath", returnsNothing);
-    add ("createShader", returnsNothing);
+    // Markdown renderers, SVG images and local look-and-feels are script objects of their own;
+    // until those exist, these methods make nothing.
+    add ("createPath", [] (Content& c, Args) { return juce::var (new ScriptingObjects::PathObject (c.getScriptProcessor())); });
+    add ("createShader", [] (Content& c, Args a)
+    {
+        auto* shader = new ScriptingObjects::ScriptShader (c.getScriptProcessor());
+        juce::var result (shader);
+
+        if (const auto name = argument (a, 0).toString(); name.isNotEmpty())
+            shader->setFragmentShader (name);
+
+        return result;
+    });
 
     add ("setSuspendTimerCallback", [] (Content& c, Args a)
     {

@@ -1,6 +1,8 @@
 #include "scripting/objects/ScriptComplexDataReferenceBase.h"
 
+#include "complexdata/ExternalDataHolder.h"
 #include "core/modules/Processor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects
 {

@@ -3,6 +3,7 @@
 #include "complexdata/FFTHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 

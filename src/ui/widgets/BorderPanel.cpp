@@ -90,9 +90,7 @@ void BorderPanel::paint (juce::Graphics& g)
     }
 
     DrawActions::Handler::Iterator it (drawHandler.get());
-
-    while (auto* action = it.getNextAction())
-        action->perform (g);
+    it.render (g, getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor());
 }
 
 void BorderPanel::resized()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/DrawActions.h"
+#include "scripting/graphics/DrawActions.h"
 #include "ui/widgets/MouseCallbackComponent.h"
 
 namespace kobu

@@ -10,7 +10,8 @@ namespace kobu
 /**
     The framework toggle button bound to a module attribute: on for a value of 0.5 or more.
     A click writes 1 or 0 with one undo step (and moves a macro that drives the attribute to
-    127 or 0); a right click or a long press opens the automation menu.
+    127 or 0); a right click or a long press opens the automation menu. With popup data (a
+    floating-tile layout) a left click also opens or closes a popup (setPopupData()).
 */
 class KoToggleButton : public MomentaryToggleButton,
                        public juce::Button::Listener,
@@ -36,7 +37,24 @@ public:
     void resized() override;
     void touchAndHold (juce::Point<int>) override                 { showAutomationPopup(); }
 
+    //==============================================================================
+    /** A floating-tile layout that a left click opens in a popup of the root tile, of the
+        size of the area, at its position relative to the button; the next click closes it.
+        Data that is not an object opens nothing, nor does a button inside a popup.
+    */
+    void setPopupData (const juce::var& layoutData, juce::Rectangle<int> area);
+
+    /** Opens the popup, or closes it when it is open; false when none could open. */
+    bool togglePopup();
+
+    /** The popup the button opened, while it is open. */
+    juce::Component* getOpenPopup() const noexcept                { return openPopup.getComponent(); }
+
 private:
+    juce::var popupData;
+    juce::Rectangle<int> popupArea;
+    juce::Component::SafePointer<juce::Component> openPopup;
+
     juce::NotificationType notificationType = juce::dontSendNotification;
 
     JUCE_DECLARE_NON_COPYABLE (KoToggleButton)

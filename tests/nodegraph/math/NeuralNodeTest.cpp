@@ -129,6 +129,34 @@ TEST (NeuralNode, EachChannelAndVoiceHasItsOwnInstance)
     EXPECT_EQ (bypassed.processWith (mono)[0][3], 0.5f);
 }
 
+TEST (NeuralNode, AModelOfMoreThanOneInputOrOutputStaysIdle)
+{
+    // A model the node cannot feed: it would read two samples and write three.
+    struct WideModel : public kobu::NeuralNetwork::ModelBase
+    {
+        void reset() noexcept override                                  {}
+        void process (const float*, float* out) noexcept override       { out[0] = out[1] = out[2] = 9.0f; }
+        int getNumInputs() const noexcept override                      { return 2; }
+        int getNumOutputs() const noexcept override                     { return 3; }
+        ModelBase* clone() const override                               { return new WideModel(); }
+    };
+
+    kobu::NeuralNetwork::Ptr n (new kobu::NeuralNetwork ("wide", nullptr));
+    n->setModel (std::make_unique<WideModel>());
+
+    math::neural<1> obj;
+    obj.prepare ({ 48000.0, 4, 1 });
+    follow (obj, *n);
+    ASSERT_NE (obj.getNetworkCopy(), nullptr);
+
+    NodeTestBuffer b (1, 4, 0.5f);
+    auto d = b.data();
+    obj.process (d);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (b[0][i], 0.5f) << i;
+}
+
 TEST (NeuralNode, AnotherNetworkSwapsTheCopyAndFreesTheOldOneOnThePreparingThread)
 {
     NodePropertyRegistry::ScopedReference registry;

@@ -1,5 +1,7 @@
 #include "WidgetTestHelpers.h"
 
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoToggleButton.h"
 #include "ui/widgets/ToggleButtonList.h"
@@ -60,6 +62,44 @@ TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroT
     b.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 0.0f);
     EXPECT_FLOAT_EQ (attribute(), 0.0f);
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout)
+{
+    KoToggleButton b ("Button");
+    FloatingTile root (&mc);
+    root.setSize (600, 400);
+    root.addAndMakeVisible (b);
+    b.setBounds (10, 10, 100, 30);
+    b.setup (sine, ModulatorSynth::Balance, "Button");
+
+    const auto click = [&b] (juce::ModifierKeys mods)
+    {
+        b.mouseDown (mouseEventAt (b, { 5.0f, 5.0f }, mods));
+        b.mouseUp (mouseEventAt (b, { 5.0f, 5.0f }, mods));
+    };
+
+    // Data that is not a layout opens nothing.
+    b.setPopupData ("not a layout", { 10, 20, 300, 200 });
+    click (juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
+
+    b.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\"}"), { 10, 20, 300, 200 });
+    click (juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr) << "a right click opens none";
+
+    click (juce::ModifierKeys::leftButtonModifier);
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (b.getOpenPopup(), popup);
+    ASSERT_NE (dynamic_cast<FloatingTile*> (popup->getContent()), nullptr) << "the popup shows a tile of the layout";
+    EXPECT_EQ (popup->getContent()->getWidth(), 300);
+    EXPECT_EQ (popup->getContent()->getHeight(), 200);
+    EXPECT_EQ (popup->getAttachedComponent(), &b);
+    EXPECT_EQ (popup->getAttachPoint(), juce::Point<int> (10, 20));
+
+    click (juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (b.getOpenPopup(), nullptr) << "the next click closes it";
 }
 
 TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)

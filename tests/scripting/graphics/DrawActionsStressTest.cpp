@@ -4,7 +4,7 @@
 // goes on until the message thread has painted a number of times, so the two overlap however
 // fast either of them is.
 
-#include "DrawActionTestHelpers.h"
+#include "scripting/graphics/DrawActionTestHelpers.h"
 
 #include "support/MessageLoop.h"
 
@@ -83,7 +83,7 @@ TEST (DrawActionsStress, RecordingOnAThreadWhileTheMessageThreadPaints)
             everyListWhole = false;
 
         while (auto* a = it.getNextAction())
-            a->perform (g);
+            a->draw (g);
 
         paints.fetch_add (1);
         return recorder.finished.load();

@@ -2,7 +2,7 @@
 
 // Draw actions of the tests' own (the script graphics object records its own kinds).
 
-#include "ui/widgets/DrawActions.h"
+#include "scripting/graphics/DrawActions.h"
 
 namespace kobu::test
 {
@@ -12,7 +12,9 @@ struct FillRectAction : public DrawActions::ActionBase
 {
     FillRectAction (juce::Rectangle<float> r, juce::Colour c) : area (r), colour (c) {}
 
-    void perform (juce::Graphics& g) override
+    juce::Identifier getActionId() const override   { return "fillRect"; }
+
+    void draw (juce::Graphics& g) override
     {
         g.setColour (colour);
         g.fillRect (area);

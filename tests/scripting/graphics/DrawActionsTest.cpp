@@ -1,4 +1,4 @@
-#include "DrawActionTestHelpers.h"
+#include "scripting/graphics/DrawActionTestHelpers.h"
 
 #include "support/MessageLoop.h"
 

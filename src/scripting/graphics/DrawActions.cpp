@@ -1,0 +1,397 @@
+#include "scripting/graphics/DrawActions.h"
+
+#include "scripting/graphics/ImageEffects.h"
+
+namespace kobu::DrawActions
+{
+
+namespace
+{
+    // The scale at which contexts on cached images draw; the images themselves are sized
+    // with the uncapped scale.
+    constexpr float maxDrawingScale = 4.0f;
+
+    float cappedScale (float scale) noexcept
+    {
+        return juce::jlimit (0.01f, maxDrawingScale, scale);
+    }
+}
+
+//==============================================================================
+LayerEffectContext::LayerEffectContext (juce::OwnedArray<ScratchImage>& scratchImages, juce::Image& layerImage, float scale)
+    : scratch (scratchImages),
+      image (layerImage),
+      pixels (layerImage, juce::Image::BitmapData::readWrite),
+      scaleFactor (scale)
+{
+}
+
+ScratchImage& LayerEffectContext::getNextScratchImage()
+{
+    if (nextScratchIndex < scratch.size())
+        return *scratch[nextScratchIndex++];
+
+    if (auto* last = scratch.getLast())
+        return *last;
+
+    return *scratch.add (new ScratchImage());
+}
+
+//==============================================================================
+void ActionLayer::draw (juce::Graphics& g)
+{
+    const juce::Graphics::ScopedSaveState ss (g);
+    drawActionsAndEffects (g);
+}
+
+void ActionLayer::drawActionsAndEffects (juce::Graphics& g)
+{
+    for (auto* a : internalActions)
+        a->draw (g);
+
+    // Effects need the pixels: a layer that is replayed straight into a component's context
+    // (no image was given to it) draws its actions and skips them.
+    if (postActions.isEmpty() || ! actionImage.isValid())
+        return;
+
+    int numScratch = 0;
+
+    for (auto* p : postActions)
+        if (p->needsScratchImage())
+            ++numScratch;
+
+    while (scratchImages.size() < numScratch)
+        scratchImages.add (new ScratchImage());
+
+    LayerEffectContext context (scratchImages, actionImage, scaleFactor);
+
+    for (auto* p : postActions)
+        p->applyToLayer (context);
+}
+
+bool ActionLayer::needsCachedImage() const
+{
+    if (! postActions.isEmpty())
+        return true;
+
+    for (auto* a : internalActions)
+        if (a->needsCachedImage())
+            return true;
+
+    return false;
+}
+
+juce::Identifier ActionLayer::getActionId() const
+{
+    static const juce::Identifier id ("layer");
+    return id;
+}
+
+void ActionLayer::setTargetImages (juce::Image newActionImage, juce::Image newMainImage)
+{
+    ActionBase::setTargetImages (newActionImage, newMainImage);
+
+    // The actions of a layer work on the layer's own image: it is their main image too.
+    for (auto* a : internalActions)
+        a->setTargetImages (newActionImage, newActionImage);
+}
+
+void ActionLayer::setDisplayScale (float newScale)
+{
+    ActionBase::setDisplayScale (newScale);
+
+    for (auto* a : internalActions)
+        a->setDisplayScale (newScale);
+}
+
+//==============================================================================
+BlendingLayer::BlendingLayer (int blendModeIndex, float alphaToUse)
+    : ActionLayer (true),
+      alpha (alphaToUse),
+      blendMode (blendModeIndex)
+{
+}
+
+BlendingLayer::~BlendingLayer()
+{
+    blendImage = {};
+}
+
+juce::Identifier BlendingLayer::getActionId() const
+{
+    static const juce::Identifier id ("blendLayer");
+    return id;
+}
+
+void BlendingLayer::draw (juce::Graphics& g)
+{
+    if (! actionImage.isValid())
+    {
+        ActionLayer::draw (g);
+        return;
+    }
+
+    auto target = actionImage;
+    blendImage = juce::Image (juce::Image::ARGB, target.getWidth(), target.getHeight(), true);
+
+    ActionLayer::setTargetImages (blendImage, blendImage);
+
+    {
+        juce::Graphics bg (blendImage);
+        bg.addTransform (juce::AffineTransform::scale (cappedScale (scaleFactor)));
+        ActionLayer::draw (bg);
+    }
+
+    ImageEffects::applyBlend (target, blendImage, blendMode, alpha, {});
+
+    // The next replay gives this layer its target again; until then it points at it, not at
+    // the image it drew into.
+    ActionLayer::setTargetImages (target, mainImage);
+}
+
+//==============================================================================
+namespace
+{
+    juce::SpinLock noiseCacheLock;
+    NoiseMapCache* noiseCacheInstance = nullptr;
+    int noiseCacheUsers = 0;
+}
+
+NoiseMapCache::Handle::Handle()
+{
+    const juce::SpinLock::ScopedLockType sl (noiseCacheLock);
+
+    if (noiseCacheUsers++ == 0)
+        noiseCacheInstance = new NoiseMapCache();
+
+    cache = noiseCacheInstance;
+}
+
+NoiseMapCache::Handle::~Handle()
+{
+    const juce::SpinLock::ScopedLockType sl (noiseCacheLock);
+
+    if (--noiseCacheUsers == 0)
+    {
+        delete noiseCacheInstance;
+        noiseCacheInstance = nullptr;
+    }
+}
+
+juce::Image NoiseMapCache::getNoiseMap (int width, int height, bool monochromatic)
+{
+    for (const auto& e : maps)
+        if (e.width == width && e.height == height && e.monochromatic == monochromatic)
+            return e.image;
+
+    Entry e;
+    e.width = width;
+    e.height = height;
+    e.monochromatic = monochromatic;
+    e.image = createNoiseMap (width, height, monochromatic);
+    maps.add (e);
+    return e.image;
+}
+
+juce::Image NoiseMapCache::createNoiseMap (int width, int height, bool monochromatic)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    juce::Random r;
+    r.setSeedRandomly();
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        for (int x = 0; x < data.width; ++x)
+        {
+            if (monochromatic)
+            {
+                data.setPixelColour (x, y, juce::Colours::white.withBrightness (r.nextFloat()));
+                continue;
+            }
+
+            const auto v = (juce::uint32) r.nextInt();
+            const auto a = (juce::uint8) (v >> 24);
+
+            auto premultiply = [a] (juce::uint32 c) -> juce::uint8
+            {
+                if (a == 0)
+                    return 0;
+
+                if (a == 255)
+                    return (juce::uint8) c;
+
+                return (juce::uint8) ((c * a + 127) >> 8);
+            };
+
+            auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+            p->setARGB (a, premultiply ((v >> 16) & 0xff), premultiply ((v >> 8) & 0xff), premultiply (v & 0xff));
+        }
+    }
+
+    return image;
+}
+
+//==============================================================================
+Handler::Iterator::Iterator (Handler* handler)
+    : owner (handler)
+{
+    if (handler == nullptr)
+        return;
+
+    const juce::SpinLock::ScopedLockType sl (handler->lock);
+    actions.addArray (handler->currentActions);
+}
+
+ActionBase* Handler::Iterator::getNextAction() noexcept
+{
+    return index < actions.size() ? actions.getObjectPointerUnchecked (index++) : nullptr;
+}
+
+void Handler::Iterator::render (juce::Graphics& g, int width, int height, float displayScale)
+{
+    if (! (displayScale > 0.0f) || ! std::isfinite (displayScale))
+        displayScale = 1.0f;
+
+    if (auto* h = owner.get())
+        h->lastScaleFactor.store (displayScale);
+
+    const juce::Graphics::ScopedSaveState ss (g);
+
+    bool anyCached = false;
+
+    for (auto* a : actions)
+        anyCached = anyCached || a->needsCachedImage();
+
+    if (! anyCached)
+    {
+        for (auto* a : actions)
+            a->draw (g);
+
+        return;
+    }
+
+    const auto w = juce::roundToInt ((float) width * displayScale);
+    const auto h = juce::roundToInt ((float) height * displayScale);
+
+    if (w <= 0 || h <= 0)
+        return;
+
+    const auto drawingScale = cappedScale (displayScale);
+    juce::Image mainImage (juce::Image::ARGB, w, h, true);
+
+    {
+        juce::Graphics mg (mainImage);
+        mg.addTransform (juce::AffineTransform::scale (drawingScale));
+
+        for (auto* a : actions)
+        {
+            if (! a->needsCachedImage())
+            {
+                a->draw (mg);
+                continue;
+            }
+
+            const bool onParent = a->drawsOnParent();
+            auto actionImage = onParent ? mainImage : juce::Image (juce::Image::ARGB, w, h, true);
+
+            a->setDisplayScale (displayScale);
+            a->setTargetImages (actionImage, mainImage);
+
+            {
+                juce::Graphics ag (actionImage);
+                ag.addTransform (juce::AffineTransform::scale (drawingScale));
+                a->draw (ag);
+            }
+
+            if (! onParent && ! mg.isClipEmpty())
+            {
+                const juce::Graphics::ScopedSaveState inner (mg);
+                mg.addTransform (juce::AffineTransform::scale (1.0f / drawingScale));
+                mg.setOpacity (1.0f);
+                mg.drawImageAt (actionImage, 0, 0);
+            }
+        }
+    }
+
+    g.drawImageTransformed (mainImage, juce::AffineTransform::scale (1.0f / drawingScale));
+}
+
+//==============================================================================
+Handler::~Handler()
+{
+    cancelPendingUpdate();
+    masterReference.clear();
+
+    const juce::SpinLock::ScopedLockType sl (lock);
+    layerStack.clear();
+    nextActions.clear();
+    currentActions.clear();
+}
+
+void Handler::addDrawAction (ActionBase* newAction)
+{
+    if (newAction == nullptr)
+        return;
+
+    if (auto* layer = getCurrentLayer())
+        layer->addDrawAction (newAction);
+    else
+        nextActions.add (newAction);
+}
+
+ActionLayer* Handler::getCurrentLayer() const noexcept
+{
+    const auto n = layerStack.size();
+    return n > 0 ? layerStack.getObjectPointerUnchecked (n - 1) : nullptr;
+}
+
+void Handler::beginLayer (ActionLayer* layer)
+{
+    addDrawAction (layer);
+    layerStack.add (layer);
+}
+
+void Handler::endLayer()
+{
+    layerStack.removeLast();
+}
+
+void Handler::flush()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        currentActions.swapWith (nextActions);
+        layerStack.clear();
+    }
+
+    // The list painted before is released outside the lock: its actions may free images.
+    nextActions.clear();
+    triggerAsyncUpdate();
+}
+
+void Handler::addDrawActionListener (Listener* l)
+{
+    for (auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+void Handler::removeDrawActionListener (Listener* l)
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == l)
+            listeners.remove (i);
+}
+
+void Handler::handleAsyncUpdate()
+{
+    for (int i = 0; i < listeners.size(); ++i)
+        if (auto* l = listeners.getReference (i).get())
+            l->newPaintActionsAvailable();
+}
+
+} // namespace kobu::DrawActions

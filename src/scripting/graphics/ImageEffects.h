@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kobu
+{
+
+/**
+    The pixel operations of script layers and image components: the blend modes, the stack
+    blur and the colour effects.
+
+    Every operation works in place on an ARGB image (premultiplied, as JUCE stores it) on the
+    calling thread, and on the values as stored. Images of another format are left unchanged.
+*/
+namespace ImageEffects
+{
+
+/** The names of the blend modes, in index order ("Normal", "Lighten", ... "Phoenix"). */
+const juce::Array<juce::Identifier>& getBlendModeNames();
+
+/** The index of a blend mode name (compared exactly), or -1. */
+int getBlendModeIndex (const juce::Identifier& name);
+
+/** The blend function of a mode: a (the colour laid on top) and b (the colour below), each
+    0 ... 255, give the blended channel. An index outside the list gives a.
+*/
+int blendChannel (int modeIndex, int a, int b) noexcept;
+
+/** Blends src onto dst, src's top-left corner at the position: per pixel and channel the
+    mode's function of (src, dst) is mixed into dst with the weight src alpha x alpha; dst's
+    alpha channel stays as it was.
+*/
+void applyBlend (juce::Image& dst, const juce::Image& src, int modeIndex, float alpha, juce::Point<int> position);
+
+/** The stack blur with the radius limited to 2 ... 254. */
+void applyStackBlur (juce::Image& image, int radius);
+
+/** Every colour byte becomes blue / 3 + green / 3 + red / 3 (each divided before the sum). */
+void desaturate (juce::Image::BitmapData& pixels);
+
+/** Hue in degrees (added), saturation in percent (100 leaves it; above 100 acts three times
+    as strongly), lightness in percent (towards white above 0, towards black below).
+*/
+void applyHueSaturationLightness (juce::Image& image, float hue, float saturation, float lightness);
+
+/** Each colour byte c becomes 255 x (c / 255) ^ gamma. */
+void applyGamma (juce::Image& image, float gamma);
+
+/** Each pixel takes the gradient's colour at its luminance, keeping its alpha. */
+void applyGradientMap (juce::Image& image, const juce::ColourGradient& gradient);
+
+/** Five times the centre minus its four neighbours, per colour channel. */
+void applySharpen (juce::Image& image);
+
+/** A 3 x 3 smoothing kernel. */
+void applySoften (juce::Image& image);
+
+/** The sepia matrix, each channel limited to 255. */
+void applySepia (juce::Image& image);
+
+} // namespace ImageEffects
+} // namespace kobu

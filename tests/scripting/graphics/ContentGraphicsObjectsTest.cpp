@@ -1,0 +1,54 @@
+// Paths and shaders made by a script through the content object, and their methods.
+
+#include "scripting/components/ComponentTestHelpers.h"
+#include "scripting/graphics/ScriptShader.h"
+
+namespace kobu::test
+{
+
+TEST_F (ContentTest, ScriptsMakePathsAndStoreThemAsBase64)
+{
+    runInit ("const var p = Content.createPath();\n"
+             "p.addPolygon([50, 50], 4, 10, 0);\n"
+             "const var q = Content.createPath();\n"
+             "q.loadFromData(p.toBase64());\n"
+             "var same = q.toString() == p.toString();\n"
+             "var bounds = q.getBounds(1.0);\n"
+             "var inside = q.contains([50, 50]);\n"
+             "var outline = p.createStrokedPath({\"Thickness\": 2, \"JointStyle\": \"curved\"}, []);\n"
+             "var outlineBounds = outline.getBounds(1.0);\n"
+             "q.loadFromData(\"-1.abc\");\n"
+             "var emptied = q.getLength();\n");
+
+    EXPECT_EQ (get ("same"), juce::var (true));
+    EXPECT_EQ (juce::JSON::toString (get ("bounds"), true), "[40.0, 40.0, 20.0, 20.0]");
+    EXPECT_EQ (get ("inside"), juce::var (true));
+    EXPECT_GT ((double) get ("outlineBounds")[2], 20.0);
+    EXPECT_EQ ((double) get ("emptied"), 0.0);
+}
+
+
+TEST_F (ContentTest, ScriptsMakeShadersThatStartUncompiled)
+{
+    runInit ("const var s = Content.createShader(\"\");\n"
+             "var stats = s.getOpenGLStatistics();\n"
+             "var factor = s.GL_ONE_MINUS_SRC_ALPHA;\n"
+             "s.setBlendFunc(true, s.GL_ONE, s.GL_ZERO);\n"
+             "s.setUniformData(\"amount\", 0.5);\n");
+
+    auto* shader = dynamic_cast<ScriptingObjects::ScriptShader*> (get ("s").getObject());
+    ASSERT_NE (shader, nullptr);
+    EXPECT_EQ (shader != nullptr ? shader->getCompileResult() : juce::String(), "uncompiled");
+    EXPECT_TRUE (get ("stats").isVoid());
+    EXPECT_EQ ((int) get ("factor"), 771);
+
+    if (shader != nullptr)
+    {
+        const auto uniforms = shader->getUniformSnapshot();
+        EXPECT_TRUE (uniforms.blendEnabled);
+        EXPECT_EQ (uniforms.sourceFactor, 1);
+        EXPECT_EQ ((double) uniforms.uniforms["amount"], 0.5);
+    }
+}
+
+} // namespace kobu::test
