@@ -132,6 +132,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     if (externalFiles != nullptr)
         externalFilesTree = externalFiles->createCopy();
 
+    getDebugLogger().setHostDescription (juce::PluginHostType().getHostDescription(),
+                                         juce::PluginHostType::getPluginLoadedAs() == wrapperType_AudioUnit);
+
     rootChain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256);
     setMainSynthChain (rootChain.get());
 

@@ -590,10 +590,22 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
         applyChannelMask (mainController, mask);
     }
 
-    // "EnableCallstack", "CodeFontSize", "EnableAutosave" / "AutosaveInterval" and
-    // "EnableDebugMode" act on the script engine, the code editor, the autosaver and the debug
-    // log file, which are not part of this build; see getAutosaveIntervalMilliseconds() for
-    // the interval the autosaver takes.
+    else if (name == "EnableDebugMode")
+    {
+        if (mainController != nullptr)
+        {
+            auto& logger = mainController->getDebugLogger();
+
+            if ((bool) newValue)
+                logger.startLogging();
+            else
+                logger.stopLogging();
+        }
+    }
+
+    // "EnableCallstack", "CodeFontSize" and "EnableAutosave" / "AutosaveInterval" act on the
+    // script engine, the code editor and the autosaver, which are not part of this build; see
+    // getAutosaveIntervalMilliseconds() for the interval the autosaver takes.
 }
 
 } // namespace kobu::KobuSettings

@@ -1,25 +1,48 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include "core/events/KobuEventBuffer.h"
+#include "frontend/controller/DebugRecordList.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace kobu
 {
 
 class Processor;
+class MainController;
+class DebugRenderer;
 
-/** The main controller's diagnostic recorder.
+/** The main controller's diagnostic recorder, which writes the debug log.
 
-    This is the part of the logger that the module tree relies on: the switch that tells whether
-    logging is active (it starts switched off; the log file and its records come with the
-    logger's own work) and the timing of module work for performance warnings, through
-    ScopedPerformanceWarning.
+    While logging is on, the audio thread, the loading threads and the message thread hand it
+    small records: performance warnings of timed work, failures found in rendered buffers,
+    changes of the host's sample rate and block size, the MIDI events of every audio block,
+    changes of the interface's controls and free-text messages. The records wait in pending
+    lists, one per kind; every 200 ms a timer on the message thread moves them out and appends
+    their markdown text to the log file that startLogging() made ("Debuglog.txt" in the log
+    folder, or the first free "Debuglog(N).txt" beside it), which starts with a header and a
+    description of the system.
+
+    The lists that the audio thread appends to are DebugRecordLists of fixed room (256 events,
+    performance warnings and string messages, 304 failures, 16 audio-setting changes): an
+    append never allocates and never waits; a record that finds its list full or busy is
+    dropped and counted, and the next flush writes how many were dropped.
 
     Logging counts as active while the logger is enabled and has written fewer than
-    maxNumWrittenErrors errors.
+    maxNumWrittenErrors failures and performance warnings; every hook except logMessage()
+    does nothing otherwise.
+
+    The RecordDumper writes a captured buffer to a WAV file, optionally after rendering
+    captured MIDI offline first.
 */
-class DebugLogger
+class DebugLogger : private juce::Timer
 {
 public:
     /** The pieces of work that timing scopes measure. */
@@ -90,19 +113,39 @@ public:
     /** Logging stops being active once this many errors have been written. */
     static constexpr int maxNumWrittenErrors = 200;
 
-    /** Room for pending failure records; a failure that finds it full is dropped, so that
-        the audio thread never grows the list.
-    */
+    /** Room for pending failure records; a failure that finds it full is dropped. */
     static constexpr int maxNumPendingFailures = 304;
+
+    /** Room for pending events, performance warnings and parameter changes. */
+    static constexpr int maxNumPendingRecords = 256;
+
+    /** Room for pending sample-rate and block-size changes. */
+    static constexpr int maxNumPendingAudioSettingChanges = 16;
+
+    /** The most pending messages kept; older ones are dropped (and counted) when nobody
+        writes them out.
+    */
+    static constexpr int maxNumPendingMessages = 1024;
 
     /** Samples beyond plus or minus this count as clicks or bursts. */
     static constexpr float maxSampleValue = 32.0f;
 
-    DebugLogger();
+    /** The period of the flush. */
+    static constexpr int flushIntervalMilliseconds = 200;
 
-    /** Starts and stops recording (message thread). Starting resets the written-error count. */
+    explicit DebugLogger (MainController* owner = nullptr);
+    ~DebugLogger() override;
+
+    //==============================================================================
+    /** Makes a new log file with the header and the system description and starts the flush
+        timer (message thread). Starting again while logging opens yet another file.
+    */
     void startLogging();
-    void stopLogging() noexcept                 { enabled.store (false, std::memory_order_relaxed); }
+
+    /** Ends logging (message thread): the timer stops and the listeners hear of it. Pending
+        records stay and go into the next start's file.
+    */
+    void stopLogging();
 
     /** True while the logger is enabled and has written fewer than 200 errors. */
     bool isLogging() const noexcept
@@ -111,8 +154,50 @@ public:
                 && numWrittenErrors.load (std::memory_order_relaxed) < maxNumWrittenErrors;
     }
 
+    bool isEnabled() const noexcept             { return enabled.load (std::memory_order_relaxed); }
+
+    /** The failures and performance warnings written since the last start. */
+    int getNumWrittenErrors() const noexcept    { return numWrittenErrors.load (std::memory_order_relaxed); }
+
+    /** The log file of the last start (none before the first). */
+    juce::File getLogFile() const               { return logFile; }
+
+    /** Moves the pending records into the log file now (what the timer does). */
+    void flush()                                { timerCallback(); }
+
+    /** The text of the last error type; nothing sets it, so it stays empty. */
+    juce::String getLastErrorTypeText() const   { return {}; }
+
+    //==============================================================================
+    /** The folder of the log files, created when missing: the application-support folder's
+        "KOBU/Logs/".
+    */
+    static juce::File getLogFolder();
+
+    /** The user's application-support folder (nothing is created). */
+    static juce::File getApplicationSupportFolder();
+
+    /** The header of a log file (the product, its version and the time it was made). */
+    static juce::String getHeader();
+
+    /** The description of the machine and the host written after the header. */
+    static juce::String getSystemSpecs (const juce::String& hostName, bool isAudioUnit);
+
+    /** What the system description says of the host ("Unknown" until the plug-in, which
+        knows its host, tells).
+    */
+    void setHostDescription (const juce::String& hostName, bool isAudioUnit)
+    {
+        hostDescription = hostName;
+        loadedAsAudioUnit = isAudioUnit;
+    }
+
+    //==============================================================================
     /** The warning level: 0 "Low", 1 "Mid", 2 "High" (the default). */
     int getWarningLevel() const noexcept        { return warningLevel.load (std::memory_order_relaxed); }
+
+    /** Logs "New Warning level selected: " and the level, then takes it. */
+    void setWarningLevel (int newLevel);
 
     /** The share of a block's duration that a location may take before it is warned about
         (0 for locations that are not watched).
@@ -121,6 +206,9 @@ public:
 
     /** The factor of a warning level: 3 for Low, 2 for Mid, 1 for High and anything else. */
     static double getLevelFactor (int level) noexcept;
+
+    static juce::String getLocationName (int location);
+    static juce::String getFailureName (int failureType);
 
     //==============================================================================
     /** The process-wide timing statistics of one location. */
@@ -132,16 +220,124 @@ public:
 
     static LocationStatistics& getStatistics (int location) noexcept;
 
+    /** The clock of the records and of the timing scopes, in milliseconds: the
+        high-resolution counter unless a test gives another (null goes back to it).
+    */
+    using Clock = double (*)() noexcept;
+    static void setClock (Clock newClock) noexcept;
+    static double getMillisecondsNow() noexcept;
+
     /** The location of the last performance warning, 0 when none is pending. While one is
         pending, no further warning is raised for any location.
     */
     static std::atomic<int>& getPendingWarningLocation() noexcept;
 
     //==============================================================================
-    /** Times a module's work on the audio thread for the performance warnings.
+    /** What every record holds: where and when it was made. */
+    struct Message
+    {
+        virtual ~Message() = default;
 
-        It reads only flags and the high-resolution counter, takes no lock and allocates
-        nothing.
+        int messageIndex = 0;                       ///< the logger's message counter when made
+        int callbackIndex = 0;                      ///< the audio callback during which it was made
+        double timestamp = 0.0;                     ///< seconds since logging started
+        juce::String id;                            ///< names the origin, may be empty
+        juce::WeakReference<Processor> processor;   ///< the module it is about, may be null
+        int location = 0;                           ///< a Location value
+
+        /** True for the records after which the flush writes the captured stack trace. */
+        virtual bool hasStackTrace() const          { return false; }
+
+        /** The markdown text written to the log. */
+        virtual juce::String toString (int index) const = 0;
+
+    protected:
+        juce::String getTimeLine() const;
+        juce::String getLocationLine() const;
+    };
+
+    /** Something that went wrong while rendering or loading. */
+    struct Failure : public Message
+    {
+        int failureType = 0;                        ///< a FailureType value
+        double additionalInfo = 0.0;                ///< the value the failure is about (0: none)
+
+        bool hasStackTrace() const override         { return failureType == (int) FailureType::PriorityInversion; }
+        juce::String toString (int index) const override;
+    };
+
+    /** A timed piece of work that took longer than its share of the block. */
+    struct PerformanceWarning : public Message
+    {
+        int numVoices = 0;
+        float peak = 0.0f;                          ///< percent of a block
+        float average = 0.0f;                       ///< percent of a block
+        float limit = 0.0f;                         ///< fraction of a block
+
+        juce::String toString (int index) const override;
+    };
+
+    /** One MIDI event of an audio block. */
+    struct Event : public Message
+    {
+        KobuEvent e;
+
+        juce::String toString (int index) const override;
+    };
+
+    /** A text message. */
+    struct StringMessage : public Message
+    {
+        juce::String message;
+
+        juce::String toString (int index) const override;
+    };
+
+    /** The latest value of an interface control; the id is the control's name. */
+    struct ParameterChange : public Message
+    {
+        juce::var value;
+
+        juce::String toString (int index) const override;
+    };
+
+    /** A change of the host's sample rate or block size. */
+    struct AudioSettingChange : public Message
+    {
+        int settingType = 0;                        ///< SampleRateChange or BufferSizeChange
+        double oldValue = 0.0;
+        double newValue = 0.0;
+
+        juce::String toString (int index) const override;
+    };
+
+    //==============================================================================
+    /** Hears about logging on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        virtual void loggingStarted() {}
+        virtual void loggingStopped() {}
+
+        /** The flush wrote failures or performance warnings. */
+        virtual void errorsWritten() {}
+
+        /** The dump: 2 when a re-render starts, 3 when the file is written. */
+        virtual void recordingStateChanged (int /*state*/) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    //==============================================================================
+    /** Times a module's work on the audio thread; a call that takes longer than its
+        location's share of the block logs a PerformanceWarning. It takes no blocking lock and
+        allocates nothing.
     */
     class ScopedPerformanceWarning
     {
@@ -161,51 +357,27 @@ public:
     };
 
     //==============================================================================
-    /** A text that waits to be written to the log, with where and when it was recorded. */
-    struct StringMessage
-    {
-        int messageIndex = 0;       ///< running number of logMessage() calls
-        int callbackIndex = 0;      ///< the audio callback during which it was recorded
-        double timestamp = 0.0;     ///< seconds since the logger was created
-        juce::String message;
-    };
-
-    /** The most pending messages kept; older ones are dropped when nobody writes them out. */
-    static constexpr int maxNumPendingMessages = 1024;
-
-    /** Records a text message for the log. It does not check whether logging is on; any
-        thread except the audio thread, never fails.
+    /** Records a text message. It does not check whether logging is on; any thread except
+        the audio thread.
     */
     void logMessage (const juce::String& message);
 
     /** A copy of the messages that wait to be written. */
     juce::Array<StringMessage> getPendingMessages() const;
 
-    /** The index of the current audio callback, which stamps the recorded messages. */
+    /** The index of the current audio callback, which stamps the records. */
+    int getCallbackIndex() const noexcept           { return callbackIndex.load (std::memory_order_relaxed); }
     void setCallbackIndex (int newIndex) noexcept   { callbackIndex.store (newIndex, std::memory_order_relaxed); }
 
     //==============================================================================
-    /** Something that went wrong while rendering, recorded for the log. */
-    struct Failure
-    {
-        int messageIndex = 0;
-        int callbackIndex = 0;
-        double timestamp = 0.0;                     ///< seconds since the logger was created
-        juce::String id;                            ///< names the origin (a module's id), may be empty
-        juce::WeakReference<Processor> processor;
-        int location = 0;                           ///< a Location value
-        int failureType = 0;                        ///< a FailureType value
-        double additionalInfo = 0.0;                ///< the value the failure is about (0: none)
-    };
-
     /** A failure made with the next message index, the current callback index and the time
         now. Allocates nothing (the id text is shared).
     */
     Failure makeFailure (Processor* p, int location, FailureType type, const juce::String& id, double additionalInfo) noexcept;
 
     /** Appends the failure. Any thread, the audio thread included: it never waits and never
-        allocates; when another thread is appending, or the list is full, the record is
-        dropped. Callers check isLogging() first.
+        allocates; when the list is busy or full the record is dropped and counted. Callers
+        check isLogging() first.
     */
     void logFailure (const Failure& f) noexcept;
 
@@ -218,24 +390,131 @@ public:
     void checkSampleRange (Processor* p, int location, bool isLeftChannel, const float* data, int numSamples,
                            const juce::String& id) noexcept;
 
-    /** A copy of the failures that wait to be written. */
+    /** While logging: a change of the host's sample rate or block size. Any thread. */
+    void logAudioSettingChange (FailureType settingType, double oldValue, double newValue) noexcept;
+
+    /** While logging: the value of a control of the interface script processor, kept as the
+        only pending record of that control until the next flush. Not for the audio thread.
+    */
+    void logParameterChange (Processor* p, const juce::String& componentName, const juce::var& value);
+
+    /** While logging: the event, unless it is an aftertouch. Any thread. */
+    void logEvent (const KobuEvent& e) noexcept;
+
+    /** The audio callback's start of a block while logging: counts the callback and logs a
+        changed sample rate or block size.
+    */
+    void beginAudioBlock (double sampleRate, int blockSize) noexcept KOBU_NONBLOCKING;
+
+    /** The audio callback found the audio lock taken: logs a PriorityInversion failure. The
+        flush writes the stack trace recorded when the message thread last took the lock.
+    */
+    void logPriorityInversion() noexcept KOBU_NONBLOCKING;
+
+    /** Records the calling thread's stack as the message thread takes the audio lock, while
+        logging (message thread; anything else is ignored).
+    */
+    void recordAudioLockStackTrace();
+
+    /** A test aid that makes the faults that checkSampleRange() finds (now and then). */
+    static void fillWithGlitches (float* data, int numSamples);
+
+    /** Copies of the pending records (tests, diagnostics). */
     juce::Array<Failure> getPendingFailures() const;
+    juce::Array<Event> getPendingEvents() const                         { return pendingEvents.getCopy(); }
+    juce::Array<PerformanceWarning> getPendingPerformanceWarnings() const { return pendingWarnings.getCopy(); }
+    juce::Array<AudioSettingChange> getPendingAudioSettingChanges() const { return pendingSettingChanges.getCopy(); }
+    juce::Array<ParameterChange> getPendingParameterChanges() const;
+
+    //==============================================================================
+    /** Writes a captured buffer to a WAV file (24 bits, stereo, at the root chain's rate),
+        after rendering the captured events offline first when asked to. Triggered with
+        triggerAsyncUpdate(); runs on the message thread.
+    */
+    class RecordDumper : public juce::AsyncUpdater
+    {
+    public:
+        explicit RecordDumper (DebugLogger& owner);
+        ~RecordDumper() override;
+
+        void handleAsyncUpdate() override;
+
+        /** Stops and deletes a render that runs (before the main controller goes). */
+        void stopRender();
+
+        /** The rendered audio of the first pass (render thread): kept as the capture. */
+        void renderFinished (juce::AudioBuffer<float>& rendered);
+
+        /** The file to write; none means "KOBU_One_Second_Dump.wav" on the desktop. */
+        juce::File dumpFile;
+
+        /** Render the captured events before writing (cleared by the render). */
+        std::atomic<bool> renderFirst { false };
+
+        static juce::File getDefaultDumpFile();
+
+    private:
+        DebugLogger& logger;
+        std::unique_ptr<DebugRenderer> renderer;
+
+        JUCE_DECLARE_NON_COPYABLE (RecordDumper)
+    };
+
+    RecordDumper& getRecordDumper() noexcept                { return *dumper; }
+
+    /** The audio that the dump writes, and the events that its first pass renders. */
+    juce::AudioBuffer<float>& getCaptureBuffer() noexcept   { return captureBuffer; }
+    KobuEventBuffer& getCaptureEvents() noexcept            { return captureEvents; }
 
 private:
+    friend class RecordDumper;
+
+    /** The flush. */
+    void timerCallback() override;
+
+    template <typename Function>
+    void callListeners (Function&& f);
+
+    double getTimeNow() const noexcept;
+    void fillBase (Message& m, Processor* p, int location, const juce::String& id) noexcept;
+    void reportFileProblem (const juce::String& problem);
+
+    MainController* mc;
+
     std::atomic<bool> enabled { false };
     std::atomic<int> numWrittenErrors { 0 };
     std::atomic<int> warningLevel { 2 };
-
     std::atomic<int> callbackIndex { 0 };
-    const juce::uint32 startTime = juce::Time::getMillisecondCounter();
-    mutable juce::CriticalSection messageLock;
     std::atomic<int> messageCounter { 0 };
-    juce::Array<StringMessage> pendingMessages;
+    std::atomic<double> startTimeMs { 0.0 };
+    std::atomic<double> lastSampleRate { -1.0 };
+    std::atomic<int> lastBlockSize { -1 };
 
-    // The audio thread appends under a single attempt at this lock; the list never grows
-    // past the room made when the logger is built.
-    mutable juce::SpinLock failureLock;
-    juce::Array<Failure> pendingFailures;
+    juce::File logFile;
+    bool fileProblemReported = false;
+    juce::String hostDescription { "Unknown" };
+    bool loadedAsAudioUnit = false;
+
+    mutable juce::CriticalSection messageLock;
+    juce::Array<StringMessage> pendingMessages;
+    std::atomic<int> numDroppedMessages { 0 };
+
+    mutable juce::CriticalSection parameterLock;
+    juce::Array<ParameterChange> pendingParameterChanges;
+
+    DebugRecordList<Failure> pendingFailures { maxNumPendingFailures };
+    DebugRecordList<Event> pendingEvents { maxNumPendingRecords };
+    DebugRecordList<PerformanceWarning> pendingWarnings { maxNumPendingRecords };
+    DebugRecordList<AudioSettingChange> pendingSettingChanges { maxNumPendingAudioSettingChanges };
+
+    juce::CriticalSection stackTraceLock;
+    juce::String audioLockStackTrace;
+
+    juce::Array<juce::WeakReference<Listener>> listeners;
+
+    juce::AudioBuffer<float> captureBuffer;
+    KobuEventBuffer captureEvents;
+    std::unique_ptr<RecordDumper> dumper;
 
     JUCE_DECLARE_NON_COPYABLE (DebugLogger)
 };

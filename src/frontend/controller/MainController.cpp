@@ -84,6 +84,9 @@ void MainController::shutdown()
     // From here on voices die out instead of being killed, and heavy work runs at once.
     killStateHandler.setShuttingDown();
 
+    // A dump's render runs through this controller's callback: it ends first.
+    debugLogger.getRecordDumper().stopRender();
+
     // The threads stop before any service they use is deleted.
     if (javascriptThreadPool != nullptr)
         javascriptThreadPool->shutdown();

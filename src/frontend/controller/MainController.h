@@ -114,8 +114,17 @@ public:
     //==============================================================================
     EngineLocks& getEngineLocks() noexcept                          { return engineLocks; }
 
-    /** The lock that the audio callback holds while it renders a block. */
-    RecursivePriorityMutex& getAudioLock() noexcept                 { return engineLocks.getAudioLock(); }
+    /** The lock that the audio callback holds while it renders a block. While the debug
+        logger records, the message thread's stack is kept each time it asks for the lock
+        here, for the log of an audio block that then found the lock taken.
+    */
+    RecursivePriorityMutex& getAudioLock() noexcept
+    {
+        if (debugLogger.isLogging())
+            debugLogger.recordAudioLockStackTrace();
+
+        return engineLocks.getAudioLock();
+    }
 
     /** The pooled timer that refreshes the interface (started at 30 ms). */
     PooledUIUpdater* getGlobalUIUpdater() noexcept                  { return &globalUIUpdater; }
@@ -450,7 +459,7 @@ private:
     dispatch::RootObject rootDispatcher { &globalUIUpdater };
     dispatch::library::ProcessorHandler processorHandler { rootDispatcher };
 
-    DebugLogger debugLogger;
+    DebugLogger debugLogger { this };
 
 
     // The kill-state handler outlives the worker threads and the sample manager, whose

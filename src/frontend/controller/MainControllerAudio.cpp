@@ -349,6 +349,9 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     DebugLogger::ScopedPerformanceWarning performanceScope (getMainSynthChain(), DebugLogger::Location::MainRenderCallback);
     const juce::ScopedNoDenormals noDenormals;
 
+    // While logging: the callback's count and the host's rate and block size.
+    debugLogger.beginAudioBlock (hostSampleRate.load(), hostBlockSize.load());
+
     killStateHandler.initAudioThreadId();
 
     const auto hostRate = hostSampleRate.load();
@@ -364,6 +367,8 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (! audioLock.isLocked())
     {
+        debugLogger.logPriorityInversion();
+
         // Another thread changes what the render reads. The block is silent, but its note-offs
         // are kept for the next rendered block, so that no note hangs.
         killStateHandler.noteAudioCallback();
@@ -440,6 +445,10 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     });
 
     eventIdHandler.handleEventIds (masterEventBuffer);
+
+    if (debugLogger.isLogging())
+        for (const auto& e : masterEventBuffer)
+            debugLogger.logEvent (e);
 
     auto info = updatePositionInfo (numSamples);
     juce::ignoreUnused (info);

@@ -2,31 +2,67 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "frontend/controller/DebugLogger.h"
+
+#include <functional>
+#include <memory>
+
 namespace kobu
 {
 
-class DebugLogger;
+class AlertWindowLookAndFeel;
 
-/** The strip at the bottom of the interface that tells that the debug logger records.
+/** The strip that the editor lays over its interface while the debug logger records.
 
-    Its timer follows the logger: the strip is visible exactly while the logger is active
-    (enabled, with fewer than 200 written errors) and shows the number of recorded warnings.
+    It shows the number of errors written so far and a warning-level selector ("Low", "Mid",
+    "High"), flashes red for a moment when the logger has written new errors, and offers two
+    buttons: "Open log folder" reveals the log folder, "Stop & show file" stops logging and
+    reveals the log file. It hides itself when logging stops and shows itself when it starts.
+
+    Revealing a file goes through getRevealFunction(), which tests replace.
 */
 class DebugLoggerComponent : public juce::Component,
+                             public DebugLogger::Listener,
+                             public juce::Button::Listener,
+                             public juce::ComboBox::Listener,
                              public juce::Timer
 {
 public:
     explicit DebugLoggerComponent (DebugLogger& loggerToShow);
     ~DebugLoggerComponent() override;
 
-    /** Shows or hides the strip for the logger's state. */
+    //==============================================================================
+    void loggingStarted() override                  { setVisible (true); }
+    void loggingStopped() override                  { setVisible (false); }
+    void errorsWritten() override;
+
     void timerCallback() override;
+    void buttonClicked (juce::Button* b) override;
+    void comboBoxChanged (juce::ComboBox* c) override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    //==============================================================================
+    /** Shows a file or folder in the system's file browser (juce::File::revealToUser unless
+        replaced).
+    */
+    static std::function<void (const juce::File&)>& getRevealFunction();
+
+    bool isFlashing() const noexcept                { return flashing; }
+
+    juce::TextButton& getFolderButton() noexcept    { return *folderButton; }
+    juce::TextButton& getStopButton() noexcept      { return *stopButton; }
+    juce::ComboBox& getLevelSelector() noexcept     { return *levelSelector; }
 
 private:
     DebugLogger& logger;
-    int lastWarningLevel = -1;
+    bool flashing = false;
+
+    std::unique_ptr<AlertWindowLookAndFeel> laf;
+    std::unique_ptr<juce::TextButton> folderButton;
+    std::unique_ptr<juce::TextButton> stopButton;
+    std::unique_ptr<juce::ComboBox> levelSelector;
 
     JUCE_DECLARE_NON_COPYABLE (DebugLoggerComponent)
 };

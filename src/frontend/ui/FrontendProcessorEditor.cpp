@@ -97,7 +97,6 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     progressWindows.setOverlay (progressOverlay.get());
 
     loggerStrip = std::make_unique<DebugLoggerComponent> (p.getDebugLogger());
-    loggerStrip->startTimer (30);
     holder->addChildComponent (*loggerStrip);
     loggerStrip->setVisible (p.getDebugLogger().isLogging());
 

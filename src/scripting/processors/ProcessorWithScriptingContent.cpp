@@ -77,6 +77,10 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     const auto onAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
     const auto onMessageThread = thread == TargetThread::MessageThread;
 
+    // The debug log keeps the latest value of each control of the interface.
+    if (mc != nullptr && ! onAudioThread && mc->getDebugLogger().isLogging())
+        mc->getDebugLogger().logParameterChange (dynamic_cast<Processor*> (this), c->getName().toString(), value);
+
     // The audio thread does not wait while another thread changes the control's targets: the
     // whole routing then runs on the script thread.
     ScriptComponent::ControlTargets targets;

@@ -318,6 +318,40 @@ TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)
     editor->removeFromDesktop();
 }
 
+TEST (FrontendEditorWindow, ShowsTheDebugLogStripWhileLogging)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProcessorForEditor();
+    fp->getDebugLogger().startLogging();
+
+    auto editor = openEditor (*fp);
+    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 640, 400);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+    auto* strip = editor->getLoggerStrip();
+    ASSERT_NE (strip, nullptr);
+    EXPECT_TRUE (strip->isShowing());
+
+    const auto area = editor->getLocalArea (strip, strip->getLocalBounds());
+    EXPECT_TRUE (matchesReferenceImage (editor->createComponentSnapshot (area), "editor-debug-log-strip.png"));
+
+    // Stopped from its own button, the strip goes; the logger's file stays.
+    const auto previousReveal = DebugLoggerComponent::getRevealFunction();
+    DebugLoggerComponent::getRevealFunction() = [] (const juce::File&) {};
+    strip->getStopButton().triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ("the strip to hide", [&] { return ! strip->isShowing(); }));
+    EXPECT_TRUE (fp->getDebugLogger().getLogFile().existsAsFile());
+
+    editor->removeFromDesktop();
+    DebugLoggerComponent::getRevealFunction() = previousReveal;
+}
+
 TEST (FrontendEditorWindow, TheRootTileShowsALayoutOfTiles)
 {
     if (! hasDisplay())

@@ -377,3 +377,31 @@ TEST_F (ScriptProcessorTest, AttributesAreTheControls)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptProcessorTest, TheDebugLogKeepsTheLatestValueOfEachInterfaceControl)
+{
+    auto* knob = addControl ("ScriptSlider", "Knob", 0.0);
+    auto& logger = mc.getDebugLogger();
+    logger.startLogging();
+
+    // Only the interface's own module is logged.
+    script->controlCallback (knob, 0.1);
+    EXPECT_TRUE (logger.getPendingParameterChanges().isEmpty());
+
+    script->setFrontInterface (true);
+    script->controlCallback (knob, 0.25);
+    script->controlCallback (knob, 0.75);
+
+    const auto pending = logger.getPendingParameterChanges();
+    ASSERT_EQ (pending.size(), 1);
+    EXPECT_EQ (pending[0].id, "Knob");
+    EXPECT_EQ ((double) pending[0].value, 0.75);
+
+    logger.stopLogging();
+    logger.getLogFile().deleteFile();
+}
+
+} // namespace kobu::test
