@@ -59,13 +59,8 @@ void JavascriptProcessor::SnippetDocument::replaceContentWithoutUndo (const juce
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        {
-            const juce::SpinLock::ScopedLockType sl (lock);
-            pendingText = {};
-        }
-
         notifier.cancelPendingUpdate();
-        applyText (newText);
+        applyPendingText (newText);
     }
     else
     {
@@ -89,16 +84,38 @@ void JavascriptProcessor::SnippetDocument::applyText (const juce::String& text)
     setSavePoint();
 }
 
+void JavascriptProcessor::SnippetDocument::applyPendingText (const juce::String& text)
+{
+    // While the document changes, readers on other threads get the text from the pending
+    // text (the template for an empty one): they never read the document in the middle of
+    // its change.
+    const auto readable = text.isNotEmpty() ? text : emptyText;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        pendingText = readable;
+    }
+
+    applyText (text);
+
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    // A newer text set from another thread meanwhile stays pending for the next update.
+    if (pendingText == readable)
+        pendingText = {};
+}
+
 void JavascriptProcessor::SnippetDocument::Notifier::handleAsyncUpdate()
 {
     juce::String text;
 
     {
         const juce::SpinLock::ScopedLockType sl (document.lock);
-        text = std::exchange (document.pendingText, juce::String());
+        text = document.pendingText;
     }
 
-    document.applyText (text);
+    if (text.isNotEmpty())
+        document.applyPendingText (text);
 }
 
 } // namespace kobu

@@ -61,6 +61,9 @@ private:
 
     void applyText (const juce::String& text);
 
+    /** Changes the document on the message thread while the text is readable as pending. */
+    void applyPendingText (const juce::String& text);
+
     juce::Identifier callbackName;
     juce::StringArray parameters;
     juce::String emptyText;
