@@ -112,7 +112,7 @@ public:
     /** The converter's text of the value; the whole text, whatever the length. */
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
 
-    /** The converter's value of the text, in the slot's range (not normalised). */
+    /** The converter's value of the text, normalised by the slot's range. */
     float getValueForText (const juce::String& text) const override;
 
     /** True when a connection drives a slot that has its own host parameter. */
