@@ -107,6 +107,15 @@ void ScriptButton::setPopupData (const juce::var& data, const juce::var& positio
     throw juce::String ("position must be an array with this structure: [x, y, w, h]");
 }
 
+ValueToTextConverter ScriptButton::getValueToTextConverter() const
+{
+    ValueToTextConverter c;
+    c.active = true;
+    c.itemList = { "Off", "On" };
+    c.stepSize = 0.01;
+    return c;
+}
+
 void ScriptButton::resetValueToDefault()
 {
     const auto f = (float) (double) getPropertyValueByIndex (ScriptComponent::defaultValue);

@@ -65,6 +65,9 @@ public:
     /** The "radioGroup" as last stored; the audio thread reads it. */
     int getRadioGroup() const noexcept                      { return radioGroupCache.load(); }
 
+    /** An active converter that names the values "Off" and "On". */
+    ValueToTextConverter getValueToTextConverter() const override;
+
     /** "defaultValue" through a float (0 for values that are not normal). */
     void resetValueToDefault() override;
 

@@ -5,6 +5,8 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptComboBox.h"
+#include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
@@ -229,7 +231,8 @@ void Content::removeAllComponents()
 //==============================================================================
 bool Content::isKnownComponentType (const juce::Identifier& type)
 {
-    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName();
+    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
+        || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -242,7 +245,13 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
     if (type == ScriptButton::getStaticObjectName())
         return new ScriptButton (owner, componentName, px, py);
 
-    // The other kinds ("ScriptLabel", "ScriptPanel", ...) are made once their classes exist.
+    if (type == ScriptLabel::getStaticObjectName())
+        return new ScriptLabel (owner, componentName, px, py);
+
+    if (type == ScriptComboBox::getStaticObjectName())
+        return new ScriptComboBox (owner, componentName, px, py);
+
+    // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
 }
 
@@ -836,7 +845,19 @@ void Content::registerMethods()
         return s != nullptr ? juce::var (s) : noObject();
     });
 
-    for (auto* unbuilt : { "addLabel", "addComboBox", "addTable", "addImage", "addViewport", "addPanel",
+    add ("addLabel", [] (Content& c, Args a)
+    {
+        auto* l = c.addComponentFromScript<ScriptLabel> (a, false);
+        return l != nullptr ? juce::var (l) : noObject();
+    });
+
+    add ("addComboBox", [] (Content& c, Args a)
+    {
+        auto* b = c.addComponentFromScript<ScriptComboBox> (a, false);
+        return b != nullptr ? juce::var (b) : noObject();
+    });
+
+    for (auto* unbuilt : { "addTable", "addImage", "addViewport", "addPanel",
                            "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);

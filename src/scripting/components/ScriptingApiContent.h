@@ -37,7 +37,8 @@ namespace ScriptingApi
     exists already gives the existing component back, moved to the new position, as long as it
     is of the kind asked for. After onInit, or for a name that a component of another kind
     holds, an add method returns no object and reports nothing. The kinds that are built are
-    sliders ("addKnob") and buttons ("addButton"); the other add methods return no object.
+    sliders ("addKnob"), buttons ("addButton"), labels ("addLabel") and combo boxes
+    ("addComboBox"); the other add methods return no object.
 
     The stored description is a "ContentProperties" tree: one "Component" child per component
     with its "type" (the class name, "ScriptSlider" ...), "id" (the name), position and other
@@ -209,7 +210,8 @@ public:
     T* addComponentOfType (const juce::Identifier& name, int x, int y);
 
     /** Makes a component of the class whose "type" string this is ("ScriptSlider",
-        "ScriptButton"), without touching the list; null for any other type.
+        "ScriptButton", "ScriptLabel", "ScriptComboBox"), without touching the list; null for
+        any other type.
     */
     ComponentPtr createComponentOfType (const juce::Identifier& type, const juce::Identifier& name, int x, int y);
 

@@ -6,6 +6,8 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 
 #include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptComboBox.h"
+#include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
 
 #include <map>
@@ -17,6 +19,8 @@ using Content = ScriptingApi::Content;
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 using ScriptSlider = ScriptingApi::Content::ScriptSlider;
 using ScriptButton = ScriptingApi::Content::ScriptButton;
+using ScriptComboBox = ScriptingApi::Content::ScriptComboBox;
+using ScriptLabel = ScriptingApi::Content::ScriptLabel;
 
 /** Counts the property changes that the listeners of a tree (and of its children) hear, by
     property name.
@@ -63,6 +67,8 @@ protected:
     ScriptComponent* component (const char* name)      { return content().getComponent (name); }
     ScriptSlider* slider (const char* name)            { return dynamic_cast<ScriptSlider*> (component (name)); }
     ScriptButton* button (const char* name)            { return dynamic_cast<ScriptButton*> (component (name)); }
+    ScriptComboBox* comboBox (const char* name)        { return dynamic_cast<ScriptComboBox*> (component (name)); }
+    ScriptLabel* label (const char* name)              { return dynamic_cast<ScriptLabel*> (component (name)); }
 
     /** The names of the content's components, in list order. */
     juce::String componentNames()

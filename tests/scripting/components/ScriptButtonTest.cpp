@@ -40,6 +40,11 @@ TEST_F (ContentTest, ANewButtonHasItsDefaults)
 
     for (auto* hidden : { "min", "max", "isPluginParameter" })
         EXPECT_FALSE (b->getAllPropertyNames().contains (hidden)) << hidden;
+
+    const auto converter = b->getValueToTextConverter();
+    EXPECT_TRUE (converter.active);
+    EXPECT_EQ (converter (0.0), "Off");
+    EXPECT_EQ (converter (1.0), "On");
 }
 
 TEST_F (ContentTest, PopupDataNeedsAPositionOfFourNumbers)
