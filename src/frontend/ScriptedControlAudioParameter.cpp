@@ -235,14 +235,20 @@ void ScriptedControlAudioParameter::setValue (float newNormalisedValue)
     auto* mc = getMainController();
     const auto thread = mc != nullptr ? mc->getEngineLocks().classifyCurrentThread() : TargetThread::UnknownThread;
 
-    if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread)
+    // The message thread and the script thread apply it at once, and so does any other thread
+    // that is not an audio thread while no audio runs (a host that sets its parameters before
+    // it renders, as it restores a state then).
+    const auto isAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
+    const auto audioRuns = mc != nullptr && mc->getKillStateHandler().isAudioRunning();
+
+    if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || (! isAudioThread && ! audioRuns))
     {
         pendingHostValue.store (false);
         applyHostValue (x);
         return;
     }
 
-    // Any other thread (the audio thread above all) leaves the component to the script thread.
+    // An audio thread (or a thread that may be one) leaves the component to the script thread.
     if (! pendingHostValue.exchange (true))
         scheduleApply();
 }

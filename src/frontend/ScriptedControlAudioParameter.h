@@ -39,8 +39,10 @@ class Processor;
 
     The host calls setValue() on its own threads, the audio thread among them. There the value
     is only stored (no lock, no allocation) and the component is set on the script thread,
-    where its control callback runs; on the message thread and the script thread the value is
-    applied at once, and the control callback runs as the interface's own changes run it.
+    where its control callback runs; so it is on any thread that may be an audio thread while
+    the audio runs. On the message thread and the script thread, and on the host's other
+    threads before it renders, the value is applied at once, and the control callback runs as
+    the interface's own changes run it.
 */
 class ScriptedControlAudioParameter : public juce::AudioProcessorParameterWithID,
                                       public KobuPluginParameterBase
@@ -94,6 +96,9 @@ public:
     float getValueForText (const juce::String& text) const override;
 
     bool isAutomatable() const override                     { return true; }
+
+    /** Combo boxes and buttons: the wrappers then offer their texts as the host's choices. */
+    bool isDiscrete() const override                        { return type == Type::ComboBox || type == Type::Button; }
     bool isMetaParameter() const override                   { return isMeta; }
 
     //==============================================================================
