@@ -67,6 +67,42 @@ inline function toKnobValue(p, x)
     return proportion;
 }
 
+// The units of the networks' parameters whose values are not proportions.
+const var parameterUnits = { "LPFreq": " Hz", "Rate": " Hz", "RateTrue": " Hz", "Wobble": " Hz",
+                             "FadeTime": " ms", "Rel2": " ms" };
+
+// A knob's value popup shows its parameter's own value: a tempo's note value, a number with
+// its unit, a proportion as it is.
+inline function getParameterText(p, knobValue)
+{
+    local x = toParameterValue(p, knobValue);
+
+    if (p.text == "Tempo")
+        return Engine.getTempoName(Math.round(x));
+
+    if (isDefined(parameterUnits[p.text]))
+        return Engine.doubleToString(x, 1) + parameterUnits[p.text];
+
+    return Engine.doubleToString(x, 2);
+}
+
+// The popup text of a knob: the knob is the function's "this".
+inline function getKnobText(knob, knobValue)
+{
+    for (popupSlot = 0; popupSlot < NUM_SLOTS; popupSlot++)
+    {
+        for (popupKnob = 0; popupKnob < NUM_KNOBS; popupKnob++)
+        {
+            if (knobs[popupSlot][popupKnob] == knob && popupKnob < parameterLists[popupSlot].length)
+                return getParameterText(parameterLists[popupSlot][popupKnob], knobValue);
+        }
+    }
+
+    return Engine.doubleToString(knobValue, 2);
+}
+
+const var knobPopupFunction = function (value) { return getKnobText(this, value); };
+
 // The knobs of a slot show its network's parameters (names and values); the knobs beyond the
 // network's parameter count are hidden.
 inline function showNetworkParameters(slotIndex)
@@ -135,8 +171,17 @@ inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
 {
     local list = parameterLists[slotIndex];
 
-    if (knobIndex < list.length)
-        effects[slotIndex].setAttribute(knobIndex, toParameterValue(list[knobIndex], knobValue));
+    if (knobIndex >= list.length)
+        return;
+
+    // A knob that shows the parameter's value already leaves it exactly as it is (the way from
+    // the value to the knob and back may round it).
+    local p = list[knobIndex];
+    local x = toParameterValue(p, knobValue);
+    local current = effects[slotIndex].getAttribute(knobIndex);
+
+    if (Math.abs(toKnobValue(p, current) - knobValue) > 1.0e-6)
+        effects[slotIndex].setAttribute(knobIndex, x);
 }
 
 for (i = 0; i < NUM_SLOTS; i++)
@@ -150,6 +195,9 @@ for (i = 0; i < NUM_SLOTS; i++)
         row.push(Content.getComponent("Effect" + (i + 1) + "Param" + (k + 1)));
 
     knobs.push(row);
+
+    for (k = 0; k < NUM_KNOBS; k++)
+        row[k].setValuePopupFunction(knobPopupFunction);
 
     var chosen = choosers[i].getValue();
 

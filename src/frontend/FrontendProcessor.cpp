@@ -194,6 +194,10 @@ FrontendProcessor::~FrontendProcessor()
         if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
             kp->disconnect();
 
+    // Their dispatch listeners belong to this controller's dispatch root: they go while it is
+    // still there.
+    setParameterTree (juce::AudioProcessorParameterGroup());
+
     getRootDispatcher().setState (dispatch::HashedPath::all(), dispatch::shutdown);
 
     // Tells the controlled objects, lets the voices die out, stops the threads.

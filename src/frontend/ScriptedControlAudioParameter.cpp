@@ -1,6 +1,7 @@
 #include "frontend/ScriptedControlAudioParameter.h"
 
 #include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
@@ -106,7 +107,24 @@ ScriptedControlAudioParameter::~ScriptedControlAudioParameter()
 std::vector<std::unique_ptr<ScriptedControlAudioParameter>> ScriptedControlAudioParameter::createForFrontInterface (MainController& mc, int firstIndex)
 {
     std::vector<std::unique_ptr<ScriptedControlAudioParameter>> parameters;
-    auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc);
+    JavascriptMidiProcessor* jmp = nullptr;
+
+    try
+    {
+        jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        // A host thread that holds the message manager's lock may not take the iterator lock;
+        // nothing else changes the tree while the plug-in is made, so it is walked as it is.
+        ProcessorHelpers::ProcessorList list;
+        ProcessorHelpers::collectAllProcessors (list, mc.getMainSynthChain());
+
+        for (auto& p : list)
+            if (auto* candidate = dynamic_cast<JavascriptMidiProcessor*> (p.get()); candidate != nullptr && jmp == nullptr && candidate->isFront())
+                jmp = candidate;
+    }
+
     auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
 
     if (content == nullptr)

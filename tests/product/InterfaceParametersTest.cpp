@@ -12,6 +12,8 @@
 #include "frontend/ScriptedControlAudioParameter.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptSlider.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "PluginHostTestHelpers.h"
 #include "support/DemoSetInstall.h"
@@ -185,6 +187,30 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     EXPECT_TRUE (runMessageLoopUntil ("the Wobble's fade time to follow", [this, middle] { return std::abs (slotAttribute (1, 1) - middle) < 0.06; }))
         << slotAttribute (1, 1);
 
+    // A knob's value popup shows its parameter's own value and unit.
+    struct Popup { const char* knob; double value; const char* text; };
+
+    const Popup popups[] = {
+        { "Effect1Param2", 0.5, " ms" },       // the Wobble's fade time
+        { "Effect1Param3", 1.0, "20.0 Hz" },   // the Wobble's rate
+        { "Effect3Param1", 0.25, "0.25" },     // the Reverb's mix, a proportion
+    };
+
+    for (const auto& p : popups)
+    {
+        SCOPED_TRACE (p.knob);
+        auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component (p.knob));
+        auto* engine = interface->getScriptEngine();
+        ASSERT_TRUE (knob != nullptr && engine != nullptr);
+
+        juce::var argument (p.value);
+        juce::String error;
+        const auto text = engine->invokeScriptFunction (knob->getValuePopupFunction(),
+                                                        juce::var::NativeFunctionArgs (juce::var (knob), &argument, 1), &error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        EXPECT_TRUE (text.toString().endsWith (p.text)) << text.toString();
+    }
+
     // The gain knob drives the output gain in decibels.
     auto& gain = parameter ("Gain");
     gain.setValue (gain.getValueForText ("-6"));
@@ -215,21 +241,23 @@ TEST_P (InterfaceParametersInHost, InfoListsTheParametersInTheHostsOrder)
     for (const auto& p : *list)
         names.add (p["name"].toString());
 
-    // JUCE's LV2 hosting lists the parameters without a group (the gain) before the groups.
-    auto expected = getExpectedNames();
-    const auto isLv2 = formatName (GetParam()) == "LV2";
+    EXPECT_EQ (names, getExpectedNames());
 
-    if (isLv2)
-        expected.move (expected.size() - 1, 0);
+    const auto& first = list->getReference (0);
+    EXPECT_TRUE (first.hasProperty ("id") && first.hasProperty ("default"));
+    EXPECT_EQ (list->getReference (54)["group"].toString(), "");
 
-    EXPECT_EQ (names, expected);
+    // The LV2 bundle describes its parameters without groups and choices (they are properties
+    // of ports in LV2): the host lists them by their ids, in the same order.
+    if (formatName (GetParam()) == "LV2")
+    {
+        EXPECT_EQ (first["group"].toString(), "");
+        return;
+    }
 
-    const auto& first = list->getReference (isLv2 ? 1 : 0);
     EXPECT_EQ (first["group"].toString(), "Slot 1");
     EXPECT_EQ ((int) first["steps"], 9);
     EXPECT_EQ (first["text"].toString(), "Wobble");
-    EXPECT_TRUE (first.hasProperty ("id") && first.hasProperty ("default"));
-    EXPECT_EQ (list->getReference (isLv2 ? 0 : 54)["group"].toString(), "");
 }
 
 TEST_P (InterfaceParametersInHost, ABadSettingIsAnErrorWithTheChoicesAndWritesNothing)
@@ -238,9 +266,11 @@ TEST_P (InterfaceParametersInHost, ABadSettingIsAnErrorWithTheChoicesAndWritesNo
 
     struct Case { const char* setting; const char* mentions; };
 
+    const auto isLv2 = formatName (GetParam()) == "LV2";
+
     const Case cases[] = {
         { "Slot 10 Effect=Reverb", "Slot 9 Param 5" },          // names the parameters
-        { "Slot 3 Effect=Plate", "Reverb" },                    // names the choices
+        { "Slot 3 Effect=Plate", isLv2 ? "from 0" : "Reverb" }, // names the choices (LV2: the range)
         { "Slot 3 Param 1=2", "0" },                            // a knob goes from 0 to 1
         { "Slot 3 Param 1", "Name=value" },
     };
@@ -282,7 +312,10 @@ TEST_P (InterfaceParametersInHost, SettingsChangeTheRenderAndAStateBringsThemBac
         return readWav (file);
     };
 
-    const juce::StringArray settings { "--set", "Slot 3 Effect=Reverb", "--set", "Slot 3 Param 1=1" };
+    // The LV2 bundle has no choices: the chooser takes its normalised value (the Reverb is the
+    // fifth of nine networks).
+    const juce::String reverb = formatName (GetParam()) == "LV2" ? "0.5" : "Reverb";
+    const juce::StringArray settings { "--set", "Slot 3 Effect=" + reverb, "--set", "Slot 3 Param 1=1" };
 
     struct Case { double rate; int block; };
     const Case cases[] = { { 22050.0, 1 }, { 48000.0, 441 }, { 192000.0, 8192 } };
