@@ -10,6 +10,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace kobu
 {
@@ -96,8 +97,8 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     holder->addChildComponent (*loggerStrip);
     loggerStrip->setVisible (p.getDebugLogger().isLogging());
 
-    const auto& size = p.getInterfaceSizeBroadcaster().getLastValue();
-    setSize (juce::jmax (1, std::get<0> (size)), juce::jmax (1, std::get<1> (size)));
+    const auto size = getCurrentInterfaceSize();
+    setSize (juce::jmax (1, size.x), juce::jmax (1, size.y));
 
     scale = getScaleFactorSetting (p);
 
@@ -157,18 +158,49 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
 }
 
 //==============================================================================
+ScriptingApi::Content* FrontendProcessorEditor::getInterfaceContent() const
+{
+    auto* script = JavascriptMidiProcessor::findFirstInModuleTree (&frontendProcessor);
+    return script != nullptr ? script->getScriptingContent() : nullptr;
+}
+
+juce::Point<int> FrontendProcessorEditor::getCurrentInterfaceSize() const
+{
+    if (auto* content = getInterfaceContent())
+        return { content->getContentWidth(), content->getContentHeight() };
+
+    const auto size = frontendProcessor.getInterfaceSizeBroadcaster().getLastValue();
+    return { std::get<0> (size), std::get<1> (size) };
+}
+
 void FrontendProcessorEditor::followInterfaceSize()
 {
-    auto& broadcaster = frontendProcessor.getInterfaceSizeBroadcaster();
-    broadcaster.pruneInvalidListeners();
-
-    broadcaster.addListener (static_cast<juce::Component&> (*this), [] (juce::Component& c, int width, int height)
+    auto onSize = [] (juce::Component& c, int width, int height)
     {
         auto& editor = static_cast<FrontendProcessorEditor&> (c);
         editor.interfaceWidth = width;
         editor.interfaceHeight = height;
         editor.setScale (true, editor.scale);
-    });
+    };
+
+    // The interface script's content tells its size (Content.makeFrontInterface(),
+    // setWidth(), setHeight()); without an interface script the processor's stand-in does.
+    if (auto* content = getInterfaceContent())
+    {
+        auto& broadcaster = content->getInterfaceSizeBroadcaster();
+        broadcaster.pruneInvalidListeners();
+        broadcaster.removeListener (static_cast<juce::Component&> (*this));
+
+        // The broadcaster holds no size until the script sends one: the content's own size
+        // (600 x 50 until a script sets one) is the current one.
+        broadcaster.addListener (static_cast<juce::Component&> (*this), onSize, false);
+        onSize (*this, content->getContentWidth(), content->getContentHeight());
+        return;
+    }
+
+    auto& broadcaster = frontendProcessor.getInterfaceSizeBroadcaster();
+    broadcaster.pruneInvalidListeners();
+    broadcaster.addListener (static_cast<juce::Component&> (*this), onSize);
 }
 
 void FrontendProcessorEditor::checkSamples()

@@ -114,8 +114,17 @@ public:
     static constexpr int loggerStripHeight = 90;
 
 private:
-    /** Listens to the interface size broadcaster; called at once with the current size. */
+    /** Listens to the interface size broadcaster of the interface script's content (the
+        processor's stand-in without an interface script); called at once with the current
+        size.
+    */
     void followInterfaceSize();
+
+    /** The content of the interface script (the first script MIDI processor), or null. */
+    ScriptingApi::Content* getInterfaceContent() const;
+
+    /** The interface size that the editor opens at. */
+    juce::Point<int> getCurrentInterfaceSize() const;
 
     void checkSamples();
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/MessageBoxWindow.h"
 
 #include "../FrontendHostStateTestHelpers.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/ReferenceImage.h"
 
 #include "support/MessageLoop.h"
@@ -84,6 +85,42 @@ TEST_F (FrontendEditor, OpensAtTheInterfaceSizeTimesTheScale)
     fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 400, 200);
     EXPECT_EQ (editor->getWidth(), 500);
     EXPECT_EQ (editor->getHeight(), 250);
+}
+
+TEST (FrontendEditorInterfaceSize, FollowsTheInterfaceScriptsContentTimesTheScale)
+{
+    // The product's module tree holds the interface script processor "Interface".
+    auto fp = makeProcessor (readProductModuleTree());
+    auto* script = JavascriptMidiProcessor::findFirstInModuleTree (fp.get());
+    ASSERT_NE (script, nullptr);
+    auto* content = script->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+
+    content->makeFrontInterface (900, 600);
+    dispatchPendingMessages();
+
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+    auto editor = openEditor (*fp);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 600)) << "not the processor's stand-in of 600 x 50";
+
+    editor->scaleFactorChanged (1.5f);
+    EXPECT_EQ (editor->getWidth(), 1350);
+    EXPECT_EQ (editor->getHeight(), 900);
+
+    struct Case { std::function<void()> change; int width, height; };
+    const Case cases[] = { { [content] { content->setWidth (700); }, 1050, 900 },
+                           { [content] { content->setHeight (500); }, 1050, 750 } };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_TRUE (runMessageLoopUntil ("the editor to follow the interface size", [&]
+        {
+            return editor->getWidth() == c.width && editor->getHeight() == c.height;
+        })) << editor->getBounds().toString();
+    }
+
+    EXPECT_EQ (editor->getHolder()->getBounds(), juce::Rectangle<int> (0, 0, 700, 500)) << "in interface units";
 }
 
 TEST_F (FrontendEditor, FollowsTheScaleFactorOfTheGlobalSettings)
@@ -334,14 +371,17 @@ TEST (FrontendEditorWindow, SavingOverAUserPresetAsksOnTheDarkBackdrop)
         GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
 
     auto fp = hostStateTest::makeInstance();
+    auto* content = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get())->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+
+    // The editor follows the interface script's size.
+    content->makeFrontInterface (800, 500);
+    dispatchPendingMessages();
+
     auto editor = openEditor (*fp);
-    fp->getInterfaceSizeBroadcaster().sendMessage (juce::sendNotificationSync, 800, 500);
     editor->addToDesktop (0);
     editor->setVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
-
-    auto* content = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get())->getScriptingContent();
-    ASSERT_NE (content, nullptr);
 
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("Lead.preset");

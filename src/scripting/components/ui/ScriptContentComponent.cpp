@@ -1,27 +1,594 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 
-#include "core/modules/Processor.h"
+#include "core/presets/MacroControlBroadcaster.h"
+#include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptSlider.h"
+#include "ui/widgets/MacroControlledObject.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <thread>
 
 namespace kobu
 {
 
+std::atomic<bool> ScriptContentComponent::screenshotInProgress { false };
+
+namespace contentComponentHelpers
+{
+    /** Keeps the keyboard focus on the content component: no widget gets it by traversal. */
+    class SimpleTraverser : public juce::ComponentTraverser
+    {
+    public:
+        explicit SimpleTraverser (juce::Component& c) : owner (c) {}
+
+        juce::Component* getDefaultComponent (juce::Component*) override
+        {
+            return owner.getWantsKeyboardFocus() && owner.isEnabled() ? &owner : nullptr;
+        }
+
+        juce::Component* getNextComponent (juce::Component*) override       { return nullptr; }
+        juce::Component* getPreviousComponent (juce::Component*) override   { return nullptr; }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override { return {}; }
+
+    private:
+        juce::Component& owner;
+    };
+}
+
+//==============================================================================
+void ScriptContentComponent::ContentRebuildNotifier::notifyRebuild (Content* newContent)
+{
+    contentToShow = newContent;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void ScriptContentComponent::ContentRebuildNotifier::handleAsyncUpdate()
+{
+    if (auto* c = contentToShow.get())
+        owner.setNewContent (c);
+}
+
+//==============================================================================
 ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
     : juce::Component ("Content"),
+      scriptingProcessor (dynamic_cast<ProcessorWithScriptingContent*> (scriptProcessor)),
       ownerProcessor (scriptProcessor)
 {
     setOpaque (true);
+    setLookAndFeel (&widgetLookAndFeel);
+    ScriptCreatedComponentWrapper::installBuiltInCreators();
+
+    auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
+
+    if (c != nullptr)
+    {
+        c->addRebuildListener (this);
+        c->addScreenshotListener (this);
+    }
+
+    setNewContent (c);
+
+    setInterceptsMouseClicks (true, true);
+    setWantsKeyboardFocus (true);
+
+    if (scriptProcessor != nullptr)
+    {
+        scriptProcessor->addDeleteListener (this);
+
+        if (auto* mc = scriptProcessor->getMainController())
+            mc->addScriptCompileListener (this);
+    }
 }
 
-ScriptContentComponent::~ScriptContentComponent() = default;
+ScriptContentComponent::~ScriptContentComponent()
+{
+    if (auto* c = content.get())
+    {
+        c->removeRebuildListener (this);
+        c->removeScreenshotListener (this);
+    }
+
+    stopListeningToComponents();
+
+    if (auto* p = ownerProcessor.get())
+    {
+        auto* mc = p->getMainController();
+        std::unique_ptr<dispatch::RootObject::ScopedGlobalSuspender> suspender;
+
+        if (mc != nullptr)
+        {
+            suspender = std::make_unique<dispatch::RootObject::ScopedGlobalSuspender> (mc->getRootDispatcher(), "delete scripting UI");
+            mc->removeScriptCompileListener (this);
+        }
+
+        p->removeDeleteListener (this);
+        removeAllWrappers();
+    }
+    else
+    {
+        removeAllWrappers();
+    }
+
+    setLookAndFeel (nullptr);
+}
 
 Processor* ScriptContentComponent::getScriptProcessor() const noexcept
 {
     return ownerProcessor.get();
 }
 
+//==============================================================================
+void ScriptContentComponent::stopListeningToComponents()
+{
+    for (auto* sc : listenedComponents)
+        sc->removeChangeListener (this);
+
+    listenedComponents.clear();
+}
+
+void ScriptContentComponent::removeAllWrappers()
+{
+    stopListeningToComponents();
+
+    // The wrappers unregister from their trees under the property lock, which guards the
+    // trees' listener lists against the script thread's writes.
+    std::unique_ptr<juce::ScopedLock> sl;
+
+    if (propertyLock != nullptr)
+        sl = std::make_unique<juce::ScopedLock> (*propertyLock);
+
+    for (int i = wrappers.size(); --i >= 0;)
+        wrappers.remove (i);
+
+    wrappers.clear();
+}
+
+void ScriptContentComponent::setNewContent (Content* newContent)
+{
+    auto* mc = ownerProcessor != nullptr ? ownerProcessor->getMainController() : nullptr;
+    std::unique_ptr<dispatch::RootObject::ScopedGlobalSuspender> suspender;
+
+    if (mc != nullptr)
+        suspender = std::make_unique<dispatch::RootObject::ScopedGlobalSuspender> (mc->getRootDispatcher(), "rebuild scripting UI");
+
+    if (newContent == nullptr)
+        return;
+
+    content = newContent;
+    removeAllWrappers();
+    propertyLock = newContent->getSharedPropertyLock();
+    ++numBuilds;
+
+    popupProperties = new ScriptCreatedComponentWrapper::ValuePopup::Properties (mc);
+    popupProperties->restoreFromObject (newContent->getValuePopupData());
+
+    int parameterIndex = 0;
+
+    {
+        const juce::ScopedLock sl (*propertyLock);
+
+        const auto numComponents = newContent->getNumComponents();
+
+        for (int i = 0; i < numComponents; ++i)
+        {
+            auto* sc = newContent->getComponent (i);
+
+            if (sc == nullptr)
+                continue;
+
+            sc->addChangeListener (this);
+            listenedComponents.add (sc);
+
+            auto wrapper = ScriptCreatedComponentWrapper::create (*this, i);
+            auto* w = wrapper.get();
+            wrappers.add (wrapper.release());
+
+            auto* widget = w->getComponent();
+
+            if (widget == nullptr)
+                continue;
+
+            juce::Component* parentWidget = this;
+
+            if (auto* parentComponent = sc->getParentComponentFromTree())
+            {
+                const auto parentIndex = newContent->getComponentIndex (parentComponent->getName());
+
+                // A parent listed after its child keeps the child in this component.
+                if (auto* pw = parentIndex >= 0 && parentIndex < i ? wrappers[parentIndex] : nullptr)
+                    if (auto* pwidget = pw->getComponent())
+                        parentWidget = pwidget;
+            }
+
+            if (auto* viewport = dynamic_cast<juce::Viewport*> (parentWidget))
+            {
+                viewport->setViewedComponent (widget, false);
+            }
+            else
+            {
+                parentWidget->addChildComponent (widget);
+                widget->setVisible (sc->isShowing (false));
+            }
+
+            if ((bool) sc->getPropertyValueByIndex (ScriptComponent::isPluginParameter))
+                widget->getProperties().set ("AAXPluginParameterIndex", parameterIndex++);
+        }
+    }
+
+    // A macro slot that drives parameter i of this processor, under a name that component i
+    // no longer has, loses that connection.
+    if (auto* p = ownerProcessor.get(); p != nullptr && mc != nullptr && ! wrappers.isEmpty())
+    {
+        if (auto* macros = mc->getMacroManager())
+        {
+            for (int i = 0; i < wrappers.size(); ++i)
+            {
+                const auto slot = macros->findMacroIndexForParameter (p, i);
+
+                if (slot == -1)
+                    continue;
+
+                auto* data = macros->getMacroControlData (slot);
+                auto* sc = wrappers.getUnchecked (i)->getScriptComponent();
+
+                if (data == nullptr || sc == nullptr)
+                    continue;
+
+                juce::String connectedName;
+                const auto entryIndex = data->getParameterIndexFor (p, i);
+
+                data->forEachParameter ([&connectedName, entryIndex, n = 0] (const MacroControlBroadcaster::MacroControlledParameterData& d) mutable
+                {
+                    if (n++ == entryIndex)
+                        connectedName = d.getParameterName();
+                });
+
+                if (entryIndex != -1 && connectedName != sc->getName().toString())
+                {
+                    data->removeParameter (connectedName);
+                    macros->sendMacroConnectionChangeMessage (slot, p, i, false);
+                }
+            }
+        }
+    }
+
+    refreshAllWrappers();
+
+    if (auto* parent = getParentComponent())
+        for (auto* w : wrappers)
+            if (auto* widget = w->getComponent())
+                widget->addMouseListener (parent, true);
+
+    repaint();
+
+    for (auto* w : wrappers)
+        w->onInterfaceRebuilt();
+}
+
+void ScriptContentComponent::refreshAllWrappers()
+{
+    auto* c = content.get();
+
+    if (c == nullptr)
+        return;
+
+    const auto n = juce::jmin (wrappers.size(), c->getNumComponents());
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto* w = wrappers.getUnchecked (i);
+        auto* widget = w->getComponent();
+        auto* sc = w->getScriptComponent();
+
+        if (widget == nullptr || sc == nullptr)
+            continue;
+
+        w->updateVisibilityAndEnablement();
+        updateParentComponent (w);
+        ScriptCreatedComponentWrapper::updatePosition (widget, sc);
+
+        if (auto* m = dynamic_cast<MacroControlledObject*> (widget))
+            m->updateValue (juce::dontSendNotification);
+
+        if (auto* s = dynamic_cast<juce::Slider*> (widget); s != nullptr && s->getSliderStyle() == juce::Slider::TwoValueHorizontal)
+        {
+            auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (sc);
+            s->setMinAndMaxValues (ss != nullptr ? ss->getMinValue() : 0.0, ss != nullptr ? ss->getMaxValue() : 1.0,
+                                   juce::dontSendNotification);
+        }
+    }
+}
+
+void ScriptContentComponent::updateParentComponent (ScriptCreatedComponentWrapper* wrapper)
+{
+    if (wrapper == nullptr)
+        return;
+
+    auto* widget = wrapper->getComponent();
+    auto* sc = wrapper->getScriptComponent();
+
+    if (widget == nullptr || sc == nullptr || widget->getParentComponent() == nullptr)
+        return;
+
+    // A widget inside a viewport stays there.
+    if (widget->findParentComponentOfClass<juce::Viewport>() != nullptr
+         && widget->findParentComponentOfClass<juce::Viewport>()->getViewedComponent() == widget)
+        return;
+
+    const auto bounds = sc->getBoundsFromProperties();
+    const auto parentName = sc->getPropertyValueByIndex (ScriptComponent::parentComponent).toString();
+    auto* currentParent = widget->getParentComponent();
+    const auto currentParentName = currentParent == this ? juce::String() : currentParent->getName();
+
+    if (currentParentName == parentName)
+        return;
+
+    juce::Component* target = nullptr;
+
+    if (parentName.isNotEmpty())
+    {
+        for (auto* w : wrappers)
+            if (auto* other = w->getComponent(); other != nullptr && other != widget && other->getName() == parentName)
+            {
+                target = other;
+                break;
+            }
+
+        // Never into one of its own children.
+        if (target == nullptr || widget->isParentOf (target))
+            return;
+    }
+    else
+    {
+        target = this;
+    }
+
+    currentParent->removeChildComponent (widget);
+    target->addChildComponent (widget);
+    widget->setBounds (bounds);
+    ScriptCreatedComponentWrapper::updatePosition (widget, sc);
+}
+
+juce::Component* ScriptContentComponent::getWidgetFor (const juce::Identifier& componentName) const
+{
+    for (auto* w : wrappers)
+        if (auto* sc = w->getScriptComponent(); sc != nullptr && sc->getName() == componentName)
+            return w->getComponent();
+
+    return nullptr;
+}
+
+//==============================================================================
 void ScriptContentComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff252525));
+}
+
+void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! showRebuildingMessage)
+        return;
+
+    g.fillAll (juce::Colour (0xcc000000));
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (StaticTypefaces::get (StaticTypefaces::Face::code)).withHeight (14.0f));
+    g.drawText ("Rebuilding...", getLocalBounds(), juce::Justification::centred, false);
+}
+
+void ScriptContentComponent::resized()
+{
+    auto* c = content.get();
+
+    if (c == nullptr || scriptingProcessor == nullptr || scriptingProcessor->getScriptingContent() != c)
+        return;
+
+    for (auto* w : wrappers)
+        if (auto* widget = w->getComponent())
+            if (auto* sc = w->getScriptComponent())
+                widget->setBounds (sc->getBoundsFromProperties());
+}
+
+bool ScriptContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    auto* c = content.get();
+
+    if (c == nullptr)
+        return false;
+
+    const ScriptKeyPress pressed (key.getKeyCode(), key.getModifiers().getRawFlags()
+                                                        & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                                                           | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier),
+                                  0);
+
+    for (const auto& entry : c->getKeyPressCallbacks())
+    {
+        if (entry.key.keyCode == pressed.keyCode && entry.key.modifiers == pressed.modifiers)
+        {
+            WeakCallbackHolder callback (scriptingProcessor, nullptr, entry.callback, 1);
+            callback.callWithOneArgument (ScriptCreatedComponentWrapper::createKeyPressObject (key));
+            return true;
+        }
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> ScriptContentComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<contentComponentHelpers::SimpleTraverser> (*this);
+}
+
+//==============================================================================
+void ScriptContentComponent::onContentRebuilt()
+{
+    auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
+    rebuildNotifier.notifyRebuild (c);
+    setWantsKeyboardFocus (c != nullptr && ! c->getKeyPressCallbacks().isEmpty());
+}
+
+void ScriptContentComponent::contentRebuildStateChanged (bool isRebuilding)
+{
+    if (isRebuilding)
+        removeAllWrappers();
+
+    showRebuildingMessage = isRebuilding;
+
+    juce::Component::SafePointer<ScriptContentComponent> safe (this);
+    juce::Timer::callAfterDelay (100, [safe]
+    {
+        if (auto* c = safe.getComponent())
+            c->repaint();
+    });
+}
+
+void ScriptContentComponent::scriptWasCompiled (Processor* p)
+{
+    if (p != nullptr && p == ownerProcessor.get() && scriptingProcessor != nullptr)
+        rebuildNotifier.notifyRebuild (scriptingProcessor->getScriptingContent());
+}
+
+void ScriptContentComponent::changeListenerCallback (SafeChangeBroadcaster* source)
+{
+    auto* c = content.get();
+
+    if (c == nullptr)
+        return;
+
+    if (ownerProcessor.get() == nullptr)
+    {
+        setEnabled (false);
+        return;
+    }
+
+    auto* sc = dynamic_cast<ScriptComponent*> (source);
+
+    if (sc == nullptr)
+        return;
+
+    const auto index = c->getComponentIndex (sc->getName());
+
+    if (auto* w = wrappers[index])
+        w->updateWidgetValue (sc->getValue());
+}
+
+void ScriptContentComponent::processorDeleted (Processor*)
+{
+    if (auto* c = content.get())
+        c->rebuildComponentsFromPropertyTree();
+
+    removeAllWrappers();
+}
+
+//==============================================================================
+bool ScriptContentComponent::prepareForScreenshot()
+{
+    juce::Component::SafePointer<ScriptContentComponent> safe (this);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        repaint();
+        return true;
+    }
+
+    // The message thread may be waiting for the script lock that the caller holds: a blocking
+    // wait here could never end. The lock is tried in steps of stepMs (an aborter ends each
+    // attempt that the message thread did not answer), and the caller gives up at the bound.
+    constexpr int stepMs = 200;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) screenshotLockTimeoutMs;
+
+    juce::MessageManager::Lock lock;
+    juce::WaitableEvent finished;
+
+    std::thread aborter ([&lock, &finished]
+    {
+        while (! finished.wait (stepMs))
+            lock.abort();
+    });
+
+    bool gained = false;
+
+    while (! gained && juce::Time::getMillisecondCounter() < deadline)
+        gained = lock.tryEnter();
+
+    finished.signal();
+    aborter.join();
+
+    if (! gained)
+        return false;
+
+    if (auto* c = safe.getComponent())
+        c->repaint();
+
+    lock.exit();
+    return true;
+}
+
+void ScriptContentComponent::writeScreenshot (const juce::File& target, juce::Rectangle<float> area)
+{
+    juce::Component::SafePointer<ScriptContentComponent> safe (this);
+
+    juce::MessageManager::callAsync ([safe, target, area]
+    {
+        if (auto* c = safe.getComponent())
+            c->writeScreenshotNow (target, area);
+    });
+}
+
+bool ScriptContentComponent::writeScreenshotNow (const juce::File& target, juce::Rectangle<float> area)
+{
+    screenshotInProgress.store (true);
+
+    float scale = 1.0f;
+
+    for (juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+    {
+        if (c->isTransformed())
+        {
+            const auto t = c->getTransform();
+            scale *= 0.5f * (std::abs (t.mat00) + std::abs (t.mat11));
+        }
+    }
+
+    repaint();
+    const auto image = createComponentSnapshot (area.getSmallestIntegerContainer(), true, scale);
+
+    target.deleteFile();
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (target, 16384);
+
+        if (out.openedOk())
+        {
+            juce::PNGImageFormat png;
+            written = png.writeImageToStream (image, out);
+        }
+    }
+
+    screenshotInProgress.store (false);
+    return written;
+}
+
+void ScriptContentComponent::onVisualGuidesChanged()
+{
+    juce::Component::SafePointer<ScriptContentComponent> safe (this);
+
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (auto* c = safe.getComponent())
+            c->repaint();
+    });
 }
 
 } // namespace kobu

@@ -1,0 +1,598 @@
+#include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+
+#include "frontend/controller/MainController.h"
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/components/ui/SliderWrapper.h"
+#include "ui/widgets/MacroControlledObject.h"
+
+#include <map>
+#include <mutex>
+
+namespace kobu
+{
+
+namespace wrapperHelpers
+{
+    struct Registry
+    {
+        std::mutex lock;
+        std::map<juce::String, ScriptCreatedComponentWrapper::Creator> creators;
+    };
+
+    Registry& getRegistry()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    std::atomic<int> numWidgetsInitialised { 0 };
+
+    ScriptingApi::Content::ScriptComponent* findComponent (ScriptContentComponent& c, int index)
+    {
+        auto* content = c.getContent();
+        return content != nullptr ? content->getComponent (index) : nullptr;
+    }
+
+    juce::ValueTree findTree (ScriptContentComponent& c, int index)
+    {
+        auto* sc = findComponent (c, index);
+        return sc != nullptr ? sc->getPropertyValueTree() : juce::ValueTree();
+    }
+
+    UpdateDispatcher* findDispatcher (ScriptContentComponent& c)
+    {
+        auto* content = c.getContent();
+        return content != nullptr ? content->getUpdateDispatcher() : nullptr;
+    }
+
+    /** The widget of a component kind that has no wrapper of its own yet: an empty component
+        that follows position, visibility and parent.
+    */
+    class PlaceholderWrapper : public ScriptCreatedComponentWrapper
+    {
+    public:
+        PlaceholderWrapper (ScriptContentComponent& c, int index)
+            : ScriptCreatedComponentWrapper (c, index)
+        {
+            auto* sc = getScriptComponent();
+            widget = std::make_unique<juce::Component> (sc != nullptr ? sc->getName().toString() : juce::String());
+            widget->setInterceptsMouseClicks (false, true);
+            applyAllProperties();
+        }
+
+        void updateWidget() override {}
+    };
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::registerCreator (const juce::Identifier& componentType, Creator creator)
+{
+    auto& r = wrapperHelpers::getRegistry();
+    const std::lock_guard<std::mutex> sl (r.lock);
+    r.creators[componentType.toString()] = std::move (creator);
+}
+
+void ScriptCreatedComponentWrapper::installBuiltInCreators()
+{
+    static std::once_flag once;
+
+    std::call_once (once, []
+    {
+        // One line per wrapper kind.
+        registerCreator ("ScriptSlider", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::SliderWrapper> (c, index); });
+    });
+}
+
+bool ScriptCreatedComponentWrapper::hasCreator (const juce::Identifier& componentType)
+{
+    auto& r = wrapperHelpers::getRegistry();
+    const std::lock_guard<std::mutex> sl (r.lock);
+    return r.creators.find (componentType.toString()) != r.creators.end();
+}
+
+std::unique_ptr<ScriptCreatedComponentWrapper> ScriptCreatedComponentWrapper::create (ScriptContentComponent& content, int componentIndex)
+{
+    auto* sc = wrapperHelpers::findComponent (content, componentIndex);
+
+    if (sc == nullptr)
+        return {};
+
+    Creator creator;
+
+    {
+        auto& r = wrapperHelpers::getRegistry();
+        const std::lock_guard<std::mutex> sl (r.lock);
+        const auto it = r.creators.find (sc->getObjectName().toString());
+
+        if (it != r.creators.end())
+            creator = it->second;
+    }
+
+    if (creator)
+        if (auto w = creator (content, componentIndex))
+            return w;
+
+    return std::make_unique<wrapperHelpers::PlaceholderWrapper> (content, componentIndex);
+}
+
+int ScriptCreatedComponentWrapper::getNumWidgetsInitialised() noexcept
+{
+    return wrapperHelpers::numWidgetsInitialised.load();
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::ValuePopupHandler::timerCallback()
+{
+    auto* w = parent.widget.get();
+
+    if (w == nullptr)
+        return;
+
+    if (auto* popup = parent.currentValuePopup.get())
+    {
+        if (popup->isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut (popup, 200);
+
+        popup->setVisible (false);
+    }
+
+    // The popup lives in the content component; it goes once it has faded.
+    parent.currentValuePopup.reset();
+    stopTimer();
+}
+
+//==============================================================================
+ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& content, int index)
+    : AsyncValueTreePropertyListener (wrapperHelpers::findTree (content, index), wrapperHelpers::findDispatcher (content)),
+      contentComponent (content),
+      scriptComponent (wrapperHelpers::findComponent (content, index)),
+      componentIndex (index)
+{
+    if (scriptComponent == nullptr)
+        return;
+
+    scriptComponent->getFadeBroadcaster().addListener (*this, [] (ScriptCreatedComponentWrapper& w, bool shouldBeVisible, int ms)
+    {
+        w.fadeWidget (shouldBeVisible, ms);
+    }, false);
+
+    scriptComponent->getRepaintBroadcaster().addListener (*this, [] (ScriptCreatedComponentWrapper& w, bool)
+    {
+        w.updatePseudoStateAndRepaint();
+    }, false);
+
+    scriptComponent->addZLevelListener (this);
+}
+
+ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (widget != nullptr)
+    {
+        widget->setLookAndFeel (nullptr);
+
+        if (listensToKeys)
+            widget->removeKeyListener (this);
+    }
+
+    if (scriptComponent != nullptr)
+    {
+        scriptComponent->removeZLevelListener (this);
+        scriptComponent->getFadeBroadcaster().removeListener (*this);
+        scriptComponent->getRepaintBroadcaster().removeListener (*this);
+    }
+
+    currentValuePopup.reset();
+    masterReference.clear();
+    valuePopupHandler.stopTimer();
+    widget.reset();
+}
+
+Processor* ScriptCreatedComponentWrapper::getProcessor() const
+{
+    return contentComponent.getScriptProcessor();
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::applyAllProperties()
+{
+    auto* sc = scriptComponent.get();
+
+    if (sc == nullptr || widget == nullptr)
+        return;
+
+    ++wrapperHelpers::numWidgetsInitialised;
+
+    widget->setComponentID (sc->getName().toString());
+
+    if (sc->getKeyboardCallback().isValid())
+    {
+        widget->addKeyListener (this);
+        listensToKeys = true;
+        widget->setWantsKeyboardFocus (true);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    for (int i = 0; i < sc->getNumIds(); ++i)
+        if (i != ScriptComponent::parentComponent)
+            updateWidgetProperty (i, sc->getPropertyValueByIndex (i));
+}
+
+void ScriptCreatedComponentWrapper::handlePropertyChangeAsync (juce::ValueTree tree, const juce::Identifier& id)
+{
+    auto* sc = scriptComponent.get();
+
+    if (sc == nullptr || tree != sc->getPropertyValueTree())
+        return;
+
+    const auto index = sc->getIndexFor (id);
+
+    if (index == -1)
+        return;
+
+    updateWidgetProperty (index, sc->getPropertyValueByIndex (index));
+}
+
+void ScriptCreatedComponentWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    if (widget == nullptr)
+        return;
+
+    switch (index)
+    {
+        case ScriptComponent::visible:
+        case ScriptComponent::enabled:
+            updateVisibilityAndEnablement();
+            break;
+
+        case ScriptComponent::x:
+        case ScriptComponent::y:
+        case ScriptComponent::width:
+        case ScriptComponent::height:
+            updatePosition (widget.get(), scriptComponent.get());
+            break;
+
+        case ScriptComponent::automationID:
+            updateAutomationId (newValue);
+            break;
+
+        case ScriptComponent::parentComponent:
+            contentComponent.updateParentComponent (this);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ScriptCreatedComponentWrapper::valueTreeParentChanged (juce::ValueTree&)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        contentComponent.updateParentComponent (this);
+        return;
+    }
+
+    juce::WeakReference<ScriptCreatedComponentWrapper> safe (this);
+
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (auto* w = safe.get())
+            w->getContentComponent().updateParentComponent (w);
+    });
+}
+
+juce::Point<int> ScriptCreatedComponentWrapper::getValuePopupLocation (juce::Rectangle<int>) const
+{
+    return {};
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::updateVisibilityAndEnablement()
+{
+    auto* sc = scriptComponent.get();
+
+    if (widget == nullptr || sc == nullptr)
+        return;
+
+    const auto shows = sc->isShowing (false);
+    widget->setVisible (shows);
+
+    if (! shows)
+        return;
+
+    const auto shouldBeEnabled = (bool) sc->getPropertyValueByIndex (ScriptComponent::enabled);
+
+    if (widget->isEnabled() != shouldBeEnabled)
+        widget->repaint();
+
+    widget->setEnabled (shouldBeEnabled);
+    widget->setInterceptsMouseClicks (sc->isClickable(), true);
+}
+
+void ScriptCreatedComponentWrapper::updatePosition (juce::Component* w, ScriptComponent* sc)
+{
+    if (w == nullptr || sc == nullptr)
+        return;
+
+    const auto target = sc->getBoundsFromProperties();
+    const auto current = w->isTransformed() ? w->getBoundsInParent() : w->getBounds();
+
+    if (current == target)
+        return;
+
+    if (current.getWidth() == target.getWidth() && current.getHeight() == target.getHeight()
+         && dynamic_cast<juce::Viewport*> (w->getParentComponent() != nullptr ? w->getParentComponent()->getParentComponent() : nullptr) != nullptr)
+        return;
+
+    w->setBounds (target);
+}
+
+void ScriptCreatedComponentWrapper::updateAutomationId (const juce::var& newValue)
+{
+    auto* m = dynamic_cast<MacroControlledObject*> (widget.get());
+
+    if (m == nullptr)
+        return;
+
+    m->setAutomationId (newValue.isVoid() ? juce::String() : newValue.toString());
+    m->updateValue (juce::dontSendNotification);
+
+    const auto macro = m->findMacroIndex();
+
+    if (macro != -1)
+        m->addToMacroController (macro);
+    else
+        m->removeFromMacroController();
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::fadeWidget (bool shouldBeVisible, int milliseconds)
+{
+    if (widget == nullptr)
+        return;
+
+    widget->repaint();
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    if (shouldBeVisible)
+    {
+        if (widget->isVisible() && widget->getAlpha() == 1.0f)
+            return;
+
+        widget->setAlpha (0.0f);
+        widget->setVisible (true);
+        animator.animateComponent (widget.get(), widget->getBounds(), 1.0f, milliseconds, false, 1.0, 1.0);
+    }
+    else
+    {
+        if (milliseconds > 0 && widget->isShowing())
+            animator.fadeOut (widget.get(), milliseconds);
+
+        widget->setVisible (false);
+    }
+}
+
+void ScriptCreatedComponentWrapper::updatePseudoStateAndRepaint()
+{
+    if (widget == nullptr)
+        return;
+
+    if (auto* sc = scriptComponent.get(); sc != nullptr && sc->getStyleSheetPseudoState() != 0)
+        widget->getProperties().set ("manualPseudoState", sc->getStyleSheetPseudoState());
+
+    widget->repaint();
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::zLevelChanged (ZLevel newLevel)
+{
+    juce::Component::SafePointer<juce::Component> safe (widget.get());
+
+    juce::MessageManager::callAsync ([safe, newLevel]
+    {
+        auto* w = safe.getComponent();
+
+        if (w == nullptr)
+            return;
+
+        w->setAlwaysOnTop (newLevel == ZLevel::AlwaysOnTop);
+
+        switch (newLevel)
+        {
+            case ZLevel::Back:
+            {
+                auto* p = w->getParentComponent();
+
+                if (p == nullptr || p->getIndexOfChildComponent (w) == 0)
+                    break;
+
+                if (! w->isAlwaysOnTop())
+                {
+                    w->toBack();
+                }
+                else
+                {
+                    for (auto* sibling : p->getChildren())
+                        if (sibling != w && sibling->isAlwaysOnTop())
+                        {
+                            w->toBehind (sibling);
+                            break;
+                        }
+                }
+                break;
+            }
+
+            case ZLevel::Front:
+                w->toFront (false);
+                break;
+
+            case ZLevel::Default:
+            case ZLevel::AlwaysOnTop:
+            default:
+                break;
+        }
+    });
+}
+
+void ScriptCreatedComponentWrapper::wantsToGrabFocus()
+{
+    if (widget != nullptr)
+        widget->grabKeyboardFocus();
+}
+
+void ScriptCreatedComponentWrapper::wantsToLoseFocus()
+{
+    if (hasFocus && juce::Component::getCurrentlyFocusedComponent() != nullptr)
+        juce::Component::unfocusAllComponents();
+}
+
+bool ScriptCreatedComponentWrapper::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto* sc = scriptComponent.get();
+    return sc != nullptr && reactToKeyPress (*sc, key);
+}
+
+void ScriptCreatedComponentWrapper::globalFocusChanged (juce::Component* focusedComponent)
+{
+    const auto nowFocused = widget != nullptr && focusedComponent == widget.get();
+
+    if (nowFocused == hasFocus)
+        return;
+
+    hasFocus = nowFocused;
+
+    if (auto* sc = scriptComponent.get())
+        sendFocusChangeToKeyCallback (*sc, hasFocus);
+}
+
+//==============================================================================
+bool ScriptCreatedComponentWrapper::reactToKeyPress (ScriptComponent& sc, const juce::KeyPress& key)
+{
+    auto& callback = sc.getKeyboardCallback();
+
+    if (! callback.isValid())
+        return false;
+
+    const ScriptKeyPress pressed (key.getKeyCode(), key.getModifiers().getRawFlags()
+                                                        & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                                                           | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier),
+                                  key.getTextCharacter());
+
+    for (const auto& k : sc.getConsumedKeyPresses())
+    {
+        if (k.matches (pressed))
+        {
+            callback.callWithOneArgument (createKeyPressObject (key));
+            return true;
+        }
+    }
+
+    switch (sc.getConsumedKeyMode())
+    {
+        case 1:
+            callback.callWithOneArgument (createKeyPressObject (key));
+            return true;
+
+        case 2:
+            callback.callWithOneArgument (createKeyPressObject (key));
+            return false;
+
+        default:
+            return false;
+    }
+}
+
+void ScriptCreatedComponentWrapper::sendFocusChangeToKeyCallback (ScriptComponent& sc, bool focused)
+{
+    auto& callback = sc.getKeyboardCallback();
+
+    if (! callback.isValid())
+        return;
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("isFocusChange", true);
+    o->setProperty ("hasFocus", focused);
+
+    juce::var argument (o);
+    callback.callSync (&argument, 1);
+}
+
+juce::var ScriptCreatedComponentWrapper::createKeyPressObject (const juce::KeyPress& key)
+{
+    const auto c = key.getTextCharacter();
+    const auto printable = c != 0 && juce::CharacterFunctions::isPrintable (c);
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("isFocusChange", false);
+    o->setProperty ("character", printable ? juce::String::charToString (c) : juce::String());
+    o->setProperty ("specialKey", ! printable);
+    o->setProperty ("isWhitespace", juce::CharacterFunctions::isWhitespace (c));
+    o->setProperty ("isLetter", juce::CharacterFunctions::isLetter (c));
+    o->setProperty ("isDigit", c < 256 && juce::CharacterFunctions::isDigit (c));
+    o->setProperty ("keyCode", key.getKeyCode());
+    o->setProperty ("description", key.getTextDescription());
+    o->setProperty ("shift", key.getModifiers().isShiftDown());
+    o->setProperty ("cmd", key.getModifiers().isCommandDown() || key.getModifiers().isCtrlDown());
+    o->setProperty ("alt", key.getModifiers().isAltDown());
+    return juce::var (o);
+}
+
+//==============================================================================
+const juce::StringArray& ScriptCreatedComponentWrapper::getCursorNames()
+{
+    static const juce::StringArray names { "ParentCursor", "NoCursor", "NormalCursor", "WaitCursor", "IBeamCursor",
+                                           "CrosshairCursor", "CopyingCursor", "PointingHandCursor", "DraggingHandCursor",
+                                           "LeftRightResizeCursor", "UpDownResizeCursor", "UpDownLeftRightResizeCursor",
+                                           "TopEdgeResizeCursor", "BottomEdgeResizeCursor", "LeftEdgeResizeCursor",
+                                           "RightEdgeResizeCursor", "TopLeftCornerResizeCursor", "TopRightCornerResizeCursor",
+                                           "BottomLeftCornerResizeCursor", "BottomRightCornerResizeCursor" };
+    return names;
+}
+
+int ScriptCreatedComponentWrapper::getCursorIndexFromName (const juce::String& name, juce::String* errorMessage)
+{
+    const auto index = getCursorNames().indexOf (name);
+
+    if (index != -1)
+        return index;
+
+    if (errorMessage != nullptr)
+        *errorMessage = "Unknown Cursor name. Use the JUCE enum as string";
+
+    return 2;
+}
+
+//==============================================================================
+void ScriptCreatedComponentWrapper::openValuePopup()
+{
+    if (widget == nullptr || widget->findParentComponentOfClass<ScriptContentComponent>() == nullptr)
+        return;
+
+    auto popup = std::make_unique<ValuePopup> (*this);
+    popup->refreshText();
+
+    currentValuePopup = std::move (popup);
+    contentComponent.addAndMakeVisible (*currentValuePopup);
+    currentValuePopup->setAlwaysOnTop (true);
+    moveValuePopup();
+}
+
+void ScriptCreatedComponentWrapper::moveValuePopup()
+{
+    if (currentValuePopup == nullptr || widget == nullptr)
+        return;
+
+    const auto bounds = contentComponent.getLocalArea (widget->getParentComponent(), widget->getBounds());
+    auto topLeft = getValuePopupLocation (bounds);
+
+    if (currentValuePopup->isTransformed())
+        topLeft = topLeft.transformedBy (currentValuePopup->getTransform().inverted());
+
+    currentValuePopup->setTopLeftPosition (topLeft);
+}
+
+} // namespace kobu

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "frontend/util/UpdateDispatcher.h"
+#include "scripting/components/ScriptComponent.h"
+
+#include <functional>
+#include <memory>
+
+namespace kobu
+{
+
+class ScriptContentComponent;
+
+//==============================================================================
+/**
+    The base of every widget wrapper of a script interface: the object that shows one script
+    component as a live widget while the interface is open.
+
+    A script component is only a model (a property tree, a value, callbacks). While the
+    interface is shown, the ScriptContentComponent makes one wrapper per component; the wrapper
+    owns the widget (a KoSlider, a KoToggleButton ...), keeps it in step with the component's
+    properties, value, z-level, parent and focus, and hands the user's gestures back to the
+    component. It lives exactly as long as the content component's current build.
+
+    Property changes, made on any thread, are queued once per tree and id and applied on the
+    message thread by the content's update dispatcher (30 ms): asyncPropertyChanged() finds
+    the property's index and calls updateWidgetProperty(). The base applies "visible",
+    "enabled", the position and size, "automationID" and "parentComponent"; a concrete wrapper
+    calls the base first and then handles its own indexes.
+
+    Wrappers are made by type: the content component asks the registry for the creator of a
+    component's "type" (registerCreator()). The interface side installs the creators of the
+    built-in kinds once (installBuiltInCreators()); a kind without a creator is shown by an
+    empty placeholder widget that still follows position, visibility and parent.
+
+    @code
+    // in installBuiltInCreators(), one line per kind:
+    registerCreator ("ScriptButton", [] (ScriptContentComponent& c, int index)
+                     { return std::make_unique<ScriptCreatedComponentWrappers::ButtonWrapper> (c, index); });
+    @endcode
+
+    Message thread only, except the property listener's recording of changes.
+*/
+class ScriptCreatedComponentWrapper : public AsyncValueTreePropertyListener,
+                                      public ScriptingApi::Content::ScriptComponent::ZLevelListener,
+                                      public juce::KeyListener,
+                                      public juce::FocusChangeListener
+{
+public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+    using ZLevel = ScriptComponent::ZLevelListener::ZLevel;
+
+    class ValuePopup;
+
+    /** Makes the wrapper of the content's component at that index. */
+    using Creator = std::function<std::unique_ptr<ScriptCreatedComponentWrapper> (ScriptContentComponent&, int componentIndex)>;
+
+    //==============================================================================
+    /** Hides and deletes the value popup when it fires (started when a gesture ends). */
+    class ValuePopupHandler : public juce::Timer
+    {
+    public:
+        explicit ValuePopupHandler (ScriptCreatedComponentWrapper& w) : parent (w) {}
+        void timerCallback() override;
+
+    private:
+        ScriptCreatedComponentWrapper& parent;
+    };
+
+    //==============================================================================
+    /** Registers the creator of a component type ("ScriptSlider" ...), replacing an earlier
+        one. Message thread.
+    */
+    static void registerCreator (const juce::Identifier& componentType, Creator creator);
+
+    /** The creators of the built-in wrapper kinds; only the first call registers them. */
+    static void installBuiltInCreators();
+
+    /** True when a creator is registered for the type. */
+    static bool hasCreator (const juce::Identifier& componentType);
+
+    /** The wrapper of the content's component at that index: made by the creator of its
+        type, or a placeholder for a type without one. Null when there is no such component.
+    */
+    static std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int componentIndex);
+
+    //==============================================================================
+    /** Listens to the property tree of the content's component at the index (through the
+        content's update dispatcher), to its fade and repaint broadcasters and its z-level.
+        The widget does not exist yet.
+    */
+    ScriptCreatedComponentWrapper (ScriptContentComponent& content, int componentIndex);
+    ~ScriptCreatedComponentWrapper() override;
+
+    //==============================================================================
+    /** Called on every wrapper after the content component finished building the interface. */
+    virtual void onInterfaceRebuilt()                               {}
+
+    /** Re-applies the complete component state to the widget. */
+    virtual void updateWidget() = 0;
+
+    /** Applies one property (the base handles the indexes listed in the class description). */
+    virtual void updateWidgetProperty (int propertyIndex, const juce::var& newValue);
+
+    /** Shows a new value of the component. */
+    virtual void updateWidgetValue (const juce::var& newValue)     { juce::ignoreUnused (newValue); }
+
+    /** The popup's top-left corner for the widget's bounds in the content component. */
+    virtual juce::Point<int> getValuePopupLocation (juce::Rectangle<int> widgetBounds) const;
+
+    /** The text that the value popup shows. */
+    virtual juce::String getValuePopupText() const                  { return {}; }
+
+    //==============================================================================
+    /** One delivered property change (see the class description). */
+    void handlePropertyChangeAsync (juce::ValueTree tree, const juce::Identifier& id) override;
+
+    /** The component's tree moved to another parent: the widget follows (posted when not on
+        the message thread).
+    */
+    void valueTreeParentChanged (juce::ValueTree& tree) override;
+
+    //==============================================================================
+    void zLevelChanged (ZLevel newLevel) override;
+    void wantsToLoseFocus() override;
+    void wantsToGrabFocus() override;
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* source) override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    //==============================================================================
+    /** Shows a new value popup over the content component (replacing an open one). */
+    void openValuePopup();
+
+    /** Moves the popup to the place that getValuePopupLocation() gives. */
+    void moveValuePopup();
+
+    ValuePopup* getValuePopup() const noexcept                      { return currentValuePopup.get(); }
+    ValuePopupHandler& getValuePopupHandler() noexcept              { return valuePopupHandler; }
+
+    //==============================================================================
+    juce::Component* getComponent() const noexcept                  { return widget.get(); }
+    ScriptComponent* getScriptComponent() const noexcept            { return scriptComponent.get(); }
+    int getComponentIndex() const noexcept                          { return componentIndex; }
+    ScriptContentComponent& getContentComponent() const noexcept    { return contentComponent; }
+
+    /** The processor of the content (the interface script processor), or null. */
+    Processor* getProcessor() const;
+
+    //==============================================================================
+    /** Makes the widget visible exactly when the component shows (its own "visible"), and,
+        when visible, enabled as "enabled" says and clickable while the component is.
+    */
+    void updateVisibilityAndEnablement();
+
+    /** Gives the widget the component's bounds (not the position alone inside a viewport). */
+    static void updatePosition (juce::Component* widget, ScriptComponent* component);
+
+    //==============================================================================
+    /** Whether the component wants a key: its consumed keys or its mode (see the .cpp).
+        Queues the key callback with the key object when it does.
+    */
+    static bool reactToKeyPress (ScriptComponent& component, const juce::KeyPress& key);
+
+    /** Calls the key callback at once with {"isFocusChange": true, "hasFocus": ...}. */
+    static void sendFocusChangeToKeyCallback (ScriptComponent& component, bool hasFocus);
+
+    /** The object that a key callback receives for a key press. */
+    static juce::var createKeyPressObject (const juce::KeyPress& key);
+
+    /** The twenty mouse cursor names, by JUCE's standard cursor index. */
+    static const juce::StringArray& getCursorNames();
+
+    /** The index of a cursor name; 2 ("NormalCursor") and, when given, the error text for a
+        name that is not in the list.
+    */
+    static int getCursorIndexFromName (const juce::String& name, juce::String* errorMessage = nullptr);
+
+    /** How many times the base's initialisation ran in this process (every widget made). */
+    static int getNumWidgetsInitialised() noexcept;
+
+protected:
+    /** The concrete wrapper's constructor calls this right after it stored the widget: sets
+        the widget's id, adds the key listener when the component has a key callback, and
+        applies every property but "parentComponent".
+    */
+    void applyAllProperties();
+
+    /** The widget as the concrete type. */
+    template <typename T>
+    T* getWidgetAs() const noexcept                                 { return dynamic_cast<T*> (widget.get()); }
+
+    std::unique_ptr<ValuePopup> currentValuePopup;
+    std::unique_ptr<juce::Component> widget;
+
+private:
+    void fadeWidget (bool shouldBeVisible, int milliseconds);
+    void updatePseudoStateAndRepaint();
+    void updateAutomationId (const juce::var& newValue);
+
+    ScriptContentComponent& contentComponent;
+    bool hasFocus = false;
+    bool listensToKeys = false;
+    ValuePopupHandler valuePopupHandler { *this };
+    ScriptComponent::Ptr scriptComponent;
+    const int componentIndex;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptCreatedComponentWrapper)
+    JUCE_DECLARE_NON_COPYABLE (ScriptCreatedComponentWrapper)
+};
+
+} // namespace kobu

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+
+namespace kobu
+{
+
+class MainController;
+
+//==============================================================================
+/**
+    The small floating box that shows a widget's value while the user drags it.
+
+    The wrapper base owns the popup (openValuePopup()) and its closing timer; the concrete
+    wrapper decides the text (getValuePopupText()) and the place (getValuePopupLocation()).
+    The popup sits in the content component, always on top, refreshes its text every 30 ms
+    and resizes only when the text changes. Its look comes from the content component's
+    Properties, one object per build of the interface; without one it keeps its empty size
+    and draws nothing.
+
+    Message thread only.
+*/
+class ScriptCreatedComponentWrapper::ValuePopup : public juce::Component,
+                                                  private juce::Timer
+{
+public:
+    //==============================================================================
+    /** The look of the value popups of one interface, made from the content's value-popup
+        data ("fontName", "fontSize", "borderSize", "borderRadius", "margin", "bgColour",
+        "itemColour", "itemColour2", "textColour"); a name the data does not hold keeps its
+        default. Shared by the content component and its popups.
+    */
+    class Properties : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Properties>;
+
+        /** The nine defaults, and the font of "Default" at 14 (without a controller: the
+            framework's default font).
+        */
+        explicit Properties (MainController* mc);
+
+        /** Each property from the object, else its default; then the font from "fontName"
+            and "fontSize".
+        */
+        void restoreFromObject (const juce::var& data);
+
+        /** The property of that name (void for other names). */
+        juce::var getProperty (const juce::Identifier& id) const;
+
+        /** The names in order. */
+        static const juce::Array<juce::Identifier>& getPropertyIds();
+
+        /** The default of a property (void for other names). */
+        static juce::var getDefaultValue (const juce::Identifier& id);
+
+        /** ("borderRadius", "borderSize", "margin"). */
+        juce::Rectangle<float> getGeometry() const;
+
+        float getFloat (const juce::Identifier& id) const;
+        juce::Colour getColour (const juce::Identifier& id) const;
+
+        /** The text's width in the font (measured by the controller's font registry when the
+            font is one of its names).
+        */
+        float getTextWidth (const juce::String& text) const;
+
+        juce::Font font;
+
+    private:
+        MainController* mainController;
+        juce::NamedValueSet values;
+    };
+
+    //==============================================================================
+    /** An empty popup of the wrapper, with its drop shadow. */
+    explicit ValuePopup (ScriptCreatedComponentWrapper& parent);
+    ~ValuePopup() override;
+
+    /** Takes the wrapper's text; resizes (keeping the position) and repaints when it changed. */
+    void refreshText();
+
+    void paint (juce::Graphics& g) override;
+
+    const juce::String& getText() const noexcept                    { return text; }
+
+    /** The item, item 2, text and border colours that override the Properties' (the slider
+        wrapper sets them when it opens the popup); unset colours keep the Properties' own.
+    */
+    void setColours (juce::Colour item, juce::Colour item2, juce::Colour textColour, juce::Colour border);
+
+private:
+    void timerCallback() override                                   { refreshText(); }
+
+    Properties* getProperties() const;
+
+    juce::String text;
+    ScriptCreatedComponentWrapper& parentWrapper;
+    std::unique_ptr<juce::DropShadower> shadow;
+    bool hasOwnColours = false;
+    juce::Colour itemColour, itemColour2, textColour, borderColour;
+
+    JUCE_DECLARE_NON_COPYABLE (ValuePopup)
+};
+
+} // namespace kobu

@@ -1,0 +1,517 @@
+#include "scripting/components/ui/SliderWrapper.h"
+
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/laf/FilmstripLookAndFeel.h"
+#include "ui/widgets/KoSlider.h"
+
+#include <cmath>
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+namespace sliderWrapperHelpers
+{
+    /** The framework colour ids that the look-and-feels read. */
+    enum FrameworkColourIds
+    {
+        bgColourId = (int) 0xff123535,
+        itemColourId = (int) 0xff123533,
+        itemColour2Id = (int) 0xff123534,
+        textColourId = (int) 0xff123536
+    };
+
+    bool isLinearStyle (const juce::String& styleName)
+    {
+        return styleName == "Horizontal" || styleName == "Vertical";
+    }
+
+    /** The value of an action in the modifiers object: an array gives up to three codes, any
+        other value one.
+    */
+    void readCodes (const juce::var& setting, int64_t (&codes)[3])
+    {
+        codes[0] = codes[1] = codes[2] = 0;
+
+        if (auto* a = setting.getArray())
+        {
+            for (int i = 0; i < juce::jmin (3, a->size()); ++i)
+                codes[i] = (int64_t) (int) a->getReference (i);
+
+            return;
+        }
+
+        codes[0] = (int64_t) (int) setting;
+    }
+}
+
+//==============================================================================
+SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* ss = getScriptSlider();
+    const auto name = ss != nullptr ? ss->getName().toString() : juce::String();
+
+    auto s = std::make_unique<KoSlider> (name);
+    s->addListener (this);
+
+    if (ss != nullptr)
+        s->setValue ((double) ss->getValue(), juce::dontSendNotification);
+
+    s->setup (getProcessor(), index, name);
+
+    widget = std::move (s);
+    applyModifierSettings();
+
+    applyAllProperties();
+    updateWidget();
+    getSlider()->updateValue (juce::dontSendNotification);
+}
+
+SliderWrapper::~SliderWrapper()
+{
+    if (auto* s = getSlider())
+    {
+        s->removeListener (this);
+        s->setLookAndFeel (nullptr);
+    }
+
+    cachedFilmstripText = {};
+    filmstripLookAndFeel.reset();
+}
+
+KoSlider* SliderWrapper::getSlider() const noexcept
+{
+    return getWidgetAs<KoSlider>();
+}
+
+SliderWrapper::ScriptSlider* SliderWrapper::getScriptSlider() const noexcept
+{
+    return dynamic_cast<ScriptSlider*> (getScriptComponent());
+}
+
+//==============================================================================
+void SliderWrapper::applyModifierSettings()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    const auto settings = ss->getModifiers();
+
+    if (settings.getDynamicObject() == nullptr)
+        return;
+
+    struct Entry { SliderWithShiftTextBox::Action action; const char* name; int64_t fallback; };
+
+    static const Entry entries[] = { { SliderWithShiftTextBox::TextInput, "TextInput", 1 },
+                                     { SliderWithShiftTextBox::ResetToDefault, "ResetToDefault", 516 },
+                                     { SliderWithShiftTextBox::FineTune, "FineTune", 14 },
+                                     { SliderWithShiftTextBox::ContextMenu, "ContextMenu", 32 },
+                                     { SliderWithShiftTextBox::ScaleModulation, "ScaleModulation", 0 } };
+
+    int64_t fineTune = 14;
+
+    for (const auto& e : entries)
+    {
+        int64_t codes[3] = { e.fallback, 0, 0 };
+
+        if (settings.hasProperty (e.name))
+            sliderWrapperHelpers::readCodes (settings[e.name], codes);
+
+        s->setModifiers (e.action, codes[0], codes[1], codes[2]);
+
+        if (e.action == SliderWithShiftTextBox::FineTune)
+            fineTune = codes[0];
+    }
+
+    const auto velocityBits = (int) (fineTune & ~(int64_t) SliderWithShiftTextBox::DoubleClick);
+    s->setVelocityModeParameters (1.0, 1, 0.0, true, (juce::ModifierKeys::Flags) velocityBits);
+}
+
+//==============================================================================
+void SliderWrapper::updateWidget()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    s->setUseUndoManagerForEvents ((bool) ss->getPropertyValueByIndex (ScriptComponent::useUndoManager));
+    s->setTooltip (ss->getPropertyValueByIndex (ScriptComponent::tooltip).toString());
+    s->setName (ss->getPropertyValueByIndex (ScriptComponent::text).toString());
+    s->enableMacroControlledComponent ((bool) ss->getPropertyValueByIndex (ScriptComponent::enabled));
+
+    updateSensitivity();
+    updateFilmstrip();
+    updateSliderRange();
+    s->setValue ((double) ss->getValue(), juce::dontSendNotification);
+
+    if (! ss->getFilmstripImage())
+    {
+        updateSliderStyle();
+        updateColours();
+    }
+
+    s->repaint();
+}
+
+void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
+    switch (index)
+    {
+        case ScriptComponent::text:            s->setName (newValue.toString()); break;
+        case ScriptComponent::enabled:
+            s->enableMacroControlledComponent ((bool) newValue);
+            s->updateValue (juce::dontSendNotification);
+            break;
+
+        case ScriptComponent::min:
+        case ScriptComponent::max:
+        case ScriptComponent::defaultValue:
+        case ScriptSlider::mode:
+        case ScriptSlider::stepSize:
+        case ScriptSlider::middlePosition:
+        case ScriptSlider::suffix:
+            updateSliderRange();
+            break;
+
+        case ScriptComponent::tooltip:         s->setTooltip (newValue.toString()); break;
+
+        case ScriptComponent::bgColour:
+        case ScriptComponent::itemColour:
+        case ScriptComponent::itemColour2:
+        case ScriptComponent::textColour:
+            updateColours();
+            break;
+
+        case ScriptComponent::useUndoManager:  s->setUseUndoManagerForEvents ((bool) newValue); break;
+        case ScriptSlider::style:              updateSliderStyle(); break;
+
+        case ScriptSlider::filmstripImage:
+        case ScriptSlider::numStrips:
+        case ScriptSlider::isVertical:
+        case ScriptSlider::scaleFactor:
+            updateFilmstrip();
+            break;
+
+        case ScriptSlider::mouseSensitivity:   updateSensitivity(); break;
+
+        case ScriptSlider::dragDirection:
+        case ScriptSlider::showTextBox:
+        case ScriptSlider::scrollWheel:
+            if (auto* ss = getScriptSlider())
+                s->setScrollWheelEnabled ((bool) ss->getPropertyValueByIndex (ScriptSlider::scrollWheel));
+
+            updateSliderStyle();
+            break;
+
+        case ScriptSlider::enableMidiLearn:    s->setMidiLearnEnabled ((bool) newValue); break;
+        case ScriptSlider::sendValueOnDrag:    s->setChangeNotificationOnlyOnRelease (! (bool) newValue); break;
+
+        default:
+            break;
+    }
+}
+
+void SliderWrapper::updateWidgetValue (const juce::var&)
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    s->updateValue (juce::dontSendNotification);
+
+    const auto tooltip = ss->getPropertyValueByIndex (ScriptComponent::tooltip).toString();
+
+    if (tooltip.contains ("{VALUE}"))
+        s->setTooltip (tooltip.replace ("{VALUE}", s->getTextFromValue (s->getValue())));
+}
+
+//==============================================================================
+void SliderWrapper::updateSensitivity()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    const auto sensitivity = (double) ss->getPropertyValueByIndex (ScriptSlider::mouseSensitivity);
+
+    if (sensitivity != 1.0 && std::isfinite (sensitivity))
+        s->setMouseDragSensitivity (juce::jmax (1, (int) (sensitivity * 250.0)));
+}
+
+void SliderWrapper::updateSliderRange()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    const auto minValue = (double) ss->getPropertyValueByIndex (ScriptComponent::min);
+    const auto maxValue = (double) ss->getPropertyValueByIndex (ScriptComponent::max);
+    const auto step = (double) ss->getPropertyValueByIndex (ScriptSlider::stepSize);
+    const auto middle = (double) ss->getPropertyValueByIndex (ScriptSlider::middlePosition);
+    const auto defaultValue = (double) ss->getPropertyValueByIndex (ScriptComponent::defaultValue);
+    const auto modeIndex = ss->getModeIndex();
+
+    if (modeIndex == KoSlider::TempoSync)
+    {
+        juce::NormalisableRange<double> r (juce::jmax (0.0, minValue), juce::jmin (18.0, maxValue), 1.0);
+        s->setModeAndRange (KoSlider::TempoSync, r);
+        return;
+    }
+
+    const auto finite = std::isfinite (minValue) && std::isfinite (maxValue) && std::isfinite (step);
+
+    if (! finite || minValue < -10000000.0 || minValue >= maxValue || step < 0.0 || maxValue > 10000000.0)
+    {
+        s->setModeAndRange (KoSlider::Linear, juce::NormalisableRange<double> (0.0, 1.0, 0.0, 1.0));
+        s->enableMacroControlledComponent (false);
+        s->setEnabled (false);
+    }
+    else
+    {
+        juce::NormalisableRange<double> r (minValue, maxValue, step, 1.0);
+
+        if (minValue < middle && middle < juce::jmax (maxValue, minValue))
+            r.setSkewForCentre (middle);
+
+        s->setModeAndRange (modeIndex, r);
+
+        if (modeIndex == KoSlider::Linear)
+        {
+            const auto suffix = ss->getPropertyValueByIndex (ScriptSlider::suffix).toString();
+
+            if (suffix != s->getTextValueSuffix())
+                s->setTextValueSuffix (suffix);
+        }
+    }
+
+    if (minValue <= defaultValue && defaultValue <= maxValue)
+        s->setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys());
+    else
+        s->setDoubleClickReturnValue (false, 0.0);
+}
+
+void SliderWrapper::updateSliderStyle()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    const auto styleName = ss->getPropertyValueByIndex (ScriptSlider::style).toString();
+    auto newStyle = (juce::Slider::SliderStyle) ss->getStyleId();
+
+    if (ss->getStyleId() == ScriptSlider::rotaryHorizontalVerticalDragStyle)
+    {
+        const auto direction = ss->getPropertyValueByIndex (ScriptSlider::dragDirection).toString();
+
+        if (direction == "Horizontal")
+            newStyle = juce::Slider::RotaryHorizontalDrag;
+        else if (direction == "Vertical")
+            newStyle = juce::Slider::RotaryVerticalDrag;
+        else
+            newStyle = juce::Slider::RotaryHorizontalVerticalDrag;
+    }
+
+    if (s->getSliderStyle() != newStyle)
+    {
+        s->setSliderStyle (newStyle);
+        s->repaint();
+    }
+
+    // The ".linear-slider" class, kept beside the other classes of the widget.
+    {
+        using namespace simple_css;
+        auto classes = getClassSelectorsFromComponent (s);
+        const Selector linear (".linear-slider");
+
+        for (int i = classes.size(); --i >= 0;)
+            if (classes.getReference (i).toString() == linear.toString())
+                classes.remove (i);
+
+        if (sliderWrapperHelpers::isLinearStyle (styleName))
+            classes.add (linear);
+
+        setComponentClasses (s, classes, false);
+    }
+
+    const auto showTextBox = (bool) ss->getPropertyValueByIndex (ScriptSlider::showTextBox);
+    s->setTextInputEnabled (true);
+
+    if (showTextBox)
+    {
+        s->setTextBoxStyle (juce::Slider::TextBoxAbove, false, s->getWidth(), s->getHeight());
+    }
+    else
+    {
+        s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        s->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    }
+
+    if (sliderWrapperHelpers::isLinearStyle (styleName))
+        s->setTextInputEnabled (! showTextBox);
+}
+
+void SliderWrapper::updateColours()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    auto colour = [ss] (int index) { return juce::Colour (getColourValueFromVar (ss->getPropertyValueByIndex (index))); };
+
+    s->setColour (juce::Slider::backgroundColourId, colour (ScriptComponent::bgColour));
+    s->setColour (juce::Slider::thumbColourId, colour (ScriptComponent::itemColour));
+    s->setColour (juce::Slider::trackColourId, colour (ScriptComponent::itemColour2));
+    s->setColour (juce::Slider::textBoxTextColourId, colour (ScriptComponent::textColour));
+
+    s->setColour (sliderWrapperHelpers::bgColourId, colour (ScriptComponent::bgColour));
+    s->setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
+    s->setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
+    s->setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+}
+
+void SliderWrapper::updateFilmstrip()
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr || ss == nullptr)
+        return;
+
+    const auto& handle = ss->getFilmstripImage();
+    auto* image = handle.getData();
+
+    if (image == nullptr || ! image->isValid())
+        return;
+
+    const auto text = ss->getPropertyValueByIndex (ScriptSlider::filmstripImage).toString();
+    const auto numStrips = (int) ss->getPropertyValueByIndex (ScriptSlider::numStrips);
+    const auto scale = (double) ss->getPropertyValueByIndex (ScriptSlider::scaleFactor);
+
+    if (text == cachedFilmstripText && numStrips == cachedNumStrips && scale == cachedScaleFactor)
+        return;
+
+    cachedFilmstripText = text;
+    cachedNumStrips = numStrips;
+    cachedScaleFactor = scale;
+
+    auto laf = std::make_unique<FilmstripLookAndFeel>();
+    laf->setFilmstripImage (*image, numStrips, (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical));
+
+    s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    s->setLookAndFeel (laf.get());
+    filmstripLookAndFeel = std::move (laf);
+    s->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+//==============================================================================
+juce::Point<int> SliderWrapper::getValuePopupLocation (juce::Rectangle<int> b) const
+{
+    auto* ss = getScriptSlider();
+    auto* popup = getValuePopup();
+
+    const auto pw = popup != nullptr ? popup->getWidth() : 0;
+    const auto ph = popup != nullptr ? popup->getHeight() : 0;
+    const auto where = ss != nullptr ? ss->getPropertyValueByIndex (ScriptSlider::showValuePopup).toString() : juce::String();
+
+    if (where == "Above")   return { b.getX() + b.getWidth() / 2 - pw / 2, b.getY() - 25 };
+    if (where == "Left")    return { b.getX() - pw - 10, b.getY() + b.getHeight() / 2 - ph / 2 };
+    if (where == "Right")   return { b.getRight() + 10, b.getY() + b.getHeight() / 2 - ph / 2 };
+    if (where == "No")      return {};
+
+    const auto styleName = ss != nullptr ? ss->getPropertyValueByIndex (ScriptSlider::style).toString() : juce::String();
+    return { b.getX() + b.getWidth() / 2 - pw / 2, b.getBottom() + (sliderWrapperHelpers::isLinearStyle (styleName) ? 10 : 0) };
+}
+
+juce::String SliderWrapper::getValuePopupText() const
+{
+    auto* s = getSlider();
+    auto* ss = getScriptSlider();
+
+    if (s == nullptr)
+        return {};
+
+    if (ss != nullptr)
+    {
+        const auto f = ss->getValuePopupFunction();
+        auto* jp = dynamic_cast<JavascriptProcessor*> (getProcessor());
+
+        if (f.isObject() && jp != nullptr)
+        {
+            if (auto* engine = jp->getScriptEngine())
+            {
+                juce::var argument (s->getValue());
+                const juce::var::NativeFunctionArgs args (juce::var (ss), &argument, 1);
+                juce::String error;
+                const auto result = engine->invokeScriptFunction (f, args, &error);
+
+                if (error.isEmpty())
+                    return result.toString();
+            }
+        }
+    }
+
+    return s->getTextFromValue (s->getValue());
+}
+
+void SliderWrapper::sliderDragStarted (juce::Slider*)
+{
+    auto* ss = getScriptSlider();
+
+    if (ss == nullptr || widget == nullptr)
+        return;
+
+    if (ss->getPropertyValueByIndex (ScriptSlider::showValuePopup).toString() == "No")
+        return;
+
+    openValuePopup();
+
+    if (auto* popup = getValuePopup())
+    {
+        const auto styleName = ss->getPropertyValueByIndex (ScriptSlider::style).toString();
+
+        if (sliderWrapperHelpers::isLinearStyle (styleName))
+        {
+            popup->setColours (juce::Colour (0xff222222), juce::Colour (0xff111111), juce::Colour (0xffcccccc), juce::Colour (0xffcccccc));
+        }
+        else
+        {
+            auto colour = [ss] (int index) { return juce::Colour (getColourValueFromVar (ss->getPropertyValueByIndex (index))); };
+            popup->setColours (colour (ScriptComponent::itemColour), colour (ScriptComponent::itemColour2),
+                               colour (ScriptComponent::textColour), colour (ScriptComponent::bgColour));
+        }
+    }
+}
+
+void SliderWrapper::sliderDragEnded (juce::Slider*)
+{
+    getValuePopupHandler().startTimer (200);
+}
+
+} // namespace kobu::ScriptCreatedComponentWrappers

@@ -1,0 +1,284 @@
+// The content component: one wrapper per script component, made through the wrapper
+// registry, placed under the widget of its parent component, numbered when it is a plug-in
+// parameter, rebuilt once per compile; the wrappers follow properties, parents and keys, a
+// posted call whose wrapper is gone does nothing, and a screenshot's preparation never blocks.
+
+#include "../ComponentTestHelpers.h"
+
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/ui/SliderWrapper.h"
+
+#include "support/ComponentImage.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+class ScriptContentComponentTest : public ContentTest
+{
+protected:
+    /** Compiles the onInit text and builds a content component for the processor. */
+    void build (const juce::String& onInit)
+    {
+        runInit (onInit);
+        dispatchPendingMessages();
+        shown = std::make_unique<ScriptContentComponent> (script);
+        shown->setBounds (0, 0, 600, 400);
+    }
+
+    /** Delivers the property changes that wait in the content's update dispatcher. */
+    void deliverPropertyChanges()
+    {
+        dispatchPendingMessages();
+        content().getUpdateDispatcher()->timerCallback();
+    }
+
+    juce::Component* widget (const char* name) const    { return shown->getWidgetFor (juce::Identifier (name)); }
+
+    void TearDown() override
+    {
+        shown.reset();
+        ContentTest::TearDown();
+    }
+
+    std::unique_ptr<ScriptContentComponent> shown;
+};
+
+TEST_F (ScriptContentComponentTest, AnEmptyContentPaintsTheInterfaceBackground)
+{
+    build ("");
+
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+    EXPECT_EQ (shown->getName(), "Content");
+
+    const auto image = paintIntoImage (*shown);
+
+    for (const auto& p : { juce::Point<int> (0, 0), juce::Point<int> (300, 200), juce::Point<int> (599, 399) })
+        EXPECT_EQ (image.getPixelAt (p.x, p.y), juce::Colour (0xff252525)) << p.toString();
+}
+
+TEST_F (ScriptContentComponentTest, OnlyThePluginParametersAreNumberedInListOrder)
+{
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n"
+           "const var b = Content.addKnob(\"B\", 0, 60);\n"
+           "const var c = Content.addKnob(\"C\", 0, 120);\n"
+           "a.set(\"isPluginParameter\", true);\n"
+           "c.set(\"isPluginParameter\", true);\n");
+
+    ASSERT_EQ (shown->getNumWrappers(), 3);
+
+    struct Case { const char* name; juce::var expected; };
+    const Case cases[] = { { "A", 0 }, { "B", juce::var() }, { "C", 1 } };
+
+    for (const auto& c : cases)
+    {
+        auto* w = widget (c.name);
+        ASSERT_NE (w, nullptr) << c.name;
+        EXPECT_EQ (w->getProperties()["AAXPluginParameterIndex"], c.expected) << c.name;
+        EXPECT_EQ (w->getComponentID(), c.name);
+        EXPECT_EQ (w->getParentComponent(), shown.get());
+    }
+
+    // Wrapper i belongs to component i, and the kind's creator made it.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (shown->getWrapper (i)->getScriptComponent(), content().getComponent (i));
+        EXPECT_NE (dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (shown->getWrapper (i)), nullptr);
+    }
+}
+
+TEST_F (ScriptContentComponentTest, AKindWithoutACreatorGetsAPlaceholderThatFollowsItsBounds)
+{
+    build ("const var b = Content.addButton(\"Button\", 20, 30);\n");
+
+    ASSERT_EQ (shown->getNumWrappers(), 1);
+    auto* w = widget ("Button");
+    ASSERT_NE (w, nullptr);
+
+    if (ScriptCreatedComponentWrapper::hasCreator ("ScriptButton"))
+        GTEST_SKIP() << "the button has a wrapper of its own";
+
+    EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (20, 30, 128, 28));
+
+    component ("Button")->setPropertyValueByIndex (ScriptComponent::x, 50, 1);
+    deliverPropertyChanges();
+    EXPECT_EQ (w->getX(), 50);
+}
+
+TEST_F (ScriptContentComponentTest, ARecompileRebuildsEveryWidgetOnce)
+{
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n"
+           "const var b = Content.addKnob(\"B\", 0, 60);\n"
+           "const var c = Content.addButton(\"C\", 0, 120);\n");
+
+    const auto buildsBefore = shown->getNumBuilds();
+    const auto widgetsBefore = ScriptCreatedComponentWrapper::getNumWidgetsInitialised();
+    juce::Component::SafePointer<juce::Component> oldWidget (widget ("A"));
+
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    dispatchPendingMessages();
+
+    EXPECT_EQ (shown->getNumBuilds(), buildsBefore + 1);
+    EXPECT_EQ (ScriptCreatedComponentWrapper::getNumWidgetsInitialised(), widgetsBefore + 3);
+    EXPECT_EQ (shown->getNumWrappers(), 3);
+    EXPECT_EQ (oldWidget.getComponent(), nullptr) << "the widgets of the old build are gone";
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (shown->getWrapper (i)->getScriptComponent(), content().getComponent (i));
+}
+
+TEST_F (ScriptContentComponentTest, AWidgetMovesToItsParentComponentAndBack)
+{
+    build ("const var p = Content.addKnob(\"Parent\", 100, 100);\n"
+           "p.set(\"width\", 300); p.set(\"height\", 200);\n"
+           "const var c = Content.addKnob(\"Child\", 10, 20);\n");
+
+    auto* parent = widget ("Parent");
+    auto* child = widget ("Child");
+    ASSERT_NE (parent, nullptr);
+    ASSERT_NE (child, nullptr);
+    EXPECT_EQ (child->getParentComponent(), shown.get());
+
+    ASSERT_TRUE (run ("c.set(\"parentComponent\", \"Parent\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (child->getParentComponent(), parent);
+    EXPECT_EQ (parent->getIndexOfChildComponent (child), parent->getNumChildComponents() - 1) << "at the end of the children";
+    EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (10, 20, 128, 48));
+
+    ASSERT_TRUE (run ("c.set(\"parentComponent\", \"\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (child->getParentComponent(), shown.get());
+    EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (10, 20, 128, 48));
+
+    // A name that no widget has leaves the widget where it is.
+    ASSERT_TRUE (run ("c.set(\"parentComponent\", \"Nobody\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (child->getParentComponent(), shown.get());
+}
+
+TEST_F (ScriptContentComponentTest, AComponentsPropertiesReachItsWidgetThroughTheDispatcher)
+{
+    build ("const var k = Content.addKnob(\"Knob\", 10, 10);\n");
+
+    auto* w = widget ("Knob");
+    ASSERT_NE (w, nullptr);
+
+    struct Case { const char* statement; std::function<bool (juce::Component&)> check; };
+    const Case cases[] = {
+        { "k.set(\"visible\", false);", [] (juce::Component& c) { return ! c.isVisible(); } },
+        { "k.set(\"visible\", true);",  [] (juce::Component& c) { return c.isVisible(); } },
+        { "k.set(\"enabled\", false);", [] (juce::Component& c) { return ! c.isEnabled(); } },
+        { "k.set(\"enabled\", true);",  [] (juce::Component& c) { return c.isEnabled(); } },
+        { "k.setPosition(40, 50, 70, 80);", [] (juce::Component& c) { return c.getBounds() == juce::Rectangle<int> (40, 50, 70, 80); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (c.statement).wasOk()) << c.statement;
+        deliverPropertyChanges();
+        EXPECT_TRUE (c.check (*w)) << c.statement;
+    }
+}
+
+TEST_F (ScriptContentComponentTest, AConsumedKeyIsReportedToTheScriptAndConsumed)
+{
+    build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+           "const var r = Content.addKnob(\"Result\", 0, 60);\n"
+           "r.set(\"max\", 100000);\n"
+           "k.setConsumedKeyPresses([\"a\"]);\n"
+           "k.setKeyPressCallback(function(e) { if (!e.isFocusChange) r.setValue(e.keyCode + (e.character == \"a\" ? 1000 : 0)); });\n");
+
+    auto* wrapper = shown->getWrapper (0);
+    ASSERT_NE (wrapper, nullptr);
+    EXPECT_TRUE (widget ("Knob")->getWantsKeyboardFocus());
+
+    struct Case { juce::KeyPress key; bool consumed; };
+    const Case cases[] = { { juce::KeyPress ('A', juce::ModifierKeys(), 'a'), true },
+                           { juce::KeyPress ('B', juce::ModifierKeys(), 'b'), false },
+                           { juce::KeyPress ('A', juce::ModifierKeys::shiftModifier, 'A'), false } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (wrapper->keyPressed (c.key, widget ("Knob")), c.consumed) << c.key.getTextDescription();
+
+    auto* result = component ("Result");
+    ASSERT_NE (result, nullptr);
+
+    EXPECT_TRUE (runMessageLoopUntil ("the key callback to run on the script thread", [result]
+    {
+        return (int) result->getValue() == 'A' + 1000;
+    }));
+
+    // The object of a key press.
+    const auto o = ScriptCreatedComponentWrapper::createKeyPressObject (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (o["character"].toString(), "");
+    EXPECT_TRUE ((bool) o["specialKey"]);
+    const auto five = ScriptCreatedComponentWrapper::createKeyPressObject (juce::KeyPress ('5', juce::ModifierKeys(), '5'));
+    EXPECT_EQ (five["character"].toString(), "5");
+    EXPECT_TRUE ((bool) five["isDigit"]);
+}
+
+TEST_F (ScriptContentComponentTest, APostedCallWhoseWrapperIsGoneDoesNothing)
+{
+    build ("const var p = Content.addKnob(\"Parent\", 100, 100);\n"
+           "const var c = Content.addKnob(\"Child\", 10, 20);\n");
+
+    auto* child = component ("Child");
+
+    // From another thread: the moved tree posts the re-parenting, the z-level posts itself.
+    std::thread writer ([this, child]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        child->setScriptObjectPropertyWithChangeMessage ("parentComponent", "Parent");
+        child->setZLevel ("Front");
+    });
+    writer.join();
+
+    shown->removeAllWrappers();
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+
+    // The posted calls find their targets gone.
+    dispatchPendingMessages();
+    content().getUpdateDispatcher()->timerCallback();
+    EXPECT_EQ (shown->getNumChildComponents(), 0);
+}
+
+TEST_F (ScriptContentComponentTest, TheScreenshotsPreparationGivesUpWhileTheMessageThreadIsBusy)
+{
+    build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n");
+
+    // This thread is the message thread; while it waits here it answers nothing.
+    std::atomic<int> outcome { -1 };
+    std::thread t ([this, &outcome] { outcome = shown->prepareForScreenshot() ? 1 : 0; });
+    t.join();
+    EXPECT_EQ (outcome.load(), 0) << "it gave up instead of waiting for the lock";
+
+    // With the message loop running it gets the lock.
+    outcome = -1;
+    std::thread t2 ([this, &outcome] { outcome = shown->prepareForScreenshot() ? 1 : 0; });
+    EXPECT_TRUE (runMessageLoopUntil ("the preparation to end", [&outcome] { return outcome.load() != -1; }));
+    t2.join();
+    EXPECT_EQ (outcome.load(), 1);
+}
+
+TEST_F (ScriptContentComponentTest, TheRebuildingVeilShowsWhileARebuildIsPending)
+{
+    build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n");
+
+    shown->contentRebuildStateChanged (true);
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+    EXPECT_TRUE (shown->isRebuildingMessageShown());
+
+    const auto veiled = paintIntoImage (*shown);
+    EXPECT_EQ (veiled.getPixelAt (2, 2), juce::Colour (0xff252525).overlaidWith (juce::Colour (0xcc000000)));
+
+    shown->setNewContent (&content());
+    EXPECT_EQ (shown->getNumWrappers(), 1);
+    EXPECT_TRUE (shown->isRebuildingMessageShown()) << "until the rebuild state ends";
+
+    shown->contentRebuildStateChanged (false);
+    EXPECT_FALSE (shown->isRebuildingMessageShown());
+}
+
+} // namespace kobu::test

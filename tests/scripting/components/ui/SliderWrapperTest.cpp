@@ -1,0 +1,263 @@
+// The slider wrapper: the KoSlider it shows for a ScriptSlider (style, range, double-click
+// value, text box, sensitivity, modifiers), the place and size of its value popup, and a drag
+// that sets the value, runs the control callback on the script thread and lets the popup
+// fade out after the gesture.
+
+#include "../ComponentTestHelpers.h"
+
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/components/ui/SliderWrapper.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/widgets/KoSlider.h"
+
+namespace kobu::test
+{
+
+using SliderWrapper = ScriptCreatedComponentWrappers::SliderWrapper;
+
+static bool hasLinearClass (juce::Component& c)
+{
+    for (const auto& s : simple_css::getClassSelectorsFromComponent (&c))
+        if (s.toString() == ".linear-slider")
+            return true;
+
+    return false;
+}
+
+class SliderWrapperTest : public ContentTest
+{
+protected:
+    /** Compiles onInit (a knob "Knob" first, then the statements) and shows the content. */
+    void build (const juce::String& statements)
+    {
+        runInit ("const var k = Content.addKnob(\"Knob\", 0, 0);\n" + statements);
+        dispatchPendingMessages();
+        shown = std::make_unique<ScriptContentComponent> (script);
+        shown->setBounds (0, 0, 600, 400);
+    }
+
+    SliderWrapper* wrapper() const      { return dynamic_cast<SliderWrapper*> (shown->getWrapper (0)); }
+    KoSlider* slider() const            { return wrapper() != nullptr ? wrapper()->getSlider() : nullptr; }
+
+    juce::MouseEvent mouseEvent (juce::Point<float> position, juce::Point<float> downPosition) const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                 slider(), slider(), now, downPosition, now, 1, false };
+    }
+
+    void TearDown() override
+    {
+        shown.reset();
+        ContentTest::TearDown();
+    }
+
+    std::unique_ptr<ScriptContentComponent> shown;
+};
+
+TEST_F (SliderWrapperTest, TheDefaultSliderIsARotaryKnobWithItsTextBox)
+{
+    build ("");
+
+    auto* s = slider();
+    ASSERT_NE (s, nullptr);
+
+    EXPECT_EQ (s->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (s->getMinimum(), 0.0);
+    EXPECT_EQ (s->getMaximum(), 1.0);
+    EXPECT_DOUBLE_EQ (s->getInterval(), 0.01);
+    EXPECT_TRUE (s->isDoubleClickReturnEnabled());
+    EXPECT_EQ (s->getDoubleClickReturnValue(), 0.0);
+    EXPECT_EQ (s->getTextBoxPosition(), juce::Slider::TextBoxAbove);
+    EXPECT_FALSE (hasLinearClass (*s));
+    EXPECT_TRUE (s->isEnabled());
+    EXPECT_EQ (s->getComponentID(), "Knob");
+    EXPECT_EQ (s->getProcessor(), script) << "bound to the script processor";
+    EXPECT_EQ (s->getParameter(), 0) << "at the component's index";
+}
+
+struct SliderPropertyCase
+{
+    const char* statements;
+    std::function<void (KoSlider&)> check;
+};
+
+const SliderPropertyCase sliderPropertyCases[] = {
+    { "k.set(\"min\", 5); k.set(\"max\", 5);", [] (KoSlider& s)
+      {
+          EXPECT_FALSE (s.isEnabled());
+          EXPECT_EQ (s.getMinimum(), 0.0);
+          EXPECT_EQ (s.getMaximum(), 1.0);
+      } },
+    { "k.set(\"mode\", \"TempoSync\"); k.set(\"min\", -3); k.set(\"max\", 30);", [] (KoSlider& s)
+      {
+          EXPECT_EQ (s.getMinimum(), 0.0);
+          EXPECT_EQ (s.getMaximum(), 18.0);
+          EXPECT_EQ (s.getMode(), KoSlider::TempoSync);
+      } },
+    { "k.setRange(-1, 1, 0.01); k.set(\"middlePosition\", -1);", [] (KoSlider& s) { EXPECT_EQ (s.getSkewFactor(), 1.0); } },
+    { "k.set(\"middlePosition\", 0.25);", [] (KoSlider& s) { EXPECT_NEAR (s.getSkewFactor(), 0.5, 1e-9); } },
+    { "k.set(\"max\", 5); k.set(\"defaultValue\", 2); k.set(\"max\", 1);", [] (KoSlider& s) { EXPECT_FALSE (s.isDoubleClickReturnEnabled()); } },
+    { "k.set(\"defaultValue\", 0.5);", [] (KoSlider& s) { EXPECT_EQ (s.getDoubleClickReturnValue(), 0.5); } },
+    { "k.set(\"mouseSensitivity\", 2);", [] (KoSlider& s) { EXPECT_EQ (s.getMouseDragSensitivity(), 500); } },
+    { "k.set(\"mouseSensitivity\", 0.001);", [] (KoSlider& s) { EXPECT_EQ (s.getMouseDragSensitivity(), 1); } },
+    { "k.set(\"dragDirection\", \"Vertical\");", [] (KoSlider& s) { EXPECT_EQ (s.getSliderStyle(), juce::Slider::RotaryVerticalDrag); } },
+    { "k.set(\"style\", \"Horizontal\");", [] (KoSlider& s)
+      {
+          EXPECT_EQ (s.getSliderStyle(), juce::Slider::LinearBar);
+          EXPECT_TRUE (hasLinearClass (s));
+      } },
+    { "k.set(\"style\", \"Horizontal\"); k.set(\"showTextBox\", false);", [] (KoSlider& s)
+      {
+          EXPECT_EQ (s.getTextBoxPosition(), juce::Slider::NoTextBox);
+          EXPECT_EQ (s.findColour (juce::Slider::textBoxOutlineColourId), juce::Colour (0x00000000));
+      } },
+    { "k.set(\"style\", \"Horizontal\"); k.set(\"dragDirection\", \"Vertical\");", [] (KoSlider& s)
+      {
+          EXPECT_EQ (s.getSliderStyle(), juce::Slider::LinearBar) << "the direction is for knobs only";
+      } },
+    { "k.set(\"bgColour\", 0xFF102030);", [] (KoSlider& s)
+      {
+          EXPECT_EQ (s.findColour (juce::Slider::backgroundColourId), juce::Colour (0xff102030));
+          EXPECT_EQ (s.findColour ((int) 0xff123535), juce::Colour (0xff102030));
+      } },
+    { "k.setModifiers(\"TextInput\", [1, 8]);", [] (KoSlider& s)
+      {
+          EXPECT_EQ (s.findAction (1 | 1024), SliderWithShiftTextBox::Nothing) << "shift alone no longer opens the text box";
+          EXPECT_EQ (s.findAction (1 | 8), SliderWithShiftTextBox::TextInput);
+          EXPECT_EQ (s.findAction (32 | 1024), SliderWithShiftTextBox::ContextMenu);
+      } },
+};
+
+/** Each case in a fresh module tree: a compile keeps the properties of the last one. */
+class SliderWrapperProperties : public SliderWrapperTest,
+                                public ::testing::WithParamInterface<SliderPropertyCase>
+{
+};
+
+TEST_P (SliderWrapperProperties, ThePropertiesShapeTheWidget)
+{
+    SCOPED_TRACE (GetParam().statements);
+    build (GetParam().statements);
+    ASSERT_NE (slider(), nullptr);
+    GetParam().check (*slider());
+}
+
+INSTANTIATE_TEST_SUITE_P (SliderWrapper, SliderWrapperProperties, ::testing::ValuesIn (sliderPropertyCases));
+
+struct PopupPlaceCase { const char* where; juce::Point<int> expected; };
+
+const PopupPlaceCase popupPlaceCases[] = { { "Above", { 30, 15 } }, { "Below", { 30, 90 } }, { "Left", { -60, 55 } },
+                                           { "Right", { 120, 55 } }, { "No", { 0, 0 } } };
+
+class SliderValuePopupPlace : public SliderWrapperTest,
+                              public ::testing::WithParamInterface<PopupPlaceCase>
+{
+};
+
+TEST_P (SliderValuePopupPlace, ThePopupSitsWhereShowValuePopupSays)
+{
+    const auto& c = GetParam();
+    SCOPED_TRACE (c.where);
+    build (juce::String ("k.setPosition(10, 40, 100, 50);\nk.set(\"showValuePopup\", \"") + c.where + "\");\n");
+
+    auto* w = wrapper();
+    auto* s = slider();
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (s, nullptr);
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    popup->setSize (60, 20);
+
+    EXPECT_EQ (w->getValuePopupLocation (s->getBounds()), c.expected);
+    w->moveValuePopup();
+    EXPECT_EQ (popup->getPosition(), c.expected);
+    EXPECT_EQ (popup->getParentComponent(), shown.get());
+    EXPECT_TRUE (popup->isAlwaysOnTop());
+}
+
+INSTANTIATE_TEST_SUITE_P (SliderWrapper, SliderValuePopupPlace, ::testing::ValuesIn (popupPlaceCases));
+
+TEST_F (SliderWrapperTest, ThePopupIsAsWideAsItsTextAndAsHighAsItsFont)
+{
+    build ("k.set(\"showValuePopup\", \"Above\");\n");
+
+    auto* properties = shown->getValuePopupProperties();
+    ASSERT_NE (properties, nullptr);
+    EXPECT_EQ (properties->font.getHeight(), 14.0f);
+
+    auto* w = wrapper();
+    auto* s = slider();
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (s, nullptr);
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getText(), s->getTextFromValue (s->getValue()));
+    EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 11);
+    EXPECT_EQ (popup->getHeight(), 20);
+
+    // Showing it again leaves one popup.
+    w->openValuePopup();
+    int popups = 0;
+
+    for (auto* child : shown->getChildren())
+        popups += dynamic_cast<ScriptCreatedComponentWrapper::ValuePopup*> (child) != nullptr ? 1 : 0;
+
+    EXPECT_EQ (popups, 1);
+
+    // The script's value-popup data takes effect at the next build.
+    ScriptCreatedComponentWrapper::ValuePopup::Properties p (&mc);
+    auto* data = new juce::DynamicObject();
+    data->setProperty ("fontSize", 20.0);
+    p.restoreFromObject (juce::var (data));
+    EXPECT_EQ (p.font.getHeight(), 20.0f);
+    EXPECT_EQ ((double) p.getProperty ("margin"), 3.0);
+    EXPECT_EQ ((juce::int64) p.getProperty ("textColour"), (juce::int64) 0xFFFFFFFF);
+}
+
+TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndThePopupFadesOut)
+{
+    ThreadRecorder recorder (mc);
+    build ("k.setPosition(10, 40, 100, 50);\n"
+           "k.set(\"showValuePopup\", \"Above\");\n"
+           "inline function onKnob(component, value) { Globals.recordThread(); }\n"
+           "k.setControlCallback(onKnob);\n");
+
+    auto* s = slider();
+    auto* w = wrapper();
+    ASSERT_NE (s, nullptr);
+    ASSERT_NE (w, nullptr);
+
+    // The compile's restore of the values ran the callback already.
+    waitForScriptThread();
+    recorder.clear();
+
+    // While audio runs, the message thread hands script work to the script thread.
+    RunningAudio audio (mc);
+
+    const juce::Point<float> start (50.0f, 25.0f);
+    s->mouseDown (mouseEvent (start, start));
+    ASSERT_NE (w->getValuePopup(), nullptr) << "the popup opens with the gesture";
+
+    s->mouseDrag (mouseEvent ({ 50.0f, -75.0f }, start));
+    s->mouseUp (mouseEvent ({ 50.0f, -75.0f }, start));
+
+    EXPECT_GT (s->getValue(), 0.3);
+
+    auto* knob = component ("Knob");
+    ASSERT_NE (knob, nullptr);
+    EXPECT_NEAR ((double) knob->getValue(), s->getValue(), 1e-6) << "the drag set the component's value";
+
+    EXPECT_TRUE (runMessageLoopUntil ("the control callback to run", [&recorder] { return ! recorder.getNames().isEmpty(); }));
+    EXPECT_EQ (recorder.getNames().joinIntoString (","), "Javascript Thread");
+
+    EXPECT_TRUE (w->getValuePopupHandler().isTimerRunning());
+    EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
+    EXPECT_TRUE (runMessageLoopUntil ("the popup to go after the gesture", [w] { return w->getValuePopup() == nullptr; }));
+}
+
+} // namespace kobu::test
