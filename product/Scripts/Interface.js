@@ -103,6 +103,13 @@ inline function getKnobText(knob, knobValue)
 
 const var knobPopupFunction = function (value) { return getKnobText(this, value); };
 
+// Writes a property only when it changes, so that the interface has nothing to follow else.
+inline function setKnobProperty(knob, propertyName, value)
+{
+    if (knob.get(propertyName) != value)
+        knob.set(propertyName, value);
+}
+
 // The knobs of a slot show its network's parameters (names and values); the knobs beyond the
 // network's parameter count are hidden.
 inline function showNetworkParameters(slotIndex)
@@ -119,17 +126,17 @@ inline function showNetworkParameters(slotIndex)
             local p = list[knobIndex];
             local value = toKnobValue(p, effects[slotIndex].getAttribute(knobIndex));
 
-            knob.set("text", p.text);
-            knob.set("tooltip", p.text);
-            knob.set("defaultValue", value);
-            knob.set("visible", true);
+            setKnobProperty(knob, "text", p.text);
+            setKnobProperty(knob, "tooltip", p.text);
+            setKnobProperty(knob, "defaultValue", value);
+            setKnobProperty(knob, "visible", true);
             knob.setValue(value);
         }
         else
         {
-            knob.set("text", "");
-            knob.set("defaultValue", 0.0);
-            knob.set("visible", false);
+            setKnobProperty(knob, "text", "");
+            setKnobProperty(knob, "defaultValue", 0.0);
+            setKnobProperty(knob, "visible", false);
             knob.setValue(0.0);
         }
     }

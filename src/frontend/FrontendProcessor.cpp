@@ -194,14 +194,15 @@ FrontendProcessor::~FrontendProcessor()
         if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
             kp->disconnect();
 
-    // Their dispatch listeners belong to this controller's dispatch root: they go while it is
-    // still there.
-    setParameterTree (juce::AudioProcessorParameterGroup());
 
     getRootDispatcher().setState (dispatch::HashedPath::all(), dispatch::shutdown);
 
     // Tells the controlled objects, lets the voices die out, stops the threads.
     shutdown();
+
+    // The host parameters' dispatch listeners belong to this controller's dispatch root: they
+    // go while it is still there, and after the script thread (which applies host values) ended.
+    setParameterTree (juce::AudioProcessorParameterGroup());
 
     // The settings that the instance changed while it ran go into "GeneralSettings.xml".
     samplesFound = getSampleManager().getProjectHandler() != nullptr
@@ -305,8 +306,19 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (data != nullptr && sizeInBytes > 0)
             state = ValueTreeStreamValidator::readSafely (data, (size_t) sizeInBytes);
 
+        // The host reads every parameter after it restored a state: the values that the
+        // restore sets are not sent to it one by one (which would call into the host while it
+        // may be busy with the instance elsewhere).
+        setHostNotificationsEnabled (false);
+
         // Nothing may leave a host call; whatever part threw keeps what it had.
         hostCallHelpers::runGuarded (*this, "Restoring the host's state", [this, &state] { restoreHostState (state); });
+
+        for (auto* p : getParameters())
+            if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
+                kp->takeValueAsKnownToHost();
+
+        setHostNotificationsEnabled (true);
     }
 
     if (resumeTimers)

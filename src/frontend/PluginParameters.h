@@ -62,6 +62,11 @@ public:
     /** The last normalised value passed toward the host. */
     float getLastNormalisedValue() const noexcept           { return lastValue.load(); }
 
+    /** Takes the source's value as the one the host knows, without telling it (after a state
+        restore, which hosts follow by reading every parameter).
+    */
+    void takeValueAsKnownToHost()                           { lastValue.store (getNormalisedValue()); }
+
     /** -1, 0 or 1 as a's parameter index is below, equal to or above b's. */
     static int compareParameterIndex (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b);
 

@@ -92,7 +92,7 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
     if (juce::isPositiveAndBelow (componentIndex, 0x10000))
     {
         scriptProcessor.getDispatcher().addAttributeListener (attributeListener, { (uint16_t) componentIndex }, dispatch::dispatchSync);
-        connected = true;
+        connected.store (true);
     }
 
     followComponent();
@@ -241,7 +241,7 @@ float ScriptedControlAudioParameter::getDefaultValue() const
 
 void ScriptedControlAudioParameter::setValue (float newNormalisedValue)
 {
-    if (sendingToHost.load() || processor.get() == nullptr)
+    if (sendingToHost.load() || ! connected.load() || processor.get() == nullptr)
         return;
 
     const auto x = getSnappedValue (newNormalisedValue);
@@ -310,11 +310,13 @@ void ScriptedControlAudioParameter::applyHostValue (float x)
 {
     auto* p = processor.get();
 
-    if (p == nullptr)
+    if (p == nullptr || ! connected.load())
         return;
 
-    // A value that the component has already changes nothing and runs no callback.
-    if (p->getAttribute (componentIndex) == x)
+    // A value that the component has already changes nothing and runs no callback. Hosts keep
+    // normalised values in floats: a value that comes back from the host differs from the
+    // component's own by a rounding at most, which leaves the component as it is.
+    if (std::abs (normalise (p->getAttribute (componentIndex)) - normalise (x)) < 1.0e-6f)
         return;
 
     const auto wasNotifying = notifyHostOnChange.exchange (false);
@@ -328,27 +330,11 @@ void ScriptedControlAudioParameter::applyHostValue (float x)
 
 void ScriptedControlAudioParameter::followComponent()
 {
-    if (! connected)
+    if (! connected.load())
         return;
 
     auto* pwsc = dynamic_cast<ProcessorWithScriptingContent*> (processor.get());
     auto* content = pwsc != nullptr ? pwsc->getScriptingContent() : nullptr;
-
-    if (content != followedContent.get())
-    {
-        if (auto* old = followedContent.get())
-            old->removeRebuildListener (&rebuildFollower);
-
-        followedContent = content;
-
-        if (content != nullptr)
-            content->addRebuildListener (&rebuildFollower);
-    }
-
-    if (auto* old = followedComponent.get())
-        old->removeChangeListener (&componentFollower);
-
-    followedComponent = nullptr;
 
     if (content == nullptr)
         return;
@@ -463,19 +449,13 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
 
 void ScriptedControlAudioParameter::disconnect()
 {
-    if (! connected)
+    if (! connected.exchange (false))
         return;
-
-    connected = false;
 
     if (auto* c = followedComponent.get())
         c->removeChangeListener (&componentFollower);
 
-    if (auto* content = followedContent.get())
-        content->removeRebuildListener (&rebuildFollower);
-
     followedComponent = nullptr;
-    followedContent = nullptr;
 
     if (auto* p = processor.get())
         attributeListener.removeListener (p->getDispatcher());

@@ -139,7 +139,7 @@ private:
     float normalise (float value) const;
     void attributeChanged();
 
-    /** Listens to the component of the index (again after the content was rebuilt). */
+    /** Listens to the component of the index. */
     void followComponent();
 
     struct ComponentFollower : public SafeChangeListener
@@ -149,12 +149,6 @@ private:
         ScriptedControlAudioParameter& parameter;
     };
 
-    struct RebuildFollower : public ScriptingApi::Content::RebuildListener
-    {
-        explicit RebuildFollower (ScriptedControlAudioParameter& p) : parameter (p) {}
-        void onContentRebuilt() override                                 { parameter.followComponent(); }
-        ScriptedControlAudioParameter& parameter;
-    };
 
     juce::NormalisableRange<float> range;
     const Type type;
@@ -171,12 +165,10 @@ private:
     std::atomic<bool> pendingHostValue { false };
 
     dispatch::library::ProcessorHandler::AttributeListener attributeListener;
-    bool connected = false;
+    std::atomic<bool> connected { false };
 
     ComponentFollower componentFollower { *this };
-    RebuildFollower rebuildFollower { *this };
     juce::WeakReference<ScriptComponent> followedComponent;
-    juce::WeakReference<ScriptingApi::Content> followedContent;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptedControlAudioParameter)
     JUCE_DECLARE_NON_COPYABLE (ScriptedControlAudioParameter)
