@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptLabel.h"
 
 #include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
 #include "scripting/components/TextInputData.h"
 
 namespace kobu::ScriptingApi
@@ -170,6 +171,25 @@ juce::StringArray ScriptLabel::getFontNameOptions (MainController* mc)
 
     names.addArray (juce::Font::findAllTypefaceNames());
     return names;
+}
+
+juce::Font ScriptLabel::createFont (MainController* mc, const juce::String& fontName, const juce::String& fontStyle, float fontSize)
+{
+    if (fontName == "Oxygen" || fontName == "Default")
+    {
+        const auto face = fontStyle == "Bold" ? StaticTypefaces::getBold() : StaticTypefaces::getRegular();
+        return juce::Font (face).withHeight (fontSize);
+    }
+
+    if (fontName == "Source Code Pro")
+        return juce::Font (StaticTypefaces::get (StaticTypefaces::Face::code)).withHeight (fontSize);
+
+    if (mc != nullptr)
+        for (const auto& entry : mc->getCustomTypefaces())
+            if (entry.typeface != nullptr && entry.matches (fontName))
+                return juce::Font (entry.typeface).withHeight (fontSize);
+
+    return juce::Font (fontName, fontStyle, fontSize);
 }
 
 juce::StringArray ScriptLabel::getSystemFontStyles()

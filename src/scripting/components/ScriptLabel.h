@@ -77,6 +77,14 @@ public:
     */
     static juce::StringArray getFontNameOptions (MainController* mc);
 
+    /** The font of the label's and the combo box's font properties: "Default" and "Oxygen"
+        are the framework's regular typeface (its bold one for the style "Bold"), "Source
+        Code Pro" its monospaced face, a custom font of the main controller that answers to
+        the name is that typeface, and any other name is the system font of that name and
+        style (the system's substitute when it has none). Always at the size.
+    */
+    static juce::Font createFont (MainController* mc, const juce::String& fontName, const juce::String& fontStyle, float fontSize);
+
     /** The styles the system offers for "Arial". */
     static juce::StringArray getSystemFontStyles();
 

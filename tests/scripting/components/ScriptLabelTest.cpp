@@ -3,6 +3,8 @@
 
 #include "ComponentTestHelpers.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 namespace kobu::test
 {
 
@@ -128,6 +130,30 @@ TEST_F (ContentTest, ALabelOffersItsFontsStylesAndAlignments)
 
     for (const auto& c : cases)
         EXPECT_EQ (ScriptLabel::getJustificationForName (c.name).getFlags(), c.flags) << c.name;
+}
+
+TEST_F (ContentTest, TheFontPropertiesResolveToTheFrameworksCustomAndSystemFonts)
+{
+    auto custom = StaticTypefaces::get (StaticTypefaces::Face::oxygenBold);
+    mc.addCustomTypeface (custom, "MyFont");
+
+    struct Case { const char* name; const char* style; juce::String expectedTypeface; };
+
+    const Case cases[] = {
+        { "Default",         "plain", StaticTypefaces::getRegular()->getName() },
+        { "Oxygen",          "Bold",  StaticTypefaces::getBold()->getName() },
+        { "Default",         "Bold",  StaticTypefaces::getBold()->getName() },
+        { "Source Code Pro", "plain", StaticTypefaces::get (StaticTypefaces::Face::code)->getName() },
+        { "MyFont",          "plain", custom->getName() },
+        { "Arial",           "plain", "Arial" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = ScriptLabel::createFont (&mc, c.name, c.style, 17.0f);
+        EXPECT_EQ (f.getTypefaceName(), c.expectedTypeface) << c.name << " " << c.style;
+        EXPECT_FLOAT_EQ (f.getHeight(), 17.0f) << c.name;
+    }
 }
 
 TEST_F (ContentTest, StoredInterfaceDataMakesLabelsAndComboBoxes)

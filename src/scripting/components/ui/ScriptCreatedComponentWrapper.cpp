@@ -4,6 +4,9 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/SliderWrapper.h"
+#include "scripting/components/ui/ButtonWrapper.h"
+#include "scripting/components/ui/ComboBoxWrapper.h"
+#include "scripting/components/ui/LabelWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 #include <map>
@@ -82,6 +85,12 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
         // One line per wrapper kind.
         registerCreator ("ScriptSlider", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::SliderWrapper> (c, index); });
+        registerCreator ("ScriptButton", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::ButtonWrapper> (c, index); });
+        registerCreator ("ScriptLabel", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::LabelWrapper> (c, index); });
+        registerCreator ("ScriptComboBox", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c, index); });
     });
 }
 

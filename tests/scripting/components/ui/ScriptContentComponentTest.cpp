@@ -83,7 +83,9 @@ TEST_F (ScriptContentComponentTest, OnlyThePluginParametersAreNumberedInListOrde
     // Wrapper i belongs to component i, and the kind's creator made it.
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (shown->getWrapper (i)->getScriptComponent(), content().getComponent (i));
+        auto* w = shown->getWrapper (i);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (w->getScriptComponent(), content().getComponent (i));
         EXPECT_NE (dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (shown->getWrapper (i)), nullptr);
     }
 }
@@ -126,7 +128,11 @@ TEST_F (ScriptContentComponentTest, ARecompileRebuildsEveryWidgetOnce)
     EXPECT_EQ (oldWidget.getComponent(), nullptr) << "the widgets of the old build are gone";
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (shown->getWrapper (i)->getScriptComponent(), content().getComponent (i));
+    {
+        auto* w = shown->getWrapper (i);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (w->getScriptComponent(), content().getComponent (i));
+    }
 }
 
 TEST_F (ScriptContentComponentTest, AWidgetMovesToItsParentComponentAndBack)

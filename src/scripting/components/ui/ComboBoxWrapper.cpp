@@ -1,0 +1,145 @@
+#include "scripting/components/ui/ComboBoxWrapper.h"
+
+#include "scripting/components/ScriptLabel.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "scripting/components/ui/ButtonWrapper.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+ComboBoxWrapper::ComboBoxWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sc = getScriptComboBox();
+    const auto name = sc != nullptr ? sc->getName().toString() : juce::String();
+
+    auto box = std::make_unique<KoComboBox> (name);
+    box->setup (getProcessor(), index, name);
+    box->addListener (this);
+    box->setLookAndFeel (&popupLookAndFeel);
+
+    widget = std::move (box);
+    applyAllProperties();
+    updateWidgetValue ({});
+}
+
+ComboBoxWrapper::~ComboBoxWrapper()
+{
+    if (auto* box = getComboBox())
+    {
+        box->removeListener (this);
+        box->setLookAndFeel (nullptr);
+    }
+}
+
+void ComboBoxWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    auto* box = getComboBox();
+    auto* sc = getScriptComboBox();
+
+    if (box != nullptr && sc != nullptr)
+        applyProperty (*box, popupLookAndFeel, *sc, index, newValue);
+}
+
+void ComboBoxWrapper::updateWidgetValue (const juce::var&)
+{
+    if (auto* box = getComboBox())
+        box->updateValue (juce::dontSendNotification);
+}
+
+//==============================================================================
+
+void ComboBoxWrapper::applyItems (KoComboBox& widget, const ScriptComboBox& component)
+{
+    widget.clear (juce::dontSendNotification);
+    widget.addItemList (component.getItemList(), 1);
+
+    if (widget.isUsingCustomPopup())
+        widget.rebuildPopupMenu();
+
+    widget.setSelectedId ((int) component.getValue(), juce::dontSendNotification);
+}
+
+void ComboBoxWrapper::applyFont (KoComboBox& widget, PopupLookAndFeel& laf, const ScriptComboBox& component)
+{
+    auto* mc = component.getScriptProcessor() != nullptr ? component.getScriptProcessor()->getMainControllerOfContent() : nullptr;
+
+    laf.comboBoxFont = ScriptingApi::Content::ScriptLabel::createFont (
+        mc,
+        component.getPropertyValueByIndex (ScriptComboBox::fontName).toString(),
+        component.getPropertyValueByIndex (ScriptComboBox::fontStyle).toString(),
+        (float) (double) component.getPropertyValueByIndex (ScriptComboBox::fontSize));
+
+    widget.resized();
+    widget.repaint();
+}
+
+void ComboBoxWrapper::applyProperty (KoComboBox& widget, PopupLookAndFeel& laf, const ScriptComboBox& component,
+                                     int index, const juce::var& value)
+{
+    switch (index)
+    {
+        case ScriptComponent::text:
+            if (widget.getTextWhenNothingSelected() != value.toString())
+            {
+                widget.setTextWhenNothingSelected (value.toString());
+                widget.repaint();
+            }
+            break;
+
+        case ScriptComponent::enabled:
+            widget.enableMacroControlledComponent ((bool) value);
+            break;
+
+        case ScriptComponent::tooltip:
+            widget.setTooltip (value.toString());
+            break;
+
+        case ScriptComponent::bgColour:
+        case ScriptComponent::itemColour:
+        case ScriptComponent::itemColour2:
+        case ScriptComponent::textColour:
+            ButtonWrapper::applyColours (widget, component);
+            break;
+
+        case ScriptComponent::useUndoManager:
+            widget.setUseUndoManagerForEvents ((bool) value);
+            break;
+
+        case ScriptComboBox::items:
+            applyItems (widget, component);
+            break;
+
+        case ScriptComboBox::fontName:
+        case ScriptComboBox::fontSize:
+        case ScriptComboBox::fontStyle:
+            applyFont (widget, laf, component);
+            break;
+
+        case ScriptComboBox::enableMidiLearn:
+            widget.setMidiLearnEnabled ((bool) value);
+            break;
+
+        case ScriptComboBox::popupAlignment:
+            widget.getProperties().set ("popupAlignment", value);
+            break;
+
+        case ScriptComboBox::useCustomPopup:
+            if ((bool) value != widget.isUsingCustomPopup())
+            {
+                // The raw entries go back in before the menu is built from their markup.
+                widget.setUseCustomPopup ((bool) value);
+                applyItems (widget, component);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+} // namespace kobu::ScriptCreatedComponentWrappers

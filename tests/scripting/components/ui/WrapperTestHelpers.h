@@ -1,0 +1,119 @@
+#pragma once
+
+// Helpers of the wrapper tests: where the painted pixels of a widget lie, the image written
+// for a look, and mouse events made by hand for widgets that are not on the screen.
+
+#include "../ComponentTestHelpers.h"
+
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
+
+namespace kobu::test
+{
+
+/** The columns (x from, x to inclusive) in which some pixel is brighter than the threshold;
+    an empty range when none is.
+*/
+inline juce::Range<int> brightColumns (const juce::Image& image, float threshold = 0.5f)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int first = -1, last = -1;
+
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const auto p = pixels.getPixelColour (x, y);
+
+            if (p.getBrightness() * p.getFloatAlpha() > threshold)
+            {
+                if (first < 0)
+                    first = x;
+
+                last = x;
+                break;
+            }
+        }
+
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+
+/** Writes the image as "<name>.png" into the build folder's images of the calling test file. */
+inline void writeActualImage (const juce::Image& image, const juce::String& name,
+                              std::source_location test = std::source_location::current())
+{
+    auto folder = getActualImageFolder (test);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    const auto temp = file.getSiblingFile ("." + file.getFileName() + ".tmp");
+
+    juce::PNGImageFormat png;
+
+    if (auto out = temp.createOutputStream())
+    {
+        png.writeImageToStream (image, *out);
+        out.reset();
+        temp.moveFileTo (file);
+    }
+}
+
+/** A left-button mouse event on the component at the position. */
+inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> position,
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, juce::Time::getCurrentTime(),
+                             position, juce::Time::getCurrentTime(), 1, false);
+}
+
+/** A content component that shows the test processor's interface. */
+class WrapperTest : public ContentTest
+{
+protected:
+    /** Compiles the onInit text and builds a content component for the processor. */
+    void build (const juce::String& onInit)
+    {
+        runInit (onInit);
+        dispatchPendingMessages();
+        shown = std::make_unique<ScriptContentComponent> (script);
+        shown->setBounds (0, 0, 600, 400);
+    }
+
+    /** Delivers the property changes that wait in the content's update dispatcher. */
+    void deliverPropertyChanges()
+    {
+        dispatchPendingMessages();
+        content().getUpdateDispatcher()->timerCallback();
+    }
+
+    /** The wrapper of the component of that name as the type, or null. */
+    template <typename W>
+    W* wrapperOf (const char* name) const
+    {
+        return dynamic_cast<W*> (shown->getWrapper (script->getScriptingContent()->getComponentIndex (juce::Identifier (name))));
+    }
+
+    /** The widget of the component of that name, as the wrapper type's getter gives it; null
+        when the component has no wrapper of that type.
+    */
+    template <typename W, typename Widget>
+    Widget* widgetOf (const char* name, Widget* (W::*getter)() const noexcept) const
+    {
+        if (auto* w = wrapperOf<W> (name))
+            return (w->*getter)();
+
+        return nullptr;
+    }
+
+    void TearDown() override
+    {
+        shown.reset();
+        ContentTest::TearDown();
+    }
+
+    std::unique_ptr<ScriptContentComponent> shown;
+};
+
+} // namespace kobu::test
