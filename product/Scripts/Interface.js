@@ -169,9 +169,11 @@ inline function loadNetwork(slotIndex, chooserValue)
 
         if (name == "Filter")
             effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "HPFreq"), 0);
-
-        showNetworkParameters(slotIndex);
     }
+
+    // The knobs follow the network's values, also those that a restored state gave it: the
+    // network's state is where its values are kept.
+    showNetworkParameters(slotIndex);
 }
 
 inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
