@@ -9,6 +9,9 @@
 //
 // BM_InterfaceScriptCompile: one compile of the product's interface script.
 //
+// BM_ProductEditorBesideGenericEditor: the product's editor opened and painted once, beside
+// JUCE's generic editor over the same 55 host parameters (the "ratio" is ours over JUCE's).
+//
 // BM_ProductInstanceCreation: an instance created from the embedded data and destroyed again,
 // with the time of each step of the creation (as createPluginFromSource() takes them) and the
 // heap that the instance holds. The first instance of the process is measured apart from the
@@ -296,8 +299,52 @@ void BM_InterfaceScriptCompile (benchmark::State& state)
         state.SkipWithError ("the interface script failed to compile");
 }
 
+/** Opening the product's editor (made, laid out and painted once, as a host window's first
+    paint is), beside a juce::GenericAudioProcessorEditor over the same 55 host parameters.
+    Needs a display (run it under xvfb-run without one).
+*/
+void BM_ProductEditorBesideGenericEditor (benchmark::State& state)
+{
+    std::unique_ptr<juce::AudioProcessor> instance (createPluginFromEmbeddedData());
+
+    if (instance == nullptr || instance->getParameters().size() != 55)
+    {
+        state.SkipWithError ("the product has not its 55 host parameters");
+        return;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours {}, theirs {};
+
+    const auto open = [] (juce::AudioProcessorEditor* editor)
+    {
+        if (editor != nullptr)
+            benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds()));
+
+        delete editor;
+    };
+
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        open (instance->createEditor());
+        const auto middle = Clock::now();
+        open (new juce::GenericAudioProcessorEditor (*instance));
+        const auto end = Clock::now();
+
+        ours += middle - start;
+        theirs += end - middle;
+    }
+
+    const auto n = (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
+    state.counters["oursMs"] = std::chrono::duration<double, std::milli> (ours).count() / n;
+    state.counters["besideMs"] = std::chrono::duration<double, std::milli> (theirs).count() / n;
+    state.counters["ratio"] = theirs.count() > 0 ? (double) ours.count() / (double) theirs.count() : 0.0;
+}
+
 } // namespace kobu::productBench
 
+BENCHMARK (kobu::productBench::BM_ProductEditorBesideGenericEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (kobu::productBench::BM_InterfaceScriptCompile)->Unit (benchmark::kMillisecond);
 BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);

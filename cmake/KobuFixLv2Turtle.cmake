@@ -2,7 +2,8 @@
 # they validate (lv2_validate) and the manifest carries the plug-in's version:
 #
 #   dsp.ttl       the plug-in is also a doap:Project, the subject of its doap:maintainer and
-#                 doap:release;
+#                 doap:release; its parameters lose the port properties (groups, enumeration)
+#                 that only ports may have;
 #   ui.ttl        ui:noUserResize is a feature, not extension data, and opts:interface is
 #                 extension data, not a feature: each leaves the list it does not belong to;
 #   manifest.ttl  the plug-in's lv2:minorVersion and lv2:microVersion, which lilv reads from
@@ -92,3 +93,10 @@ if(_defined EQUAL -1)
         "${_tab}rdfs:comment \"The number of the plug-in's current program.\" ;\n"
         "${_tab}rdfs:range xsd:int .\n")
 endif()
+
+# dsp.ttl: the parameters. pg:group and lv2:portProperty describe ports; the helper writes
+# them on the plug-in's parameters (lv2:Parameter) too, where they are out of their domain.
+file(READ "${BUNDLE}/dsp.ttl" _dsp)
+string(REGEX REPLACE "\n${_tab}pg:group [^ \n]+ ;" "" _dsp "${_dsp}")
+string(REGEX REPLACE "\n${_tab}lv2:portProperty lv2:enumeration [^;\n]*;" "" _dsp "${_dsp}")
+file(WRITE "${BUNDLE}/dsp.ttl" "${_dsp}")

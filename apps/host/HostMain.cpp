@@ -2,7 +2,8 @@
 //
 //   quillmere-host --plugin <bundle.vst3|bundle.lv2> [--output out.wav] [--midi file.mid]
 //                  [--rate 48000[,96000...]] [--block 512[,64...] | --blocks 100,441,7]
-//                  [--tail 1.0] [--state-in file]... [--state-out file] [--info]
+//                  [--tail 1.0] [--state-in file]... [--state-out file] [--set Name=value]...
+//                  [--info]
 //
 // Several rates or block sizes render once for each pair, each with a fresh instance. Prints
 // one line of JSON for each render that describes the plug-in and what it rendered.
@@ -162,6 +163,140 @@ namespace
         return juce::Result::ok();
     }
 
+    /** A parameter that JUCE's VST3 wrapper adds for each MIDI controller of each channel
+        ("MIDI CC 0|7"), which hosts without MIDI controller input send instead.
+    */
+    bool isMidiControllerParameter (juce::AudioProcessorParameter& p)
+    {
+        const auto name = p.getName (64);
+        const auto numbers = name.fromFirstOccurrenceOf ("MIDI CC ", false, false);
+
+        return name.startsWith ("MIDI CC ") && numbers.containsChar ('|')
+            && numbers.removeCharacters ("|").containsOnly ("0123456789");
+    }
+
+    /** The parameters that a user names: the plug-in's own, without the wrapper's bypass
+        switch and MIDI controller parameters.
+    */
+    juce::Array<juce::AudioProcessorParameter*> getNamedParameters (juce::AudioPluginInstance& plugin)
+    {
+        juce::Array<juce::AudioProcessorParameter*> list;
+
+        for (auto* p : plugin.getParameters())
+            if (p != plugin.getBypassParameter() && ! isMidiControllerParameter (*p))
+                list.add (p);
+
+        return list;
+    }
+
+    /** The name of the group that holds the parameter itself (empty for the root). */
+    juce::String findGroupName (const juce::AudioProcessorParameterGroup& root, const juce::AudioProcessorParameter* p)
+    {
+        for (auto* group : root.getSubgroups (true))
+            for (auto* member : group->getParameters (false))
+                if (member == p)
+                    return group->getName();
+
+        return {};
+    }
+
+    juce::String getParameterId (juce::AudioProcessorParameter& p)
+    {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&p))
+            return hosted->getParameterID();
+
+        return juce::String (p.getParameterIndex());
+    }
+
+    /** The choices of a parameter with a few steps, as its texts; empty for any other. */
+    juce::StringArray getChoices (juce::AudioProcessorParameter& p)
+    {
+        const auto steps = p.getNumSteps();
+        juce::StringArray choices;
+
+        if (p.isDiscrete() && 2 <= steps && steps <= 1000)
+            for (int i = 0; i < steps; ++i)
+                choices.add (p.getText ((float) i / (float) (steps - 1), 1024));
+
+        return choices;
+    }
+
+    /** Each parameter in the host's order: its id, name, group, default and steps, and its
+        value now (normalised and as text).
+    */
+    juce::var describeParameters (juce::AudioPluginInstance& plugin)
+    {
+        juce::Array<juce::var> list;
+
+        for (auto* p : getNamedParameters (plugin))
+        {
+            auto* object = new juce::DynamicObject();
+            object->setProperty ("id", getParameterId (*p));
+            object->setProperty ("name", p->getName (1024));
+            object->setProperty ("group", findGroupName (plugin.getParameterTree(), p));
+            object->setProperty ("default", p->getDefaultValue());
+            object->setProperty ("steps", p->getNumSteps());
+            object->setProperty ("value", p->getValue());
+            object->setProperty ("text", p->getCurrentValueAsText());
+            list.add (juce::var (object));
+        }
+
+        return list;
+    }
+
+    /** Sets one parameter from "Name=value": a choice by its text, any other parameter by a
+        number within the range its texts show. An unknown name or a value it does not take is
+        an error that names the valid choices.
+    */
+    juce::Result applySetting (juce::AudioPluginInstance& plugin, const juce::String& setting)
+    {
+        const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (! setting.contains ("=") || name.isEmpty() || text.isEmpty())
+            return juce::Result::fail ("--set takes Name=value, for example --set \"Slot 3 Effect=Reverb\"");
+
+        const auto parameters = getNamedParameters (plugin);
+        juce::AudioProcessorParameter* parameter = nullptr;
+        juce::StringArray names;
+
+        for (auto* p : parameters)
+        {
+            names.add (p->getName (1024));
+
+            if (parameter == nullptr && p->getName (1024) == name)
+                parameter = p;
+        }
+
+        if (parameter == nullptr)
+            return juce::Result::fail ("Unknown parameter \"" + name + "\"; the parameters are: " + names.joinIntoString (", "));
+
+        if (const auto choices = getChoices (*parameter); ! choices.isEmpty())
+        {
+            const auto index = choices.indexOf (text, true);
+
+            if (index < 0)
+                return juce::Result::fail ("\"" + text + "\" is not a value of " + name + "; the choices are: " + choices.joinIntoString (", "));
+
+            parameter->setValue ((float) index / (float) (choices.size() - 1));
+            return juce::Result::ok();
+        }
+
+        const auto low = parameter->getText (0.0f, 1024).trim();
+        const auto high = parameter->getText (1.0f, 1024).trim();
+        const auto lowest = juce::jmin (low.getDoubleValue(), high.getDoubleValue());
+        const auto highest = juce::jmax (low.getDoubleValue(), high.getDoubleValue());
+        const auto tolerance = 1.0e-6 * juce::jmax (1.0, std::abs (lowest), std::abs (highest));
+        const auto number = text.getDoubleValue();
+        const auto isNumber = text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789");
+
+        if (! isNumber || ! (number >= lowest - tolerance && number <= highest + tolerance))
+            return juce::Result::fail (name + " takes a number from " + low + " to " + high + ", not \"" + text + "\"");
+
+        parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
+        return juce::Result::ok();
+    }
+
     /** Restores the state files in turn. A file that can't be read, or a state that the check
         of its format refuses, is reported and not handed to the plug-in; the result is false
         then.
@@ -205,7 +340,7 @@ namespace
         if (a.get ("--plugin").isEmpty())
             return fail ("usage: quillmere-host --plugin <bundle> [--output out.wav] [--midi file.mid] "
                          "[--rate 48000[,96000]] [--block 512[,64] | --blocks a,b,c] [--tail 1.0] "
-                         "[--bypass from-to] [--state-in file]... [--state-out file] [--info]");
+                         "[--bypass from-to] [--state-in file]... [--state-out file] [--set Name=value]... [--info]");
 
         OfflineSession::Options options;
         const auto tailText = a.get ("--tail", "1.0").trim();
@@ -301,6 +436,11 @@ namespace
 
                 statesRestored = restoreStates (*plugin, stateFiles, bundle.hasFileExtension ("lv2")) && statesRestored;
 
+                // The settings come after the states, before anything renders.
+                for (auto& setting : a.getAll ("--set"))
+                    if (auto r = applySetting (*plugin, setting); r.failed())
+                        return fail (r.getErrorMessage());
+
                 auto* summary = new juce::DynamicObject();
                 juce::var summaryVar (summary);
                 summary->setProperty ("name", plugin->getName());
@@ -309,6 +449,9 @@ namespace
                 summary->setProperty ("outputBuses", describeBuses (*plugin, false));
                 summary->setProperty ("acceptsMidi", plugin->acceptsMidi());
                 summary->setProperty ("producesMidi", plugin->producesMidi());
+
+                if (a.has ("--info"))
+                    summary->setProperty ("parameters", describeParameters (*plugin));
 
                 if (! a.has ("--info"))
                 {

@@ -9,6 +9,7 @@
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/PluginParameters.h"
+#include "frontend/ScriptedControlAudioParameter.h"
 #include "frontend/controller/PluginBypassHandler.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -19,6 +20,7 @@
 
 #include <kobu_product_settings.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -195,10 +197,15 @@ FrontendProcessor::~FrontendProcessor()
         if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
             kp->disconnect();
 
+
     getRootDispatcher().setState (dispatch::HashedPath::all(), dispatch::shutdown);
 
     // Tells the controlled objects, lets the voices die out, stops the threads.
     shutdown();
+
+    // The host parameters' dispatch listeners belong to this controller's dispatch root: they
+    // go while it is still there, and after the script thread (which applies host values) ended.
+    setParameterTree (juce::AudioProcessorParameterGroup());
 
     // The settings that the instance changed while it ran go into "GeneralSettings.xml".
     samplesFound = getSampleManager().getProjectHandler() != nullptr
@@ -302,8 +309,19 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (data != nullptr && sizeInBytes > 0)
             state = ValueTreeStreamValidator::readSafely (data, (size_t) sizeInBytes);
 
+        // The host reads every parameter after it restored a state: the values that the
+        // restore sets are not sent to it one by one (which would call into the host while it
+        // may be busy with the instance elsewhere).
+        setHostNotificationsEnabled (false);
+
         // Nothing may leave a host call; whatever part threw keeps what it had.
         hostCallHelpers::runGuarded (*this, "Restoring the host's state", [this, &state] { restoreHostState (state); });
+
+        for (auto* p : getParameters())
+            if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
+                kp->takeValueAsKnownToHost();
+
+        setHostNotificationsEnabled (true);
     }
 
     if (resumeTimers)
@@ -630,18 +648,23 @@ void FrontendProcessor::buildHostParameters()
     for (auto& p : CustomAutomationParameter::createForAllSlots (*this))
         list.push_back (std::move (p));
 
-    // The interface's controls become host parameters once the script engine makes them.
+    // Then the interface's controls that are marked as plug-in parameters.
+    for (auto& p : ScriptedControlAudioParameter::createForFrontInterface (*this, (int) list.size()))
+        list.push_back (std::move (p));
 
-    if (list.size() > 1)
     {
-        std::stable_sort (list.begin(), list.end(), [] (const auto& a, const auto& b)
+        std::vector<KobuPluginParameterBase*> order;
+
+        for (auto& p : list)
+            order.push_back (p.get());
+
+        sortHostParameters (order);
+
+        std::sort (list.begin(), list.end(), [] (const auto& a, const auto& b)
         {
-            return KobuPluginParameterBase::compareParameterIndex (a.get(), b.get()) < 0;
+            return a->getParameterListIndex() < b->getParameterListIndex();
         });
     }
-
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i]->setParameterListIndex ((int) i);
 
     // Parameters with a group name go into a sub-group of that name, placed where the group's
     // first parameter stands; within a group the parameters keep their order.
@@ -697,12 +720,15 @@ void FrontendProcessor::buildHostParameters()
         root.addChild (std::move (group));
     }
 
-    // The host sees the parameters in the tree's depth-first order: their indices follow it.
+    // The host sees the parameters in the tree's depth-first order: their indices follow it,
+    // also after each parameter source added its own.
     int index = 0;
 
     for (auto* parameter : root.getParameters (true))
         if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (parameter))
             kp->setParameterListIndex (index++);
+
+    addParametersFromSources (root);
 
     setParameterTree (std::move (root));
 }

@@ -141,8 +141,10 @@ public:
     void restoreModuleTreeAndParameters (const juce::ValueTree& presetTree);
 
     /** Creates one host parameter per custom automation slot that allows host automation,
-        orders them by index, groups them by their group name and installs them as the
-        processor's parameter tree.
+        then one per control of the front interface that is marked as a plug-in parameter,
+        orders them with the parameter comparator, groups them by their group name (a group
+        stands where its first parameter came), lets the parameter sources add theirs and
+        installs them as the processor's parameter tree.
     */
     void buildHostParameters();
 

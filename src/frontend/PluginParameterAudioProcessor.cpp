@@ -1,6 +1,9 @@
 #include "frontend/PluginParameterAudioProcessor.h"
 
+#include "frontend/PluginParameters.h"
 #include "frontend/controller/MainController.h"
+
+#include <algorithm>
 
 namespace kobu
 {
@@ -56,6 +59,58 @@ const juce::String PluginParameterAudioProcessor::getInputChannelName (int chann
 const juce::String PluginParameterAudioProcessor::getOutputChannelName (int channelIndex) const
 {
     return channelIndex == 1 ? "Right" : "Left";
+}
+
+//==============================================================================
+int PluginParameterAudioProcessor::compareParametersByIndex (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b)
+{
+    return KobuPluginParameterBase::compareParameterIndex (a, b);
+}
+
+void PluginParameterAudioProcessor::setParameterComparator (ParameterComparator newComparator)
+{
+    parameterComparator = newComparator != nullptr ? std::move (newComparator) : ParameterComparator (compareParametersByIndex);
+}
+
+void PluginParameterAudioProcessor::addParameterSource (ParameterSource* source)
+{
+    if (source != nullptr)
+        parameterSources.addIfNotAlreadyThere (source);
+}
+
+void PluginParameterAudioProcessor::removeParameterSource (ParameterSource* source)
+{
+    parameterSources.removeAllInstancesOf (source);
+}
+
+void PluginParameterAudioProcessor::sortHostParameters (std::vector<KobuPluginParameterBase*>& parameters) const
+{
+    if (parameters.size() > 1 && parameterComparator != nullptr)
+    {
+        // A script's comparator may not be a strict order: a stable sort copes with any answer.
+        std::stable_sort (parameters.begin(), parameters.end(), [this] (const auto* a, const auto* b)
+        {
+            return parameterComparator (a, b) < 0;
+        });
+    }
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i]->setParameterListIndex ((int) i);
+}
+
+void PluginParameterAudioProcessor::addParametersFromSources (juce::AudioProcessorParameterGroup& rootGroup)
+{
+    for (auto& s : parameterSources)
+    {
+        if (auto* source = s.get())
+            source->addHostParameters (rootGroup);
+
+        int index = 0;
+
+        for (auto* parameter : rootGroup.getParameters (true))
+            if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (parameter))
+                kp->setParameterListIndex (index++);
+    }
 }
 
 } // namespace kobu

@@ -150,7 +150,9 @@ float CustomAutomationParameter::getValueForText (const juce::String& text) cons
     if (automationData == nullptr)
         return 0.0f;
 
-    return (float) automationData->converter.textToValue (text);
+    // The wrappers (VST3's text-to-value among them) take the answer as a normalised value.
+    const auto value = (float) automationData->converter.textToValue (text);
+    return AutomationRanges::normalise (automationData->range, AutomationRanges::sanitise (value));
 }
 
 bool CustomAutomationParameter::isMetaParameter() const

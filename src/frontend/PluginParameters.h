@@ -62,6 +62,11 @@ public:
     /** The last normalised value passed toward the host. */
     float getLastNormalisedValue() const noexcept           { return lastValue.load(); }
 
+    /** Takes the source's value as the one the host knows, without telling it (after a state
+        restore, which hosts follow by reading every parameter).
+    */
+    void takeValueAsKnownToHost()                           { lastValue.store (getNormalisedValue()); }
+
     /** -1, 0 or 1 as a's parameter index is below, equal to or above b's. */
     static int compareParameterIndex (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b);
 
@@ -112,7 +117,7 @@ public:
     /** The converter's text of the value; the whole text, whatever the length. */
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
 
-    /** The converter's value of the text, in the slot's range (not normalised). */
+    /** The converter's value of the text, normalised by the slot's range. */
     float getValueForText (const juce::String& text) const override;
 
     /** True when a connection drives a slot that has its own host parameter. */

@@ -139,11 +139,11 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
         auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (a.get());
         ASSERT_NE (interface, nullptr);
 
-        auto* tone = interface->getScriptingContent()->getComponent ("Tone");
-        ASSERT_NE (tone, nullptr) << "the interface script makes the Tone knob";
-        EXPECT_DOUBLE_EQ ((double) tone->getValue(), 0.5) << "its default";
+        auto* gain = interface->getScriptingContent()->getComponent ("Gain");
+        ASSERT_NE (gain, nullptr) << "the interface has the Gain knob";
+        EXPECT_DOUBLE_EQ ((double) gain->getValue(), 0.0) << "its default";
 
-        tone->setValue (0.8);
+        gain->setValue (-6.0);
         a->getStateInformation (state);
     }
 
@@ -153,11 +153,11 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
 
     auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (b.get());
     ASSERT_NE (interface, nullptr);
-    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
+    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Gain"), -6.0f);
 
     // A recompile keeps it, and so does a failed one followed by a good one.
     ASSERT_TRUE (compile (*interface).r.wasOk());
-    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
+    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Gain"), -6.0f);
 
     auto* onInit = interface->getSnippet (JavascriptMidiProcessor::onInit);
     ASSERT_NE (onInit, nullptr);
@@ -166,7 +166,7 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
     ASSERT_TRUE (compile (*interface).r.failed());
     onInit->replaceContentWithoutUndo (good);
     ASSERT_TRUE (compile (*interface).r.wasOk());
-    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Tone"), 0.8f);
+    EXPECT_FLOAT_EQ ((float) (double) interface->getScriptingContent()->getComponentValue ("Gain"), -6.0f);
 }
 
 //==============================================================================
@@ -175,14 +175,14 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
 
 namespace
 {
-    /** The "Tone" control of the interface's "Content" values in a state's processor bytes. */
-    juce::ValueTree findToneControl (const juce::ValueTree& controlData)
+    /** The "Gain" control of the interface's "Content" values in a state's processor bytes. */
+    juce::ValueTree findGainControl (const juce::ValueTree& controlData)
     {
         juce::ValueTree found;
 
         std::function<void (const juce::ValueTree&)> search = [&] (const juce::ValueTree& v)
         {
-            if (v.hasType ("Control") && v["id"].toString() == "Tone")
+            if (v.hasType ("Control") && v["id"].toString() == "Gain")
                 found = v;
 
             for (const auto& child : v)
@@ -208,12 +208,12 @@ TEST_P (InterfaceScriptInPlugin, TheHostsStateKeepsTheScriptsControlValues)
     const auto saved = saveState (folder, GetParam());
     const auto formatState = FormatState::read (saved);
     auto tree = juce::ValueTree::readFromData (formatState.payload.getData(), formatState.payload.getSize());
-    auto tone = findToneControl (tree);
+    auto gain = findGainControl (tree);
 
-    ASSERT_TRUE (tone.isValid()) << "the compiled script made the Tone knob: " << tree.toXmlString();
-    EXPECT_DOUBLE_EQ ((double) tone["value"], 0.5);
+    ASSERT_TRUE (gain.isValid()) << "the interface has the Gain knob: " << tree.toXmlString();
+    EXPECT_DOUBLE_EQ ((double) gain["value"], 0.0);
 
-    tone.setProperty ("value", 0.8, nullptr);
+    gain.setProperty ("value", -6.0, nullptr);
     juce::MemoryOutputStream changed;
     tree.writeToStream (changed);
 
@@ -230,9 +230,9 @@ TEST_P (InterfaceScriptInPlugin, TheHostsStateKeepsTheScriptsControlValues)
     juce::MemoryBlock after;
     ASSERT_TRUE (stateOut.loadFileAsData (after));
     const auto afterState = FormatState::read (after);
-    const auto restored = findToneControl (juce::ValueTree::readFromData (afterState.payload.getData(), afterState.payload.getSize()));
+    const auto restored = findGainControl (juce::ValueTree::readFromData (afterState.payload.getData(), afterState.payload.getSize()));
     ASSERT_TRUE (restored.isValid());
-    EXPECT_FLOAT_EQ ((float) (double) restored["value"], 0.8f);
+    EXPECT_FLOAT_EQ ((float) (double) restored["value"], -6.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, InterfaceScriptInPlugin,

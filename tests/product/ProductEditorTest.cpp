@@ -1,6 +1,8 @@
 // The product's editor under a display: made from the embedded data, it opens at the size
-// that the interface script asks for (900 x 600) and shows the script's "Tone" knob; its
-// screenshot matches the reference image.
+// that the interface script asks for (900 x 600) and shows the nine effect slots (each a
+// chooser with its network's name and the knobs of the network's parameters) and the gain;
+// its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
+// build/screenshots/product-editor.png).
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
@@ -46,7 +48,7 @@ protected:
     juce::String previousHome;
 };
 
-TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheToneKnob)
+TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
@@ -70,12 +72,31 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheToneKnob)
         auto* content = panel->getContent();
         ASSERT_NE (content, nullptr);
 
-        auto* tone = dynamic_cast<KoSlider*> (content->getWidgetFor ("Tone"));
-        ASSERT_NE (tone, nullptr) << "the script's knob";
-        EXPECT_EQ (tone->getBounds(), juce::Rectangle<int> (10, 10, 128, 48));
-        EXPECT_TRUE (tone->isVisible());
-        EXPECT_EQ (tone->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-        EXPECT_EQ (tone->getDoubleClickReturnValue(), 0.5);
+        // Each slot's chooser shows its network; the knobs beyond its parameters are hidden.
+        const juce::StringArray networks { "Wobble", "Width", "Tone", "Saturation", "Reverb", "Gate", "Filter", "Delay", "Chorus" };
+        const int numParameters[] = { 3, 1, 2, 1, 4, 5, 2, 3, 5 };
+
+        for (int n = 1; n <= 9; ++n)
+        {
+            SCOPED_TRACE ("slot " + juce::String (n));
+            auto* chooser = dynamic_cast<juce::ComboBox*> (content->getWidgetFor ("Effect" + juce::String (n)));
+            ASSERT_NE (chooser, nullptr);
+            EXPECT_TRUE (chooser->isVisible());
+            EXPECT_EQ (chooser->getText(), networks[n - 1]);
+            EXPECT_EQ (chooser->getNumItems(), 9);
+
+            for (int k = 1; k <= 5; ++k)
+            {
+                auto* knob = dynamic_cast<KoSlider*> (content->getWidgetFor ("Effect" + juce::String (n) + "Param" + juce::String (k)));
+                ASSERT_NE (knob, nullptr);
+                EXPECT_EQ (knob->isVisible(), k <= numParameters[n - 1]) << "knob " << k;
+            }
+        }
+
+        auto* gain = dynamic_cast<KoSlider*> (content->getWidgetFor ("Gain"));
+        ASSERT_NE (gain, nullptr);
+        EXPECT_TRUE (gain->isVisible());
+        EXPECT_EQ (gain->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -92,6 +113,17 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheToneKnob)
         EXPECT_EQ (screenshot.getWidth(), 900);
         EXPECT_EQ (screenshot.getHeight(), 600);
         EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
+
+        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isNotEmpty())
+        {
+            // The painted images go to <build>/test-images/product; the kept one to <build>/screenshots.
+            const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
+            const auto kept = build.getChildFile ("screenshots/product-editor.png");
+            kept.getParentDirectory().createDirectory();
+            kept.deleteFile();
+            juce::FileOutputStream out (kept);
+            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (screenshot, out)) << kept.getFullPathName();
+        }
 
         editor->removeFromDesktop();
     }

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "frontend/PluginParameters.h"
+#include "scripting/components/ScriptingApiContent.h"
+#include "update/SafeChangeBroadcaster.h"
+#include "update/dispatch/ProcessorDispatch.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace kobu
+{
+
+class Processor;
+
+/** The host parameter of one component of the front interface's script.
+
+    It stands for the script processor's attribute of the component's index: the host's value
+    becomes the component's value, and a change of the component's value (the interface, the
+    script, a restored state) comes back to the host once, de-duplicated and normalised by the
+    parameter's range.
+
+    The range follows the component's kind:
+
+    | kind      | range                | interval              | skew                                |
+    |-----------|----------------------|-----------------------|-------------------------------------|
+    | slider    | "min" ... "max"      | "stepSize"            | from "middlePosition" (see below)   |
+    | button    | "min" ... "max"      | 1                     | 1                                   |
+    | combo box | "min" ... "max"      | 1                     | 1                                   |
+    | panel     | "min" ... "max"      | "stepSize", >= 0.001  | 1                                   |
+
+    The host hears of the component's value through the processor's attribute messages (the
+    widgets send them) and through the component's own change messages (which a script's
+    setValue() and a restored state send as well), once per new value.
+
+    A slider whose middle m lies in [min, max) of a range with max > min gets the skew
+    log (0.5) / log ((m - min) / (max - min)), so that the host's 0.5 is the middle.
+
+    The host calls setValue() on its own threads, the audio thread among them. There the value
+    is only stored (no lock, no allocation) and the component is set on the script thread,
+    where its control callback runs; so it is on any thread that may be an audio thread while
+    the audio runs. On the message thread and the script thread, and on the host's other
+    threads before it renders, the value is applied at once, and the control callback runs as
+    the interface's own changes run it.
+*/
+class ScriptedControlAudioParameter : public juce::AudioProcessorParameterWithID,
+                                      public KobuPluginParameterBase
+{
+public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    /** The kind of the component, which chooses the range, the steps and the texts. */
+    enum class Type
+    {
+        Slider = 0,
+        Button,
+        ComboBox,
+        Panel,
+        Other
+    };
+
+    /** A parameter for the component at that index of the processor's content. */
+    ScriptedControlAudioParameter (ScriptComponent& component, Processor& scriptProcessor,
+                                   int componentIndex, int parameterIndex);
+
+    ~ScriptedControlAudioParameter() override;
+
+    /** One parameter for each component of the front interface whose "isPluginParameter" is
+        set and whose kind the host can automate, in the content's order, numbered from the
+        index. Nothing without a front interface.
+    */
+    static std::vector<std::unique_ptr<ScriptedControlAudioParameter>> createForFrontInterface (MainController& mc, int firstIndex);
+
+    /** The kind of a component. */
+    static Type getTypeOf (const ScriptComponent& c);
+
+    /** The host range of a component (see the class description). */
+    static juce::NormalisableRange<float> createRange (const ScriptComponent& c);
+
+    //==============================================================================
+    float getValue() const override;
+    void setValue (float newNormalisedValue) override;
+    float getDefaultValue() const override;
+
+    juce::String getLabel() const override;
+
+    /** Sliders: (max - min) / stepSize, continuous (0x7FFFFFFF) for a step size of 0; buttons
+        2; combo boxes the number of items; panels (max - min) / interval.
+    */
+    int getNumSteps() const override;
+
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+
+    /** The normalised value of a text, as the plug-in wrappers expect it. */
+    float getValueForText (const juce::String& text) const override;
+
+    bool isAutomatable() const override                     { return true; }
+
+    /** Combo boxes and buttons: the wrappers then offer their texts as the host's choices. */
+    bool isDiscrete() const override                        { return type == Type::ComboBox || type == Type::Button; }
+    bool isMetaParameter() const override                   { return isMeta; }
+
+    //==============================================================================
+    int getParameterType() const override                   { return 2; }
+    juce::NormalisableRange<float> getParameterRange() const override { return range; }
+    int getDataIndex() const override                       { return componentIndex; }
+    ValueToTextConverter getValueToTextConverter() const override { return converter; }
+    juce::String getParameterName() const override          { return getName (10000); }
+    juce::String getParameterGroup() const override         { return group; }
+    float getNormalisedValue() const override               { return getValue(); }
+
+    void disconnect() override;
+
+    //==============================================================================
+    Type getType() const noexcept                           { return type; }
+    int getComponentIndex() const noexcept                  { return componentIndex; }
+    const juce::StringArray& getItems() const noexcept      { return items; }
+
+    /** True while a value that the host set waits for the script thread. */
+    bool hasPendingHostValue() const noexcept               { return pendingHostValue.load(); }
+
+    /** Gives the component the value that the host set last, if it is still waiting. */
+    void applyPendingHostValue();
+
+    /** Applies the waiting host values of every such parameter of the processor. */
+    static void applyPendingHostValues (juce::AudioProcessor& processor);
+
+private:
+    /** The value in the component's units: range, snapping and limits applied. */
+    float getSnappedValue (float normalised) const;
+
+    /** Sets the processor's attribute and announces it; the host is not told. */
+    void applyHostValue (float value);
+
+    /** Asks the script thread to apply the waiting value (audio threads: no lock, no heap). */
+    void scheduleApply();
+
+    float normalise (float value) const;
+    void attributeChanged();
+
+    /** Listens to the component of the index. */
+    void followComponent();
+
+    struct ComponentFollower : public SafeChangeListener
+    {
+        explicit ComponentFollower (ScriptedControlAudioParameter& p) : parameter (p) {}
+        void changeListenerCallback (SafeChangeBroadcaster*) override   { parameter.attributeChanged(); }
+        ScriptedControlAudioParameter& parameter;
+    };
+
+
+    juce::NormalisableRange<float> range;
+    const Type type;
+    juce::WeakReference<Processor> processor;
+    juce::String suffix;
+    juce::StringArray items;
+    bool isMeta = false;
+    const int componentIndex;
+    juce::String group;
+    ValueToTextConverter converter;
+    float defaultValue = 0.0f;
+
+    std::atomic<float> hostValue { 0.0f };
+    std::atomic<bool> pendingHostValue { false };
+
+    dispatch::library::ProcessorHandler::AttributeListener attributeListener;
+    std::atomic<bool> connected { false };
+
+    ComponentFollower componentFollower { *this };
+    juce::WeakReference<ScriptComponent> followedComponent;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptedControlAudioParameter)
+    JUCE_DECLARE_NON_COPYABLE (ScriptedControlAudioParameter)
+};
+
+} // namespace kobu

@@ -1,0 +1,398 @@
+// The product's interface as the host sees it: 55 parameters, each slot's network chooser and
+// its five knobs grouped "Slot 1" to "Slot 9", then the gain; a chosen network loads into its
+// slot and its knobs follow its parameters. Then the built plug-ins through the command-line
+// host: "--info" lists the parameters, "--set" changes them before the render, and a saved
+// state brings networks, knobs and parameters back.
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/PluginCreation.h"
+#include "frontend/ScriptedControlAudioParameter.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptSlider.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "PluginHostTestHelpers.h"
+#include "support/DemoSetInstall.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace kobu::test
+{
+
+namespace
+{
+    const juce::StringArray effectNames { "Wobble", "Width", "Tone", "Saturation", "Reverb", "Gate", "Filter", "Delay", "Chorus" };
+
+    /** The host's names in the host's order. */
+    juce::StringArray getExpectedNames()
+    {
+        juce::StringArray names;
+
+        for (int n = 1; n <= 9; ++n)
+        {
+            names.add ("Slot " + juce::String (n) + " Effect");
+
+            for (int k = 1; k <= 5; ++k)
+                names.add ("Slot " + juce::String (n) + " Param " + juce::String (k));
+        }
+
+        names.add ("Gain");
+        return names;
+    }
+} // namespace
+
+class InterfaceParameters : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
+        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
+
+        std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
+        fp.reset (dynamic_cast<FrontendProcessor*> (p.get()));
+        ASSERT_NE (fp, nullptr);
+        p.release();
+
+        interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (interface, nullptr);
+        ASSERT_TRUE (interface->isCompiledOK());
+    }
+
+    void TearDown() override
+    {
+        fp.reset();
+        dispatchPendingMessages();
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+    }
+
+    juce::AudioProcessorParameter& parameter (const juce::String& name)
+    {
+        for (auto* p : fp->getParameters())
+            if (p->getName (100) == name)
+                return *p;
+
+        throw std::runtime_error ("no parameter " + name.toStdString());
+    }
+
+    Processor* module (const juce::String& id)
+    {
+        ProcessorHelpers::ProcessorList list;
+        ProcessorHelpers::collectAllProcessors (list, fp->getRootChain());
+
+        for (auto& p : list)
+            if (p != nullptr && p->getId() == id)
+                return p.get();
+
+        return nullptr;
+    }
+
+    /** The network that slot n holds, and an attribute of a module (NaN without it). */
+    juce::String effectId (int n)
+    {
+        auto* slot = dynamic_cast<HardcodedMasterFX*> (module ("Effect Slot " + juce::String (n)));
+        return slot != nullptr ? slot->getCurrentEffectId() : juce::String ("no slot");
+    }
+
+    float attribute (const juce::String& id, int index)
+    {
+        auto* m = module (id);
+        return m != nullptr ? m->getAttribute (index) : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    float slotAttribute (int n, int index)      { return attribute ("Effect Slot " + juce::String (n), index); }
+    ScriptingApi::Content::ScriptComponent* component (const juce::String& name) { return interface->getScriptingContent()->getComponent (name); }
+
+    TemporaryFolder home;
+    juce::String previousHome;
+    std::unique_ptr<FrontendProcessor> fp;
+    JavascriptMidiProcessor* interface = nullptr;
+};
+
+TEST_F (InterfaceParameters, TheHostSeesFiftyFiveParametersGroupedBySlot)
+{
+    juce::StringArray names;
+
+    for (auto* p : fp->getParameters())
+        names.add (p->getName (100));
+
+    EXPECT_EQ (names, getExpectedNames());
+
+    const auto& tree = fp->getParameterTree();
+    const auto groups = tree.getSubgroups (false);
+    ASSERT_EQ (groups.size(), 9);
+
+    for (int n = 1; n <= 9; ++n)
+    {
+        EXPECT_EQ (groups[n - 1]->getName(), "Slot " + juce::String (n));
+        EXPECT_EQ (groups[n - 1]->getParameters (false).size(), 6);
+    }
+
+    // Each chooser offers the nine networks and starts with its slot's own.
+    for (int n = 1; n <= 9; ++n)
+    {
+        auto* chooser = dynamic_cast<ScriptedControlAudioParameter*> (&parameter ("Slot " + juce::String (n) + " Effect"));
+        ASSERT_NE (chooser, nullptr);
+        EXPECT_EQ (chooser->getItems(), effectNames);
+        EXPECT_EQ (chooser->getNumSteps(), 9);
+        EXPECT_EQ (chooser->getText (chooser->getValue(), 100), effectNames[n - 1]);
+        EXPECT_EQ (effectId (n), effectNames[n - 1]);
+    }
+
+    EXPECT_EQ (parameter ("Slot 1 Param 1").getNumSteps(), 0x7FFFFFFF) << "the knobs are continuous";
+}
+
+TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
+{
+    auto& chooser = parameter ("Slot 3 Effect");
+    chooser.setValue (chooser.getValueForText ("Reverb"));
+
+    ASSERT_TRUE (runMessageLoopUntil ("the Reverb to load into slot 3", [this] { return effectId (3) == "Reverb"; }));
+    dispatchPendingMessages();
+
+    // The Reverb's four parameters: Mix, Damping, Width, Size; the fifth knob is hidden.
+    const char* names[] = { "Mix", "Damping", "Width", "Size" };
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto* knob = component ("Effect3Param" + juce::String (k + 1));
+        ASSERT_NE (knob, nullptr);
+        EXPECT_EQ (knob->getPropertyValue ("text").toString(), names[k]);
+        EXPECT_TRUE ((bool) knob->getPropertyValue ("visible"));
+        EXPECT_NEAR ((double) knob->getValue(), (double) slotAttribute (3, k), 1.0e-4) << "0 ... 1 ranges show as they are";
+    }
+
+    auto* fifth = component ("Effect3Param5");
+    ASSERT_NE (fifth, nullptr);
+    EXPECT_FALSE ((bool) fifth->getPropertyValue ("visible"));
+
+    // A knob sets its parameter through the parameter's range.
+    parameter ("Slot 3 Param 1").setValue (1.0f);
+    EXPECT_TRUE (runMessageLoopUntil ("the Reverb's mix to follow", [this] { return slotAttribute (3, 0) == 1.0f; }));
+
+    // A skewed range: the Wobble's fade time (0 ... 1000 ms) at the middle of its knob.
+    parameter ("Slot 1 Param 2").setValue (0.5f);
+    const auto middle = 1000.0 * std::pow (0.5, 1.0 / 0.2313782125711441);
+    EXPECT_TRUE (runMessageLoopUntil ("the Wobble's fade time to follow", [this, middle] { return std::abs (slotAttribute (1, 1) - middle) < 0.06; }))
+        << slotAttribute (1, 1);
+
+    // A knob's value popup shows its parameter's own value and unit.
+    struct Popup { const char* knob; double value; const char* text; };
+
+    const Popup popups[] = {
+        { "Effect1Param2", 0.5, " ms" },       // the Wobble's fade time
+        { "Effect1Param3", 1.0, "20.0 Hz" },   // the Wobble's rate
+        { "Effect3Param1", 0.25, "0.25" },     // the Reverb's mix, a proportion
+    };
+
+    for (const auto& p : popups)
+    {
+        SCOPED_TRACE (p.knob);
+        auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component (p.knob));
+        auto* engine = interface->getScriptEngine();
+        ASSERT_TRUE (knob != nullptr && engine != nullptr);
+
+        juce::var argument (p.value);
+        juce::String error;
+        const auto text = engine->invokeScriptFunction (knob->getValuePopupFunction(),
+                                                        juce::var::NativeFunctionArgs (juce::var (knob), &argument, 1), &error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        EXPECT_TRUE (text.toString().endsWith (p.text)) << text.toString();
+    }
+
+    // The gain knob drives the output gain in decibels.
+    auto& gain = parameter ("Gain");
+    gain.setValue (gain.getValueForText ("-6"));
+    EXPECT_TRUE (runMessageLoopUntil ("the output gain to follow", [this] { return std::abs (attribute ("Output Gain", 0) + 6.0f) < 0.01f; }));
+}
+
+//==============================================================================
+// The built plug-ins through the command-line host.
+
+class InterfaceParametersInHost : public ::testing::TestWithParam<const char*>
+{
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_P (InterfaceParametersInHost, InfoListsTheParametersInTheHostsOrder)
+{
+    using namespace quillmere::test;
+
+    const auto host = runHost ({ "--plugin", GetParam(), "--info" });
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
+
+    const auto* list = host.summaries[0]["parameters"].getArray();
+    ASSERT_NE (list, nullptr) << host.output;
+
+    juce::StringArray names;
+
+    for (const auto& p : *list)
+        names.add (p["name"].toString());
+
+    EXPECT_EQ (names, getExpectedNames());
+
+    const auto& first = list->getReference (0);
+    EXPECT_TRUE (first.hasProperty ("id") && first.hasProperty ("default"));
+    EXPECT_EQ (list->getReference (54)["group"].toString(), "");
+
+    // The LV2 bundle describes its parameters without groups and choices (they are properties
+    // of ports in LV2): the host lists them by their ids, in the same order.
+    if (formatName (GetParam()) == "LV2")
+    {
+        EXPECT_EQ (first["group"].toString(), "");
+        return;
+    }
+
+    EXPECT_EQ (first["group"].toString(), "Slot 1");
+    EXPECT_EQ ((int) first["steps"], 9);
+    EXPECT_EQ (first["text"].toString(), "Wobble");
+}
+
+TEST_P (InterfaceParametersInHost, ABadSettingIsAnErrorWithTheChoicesAndWritesNothing)
+{
+    using namespace quillmere::test;
+
+    struct Case { const char* setting; const char* mentions; };
+
+    const auto isLv2 = formatName (GetParam()) == "LV2";
+
+    const Case cases[] = {
+        { "Slot 10 Effect=Reverb", "Slot 9 Param 5" },          // names the parameters
+        { "Slot 3 Effect=Plate", isLv2 ? "from 0" : "Reverb" }, // names the choices (LV2: the range)
+        { "Slot 3 Param 1=2", "0" },                            // a knob goes from 0 to 1
+        { "Slot 3 Param 1", "Name=value" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        const auto output = folder.getChildFile ("bad.wav");
+        const auto host = runHost ({ "--plugin", GetParam(), "--set", c.setting, "--output", output.getFullPathName(), "--tail", "0.1" });
+
+        EXPECT_EQ (host.exitCode, 1);
+        EXPECT_TRUE (host.summaries.isEmpty());
+        EXPECT_FALSE (output.exists());
+        EXPECT_EQ (juce::StringArray::fromLines (host.errors.trim()).size(), 1) << host.errors;
+        EXPECT_TRUE (host.errors.contains (c.mentions)) << host.errors;
+    }
+}
+
+TEST_P (InterfaceParametersInHost, SettingsChangeTheRenderAndAStateBringsThemBack)
+{
+    using namespace quillmere::test;
+
+    const auto render = [this] (const juce::String& name, const juce::StringArray& extra, double rate, int block)
+    {
+        const auto file = folder.getChildFile (name + ".wav");
+        juce::StringArray arguments { "--plugin", GetParam(), "--rate", juce::String (rate), "--block", juce::String (block),
+                                      "--tail", "0.5", "--output", file.getFullPathName() };
+        arguments.addArray (extra);
+
+        const auto host = runHost (arguments);
+        EXPECT_EQ (host.exitCode, 0) << host.output;
+        EXPECT_EQ (host.summaries.size(), 1) << host.output;
+
+        if (! host.summaries.isEmpty())
+        {
+            EXPECT_EQ ((int) host.summaries[0]["nan"], 0);
+        }
+
+        return readWav (file);
+    };
+
+    // The LV2 bundle has no choices: the chooser takes its normalised value (the Reverb is the
+    // fifth of nine networks).
+    const juce::String reverb = formatName (GetParam()) == "LV2" ? "0.5" : "Reverb";
+    const juce::StringArray settings { "--set", "Slot 3 Effect=" + reverb, "--set", "Slot 3 Param 1=1" };
+
+    struct Case { double rate; int block; };
+    const Case cases[] = { { 22050.0, 1 }, { 48000.0, 441 }, { 192000.0, 8192 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.block));
+        const auto plain = render ("plain", {}, c.rate, c.block);
+        const auto changed = render ("changed", settings, c.rate, c.block);
+
+        ASSERT_EQ (plain.getNumSamples(), changed.getNumSamples());
+        ASSERT_GT (plain.getNumSamples(), 0);
+
+        double difference = 0.0;
+
+        for (int ch = 0; ch < plain.getNumChannels(); ++ch)
+            for (int i = 0; i < plain.getNumSamples(); ++i)
+                difference = juce::jmax (difference, (double) std::abs (plain.getSample (ch, i) - changed.getSample (ch, i)));
+
+        EXPECT_GT (difference, 1.0e-3) << "the reverb at full mix changes the sound";
+    }
+
+    // The state of a render with the settings brings the network, the knob and the parameters
+    // back in a fresh instance: it renders as the settings do.
+    const auto state = folder.getChildFile ("set.state");
+    auto withState = settings;
+    withState.addArray ({ "--state-out", state.getFullPathName() });
+    const auto saved = render ("saved", withState, 48000.0, 512);
+    const auto restored = render ("restored", { "--state-in", state.getFullPathName() }, 48000.0, 512);
+    const auto plain = render ("plain", {}, 48000.0, 512);
+
+    ASSERT_EQ (saved.getNumSamples(), restored.getNumSamples());
+    double toSaved = 0.0, toPlain = 0.0;
+
+    for (int ch = 0; ch < saved.getNumChannels(); ++ch)
+    {
+        for (int i = 0; i < saved.getNumSamples(); ++i)
+        {
+            toSaved = juce::jmax (toSaved, (double) std::abs (saved.getSample (ch, i) - restored.getSample (ch, i)));
+            toPlain = juce::jmax (toPlain, (double) std::abs (plain.getSample (ch, i) - restored.getSample (ch, i)));
+        }
+    }
+
+    EXPECT_LT (toSaved, 1.0e-4);
+    EXPECT_GT (toPlain, 1.0e-3);
+
+    // The VST3 host reads the restored parameters at once (an LV2 host learns them from the
+    // plug-in's first rendered block).
+    if (formatName (GetParam()) != "VST3")
+        return;
+
+    const auto host = runHost ({ "--plugin", GetParam(), "--state-in", state.getFullPathName(), "--info" });
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
+    const auto* list = host.summaries[0]["parameters"].getArray();
+    ASSERT_NE (list, nullptr);
+
+    for (const auto& p : *list)
+    {
+        const auto name = p["name"].toString();
+
+        if (name == "Slot 3 Effect")
+        {
+            EXPECT_EQ (p["text"].toString(), "Reverb");
+        }
+        else if (name == "Slot 3 Param 1")
+        {
+            EXPECT_NEAR ((double) p["value"], 1.0, 1.0e-4);
+        }
+        else if (name == "Slot 3 Param 2")
+        {
+            EXPECT_NEAR ((double) p["value"], 0.36, 1.0e-3) << "the Reverb's damping, its default";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, InterfaceParametersInHost,
+                          ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
+                          [] (const auto& info) { return quillmere::test::formatName (info.param).toStdString(); });
+
+} // namespace kobu::test
