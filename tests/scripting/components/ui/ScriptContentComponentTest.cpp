@@ -3,7 +3,7 @@
 // parameter, rebuilt once per compile; the wrappers follow properties, parents and keys, a
 // posted call whose wrapper is gone does nothing, and a screenshot's preparation never blocks.
 
-#include "../ComponentTestHelpers.h"
+#include "WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
@@ -16,34 +16,10 @@
 namespace kobu::test
 {
 
-class ScriptContentComponentTest : public ContentTest
+class ScriptContentComponentTest : public WrapperTest
 {
 protected:
-    /** Compiles the onInit text and builds a content component for the processor. */
-    void build (const juce::String& onInit)
-    {
-        runInit (onInit);
-        dispatchPendingMessages();
-        shown = std::make_unique<ScriptContentComponent> (script);
-        shown->setBounds (0, 0, 600, 400);
-    }
-
-    /** Delivers the property changes that wait in the content's update dispatcher. */
-    void deliverPropertyChanges()
-    {
-        dispatchPendingMessages();
-        content().getUpdateDispatcher()->timerCallback();
-    }
-
     juce::Component* widget (const char* name) const    { return shown->getWidgetFor (juce::Identifier (name)); }
-
-    void TearDown() override
-    {
-        shown.reset();
-        ContentTest::TearDown();
-    }
-
-    std::unique_ptr<ScriptContentComponent> shown;
 };
 
 TEST_F (ScriptContentComponentTest, AnEmptyContentPaintsTheInterfaceBackground)
