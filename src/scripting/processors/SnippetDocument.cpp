@@ -28,10 +28,15 @@ JavascriptProcessor::SnippetDocument::~SnippetDocument()
 
 juce::String JavascriptProcessor::SnippetDocument::getCurrentText() const
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (! active)
+    if (! active.load())
         return emptyText;
+
+    return getStoredText();
+}
+
+juce::String JavascriptProcessor::SnippetDocument::getStoredText() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (pendingText.isNotEmpty())
         return pendingText;
@@ -50,9 +55,7 @@ bool JavascriptProcessor::SnippetDocument::isEmptyText (const juce::String& text
 
 void JavascriptProcessor::SnippetDocument::updateActiveState()
 {
-    active = true;
-    const auto text = getCurrentText();
-    active = ! isEmptyText (text);
+    active.store (! isEmptyText (getStoredText()));
 }
 
 void JavascriptProcessor::SnippetDocument::replaceContentWithoutUndo (const juce::String& newText)

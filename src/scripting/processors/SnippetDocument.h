@@ -38,7 +38,7 @@ public:
 
     /** Decides from the current text whether the callback has code of its own. */
     void updateActiveState();
-    bool isActive() const noexcept                              { return active; }
+    bool isActive() const noexcept                              { return active.load(); }
 
     /** Replaces the whole text without an undo step. On the message thread the document
         changes at once; on any other thread the text waits as the pending text (which the
@@ -61,6 +61,9 @@ private:
 
     void applyText (const juce::String& text);
 
+    /** The pending text, else the document, whatever the active state. */
+    juce::String getStoredText() const;
+
     /** Changes the document on the message thread while the text is readable as pending. */
     void applyPendingText (const juce::String& text);
 
@@ -69,7 +72,7 @@ private:
     juce::String emptyText;
     juce::String pendingText;
     mutable juce::SpinLock lock;
-    bool active = false;
+    std::atomic<bool> active { false };
     Notifier notifier { *this };
 
     JUCE_DECLARE_NON_COPYABLE (SnippetDocument)
