@@ -305,7 +305,20 @@ TEST (FloatingTile, TheRootTileHandlesTheKeysOfTheTree)
 
     EXPECT_TRUE (root->keyPressed (juce::KeyPress (juce::KeyPress::F4Key)));
     EXPECT_EQ (split->getTile (2).getLayoutData().getFoldState(), 0);
-    ASSERT_TRUE (runMessageLoopUntil ("the focus to move", [&] { return split->getTile (2).getCurrentPanelComponent()->hasKeyboardFocus (true); }));
+
+    // The focus moves only while the window is the display's focused one: windows of tests
+    // running beside this one on the same display may take it, so the key is pressed again
+    // (it only gives the focus) until the window has it back.
+    ASSERT_TRUE (runMessageLoopUntil ("the focus to move", [&]
+    {
+        if (split->getTile (2).getCurrentPanelComponent()->hasKeyboardFocus (true))
+            return true;
+
+        root->toFront (true);
+        root->keyPressed (juce::KeyPress (juce::KeyPress::F4Key));
+        return false;
+    }));
+    EXPECT_EQ (split->getTile (2).getLayoutData().getFoldState(), 0);
 
     // The fold key of a tile that cannot fold is used and changes nothing; a hidden tile's
     // keys are not used; keys nobody has are not used; only the root takes keys.
