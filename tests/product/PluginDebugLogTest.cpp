@@ -1,14 +1,18 @@
 // The debug log in an instance of the product made from the embedded data: switching
 // "EnableDebugMode" on in the instance's settings writes a new log file into the log folder
 // of the user's home, with the header and the system description, and the notes of a phrase
-// rendered meanwhile arrive in it as events, one per note-on.
+// rendered meanwhile arrive in it as events, one per note-on; the product's editor shows the
+// log's strip over the bottom of the interface meanwhile.
 
 #include "core/settings/KobuSettingsData.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
 #include "frontend/controller/DebugLogger.h"
+#include "frontend/ui/DebugLoggerComponent.h"
+#include "frontend/ui/FrontendProcessorEditor.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +107,42 @@ TEST_F (PluginDebugLog, TheSettingWritesALogWithTheHeaderAndOneEventPerNoteOn)
         EXPECT_EQ (count, 1) << note;
     }
 
+    p.reset();
+}
+
+TEST_F (PluginDebugLog, TheProductsEditorShowsTheStripWhileLogging)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+         || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
+    auto* fp = dynamic_cast<FrontendProcessor*> (p.get());
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+    fp->getSettingsData()->settingWasChanged ("EnableDebugMode", true);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+        auto* strip = editor->getLoggerStrip();
+        ASSERT_NE (strip, nullptr);
+        EXPECT_TRUE (strip->isShowing());
+
+        dispatchPendingMessages();
+        juce::Component::unfocusAllComponents();
+        EXPECT_TRUE (matchesReferenceImage (editor->createComponentSnapshot (editor->getLocalBounds()), "product-editor-debug-log.png"));
+
+        editor->removeFromDesktop();
+    }
+
+    fp->getSettingsData()->settingWasChanged ("EnableDebugMode", false);
     p.reset();
 }
 
