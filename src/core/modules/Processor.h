@@ -186,6 +186,36 @@ public:
     };
 
     //==============================================================================
+    /** Follows the changes of the "other" kind of one module (the slots of its "other"
+        dispatch sender, see OtherChangeCode) and calls otherChange() for each, on the
+        asynchronous queue (the message thread).
+
+        A derived class that uses its own members in otherChange() calls removeOtherListener()
+        at the start of its destructor.
+    */
+    class OtherListener : public dispatch::ListenerOwner
+    {
+    public:
+        /** Follows slot 1 to 4 of the module's "other" sender, or all of them with slot 0. */
+        OtherListener (Processor& p, uint8_t slot = 0);
+        ~OtherListener() override;
+
+        /** The module announced a change of the "other" kind. */
+        virtual void otherChange() = 0;
+
+        /** Stops following the module. */
+        void removeOtherListener();
+
+        Processor* getObservedProcessor() const   { return observed.get(); }
+
+    private:
+        juce::WeakReference<Processor> observed;
+        dispatch::library::ProcessorHandler::OtherChangeListener listener;
+
+        JUCE_DECLARE_NON_COPYABLE (OtherListener)
+    };
+
+    //==============================================================================
     /** A change broadcaster that knows its module; its pooled updates run on the main
         controller's UI updater.
     */

@@ -78,4 +78,28 @@ void Processor::AttributeListener::removeCallback()
     observed = nullptr;
 }
 
+//==============================================================================
+Processor::OtherListener::OtherListener (Processor& p, uint8_t slot)
+    : observed (&p),
+      listener (p.getDispatcher().getRootObject(), *this, [this] (dispatch::library::Processor*)
+      {
+          otherChange();
+      }, slot)
+{
+    p.getDispatcher().addOtherListener (listener, slot);
+}
+
+Processor::OtherListener::~OtherListener()
+{
+    removeOtherListener();
+}
+
+void Processor::OtherListener::removeOtherListener()
+{
+    if (auto* p = observed.get())
+        listener.removeListener (p->getDispatcher(), dispatch::dispatchDefault);
+
+    observed = nullptr;
+}
+
 } // namespace kobu

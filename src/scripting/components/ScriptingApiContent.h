@@ -88,6 +88,15 @@ public:
 
         /** The "parentComponent" of the request's properties (empty for the content itself). */
         const juce::String parentComponentId;
+
+        /** True once the input was answered (or given up): it is never shown again. Message
+            thread.
+        */
+        bool isDone() const noexcept                                { return done; }
+        void markDone() noexcept                                    { done = true; }
+
+    private:
+        bool done = false;
     };
 
     //==============================================================================

@@ -5,6 +5,8 @@
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/TextInputData.h"
+#include "scripting/components/ui/ControlledDataProvider.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -53,6 +55,55 @@ void ScriptContentComponent::ContentRebuildNotifier::handleAsyncUpdate()
 }
 
 //==============================================================================
+ScriptContentComponent::ModalOverlay::ModalOverlay()
+    : juce::Component ("ModalOverlay")
+{
+    setVisible (false);
+}
+
+void ScriptContentComponent::ModalOverlay::showPopup (juce::Component& popupWidget, std::function<void()> onClose)
+{
+    if (popupComponent != nullptr && popupComponent.getComponent() != &popupWidget)
+        closePopup();
+
+    popupComponent = &popupWidget;
+    closeFunction = std::move (onClose);
+
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+
+    setVisible (true);
+    toFront (false);
+
+    // The popup sits above the veil in the same parent.
+    if (popupWidget.getParentComponent() == getParentComponent())
+        popupWidget.toFront (false);
+
+    popupWidget.setVisible (true);
+}
+
+void ScriptContentComponent::ModalOverlay::closePopup()
+{
+    auto f = std::move (closeFunction);
+    closeFunction = nullptr;
+
+    setVisible (false);
+
+    if (auto* c = popupComponent.getComponent())
+        c->setVisible (false);
+
+    popupComponent = nullptr;
+
+    if (f)
+        f();
+}
+
+void ScriptContentComponent::ModalOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x99000000));
+}
+
+//==============================================================================
 ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
     : juce::Component ("Content"),
       scriptingProcessor (dynamic_cast<ProcessorWithScriptingContent*> (scriptProcessor)),
@@ -77,19 +128,26 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
 
     if (scriptProcessor != nullptr)
     {
+        processorUpdater = std::make_unique<Updater> (*this, *scriptProcessor);
         scriptProcessor->addDeleteListener (this);
 
         if (auto* mc = scriptProcessor->getMainController())
             mc->addScriptCompileListener (this);
     }
+
+    addChildComponent (popupOverlay);
 }
 
 ScriptContentComponent::~ScriptContentComponent()
 {
+    processorUpdater.reset();
+    closeTextInputEditor();
+
     if (auto* c = content.get())
     {
         c->removeRebuildListener (this);
         c->removeScreenshotListener (this);
+        c->getTextInputBroadcaster().removeListener (textInputTarget);
     }
 
     stopListeningToComponents();
@@ -142,6 +200,7 @@ void ScriptContentComponent::removeAllWrappers()
         wrappers.remove (i);
 
     wrappers.clear();
+    css.clearCache();
 }
 
 void ScriptContentComponent::setNewContent (Content* newContent)
@@ -155,6 +214,8 @@ void ScriptContentComponent::setNewContent (Content* newContent)
     if (newContent == nullptr)
         return;
 
+    closeTextInputEditor();
+    activeTextInput = nullptr;
     content = newContent;
     removeAllWrappers();
     propertyLock = newContent->getSharedPropertyLock();
@@ -264,10 +325,88 @@ void ScriptContentComponent::setNewContent (Content* newContent)
             if (auto* widget = w->getComponent())
                 widget->addMouseListener (parent, true);
 
+    // Last, so that a pending input opens in the widget that its request names.
+    listenToTextInputs (*newContent);
+
     repaint();
 
     for (auto* w : wrappers)
         w->onInterfaceRebuilt();
+}
+
+void ScriptContentComponent::listenToTextInputs (Content& c)
+{
+    auto& broadcaster = c.getTextInputBroadcaster();
+
+    // One listener of this component, whatever the number of builds of the same content; the
+    // new one is called at once with the input that the content holds.
+    broadcaster.pruneInvalidListeners();
+    broadcaster.removeListener (textInputTarget);
+    broadcaster.addListener (textInputTarget, [] (TextInputTarget& t, Content::TextInputDataBase::Ptr input)
+    {
+        t.owner.showTextInput (input);
+    });
+}
+
+void ScriptContentComponent::showTextInput (Content::TextInputDataBase::Ptr input)
+{
+    if (input != nullptr && input == activeTextInput && textInputEditor != nullptr && ! textInputEditor->isFinished())
+        return;
+
+    activeTextInput = input;
+
+    if (input == nullptr || input->isDone())
+        return;
+
+    auto* request = dynamic_cast<TextInputData*> (input.get());
+
+    if (request == nullptr)
+        return;
+
+    juce::Component* parent = this;
+
+    if (input->parentComponentId.isNotEmpty())
+    {
+        for (auto* w : wrappers)
+        {
+            if (auto* sc = w->getScriptComponent(); sc != nullptr && sc->getName().toString() == input->parentComponentId)
+            {
+                if (auto* widget = w->getComponent())
+                    parent = widget;
+
+                break;
+            }
+        }
+    }
+
+    closeTextInputEditor();
+    textInputEditor = ScriptTextInputPopup::show (*request, *parent);
+
+    if (textInputEditor == nullptr)
+        return;
+
+    juce::Component::SafePointer<ScriptContentComponent> safe (this);
+
+    // Deleted later: finish() runs inside the editor's own key and focus calls.
+    textInputEditor->onFinished = [safe] (ScriptTextInputPopup& finished)
+    {
+        juce::MessageManager::callAsync ([safe, editor = &finished]
+        {
+            if (auto* c = safe.getComponent(); c != nullptr && c->textInputEditor.get() == editor)
+                c->textInputEditor.reset();
+        });
+    };
+}
+
+void ScriptContentComponent::closeTextInputEditor()
+{
+    // An editor that goes without an answer leaves its request open: the next build shows it
+    // again.
+    if (auto e = std::move (textInputEditor))
+    {
+        e->onFinished = nullptr;
+        e->dismiss();
+    }
 }
 
 void ScriptContentComponent::refreshAllWrappers()
@@ -382,6 +521,11 @@ void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
 
 void ScriptContentComponent::resized()
 {
+    popupOverlay.setBounds (getLocalBounds());
+
+    if (textInputEditor != nullptr && textInputEditor->getParentComponent() == this)
+        textInputEditor->placeInParent();
+
     auto* c = content.get();
 
     if (c == nullptr || scriptingProcessor == nullptr || scriptingProcessor->getScriptingContent() != c)
@@ -572,6 +716,12 @@ bool ScriptContentComponent::writeScreenshotNow (const juce::File& target, juce:
 
     screenshotInProgress.store (false);
     return written;
+}
+
+std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> ScriptContentComponent::createDataProvider()
+{
+    auto* p = ownerProcessor.get();
+    return std::make_unique<ControlledDataProvider> (p != nullptr ? p->getMainController() : nullptr);
 }
 
 void ScriptContentComponent::onVisualGuidesChanged()

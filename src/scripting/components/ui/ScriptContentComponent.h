@@ -7,11 +7,14 @@
 #include "scripting/components/ScreenshotListener.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+#include "scripting/components/ui/ScriptTextInputPopup.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kobu
@@ -37,6 +40,14 @@ class ProcessorWithScriptingContent;
     It paints the interface background (0xFF252525); while a rebuild is announced and not yet
     done it veils the interface with "Rebuilding...". Its name is "Content".
 
+    A change of the "other" kind that the processor announces brings every widget in line
+    with its component again (refreshAllWrappers()). A text input that the script asks for
+    (Content.showModalTextInput()) opens in the widget its request names, or in this
+    component; a popup panel shows over a darkened interface (getPopupOverlay()).
+
+    It is the CSS root of its widgets: their style sheets find the instance's fonts and pool
+    images through a ControlledDataProvider, and every rebuild drops the cached styles.
+
     The interface panel of the plug-in's editor makes one for the interface script processor.
     Message thread, except prepareForScreenshot() (any thread).
 */
@@ -45,7 +56,8 @@ class ScriptContentComponent : public juce::Component,
                                public GlobalScriptCompileListener,
                                public ScriptingApi::Content::RebuildListener,
                                public Processor::DeleteListener,
-                               public ScreenshotListener
+                               public ScreenshotListener,
+                               public simple_css::CSSRootComponent
 {
 public:
     using Content = ScriptingApi::Content;
@@ -96,6 +108,44 @@ public:
 
     bool isRebuildingMessageShown() const noexcept                  { return showRebuildingMessage; }
 
+    /** The text input that the content asked for last (null when none). */
+    Content::TextInputDataBase* getActiveTextInput() const noexcept { return activeTextInput.get(); }
+
+    /** The editor of the open text input, or null. */
+    ScriptTextInputPopup* getTextInputEditor() const noexcept       { return textInputEditor.get(); }
+
+    //==============================================================================
+    /** The veil behind a modal popup panel: it darkens the interface (0x99000000) and a
+        click on it closes the popup. Hidden while no popup shows; it always covers the
+        whole content component.
+    */
+    class ModalOverlay : public juce::Component
+    {
+    public:
+        ModalOverlay();
+
+        /** Shows the veil with the popup's widget on top of it; onClose runs when a click on
+            the veil closes the popup (it tells the popup's owner that it is gone).
+        */
+        void showPopup (juce::Component& popupWidget, std::function<void()> onClose);
+
+        /** Hides the veil and the popup's widget and calls the close function once. */
+        void closePopup();
+
+        juce::Component* getPopupComponent() const noexcept         { return popupComponent.getComponent(); }
+
+        void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent&) override           { closePopup(); }
+
+    private:
+        juce::Component::SafePointer<juce::Component> popupComponent;
+        std::function<void()> closeFunction;
+
+        JUCE_DECLARE_NON_COPYABLE (ModalOverlay)
+    };
+
+    ModalOverlay& getPopupOverlay() noexcept                        { return popupOverlay; }
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -136,6 +186,9 @@ public:
 
     void onVisualGuidesChanged() override;
 
+    /** The instance's fonts and pool images for the style sheets. */
+    std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
+
     /** True while a screenshot renders (any content component of the process). */
     static bool isScreenshotInProgress() noexcept                   { return screenshotInProgress.load(); }
 
@@ -154,13 +207,44 @@ private:
         juce::WeakReference<Content> contentToShow;
     };
 
+    /** Brings the widgets in line when the processor announces a change of the "other" kind. */
+    class Updater : public Processor::OtherListener
+    {
+    public:
+        Updater (ScriptContentComponent& o, Processor& p) : OtherListener (p), owner (o) {}
+        ~Updater() override                                         { removeOtherListener(); }
+
+        void otherChange() override                                 { owner.refreshAllWrappers(); }
+
+    private:
+        ScriptContentComponent& owner;
+    };
+
+    /** The weakly held owner of the content component's text-input listener. */
+    struct TextInputTarget
+    {
+        explicit TextInputTarget (ScriptContentComponent& o) : owner (o) {}
+        ~TextInputTarget()                                          { masterReference.clear(); }
+
+        ScriptContentComponent& owner;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (TextInputTarget)
+    };
+
     void stopListeningToComponents();
+    void listenToTextInputs (Content& c);
+    void showTextInput (Content::TextInputDataBase::Ptr input);
+    void closeTextInputEditor();
 
     static std::atomic<bool> screenshotInProgress;
 
     // The framework's look of the widgets (knobs, buttons, combo boxes), for every widget of
     // the interface that has no look of its own. Declared first: it outlives the widgets.
     GlobalKobuLookAndFeel widgetLookAndFeel;
+    Content::TextInputDataBase::Ptr activeTextInput;
+    std::unique_ptr<ScriptTextInputPopup> textInputEditor;
+    TextInputTarget textInputTarget { *this };
+    std::unique_ptr<Updater> processorUpdater;
+    ModalOverlay popupOverlay;
     ContentRebuildNotifier rebuildNotifier { *this };
     bool showRebuildingMessage = false;
     juce::WeakReference<Content> content;

@@ -122,9 +122,35 @@ void ScriptCreatedComponentWrapper::ValuePopup::setColours (juce::Colour item, j
     repaint();
 }
 
+ScriptCreatedComponentWrapper::ValuePopup::StyleSheetLook* ScriptCreatedComponentWrapper::ValuePopup::getStyleSheetLook (juce::Component*& widget) const
+{
+    widget = parentWrapper.getComponent();
+    return widget != nullptr ? dynamic_cast<StyleSheetLook*> (&widget->getLookAndFeel()) : nullptr;
+}
+
 void ScriptCreatedComponentWrapper::ValuePopup::refreshText()
 {
     const auto newText = parentWrapper.getValuePopupText();
+
+    juce::Component* widget = nullptr;
+
+    if (auto* look = getStyleSheetLook (widget))
+    {
+        // The sheet may size the popup by more than its text: it is asked on every refresh.
+        const auto size = look->getValuePopupSize (*widget, newText);
+
+        if (size.x > 0 && size.y > 0)
+        {
+            styleSheetDrawn = true;
+            shadow.reset();
+            text = newText;
+            setSize (size.x, size.y);
+            repaint();
+            return;
+        }
+    }
+
+    styleSheetDrawn = false;
     auto* p = getProperties();
 
     if (p == nullptr || newText == text)
@@ -142,6 +168,14 @@ void ScriptCreatedComponentWrapper::ValuePopup::refreshText()
 
 void ScriptCreatedComponentWrapper::ValuePopup::paint (juce::Graphics& g)
 {
+    juce::Component* widget = nullptr;
+
+    if (auto* look = getStyleSheetLook (widget); look != nullptr && styleSheetDrawn)
+    {
+        look->drawValuePopup (g, *this, *widget, text);
+        return;
+    }
+
     auto* p = getProperties();
 
     if (p == nullptr)

@@ -75,6 +75,24 @@ public:
     };
 
     //==============================================================================
+    /** A look-and-feel that draws value popups from its style sheet (a script's CSS look).
+
+        A popup whose widget has such a look asks it first: while the look gives a size above
+        0 by 0 for the text, the popup has no drop shadow, takes that size on every refresh and
+        lets the look paint it; otherwise it is a plain popup drawn from the Properties.
+    */
+    struct StyleSheetLook
+    {
+        virtual ~StyleSheetLook() = default;
+
+        /** The popup's size for the text (0 by 0 when the sheet has no rule for popups). */
+        virtual juce::Point<int> getValuePopupSize (juce::Component& widget, const juce::String& text) = 0;
+
+        /** Paints the popup of the widget with the text. */
+        virtual void drawValuePopup (juce::Graphics& g, juce::Component& popup, juce::Component& widget, const juce::String& text) = 0;
+    };
+
+    //==============================================================================
     /** An empty popup of the wrapper, with its drop shadow. */
     explicit ValuePopup (ScriptCreatedComponentWrapper& parent);
     ~ValuePopup() override;
@@ -86,6 +104,11 @@ public:
 
     const juce::String& getText() const noexcept                    { return text; }
 
+    bool hasDropShadow() const noexcept                             { return shadow != nullptr; }
+
+    /** True while the widget's style sheet draws the popup. */
+    bool isDrawnByStyleSheet() const noexcept                       { return styleSheetDrawn; }
+
     /** The item, item 2, text and border colours that override the Properties' (the slider
         wrapper sets them when it opens the popup); unset colours keep the Properties' own.
     */
@@ -96,10 +119,14 @@ private:
 
     Properties* getProperties() const;
 
+    /** The widget and its look when that look draws popups from a style sheet. */
+    StyleSheetLook* getStyleSheetLook (juce::Component*& widget) const;
+
     juce::String text;
     ScriptCreatedComponentWrapper& parentWrapper;
     std::unique_ptr<juce::DropShadower> shadow;
     bool hasOwnColours = false;
+    bool styleSheetDrawn = false;
     juce::Colour itemColour, itemColour2, textColour, borderColour;
 
     JUCE_DECLARE_NON_COPYABLE (ValuePopup)

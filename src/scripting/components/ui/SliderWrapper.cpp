@@ -205,7 +205,13 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
             break;
 
         case ScriptComponent::useUndoManager:  s->setUseUndoManagerForEvents ((bool) newValue); break;
-        case ScriptSlider::style:              updateSliderStyle(); break;
+        // A filmstrip knob keeps the style and the missing text box of its strip, as a
+        // build of the widget does: the properties after "filmstripImage" come later.
+        case ScriptSlider::style:
+            if (! hasFilmstrip())
+                updateSliderStyle();
+
+            break;
 
         case ScriptSlider::filmstripImage:
         case ScriptSlider::numStrips:
@@ -222,7 +228,9 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
             if (auto* ss = getScriptSlider())
                 s->setScrollWheelEnabled ((bool) ss->getPropertyValueByIndex (ScriptSlider::scrollWheel));
 
-            updateSliderStyle();
+            if (! hasFilmstrip())
+                updateSliderStyle();
+
             break;
 
         case ScriptSlider::enableMidiLearn:    s->setMidiLearnEnabled ((bool) newValue); break;
@@ -399,6 +407,17 @@ void SliderWrapper::updateColours()
     s->setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
     s->setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
     s->setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+}
+
+bool SliderWrapper::hasFilmstrip() const
+{
+    auto* ss = getScriptSlider();
+
+    if (ss == nullptr)
+        return false;
+
+    auto* image = ss->getFilmstripImage().getData();
+    return image != nullptr && image->isValid();
 }
 
 void SliderWrapper::updateFilmstrip()

@@ -56,6 +56,9 @@ private:
     void updateSliderStyle();
     void updateColours();
     void updateFilmstrip();
+
+    /** True while the component has a loaded filmstrip image. */
+    bool hasFilmstrip() const;
     void updateSensitivity();
     void applyModifierSettings();
 

@@ -5,6 +5,7 @@
 
 #include "WrapperTestHelpers.h"
 
+#include "core/presets/MacroControlBroadcaster.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/SliderWrapper.h"
@@ -231,7 +232,8 @@ TEST_F (ScriptContentComponentTest, APostedCallWhoseWrapperIsGoneDoesNothing)
     // The posted calls find their targets gone.
     dispatchPendingMessages();
     content().getUpdateDispatcher()->timerCallback();
-    EXPECT_EQ (shown->getNumChildComponents(), 0);
+    ASSERT_EQ (shown->getNumChildComponents(), 1) << "only the popup overlay stays";
+    EXPECT_EQ (shown->getChildComponent (0), &shown->getPopupOverlay());
 }
 
 TEST_F (ScriptContentComponentTest, ACursorIsInheritedFromTheNearestPanelAbove)
@@ -304,6 +306,109 @@ TEST_F (ScriptContentComponentTest, TheRebuildingVeilShowsWhileARebuildIsPending
 
     shown->contentRebuildStateChanged (false);
     EXPECT_FALSE (shown->isRebuildingMessageShown());
+}
+
+TEST_F (ScriptContentComponentTest, AnOtherChangeOfTheProcessorBringsEveryWidgetBackInStep)
+{
+    build ("const var k = Content.addKnob(\"Knob\", 10, 20);\n"
+           "const var b = Content.addKnob(\"Hidden\", 10, 80);\n"
+           "b.set(\"visible\", false);\n");
+
+    auto* knob = widget ("Knob");
+    auto* hidden = widget ("Hidden");
+    ASSERT_NE (knob, nullptr);
+    ASSERT_NE (hidden, nullptr);
+
+    // Widgets pushed out of step behind the components' backs.
+    knob->setBounds (300, 300, 5, 5);
+    knob->setVisible (false);
+    knob->setEnabled (false);
+    hidden->setVisible (true);
+
+    Processor& processor = *script;
+    processor.getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the widgets to follow their components", [&]
+    {
+        return knob->getBounds() == juce::Rectangle<int> (10, 20, 128, 48) && knob->isVisible() && knob->isEnabled()
+                 && ! hidden->isVisible();
+    }));
+
+    // Without the content component the change reaches nobody.
+    shown.reset();
+    processor.getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+    dispatchPendingMessages();
+}
+
+TEST_F (ScriptContentComponentTest, AMacroConnectionWhoseNameNoLongerMatchesItsComponentIsDropped)
+{
+    runInit ("const var a = Content.addKnob(\"A\", 0, 0);\n"
+             "const var b = Content.addKnob(\"B\", 0, 60);\n"
+             "const var c = Content.addKnob(\"C\", 0, 120);\n");
+
+    auto* macros = mc.getMacroManager();
+    ASSERT_NE (macros, nullptr);
+
+    // Slot i drives parameter i of the script under the name; "Old" is a name that component 1
+    // had before it was renamed.
+    struct Case { int parameter; const char* connectedName; bool kept; };
+    const Case cases[] = { { 0, "A", true }, { 1, "Old", false }, { 2, "C", true } };
+
+    for (const auto& c : cases)
+    {
+        auto* slot = macros->getMacroControlData (c.parameter);
+        ASSERT_NE (slot, nullptr);
+        slot->addParameter (script, c.parameter, c.connectedName, {}, { 0.0, 1.0 }, true, false, juce::dontSendNotification);
+    }
+
+    dispatchPendingMessages();
+    shown = std::make_unique<ScriptContentComponent> (script);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (macros->findMacroIndexForParameter (script, c.parameter), c.kept ? c.parameter : -1) << c.connectedName;
+        EXPECT_EQ (macros->getMacroControlData (c.parameter)->getNumParameters(), c.kept ? 1 : 0) << c.connectedName;
+    }
+
+    // A second build leaves the matching connections alone.
+    shown->setNewContent (&content());
+    EXPECT_EQ (macros->findMacroIndexForParameter (script, 0), 0);
+    EXPECT_EQ (macros->findMacroIndexForParameter (script, 2), 2);
+}
+
+TEST_F (ScriptContentComponentTest, APopupPanelShowsOverADarkenedInterfaceUntilAClickOnTheVeil)
+{
+    build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n");
+
+    auto& overlay = shown->getPopupOverlay();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (overlay.getBounds(), shown->getLocalBounds());
+
+    juce::Component popup;
+    popup.setBounds (200, 100, 100, 80);
+    shown->addChildComponent (popup);
+
+    int closed = 0;
+    overlay.showPopup (popup, [&closed] { ++closed; });
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_TRUE (popup.isVisible());
+    EXPECT_GT (shown->getIndexOfChildComponent (&popup), shown->getIndexOfChildComponent (&overlay)) << "the popup lies above the veil";
+
+    const auto image = paintIntoImage (*shown);
+    EXPECT_EQ (image.getPixelAt (590, 390), juce::Colour (0xff252525).overlaidWith (juce::Colour (0x99000000)));
+    writeActualImage (image, "popup-overlay");
+
+    overlay.mouseDown (mouseEventOn (overlay, { 5.0f, 5.0f }));
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (popup.isVisible());
+    EXPECT_EQ (overlay.getPopupComponent(), nullptr);
+    EXPECT_EQ (closed, 1);
+
+    overlay.closePopup();
+    EXPECT_EQ (closed, 1) << "a closed popup is not closed twice";
+    EXPECT_EQ (paintIntoImage (*shown).getPixelAt (590, 390), juce::Colour (0xff252525));
+
+    shown->removeChildComponent (&popup);
 }
 
 } // namespace kobu::test

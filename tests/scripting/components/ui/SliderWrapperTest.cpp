@@ -10,6 +10,8 @@
 #include "scripting/components/ui/SliderWrapper.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/widgets/KoSlider.h"
+#include "support/ComponentImage.h"
+#include "support/TemporaryFolder.h"
 
 namespace kobu::test
 {
@@ -258,6 +260,164 @@ TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndT
     EXPECT_TRUE (w->getValuePopupHandler().isTimerRunning());
     EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
     EXPECT_TRUE (runMessageLoopUntil ("the popup to go after the gesture", [w] { return w->getValuePopup() == nullptr; }));
+}
+
+TEST_F (SliderWrapperTest, ThePopupShowsTheTextOfTheScriptsFunctionOrElseTheWidgetsOwn)
+{
+    struct Case { const char* statement; const char* expected; };
+    const Case cases[] = {
+        { "",                                                                                nullptr },
+        { "k.setValuePopupFunction(function(value) { return \"at \" + value; });",           "at 0.5" },
+        { "k.setValuePopupFunction(function(value) { return this.getId() + \" \" + value; });", "Knob 0.5" },
+        // A failing function and a value that is no function leave the widget's own text.
+        { "k.setValuePopupFunction(function(value) { return noSuchFunction(value); });",   nullptr },
+        { "k.setValuePopupFunction(5);",                                                    nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (c.statement);
+        auto* w = wrapper();
+        auto* s = slider();
+        ASSERT_NE (w, nullptr) << c.statement;
+        ASSERT_NE (s, nullptr) << c.statement;
+
+        s->setValue (0.5, juce::dontSendNotification);
+        const auto expected = c.expected != nullptr ? juce::String (c.expected) : s->getTextFromValue (0.5);
+
+        EXPECT_EQ (w->getValuePopupText(), expected) << c.statement;
+
+        w->openValuePopup();
+        ASSERT_NE (w->getValuePopup(), nullptr) << c.statement;
+        EXPECT_EQ (w->getValuePopup()->getText(), expected) << c.statement;
+
+        // The popup follows the value while it is open.
+        s->setValue (0.25, juce::dontSendNotification);
+        w->getValuePopup()->refreshText();
+        EXPECT_NE (w->getValuePopup()->getText(), expected) << c.statement;
+    }
+}
+
+TEST_F (SliderWrapperTest, AFilmstripKnobDrawsItsFramesAndStillShowsItsValuePopup)
+{
+    // Four frames of 20 x 20 under each other, each in its own colour.
+    const juce::Colour frames[] = { juce::Colours::red, juce::Colours::lime, juce::Colours::blue, juce::Colours::white };
+    juce::Image strip (juce::Image::ARGB, 20, 80, true);
+
+    for (int i = 0; i < 4; ++i)
+        strip.clear ({ 0, i * 20, 20, 20 }, frames[i]);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("knob.png");
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (strip, out);
+    }
+
+    build ("k.setPosition(10, 40, 20, 20);\n"
+           "k.set(\"numStrips\", 4);\n"
+           "k.set(\"filmstripImage\", \"" + file.getFullPathName().replace ("\\", "/") + "\");\n"
+           "k.set(\"showValuePopup\", \"Above\");\n");
+
+    auto* w = wrapper();
+    auto* s = slider();
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (s, nullptr);
+    auto* knob = dynamic_cast<ScriptSlider*> (component ("Knob"));
+    ASSERT_NE (knob, nullptr);
+
+    if (knob != nullptr)
+    {
+        ASSERT_TRUE (knob->getFilmstripImage()) << "the pool loaded the strip";
+    }
+
+    EXPECT_EQ (s->getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_EQ (s->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+
+    struct Case { double value; int frame; };
+    const Case cases[] = { { 0.0, 0 }, { 1.0, 3 } };
+
+    for (const auto& c : cases)
+    {
+        s->setValue (c.value, juce::dontSendNotification);
+        const auto image = paintIntoImage (*s);
+        EXPECT_EQ (image.getPixelAt (10, 10), frames[c.frame]) << c.value;
+    }
+
+    // The popup shows the value although the widget shows no text, above the widget.
+    s->setValue (0.5, juce::dontSendNotification);
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getText(), s->getTextFromValue (0.5));
+    EXPECT_EQ (popup->getPosition(), juce::Point<int> (10 + 10 - popup->getWidth() / 2, 40 - 25));
+}
+
+TEST_F (SliderWrapperTest, AWidgetWithAStyleSheetLookHasItsPopupSizedAndDrawnByTheSheet)
+{
+    // A look whose sheet sizes the popup 10 pixels per character (growing by one pixel per
+    // question, as a sheet with a transition would) and paints it magenta; with "noRule" it
+    // has no rule for popups.
+    struct SheetLook : public juce::LookAndFeel_V4,
+                       public ScriptCreatedComponentWrapper::ValuePopup::StyleSheetLook
+    {
+        juce::Point<int> getValuePopupSize (juce::Component&, const juce::String& t) override
+        {
+            ++questions;
+            return noRule ? juce::Point<int>() : juce::Point<int> (t.length() * 10 + questions, 30);
+        }
+
+        void drawValuePopup (juce::Graphics& g, juce::Component&, juce::Component&, const juce::String& t) override
+        {
+            drawnText = t;
+            g.fillAll (juce::Colours::magenta);
+        }
+
+        bool noRule = false;
+        int questions = 0;
+        juce::String drawnText;
+    };
+
+    build ("k.set(\"showValuePopup\", \"Above\");\n");
+    auto* w = wrapper();
+    auto* s = slider();
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (s, nullptr);
+
+    SheetLook look;
+    s->setLookAndFeel (&look);
+    struct LookRestorer { KoSlider* slider; ~LookRestorer() { slider->setLookAndFeel (nullptr); } } restorer { s };
+
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_TRUE (popup->isDrawnByStyleSheet());
+    EXPECT_FALSE (popup->hasDropShadow());
+
+    const auto text = popup->getText();
+    EXPECT_EQ (popup->getHeight(), 30);
+    const auto firstWidth = popup->getWidth();
+    EXPECT_EQ (firstWidth, text.length() * 10 + look.questions);
+
+    // Resized on every refresh, even with the same text.
+    popup->refreshText();
+    EXPECT_EQ (popup->getText(), text);
+    EXPECT_EQ (popup->getWidth(), firstWidth + 1);
+
+    const auto image = paintIntoImage (*popup);
+    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colours::magenta);
+    EXPECT_EQ (look.drawnText, text);
+
+    // A sheet without a rule for popups leaves the plain popup.
+    look.noRule = true;
+    w->openValuePopup();
+    popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_FALSE (popup->isDrawnByStyleSheet());
+    EXPECT_TRUE (popup->hasDropShadow());
+    EXPECT_EQ (popup->getHeight(), 20);
 }
 
 } // namespace kobu::test
