@@ -2,6 +2,8 @@
 
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -488,6 +490,20 @@ juce::String SliderWrapper::getValuePopupText() const
 
         if (f.isObject() && jp != nullptr)
         {
+            // The script's function runs under the script lock, as every script call does: while
+            // the script thread holds it (a callback, a compilation) the popup keeps the text it
+            // showed last, and the next refresh asks again.
+            auto* processor = getProcessor();
+            auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
+
+            if (mc == nullptr)
+                return s->getTextFromValue (s->getValue());
+
+            const LockHelpers::ScopedTryLock scriptLock (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+            if (! scriptLock.isLocked())
+                return lastFunctionText.isNotEmpty() ? lastFunctionText : s->getTextFromValue (s->getValue());
+
             if (auto* engine = jp->getScriptEngine())
             {
                 juce::var argument (s->getValue());
@@ -496,7 +512,10 @@ juce::String SliderWrapper::getValuePopupText() const
                 const auto result = engine->invokeScriptFunction (f, args, &error);
 
                 if (error.isEmpty())
-                    return result.toString();
+                {
+                    lastFunctionText = result.toString();
+                    return lastFunctionText;
+                }
             }
         }
     }

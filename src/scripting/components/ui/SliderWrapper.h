@@ -63,6 +63,7 @@ private:
     void applyModifierSettings();
 
     juce::String cachedFilmstripText;
+    mutable juce::String lastFunctionText;   // the popup function's last answer
     int cachedNumStrips = 0;
     double cachedScaleFactor = 1.0;
     std::unique_ptr<juce::LookAndFeel> filmstripLookAndFeel;

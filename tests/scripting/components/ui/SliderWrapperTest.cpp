@@ -8,10 +8,16 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/SliderWrapper.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/widgets/KoSlider.h"
 #include "support/ComponentImage.h"
 #include "support/TemporaryFolder.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -296,6 +302,41 @@ TEST_F (SliderWrapperTest, ThePopupShowsTheTextOfTheScriptsFunctionOrElseTheWidg
         w->getValuePopup()->refreshText();
         EXPECT_NE (w->getValuePopup()->getText(), expected) << c.statement;
     }
+}
+
+TEST_F (SliderWrapperTest, ThePopupFunctionWaitsForTheScriptLockAndKeepsItsLastTextMeanwhile)
+{
+    build ("var calls = 0;\n"
+           "k.setValuePopupFunction(function(value) { calls++; return \"at \" + value; });");
+    auto* w = wrapper();
+    auto* s = slider();
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (s, nullptr);
+
+    s->setValue (0.5, juce::dontSendNotification);
+    EXPECT_EQ (w->getValuePopupText(), "at 0.5");
+
+    // Another thread runs script code: the message thread does not run the function beside it.
+    std::atomic<bool> locked { false }, release { false };
+    std::thread scriptThread ([&]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        locked = true;
+
+        while (! release.load())
+            juce::Thread::sleep (1);
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    s->setValue (0.25, juce::dontSendNotification);
+    EXPECT_EQ (w->getValuePopupText(), "at 0.5");
+    release = true;
+    scriptThread.join();
+
+    EXPECT_EQ (w->getValuePopupText(), "at 0.25");
+    EXPECT_EQ ((int) script->getScriptEngine()->getRootObject()->getProperty ("calls"), 2);
 }
 
 TEST_F (SliderWrapperTest, AFilmstripKnobDrawsItsFramesAndStillShowsItsValuePopup)
