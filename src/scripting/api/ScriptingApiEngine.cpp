@@ -12,12 +12,15 @@
 #include "scripting/api/engine/EngineEncodedData.h"
 #include "scripting/api/engine/EngineHostQueries.h"
 #include "scripting/api/engine/EngineKeyboardAndMacros.h"
+#include "scripting/api/engine/EngineMessages.h"
 #include "scripting/api/engine/EngineSystemQueries.h"
 #include "scripting/api/engine/EngineTextHelpers.h"
 #include "scripting/api/engine/EngineUnitConversions.h"
+#include "scripting/api/engine/EngineUndo.h"
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptErrorHandler.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptSliderPackData.h"
@@ -215,11 +218,11 @@ namespace
         engineLater ("getWavetableList", 0),
         engineMethod ("setFrontendMacros", &EngineKeyboardAndMacros::setFrontendMacros),
         engineMethod ("setKeyColour", &EngineKeyboardAndMacros::setKeyColour),
-        engineLater ("showErrorMessage", 2),
-        engineLater ("showMessage", 1),
+        engineMethod ("showErrorMessage", &EngineMessages::showErrorMessage),
+        engineMethod ("showMessage", &EngineMessages::showMessage),
         engineMethod ("setLowestKeyToDisplay", &EngineKeyboardAndMacros::setLowestKeyToDisplay),
         engineMethod ("getComplexDataReference", &engineOwn::getComplexDataReference),
-        engineLater ("openWebsite", 1),
+        engineMethod ("openWebsite", &EngineMessages::openWebsite),
         engineLater ("createUserPresetHandler", 0),
         engineLater ("createMidiAutomationHandler", 0),
         engineLater ("createMacroHandler", 0),
@@ -289,10 +292,10 @@ namespace
         engineMethod ("getControlRateDownsamplingFactor", &engineOwn::getControlRateDownsamplingFactor),
         engineMethod ("createFixObjectFactory", &engineOwn::createFixObjectFactory),
         engineMethod ("quit", &engineOwn::quit),
-        engineLater ("undo", 0),
-        engineLater ("redo", 0),
-        engineLater ("clearUndoHistory", 0),
-        engineLater ("performUndoAction", 2),
+        engineMethod ("undo", &EngineUndo::undo),
+        engineMethod ("redo", &EngineUndo::redo),
+        engineMethod ("clearUndoHistory", &EngineUndo::clearUndoHistory),
+        engineMethod ("performUndoAction", &EngineUndo::performUndoAction),
         engineMethod ("getExtraDefinitionsInBackend", &engineOwn::getExtraDefinitionsInBackend),
         engineMethod ("loadAudioFilesIntoPool", &EngineAudioFiles::loadAudioFilesIntoPool),
         engineMethod ("clearMidiFilePool", &EngineAudioFiles::doNothing),
@@ -302,7 +305,7 @@ namespace
         engineMethod ("loadImageIntoPool", &EngineAudioFiles::doNothingWith),
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
         engineLater ("createTransportHandler", 0),
-        engineLater ("createErrorHandler", 0),
+        engineMethod ("createErrorHandler", &engineOwn::create<ScriptingObjects::ScriptErrorHandler>),
         engineMethod ("setLatencySamples", &engineOwn::setLatencySamples),
         engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),
         engineMethod ("getDspNetworkReference", &engineOwn::getDspNetworkReference),
