@@ -8,11 +8,13 @@
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/engine/EngineAudioFiles.h"
 #include "scripting/api/engine/EngineEncodedData.h"
 #include "scripting/api/engine/EngineHostQueries.h"
 #include "scripting/api/engine/EngineKeyboardAndMacros.h"
 #include "scripting/api/engine/EngineMessages.h"
+#include "scripting/api/engine/EnginePreviewHandler.h"
 #include "scripting/api/engine/EngineSystemQueries.h"
 #include "scripting/api/engine/EngineTextHelpers.h"
 #include "scripting/api/engine/EngineUnitConversions.h"
@@ -80,6 +82,18 @@ namespace
         juce::var getDspNetworkReference (ApiClass* o, V processorId, V networkId)
         {
             return engineOf (o).getDspNetworkReference (processorId.toString(), networkId.toString());
+        }
+
+        juce::var renderAudio (ApiClass* o, V eventList, V finishFunction)
+        {
+            engineOf (o).renderAudio (eventList, finishFunction);
+            return juce::var::undefined();
+        }
+
+        juce::var playBuffer (ApiClass* o, V buffers, V stateFunction, V sampleRate)
+        {
+            engineOf (o).playBuffer (buffers, stateFunction, (double) sampleRate);
+            return juce::var::undefined();
         }
         juce::var setLatencySamples (ApiClass* o, V samples)
         {
@@ -171,7 +185,7 @@ namespace
     EngineMethodRow engineMethod (const char* name, ApiClass::Function0 f)     { EngineMethodRow m { name, 0 }; m.f0 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function1 f)     { EngineMethodRow m { name, 1 }; m.f1 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function2 f)     { EngineMethodRow m { name, 2 }; m.f2 = f; return m; }
-    [[maybe_unused]] EngineMethodRow engineMethod (const char* name, ApiClass::Function3 f)     { EngineMethodRow m { name, 3 }; m.f3 = f; return m; }
+    EngineMethodRow engineMethod (const char* name, ApiClass::Function3 f)     { EngineMethodRow m { name, 3 }; m.f3 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function4 f)     { EngineMethodRow m { name, 4 }; m.f4 = f; return m; }
     EngineMethodRow engineLater (const char* name, int numArguments)           { return { name, numArguments }; }
 
@@ -319,8 +333,8 @@ namespace
         engineMethod ("isKOBU", &engineOwn::isKOBU),
         engineLater ("reloadAllSamples", 0),
         engineMethod ("decodeBase64ValueTree", &EngineEncodedData::decodeBase64ValueTree),
-        engineLater ("renderAudio", 2),
-        engineLater ("playBuffer", 3),
+        engineMethod ("renderAudio", &engineOwn::renderAudio),
+        engineMethod ("playBuffer", &engineOwn::playBuffer),
         engineMethod ("compressJSON", &EngineEncodedData::compressJSON),
         engineMethod ("uncompressJSON", &EngineEncodedData::uncompressJSON),
         };
@@ -470,6 +484,32 @@ juce::var Engine::getDspNetworkReference (const juce::String& processorId, const
     }
 
     return {};
+}
+
+//==============================================================================
+void Engine::renderAudio (const juce::var& eventList, const juce::var& finishFunction)
+{
+    if (getMainController() == nullptr)
+        return;
+
+    auto renderer = std::make_unique<AudioRenderer> (getScriptProcessor(), finishFunction);
+    renderer->addEvents (eventList);
+    renderer->initAfterFillingEventBuffer();
+
+    // The previous render stops (its thread ends before it goes) without its final call.
+    std::swap (renderer, currentRenderer);
+    renderer.reset();
+}
+
+void Engine::playBuffer (const juce::var& buffers, const juce::var& stateFunction, double sampleRate)
+{
+    if (getMainController() == nullptr)
+        return;
+
+    if (previewHandler == nullptr)
+        previewHandler = std::make_unique<PreviewHandler> (getScriptProcessor());
+
+    previewHandler->play (buffers, stateFunction, sampleRate);
 }
 
 void Engine::reportSilently (const juce::String& text) const
