@@ -40,6 +40,9 @@ public:
 
     bool isPreviewPlaying() const noexcept                          { return previewPosition.load() != -1.0; }
 
+    /** The position of the preview in samples of its buffer, -1 while none plays. */
+    double getPreviewPosition() const noexcept                      { return previewPosition.load(); }
+
     void addPreviewListener (BufferPreviewListener* l);
     void removePreviewListener (BufferPreviewListener* l);
 

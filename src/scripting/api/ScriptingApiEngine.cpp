@@ -8,16 +8,21 @@
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/engine/EngineAudioFiles.h"
 #include "scripting/api/engine/EngineEncodedData.h"
 #include "scripting/api/engine/EngineHostQueries.h"
 #include "scripting/api/engine/EngineKeyboardAndMacros.h"
+#include "scripting/api/engine/EngineMessages.h"
+#include "scripting/api/engine/EnginePreviewHandler.h"
 #include "scripting/api/engine/EngineSystemQueries.h"
 #include "scripting/api/engine/EngineTextHelpers.h"
 #include "scripting/api/engine/EngineUnitConversions.h"
+#include "scripting/api/engine/EngineUndo.h"
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
+#include "scripting/objects/ScriptErrorHandler.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptSliderPackData.h"
@@ -77,6 +82,18 @@ namespace
         juce::var getDspNetworkReference (ApiClass* o, V processorId, V networkId)
         {
             return engineOf (o).getDspNetworkReference (processorId.toString(), networkId.toString());
+        }
+
+        juce::var renderAudio (ApiClass* o, V eventList, V finishFunction)
+        {
+            engineOf (o).renderAudio (eventList, finishFunction);
+            return juce::var::undefined();
+        }
+
+        juce::var playBuffer (ApiClass* o, V buffers, V stateFunction, V sampleRate)
+        {
+            engineOf (o).playBuffer (buffers, stateFunction, (double) sampleRate);
+            return juce::var::undefined();
         }
         juce::var setLatencySamples (ApiClass* o, V samples)
         {
@@ -168,7 +185,7 @@ namespace
     EngineMethodRow engineMethod (const char* name, ApiClass::Function0 f)     { EngineMethodRow m { name, 0 }; m.f0 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function1 f)     { EngineMethodRow m { name, 1 }; m.f1 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function2 f)     { EngineMethodRow m { name, 2 }; m.f2 = f; return m; }
-    [[maybe_unused]] EngineMethodRow engineMethod (const char* name, ApiClass::Function3 f)     { EngineMethodRow m { name, 3 }; m.f3 = f; return m; }
+    EngineMethodRow engineMethod (const char* name, ApiClass::Function3 f)     { EngineMethodRow m { name, 3 }; m.f3 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function4 f)     { EngineMethodRow m { name, 4 }; m.f4 = f; return m; }
     EngineMethodRow engineLater (const char* name, int numArguments)           { return { name, numArguments }; }
 
@@ -215,11 +232,11 @@ namespace
         engineLater ("getWavetableList", 0),
         engineMethod ("setFrontendMacros", &EngineKeyboardAndMacros::setFrontendMacros),
         engineMethod ("setKeyColour", &EngineKeyboardAndMacros::setKeyColour),
-        engineLater ("showErrorMessage", 2),
-        engineLater ("showMessage", 1),
+        engineMethod ("showErrorMessage", &EngineMessages::showErrorMessage),
+        engineMethod ("showMessage", &EngineMessages::showMessage),
         engineMethod ("setLowestKeyToDisplay", &EngineKeyboardAndMacros::setLowestKeyToDisplay),
         engineMethod ("getComplexDataReference", &engineOwn::getComplexDataReference),
-        engineLater ("openWebsite", 1),
+        engineMethod ("openWebsite", &EngineMessages::openWebsite),
         engineLater ("createUserPresetHandler", 0),
         engineLater ("createMidiAutomationHandler", 0),
         engineLater ("createMacroHandler", 0),
@@ -289,10 +306,10 @@ namespace
         engineMethod ("getControlRateDownsamplingFactor", &engineOwn::getControlRateDownsamplingFactor),
         engineMethod ("createFixObjectFactory", &engineOwn::createFixObjectFactory),
         engineMethod ("quit", &engineOwn::quit),
-        engineLater ("undo", 0),
-        engineLater ("redo", 0),
-        engineLater ("clearUndoHistory", 0),
-        engineLater ("performUndoAction", 2),
+        engineMethod ("undo", &EngineUndo::undo),
+        engineMethod ("redo", &EngineUndo::redo),
+        engineMethod ("clearUndoHistory", &EngineUndo::clearUndoHistory),
+        engineMethod ("performUndoAction", &EngineUndo::performUndoAction),
         engineMethod ("getExtraDefinitionsInBackend", &engineOwn::getExtraDefinitionsInBackend),
         engineMethod ("loadAudioFilesIntoPool", &EngineAudioFiles::loadAudioFilesIntoPool),
         engineMethod ("clearMidiFilePool", &EngineAudioFiles::doNothing),
@@ -302,7 +319,7 @@ namespace
         engineMethod ("loadImageIntoPool", &EngineAudioFiles::doNothingWith),
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
         engineLater ("createTransportHandler", 0),
-        engineLater ("createErrorHandler", 0),
+        engineMethod ("createErrorHandler", &engineOwn::create<ScriptingObjects::ScriptErrorHandler>),
         engineMethod ("setLatencySamples", &engineOwn::setLatencySamples),
         engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),
         engineMethod ("getDspNetworkReference", &engineOwn::getDspNetworkReference),
@@ -316,8 +333,8 @@ namespace
         engineMethod ("isKOBU", &engineOwn::isKOBU),
         engineLater ("reloadAllSamples", 0),
         engineMethod ("decodeBase64ValueTree", &EngineEncodedData::decodeBase64ValueTree),
-        engineLater ("renderAudio", 2),
-        engineLater ("playBuffer", 3),
+        engineMethod ("renderAudio", &engineOwn::renderAudio),
+        engineMethod ("playBuffer", &engineOwn::playBuffer),
         engineMethod ("compressJSON", &EngineEncodedData::compressJSON),
         engineMethod ("uncompressJSON", &EngineEncodedData::uncompressJSON),
         };
@@ -467,6 +484,32 @@ juce::var Engine::getDspNetworkReference (const juce::String& processorId, const
     }
 
     return {};
+}
+
+//==============================================================================
+void Engine::renderAudio (const juce::var& eventList, const juce::var& finishFunction)
+{
+    if (getMainController() == nullptr)
+        return;
+
+    auto renderer = std::make_unique<AudioRenderer> (getScriptProcessor(), finishFunction);
+    renderer->addEvents (eventList);
+    renderer->initAfterFillingEventBuffer();
+
+    // The previous render stops (its thread ends before it goes) without its final call.
+    std::swap (renderer, currentRenderer);
+    renderer.reset();
+}
+
+void Engine::playBuffer (const juce::var& buffers, const juce::var& stateFunction, double sampleRate)
+{
+    if (getMainController() == nullptr)
+        return;
+
+    if (previewHandler == nullptr)
+        previewHandler = std::make_unique<PreviewHandler> (getScriptProcessor());
+
+    previewHandler->play (buffers, stateFunction, sampleRate);
 }
 
 void Engine::reportSilently (const juce::String& text) const

@@ -2,8 +2,11 @@
 
 #include "scripting/api/PlaceholderApiObject.h"
 
+#include <memory>
+
 namespace kobu
 {
+class AudioRenderer;
 class MainController;
 class ScriptBaseMidiProcessor;
 }
@@ -70,8 +73,24 @@ public:
     /** Writes the text on the console as an error of the owning module; the script goes on. */
     void reportSilently (const juce::String& text) const;
 
+    //==============================================================================
+    /** The preview of script buffers (see EnginePreviewHandler.h). */
+    class PreviewHandler;
+
+    /** Stops the offline render that runs (without its final call) and starts one of the
+        events, whose progress and result go to the function (see engine/AudioRenderer.h).
+    */
+    void renderAudio (const juce::var& eventList, const juce::var& finishFunction);
+
+    /** Plays the buffers through the controller's preview (the handler is made on the first
+        call and kept).
+    */
+    void playBuffer (const juce::var& buffers, const juce::var& stateFunction, double sampleRate);
+
 private:
     ScriptBaseMidiProcessor* parentMidiProcessor = nullptr;
+    std::unique_ptr<AudioRenderer> currentRenderer;
+    std::unique_ptr<PreviewHandler> previewHandler;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -8,6 +8,7 @@
 #include "core/settings/GlobalSettingManager.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"
@@ -73,11 +74,12 @@ private:
     std::shared_ptr<Names> names = std::make_shared<Names>();
 };
 
-/** A main controller with settings, as the plug-in's is (without settings data until a test
-    installs it).
+/** A main controller with settings and the overlay of the plug-in's messages, as the plug-in's
+    is (without settings data until a test installs it).
 */
 struct ControllerWithSettings : public MainController,
-                                public GlobalSettingManager
+                                public GlobalSettingManager,
+                                public OverlayMessageBroadcaster
 {
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "scripting/api/ApiClass.h"
+
+#include <functional>
+
+namespace kobu::ScriptingApi
+{
+
+/** The methods of "Engine" that reach the user outside the script's own interface.
+
+    - "showErrorMessage" (message, critical) puts the message on the plug-in's overlay as a
+      critical error (state 8) or an error (state 12); "showMessage" (message) as information
+      (state 13). Once a critical error is shown neither changes anything;
+    - "openWebsite" (address) opens the address in the system's browser 300 ms later on the
+      message thread, outside the script call; an empty address is reported ("not a valid
+      URL") and opens nothing.
+
+    The overlay is the main controller's overlay broadcaster; a controller without one shows
+    nothing.
+*/
+struct EngineMessages
+{
+    using V = const juce::var&;
+
+    /** What opens a web address; the default opens it in the system's browser. */
+    using UrlLauncher = std::function<void (const juce::URL&)>;
+
+    /** Replaces the opener (tests); an empty function restores the default. Message thread. */
+    static void setUrlLauncher (UrlLauncher newLauncher);
+
+    /** The delay before a website opens, in milliseconds. */
+    static constexpr int websiteDelayMilliseconds = 300;
+
+    static juce::var showErrorMessage (ApiClass*, V message, V isCritical);
+    static juce::var showMessage (ApiClass*, V message);
+    static juce::var openWebsite (ApiClass*, V address);
+};
+
+} // namespace kobu::ScriptingApi

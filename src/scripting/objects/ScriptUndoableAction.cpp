@@ -1,0 +1,74 @@
+#include "scripting/objects/ScriptUndoableAction.h"
+
+#include "frontend/controller/MainController.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu
+{
+
+namespace
+{
+    MainController* undoActionControllerOf (ProcessorWithScriptingContent* p) noexcept
+    {
+        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    }
+} // namespace
+
+ScriptUndoableAction::ScriptUndoableAction (ProcessorWithScriptingContent* processor, const juce::var& thisObject_,
+                                            const juce::var& function)
+    : ControlledObject (undoActionControllerOf (processor)),
+      thisObject (thisObject_),
+      callback (processor, nullptr, function, 1)
+{
+    callback.setHighPriority (true);
+    callback.keepCallableAlive();
+    callback.setThisValue (thisObject);
+}
+
+ScriptUndoableAction::~ScriptUndoableAction() = default;
+
+bool ScriptUndoableAction::perform()    { return callFunction (false); }
+bool ScriptUndoableAction::undo()       { return callFunction (true); }
+
+bool ScriptUndoableAction::canRunOnCurrentThread() const
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return false;
+
+    switch (mc->getKillStateHandler().getCurrentThread())
+    {
+        case TargetThread::ScriptingThread:
+        case TargetThread::SampleLoadingThread:
+        case TargetThread::MessageThread:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ScriptUndoableAction::callFunction (bool isUndo)
+{
+    // A function that is gone, or whose script was recompiled or ended, changes nothing.
+    if (! callback.isValid() || callback.getEngine() == nullptr || ! canRunOnCurrentThread())
+        return false;
+
+    juce::var argument (isUndo);
+
+    if (getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::MessageThread)
+    {
+        callback.call (&argument, 1);
+        return true;
+    }
+
+    const juce::var::NativeFunctionArgs args (thisObject, &argument, 1);
+    const auto r = callback.callSyncWithArgs (args);
+
+    if (r.failed())
+        throw r.getErrorMessage();
+
+    return true;
+}
+
+} // namespace kobu
