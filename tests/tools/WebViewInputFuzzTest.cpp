@@ -1,8 +1,10 @@
 // The web-view input fuzz target over a corpus of damaged inputs: frames with every length
 // form cut at every byte, lengths far beyond the data, unknown opcodes, handshakes without
-// keys or with broken lines, and request paths that try to leave the site folder. Each must be
+// keys or with broken lines, compressed Lottie texts whose size lies, and request paths that try to leave the site folder. Each must be
 // handled without a crash or a read past its bytes (and, in the sanitizer build, without a
 // memory error); no path may serve the file beside the site folder.
+
+#include "scripting/graphics/RLottieAnimation.h"
 
 #include <juce_core/juce_core.h>
 
@@ -45,6 +47,7 @@ TEST (WebViewInputFuzzTest, DamagedFramesHandshakesAndPathsAreHandled)
         webViewFuzzFrame (0x82, 127, std::string ("\0\0\0\0\0\0\x01\x00", 8), true, std::string (256, 'y')),
         webViewFuzzFrame (0x81, 3, "", false, "{x}") + webViewFuzzFrame (0x88, 0, "", true, ""),
         "GET / HTTP/1.1\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+        RLottieAnimation::compressLottieJson (R"({"v": "5.7.4", "fr": 30, "ip": 0, "op": 60, "layers": []})").toStdString(),
     };
 
     for (const auto& v : valid)
@@ -63,6 +66,7 @@ TEST (WebViewInputFuzzTest, DamagedFramesHandshakesAndPathsAreHandled)
         "Origin: kobu://x\nSec-WebSocket-Key: k\0hidden", std::string ("Sec-WebSocket-Key:").append (5000, 'k'),
         "../secret.txt", "/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt", "/%2e%2e%2f%2e%2e%2fsecret.txt",
         "/./../secret.txt", "//../secret.txt", "/site/../secret.txt", "/%", "/%2", "/%00secret.txt", "?", "/?../secret.txt",
+        "-1.abc", "3000000000.abcd", "12.", ".", "4.AAAA", "{\"fr\": 1e400, \"op\": -1e308}", "{",
         "\xff\xfe/../secret.txt", "/\xc3(", std::string (5000, '/'), std::string ("/").append (300, '.').append ("/secret.txt"),
     };
 

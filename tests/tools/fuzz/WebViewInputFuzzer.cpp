@@ -1,13 +1,15 @@
-// The fuzz target of what reaches the web-view bridge from outside: WebSocket frames and
-// handshake requests from a client, and request paths from a page.
+// The fuzz target of what reaches the web-view bridge and its tools from outside: WebSocket
+// frames and handshake requests from a client, request paths from a page, and Lottie text
+// pasted into the development panel.
 //
 // runWebViewInput() hands the bytes to the frame decoder (as one batch and split in two, as
 // they may arrive), to the handshake answer and, as a request path, to the resource function
 // of a data object serving a small site folder, with a secret file beside it that no path may
-// reach. The test run calls it over a corpus of damaged inputs (WebViewInputFuzzTest.cpp);
+// reach, and as pasted Lottie text to the decoder and the compressor. The test run calls it over a corpus of damaged inputs (WebViewInputFuzzTest.cpp);
 // compiled with KOBU_WEBVIEW_INPUT_FUZZER, this file also provides the entry point of a
 // libFuzzer binary.
 
+#include "scripting/graphics/RLottieAnimation.h"
 #include "tools/webview/WebViewTCPServer.h"
 
 #include <cstddef>
@@ -72,6 +74,10 @@ int runWebViewInput (const std::uint8_t* data, std::size_t size)
         if (r.has_value() && std::string (r->data.begin(), r->data.end()) == "secret")
             std::abort();
     }
+
+    const auto text = WebViewData::textFromBytes (reinterpret_cast<const char*> (data), size);
+    RLottieAnimation::decodeLottieText (text);
+    RLottieAnimation::compressLottieJson (text);
 
     return 0;
 }
