@@ -151,6 +151,12 @@ protected:
 
     juce::Component* getContent() const noexcept                        { return content; }
 
+    /** Sets the zoom factor without moving the window (the caller sets the window too). */
+    void setZoomFactor (double newZoom) noexcept                        { zoomFactor = newZoom; }
+
+    /** Zoom 1, the whole axis shown. */
+    void resetZoom()                                                    { zoomFactor = 1.0; setVisibleRange ({ 0.0, 1.0 }); }
+
 private:
     void zoomAround (double anchorX, double rawZoom);
 
