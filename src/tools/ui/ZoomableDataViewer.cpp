@@ -58,11 +58,13 @@ void ZoomableDataViewer::setData (const juce::var& description, const float* sam
         g.name = name;
         g.data.allocate ((size_t) juce::jmax (1, numSamples), true);
 
-        if (numSamples > 0)
-            std::memcpy (g.data.get(), samples, sizeof (float) * (size_t) numSamples);
+        // Values that are not finite are shown as 0: they would make the value range, and
+        // every position computed from it, not a number.
+        for (int i = 0; i < numSamples; ++i)
+            g.data[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
 
         g.numSamples = numSamples;
-        const auto r = numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (samples, numSamples) : juce::Range<float>();
+        const auto r = numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (g.data.get(), numSamples) : juce::Range<float>();
         g.valueRange = juce::NormalisableRange<float> (r.getStart(), r.getEnd());
     };
 
