@@ -57,10 +57,9 @@ TEST (WebViewDataStressTest, ScriptEditsAndPageReadsDoNotRace)
 
     kobu::WebViewPageCalls calls;
     StressPageHost host;
-    int rounds = 0;
 
     // This thread stands for the message thread.
-    while (! scriptDone || rounds < 10)
+    auto readRound = [&]
     {
         data->registerWrapper (&host);
         data->serveResource ("/");
@@ -70,8 +69,14 @@ TEST (WebViewDataStressTest, ScriptEditsAndPageReadsDoNotRace)
         calls.handleMessage ("{\"id\": 2, \"fn\": \"f1\", \"params\": []}", "kobu://localhost/");
         data->evaluate ("id", "code");
         data->closeAllWrappers();
-        ++rounds;
-    }
+    };
+
+    while (! scriptDone)
+        readRound();
+
+    // Once more after the last edit, whenever the script thread happened to run: the checks
+    // below depend on the final state only.
+    readRound();
 
     script.join();
     EXPECT_GT (host.evaluated, 0);
