@@ -168,6 +168,7 @@ void WebViewData::TCPServer::enqueue (Data::Ptr message)
     }
 
     pendingMessages.add (message);
+    communicationThread.notify();
 }
 
 void WebViewData::TCPServer::addBuffer (uint8_t index, juce::VariantBuffer::Ptr buffer)
@@ -185,6 +186,7 @@ void WebViewData::TCPServer::addBuffer (uint8_t index, juce::VariantBuffer::Ptr 
             slot->buffer = buffer;
             slot->numSamples = juce::jmin (slot->numSamples, buffer->size());
             slot->dirty = true;
+            communicationThread.notify();
             return;
         }
     }
@@ -197,6 +199,7 @@ void WebViewData::TCPServer::addBuffer (uint8_t index, juce::VariantBuffer::Ptr 
     slot->frame->writeMessage (false, buffer->getReadPointer(), (size_t) buffer->size() * sizeof (float));
     slot->dirty = true;
     bufferSlots.push_back (std::move (slot));
+    communicationThread.notify();
 }
 
 void WebViewData::TCPServer::updateBuffer (uint8_t index)
@@ -206,6 +209,8 @@ void WebViewData::TCPServer::updateBuffer (uint8_t index)
     for (auto& slot : bufferSlots)
         if (slot->index == index)
             slot->dirty = true;
+
+    communicationThread.notify();
 }
 
 void WebViewData::TCPServer::setMessageCallback (const CallbackFunction& callback)
@@ -494,7 +499,9 @@ bool WebViewData::TCPServer::readClient (Client& client, std::vector<IncomingMes
 
     for (;;)
     {
-        if (client.socket->waitUntilReady (true, 5) != 1)
+        // No waiting per client: the pass waits once, at its end, and new messages to send
+        // end that wait early, so neither direction waits for idle clients.
+        if (client.socket->waitUntilReady (true, 0) != 1)
             break;
 
         const auto n = client.socket->read (chunk, (int) sizeof (chunk), false);

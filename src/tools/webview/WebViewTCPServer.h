@@ -24,7 +24,8 @@ namespace kobu
 
     Handshakes that carry an Origin other than the web view's own scheme get no answer, so
     that other web sites open in a browser cannot talk to the plug-in. Writes never raise
-    SIGPIPE; a client whose write fails is released. A frame may arrive in pieces across
+    SIGPIPE; a client whose write fails is released. The communication thread makes a pass
+    every 5 ms (25 ms without clients) and at once when something is queued to send. A frame may arrive in pieces across
     reads; its bytes are kept up to maxFrameBytes, and a client that sends more in one frame is
     closed.
 
