@@ -33,6 +33,32 @@ void AudioDisplayComponent::SampleArea::setEdgeLimits (bool shouldBeConstrained,
     rightEdgeMax = rightMax;
 }
 
+void AudioDisplayComponent::SampleArea::setEdgeLimits (juce::Range<int> leftSamples, juce::Range<int> rightSamples)
+{
+    if ((leftSamples.isEmpty() && rightSamples.isEmpty()) || display.getNumSamplesShown() < 2)
+    {
+        constrained = false;
+        return;
+    }
+
+    constrained = true;
+
+    auto xInParent = [this] (int sample)
+    {
+        const juce::Point<int> p (display.getXForSample (sample), 0);
+
+        if (auto* parent = getParentComponent())
+            return parent->getLocalPoint (&display, p).x;
+
+        return p.x;
+    };
+
+    leftEdgeMin = xInParent (leftSamples.getStart());
+    leftEdgeMax = juce::jmax (xInParent (leftSamples.getEnd()), leftEdgeMin);
+    rightEdgeMin = xInParent (rightSamples.getStart());
+    rightEdgeMax = juce::jmax (xInParent (rightSamples.getEnd()), rightEdgeMin);
+}
+
 void AudioDisplayComponent::SampleArea::resized()
 {
     leftEdge->setBounds (0, 0, 5, getHeight());

@@ -56,6 +56,17 @@ public:
         */
         void setEdgeLimits (bool shouldBeConstrained, int leftMin, int leftMax, int rightMin, int rightMax);
 
+        /** Limits the edges to the allowed sample ranges of the two properties they edit (a
+            loop start and a loop end, say), as pixel positions in the area's parent. Two empty
+            ranges switch the limits off (the stored limits stay), as does a display that shows
+            fewer than two samples, where no sample has a position.
+        */
+        void setEdgeLimits (juce::Range<int> leftEdgeSamples, juce::Range<int> rightEdgeSamples);
+
+        bool areEdgesLimited() const noexcept                { return constrained; }
+        juce::Range<int> getLeftEdgeLimit() const noexcept   { return { leftEdgeMin, leftEdgeMax }; }
+        juce::Range<int> getRightEdgeLimit() const noexcept  { return { rightEdgeMin, rightEdgeMax }; }
+
         AreaEdge& getLeftEdge() noexcept                     { return *leftEdge; }
         AreaEdge& getRightEdge() noexcept                    { return *rightEdge; }
 

@@ -2,6 +2,10 @@
 
 #include "scripting/api/DebugInformationBase.h"
 
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
 namespace kobu
 {
 
@@ -12,6 +16,70 @@ namespace kobu
 class ApiProviderBase
 {
 public:
+    class ApiComponentBase;
+
+    /** What owns a provider (a script processor) and rebuilds it when its script is
+        compiled: components that show the provider's entries register here and are told when
+        the entries were rebuilt or cleared, so that they can find what they showed again.
+
+        Message thread: registration and the notifications.
+    */
+    class Holder
+    {
+    public:
+        virtual ~Holder();
+
+        /** The provider, or null. */
+        virtual ApiProviderBase* getProviderBase() = 0;
+
+        /** Tells every registered component that still exists that the entries were rebuilt
+            (in registration order).
+        */
+        void notifyProviderRebuilt();
+
+        /** Tells every registered component that the entries are gone. */
+        void notifyProviderCleared();
+
+        /** Guards the provider's entries while they are rebuilt and read. */
+        juce::ReadWriteLock& getDebugLock() noexcept                    { return debugLock; }
+
+        /** Set while the owner compiles: searches for entries stop at once. */
+        std::atomic<bool> suspended { false };
+
+        int getNumRegisteredComponents() const noexcept                 { return components.size(); }
+
+    private:
+        friend class ApiComponentBase;
+
+        juce::ReadWriteLock debugLock;
+        juce::Array<juce::WeakReference<ApiComponentBase>> components;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    };
+
+    /** A component that shows entries of a holder's provider; it registers itself with the
+        holder (which may be missing) and unregisters when it goes.
+    */
+    class ApiComponentBase
+    {
+    public:
+        explicit ApiComponentBase (Holder* holder);
+        virtual ~ApiComponentBase();
+
+        /** The holder's entries were rebuilt (after a compile). */
+        virtual void providerWasRebuilt()                               {}
+
+        /** The holder's entries are gone. */
+        virtual void providerCleared()                                  {}
+
+        Holder* getHolder() const noexcept                              { return holder.get(); }
+
+    private:
+        juce::WeakReference<Holder> holder;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ApiComponentBase)
+    };
+
     virtual ~ApiProviderBase() = default;
 
     /** The number of top-level watch-table entries. */

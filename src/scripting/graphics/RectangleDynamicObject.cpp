@@ -109,6 +109,53 @@ juce::String RectangleDynamicObject::getValueText() const
     return "[" + juce::String (x) + ", " + juce::String (y) + ", " + juce::String (width) + ", " + juce::String (height) + "]";
 }
 
+bool RectangleDynamicObject::rectangleFromArguments (const juce::var::NativeFunctionArgs& a, juce::Rectangle<double>& output)
+{
+    if (a.numArguments == 4)
+    {
+        output = { (double) a.arguments[0], (double) a.arguments[1], (double) a.arguments[2], (double) a.arguments[3] };
+        return true;
+    }
+
+    if (a.numArguments != 1)
+        return false;
+
+    if (auto* r = dynamic_cast<RectangleDynamicObject*> (a.arguments[0].getObject()))
+    {
+        output = r->getRectangle();
+        return true;
+    }
+
+    if (auto* array = a.arguments[0].getArray(); array != nullptr && array->size() == 4)
+    {
+        output = { (double) array->getReference (0), (double) array->getReference (1),
+                   (double) array->getReference (2), (double) array->getReference (3) };
+        return true;
+    }
+
+    return false;
+}
+
+juce::var RectangleDynamicObject::cloneWithRectangle (const juce::var& thisObject, juce::Rectangle<double> r)
+{
+    auto* source = dynamic_cast<RectangleDynamicObject*> (thisObject.getObject());
+
+    if (source == nullptr)
+        return {};
+
+    auto copy = source->clone();
+
+    if (auto* target = dynamic_cast<RectangleDynamicObject*> (copy.get()))
+        target->setRectangle (r);
+
+    return juce::var (copy.get());
+}
+
+juce::DynamicObject::Ptr RectangleDynamicObject::clone()
+{
+    return new RectangleDynamicObject (x, y, width, height);
+}
+
 juce::Rectangle<float> RectangleDynamicObject::readRectangle (const juce::var& value, juce::Result* error)
 {
     if (auto* r = dynamic_cast<RectangleDynamicObject*> (value.getObject()))

@@ -72,6 +72,20 @@ public:
     */
     static juce::Rectangle<float> readRectangle (const juce::var& value, juce::Result* error = nullptr);
 
+    /** Reads the rectangle argument of a method: exactly one rectangle object, exactly one
+        array of four numbers, or exactly four numbers. Any other form returns false and leaves
+        the output as it was.
+    */
+    static bool rectangleFromArguments (const juce::var::NativeFunctionArgs& args, juce::Rectangle<double>& output);
+
+    /** A clone of the object (of its own class) that holds the rectangle, as a value; void
+        when the value is no rectangle object.
+    */
+    static juce::var cloneWithRectangle (const juce::var& thisObject, juce::Rectangle<double> r);
+
+    /** A new rectangle object of the same values. */
+    juce::DynamicObject::Ptr clone() override;
+
     juce::Identifier getObjectName() const override         { return "Rectangle"; }
     juce::String getValueText() const override;
 

@@ -160,115 +160,297 @@ namespace
 {
     using Args = juce::var::NativeFunctionArgs;
     using R = juce::Rectangle<double>;
+    using Method = juce::var (*) (RectangleDynamicObject&, const Args&);
 
-    ScriptRectangle* self (const Args& a)
+    RectangleDynamicObject* self (const Args& a)
     {
-        return dynamic_cast<ScriptRectangle*> (a.thisObject.getObject());
+        return dynamic_cast<RectangleDynamicObject*> (a.thisObject.getObject());
     }
 
-    double number (const Args& a, int i, double fallback = 0.0)
+    // The first argument, or 0 without arguments.
+    double rectFirstNumber (const Args& a)
     {
-        return i < a.numArguments ? (double) a.arguments[i] : fallback;
+        return a.numArguments > 0 ? (double) a.arguments[0] : 0.0;
     }
 
-    juce::var make (R r)
+    // The first and second arguments; a missing one is 0 (one argument does not fill both).
+    std::pair<double, double> rectNumberPair (const Args& a)
     {
-        return juce::var (new ScriptRectangle (r));
+        return { rectFirstNumber (a), a.numArguments >= 2 ? (double) a.arguments[1] : 0.0 };
     }
 
-    /** A rectangle argument: a Rectangle object or an array of four numbers. */
-    R rectangleArgument (const Args& a, int i)
+    juce::var rectWithValues (const Args& a, double nx, double ny, double nw, double nh)
     {
-        if (i >= a.numArguments)
-            return {};
-
-        if (auto* r = dynamic_cast<RectangleDynamicObject*> (a.arguments[i].getObject()))
-            return r->getRectangle();
-
-        return getRectangleFromVar (a.arguments[i]).toDouble();
+        return RectangleDynamicObject::cloneWithRectangle (a.thisObject, { nx, ny, nw, nh });
     }
 
-    /** A point from (x, y) numbers or an array [x, y] at argument i. */
-    juce::Point<double> pointArgument (const Args& a, int i)
+    juce::var rectWithRect (const Args& a, R r)
     {
-        if (i < a.numArguments)
-            if (auto* array = a.arguments[i].getArray(); array != nullptr && array->size() >= 2)
-                return { (double) array->getReference (0), (double) array->getReference (1) };
-
-        return { number (a, i), number (a, i + 1) };
+        return RectangleDynamicObject::cloneWithRectangle (a.thisObject, r);
     }
 
-    using Method = juce::var (*) (ScriptRectangle&, const Args&);
-
-    juce::var removeFrom (ScriptRectangle& s, R (R::*remove) (double), double amount)
+    // A rectangle argument, or none: then the method answers the fallback.
+    bool rectReadArgument (const Args& a, R& r)
     {
-        auto r = s.getRectangle();
-        const auto removed = (r.*remove) (amount);
-        s.setRectangle (r);
-        return make (removed);
+        return RectangleDynamicObject::rectangleFromArguments (a, r);
+    }
+
+    // The one-or-two factor forms of "reduced" and "expanded": false for another count.
+    bool rectDeltaArguments (const Args& a, double& dx, double& dy)
+    {
+        if (a.numArguments == 1)      { dx = dy = (double) a.arguments[0]; return true; }
+        if (a.numArguments == 2)      { dx = (double) a.arguments[0]; dy = (double) a.arguments[1]; return true; }
+        return false;
     }
 
     const std::pair<const char*, Method> methodTable[] = {
-        { "removeFromTop",    [] (ScriptRectangle& s, const Args& a) { return removeFrom (s, &R::removeFromTop, number (a, 0)); } },
-        { "removeFromLeft",   [] (ScriptRectangle& s, const Args& a) { return removeFrom (s, &R::removeFromLeft, number (a, 0)); } },
-        { "removeFromRight",  [] (ScriptRectangle& s, const Args& a) { return removeFrom (s, &R::removeFromRight, number (a, 0)); } },
-        { "removeFromBottom", [] (ScriptRectangle& s, const Args& a) { return removeFrom (s, &R::removeFromBottom, number (a, 0)); } },
-        { "withX",            [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withX (number (a, 0))); } },
-        { "withY",            [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withY (number (a, 0))); } },
-        { "withLeft",         [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withLeft (number (a, 0))); } },
-        { "withRight",        [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withRight (number (a, 0))); } },
-        { "withBottom",       [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withBottom (number (a, 0))); } },
-        { "withBottomY",      [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withBottomY (number (a, 0))); } },
-        { "withWidth",        [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withWidth (number (a, 0))); } },
-        { "withHeight",       [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withHeight (number (a, 0))); } },
-        { "withCentre",       [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withCentre (pointArgument (a, 0))); } },
-        { "withSize",         [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withSize (number (a, 0), number (a, 1))); } },
-        { "withSizeKeepingCentre", [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withSizeKeepingCentre (number (a, 0), number (a, 1))); } },
-        { "translated",       [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().translated (number (a, 0), number (a, 1))); } },
-        { "withTrimmedBottom", [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withTrimmedBottom (number (a, 0))); } },
-        { "withTrimmedLeft",  [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withTrimmedLeft (number (a, 0))); } },
-        { "withTrimmedRight", [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withTrimmedRight (number (a, 0))); } },
-        { "withTrimmedTop",   [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().withTrimmedTop (number (a, 0))); } },
-        { "scaled",           [] (ScriptRectangle& s, const Args& a)
+        { "removeFromTop", [] (RectangleDynamicObject& s, const Args& a)
           {
-              const auto sx = number (a, 0, 1.0);
-              const auto sy = number (a, 1, sx);
-              const auto r = s.getRectangle();
-              return make ({ r.getX() * sx, r.getY() * sy, r.getWidth() * sx, r.getHeight() * sy });
+              const auto amount = rectFirstNumber (a);
+              const auto m = s.height < amount ? s.height : amount;
+              const auto y0 = s.y;
+              s.setRectangle ({ s.x, s.y + m, s.width, s.height - m });
+              return rectWithValues (a, s.x, y0, s.width, m);
           } },
-        { "setPosition",      [] (ScriptRectangle& s, const Args& a) { s.setRectangle (s.getRectangle().withPosition (pointArgument (a, 0))); return juce::var(); } },
-        { "setSize",          [] (ScriptRectangle& s, const Args& a) { s.setRectangle (s.getRectangle().withSize (number (a, 0), number (a, 1))); return juce::var(); } },
-        { "setCentre",        [] (ScriptRectangle& s, const Args& a) { s.setRectangle (s.getRectangle().withCentre (pointArgument (a, 0))); return juce::var(); } },
-        { "constrainedWithin", [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().constrainedWithin (rectangleArgument (a, 0))); } },
-        { "contains",         [] (ScriptRectangle& s, const Args& a)
+        { "removeFromLeft", [] (RectangleDynamicObject& s, const Args& a)
           {
-              if (a.numArguments == 1 && (a.arguments[0].size() == 4 || dynamic_cast<RectangleDynamicObject*> (a.arguments[0].getObject()) != nullptr))
-                  return juce::var (s.getRectangle().contains (rectangleArgument (a, 0)));
+              const auto amount = rectFirstNumber (a);
+              const auto m = s.width < amount ? s.width : amount;
+              const auto x0 = s.x;
+              s.setRectangle ({ s.x + m, s.y, s.width - m, s.height });
+              return rectWithValues (a, x0, s.y, m, s.height);
+          } },
+        { "removeFromRight", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto amount = rectFirstNumber (a);
+              const auto m = s.width < amount ? s.width : amount;
+              const auto removedX = s.x + s.width - m;
+              s.setRectangle ({ s.x, s.y, s.width - m, s.height });
+              return rectWithValues (a, removedX, s.y, m, s.height);
+          } },
+        { "removeFromBottom", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto amount = rectFirstNumber (a);
+              const auto m = s.height < amount ? s.height : amount;
+              const auto removedY = s.y + s.height - m;
+              s.setRectangle ({ s.x, s.y, s.width, s.height - m });
+              return rectWithValues (a, s.x, removedY, s.width, m);
+          } },
+        { "withX",       [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, rectFirstNumber (a), s.y, s.width, s.height); } },
+        { "withY",       [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, s.x, rectFirstNumber (a), s.width, s.height); } },
+        { "withLeft",    [] (RectangleDynamicObject& s, const Args& a) { const auto v = rectFirstNumber (a); return rectWithValues (a, v, s.y, juce::jmax (0.0, s.x + s.width - v), s.height); } },
+        { "withRight",   [] (RectangleDynamicObject& s, const Args& a) { const auto v = rectFirstNumber (a); return rectWithValues (a, juce::jmin (s.x, v), s.y, juce::jmax (0.0, v - s.x), s.height); } },
+        { "withBottom",  [] (RectangleDynamicObject& s, const Args& a) { const auto v = rectFirstNumber (a); return rectWithValues (a, s.x, juce::jmin (s.y, v), s.width, juce::jmax (0.0, v - s.y)); } },
+        { "withBottomY", [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, s.x, rectFirstNumber (a) - s.height, s.width, s.height); } },
+        { "withWidth",   [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, s.x, s.y, juce::jmax (0.0, rectFirstNumber (a)), s.height); } },
+        { "withHeight",  [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, s.x, s.y, s.width, juce::jmax (0.0, rectFirstNumber (a))); } },
+        { "withCentre",  [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [cx, cy] = rectNumberPair (a);
+              return rectWithValues (a, cx - s.width * 0.5, cy - s.height * 0.5, s.width, s.height);
+          } },
+        { "withSize",    [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [nw, nh] = rectNumberPair (a);
+              return rectWithValues (a, s.x, s.y, juce::jmax (0.0, nw), juce::jmax (0.0, nh));
+          } },
+        { "withSizeKeepingCentre", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [nw, nh] = rectNumberPair (a);
+              return rectWithValues (a, s.x + (s.width - nw) * 0.5, s.y + (s.height - nh) * 0.5, nw, nh);
+          } },
+        { "translated",  [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [dx, dy] = rectNumberPair (a);
+              return rectWithValues (a, s.x + dx, s.y + dy, s.width, s.height);
+          } },
+        { "withTrimmedBottom", [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, s.x, s.y, s.width, juce::jmax (0.0, s.height - rectFirstNumber (a))); } },
+        { "withTrimmedLeft",   [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto left = s.x + rectFirstNumber (a);
+              return rectWithValues (a, left, s.y, juce::jmax (0.0, (s.x + s.width) - left), s.height);
+          } },
+        { "withTrimmedRight",  [] (RectangleDynamicObject& s, const Args& a) { return rectWithValues (a, s.x, s.y, juce::jmax (0.0, s.width - rectFirstNumber (a)), s.height); } },
+        { "withTrimmedTop",    [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto top = s.y + rectFirstNumber (a);
+              return rectWithValues (a, s.x, top, s.width, juce::jmax (0.0, (s.y + s.height) - top));
+          } },
+        { "scaled", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              if (a.numArguments != 1 && a.numArguments != 2)
+                  return a.thisObject;
 
-              return juce::var (s.getRectangle().contains (pointArgument (a, 0)));
+              // The factors form a single-precision scaling transform.
+              const auto sx = (double) (float) (double) a.arguments[0];
+              const auto sy = a.numArguments == 2 ? (double) (float) (double) a.arguments[1] : sx;
+
+              const double xs[] = { s.x * sx, (s.x + s.width) * sx };
+              const double ys[] = { s.y * sy, (s.y + s.height) * sy };
+              const auto left = juce::jmin (xs[0], xs[1]), right = juce::jmax (xs[0], xs[1]);
+              const auto top = juce::jmin (ys[0], ys[1]), bottom = juce::jmax (ys[0], ys[1]);
+              return rectWithValues (a, left, top, right - left, bottom - top);
           } },
-        { "intersects",       [] (ScriptRectangle& s, const Args& a) { return juce::var (s.getRectangle().intersects (rectangleArgument (a, 0))); } },
-        { "getUnion",         [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().getUnion (rectangleArgument (a, 0))); } },
-        { "getIntersection",  [] (ScriptRectangle& s, const Args& a) { return make (s.getRectangle().getIntersection (rectangleArgument (a, 0))); } },
-        { "toString",         [] (ScriptRectangle& s, const Args&)   { return juce::var (s.getValueText()); } },
-        { "isEmpty",          [] (ScriptRectangle& s, const Args&)   { return juce::var (s.getRectangle().isEmpty()); } },
-        { "toArray",          [] (ScriptRectangle& s, const Args&)
+        { "setPosition", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [nx, ny] = rectNumberPair (a);
+              s.setRectangle ({ nx, ny, s.width, s.height });
+              return juce::var();
+          } },
+        { "setSize", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [nw, nh] = rectNumberPair (a);
+              s.setRectangle ({ s.x, s.y, nw, nh });
+              return juce::var();
+          } },
+        { "setCentre", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              const auto [cx, cy] = rectNumberPair (a);
+              s.setRectangle ({ cx - s.width * 0.5, cy - s.height * 0.5, s.width, s.height });
+              return juce::var();
+          } },
+        { "constrainedWithin", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              R area;
+
+              if (! rectReadArgument (a, area))
+                  return a.thisObject;
+
+              const auto nx = s.x < area.getX() ? area.getX() : juce::jmin (s.x, area.getX() + juce::jmax (0.0, area.getWidth() - s.width));
+              const auto ny = s.y < area.getY() ? area.getY() : juce::jmin (s.y, area.getY() + juce::jmax (0.0, area.getHeight() - s.height));
+              return rectWithValues (a, nx, ny, juce::jmin (s.width, area.getWidth()), juce::jmin (s.height, area.getHeight()));
+          } },
+        { "contains", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              R o;
+
+              if (rectReadArgument (a, o))
+                  return juce::var (o.getX() >= s.x && o.getY() >= s.y
+                                    && s.x + s.width >= o.getX() + o.getWidth() && s.y + s.height >= o.getY() + o.getHeight());
+
+              double px, py;
+
+              if (a.numArguments >= 2)
+              {
+                  px = (double) a.arguments[0];
+                  py = (double) a.arguments[1];
+              }
+              else if (auto* array = a.numArguments == 1 ? a.arguments[0].getArray() : nullptr; array != nullptr && array->size() == 2)
+              {
+                  px = (double) array->getReference (0);
+                  py = (double) array->getReference (1);
+              }
+              else
+              {
+                  return juce::var (false);
+              }
+
+              return juce::var (px >= s.x && py >= s.y && px < s.x + s.width && py < s.y + s.height);
+          } },
+        { "intersects", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              R o;
+
+              if (! rectReadArgument (a, o))
+                  return juce::var (false);
+
+              return juce::var (o.getX() < s.x + s.width && o.getY() < s.y + s.height
+                                && s.x < o.getX() + o.getWidth() && s.y < o.getY() + o.getHeight()
+                                && s.width > 0 && s.height > 0 && o.getWidth() > 0 && o.getHeight() > 0);
+          } },
+        { "getUnion", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              R o;
+
+              if (! rectReadArgument (a, o))
+                  return a.thisObject;
+
+              if (o.getWidth() <= 0 || o.getHeight() <= 0)
+                  return rectWithRect (a, s.getRectangle());
+
+              if (s.width <= 0 || s.height <= 0)
+                  return rectWithRect (a, o);
+
+              const auto nx = juce::jmin (s.x, o.getX()), ny = juce::jmin (s.y, o.getY());
+              return rectWithValues (a, nx, ny, juce::jmax (s.x + s.width, o.getRight()) - nx, juce::jmax (s.y + s.height, o.getBottom()) - ny);
+          } },
+        { "getIntersection", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              R o;
+
+              if (! rectReadArgument (a, o))
+                  return a.thisObject;
+
+              double ox = o.getX(), oy = o.getY(), ow = o.getWidth(), oh = o.getHeight();
+              const auto nx = juce::jmax (s.x, ox);
+              ow = juce::jmin (s.x + s.width, ox + ow) - nx;
+
+              if (ow > 0)
+              {
+                  const auto ny = juce::jmax (s.y, oy);
+                  oh = juce::jmin (s.y + s.height, oy + oh) - ny;
+
+                  if (oh > 0)
+                  {
+                      ox = nx;
+                      oy = ny;
+                  }
+              }
+
+              return rectWithValues (a, ox, oy, ow, oh);
+          } },
+        { "toString", [] (RectangleDynamicObject& s, const Args&)
+          {
+              return juce::var (juce::String (s.x) + " " + juce::String (s.y) + " " + juce::String (s.width) + " " + juce::String (s.height));
+          } },
+        { "isEmpty", [] (RectangleDynamicObject& s, const Args&) { return juce::var (s.width <= 0 || s.height <= 0); } },
+        { "toArray", [] (RectangleDynamicObject& s, const Args&)
           {
               return juce::var (juce::Array<juce::var> { s.x, s.y, s.width, s.height });
           } },
-        { "reduced",          [] (ScriptRectangle& s, const Args& a) { const auto dx = number (a, 0); return make (s.getRectangle().reduced (dx, number (a, 1, dx))); } },
-        { "expanded",         [] (ScriptRectangle& s, const Args& a) { const auto dx = number (a, 0); return make (s.getRectangle().expanded (dx, number (a, 1, dx))); } },
-        { "withAspectRatioLike", [] (ScriptRectangle& s, const Args& a)
+        { "reduced", [] (RectangleDynamicObject& s, const Args& a)
           {
-              // The largest rectangle of the other's proportions, centred in this one.
-              const auto other = rectangleArgument (a, 0);
-              const auto r = s.getRectangle();
+              double dx, dy;
 
-              if (other.getWidth() <= 0.0 || other.getHeight() <= 0.0)
-                  return make (r);
+              if (! rectDeltaArguments (a, dx, dy))
+                  return rectWithRect (a, s.getRectangle());
 
-              const auto scale = juce::jmin (r.getWidth() / other.getWidth(), r.getHeight() / other.getHeight());
-              return make (r.withSizeKeepingCentre (other.getWidth() * scale, other.getHeight() * scale));
+              return rectWithValues (a, s.x + dx, s.y + dy, juce::jmax (0.0, s.width - 2 * dx), juce::jmax (0.0, s.height - 2 * dy));
+          } },
+        { "expanded", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              double dx, dy;
+
+              if (! rectDeltaArguments (a, dx, dy))
+                  return rectWithRect (a, s.getRectangle());
+
+              return rectWithValues (a, s.x - dx, s.y - dy, juce::jmax (0.0, s.width + 2 * dx), juce::jmax (0.0, s.height + 2 * dy));
+          } },
+        { "withAspectRatioLike", [] (RectangleDynamicObject& s, const Args& a)
+          {
+              R o;
+
+              if (! rectReadArgument (a, o))
+                  return rectWithRect (a, s.getRectangle());
+
+              const auto ratio = o.getHeight() / o.getWidth();
+              double nx = s.x, ny = s.y, nw, nh;
+
+              if (ratio > 1.0)
+              {
+                  nw = s.height / ratio;
+                  nh = s.height;
+                  nx = s.x + std::abs (nw - s.width) * 0.5;
+              }
+              else
+              {
+                  nw = s.width;
+                  nh = ratio * s.width;
+                  ny = s.y + std::abs (nh - s.height) * 0.5;
+              }
+
+              // The position passes through single precision; the size keeps double precision.
+              return rectWithValues (a, (double) (float) nx, (double) (float) ny, nw, nh);
           } },
     };
 }

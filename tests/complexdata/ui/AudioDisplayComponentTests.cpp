@@ -77,4 +77,58 @@ TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirR
     display.removeAreaListener (&listener);
 }
 
+TEST (AudioDisplayComponent, EdgeLimitsComeFromTheAllowedSampleRanges)
+{
+    Display display;
+    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+    m->buffer.setSize (1, 1001);
+    m->buffer.clear();
+    display.getThumbnail().multithreadThreshold = 1 << 30;
+    auto* area = display.addArea (0);
+
+    // No material: no sample has a position, so nothing is limited.
+    area->setEdgeLimits ({ 0, 100 }, { 200, 300 });
+    EXPECT_FALSE (area->areEdgesLimited());
+
+    display.getThumbnail().setMaterial (m);
+    display.setSize (500, 80);
+
+    struct Case { juce::Range<int> left, right; juce::Range<int> leftPixels, rightPixels; };
+    const Case cases[] = {
+        { { 0, 100 }, { 500, 1000 }, { 0, 50 }, { 250, 500 } },
+        { { 100, 100 }, { 500, 5000 }, { 50, 50 }, { 250, 500 } },       // empty left collapses; beyond the end: right edge
+        { juce::Range<int> (300, 100), { 0, 1 }, { 150, 150 }, { 0, 0 } }, // an end before its start
+    };
+
+    for (const auto& c : cases)
+    {
+        area->setEdgeLimits (c.left, c.right);
+        EXPECT_TRUE (area->areEdgesLimited());
+        EXPECT_EQ (area->getLeftEdgeLimit(), c.leftPixels);
+        EXPECT_EQ (area->getRightEdgeLimit(), c.rightPixels);
+    }
+
+    area->setEdgeLimits ({ 7, 7 }, { 9, 9 });
+    EXPECT_FALSE (area->areEdgesLimited());
+    EXPECT_EQ (area->getLeftEdgeLimit(), juce::Range<int> (150, 150));
+
+    // Positions are taken in the area's parent: a display inside a scaled, moved holder.
+    juce::Component holder;
+    holder.addAndMakeVisible (display);
+    display.setTopLeftPosition (0, 0);
+    display.removeChildComponent (area);
+    holder.addAndMakeVisible (area);
+    display.setTransform (juce::AffineTransform::scale (2.0f).translated (10.0f, 0.0f));
+    area->setEdgeLimits ({ 0, 100 }, { 500, 1000 });
+    EXPECT_EQ (area->getLeftEdgeLimit(), juce::Range<int> (10, 110));
+    EXPECT_EQ (area->getRightEdgeLimit(), juce::Range<int> (510, 1010));
+
+    // The drag keeps the left edge inside its limit.
+    area->setBounds (0, 0, 300, 80);
+    area->limitBounds();
+    EXPECT_EQ (area->getX(), 10);
+    holder.removeChildComponent (area);
+    display.addAndMakeVisible (area);
+}
+
 } // namespace kobu

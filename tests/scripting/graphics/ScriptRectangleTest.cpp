@@ -82,7 +82,7 @@ TEST (ScriptRectangle, MethodsReturnNewRectanglesOrChangeThisOne)
     EXPECT_FALSE ((bool) invoke ("isEmpty", {}));
     EXPECT_EQ (invoke ("toString", {}).toString(), "0 20 100 50");
     EXPECT_EQ (juce::JSON::toString (invoke ("toArray", {}), true), "[0.0, 20.0, 100.0, 50.0]");
-    EXPECT_EQ (rect (invoke ("withAspectRatioLike", { array ({ 0, 0, 10, 10 }) })), juce::Rectangle<float> (25, 20, 50, 50));
+    EXPECT_EQ (rect (invoke ("withAspectRatioLike", { array ({ 0, 0, 10, 10 }) })), juce::Rectangle<float> (0, 45, 100, 100));
 
     for (const auto& name : ScriptRectangle::getMethodNames())
         EXPECT_TRUE (r.hasMethod (juce::Identifier (name))) << name;

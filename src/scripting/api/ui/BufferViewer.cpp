@@ -1,56 +1,123 @@
 #include "scripting/api/ui/BufferViewer.h"
 
-#include "identifiers/StaticTypefaces.h"
 #include "scripting/processors/VariantBuffer.h"
-
-#include <cmath>
-#include <limits>
 
 namespace kobu
 {
 
 namespace
 {
-    constexpr int maxWalkDepth = 64;
+    constexpr int bufferViewerMaxDepth = 64;
 
-    void collect (const juce::var& value, juce::Array<float>& target, int depth)
+    bool bufferViewerIsPlottable (const juce::var& value, bool elementOfArray, int depth)
     {
-        if (target.size() >= BufferViewer::maxSamples || depth > maxWalkDepth)
-            return;
-
-        if (auto* b = juce::VariantBuffer::fromVar (value))
-        {
-            if (auto* data = b->getReadPointer())
-                target.addArray (data, juce::jmin (b->size(), BufferViewer::maxSamples - target.size()));
-
-            return;
-        }
+        if (depth > bufferViewerMaxDepth)
+            return false;
 
         if (auto* a = value.getArray())
         {
-            for (const auto& element : *a)
-                collect (element, target, depth + 1);
+            for (const auto& e : *a)
+                if (! bufferViewerIsPlottable (e, true, depth + 1))
+                    return false;
 
-            return;
+            return true;
         }
+
+        if (juce::VariantBuffer::fromVar (value) != nullptr)
+            return true;
 
         if (auto* o = value.getDynamicObject())
         {
             for (const auto& p : o->getProperties())
-                collect (p.value, target, depth + 1);
+                if (! bufferViewerIsPlottable (p.value, false, depth + 1))
+                    return false;
 
-            return;
+            return true;
         }
 
         if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-            target.add ((float) (double) value);
+            return elementOfArray;
+
+        return false;
+    }
+
+    void bufferViewerSimplify (juce::var& value, int depth)
+    {
+        if (depth > bufferViewerMaxDepth)
+            return;
+
+        if (auto* a = value.getArray())
+        {
+            if (a->size() == 1)
+            {
+                const auto first = a->getReference (0);
+                value = first;
+            }
+            else
+            {
+                for (auto& e : *a)
+                    bufferViewerSimplify (e, depth + 1);
+            }
+        }
+
+        if (auto* o = value.getDynamicObject(); o != nullptr && juce::VariantBuffer::fromVar (value) == nullptr
+                                                  && o->getProperties().size() == 1)
+        {
+            const auto only = o->getProperties().getValueAt (0);
+            value = only;
+        }
+    }
+
+    // The samples a source value shows, to tell whether it changed.
+    void bufferViewerCollect (const juce::var& v, juce::Array<float>& target, int depth)
+    {
+        if (depth > bufferViewerMaxDepth || target.size() > (1 << 22))
+            return;
+
+        if (auto* b = juce::VariantBuffer::fromVar (v))
+        {
+            if (auto* d = b->getReadPointer())
+                target.addArray (d, b->size());
+        }
+        else if (auto* a = v.getArray())
+        {
+            for (const auto& e : *a)
+                bufferViewerCollect (e, target, depth + 1);
+        }
+        else if (auto* o = v.getDynamicObject())
+        {
+            for (const auto& p : o->getProperties())
+                bufferViewerCollect (p.value, target, depth + 1);
+        }
+        else if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+        {
+            target.add ((float) (double) v);
+        }
     }
 }
 
-BufferViewer::BufferViewer (const juce::String& name, ValueSource valueSource)
-    : source (std::move (valueSource))
+//==============================================================================
+BufferViewer::BufferViewer (DebugInformationBase* info, ApiProviderBase::Holder* holder)
+    : ApiComponentBase (holder)
 {
-    setName (name);
+    content = std::make_unique<ZoomableDataViewer>();
+    addAndMakeVisible (*content);
+    addAndMakeVisible (corner);
+    setFromDebugInformation (info);
+    setName ("Graph Viewer: " + name);
+    startTimer (refreshIntervalMs);
+    setSize (defaultWidth, defaultHeight);
+}
+
+BufferViewer::BufferViewer (const juce::String& componentName, ValueSource valueSource)
+    : ApiComponentBase (nullptr),
+      source (std::move (valueSource))
+{
+    content = std::make_unique<ZoomableDataViewer>();
+    addAndMakeVisible (*content);
+    addAndMakeVisible (corner);
+    setName (componentName);
+    name = componentName.fromFirstOccurrenceOf ("Graph Viewer: ", false, false);
     setSize (defaultWidth, defaultHeight);
     refresh();
     startTimer (refreshIntervalMs);
@@ -59,100 +126,168 @@ BufferViewer::BufferViewer (const juce::String& name, ValueSource valueSource)
 BufferViewer::~BufferViewer()
 {
     stopTimer();
+    content.reset();
 }
 
-void BufferViewer::collectSamples (const juce::var& value, juce::Array<float>& target)
+void BufferViewer::setFromDebugInformation (DebugInformationBase* info)
 {
-    target.clearQuick();
-    collect (value, target, 0);
+    if (info == nullptr)
+        return;
+
+    name = info->getNameText();
+    value = info->getValueCopy();
+    childNames.clear();
+
+    for (int i = 0; i < info->getNumChildElements(); ++i)
+        if (auto child = info->getChildElement (i))
+            childNames.add (child->getNameText());
+}
+
+void BufferViewer::providerWasRebuilt()
+{
+    auto* holder = getHolder();
+    auto* provider = holder != nullptr ? holder->getProviderBase() : nullptr;
+
+    if (provider == nullptr)
+        return;
+
+    std::function<bool (DebugInformationBase*)> search = [&] (DebugInformationBase* node)
+    {
+        if (node == nullptr)
+            return false;
+
+        if (node->getNameText() == name)
+        {
+            setFromDebugInformation (node);
+            needsRebuild = true;
+            return true;
+        }
+
+        for (int i = 0; i < node->getNumChildElements(); ++i)
+            if (search (node->getChildElement (i).get()))
+                return true;
+
+        return false;
+    };
+
+    for (int i = 0; i < provider->getDebugEntryCount(); ++i)
+        search (provider->getDebugEntry (i).get());
+}
+
+void BufferViewer::providerCleared()
+{
+    value = juce::var();
+}
+
+//==============================================================================
+bool BufferViewer::isPlottable (const juce::var& v, bool elementOfArray)
+{
+    return bufferViewerIsPlottable (v, elementOfArray, 0);
+}
+
+void BufferViewer::simplify (juce::var& v)
+{
+    bufferViewerSimplify (v, 0);
+}
+
+void BufferViewer::addGraph (int index, const juce::String& graphName, const juce::var& v)
+{
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("index", index);
+    description->setProperty ("graph", graphName);
+    const juce::var d (description);
+
+    if (auto* b = juce::VariantBuffer::fromVar (v))
+    {
+        content->setData (d, b->getReadPointer(), b->size());
+    }
+    else if (auto* a = v.getArray())
+    {
+        juce::HeapBlock<float> samples ((size_t) juce::jmax (1, a->size()));
+
+        for (int i = 0; i < a->size(); ++i)
+            samples[i] = (float) (double) a->getReference (i);
+
+        content->setData (d, samples.get(), a->size());
+    }
 }
 
 void BufferViewer::refresh()
 {
-    if (! source)
-        return;
-
-    const auto value = source();
-
-    if (value.isVoid())
-        return;
-
-    juce::Array<float> next;
-    collectSamples (value, next);
-
-    if (next != samples)
+    if (source)
     {
-        samples.swapWith (next);
-        repaint();
-    }
-}
+        const auto next = source();
 
-void BufferViewer::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xFF222222));
-
-    const auto area = getLocalBounds().toFloat().reduced (8.0f);
-    const auto font = juce::Font (StaticTypefaces::get (StaticTypefaces::Face::code)).withHeight (13.0f);
-    g.setFont (font);
-
-    if (samples.isEmpty())
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.drawText ("No data", area, juce::Justification::centred);
-        return;
-    }
-
-    auto minValue = std::numeric_limits<float>::infinity();
-    auto maxValue = -std::numeric_limits<float>::infinity();
-
-    for (auto s : samples)
-    {
-        if (std::isfinite (s))
+        if (! next.isVoid())
         {
-            minValue = juce::jmin (minValue, s);
-            maxValue = juce::jmax (maxValue, s);
+            juce::Array<float> samples;
+            bufferViewerCollect (next, samples, 0);
+
+            if (samples != lastSourceSamples || value.isVoid())
+            {
+                lastSourceSamples.swapWith (samples);
+                value = next;
+                needsRebuild = true;
+            }
         }
     }
 
-    // Only values that are not finite: they are drawn at 0.
-    if (minValue > maxValue)
-        minValue = maxValue = 0.0f;
+    if (! needsRebuild || value.isUndefined() || value.isVoid() || ! isPlottable (value, false))
+        return;
 
-    if (maxValue - minValue < 1.0e-6f)
+    // Simplified on a copy: the script's own value keeps its shape.
+    auto v = value;
+    simplify (v);
+
+    if (juce::VariantBuffer::fromVar (v) != nullptr)
     {
-        minValue -= 1.0f;
-        maxValue += 1.0f;
+        addGraph (0, name, v);
+    }
+    else if (auto* a = v.getArray())
+    {
+        if (a->isEmpty())
+            addGraph (0, "empty", juce::var (juce::Array<juce::var>()));
+        else if (a->size() == 1)
+        {
+            if (isPlottable (a->getReference (0), false))
+                addGraph (0, childName (0), a->getReference (0));
+        }
+        else if (a->getReference (0).isArray() || juce::VariantBuffer::fromVar (a->getReference (0)) != nullptr)
+        {
+            for (int i = 0; i < a->size(); ++i)
+                addGraph (i, childName (i), a->getReference (i));
+        }
+        else
+        {
+            addGraph (0, name, v);
+        }
+    }
+    else if (auto* o = v.getDynamicObject())
+    {
+        const auto& props = o->getProperties();
+
+        for (int i = 0; i < props.size(); ++i)
+            addGraph (i, childName (i), props.getValueAt (i));
     }
 
-    const auto graph = area.withTrimmedTop (20.0f);
-    const auto toY = [&] (float s)
-    {
-        const auto v = std::isfinite (s) ? s : 0.0f;
-        return juce::jmap (v, minValue, maxValue, graph.getBottom(), graph.getY());
-    };
+    needsRebuild = false;
+}
 
-    // The zero line, when it is in range.
-    if (minValue < 0.0f && maxValue > 0.0f)
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.15f));
-        g.drawHorizontalLine ((int) toY (0.0f), graph.getX(), graph.getRight());
-    }
+juce::Array<float> BufferViewer::getSamples() const
+{
+    juce::Array<float> result;
 
-    juce::Path p;
-    const auto numSamples = samples.size();
-    const auto xStep = numSamples > 1 ? graph.getWidth() / (float) (numSamples - 1) : 0.0f;
+    if (auto* g = content->getGraph (0))
+        result.addArray (g->data.get(), (int) g->numSamples);
 
-    p.startNewSubPath (graph.getX(), toY (samples.getFirst()));
+    return result;
+}
 
-    for (int i = 1; i < numSamples; ++i)
-        p.lineTo (graph.getX() + xStep * (float) i, toY (samples.getUnchecked (i)));
-
-    g.setColour (juce::Colour (0xFF90FFB1));
-    g.strokePath (p, juce::PathStrokeType (2.0f));
-
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.drawText (juce::String (numSamples) + " values, " + juce::String (minValue, 3) + " to " + juce::String (maxValue, 3),
-                area.withHeight (18.0f), juce::Justification::centredLeft);
+void BufferViewer::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    corner.setBounds (w - juce::jmin (20, w), h - juce::jmin (20, h), juce::jmin (20, w), juce::jmin (20, h));
+    content->setBounds (0, 0, w, h - juce::jmin (h, 20));
 }
 
 } // namespace kobu

@@ -1,22 +1,34 @@
 #pragma once
 
+#include "scripting/api/ApiProviderBase.h"
+#include "tools/ui/ZoomableDataViewer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace kobu
 {
 
-/** The watch table's graph popup: a live line graph of a buffer or of a list of numbers.
+/** The graph popup of a script value: a buffer, an array of numbers, nested arrays or an
+    object whose properties are such values, plotted in a zoomable data viewer.
 
-    It reads the watched value through its source function every refreshIntervalMs and
-    repaints: a buffer shows its samples; a list (of lists, of objects) shows its numbers in
-    the order a depth-first walk meets them, at most maxSamples of them. A value that is gone
-    (the source gives void) leaves the last graph in place.
+    Nested values are split into graphs: an array of arrays (or of buffers) and an object give
+    one graph per element or property, labelled by the entry's child names; other arrays give
+    one graph. One-element arrays and one-property objects are unwrapped first. Values that
+    cannot be plotted (a number alone, a string, an array holding a string) wait, drawn as
+    nothing.
+
+    Made from a debug entry and the holder of its provider, the viewer plots the entry's value
+    once and finds the entry again by its expression whenever the holder's entries are rebuilt
+    (after a recompile). Made from a value source, it reads the source every 30 ms and plots
+    again when the samples changed; a source that gives void leaves the last plot.
 
     Message thread only.
 */
 class BufferViewer : public juce::Component,
+                     public ApiProviderBase::ApiComponentBase,
                      private juce::Timer
 {
 public:
@@ -24,29 +36,52 @@ public:
     using ValueSource = std::function<juce::var()>;
 
     static constexpr int refreshIntervalMs = 30;
-    static constexpr int maxSamples = 1 << 16;
     static constexpr int defaultWidth = 700;
     static constexpr int defaultHeight = 500;
 
+    /** A viewer of the debug entry, found again through the holder (which may be null). */
+    BufferViewer (DebugInformationBase* info, ApiProviderBase::Holder* holder);
+
+    /** A viewer that follows a value source. */
     BufferViewer (const juce::String& name, ValueSource source);
+
     ~BufferViewer() override;
 
-    /** Reads the value now and repaints when the graph changed. */
+    /** Takes the entry's expression, value and child names; does nothing for null. */
+    void setFromDebugInformation (DebugInformationBase* info);
+
+    void providerWasRebuilt() override;
+    void providerCleared() override;
+
+    /** One plotting step (the timer's): reads the source, if any, and plots a waiting value. */
     void refresh();
 
-    void paint (juce::Graphics& g) override;
+    void resized() override;
 
-    /** The numbers the graph shows. */
-    const juce::Array<float>& getSamples() const noexcept   { return samples; }
+    ZoomableDataViewer& getDataViewer() noexcept                 { return *content; }
 
-    /** The numbers of a value as the graph shows them (the target is cleared first). */
-    static void collectSamples (const juce::var& value, juce::Array<float>& target);
+    /** The samples of the first graph. */
+    juce::Array<float> getSamples() const;
+
+    /** Whether the value can be plotted (elementOfArray: it is an element of an array). */
+    static bool isPlottable (const juce::var& value, bool elementOfArray);
+
+    /** Unwraps one-element arrays and one-property objects, in place. */
+    static void simplify (juce::var& value);
 
 private:
-    void timerCallback() override                           { refresh(); }
+    void timerCallback() override                                { refresh(); }
+    void addGraph (int index, const juce::String& graphName, const juce::var& v);
+    juce::String childName (int i) const                         { return childNames[i]; }
 
+    bool needsRebuild = true;
+    juce::String name;
+    juce::StringArray childNames;
+    juce::var value;
     ValueSource source;
-    juce::Array<float> samples;
+    juce::Array<float> lastSourceSamples;
+    juce::ResizableCornerComponent corner { this, nullptr };
+    std::unique_ptr<ZoomableDataViewer> content;
 
     JUCE_DECLARE_NON_COPYABLE (BufferViewer)
 };

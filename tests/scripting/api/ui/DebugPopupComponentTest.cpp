@@ -6,6 +6,8 @@
 #include "ui/widgets/JSONEditor.h"
 #include "scripting/processors/VariantBuffer.h"
 
+#include "support/ComponentImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,11 +104,12 @@ TEST_F (DebugPopupComponentTest, TheGraphFollowsItsValueAndKeepsTheLastOneWhenIt
     auto* viewer = dynamic_cast<BufferViewer*> (popup.get());
     ASSERT_NE (viewer, nullptr);
 
-    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1.0f, 2.0f, 3.0f, 4.0f })) << "nested lists in walk order";
+    // A list whose first element is a number is one graph; a list inside it reads 0.
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1.0f, 0.0f, 4.0f }));
 
     value->getArray()->getReference (0) = 10;
     viewer->refresh();
-    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 10.0f, 2.0f, 3.0f, 4.0f }));
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 10.0f, 0.0f, 4.0f }));
 
     // Whatever the source reads now, until it reads nothing.
     auto current = std::make_shared<juce::var> (buffer ({ 0.25f, -1.0f, 0.75f }));
@@ -122,35 +125,38 @@ TEST_F (DebugPopupComponentTest, TheGraphFollowsItsValueAndKeepsTheLastOneWhenIt
     EXPECT_EQ (direct.getSamples().size(), 2) << "a value that is gone leaves the last graph";
 }
 
-TEST_F (DebugPopupComponentTest, TheGraphPaintsItsLineAndSurvivesValuesThatAreNotFinite)
+TEST_F (DebugPopupComponentTest, TheGraphPaintsItsCurveAndSurvivesValuesThatAreNotFinite)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
 
-    for (const auto& v : { buffer ({ -1.0f, 1.0f, -1.0f, 1.0f }), buffer ({ nan, inf, -inf }), buffer ({ 2.0f, 2.0f }), buffer ({}) })
+    struct Case { juce::var value; bool drawn; };
+    const Case cases[] = {
+        { buffer ({ -1.0f, 1.0f, -1.0f, 1.0f }), true },
+        { buffer ({ 2.0f, 2.0f }), true },
+        { buffer ({ nan, inf, -inf }), false },   // read as zeros: no range to draw in
+        { buffer ({}), false },
+    };
+
+    for (const auto& c : cases)
     {
+        const auto v = c.value;
         BufferViewer viewer ("Graph Viewer: b", [v] { return v; });
-        juce::Image image (juce::Image::ARGB, viewer.getWidth(), viewer.getHeight(), true);
+        const auto image = paintIntoImage (viewer);
 
-        {
-            juce::Graphics g (image);
-            viewer.paint (g);
-        }
+        // The graph's colour is saturated; the background, the ruler and the texts are grey.
+        int numCurvePixels = 0;
 
-        // The line colour is green-dominant; the background is grey.
-        int numLinePixels = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); x += 2)
+        for (int y = 36; y < image.getHeight() - 30; ++y)
+            for (int x = 12; x < image.getWidth() - 12; ++x)
             {
-                const auto c = image.getPixelAt (x, y);
-                numLinePixels += (c.getGreen() > 200 && c.getRed() < 190) ? 1 : 0;
+                const auto p = image.getPixelAt (x, y);
+                const auto hi = juce::jmax (p.getRed(), p.getGreen(), p.getBlue());
+                const auto lo = juce::jmin (p.getRed(), p.getGreen(), p.getBlue());
+                numCurvePixels += (hi - lo > 30) ? 1 : 0;
             }
 
-        if (viewer.getSamples().size() > 1)
-            EXPECT_GT (numLinePixels, 0) << viewer.getSamples().size() << " samples";
-        else
-            EXPECT_EQ (numLinePixels, 0);
+        EXPECT_EQ (numCurvePixels > 0, c.drawn) << viewer.getSamples().size() << " samples";
     }
 }
 

@@ -1,0 +1,149 @@
+// The graph viewer of a debug entry: which values it plots, how it splits them into graphs
+// and labels them, and how it finds its entry again after the provider was rebuilt.
+
+#include "scripting/api/LambdaValueInformation.h"
+#include "scripting/api/ui/BufferViewer.h"
+#include "scripting/processors/VariantBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::test
+{
+
+namespace
+{
+    juce::var bufferViewerJson (const char* text)      { return juce::JSON::parse (text); }
+
+    // A provider of one entry per (name, value), rebuilt by replacing the entries.
+    struct BufferViewerProvider : public ApiProviderBase,
+                                  public ApiProviderBase::Holder
+    {
+        int getDebugEntryCount() const override                      { return entries.size(); }
+        DebugInformationBase::Ptr getDebugEntry (int i) const override { return entries[i]; }
+        void getTypeColourAndLetter (int, juce::Colour&, char&) const override {}
+        ApiProviderBase* getProviderBase() override                  { return this; }
+
+        void set (const juce::Identifier& id, juce::var value)
+        {
+            entries.clear();
+            auto shared = std::make_shared<juce::var> (value);
+            entries.add (new LambdaValueInformation ([shared] { return *shared; }, id, "Ns", 1, {}));
+        }
+
+        juce::ReferenceCountedArray<DebugInformationBase> entries;
+    };
+
+    juce::StringArray graphNames (BufferViewer& v)
+    {
+        juce::StringArray names;
+        auto& d = v.getDataViewer();
+
+        for (int i = 0; i < d.getNumGraphs(); ++i)
+            names.add (juce::String (d.getGraph (i)->index) + ":" + d.getGraph (i)->name + ":" + juce::String (d.getGraph (i)->numSamples));
+
+        return names;
+    }
+}
+
+TEST (BufferViewerTest, PlottableValuesAreSplitIntoLabelledGraphs)
+{
+    juce::var buffer (new juce::VariantBuffer (512));
+
+    struct Case { juce::var value; std::vector<std::string> expected; };
+    const Case cases[] = {
+        { buffer, { "0:Ns.v:512" } },
+        { bufferViewerJson ("[1, 2, 3]"), { "0:Ns.v:3" } },
+        { bufferViewerJson ("[true, false]"), { "0:Ns.v:2" } },
+        { bufferViewerJson ("[[1, 2], [3, 4], [4, 5, 6]]"), { "0:c0:2", "1:c1:2", "2:c2:3" } },
+        { bufferViewerJson ("[[7, 8, 9]]"), { "0:Ns.v:3" } },
+        { bufferViewerJson ("{\"a\": [1, 2, 3]}"), { "0:Ns.v:3" } },
+        { bufferViewerJson ("{\"a\": [1, 2], \"b\": [3, 4]}"), { "0:c0:2", "1:c1:2" } },
+        { bufferViewerJson ("[]"), { "0:empty:0" } },
+        { juce::var (5), {} },
+        { juce::var ("text"), {} },
+        { bufferViewerJson ("[1, \"x\"]"), {} },
+        { bufferViewerJson ("{\"a\": 1, \"b\": [1]}"), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::JSON::toString (c.value, true));
+
+        BufferViewerProvider provider;
+        provider.set ("v", c.value);
+        BufferViewer viewer (provider.getDebugEntry (0).get(), &provider);
+
+        viewer.refresh();
+
+        // "cN" stands for the name of the entry's child N.
+        auto entry = provider.getDebugEntry (0);
+        juce::StringArray expected;
+
+        for (auto& e : c.expected)
+        {
+            juce::String text (e);
+
+            for (int i = 0; i < 3; ++i)
+                if (auto child = i < entry->getNumChildElements() ? entry->getChildElement (i) : nullptr)
+                    text = text.replace (":c" + juce::String (i) + ":", ":" + child->getNameText() + ":");
+
+            expected.add (text);
+        }
+
+        EXPECT_EQ (graphNames (viewer), expected) << graphNames (viewer).joinIntoString (", ") << " instead of " << expected.joinIntoString (", ");
+    }
+
+    EXPECT_TRUE (BufferViewer::isPlottable (bufferViewerJson ("[]"), false));
+    EXPECT_FALSE (BufferViewer::isPlottable (juce::var (1.5), false));
+    EXPECT_TRUE (BufferViewer::isPlottable (juce::var (1.5), true));
+}
+
+TEST (BufferViewerTest, TheViewerFindsItsEntryAgainAfterARebuild)
+{
+    BufferViewerProvider provider;
+    provider.set ("v", bufferViewerJson ("[1, 2, 3]"));
+
+    auto viewer = std::make_unique<BufferViewer> (provider.getDebugEntry (0).get(), &provider);
+    EXPECT_EQ (viewer->getName(), "Graph Viewer: Ns.v");
+    EXPECT_EQ (provider.getNumRegisteredComponents(), 1);
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1, 2, 3 }));
+
+    // Plotted once: a change of the old value is not followed...
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1, 2, 3 }));
+
+    // ...but a recompile brings the new entry of the same name.
+    provider.set ("v", bufferViewerJson ("[4, 5]"));
+    provider.notifyProviderRebuilt();
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 4, 5 }));
+
+    // An entry of another name is not taken; cleared entries plot nothing more.
+    provider.set ("other", bufferViewerJson ("[9]"));
+    provider.notifyProviderRebuilt();
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 4, 5 }));
+
+    provider.notifyProviderCleared();
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 4, 5 }));
+
+    viewer.reset();
+    EXPECT_EQ (provider.getNumRegisteredComponents(), 0);
+}
+
+TEST (BufferViewerTest, TheCornerAndThePlotShareTheBounds)
+{
+    BufferViewer viewer (nullptr, nullptr);
+    EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 0, 700, 500));
+    EXPECT_EQ (viewer.getDataViewer().getBounds(), juce::Rectangle<int> (0, 0, 700, 480));
+
+    viewer.setSize (15, 12);
+    EXPECT_EQ (viewer.getDataViewer().getHeight(), 0);
+    EXPECT_EQ (viewer.getChildComponent (1)->getBounds(), juce::Rectangle<int> (0, 0, 15, 12));
+}
+
+} // namespace kobu::test
