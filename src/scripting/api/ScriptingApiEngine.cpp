@@ -15,6 +15,7 @@
 #include "scripting/api/engine/EngineSystemQueries.h"
 #include "scripting/api/engine/EngineTextHelpers.h"
 #include "scripting/api/engine/EngineUnitConversions.h"
+#include "scripting/api/engine/EngineUserPresets.h"
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
@@ -220,23 +221,23 @@ namespace
         engineMethod ("setLowestKeyToDisplay", &EngineKeyboardAndMacros::setLowestKeyToDisplay),
         engineMethod ("getComplexDataReference", &engineOwn::getComplexDataReference),
         engineLater ("openWebsite", 1),
-        engineLater ("createUserPresetHandler", 0),
+        engineMethod ("createUserPresetHandler", &EngineUserPresets::createUserPresetHandler),
         engineLater ("createMidiAutomationHandler", 0),
         engineLater ("createMacroHandler", 0),
-        engineLater ("createNKSManager", 0),
-        engineLater ("loadNextUserPreset", 1),
-        engineLater ("loadPreviousUserPreset", 1),
-        engineLater ("isUserPresetReadOnly", 1),
+        engineMethod ("createNKSManager", &EngineUserPresets::createNKSManager),
+        engineMethod ("loadNextUserPreset", &EngineUserPresets::loadNextUserPreset),
+        engineMethod ("loadPreviousUserPreset", &EngineUserPresets::loadPreviousUserPreset),
+        engineMethod ("isUserPresetReadOnly", &EngineUserPresets::isUserPresetReadOnly),
         engineLater ("getExpansionList", 0),
-        engineLater ("setCurrentExpansion", 1),
+        engineMethod ("setCurrentExpansion", &EngineUserPresets::setCurrentExpansion),
         engineLater ("setUserPresetTagList", 1),
-        engineLater ("getCurrentUserPresetName", 0),
+        engineMethod ("getCurrentUserPresetName", &EngineUserPresets::getCurrentUserPresetName),
         engineLater ("getGlobalPitchFactor", 0),
         engineLater ("setGlobalPitchFactor", 1),
-        engineLater ("saveUserPreset", 1),
-        engineLater ("loadUserPreset", 1),
-        engineLater ("getUserPresetList", 0),
-        engineLater ("isMpeEnabled", 0),
+        engineMethod ("saveUserPreset", &EngineUserPresets::saveUserPreset),
+        engineMethod ("loadUserPreset", &EngineUserPresets::loadUserPreset),
+        engineMethod ("getUserPresetList", &EngineUserPresets::getUserPresetList),
+        engineMethod ("isMpeEnabled", &EngineUserPresets::isMpeEnabled),
         engineMethod ("createMidiList", &engineOwn::create<ScriptingObjects::MidiList>),
         engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
         engineLater ("createBackgroundTask", 1),

@@ -1,0 +1,443 @@
+#include "scripting/api/ScriptUserPresetHandler.h"
+
+#include "core/presets/CustomAutomationData.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <kobu_product_settings.h>
+
+namespace kobu
+{
+
+namespace
+{
+    using V = const juce::var&;
+
+    ScriptUserPresetHandler& presetHandlerOf (ApiClass* o) noexcept  { return static_cast<ScriptUserPresetHandler&> (*o); }
+
+    MainController* presetHandlerControllerOf (ProcessorWithScriptingContent* p) noexcept
+    {
+        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    }
+
+    /** major, minor and patch of a version text (see ScriptUserPresetHandler::isOlderThan()). */
+    std::array<int, 3> readPresetVersionParts (const juce::String& text)
+    {
+        auto parts = juce::StringArray::fromTokens (text.removeCharacters ("vV"), ".", "");
+
+        if (parts.size() != 3)
+            return { 0, 0, 0 };
+
+        return { parts[0].trimStart().getIntValue(), parts[1].trimStart().getIntValue(), parts[2].trimStart().getIntValue() };
+    }
+
+    namespace presetHandlerMethods
+    {
+        juce::var isOldVersion (ApiClass* o, V t)               { return presetHandlerOf (o).isOldVersion (t.toString()); }
+
+        juce::var isInternalPresetLoad (ApiClass* o)
+        {
+            auto* mc = presetHandlerOf (o).getMainController();
+            return mc != nullptr && mc->getUserPresetHandler().isInternalPresetLoad();
+        }
+
+        juce::var isCurrentlyLoadingPreset (ApiClass* o)
+        {
+            auto* mc = presetHandlerOf (o).getMainController();
+            return mc != nullptr && mc->getUserPresetHandler().isCurrentlyLoadingThread();
+        }
+
+        juce::var setPostCallback (ApiClass* o, V f)            { presetHandlerOf (o).setPostCallback (f); return {}; }
+        juce::var setPostSaveCallback (ApiClass* o, V f)        { presetHandlerOf (o).setPostSaveCallback (f); return {}; }
+        juce::var setPreCallback (ApiClass* o, V f)             { presetHandlerOf (o).setPreCallback (f); return {}; }
+
+        juce::var setEnableUserPresetPreprocessing (ApiClass* o, V process, V unpack)
+        {
+            presetHandlerOf (o).setEnableUserPresetPreprocessing ((bool) process, (bool) unpack);
+            return {};
+        }
+
+        juce::var setCustomAutomation (ApiClass* o, V slots)    { presetHandlerOf (o).setCustomAutomation (slots); return {}; }
+
+        juce::var setUseCustomUserPresetModel (ApiClass* o, V load, V save, V persistent)
+        {
+            presetHandlerOf (o).setUseCustomUserPresetModel (load, save, (bool) persistent);
+            return {};
+        }
+
+        juce::var getAutomationIndex (ApiClass* o, V id)        { return presetHandlerOf (o).getAutomationIndex (id.toString()); }
+        juce::var setAutomationValue (ApiClass* o, V i, V v)    { return presetHandlerOf (o).setAutomationValue (i, (float) v); }
+
+        juce::var setUseUndoForPresetLoading (ApiClass* o, V shouldUse)
+        {
+            if (auto* mc = presetHandlerOf (o).getMainController())
+                mc->getUserPresetHandler().setUseUndoForPresetLoad ((bool) shouldUse);
+
+            return {};
+        }
+
+        juce::var createObjectForAutomationValues (ApiClass* o) { return presetHandlerOf (o).createObjectForAutomationValues(); }
+
+        juce::var getSecondsSinceLastPresetLoad (ApiClass* o)
+        {
+            auto* mc = presetHandlerOf (o).getMainController();
+            return mc != nullptr ? mc->getUserPresetHandler().getSecondsSinceLastPresetLoad() : 0.0;
+        }
+
+        juce::var resetToDefaultUserPreset (ApiClass* o)        { presetHandlerOf (o).resetToDefaultUserPreset(); return {}; }
+        juce::var setPluginParameterGroupNames (ApiClass* o, V n) { presetHandlerOf (o).setPluginParameterGroupNames (n); return {}; }
+    } // namespace presetHandlerMethods
+} // namespace
+
+//==============================================================================
+ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent* processor)
+    : PlaceholderApiObject (processor, 0),
+      ControlledObject (presetHandlerControllerOf (processor)),
+      preCallback (processor, this, {}, 1),
+      postCallback (processor, this, {}, 1),
+      postSaveCallback (processor, this, {}, 1),
+      customLoadCallback (processor, this, {}, 1),
+      customSaveCallback (processor, this, {}, 1)
+{
+    using namespace presetHandlerMethods;
+
+    registerMethod1 ("isOldVersion", presetHandlerMethods::isOldVersion);
+    registerMethod0 ("isInternalPresetLoad", presetHandlerMethods::isInternalPresetLoad);
+    registerMethod0 ("isCurrentlyLoadingPreset", presetHandlerMethods::isCurrentlyLoadingPreset);
+    registerMethod1 ("setPostCallback", presetHandlerMethods::setPostCallback);
+    registerMethod1 ("setPostSaveCallback", presetHandlerMethods::setPostSaveCallback);
+    registerMethod1 ("setPreCallback", presetHandlerMethods::setPreCallback);
+    registerMethod2 ("setEnableUserPresetPreprocessing", presetHandlerMethods::setEnableUserPresetPreprocessing);
+    registerMethod1 ("setCustomAutomation", presetHandlerMethods::setCustomAutomation);
+    registerMethod3 ("setUseCustomUserPresetModel", presetHandlerMethods::setUseCustomUserPresetModel);
+    addMethodWithoutBody ("attachAutomationCallback", 3);
+    addMethodWithoutBody ("clearAttachedCallbacks", 0);
+    registerMethod1 ("getAutomationIndex", presetHandlerMethods::getAutomationIndex);
+    registerMethod2 ("setAutomationValue", presetHandlerMethods::setAutomationValue);
+    addMethodWithoutBody ("updateAutomationValues", 3);
+    addMethodWithoutBody ("updateSaveInPresetComponents", 1);
+    addMethodWithoutBody ("updateConnectedComponentsFromModuleState", 0);
+    registerMethod1 ("setUseUndoForPresetLoading", presetHandlerMethods::setUseUndoForPresetLoading);
+    addMethodWithoutBody ("createObjectForSaveInPresetComponents", 0);
+    registerMethod0 ("createObjectForAutomationValues", presetHandlerMethods::createObjectForAutomationValues);
+    registerMethod0 ("getSecondsSinceLastPresetLoad", presetHandlerMethods::getSecondsSinceLastPresetLoad);
+    registerMethod0 ("resetToDefaultUserPreset", presetHandlerMethods::resetToDefaultUserPreset);
+    addMethodWithoutBody ("runTest", 0);
+    addMethodWithoutBody ("setParameterGestureCallback", 1);
+    registerMethod1 ("setPluginParameterGroupNames", presetHandlerMethods::setPluginParameterGroupNames);
+    addMethodWithoutBody ("sendParameterGesture", 3);
+    addMethodWithoutBody ("setPluginParameterSortFunction", 1);
+
+    if (auto* h = getHandler())
+        h->addListener (this);
+}
+
+ScriptUserPresetHandler::~ScriptUserPresetHandler()
+{
+    if (auto* h = getHandler())
+        h->removeListener (this);
+}
+
+juce::Identifier ScriptUserPresetHandler::getObjectName() const
+{
+    static const juce::Identifier name ("UserPresetHandler");
+    return name;
+}
+
+MainController::UserPresetHandler* ScriptUserPresetHandler::getHandler() const
+{
+    auto* mc = const_cast<ScriptUserPresetHandler*> (this)->getMainController();
+    return mc != nullptr ? &mc->getUserPresetHandler() : nullptr;
+}
+
+//==============================================================================
+bool ScriptUserPresetHandler::isOlderThan (const juce::String& versionText, const juce::String& productVersion)
+{
+    const auto given = readPresetVersionParts (versionText);
+    const auto product = readPresetVersionParts (productVersion);
+    return std::lexicographical_compare (given.begin(), given.end(), product.begin(), product.end());
+}
+
+bool ScriptUserPresetHandler::isOldVersion (const juce::String& versionText) const
+{
+    return isOlderThan (versionText, KOBU_PRODUCT_VERSION);
+}
+
+void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juce::var& f, int numArguments,
+                                           const juce::Identifier& name)
+{
+    holder = WeakCallbackHolder (getScriptProcessor(), this, f, numArguments);
+    holder.keepCallableAlive();
+    holder.registerAsCallbackSource (this, name);
+}
+
+void ScriptUserPresetHandler::setEnableUserPresetPreprocessing (bool shouldProcess, bool shouldUnpack)
+{
+    enablePreprocessing = shouldProcess;
+    unpackComplexData = shouldUnpack;
+}
+
+void ScriptUserPresetHandler::setUseCustomUserPresetModel (const juce::var& loadFunction, const juce::var& saveFunction,
+                                                           bool persistent)
+{
+    juce::ignoreUnused (persistent);
+
+    // Both functions, or nothing at all.
+    if (! loadFunction.isObject() || ! saveFunction.isObject())
+        return;
+
+    WeakCallbackHolder load (getScriptProcessor(), this, loadFunction, 1);
+    WeakCallbackHolder save (getScriptProcessor(), this, saveFunction, 1);
+
+    if (! load.isValid() || ! save.isValid())
+        return;
+
+    setCallback (customLoadCallback, loadFunction, 1, "customLoadCallback");
+    setCallback (customSaveCallback, saveFunction, 1, "customSaveCallback");
+
+    if (auto* h = getHandler(); h != nullptr && ! h->isUsingCustomDataModel())
+        h->setCustomDataModel (std::make_unique<MainController::UserPresetHandler::CustomStateManager> (*h));
+}
+
+//==============================================================================
+void ScriptUserPresetHandler::setCustomAutomation (const juce::var& slotDescriptions)
+{
+    auto* h = getHandler();
+
+    if (h == nullptr || ! slotDescriptions.isArray())
+        return;
+
+    using Slot = MainController::UserPresetHandler::CustomAutomationData;
+    Slot::List list;
+
+    for (const auto& description : *slotDescriptions.getArray())
+    {
+        Slot::Ptr slot;
+
+        try
+        {
+            slot = new Slot (list, getMainController(), list.size(), description);
+        }
+        catch (const juce::String& error)
+        {
+            // The slot is kept with the connections that could be made, and the problem
+            // recorded as its error.
+            slot = new Slot (list, getMainController(), list.size(), withResolvableConnections (list, description));
+            slot->errorText = error;
+        }
+
+        if (slot->errorText.isNotEmpty())
+            reportError (slot->id + " - " + slot->errorText);
+
+        list.add (slot);
+    }
+
+    if (! h->isUsingCustomDataModel())
+    {
+        reportError ("you need to enable setUseCustomDataModel() before calling this method");
+        return;
+    }
+
+    h->setCustomAutomationData (std::move (list));
+}
+
+juce::var ScriptUserPresetHandler::withResolvableConnections (const MainController::UserPresetHandler::CustomAutomationData::List& slotsBefore,
+                                                              const juce::var& description) const
+{
+    using Slot = MainController::UserPresetHandler::CustomAutomationData;
+
+    auto copy = juce::JSON::parse (juce::JSON::toString (description));
+    auto* o = copy.getDynamicObject();
+
+    if (o == nullptr)
+        return copy;
+
+    juce::Array<juce::var> resolvable;
+
+    if (auto* connections = description["connections"].getArray())
+    {
+        for (const auto& c : *connections)
+        {
+            o->setProperty ("connections", juce::Array<juce::var> { c });
+
+            try
+            {
+                Slot probe (slotsBefore, const_cast<ScriptUserPresetHandler*> (this)->getMainController(), slotsBefore.size(), copy);
+                resolvable.add (c);
+            }
+            catch (const juce::String&) {}
+        }
+    }
+
+    o->setProperty ("connections", resolvable);
+    return copy;
+}
+
+int ScriptUserPresetHandler::getAutomationIndex (const juce::String& id) const
+{
+    auto* h = getHandler();
+    return h != nullptr ? h->getCustomAutomationIndex (id) : -1;
+}
+
+bool ScriptUserPresetHandler::setAutomationValue (const juce::var& indexOrId, float value)
+{
+    auto* h = getHandler();
+
+    if (h == nullptr)
+        return false;
+
+    const int index = indexOrId.isString() ? h->getCustomAutomationIndex (indexOrId.toString()) : (int) indexOrId;
+    return h->setCustomAutomationValue (index, value, dispatch::dispatchSync);
+}
+
+juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
+{
+    juce::Array<juce::var> values;
+
+    if (auto* h = getHandler())
+    {
+        for (int i = 0; i < h->getNumCustomAutomationData(); ++i)
+        {
+            if (auto slot = h->getCustomAutomationData (i))
+            {
+                auto* entry = new juce::DynamicObject();
+                entry->setProperty ("id", slot->id);
+                entry->setProperty ("value", (double) slot->getLastValue());
+                values.add (juce::var (entry));
+            }
+        }
+    }
+
+    return values;
+}
+
+//==============================================================================
+void ScriptUserPresetHandler::setPluginParameterGroupNames (const juce::var& names)
+{
+    auto* h = getHandler();
+
+    if (h == nullptr)
+        return;
+
+    juce::StringArray groups;
+
+    if (auto* a = names.getArray())
+    {
+        for (const auto& n : *a)
+        {
+            if (! n.isString())
+            {
+                reportError ("pluginParameterGroupNames must be an array of strings");
+                return;
+            }
+
+            groups.add (n.toString());
+        }
+    }
+    else
+    {
+        reportError ("pluginParameterGroupNames must be an array of strings");
+        return;
+    }
+
+    h->parameterGroupNames = groups;
+}
+
+void ScriptUserPresetHandler::resetToDefaultUserPreset()
+{
+    auto* h = getHandler();
+
+    if (h == nullptr)
+        return;
+
+    const auto& defaultPreset = h->getDefaultPresetManager().getDefaultPreset();
+
+    if (! defaultPreset.isValid())
+    {
+        reportError ("You need to set a default user preset in order to user this method");
+        return;
+    }
+
+    // Never through the undo manager, whatever the handler's undo switch says.
+    h->loadUserPresetFromValueTree (defaultPreset, h->getCurrentlyLoadedFile(), {}, false);
+}
+
+//==============================================================================
+juce::ValueTree ScriptUserPresetHandler::prepareForLoad (const juce::ValueTree& preset, const juce::File& presetFile)
+{
+    fileBeingLoaded = presetFile.getFullPathName();
+
+    if (! preCallback.isValid())
+        return preset;
+
+    // The preset object form is not part of this build: the callback gets the file and the
+    // tree loads as it is.
+    juce::ignoreUnused (enablePreprocessing, unpackComplexData);
+
+    const juce::var argument (new ScriptingObjects::ScriptFile (getScriptProcessor(), presetFile));
+    callLocked (preCallback, argument);
+    return preset;
+}
+
+void ScriptUserPresetHandler::userPresetLoaded (const juce::File& presetFile)
+{
+    if (postCallback.isValid())
+        postCallback.callWithOneArgument (fileArgument (presetFile));
+}
+
+void ScriptUserPresetHandler::userPresetSaved (const juce::File& presetFile, bool wasWritten)
+{
+    if (wasWritten && postSaveCallback.isValid())
+        postSaveCallback.callWithOneArgument (fileArgument (presetFile));
+}
+
+void ScriptUserPresetHandler::restoreCustomData (const juce::var& data)
+{
+    if (customLoadCallback.isValid())
+        callLocked (customLoadCallback, data);
+}
+
+juce::var ScriptUserPresetHandler::createCustomData (const juce::String& name)
+{
+    if (! customSaveCallback.isValid())
+        return {};
+
+    return callLocked (customSaveCallback, name);
+}
+
+juce::var ScriptUserPresetHandler::callLocked (WeakCallbackHolder& holder, const juce::var& argument)
+{
+    auto* mc = getMainController();
+    auto* processor = getScriptProcessor();
+
+    if (mc == nullptr || processor == nullptr)
+        return {};
+
+    const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+    const ScriptEngineGuard::ScopedScriptRun running (processor->getEngineGuard());
+
+    juce::var result;
+    const auto r = holder.callSync (&argument, 1, &result);
+
+    if (! r.wasOk())
+        reportError (r.getErrorMessage());
+
+    return result;
+}
+
+juce::var ScriptUserPresetHandler::fileArgument (const juce::File& f) const
+{
+    if (! f.existsAsFile())
+        return juce::var::undefined();
+
+    return juce::var (new ScriptingObjects::ScriptFile (getScriptProcessor(), f));
+}
+
+void ScriptUserPresetHandler::reportError (const juce::String& text) const
+{
+    if (auto* mc = const_cast<ScriptUserPresetHandler*> (this)->getMainController())
+        mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, getOwnerProcessor());
+}
+
+} // namespace kobu

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/presets/CustomAutomationData.h"
+#include "core/presets/UserPresetHandler.h"
+#include "frontend/controller/ControlledObject.h"
+#include "scripting/api/PlaceholderApiObject.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <juce_core/juce_core.h>
+
+namespace kobu
+{
+
+/** The script object "UserPresetHandler" ("Engine.createUserPresetHandler()"): lets the
+    interface script take part in loading and saving user presets.
+
+    Every call of the Engine method makes a new object; each is a listener of the main
+    controller's user preset handler of its own (held weakly there) and takes part in every
+    load and save until it goes.
+
+    - "setPreCallback" (f): called at once on the thread that asks for a load, before the
+      voices stop, with a File object for the preset being loaded;
+    - "setPostCallback" (f) and "setPostSaveCallback" (f): queued after a load has finished or
+      a save was written, with a File object for the current preset (undefined when there is
+      no such file);
+    - "setUseCustomUserPresetModel" (load, save, persistent): with two functions, switches the
+      custom data model on for the life of the controller: the save function returns the
+      object to store in the preset ("CustomJSON"), the load function gets it back when a
+      preset loads (on the loading thread, under the script lock); anything else does
+      nothing;
+    - "setCustomAutomation" (slots): the custom automation slots (see
+      MainController::UserPresetHandler::CustomAutomationData), which need the custom data
+      model; "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
+      "createObjectForAutomationValues" () read and set them;
+    - "isOldVersion" (text): whether the version text is older than the product's version;
+    - "setUseUndoForPresetLoading" (bool), "isInternalPresetLoad" (), "isCurrentlyLoadingPreset"
+      (), "getSecondsSinceLastPresetLoad" () and "resetToDefaultUserPreset" () pass through to
+      the user preset handler;
+    - "setPluginParameterGroupNames" (array of texts) names the groups of the host
+      parameters.
+
+    Errors go to the console of the script processor; the method then changes nothing.
+    The remaining methods of the table are there for the editor but have no body yet.
+*/
+class ScriptUserPresetHandler : public ScriptingApi::PlaceholderApiObject,
+                                public ControlledObject,
+                                public MainController::UserPresetHandler::Listener
+{
+public:
+    explicit ScriptUserPresetHandler (ProcessorWithScriptingContent* processor);
+    ~ScriptUserPresetHandler() override;
+
+    juce::Identifier getObjectName() const override;
+
+    //==============================================================================
+    /** True when the product version is greater than the version text. A text is read as
+        major.minor.patch after every "v" is taken out; anything but three parts reads as
+        0.0.0.
+    */
+    static bool isOlderThan (const juce::String& versionText, const juce::String& productVersion);
+
+    bool isOldVersion (const juce::String& versionText) const;
+
+    void setPreCallback (const juce::var& f)                 { setCallback (preCallback, f, 1, "preCallback"); }
+    void setPostCallback (const juce::var& f)                { setCallback (postCallback, f, 1, "postCallback"); }
+    void setPostSaveCallback (const juce::var& f)            { setCallback (postSaveCallback, f, 1, "postSaveCallback"); }
+
+    void setEnableUserPresetPreprocessing (bool shouldProcess, bool shouldUnpack);
+    void setUseCustomUserPresetModel (const juce::var& loadFunction, const juce::var& saveFunction, bool persistent);
+
+    void setCustomAutomation (const juce::var& slotDescriptions);
+    int getAutomationIndex (const juce::String& id) const;
+    bool setAutomationValue (const juce::var& indexOrId, float value);
+    juce::var createObjectForAutomationValues() const;
+
+    void setPluginParameterGroupNames (const juce::var& names);
+    void resetToDefaultUserPreset();
+
+    //==============================================================================
+    void userPresetLoaded (const juce::File& presetFile) override;
+    void userPresetSaved (const juce::File& presetFile, bool wasWritten) override;
+    void userPresetListChanged() override                    {}
+    juce::ValueTree prepareForLoad (const juce::ValueTree& preset, const juce::File& presetFile) override;
+    void restoreCustomData (const juce::var& data) override;
+    juce::var createCustomData (const juce::String& name) override;
+
+private:
+    MainController::UserPresetHandler* getHandler() const;
+
+    void setCallback (WeakCallbackHolder& holder, const juce::var& f, int numArguments, const juce::Identifier& name);
+
+    /** Calls the holder at once under the script lock; the result is the function's. */
+    juce::var callLocked (WeakCallbackHolder& holder, const juce::var& argument);
+
+    /** A File object for the file, or undefined when there is no such file. */
+    juce::var fileArgument (const juce::File& f) const;
+
+    void reportError (const juce::String& text) const;
+
+    /** A copy of the slot description with only the connections that can be made. */
+    juce::var withResolvableConnections (const MainController::UserPresetHandler::CustomAutomationData::List& slotsBefore,
+                                         const juce::var& description) const;
+
+    bool enablePreprocessing = false;
+    bool unpackComplexData = false;
+
+    WeakCallbackHolder preCallback, postCallback, postSaveCallback;
+    WeakCallbackHolder customLoadCallback, customSaveCallback;
+
+    juce::String fileBeingLoaded;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptUserPresetHandler)
+};
+
+} // namespace kobu
