@@ -6,6 +6,8 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
+#include "scripting/api/ScriptedMacroHandler.h"
+#include "scripting/api/ScriptedMidiAutomationHandler.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/objects/ScriptFile.h"
 
@@ -53,6 +55,16 @@ juce::File EngineUserPresets::resolvePresetPath (const juce::String& path, const
 juce::var EngineUserPresets::createUserPresetHandler (ApiClass* o)
 {
     return juce::var (new ScriptUserPresetHandler (presetEngineOf (o).getScriptProcessor()));
+}
+
+juce::var EngineUserPresets::createMacroHandler (ApiClass* o)
+{
+    return juce::var (new ScriptingObjects::ScriptedMacroHandler (presetEngineOf (o).getScriptProcessor()));
+}
+
+juce::var EngineUserPresets::createMidiAutomationHandler (ApiClass* o)
+{
+    return juce::var (new ScriptingObjects::ScriptedMidiAutomationHandler (presetEngineOf (o).getScriptProcessor()));
 }
 
 juce::var EngineUserPresets::createNKSManager (ApiClass* o)

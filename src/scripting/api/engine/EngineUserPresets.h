@@ -9,7 +9,8 @@ namespace kobu::ScriptingApi
     the main controller's user preset handler and expansion handler.
 
     - "createUserPresetHandler" () makes a new ScriptUserPresetHandler; "createNKSManager" ()
-      reports "NKS support is not enabled" and gives nothing;
+      reports "NKS support is not enabled" and gives nothing; "createMacroHandler" () and
+      "createMidiAutomationHandler" () make the objects of those names;
     - "loadNextUserPreset" / "loadPreviousUserPreset" (stayInDirectory) step through the
       presets (MainController::UserPresetHandler::stepPreset());
     - "getUserPresetList" () is every ".preset" file below the user preset folder as a path
@@ -35,6 +36,8 @@ struct EngineUserPresets
     static juce::File resolvePresetPath (const juce::String& path, const juce::File& presetFolder);
 
     static juce::var createUserPresetHandler (ApiClass*);
+    static juce::var createMacroHandler (ApiClass*);
+    static juce::var createMidiAutomationHandler (ApiClass*);
     static juce::var createNKSManager (ApiClass*);
     static juce::var loadNextUserPreset (ApiClass*, V stayInDirectory);
     static juce::var loadPreviousUserPreset (ApiClass*, V stayInDirectory);
