@@ -5,6 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/ScriptExpansionHandler.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/api/ScriptedMacroHandler.h"
 #include "scripting/api/ScriptedMidiAutomationHandler.h"
@@ -157,6 +158,17 @@ juce::var EngineUserPresets::isMpeEnabled (ApiClass* o)
 {
     auto* mc = presetControllerOf (o);
     return mc != nullptr && mc->getMidiControllerAutomationHandler().getMPEData().isMpeEnabled();
+}
+
+juce::var EngineUserPresets::createExpansionHandler (ApiClass* o)
+{
+    return juce::var (new ScriptExpansionHandler (presetEngineOf (o).getScriptProcessor()));
+}
+
+juce::var EngineUserPresets::getExpansionList (ApiClass* o)
+{
+    const juce::ReferenceCountedObjectPtr<ScriptExpansionHandler> handler (new ScriptExpansionHandler (presetEngineOf (o).getScriptProcessor()));
+    return handler->getExpansionList();
 }
 
 juce::var EngineUserPresets::setCurrentExpansion (ApiClass* o, V name)

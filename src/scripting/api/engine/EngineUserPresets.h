@@ -22,6 +22,8 @@ namespace kobu::ScriptingApi
     - "saveUserPreset" (File or name): a File object is written at once, a name 300 ms later
       beside the current preset (MainController::UserPresetHandler::savePreset());
     - "isUserPresetReadOnly" (anything) is false; "isMpeEnabled" () is the MPE switch;
+    - "createExpansionHandler" () makes a new ScriptExpansionHandler; "getExpansionList" () is
+      its list of "Expansion" references ([] while expansions are disabled);
     - "setCurrentExpansion" (name) makes the expansion with that name current, an empty name
       clears it; false when no expansion has that name.
 */
@@ -47,6 +49,8 @@ struct EngineUserPresets
     static juce::var loadUserPreset (ApiClass*, V fileOrPath);
     static juce::var getUserPresetList (ApiClass*);
     static juce::var isMpeEnabled (ApiClass*);
+    static juce::var createExpansionHandler (ApiClass*);
+    static juce::var getExpansionList (ApiClass*);
     static juce::var setCurrentExpansion (ApiClass*, V name);
 };
 
