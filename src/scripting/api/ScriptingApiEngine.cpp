@@ -203,7 +203,7 @@ namespace
         engineMethod ("getFrequencyForMidiNoteNumber", &EngineUnitConversions::getFrequencyForMidiNoteNumber),
         engineMethod ("getPitchRatioFromSemitones", &EngineUnitConversions::getPitchRatioFromSemitones),
         engineMethod ("getSemitonesFromPitchRatio", &EngineUnitConversions::getSemitonesFromPitchRatio),
-        engineLater ("addModuleStateToUserPreset", 1),
+        engineMethod ("addModuleStateToUserPreset", &EngineUserPresets::addModuleStateToUserPreset),
         engineMethod ("getSampleRate", &EngineHostQueries::getSampleRate),
         engineMethod ("getBufferSize", &EngineHostQueries::getBufferSize),
         engineMethod ("getNumPluginChannels", &EngineHostQueries::getNumPluginChannels),

@@ -5,6 +5,7 @@
 #include "ScriptApiTestHelpers.h"
 
 #include "core/presets/CustomAutomationData.h"
+#include "core/presets/ModuleStateManager.h"
 #include "core/presets/UserPresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
@@ -252,6 +253,70 @@ TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
 
     run ("uph.resetToDefaultUserPreset();");
     EXPECT_TRUE (takeConsole().contains ("You need to set a default user preset in order to user this method"));
+}
+
+//==============================================================================
+TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
+{
+    compileInterface ("");
+    auto& states = mc.getModuleStateManager();
+
+    auto ids = [&states]
+    {
+        juce::StringArray list;
+
+        for (int i = 0; i < states.getNumStoredModules(); ++i)
+            list.add (states.getStoredModule (i)->moduleId);
+
+        return list;
+    };
+
+    run ("Engine.addModuleStateToUserPreset({ \"ID\": \"Sine\", \"RemovedProperties\": [\"ID\", \"Bypassed\", \"\"] });\n"
+         "Engine.addModuleStateToUserPreset(\"Script\");");
+    EXPECT_EQ (ids(), juce::StringArray ({ "Sine", "Script" }));
+
+    juce::StringArray fixed;
+
+    auto* sineEntry = states.getStoredModule (0);
+    ASSERT_NE (sineEntry, nullptr);
+
+    for (const auto& f : sineEntry->fixedProperties)
+        fixed.add (f.path);
+
+    EXPECT_TRUE (fixed.contains ("Processor:Bypassed")) << fixed.joinIntoString (", ");
+    EXPECT_FALSE (fixed.contains ("Processor:ID")) << fixed.joinIntoString (", ");
+
+    // The fixed property stays out of the preset; the module's id travels.
+    const auto withModules = savePreset ("Modules", 0.5);
+    const auto modules = UserPresetHelpers::readPresetFile (withModules).getChildWithName ("Modules");
+    ASSERT_TRUE (modules.isValid());
+    EXPECT_EQ (modules.getChild (0).getProperty ("ID").toString(), "Sine");
+    EXPECT_FALSE (modules.getChild (0).hasProperty ("Bypassed"));
+
+    // A second registration replaces the first at the end; bad ones change nothing.
+    run ("Engine.addModuleStateToUserPreset(\"Sine\");\n"
+         "Engine.addModuleStateToUserPreset({ \"ID\": \"\" });\n"
+         "Engine.addModuleStateToUserPreset(5);\n"
+         "Engine.addModuleStateToUserPreset(\"Nowhere\");");
+    EXPECT_EQ (ids(), juce::StringArray ({ "Script", "Sine" }));
+    auto* again = states.getStoredModule (1);
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->fixedProperties.isEmpty());
+
+    const auto console = takeConsole();
+    int invalidIds = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (console))
+        invalidIds += line.contains ("Invalid ID") ? 1 : 0;
+
+    EXPECT_EQ (invalidIds, 2) << console;    // the object without an id and the number
+    EXPECT_TRUE (console.contains ("Can't find processor Nowhere")) << console;
+
+    // The empty text removes every registration: the next preset has no "Modules".
+    run ("Engine.addModuleStateToUserPreset(\"\");");
+    EXPECT_TRUE (ids().isEmpty());
+    const auto without = savePreset ("NoModules", 0.5);
+    EXPECT_FALSE (userPresetChildTypes (UserPresetHelpers::readPresetFile (without)).contains ("Modules"));
 }
 
 //==============================================================================

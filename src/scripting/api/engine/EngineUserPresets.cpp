@@ -1,6 +1,7 @@
 #include "scripting/api/engine/EngineUserPresets.h"
 
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/ModuleStateManager.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -53,6 +54,15 @@ juce::File EngineUserPresets::resolvePresetPath (const juce::String& path, const
 }
 
 //==============================================================================
+juce::var EngineUserPresets::addModuleStateToUserPreset (ApiClass* o, V registration)
+{
+    if (auto* mc = presetControllerOf (o))
+        if (const auto error = mc->getModuleStateManager().addModule (registration); error.isNotEmpty())
+            presetEngineOf (o).reportSilently (error);
+
+    return juce::var::undefined();
+}
+
 juce::var EngineUserPresets::createUserPresetHandler (ApiClass* o)
 {
     return juce::var (new ScriptUserPresetHandler (presetEngineOf (o).getScriptProcessor()));

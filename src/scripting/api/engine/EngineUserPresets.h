@@ -8,6 +8,8 @@ namespace kobu::ScriptingApi
 /** The user preset and expansion methods of "Engine". They keep no state: they read and change
     the main controller's user preset handler and expansion handler.
 
+    - "addModuleStateToUserPreset" (id or registration) puts the module's state into every
+      preset (ModuleStateManager::addModule()); "" removes every registration;
     - "createUserPresetHandler" () makes a new ScriptUserPresetHandler; "createNKSManager" ()
       reports "NKS support is not enabled" and gives nothing; "createMacroHandler" () and
       "createMidiAutomationHandler" () make the objects of those names;
@@ -37,6 +39,7 @@ struct EngineUserPresets
     /** The file that "loadUserPreset" loads for the path. */
     static juce::File resolvePresetPath (const juce::String& path, const juce::File& presetFolder);
 
+    static juce::var addModuleStateToUserPreset (ApiClass*, V registration);
     static juce::var createUserPresetHandler (ApiClass*);
     static juce::var createMacroHandler (ApiClass*);
     static juce::var createMidiAutomationHandler (ApiClass*);
