@@ -2,10 +2,16 @@
 
 #include "core/presets/CustomAutomationData.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "resources/pools/ScriptObjectConversion.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptingApiContent.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <kobu_product_settings.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kobu
 {
@@ -69,6 +75,12 @@ namespace
         juce::var getAutomationIndex (ApiClass* o, V id)        { return presetHandlerOf (o).getAutomationIndex (id.toString()); }
         juce::var setAutomationValue (ApiClass* o, V i, V v)    { return presetHandlerOf (o).setAutomationValue (i, (float) v); }
 
+        juce::var updateAutomationValues (ApiClass* o, V data, V type, V useUndo)
+        {
+            presetHandlerOf (o).updateAutomationValues (data, ScriptUserPresetHandler::decodeValueDispatchType (type), (bool) useUndo);
+            return {};
+        }
+
         juce::var setUseUndoForPresetLoading (ApiClass* o, V shouldUse)
         {
             if (auto* mc = presetHandlerOf (o).getMainController())
@@ -83,6 +95,23 @@ namespace
         {
             auto* mc = presetHandlerOf (o).getMainController();
             return mc != nullptr ? mc->getUserPresetHandler().getSecondsSinceLastPresetLoad() : 0.0;
+        }
+
+        juce::var updateSaveInPresetComponents (ApiClass* o, V data)
+        {
+            presetHandlerOf (o).updateSaveInPresetComponents (data);
+            return {};
+        }
+
+        juce::var updateConnectedComponentsFromModuleState (ApiClass* o)
+        {
+            presetHandlerOf (o).updateConnectedComponentsFromModuleState();
+            return {};
+        }
+
+        juce::var createObjectForSaveInPresetComponents (ApiClass* o)
+        {
+            return presetHandlerOf (o).createObjectForSaveInPresetComponents();
         }
 
         juce::var resetToDefaultUserPreset (ApiClass* o)        { presetHandlerOf (o).resetToDefaultUserPreset(); return {}; }
@@ -115,11 +144,11 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
     addMethodWithoutBody ("clearAttachedCallbacks", 0);
     registerMethod1 ("getAutomationIndex", presetHandlerMethods::getAutomationIndex);
     registerMethod2 ("setAutomationValue", presetHandlerMethods::setAutomationValue);
-    addMethodWithoutBody ("updateAutomationValues", 3);
-    addMethodWithoutBody ("updateSaveInPresetComponents", 1);
-    addMethodWithoutBody ("updateConnectedComponentsFromModuleState", 0);
+    registerMethod3 ("updateAutomationValues", presetHandlerMethods::updateAutomationValues);
+    registerMethod1 ("updateSaveInPresetComponents", presetHandlerMethods::updateSaveInPresetComponents);
+    registerMethod0 ("updateConnectedComponentsFromModuleState", presetHandlerMethods::updateConnectedComponentsFromModuleState);
     registerMethod1 ("setUseUndoForPresetLoading", presetHandlerMethods::setUseUndoForPresetLoading);
-    addMethodWithoutBody ("createObjectForSaveInPresetComponents", 0);
+    registerMethod0 ("createObjectForSaveInPresetComponents", presetHandlerMethods::createObjectForSaveInPresetComponents);
     registerMethod0 ("createObjectForAutomationValues", presetHandlerMethods::createObjectForAutomationValues);
     registerMethod0 ("getSecondsSinceLastPresetLoad", presetHandlerMethods::getSecondsSinceLastPresetLoad);
     registerMethod0 ("resetToDefaultUserPreset", presetHandlerMethods::resetToDefaultUserPreset);
@@ -135,6 +164,8 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
 
 ScriptUserPresetHandler::~ScriptUserPresetHandler()
 {
+    masterReference.clear();
+
     if (auto* h = getHandler())
         h->removeListener (this);
 }
@@ -277,18 +308,132 @@ juce::var ScriptUserPresetHandler::withResolvableConnections (const MainControll
 int ScriptUserPresetHandler::getAutomationIndex (const juce::String& id) const
 {
     auto* h = getHandler();
-    return h != nullptr ? h->getCustomAutomationIndex (id) : -1;
+    return h != nullptr && h->isUsingCustomDataModel() ? h->getCustomAutomationIndex (id) : -1;
 }
 
 bool ScriptUserPresetHandler::setAutomationValue (const juce::var& indexOrId, float value)
 {
     auto* h = getHandler();
 
-    if (h == nullptr)
+    if (h == nullptr || ! h->isUsingCustomDataModel())
         return false;
 
     const int index = indexOrId.isString() ? h->getCustomAutomationIndex (indexOrId.toString()) : (int) indexOrId;
     return h->setCustomAutomationValue (index, value, dispatch::dispatchSync);
+}
+
+/** A change of slot values that the controller's undo manager can take back. */
+struct ScriptUserPresetHandler::AutomationValueUndoAction : public juce::UndoableAction
+{
+    AutomationValueUndoAction (ScriptUserPresetHandler& h, const juce::var& oldData, const juce::var& newData, int type)
+        : handler (&h), oldValues (oldData), newValues (newData), dispatchType (type)
+    {
+    }
+
+    bool perform() override     { return apply (newValues); }
+    bool undo() override        { return apply (oldValues); }
+
+    bool apply (const juce::var& values)
+    {
+        if (auto* h = handler.get())
+        {
+            h->updateAutomationValues (values, dispatchType, false);
+            return true;
+        }
+
+        return false;
+    }
+
+    juce::WeakReference<ScriptUserPresetHandler> handler;
+    const juce::var oldValues, newValues;
+    const int dispatchType;
+};
+
+int ScriptUserPresetHandler::decodeValueDispatchType (const juce::var& type)
+{
+    switch ((int) type)
+    {
+        case 911:   return dispatch::dispatchSync;
+        case 912:   return dispatch::dispatchAsync;
+        case 913:   return dispatch::dispatchAsyncPriority;
+        default:    return (bool) type ? dispatch::dispatchSync : dispatch::dontDispatch;
+    }
+}
+
+void ScriptUserPresetHandler::updateAutomationValues (const juce::var& data, int dispatchType, bool useUndo)
+{
+    auto* h = getHandler();
+
+    if (h == nullptr)
+        return;
+
+    // A number: every slot takes its value from that connection again.
+    if (data.isInt() || data.isInt64())
+    {
+        for (int i = 0; i < h->getNumCustomAutomationData(); ++i)
+            if (auto slot = h->getCustomAutomationData (i))
+                slot->updateFromConnectionValue ((int) data);
+
+        return;
+    }
+
+    if (useUndo)
+    {
+        if (auto* mc = getMainController())
+        {
+            juce::Array<juce::var> oldValues;
+
+            if (auto* a = data.getArray())
+            {
+                for (const auto& element : *a)
+                {
+                    if (auto slot = h->getCustomAutomationData (element["id"].toString()))
+                    {
+                        auto* entry = new juce::DynamicObject();
+                        entry->setProperty ("id", slot->id);
+                        entry->setProperty ("value", (double) slot->getLastValue());
+                        oldValues.add (juce::var (entry));
+                    }
+                }
+            }
+
+            mc->getControlUndoManager()->perform (new AutomationValueUndoAction (*this, oldValues, data, dispatchType));
+        }
+
+        return;
+    }
+
+    if (data.isObject() && ! data.isArray())
+    {
+        reportError ("data must be a list of JSON objects with the structure {\"id\": \"My ID\", \"value\": 0.5}");
+        return;
+    }
+
+    auto* elements = data.getArray();
+
+    if (elements == nullptr)
+        return;
+
+    // In slot order, so that a slot that drives another one is set before it.
+    auto sorted = *elements;
+    std::sort (sorted.begin(), sorted.end(), [h] (const juce::var& a, const juce::var& b)
+    {
+        return juce::jmax (0, h->getCustomAutomationIndex (a["id"].toString()))
+             < juce::jmax (0, h->getCustomAutomationIndex (b["id"].toString()));
+    });
+
+    for (const auto& element : sorted)
+    {
+        if (auto slot = h->getCustomAutomationData (element["id"].toString()))
+        {
+            auto value = (float) (double) element["value"];
+
+            if (! std::isnormal (value))
+                value = 0.0f;
+
+            slot->setValue (value, (dispatch::DispatchType) dispatchType);
+        }
+    }
 }
 
 juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
@@ -313,6 +458,54 @@ juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
 }
 
 //==============================================================================
+juce::var ScriptUserPresetHandler::createObjectForSaveInPresetComponents() const
+{
+    auto* processor = getScriptProcessor();
+    auto* content = processor != nullptr ? processor->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return {};
+
+    auto tree = content->exportAsValueTree();
+
+    for (auto child : tree)
+        child.removeProperty ("type", nullptr);
+
+    juce::var result (new juce::DynamicObject());
+    valueTreeToScriptObject (result, tree, false);
+    return result;
+}
+
+void ScriptUserPresetHandler::updateSaveInPresetComponents (const juce::var& data)
+{
+    auto* processor = getScriptProcessor();
+    auto* content = processor != nullptr ? processor->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return;
+
+    auto tree = scriptObjectToValueTree (data, "Content");
+
+    for (auto child : tree)
+        if (auto* c = content->getComponent (child.getProperty ("id").toString()))
+            child.setProperty ("type", c->getPropertyValue ("type"), nullptr);
+
+    content->restoreControlValuesFromTree (tree);
+}
+
+void ScriptUserPresetHandler::updateConnectedComponentsFromModuleState()
+{
+    auto* processor = getScriptProcessor();
+    auto* content = processor != nullptr ? processor->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return;
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+        if (auto* c = content->getComponent (i))
+            c->updateValueFromProcessorConnection();
+}
+
 void ScriptUserPresetHandler::setPluginParameterGroupNames (const juce::var& names)
 {
     auto* h = getHandler();

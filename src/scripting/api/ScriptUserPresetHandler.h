@@ -31,11 +31,15 @@ namespace kobu
     - "setCustomAutomation" (slots): the custom automation slots (see
       MainController::UserPresetHandler::CustomAutomationData), which need the custom data
       model; "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
-      "createObjectForAutomationValues" () read and set them;
+      "createObjectForAutomationValues" () read and set them, "updateAutomationValues" (data,
+      dispatch type, undo) sets several at once;
     - "isOldVersion" (text): whether the version text is older than the product's version;
     - "setUseUndoForPresetLoading" (bool), "isInternalPresetLoad" (), "isCurrentlyLoadingPreset"
       (), "getSecondsSinceLastPresetLoad" () and "resetToDefaultUserPreset" () pass through to
       the user preset handler;
+    - "createObjectForSaveInPresetComponents" (), "updateSaveInPresetComponents" (data) and
+      "updateConnectedComponentsFromModuleState" () read and set the interface values that
+      presets store;
     - "setPluginParameterGroupNames" (array of texts) names the groups of the host
       parameters.
 
@@ -73,6 +77,30 @@ public:
     bool setAutomationValue (const juce::var& indexOrId, float value);
     juce::var createObjectForAutomationValues() const;
 
+    /** The dispatch type of a script value: SyncNotification, AsyncNotification,
+        AsyncHiPriorityNotification (911 ... 913), else true synchronous and false none.
+    */
+    static int decodeValueDispatchType (const juce::var& type);
+
+    /** Sets the slots named in an array of {"id", "value"} objects (in slot order), or, for a
+        number, lets every slot read its value from that connection again. With useUndo the
+        change becomes a step of the control undo manager.
+    */
+    void updateAutomationValues (const juce::var& data, int dispatchType, bool useUndo);
+
+    /** The values of the components that presets store: an array of {"id", "value"} objects
+        (one component: {"Control": {...}}; none: {}).
+    */
+    juce::var createObjectForSaveInPresetComponents() const;
+
+    /** Gives the components the values of data shaped as createObjectForSaveInPresetComponents()
+        returns it (components marked for presets that it does not name go to their default).
+    */
+    void updateSaveInPresetComponents (const juce::var& data);
+
+    /** Every component takes its value from the module parameter it is connected to. */
+    void updateConnectedComponentsFromModuleState();
+
     void setPluginParameterGroupNames (const juce::var& names);
     void resetToDefaultUserPreset();
 
@@ -85,6 +113,8 @@ public:
     juce::var createCustomData (const juce::String& name) override;
 
 private:
+    struct AutomationValueUndoAction;
+
     MainController::UserPresetHandler* getHandler() const;
 
     void setCallback (WeakCallbackHolder& holder, const juce::var& f, int numArguments, const juce::Identifier& name);
@@ -109,6 +139,7 @@ private:
 
     juce::String fileBeingLoaded;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptUserPresetHandler)
     JUCE_DECLARE_NON_COPYABLE (ScriptUserPresetHandler)
 };
 

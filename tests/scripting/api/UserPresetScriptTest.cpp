@@ -236,6 +236,23 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
     EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForAutomationValues()"), true),
                R"([{"id": "Cutoff", "value": 200.0}, {"id": "Later", "value": 0.25}])");
 
+    // Several at once, and as one undoable step.
+    run ("uph.updateAutomationValues([ { \"id\": \"Later\", \"value\": 0.5 }, { \"id\": \"Cutoff\", \"value\": 100 },\n"
+         "                             { \"id\": \"Missing\", \"value\": 1 } ], SyncNotification, false);");
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForAutomationValues()"), true),
+               R"([{"id": "Cutoff", "value": 100.0}, {"id": "Later", "value": 0.5}])");
+
+    mc.getControlUndoManager()->clearUndoHistory();
+    run ("uph.updateAutomationValues([ { \"id\": \"Cutoff\", \"value\": 40 } ], SyncNotification, true);");
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 40.0f);
+    ASSERT_TRUE (mc.getControlUndoManager()->undo());
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
+
+    run ("uph.updateAutomationValues({ \"id\": \"Cutoff\", \"value\": 60 }, SyncNotification, false);");
+    EXPECT_TRUE (takeConsole().contains ("data must be a list of JSON objects"));
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
+
+    mc.getControlUndoManager()->clearUndoHistory();
     presets().setCustomAutomationData ({});
     presets().setCustomDataModel (nullptr);
 }
@@ -253,6 +270,34 @@ TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
 
     run ("uph.resetToDefaultUserPreset();");
     EXPECT_TRUE (takeConsole().contains ("You need to set a default user preset in order to user this method"));
+}
+
+TEST_F (UserPresetScriptTest, SavedComponentValuesAsScriptDataAndBack)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "const var Knob2 = Content.addKnob(\"Knob2\", 0, 0);\n"
+                      "Knob2.set(\"saveInPreset\", false);\n");
+    run ("Knob1.setValue(0.25);");
+
+    // One stored component: an object with the member "Control".
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForSaveInPresetComponents()"), true),
+               R"({"Control": {"id": "Knob1", "value": 0.25}})");
+
+    run ("Knob2.set(\"saveInPreset\", true);\n"
+         "Knob2.setValue(0.75);\n"
+         "var stored = uph.createObjectForSaveInPresetComponents();");
+
+    EXPECT_EQ (juce::JSON::toString (get ("stored"), true),
+               R"([{"id": "Knob1", "value": 0.25}, {"id": "Knob2", "value": 0.75}])");
+
+    // Handing the same data back restores every stored component.
+    run ("Knob1.setValue(0.5); Knob2.setValue(0.0);\n"
+         "uph.updateSaveInPresetComponents(stored);");
+    EXPECT_DOUBLE_EQ (knob(), 0.25);
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("Knob2"), 0.75);
+
+    run ("Knob1.set(\"saveInPreset\", false); Knob2.set(\"saveInPreset\", false);");
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForSaveInPresetComponents()"), true), "{}");
 }
 
 //==============================================================================
