@@ -7,6 +7,7 @@
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/dispatch/SingleValueSource.h"
 
 #include <kobu_product_settings.h>
 
@@ -75,6 +76,14 @@ namespace
         juce::var getAutomationIndex (ApiClass* o, V id)        { return presetHandlerOf (o).getAutomationIndex (id.toString()); }
         juce::var setAutomationValue (ApiClass* o, V i, V v)    { return presetHandlerOf (o).setAutomationValue (i, (float) v); }
 
+        juce::var attachAutomationCallback (ApiClass* o, V id, V f, V type)
+        {
+            presetHandlerOf (o).attachAutomationCallback (id.toString(), f, ScriptUserPresetHandler::decodeCallbackDispatchType (type));
+            return {};
+        }
+
+        juce::var clearAttachedCallbacks (ApiClass* o)  { presetHandlerOf (o).clearAttachedCallbacks(); return {}; }
+
         juce::var updateAutomationValues (ApiClass* o, V data, V type, V useUndo)
         {
             presetHandlerOf (o).updateAutomationValues (data, ScriptUserPresetHandler::decodeValueDispatchType (type), (bool) useUndo);
@@ -140,8 +149,8 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
     registerMethod2 ("setEnableUserPresetPreprocessing", presetHandlerMethods::setEnableUserPresetPreprocessing);
     registerMethod1 ("setCustomAutomation", presetHandlerMethods::setCustomAutomation);
     registerMethod3 ("setUseCustomUserPresetModel", presetHandlerMethods::setUseCustomUserPresetModel);
-    addMethodWithoutBody ("attachAutomationCallback", 3);
-    addMethodWithoutBody ("clearAttachedCallbacks", 0);
+    registerMethod3 ("attachAutomationCallback", presetHandlerMethods::attachAutomationCallback);
+    registerMethod0 ("clearAttachedCallbacks", presetHandlerMethods::clearAttachedCallbacks);
     registerMethod1 ("getAutomationIndex", presetHandlerMethods::getAutomationIndex);
     registerMethod2 ("setAutomationValue", presetHandlerMethods::setAutomationValue);
     registerMethod3 ("updateAutomationValues", presetHandlerMethods::updateAutomationValues);
@@ -165,6 +174,7 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
 ScriptUserPresetHandler::~ScriptUserPresetHandler()
 {
     masterReference.clear();
+    clearAttachedCallbacks();
 
     if (auto* h = getHandler())
         h->removeListener (this);
@@ -320,6 +330,103 @@ bool ScriptUserPresetHandler::setAutomationValue (const juce::var& indexOrId, fl
 
     const int index = indexOrId.isString() ? h->getCustomAutomationIndex (indexOrId.toString()) : (int) indexOrId;
     return h->setCustomAutomationValue (index, value, dispatch::dispatchSync);
+}
+
+/** A script function that follows one custom automation slot. */
+class ScriptUserPresetHandler::AttachedCallback : public dispatch::ListenerOwner,
+                                                  public juce::ReferenceCountedObject
+{
+public:
+    AttachedCallback (ScriptUserPresetHandler& parent, MainController& mc,
+                      MainController::UserPresetHandler::CustomAutomationPtr slotToFollow,
+                      const juce::var& f, int type)
+        : slot (std::move (slotToFollow)),
+          callback (parent.getScriptProcessor(), &parent, f, 2),
+          dispatchType (type)
+    {
+        callback.keepCallableAlive();
+        callback.registerAsCallbackSource (&parent, "automationCallback");
+
+        listener = std::make_unique<dispatch::SingleValueSource<float>::Listener> (
+            mc.getRootDispatcher(), *this, [this] (int index, float value) { onSlotValueChanged (index, value); });
+        listener->attachToSource (slot->getValueSource(), (dispatch::DispatchType) dispatchType);
+    }
+
+    ~AttachedCallback() override
+    {
+        listener->removeListener (slot->getValueSource(), (dispatch::DispatchType) dispatchType);
+        listener.reset();
+    }
+
+    void onSlotValueChanged (int index, float value)
+    {
+        if (! callback.isValid())
+            return;
+
+        const juce::var args[] = { index, (double) value };
+
+        if (dispatchType == dispatch::dispatchAsync)
+            callback.call (args, 2);
+        else
+            callback.callSync (args, 2);
+    }
+
+    MainController::UserPresetHandler::CustomAutomationPtr slot;
+
+private:
+    WeakCallbackHolder callback;
+    const int dispatchType;
+    std::unique_ptr<dispatch::SingleValueSource<float>::Listener> listener;
+
+    JUCE_DECLARE_NON_COPYABLE (AttachedCallback)
+};
+
+int ScriptUserPresetHandler::decodeCallbackDispatchType (const juce::var& type)
+{
+    switch ((int) type)
+    {
+        case 911:   return dispatch::dispatchSync;
+        case 912:   return dispatch::dispatchAsync;
+        case 913:   return dispatch::dispatchAsyncPriority;
+        default:    return (bool) type ? dispatch::dispatchSync : dispatch::dispatchAsync;
+    }
+}
+
+void ScriptUserPresetHandler::attachAutomationCallback (const juce::String& id, const juce::var& f, int dispatchType)
+{
+    auto* h = getHandler();
+    auto* mc = getMainController();
+
+    if (h == nullptr || mc == nullptr)
+        return;
+
+    auto slot = h->getCustomAutomationData (id);
+
+    if (slot == nullptr)
+    {
+        reportError (id + " not found");
+        return;
+    }
+
+    for (int i = 0; i < attachedCallbacks.size(); ++i)
+    {
+        auto* attached = attachedCallbacks.getObjectPointerUnchecked (i);
+        auto* followed = attached != nullptr ? attached->slot.get() : nullptr;
+
+        if (followed != nullptr && followed->id == id)
+        {
+            attachedCallbacks.remove (i);
+            break;
+        }
+    }
+
+    if (WeakCallbackHolder (getScriptProcessor(), nullptr, f, 2).isValid())
+        attachedCallbacks.add (new AttachedCallback (*this, *mc, slot, f, dispatchType));
+}
+
+void ScriptUserPresetHandler::clearAttachedCallbacks()
+{
+    attachedCallbacks.clear();
 }
 
 /** A change of slot values that the controller's undo manager can take back. */

@@ -32,7 +32,9 @@ namespace kobu
       MainController::UserPresetHandler::CustomAutomationData), which need the custom data
       model; "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
       "createObjectForAutomationValues" () read and set them, "updateAutomationValues" (data,
-      dispatch type, undo) sets several at once;
+      dispatch type, undo) sets several at once; "attachAutomationCallback" (id, f, dispatch
+      type) calls f with (index, value) when a slot changes, "clearAttachedCallbacks" ()
+      removes those functions;
     - "isOldVersion" (text): whether the version text is older than the product's version;
     - "setUseUndoForPresetLoading" (bool), "isInternalPresetLoad" (), "isCurrentlyLoadingPreset"
       (), "getSecondsSinceLastPresetLoad" () and "resetToDefaultUserPreset" () pass through to
@@ -77,6 +79,18 @@ public:
     bool setAutomationValue (const juce::var& indexOrId, float value);
     juce::var createObjectForAutomationValues() const;
 
+    /** The dispatch type of "attachAutomationCallback": SyncNotification, AsyncNotification,
+        AsyncHiPriorityNotification (911 ... 913), else true synchronous and false asynchronous.
+    */
+    static int decodeCallbackDispatchType (const juce::var& type);
+
+    /** Calls the function with (slot index, value) whenever the slot's value changes,
+        replacing an earlier function for the slot; a value that is no function only removes
+        the earlier one. "id not found" for an unknown slot.
+    */
+    void attachAutomationCallback (const juce::String& id, const juce::var& f, int dispatchType);
+    void clearAttachedCallbacks();
+
     /** The dispatch type of a script value: SyncNotification, AsyncNotification,
         AsyncHiPriorityNotification (911 ... 913), else true synchronous and false none.
     */
@@ -114,6 +128,7 @@ public:
 
 private:
     struct AutomationValueUndoAction;
+    class AttachedCallback;
 
     MainController::UserPresetHandler* getHandler() const;
 
@@ -138,6 +153,7 @@ private:
     WeakCallbackHolder customLoadCallback, customSaveCallback;
 
     juce::String fileBeingLoaded;
+    juce::ReferenceCountedArray<AttachedCallback> attachedCallbacks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptUserPresetHandler)
     JUCE_DECLARE_NON_COPYABLE (ScriptUserPresetHandler)

@@ -252,6 +252,23 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
     EXPECT_TRUE (takeConsole().contains ("data must be a list of JSON objects"));
     EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
 
+    // A function attached to a slot hears its changes until it is replaced or removed.
+    run ("var heard = [];\n"
+         "uph.attachAutomationCallback(\"Later\", function(index, value) { heard.push([index, value]); }, SyncNotification);\n"
+         "uph.setAutomationValue(1, 0.75);\n"
+         "uph.attachAutomationCallback(\"Missing\", function(index, value) {}, SyncNotification);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
+    EXPECT_TRUE (takeConsole().contains ("Missing not found"));
+
+    run ("uph.attachAutomationCallback(\"Later\", 0, SyncNotification);\n"
+         "uph.setAutomationValue(1, 0.25);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
+
+    run ("uph.attachAutomationCallback(\"Later\", function(index, value) { heard.push(value); }, SyncNotification);\n"
+         "uph.clearAttachedCallbacks();\n"
+         "uph.setAutomationValue(1, 0.5);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
+
     mc.getControlUndoManager()->clearUndoHistory();
     presets().setCustomAutomationData ({});
     presets().setCustomDataModel (nullptr);
