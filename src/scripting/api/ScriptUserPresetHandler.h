@@ -19,7 +19,9 @@ namespace kobu
     load and save until it goes.
 
     - "setPreCallback" (f): called at once on the thread that asks for a load, before the
-      voices stop, with a File object for the preset being loaded;
+      voices stop, with a File object for the preset being loaded, or, after
+      "setEnableUserPresetPreprocessing" (true, unpack), with the preset as an object that
+      it may change (see convertPresetToObject());
     - "setPostCallback" (f) and "setPostSaveCallback" (f): queued after a load has finished or
       a save was written, with a File object for the current preset (undefined when there is
       no such file);
@@ -117,6 +119,18 @@ public:
 
     void setPluginParameterGroupNames (const juce::var& names);
     void resetToDefaultUserPreset();
+
+    //==============================================================================
+    /** The preset as the pre-load function sees it with preprocessing on: "version",
+        "Content" (one object per stored control), "Modules", "MidiAutomation" and "MPEData".
+        With unpack, "JSON" values are parsed and table and slider-pack data become arrays.
+    */
+    static juce::var convertPresetToObject (const juce::ValueTree& preset, bool unpack);
+
+    /** A copy of the preset with the controls and the three parts of the object; those three
+        end as the last children, in that order.
+    */
+    static juce::ValueTree applyPresetObject (const juce::ValueTree& preset, const juce::var& object, bool unpack);
 
     //==============================================================================
     void userPresetLoaded (const juce::File& presetFile) override;

@@ -13,6 +13,9 @@
 
 #include <kobu_product_settings.h>
 
+#include <array>
+#include <vector>
+
 namespace kobu::test
 {
 
@@ -27,6 +30,49 @@ namespace
             types.add (c.getType().toString());
 
         return types;
+    }
+    juce::ValueTree presetContentOf (const juce::ValueTree& preset)
+    {
+        return preset.getChildWithName ("Content");
+    }
+
+    /** A preset tree with the version, one control per (type, id, value, data) and the three
+        state children in the wrong order.
+    */
+    juce::ValueTree makePresetForObject (const juce::String& version,
+                                         const std::vector<std::array<juce::var, 4>>& controls)
+    {
+        juce::ValueTree preset ("Preset");
+
+        if (version.isNotEmpty())
+            preset.setProperty ("Version", version, nullptr);
+
+        preset.appendChild (juce::ValueTree ("MPEData", { { "Enabled", 1 } }), nullptr);
+        juce::ValueTree content ("Content");
+
+        for (const auto& c : controls)
+        {
+            juce::ValueTree control ("Control");
+            control.setProperty ("type", c[0], nullptr);
+            control.setProperty ("id", c[1], nullptr);
+            control.setProperty ("value", c[2], nullptr);
+
+            if (! c[3].isVoid())
+                control.setProperty ("data", c[3], nullptr);
+
+            content.appendChild (control, nullptr);
+        }
+
+        preset.appendChild (content, nullptr);
+        preset.appendChild (juce::ValueTree ("Modules"), nullptr);
+        preset.appendChild (juce::ValueTree ("Custom", { { "keep", 1 } }), nullptr);
+        return preset;
+    }
+
+    juce::String base64OfFloats (std::initializer_list<float> values)
+    {
+        juce::MemoryBlock mb (values.begin(), values.size() * sizeof (float));
+        return mb.toBase64Encoding();
     }
 } // namespace
 
@@ -159,6 +205,28 @@ TEST_F (UserPresetScriptTest, CallbacksGetTheFileOfTheLoadAndTheSave)
     ASSERT_TRUE (runMessageLoopUntil ("the post-save callback", [this] { return get ("saved").toString().isNotEmpty(); }));
     EXPECT_EQ (get ("saved").toString(), "Saved.preset");
     EXPECT_TRUE (presetFolder.getChildFile ("Saved.preset").existsAsFile());
+}
+
+TEST_F (UserPresetScriptTest, PreprocessingLetsThePreLoadFunctionRewriteThePreset)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var seenVersion = \"\";\n"
+                      "uph.setEnableUserPresetPreprocessing(true, true);\n"
+                      "uph.setPreCallback(function(preset) {\n"
+                      "    seenVersion = preset.version;\n"
+                      "    preset.Content[0].value = 0.875;\n"
+                      "});\n");
+
+    const auto f = savePreset ("Rewritten", 0.25);
+    setKnob (0.0);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    EXPECT_EQ (get ("seenVersion").toString(), KOBU_PRODUCT_VERSION);
+    EXPECT_DOUBLE_EQ (knob(), 0.875);
+
+    // The file itself is left alone.
+    const auto onDisk = presetContentOf (UserPresetHelpers::readPresetFile (f));
+    EXPECT_DOUBLE_EQ ((double) onDisk.getChild (0).getProperty ("value"), 0.25);
 }
 
 //==============================================================================
@@ -379,6 +447,82 @@ TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
     EXPECT_TRUE (ids().isEmpty());
     const auto without = savePreset ("NoModules", 0.5);
     EXPECT_FALSE (userPresetChildTypes (UserPresetHelpers::readPresetFile (without)).contains ("Modules"));
+}
+
+//==============================================================================
+TEST (UserPresetObject, ReadsTheVersionControlsAndStateParts)
+{
+    const auto table = base64OfFloats ({ 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.5f });
+    const auto preset = makePresetForObject ("1.2.0", {
+        { "ScriptTable", "Table1", 0, table },
+        { "ScriptSliderPack", "Pack1", 0, "0." },
+        { "ScriptSliderPack", "Pack2", 0, "" },
+        { "ScriptSliderPack", "Damaged", 0, "-1.abc" },
+        { "ScriptAudioWaveform", "Wave1", 0, "{PROJECT_FOLDER}loop.wav" },
+        { "ScriptPanel", "Panel1", "JSON{\"a\": 1}", juce::var() } });
+
+    const auto packed = ScriptUserPresetHandler::convertPresetToObject (preset, false);
+    EXPECT_EQ (packed["version"].toString(), "1.2.0");
+    EXPECT_EQ (packed["Content"][0]["data"].toString(), table);
+    EXPECT_EQ (packed["Content"][5]["value"].toString(), "JSON{\"a\": 1}");
+    EXPECT_TRUE (packed["MidiAutomation"].isObject());
+
+    const auto unpacked = ScriptUserPresetHandler::convertPresetToObject (preset, true);
+    EXPECT_EQ (juce::JSON::toString (unpacked["Content"][0]["data"], true), "[[0.0, 0.0, 0.5], [1.0, 1.0, 0.5]]");
+    EXPECT_EQ (juce::JSON::toString (unpacked["Content"][1]["data"], true), "[]");
+    EXPECT_TRUE (unpacked["Content"][2]["data"].isUndefined());
+    EXPECT_EQ (unpacked["Content"][3]["data"].toString(), "-1.abc");        // undecodable: kept as it was
+    EXPECT_EQ (unpacked["Content"][4]["data"].toString(), "{PROJECT_FOLDER}loop.wav");
+    EXPECT_EQ ((int) unpacked["Content"][5]["value"]["a"], 1);
+
+    EXPECT_EQ (ScriptUserPresetHandler::convertPresetToObject (makePresetForObject ({}, {}), false)["version"].toString(), "");
+
+    juce::ValueTree hostState ("ControlData");
+    juce::ValueTree interfaceData ("InterfaceData");
+    interfaceData.appendChild (juce::ValueTree ("Content"), nullptr);
+    hostState.appendChild (interfaceData, nullptr);
+    EXPECT_EQ (ScriptUserPresetHandler::convertPresetToObject (hostState, false)["version"].toString(), "0.0.0");
+}
+
+TEST (UserPresetObject, WritesBackControlsInAnyMemberOrderAndThePartsLast)
+{
+    const auto table = base64OfFloats ({ 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.5f });
+    const auto preset = makePresetForObject ("1.0.0", {
+        { "ScriptTable", "Table1", 0, table },
+        { "ScriptSlider", "Knob1", 0.5, juce::var() },
+        { "ScriptAudioWaveform", "Wave1", 0, "{PROJECT_FOLDER}loop.wav" } });
+
+    auto object = ScriptUserPresetHandler::convertPresetToObject (preset, true);
+
+    // The first control with "data" before "type"; the knob removed; a new control added.
+    auto* first = new juce::DynamicObject();
+    first->setProperty ("data", object["Content"][0]["data"]);
+    first->setProperty ("id", "Table1");
+    first->setProperty ("type", "ScriptTable");
+    first->setProperty ("value", 0);
+
+    auto* added = new juce::DynamicObject();
+    added->setProperty ("type", "ScriptPanel");
+    added->setProperty ("id", "Panel1");
+    added->setProperty ("value", juce::JSON::parse (R"({ "a": 1 })"));
+
+    object.getDynamicObject()->setProperty ("Content", juce::Array<juce::var> { juce::var (first), object["Content"][2], juce::var (added) });
+    object.getDynamicObject()->removeProperty ("Modules");
+
+    const auto written = ScriptUserPresetHandler::applyPresetObject (preset, object, true);
+    const auto content = presetContentOf (written);
+
+    ASSERT_EQ (content.getNumChildren(), 3);
+    EXPECT_EQ (content.getChild (0).getProperty ("data").toString(), table);
+    EXPECT_EQ (content.getChild (1).getProperty ("data").toString(), "{PROJECT_FOLDER}loop.wav");
+    EXPECT_TRUE (content.getChild (2).getProperty ("value").toString().startsWith ("JSON"));
+    EXPECT_EQ ((int) juce::JSON::parse (content.getChild (2).getProperty ("value").toString().substring (4))["a"], 1);
+
+    // The three parts end as the last children in order; the rest of the tree stays.
+    EXPECT_EQ (userPresetChildTypes (written), juce::StringArray ({ "Content", "Custom", "Modules", "MidiAutomation", "MPEData" }));
+    EXPECT_EQ ((int) written.getChildWithName ("MPEData")["Enabled"], 1);
+    EXPECT_EQ (written.getChildWithName ("Modules").getNumChildren(), 0);
+    EXPECT_EQ (presetContentOf (preset).getNumChildren(), 3);       // the original is untouched
 }
 
 //==============================================================================
