@@ -1,6 +1,7 @@
 #include "scripting/api/ScriptUserPresetHandler.h"
 
 #include "core/presets/CustomAutomationData.h"
+#include "core/presets/ModuleStateManager.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "complexdata/ComplexDataBase64.h"
 #include "resources/pools/ScriptObjectConversion.h"
@@ -206,6 +207,14 @@ namespace
             return presetHandlerOf (o).createObjectForSaveInPresetComponents();
         }
 
+        juce::var runTest (ApiClass* o)
+        {
+            // A development aid: the report is composed and dropped, as console output is in
+            // the plug-in.
+            juce::ignoreUnused (presetHandlerOf (o).createTestReport());
+            return {};
+        }
+
         juce::var resetToDefaultUserPreset (ApiClass* o)        { presetHandlerOf (o).resetToDefaultUserPreset(); return {}; }
         juce::var setPluginParameterGroupNames (ApiClass* o, V n) { presetHandlerOf (o).setPluginParameterGroupNames (n); return {}; }
     } // namespace presetHandlerMethods
@@ -244,7 +253,7 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
     registerMethod0 ("createObjectForAutomationValues", presetHandlerMethods::createObjectForAutomationValues);
     registerMethod0 ("getSecondsSinceLastPresetLoad", presetHandlerMethods::getSecondsSinceLastPresetLoad);
     registerMethod0 ("resetToDefaultUserPreset", presetHandlerMethods::resetToDefaultUserPreset);
-    addMethodWithoutBody ("runTest", 0);
+    registerMethod0 ("runTest", presetHandlerMethods::runTest);
     addMethodWithoutBody ("setParameterGestureCallback", 1);
     registerMethod1 ("setPluginParameterGroupNames", presetHandlerMethods::setPluginParameterGroupNames);
     addMethodWithoutBody ("sendParameterGesture", 3);
@@ -744,6 +753,89 @@ void ScriptUserPresetHandler::resetToDefaultUserPreset()
 
     // Never through the undo manager, whatever the handler's undo switch says.
     h->loadUserPresetFromValueTree (defaultPreset, h->getCurrentlyLoadedFile(), {}, false);
+}
+
+//==============================================================================
+juce::String ScriptUserPresetHandler::createTestReport()
+{
+    auto* h = getHandler();
+    auto* mc = getMainController();
+    auto* processor = getScriptProcessor();
+    auto* content = processor != nullptr ? processor->getScriptingContent() : nullptr;
+
+    if (h == nullptr || mc == nullptr || content == nullptr)
+        return {};
+
+    auto& states = mc->getModuleStateManager();
+    const auto isCustom = h->isUsingCustomDataModel();
+    int numSaved = 0;
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+        if (auto* c = content->getComponent (i); c != nullptr && (bool) c->getPropertyValue ("saveInPreset"))
+            ++numSaved;
+
+    juce::String report;
+    report << "| ====================== USER PRESET TEST ================== |\n";
+    report << "| Stats: isCustomModel: " << (isCustom ? "true" : "false") << "\n";
+    report << "|        isCustomAutomation: " << (isCustom ? "true" : "false") << "\n";
+    report << "|        numSaveInPreset: " << numSaved << "\n";
+    report << "|        totalComponents: " << content->getNumComponents() << "\n";
+    report << "|        automationSlots: " << h->getNumCustomAutomationData() << "\n";
+    report << "|        moduleStates: " << states.getNumStoredModules() << "\n";
+    report << "| ========================================================== |\n";
+    report << "Testing persistency of connected components...\n";
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+    {
+        auto* c = content->getComponent (i);
+        auto* connected = c != nullptr ? c->getConnectedProcessor() : nullptr;
+
+        if (connected == nullptr)
+            continue;
+
+        if (! (bool) c->getPropertyValue ("saveInPreset"))
+            report << "WARNING: " << c->getName().toString() << " is connected to a processor but does not have saveInPreset enabled\n";
+
+        for (int s = 0; s < states.getNumStoredModules(); ++s)
+            if (auto* stored = states.getStoredModule (s); stored != nullptr && stored->module.get() == connected)
+                report << "WARNING: " << c->getName().toString() << " is connected to a processor that is restored with a module state.\n";
+    }
+
+    report << "...OK\n";
+
+    if (isCustom)
+    {
+        report << "Test custom data consistency...\n";
+
+        const auto first = createCustomData ("test_save");
+        restoreCustomData (first);
+        const auto second = createCustomData ("test_save");
+
+        if (juce::JSON::toString (first, false, 15) != juce::JSON::toString (second, false, 15))
+            report << "WARNING: Data inconsistency detected\n";
+
+        report << "...OK\n";
+    }
+
+    if (states.getNumStoredModules() > 0)
+    {
+        report << "| ============== Module State Information ================== |\n";
+        const auto stored = states.exportAsValueTree();
+
+        for (int s = 0; s < states.getNumStoredModules(); ++s)
+        {
+            if (auto* entry = states.getStoredModule (s))
+            {
+                report << "Module State for " << entry->moduleId << "\n";
+                const auto state = stored.getChildWithProperty ("ID", entry->moduleId);
+                report << state.toXmlString (juce::XmlElement::TextFormat()) << "\n";
+            }
+        }
+
+        report << "| ========================================================== |\n";
+    }
+
+    return report;
 }
 
 //==============================================================================

@@ -118,6 +118,12 @@ public:
     void updateConnectedComponentsFromModuleState();
 
     void setPluginParameterGroupNames (const juce::var& names);
+
+    /** The text of "runTest" (): statistics, warnings about connected components that presets
+        would not restore, a save-load-save check of the custom data (which calls the custom
+        save and load functions) and the module states that presets carry.
+    */
+    juce::String createTestReport();
     void resetToDefaultUserPreset();
 
     //==============================================================================

@@ -385,6 +385,51 @@ TEST_F (UserPresetScriptTest, SavedComponentValuesAsScriptDataAndBack)
     EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForSaveInPresetComponents()"), true), "{}");
 }
 
+TEST_F (UserPresetScriptTest, SelfTestReportsStatisticsWarningsAndDataConsistency)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "const var Knob2 = Content.addKnob(\"Knob2\", 0, 0);\n"
+                      "Knob2.set(\"saveInPreset\", false);\n"
+                      "Knob2.set(\"processorId\", \"Sine\");\n"
+                      "Knob2.set(\"parameterId\", \"Gain\");\n"
+                      "var saves = 0;\n"
+                      "var state = { \"Level\": 2 };\n");
+
+    auto reportOf = [this]
+    {
+        auto* handler = dynamic_cast<ScriptUserPresetHandler*> (get ("uph").getObject());
+        EXPECT_NE (handler, nullptr);
+        return handler != nullptr ? handler->createTestReport() : juce::String();
+    };
+
+    // Without the custom data model and module states the report ends after the components.
+    auto report = reportOf();
+    EXPECT_TRUE (report.contains ("| Stats: isCustomModel: false\n")) << report;
+    EXPECT_TRUE (report.contains ("numSaveInPreset: 1\n")) << report;
+    EXPECT_TRUE (report.contains ("totalComponents: 2\n")) << report;
+    EXPECT_TRUE (report.contains ("WARNING: Knob2 is connected to a processor but does not have saveInPreset enabled\n")) << report;
+    EXPECT_TRUE (report.endsWith ("...OK\n")) << report;
+
+    // A save function that answers the same after a load passes; one that does not warns.
+    run ("uph.setUseCustomUserPresetModel(function(o) { state = o; }, function(name) { saves++; return state; }, false);\n"
+         "Engine.addModuleStateToUserPreset(\"Sine\");");
+
+    report = reportOf();
+    EXPECT_EQ ((int) get ("saves"), 2);
+    EXPECT_TRUE (report.contains ("Test custom data consistency...\n...OK\n")) << report;
+    EXPECT_TRUE (report.contains ("WARNING: Knob2 is connected to a processor that is restored with a module state.\n")) << report;
+    EXPECT_TRUE (report.contains ("Module State for Sine\n<?xml")) << report;
+
+    run ("uph.setUseCustomUserPresetModel(function(o) {}, function(name) { saves++; return { \"n\": saves }; }, false);");
+    EXPECT_TRUE (reportOf().contains ("WARNING: Data inconsistency detected\n"));
+
+    run ("uph.runTest();");
+    EXPECT_EQ ((int) get ("saves"), 6);
+
+    mc.getModuleStateManager().addModule ("");
+    presets().setCustomDataModel (nullptr);
+}
+
 //==============================================================================
 TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
 {
