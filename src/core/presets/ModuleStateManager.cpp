@@ -5,6 +5,9 @@
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
+#include "resources/handlers/ModuleStateHelpers.h"
+
+#include <algorithm>
 
 namespace kobu
 {
@@ -30,18 +33,59 @@ namespace moduleStateHelpers
 
 //==============================================================================
 ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& registration, MainController* mc)
-    : moduleId (registration[moduleStateIds::ID].toString())
+    : moduleId (registration.isString() ? registration.toString() : registration[moduleStateIds::ID].toString())
 {
     auto* p = moduleStateHelpers::findModule (mc, moduleId);
     module = p;
 
+    const auto* paths = registration[moduleStateIds::RemovedProperties].getArray();
+    const auto* types = registration[moduleStateIds::RemovedChildElements].getArray();
+
+    if (registration.isString() || (paths == nullptr && types == nullptr))
+        return;
+
     const auto state = p != nullptr ? p->storeAsValueTree() : juce::ValueTree();
 
-    if (auto* paths = registration[moduleStateIds::RemovedProperties].getArray())
+    if (paths != nullptr)
+    {
         for (const auto& path : *paths)
-            fixedProperties.add ({ path.toString(), readPath (state, getPathTokens (path.toString())) });
+        {
+            const auto text = path.toString();
 
-    if (auto* types = registration[moduleStateIds::RemovedChildElements].getArray())
+            if (text.isEmpty())
+                continue;
+
+            // A path of types ("Processor:Bypassed") names one place; a plain property name
+            // is captured wherever the state has it, under the path of types that leads there.
+            if (text.containsChar (':'))
+            {
+                fixedProperties.add ({ text, readPath (state, getPathTokens (text)) });
+                continue;
+            }
+
+            juce::NamedValueSet captured;
+            removeAndRecordProperty (captured, {}, state.createCopy(), juce::Identifier (text));
+
+            for (const auto& nv : captured)
+            {
+                const auto key = nv.name.toString();
+
+                // The module's own id never stays out of a preset.
+                if (key == "Processor:ID")
+                    continue;
+
+                auto existing = std::find_if (fixedProperties.begin(), fixedProperties.end(),
+                                              [&key] (const FixedProperty& f) { return f.path == key; });
+
+                if (existing != fixedProperties.end())
+                    existing->value = nv.value;
+                else
+                    fixedProperties.add ({ key, nv.value });
+            }
+        }
+    }
+
+    if (types != nullptr)
     {
         for (const auto& type : *types)
         {
@@ -101,10 +145,29 @@ juce::Identifier ModuleStateManager::getUserPresetStateId() const
 
 juce::String ModuleStateManager::addModule (const juce::var& registration)
 {
-    const auto id = registration[moduleStateIds::ID].toString();
+    if (registration.isString() && registration.toString().isEmpty())
+    {
+        storedModules.clear();
+        return {};
+    }
+
+    const auto id = registration.isString() ? registration.toString() : registration[moduleStateIds::ID].toString();
+
+    if (id.isEmpty())
+        return "Invalid ID";
 
     if (moduleStateHelpers::findModule (getMainController(), id) == nullptr)
-        return "Can't find module with ID " + id;
+        return "Can't find processor " + id;
+
+    // A second registration of a module replaces the first and moves it to the end.
+    for (int i = 0; i < storedModules.size(); ++i)
+    {
+        if (storedModules[i]->moduleId == id)
+        {
+            storedModules.remove (i);
+            break;
+        }
+    }
 
     storedModules.add (new StoredModuleData (registration, getMainController()));
     return {};

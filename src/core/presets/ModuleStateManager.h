@@ -28,9 +28,11 @@ public:
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<StoredModuleData>;
 
-        /** Reads a registration: "ID", "RemovedProperties" (an array of paths) and
-            "RemovedChildElements" (an array of child types). The fixed values are taken from
-            the module's current state.
+        /** Reads a registration: the module's id as a text, or an object with "ID",
+            "RemovedProperties" (an array of property names, captured wherever the state has
+            them, or of paths) and "RemovedChildElements" (an array of child types). The fixed
+            values are taken from the module's current state; the module's own "ID" is never
+            fixed.
         */
         StoredModuleData (const juce::var& registration, MainController* mc);
         ~StoredModuleData() override;
@@ -69,8 +71,9 @@ public:
     juce::Identifier getUserPresetStateId() const override;
     void resetUserPresetState() override                    {}
 
-    /** Registers a module (see StoredModuleData). Returns the error text, or an empty text
-        when the module was registered.
+    /** Registers a module (see StoredModuleData); a module registered before is replaced and
+        moves to the end. An empty text removes every registration. Returns the error text
+        ("Invalid ID", "Can't find processor " + id), or an empty text.
     */
     juce::String addModule (const juce::var& registration);
 

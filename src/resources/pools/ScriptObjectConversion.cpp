@@ -66,29 +66,38 @@ namespace ScriptObjectConversion
         }
     }
 
+    /** True for the shape a list is written in: no properties, and either one child of the
+        tree's own type or two or more children of one type.
+    */
+    bool isWrittenAsList (const juce::ValueTree& tree)
+    {
+        if (! tree.isValid() || tree.getNumProperties() != 0 || tree.getNumChildren() == 0)
+            return false;
+
+        const auto type = tree.getNumChildren() == 1 ? tree.getType() : tree.getChild (0).getType();
+
+        for (const auto& c : tree)
+            if (c.getType() != type)
+                return false;
+
+        return true;
+    }
+
     juce::var convertChild (const juce::ValueTree& child)
     {
         static const juce::Identifier valueId ("value");
 
         if (child.getNumProperties() == 1 && child.hasProperty (valueId) && child.getNumChildren() == 0)
-            return child.getProperty (valueId);
+            return parseNumericText (child.getProperty (valueId));
 
-        if (child.getNumProperties() == 0 && child.getNumChildren() > 0)
+        if (isWrittenAsList (child))
         {
-            bool allOfSameType = true;
+            juce::Array<juce::var> elements;
 
             for (const auto& c : child)
-                allOfSameType &= (c.getType() == child.getType());
+                elements.add (convertChild (c));
 
-            if (allOfSameType)
-            {
-                juce::Array<juce::var> elements;
-
-                for (const auto& c : child)
-                    elements.add (convertChild (c));
-
-                return elements;
-            }
+            return elements;
         }
 
         juce::var nested (new juce::DynamicObject());
@@ -96,6 +105,52 @@ namespace ScriptObjectConversion
         return nested;
     }
 } // namespace ScriptObjectConversion
+
+juce::var parseNumericText (const juce::var& value)
+{
+    if (! value.isString())
+        return value;
+
+    const auto text = value.toString();
+    int numDigits = 0, numOthers = 0;
+    juce::juce_wchar other = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if ((c >= '0' && c <= '9') || c == '-')
+        {
+            ++numDigits;
+        }
+        else if (++numOthers > 1)
+        {
+            return value;
+        }
+        else
+        {
+            other = c;
+        }
+    }
+
+    if (numDigits == 0)
+        return value;
+
+    if (numOthers == 0)
+    {
+        const auto number = text.getLargeIntValue();
+
+        if (number >= 2147483648LL || number <= -2147483648LL)
+            return juce::var (number);
+
+        return juce::var ((int) number);
+    }
+
+    if (other == '.')
+        return text.getDoubleValue();
+
+    return value;
+}
 
 juce::ValueTree scriptObjectToValueTree (const juce::var& value, const juce::Identifier& type)
 {
@@ -106,6 +161,14 @@ juce::ValueTree scriptObjectToValueTree (const juce::var& value, const juce::Ide
 
 void valueTreeToScriptObject (juce::var& value, const juce::ValueTree& tree, bool addTypeAsProperty)
 {
+    // A list written at the top (an array given to scriptObjectToValueTree()) reads back as
+    // the array.
+    if (! addTypeAsProperty && ScriptObjectConversion::isWrittenAsList (tree))
+    {
+        value = ScriptObjectConversion::convertChild (tree);
+        return;
+    }
+
     auto* obj = value.getDynamicObject();
 
     if (obj == nullptr)
@@ -120,7 +183,7 @@ void valueTreeToScriptObject (juce::var& value, const juce::ValueTree& tree, boo
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         auto id = tree.getPropertyName (i);
-        obj->setProperty (id, tree.getProperty (id));
+        obj->setProperty (id, parseNumericText (tree.getProperty (id)));
     }
 
     for (const auto& child : tree)

@@ -16,7 +16,8 @@ namespace kobu
 */
 juce::ValueTree scriptObjectToValueTree (const juce::var& value, const juce::Identifier& type);
 
-/** Fills a script value from a tree: the tree's properties become properties of the object,
+/** Fills a script value from a tree: the tree's properties become properties of the object
+    (read through parseNumericText()),
     and children become nested values. A child whose only content is a "value" property
     becomes that value; a child without properties whose children all share its type becomes
     an array; any other child becomes an object.
@@ -25,5 +26,12 @@ juce::ValueTree scriptObjectToValueTree (const juce::var& value, const juce::Ide
     With addTypeAsProperty, the object also gets "type" with the tree's type name.
 */
 void valueTreeToScriptObject (juce::var& value, const juce::ValueTree& tree, bool addTypeAsProperty);
+
+/** A property value as the reading direction sees it: a tree that went through a text file
+    holds texts only, so a text of decimal digits and minus signs becomes an integer (64 bits
+    from 2^31 on), such a text with one "." a double, and any other value stays as it is
+    ("1.2.3", "1e5", "0x10" and " 5" stay texts).
+*/
+juce::var parseNumericText (const juce::var& value);
 
 } // namespace kobu

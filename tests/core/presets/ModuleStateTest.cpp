@@ -17,7 +17,7 @@ protected:
 TEST_F (ModuleStateTest, NothingRegisteredStoresNothing)
 {
     EXPECT_FALSE (states().exportAsValueTree().isValid());
-    EXPECT_EQ (states().addModule (juce::JSON::parse (R"({ "ID": "Nowhere" })")), "Can't find module with ID Nowhere");
+    EXPECT_EQ (states().addModule (juce::JSON::parse (R"({ "ID": "Nowhere" })")), "Can't find processor Nowhere");
     EXPECT_EQ (states().getNumStoredModules(), 0);
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "frontend/controller/ControlledObject.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "scripting/api/PlaceholderApiObject.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+namespace kobu
+{
+
+/** The script object "ExpansionHandler" ("Engine.createExpansionHandler()"): lists the loaded
+    expansions, switches the current one and tells the script when that changes.
+
+    - "getExpansionList" (): one "Expansion" reference per loaded expansion, in the handler's
+      order; [] while expansions are disabled. "getExpansion" (name) and
+      "getCurrentExpansion" () give one reference or void;
+    - "setCurrentExpansion" (name or reference): makes it current ("" clears it); false when no
+      expansion has that name;
+    - "setExpansionCallback" (f): called, queued on the script thread, with the new current
+      expansion (void when it was cleared) after it changed or the list changed;
+    - "setErrorFunction" (f): called with (message, isCritical) for the expansion system's
+      messages; "setErrorMessage" (text) sends one as a non-critical message;
+    - "refreshExpansions" () looks for new expansion folders; "setAllowedExpansionTypes"
+      (array of type numbers) limits the types that load.
+
+    Installing from a package is in the table without a body yet.
+*/
+class ScriptExpansionHandler : public ScriptingApi::PlaceholderApiObject,
+                               public ControlledObject,
+                               public ExpansionHandler::Listener
+{
+public:
+    explicit ScriptExpansionHandler (ProcessorWithScriptingContent* processor);
+    ~ScriptExpansionHandler() override;
+
+    juce::Identifier getObjectName() const override;
+
+    /** The references of the loaded expansions (empty while expansions are disabled). */
+    juce::var getExpansionList() const;
+    juce::var getExpansion (const juce::String& name) const;
+    juce::var getCurrentExpansion() const;
+    bool setCurrentExpansion (const juce::var& nameOrReference);
+
+    void setExpansionCallback (const juce::var& f);
+    void setErrorFunction (const juce::var& f);
+    void setErrorMessage (const juce::String& message);
+    bool refreshExpansions();
+    void setAllowedExpansionTypes (const juce::var& types);
+
+    void expansionListChanged (Expansion* currentExpansion) override   { expansionPackLoaded (currentExpansion); }
+    void expansionPackLoaded (Expansion* currentExpansion) override;
+    void expansionMessage (const juce::String& message, bool isCritical) override;
+
+private:
+    ExpansionHandler* getHandler() const;
+    juce::var referenceFor (Expansion* e) const;
+
+    WeakCallbackHolder errorFunction, expansionCallback;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptExpansionHandler)
+};
+
+} // namespace kobu

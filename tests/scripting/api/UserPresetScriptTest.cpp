@@ -1,0 +1,682 @@
+// User presets from the interface script: the "UserPresetHandler" object (versions, its load
+// and save callbacks, the custom data model, custom automation) and the preset methods of
+// "Engine" (stepping, listing, loading and saving by path).
+
+#include "ScriptApiTestHelpers.h"
+
+#include "core/presets/CustomAutomationData.h"
+#include "core/presets/ModuleStateManager.h"
+#include "core/presets/UserPresetHandler.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/ScriptUserPresetHandler.h"
+#include "scripting/api/engine/EngineUserPresets.h"
+
+#include <kobu_product_settings.h>
+
+#include <array>
+#include <vector>
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** The children's types of a preset tree, in order. */
+    juce::StringArray userPresetChildTypes (const juce::ValueTree& v)
+    {
+        juce::StringArray types;
+
+        for (const auto& c : v)
+            types.add (c.getType().toString());
+
+        return types;
+    }
+    juce::ValueTree presetContentOf (const juce::ValueTree& preset)
+    {
+        return preset.getChildWithName ("Content");
+    }
+
+    /** A preset tree with the version, one control per (type, id, value, data) and the three
+        state children in the wrong order.
+    */
+    juce::ValueTree makePresetForObject (const juce::String& version,
+                                         const std::vector<std::array<juce::var, 4>>& controls)
+    {
+        juce::ValueTree preset ("Preset");
+
+        if (version.isNotEmpty())
+            preset.setProperty ("Version", version, nullptr);
+
+        preset.appendChild (juce::ValueTree ("MPEData", { { "Enabled", 1 } }), nullptr);
+        juce::ValueTree content ("Content");
+
+        for (const auto& c : controls)
+        {
+            juce::ValueTree control ("Control");
+            control.setProperty ("type", c[0], nullptr);
+            control.setProperty ("id", c[1], nullptr);
+            control.setProperty ("value", c[2], nullptr);
+
+            if (! c[3].isVoid())
+                control.setProperty ("data", c[3], nullptr);
+
+            content.appendChild (control, nullptr);
+        }
+
+        preset.appendChild (content, nullptr);
+        preset.appendChild (juce::ValueTree ("Modules"), nullptr);
+        preset.appendChild (juce::ValueTree ("Custom", { { "keep", 1 } }), nullptr);
+        return preset;
+    }
+
+    juce::String base64OfFloats (std::initializer_list<float> values)
+    {
+        juce::MemoryBlock mb (values.begin(), values.size() * sizeof (float));
+        return mb.toBase64Encoding();
+    }
+} // namespace
+
+/** The script processor as the front interface ("Content.makeFrontInterface"), with the knob "Knob1" that presets store,
+    and an empty user preset folder.
+*/
+class UserPresetScriptTest : public ScriptProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+
+        presetFolder = FrontendHandler::getUserPresetDirectory();
+        presetFolder.deleteRecursively();
+        ASSERT_TRUE (presetFolder.createDirectory().wasOk());
+    }
+
+    void TearDown() override
+    {
+        presets().setCurrentlyLoadedFile ({});
+        presets().setUseUndoForPresetLoad (false);
+        presetFolder.deleteRecursively();
+        ScriptProcessorTest::TearDown();
+    }
+
+    /** Compiles onInit with the knob and the code after it. */
+    void compileInterface (const juce::String& code)
+    {
+        setCallback (Callback::onInit, "Content.makeFrontInterface(600, 400);\n"
+                                       "const var Knob1 = Content.addKnob(\"Knob1\", 0, 0);\n" + code);
+        const auto r = compile();
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    }
+
+    /** Runs script code as the processor's own code runs. */
+    void run (const juce::String& code)
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+        const auto r = script->getScriptEngine()->execute (code);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    }
+
+    MainController::UserPresetHandler& presets()            { return mc.getUserPresetHandler(); }
+
+    double knob()                                           { return (double) content().getComponentValue ("Knob1"); }
+    void setKnob (double v)                                 { content().setComponentValue ("Knob1", v); }
+
+    /** Saves the current state with the knob at the value as the preset (a relative path). */
+    juce::File savePreset (const juce::String& relativePath, double knobValue)
+    {
+        setKnob (knobValue);
+        const auto f = presetFolder.getChildFile (relativePath + ".preset");
+        f.getParentDirectory().createDirectory();
+        const auto r = UserPresetHelpers::saveUserPreset (root.get(), f, false);
+        EXPECT_TRUE (r.wasOk()) << relativePath << ": " << r.getErrorMessage();
+        return f;
+    }
+
+    juce::File presetFolder;
+};
+
+//==============================================================================
+TEST_F (UserPresetScriptTest, OldVersionComparesMajorMinorPatchWithTheProductVersion)
+{
+    ASSERT_STREQ (KOBU_PRODUCT_VERSION, "1.0.0");
+    compileInterface ("const var uph = Engine.createUserPresetHandler();");
+
+    const struct { const char* text; bool older; } cases[] =
+    {
+        { "1.0.0", false },
+        { "0.9.9", true },
+        { "v1.0.1", false },
+        { "2", true },          // anything but three parts reads as 0.0.0
+        { "1.2", true },
+        { "V0.10.0", true },
+        { "1.0.0.1", true },
+        { " 1. 0.1", false },   // white space before a number is skipped
+        { "0.99.99", true },
+        { "1.0.-1", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((bool) get ("uph.isOldVersion(\"" + juce::String (c.text) + "\")"), c.older) << c.text;
+}
+
+TEST_F (UserPresetScriptTest, EveryHandlerIsAListenerOfItsOwn)
+{
+    compileInterface ("var a = Engine.createUserPresetHandler();\n"
+                      "var b = Engine.createUserPresetHandler();\n"
+                      "var loads = [];\n"
+                      "a.setPreCallback(function(f) { loads.push(\"a\"); });\n"
+                      "b.setPreCallback(function(f) { loads.push(\"b\"); });\n");
+
+    EXPECT_EQ (get ("a == b"), juce::var (false));
+    EXPECT_EQ (get ("a.isCurrentlyLoadingPreset()"), juce::var (false));
+    EXPECT_EQ (get ("a.isInternalPresetLoad()"), juce::var (false));
+
+    const auto f = savePreset ("First", 0.25);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+    EXPECT_EQ (juce::JSON::toString (get ("loads"), true), R"(["a", "b"])");
+}
+
+TEST_F (UserPresetScriptTest, CallbacksGetTheFileOfTheLoadAndTheSave)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var pre = \"\"; var post = \"\"; var saved = \"\"; var secondsSince = -1;\n"
+                      "uph.setPreCallback(function(f) { pre = f.toString(0) + \" \" + Knob1.getValue(); });\n"
+                      "uph.setPostCallback(function(f) { post = f.toString(0) + \" \" + Knob1.getValue();\n"
+                      "                                  secondsSince = uph.getSecondsSinceLastPresetLoad(); });\n"
+                      "uph.setPostSaveCallback(function(f) { saved = f.toString(3); });\n");
+
+    const auto f = savePreset ("Bank/Lead", 0.75);
+    setKnob (0.1);
+
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    // The pre-load callback runs before the values are restored, the post-load one after.
+    EXPECT_EQ (get ("pre").toString(), f.getFullPathName() + " 0.1");
+    ASSERT_TRUE (runMessageLoopUntil ("the post-load callback", [this] { return get ("post").toString().isNotEmpty(); }));
+    EXPECT_EQ (get ("post").toString(), f.getFullPathName() + " 0.75");
+
+    const auto seconds = (double) get ("secondsSince");
+    EXPECT_GE (seconds, 0.0);
+    EXPECT_LT (seconds, 30.0);
+
+    EXPECT_EQ (get ("saved").toString(), "");
+    run ("Engine.saveUserPreset(FileSystem.getFolder(FileSystem.UserPresets).getChildFile(\"Saved.preset\"));");
+    ASSERT_TRUE (runMessageLoopUntil ("the post-save callback", [this] { return get ("saved").toString().isNotEmpty(); }));
+    EXPECT_EQ (get ("saved").toString(), "Saved.preset");
+    EXPECT_TRUE (presetFolder.getChildFile ("Saved.preset").existsAsFile());
+}
+
+TEST_F (UserPresetScriptTest, PreprocessingLetsThePreLoadFunctionRewriteThePreset)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var seenVersion = \"\";\n"
+                      "uph.setEnableUserPresetPreprocessing(true, true);\n"
+                      "uph.setPreCallback(function(preset) {\n"
+                      "    seenVersion = preset.version;\n"
+                      "    preset.Content[0].value = 0.875;\n"
+                      "});\n");
+
+    const auto f = savePreset ("Rewritten", 0.25);
+    setKnob (0.0);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    EXPECT_EQ (get ("seenVersion").toString(), KOBU_PRODUCT_VERSION);
+    EXPECT_DOUBLE_EQ (knob(), 0.875);
+
+    // The file itself is left alone.
+    const auto onDisk = presetContentOf (UserPresetHelpers::readPresetFile (f));
+    EXPECT_DOUBLE_EQ ((double) onDisk.getChild (0).getProperty ("value"), 0.25);
+}
+
+//==============================================================================
+TEST_F (UserPresetScriptTest, CustomDataModelStoresWhatTheFirstHandlerGivesAndHandsItToEveryHandler)
+{
+    compileInterface ("var state = { \"Level\": 3, \"Names\": [\"x\", \"y\"] };\n"
+                      "var gotA = 0; var gotB = 0; var loadingThread = false;\n"
+                      "const var a = Engine.createUserPresetHandler();\n"
+                      "const var b = Engine.createUserPresetHandler();\n"
+                      "a.setUseCustomUserPresetModel(function(o) { gotA = o; loadingThread = a.isCurrentlyLoadingPreset(); },\n"
+                      "                              function(name) { return state; }, false);\n"
+                      "b.setUseCustomUserPresetModel(function(o) { gotB = o; },\n"
+                      "                              function(name) { return { \"Other\": name }; }, false);\n");
+
+    ASSERT_TRUE (presets().isUsingCustomDataModel());
+
+    const auto f = presetFolder.getChildFile ("Custom.preset");
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root.get(), f, false).wasOk());
+
+    const auto tree = UserPresetHelpers::readPresetFile (f);
+    EXPECT_TRUE (userPresetChildTypes (tree).contains ("CustomJSON")) << userPresetChildTypes (tree).joinIntoString (",");
+    EXPECT_FALSE (userPresetChildTypes (tree).contains ("Content"));
+
+    run ("state = {};");
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    EXPECT_EQ (juce::JSON::toString (get ("gotA"), true), juce::JSON::toString (get ("gotB"), true));
+    EXPECT_EQ ((int) get ("gotA.Level"), 3);
+    EXPECT_EQ (get ("gotA.Names[1]").toString(), "y");
+    EXPECT_EQ (get ("loadingThread"), juce::var (true));
+
+    presets().setCustomDataModel (nullptr);
+}
+
+TEST_F (UserPresetScriptTest, CustomDataModelNeedsTwoFunctions)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "uph.setUseCustomUserPresetModel(function(o) {}, 1, true);\n"
+                      "uph.setUseCustomUserPresetModel(\"load\", function(n) { return {}; }, true);\n");
+
+    EXPECT_FALSE (presets().isUsingCustomDataModel());
+
+    // Without it, the interface's values travel as before.
+    const auto f = savePreset ("Plain", 0.5);
+    EXPECT_TRUE (userPresetChildTypes (UserPresetHelpers::readPresetFile (f)).contains ("Content"));
+}
+
+//==============================================================================
+TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTheirErrors)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "const var slots = [ { \"ID\": \"Cutoff\", \"min\": 20, \"max\": 200, \"defaultValue\": 50,\n"
+                      "                      \"connections\": [ { \"automationId\": \"Later\" } ] },\n"
+                      "                    { \"ID\": \"Later\", \"connections\": [ { \"processorId\": \"Sine\", \"parameterId\": \"Gain\" } ] } ];\n"
+                      "uph.setCustomAutomation(slots);\n");
+
+    // The custom data model is off: nothing is installed.
+    EXPECT_TRUE (takeConsole().contains ("you need to enable setUseCustomDataModel() before calling this method"));
+    EXPECT_EQ (presets().getNumCustomAutomationData(), 0);
+
+    run ("uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+         "uph.setCustomAutomation(slots);");
+
+    const auto console = takeConsole();
+    EXPECT_TRUE (console.contains ("Cutoff - Can't find automation ID for meta automation: Later")) << console;
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+    EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Cutoff\")"), 0);
+    EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Later\")"), 1);
+    EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Missing\")"), -1);
+
+    // Values are limited to the slot's range; unknown slots set nothing.
+    EXPECT_EQ (get ("uph.setAutomationValue(\"Cutoff\", 500)"), juce::var (true));
+    EXPECT_EQ (get ("uph.setAutomationValue(1, 0.25)"), juce::var (true));
+    EXPECT_EQ (get ("uph.setAutomationValue(7, 0.25)"), juce::var (false));
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForAutomationValues()"), true),
+               R"([{"id": "Cutoff", "value": 200.0}, {"id": "Later", "value": 0.25}])");
+
+    // Several at once, and as one undoable step.
+    run ("uph.updateAutomationValues([ { \"id\": \"Later\", \"value\": 0.5 }, { \"id\": \"Cutoff\", \"value\": 100 },\n"
+         "                             { \"id\": \"Missing\", \"value\": 1 } ], SyncNotification, false);");
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForAutomationValues()"), true),
+               R"([{"id": "Cutoff", "value": 100.0}, {"id": "Later", "value": 0.5}])");
+
+    mc.getControlUndoManager()->clearUndoHistory();
+    run ("uph.updateAutomationValues([ { \"id\": \"Cutoff\", \"value\": 40 } ], SyncNotification, true);");
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 40.0f);
+    ASSERT_TRUE (mc.getControlUndoManager()->undo());
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
+
+    run ("uph.updateAutomationValues({ \"id\": \"Cutoff\", \"value\": 60 }, SyncNotification, false);");
+    EXPECT_TRUE (takeConsole().contains ("data must be a list of JSON objects"));
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
+
+    // A function attached to a slot hears its changes until it is replaced or removed.
+    run ("var heard = [];\n"
+         "uph.attachAutomationCallback(\"Later\", function(index, value) { heard.push([index, value]); }, SyncNotification);\n"
+         "uph.setAutomationValue(1, 0.75);\n"
+         "uph.attachAutomationCallback(\"Missing\", function(index, value) {}, SyncNotification);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
+    EXPECT_TRUE (takeConsole().contains ("Missing not found"));
+
+    run ("uph.attachAutomationCallback(\"Later\", 0, SyncNotification);\n"
+         "uph.setAutomationValue(1, 0.25);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
+
+    run ("uph.attachAutomationCallback(\"Later\", function(index, value) { heard.push(value); }, SyncNotification);\n"
+         "uph.clearAttachedCallbacks();\n"
+         "uph.setAutomationValue(1, 0.5);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
+
+    mc.getControlUndoManager()->clearUndoHistory();
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
+}
+
+TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "uph.setPluginParameterGroupNames([\"Filter\", \"Amp\"]);\n");
+
+    EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "Filter", "Amp" }));
+
+    run ("uph.setPluginParameterGroupNames([\"Filter\", 2]);");
+    EXPECT_TRUE (takeConsole().contains ("pluginParameterGroupNames must be an array of strings"));
+    EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "Filter", "Amp" }));
+
+    run ("uph.resetToDefaultUserPreset();");
+    EXPECT_TRUE (takeConsole().contains ("You need to set a default user preset in order to user this method"));
+}
+
+TEST_F (UserPresetScriptTest, SavedComponentValuesAsScriptDataAndBack)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "const var Knob2 = Content.addKnob(\"Knob2\", 0, 0);\n"
+                      "Knob2.set(\"saveInPreset\", false);\n");
+    run ("Knob1.setValue(0.25);");
+
+    // One stored component: an object with the member "Control".
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForSaveInPresetComponents()"), true),
+               R"({"Control": {"id": "Knob1", "value": 0.25}})");
+
+    run ("Knob2.set(\"saveInPreset\", true);\n"
+         "Knob2.setValue(0.75);\n"
+         "var stored = uph.createObjectForSaveInPresetComponents();");
+
+    EXPECT_EQ (juce::JSON::toString (get ("stored"), true),
+               R"([{"id": "Knob1", "value": 0.25}, {"id": "Knob2", "value": 0.75}])");
+
+    // Handing the same data back restores every stored component.
+    run ("Knob1.setValue(0.5); Knob2.setValue(0.0);\n"
+         "uph.updateSaveInPresetComponents(stored);");
+    EXPECT_DOUBLE_EQ (knob(), 0.25);
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("Knob2"), 0.75);
+
+    run ("Knob1.set(\"saveInPreset\", false); Knob2.set(\"saveInPreset\", false);");
+    EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForSaveInPresetComponents()"), true), "{}");
+}
+
+TEST_F (UserPresetScriptTest, SelfTestReportsStatisticsWarningsAndDataConsistency)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "const var Knob2 = Content.addKnob(\"Knob2\", 0, 0);\n"
+                      "Knob2.set(\"saveInPreset\", false);\n"
+                      "Knob2.set(\"processorId\", \"Sine\");\n"
+                      "Knob2.set(\"parameterId\", \"Gain\");\n"
+                      "var saves = 0;\n"
+                      "var state = { \"Level\": 2 };\n");
+
+    auto reportOf = [this]
+    {
+        auto* handler = dynamic_cast<ScriptUserPresetHandler*> (get ("uph").getObject());
+        EXPECT_NE (handler, nullptr);
+        return handler != nullptr ? handler->createTestReport() : juce::String();
+    };
+
+    // Without the custom data model and module states the report ends after the components.
+    auto report = reportOf();
+    EXPECT_TRUE (report.contains ("| Stats: isCustomModel: false\n")) << report;
+    EXPECT_TRUE (report.contains ("numSaveInPreset: 1\n")) << report;
+    EXPECT_TRUE (report.contains ("totalComponents: 2\n")) << report;
+    EXPECT_TRUE (report.contains ("WARNING: Knob2 is connected to a processor but does not have saveInPreset enabled\n")) << report;
+    EXPECT_TRUE (report.endsWith ("...OK\n")) << report;
+
+    // A save function that answers the same after a load passes; one that does not warns.
+    run ("uph.setUseCustomUserPresetModel(function(o) { state = o; }, function(name) { saves++; return state; }, false);\n"
+         "Engine.addModuleStateToUserPreset(\"Sine\");");
+
+    report = reportOf();
+    EXPECT_EQ ((int) get ("saves"), 2);
+    EXPECT_TRUE (report.contains ("Test custom data consistency...\n...OK\n")) << report;
+    EXPECT_TRUE (report.contains ("WARNING: Knob2 is connected to a processor that is restored with a module state.\n")) << report;
+    EXPECT_TRUE (report.contains ("Module State for Sine\n<?xml")) << report;
+
+    run ("uph.setUseCustomUserPresetModel(function(o) {}, function(name) { saves++; return { \"n\": saves }; }, false);");
+    EXPECT_TRUE (reportOf().contains ("WARNING: Data inconsistency detected\n"));
+
+    run ("uph.runTest();");
+    EXPECT_EQ ((int) get ("saves"), 6);
+
+    mc.getModuleStateManager().addModule ("");
+    presets().setCustomDataModel (nullptr);
+}
+
+//==============================================================================
+TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
+{
+    compileInterface ("");
+    auto& states = mc.getModuleStateManager();
+
+    auto ids = [&states]
+    {
+        juce::StringArray list;
+
+        for (int i = 0; i < states.getNumStoredModules(); ++i)
+            list.add (states.getStoredModule (i)->moduleId);
+
+        return list;
+    };
+
+    run ("Engine.addModuleStateToUserPreset({ \"ID\": \"Sine\", \"RemovedProperties\": [\"ID\", \"Bypassed\", \"\"] });\n"
+         "Engine.addModuleStateToUserPreset(\"Script\");");
+    EXPECT_EQ (ids(), juce::StringArray ({ "Sine", "Script" }));
+
+    juce::StringArray fixed;
+
+    auto* sineEntry = states.getStoredModule (0);
+    ASSERT_NE (sineEntry, nullptr);
+
+    for (const auto& f : sineEntry->fixedProperties)
+        fixed.add (f.path);
+
+    EXPECT_TRUE (fixed.contains ("Processor:Bypassed")) << fixed.joinIntoString (", ");
+    EXPECT_FALSE (fixed.contains ("Processor:ID")) << fixed.joinIntoString (", ");
+
+    // The fixed property stays out of the preset; the module's id travels.
+    const auto withModules = savePreset ("Modules", 0.5);
+    const auto modules = UserPresetHelpers::readPresetFile (withModules).getChildWithName ("Modules");
+    ASSERT_TRUE (modules.isValid());
+    EXPECT_EQ (modules.getChild (0).getProperty ("ID").toString(), "Sine");
+    EXPECT_FALSE (modules.getChild (0).hasProperty ("Bypassed"));
+
+    // A second registration replaces the first at the end; bad ones change nothing.
+    run ("Engine.addModuleStateToUserPreset(\"Sine\");\n"
+         "Engine.addModuleStateToUserPreset({ \"ID\": \"\" });\n"
+         "Engine.addModuleStateToUserPreset(5);\n"
+         "Engine.addModuleStateToUserPreset(\"Nowhere\");");
+    EXPECT_EQ (ids(), juce::StringArray ({ "Script", "Sine" }));
+    auto* again = states.getStoredModule (1);
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->fixedProperties.isEmpty());
+
+    const auto console = takeConsole();
+    int invalidIds = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (console))
+        invalidIds += line.contains ("Invalid ID") ? 1 : 0;
+
+    EXPECT_EQ (invalidIds, 2) << console;    // the object without an id and the number
+    EXPECT_TRUE (console.contains ("Can't find processor Nowhere")) << console;
+
+    // The empty text removes every registration: the next preset has no "Modules".
+    run ("Engine.addModuleStateToUserPreset(\"\");");
+    EXPECT_TRUE (ids().isEmpty());
+    const auto without = savePreset ("NoModules", 0.5);
+    EXPECT_FALSE (userPresetChildTypes (UserPresetHelpers::readPresetFile (without)).contains ("Modules"));
+}
+
+//==============================================================================
+TEST (UserPresetObject, ReadsTheVersionControlsAndStateParts)
+{
+    const auto table = base64OfFloats ({ 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.5f });
+    const auto preset = makePresetForObject ("1.2.0", {
+        { "ScriptTable", "Table1", 0, table },
+        { "ScriptSliderPack", "Pack1", 0, "0." },
+        { "ScriptSliderPack", "Pack2", 0, "" },
+        { "ScriptSliderPack", "Damaged", 0, "-1.abc" },
+        { "ScriptAudioWaveform", "Wave1", 0, "{PROJECT_FOLDER}loop.wav" },
+        { "ScriptPanel", "Panel1", "JSON{\"a\": 1}", juce::var() } });
+
+    const auto packed = ScriptUserPresetHandler::convertPresetToObject (preset, false);
+    EXPECT_EQ (packed["version"].toString(), "1.2.0");
+    EXPECT_EQ (packed["Content"][0]["data"].toString(), table);
+    EXPECT_EQ (packed["Content"][5]["value"].toString(), "JSON{\"a\": 1}");
+    EXPECT_TRUE (packed["MidiAutomation"].isObject());
+
+    const auto unpacked = ScriptUserPresetHandler::convertPresetToObject (preset, true);
+    EXPECT_EQ (juce::JSON::toString (unpacked["Content"][0]["data"], true), "[[0.0, 0.0, 0.5], [1.0, 1.0, 0.5]]");
+    EXPECT_EQ (juce::JSON::toString (unpacked["Content"][1]["data"], true), "[]");
+    EXPECT_TRUE (unpacked["Content"][2]["data"].isUndefined());
+    EXPECT_EQ (unpacked["Content"][3]["data"].toString(), "-1.abc");        // undecodable: kept as it was
+    EXPECT_EQ (unpacked["Content"][4]["data"].toString(), "{PROJECT_FOLDER}loop.wav");
+    EXPECT_EQ ((int) unpacked["Content"][5]["value"]["a"], 1);
+
+    EXPECT_EQ (ScriptUserPresetHandler::convertPresetToObject (makePresetForObject ({}, {}), false)["version"].toString(), "");
+
+    juce::ValueTree hostState ("ControlData");
+    juce::ValueTree interfaceData ("InterfaceData");
+    interfaceData.appendChild (juce::ValueTree ("Content"), nullptr);
+    hostState.appendChild (interfaceData, nullptr);
+    EXPECT_EQ (ScriptUserPresetHandler::convertPresetToObject (hostState, false)["version"].toString(), "0.0.0");
+}
+
+TEST (UserPresetObject, WritesBackControlsInAnyMemberOrderAndThePartsLast)
+{
+    const auto table = base64OfFloats ({ 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.5f });
+    const auto preset = makePresetForObject ("1.0.0", {
+        { "ScriptTable", "Table1", 0, table },
+        { "ScriptSlider", "Knob1", 0.5, juce::var() },
+        { "ScriptAudioWaveform", "Wave1", 0, "{PROJECT_FOLDER}loop.wav" } });
+
+    auto object = ScriptUserPresetHandler::convertPresetToObject (preset, true);
+
+    // The first control with "data" before "type"; the knob removed; a new control added.
+    auto* first = new juce::DynamicObject();
+    first->setProperty ("data", object["Content"][0]["data"]);
+    first->setProperty ("id", "Table1");
+    first->setProperty ("type", "ScriptTable");
+    first->setProperty ("value", 0);
+
+    auto* added = new juce::DynamicObject();
+    added->setProperty ("type", "ScriptPanel");
+    added->setProperty ("id", "Panel1");
+    added->setProperty ("value", juce::JSON::parse (R"({ "a": 1 })"));
+
+    object.getDynamicObject()->setProperty ("Content", juce::Array<juce::var> { juce::var (first), object["Content"][2], juce::var (added) });
+    object.getDynamicObject()->removeProperty ("Modules");
+
+    const auto written = ScriptUserPresetHandler::applyPresetObject (preset, object, true);
+    const auto content = presetContentOf (written);
+
+    ASSERT_EQ (content.getNumChildren(), 3);
+    EXPECT_EQ (content.getChild (0).getProperty ("data").toString(), table);
+    EXPECT_EQ (content.getChild (1).getProperty ("data").toString(), "{PROJECT_FOLDER}loop.wav");
+    EXPECT_TRUE (content.getChild (2).getProperty ("value").toString().startsWith ("JSON"));
+    EXPECT_EQ ((int) juce::JSON::parse (content.getChild (2).getProperty ("value").toString().substring (4))["a"], 1);
+
+    // The three parts end as the last children in order; the rest of the tree stays.
+    EXPECT_EQ (userPresetChildTypes (written), juce::StringArray ({ "Content", "Custom", "Modules", "MidiAutomation", "MPEData" }));
+    EXPECT_EQ ((int) written.getChildWithName ("MPEData")["Enabled"], 1);
+    EXPECT_EQ (written.getChildWithName ("Modules").getNumChildren(), 0);
+    EXPECT_EQ (presetContentOf (preset).getNumChildren(), 3);       // the original is untouched
+}
+
+//==============================================================================
+TEST (EngineUserPresetPaths, RelativePathsAndTheFilesTheyLoad)
+{
+    const juce::File folder ("/tmp/presets");
+
+    EXPECT_EQ (ScriptingApi::EngineUserPresets::getRelativePresetPath (folder.getChildFile ("Bank/Lead.preset"), folder), "Bank/Lead");
+    EXPECT_EQ (ScriptingApi::EngineUserPresets::getRelativePresetPath (folder.getChildFile ("Top.PRESET"), folder), "Top");
+
+    const struct { const char* path; const char* file; } cases[] =
+    {
+        { "Bank/Lead", "/tmp/presets/Bank/Lead.preset" },
+        { "Bank/Lead.preset", "/tmp/presets/Bank/Lead.preset" },
+        { "Pad.old", "/tmp/presets/Pad.preset" },
+        { "/elsewhere/Pad.preset", "/elsewhere/Pad.preset" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScriptingApi::EngineUserPresets::resolvePresetPath (c.path, folder).getFullPathName(), juce::String (c.file)) << c.path;
+
+    EXPECT_EQ (ScriptingApi::EngineUserPresets::resolvePresetPath ("~/Pad.preset", folder),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Pad.preset"));
+}
+
+TEST_F (UserPresetScriptTest, EngineListsLoadsAndStepsThroughThePresets)
+{
+    compileInterface ("");
+    const auto a = savePreset ("A", 0.125);
+    const auto b = savePreset ("Bank/Lead", 0.25);
+    const auto c = savePreset ("C", 0.375);
+
+    auto list = get ("Engine.getUserPresetList()");
+    juce::StringArray names;
+
+    for (const auto& v : *list.getArray())
+        names.add (v.toString());
+
+    names.sort (true);
+    EXPECT_EQ (names, juce::StringArray ({ "A", "Bank/Lead", "C" }));
+
+    // Each entry loads as it is.
+    run ("Engine.loadUserPreset(\"Bank/Lead\");");
+    EXPECT_DOUBLE_EQ (knob(), 0.25);
+    EXPECT_EQ (get ("Engine.getCurrentUserPresetName()").toString(), "Lead");
+
+    // A missing file loads nothing and keeps the current preset.
+    run ("Engine.loadUserPreset(\"Bank/Missing\");");
+    EXPECT_TRUE (takeConsole().contains ("User preset " + presetFolder.getChildFile ("Bank/Missing.preset").getFullPathName() + " doesn't exist"));
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), b);
+
+    // Next from the last loads the first; previous from the first the last.
+    presets().setCurrentlyLoadedFile (c);
+    run ("Engine.loadNextUserPreset(false);");
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), a);
+    EXPECT_DOUBLE_EQ (knob(), 0.125);
+
+    run ("Engine.loadPreviousUserPreset(false);");
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), c);
+    EXPECT_DOUBLE_EQ (knob(), 0.375);
+
+    // In its own folder, Bank/Lead is alone: neither direction loads anything.
+    run ("Engine.loadUserPreset(\"Bank/Lead\");");
+    setKnob (0.9);
+
+    for (auto* call : { "Engine.loadNextUserPreset(true);", "Engine.loadPreviousUserPreset(true);" })
+    {
+        run (call);
+        EXPECT_EQ (presets().getCurrentlyLoadedFile(), b) << call;
+        EXPECT_DOUBLE_EQ (knob(), 0.9) << call;
+    }
+
+    EXPECT_EQ (get ("Engine.isUserPresetReadOnly(\"A\")"), juce::var (false));
+}
+
+TEST_F (UserPresetScriptTest, DamagedPresetLoadsNothingAndTheStateStays)
+{
+    compileInterface ("");
+    const auto good = savePreset ("Good", 0.4);
+    run ("Engine.loadUserPreset(\"Good\");");
+
+    const auto damaged = presetFolder.getChildFile ("Damaged.preset");
+    ASSERT_TRUE (damaged.replaceWithText ("<?xml version=\"1.0\"?>\n<Preset><Content Processor=\"Script\"><Control id=\"Knob1\" value=\"0.9\""));
+
+    setKnob (0.6);
+    run ("Engine.loadUserPreset(\"Damaged\");");
+
+    EXPECT_DOUBLE_EQ (knob(), 0.6);
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), good);
+    EXPECT_TRUE (takeConsole().contains ("can't be read"));
+}
+
+TEST_F (UserPresetScriptTest, NamedSaveWritesBesideTheCurrentPresetLater)
+{
+    compileInterface ("");
+    const auto current = savePreset ("Bank/Lead", 0.375);
+    run ("Engine.loadUserPreset(\"Bank/Lead\");");
+    ASSERT_EQ (presets().getCurrentlyLoadedFile(), current);
+
+    setKnob (0.875);
+    run ("Engine.saveUserPreset(\"Bright\");");
+
+    const auto target = presetFolder.getChildFile ("Bank/Bright.preset");
+    EXPECT_FALSE (target.exists());
+    ASSERT_TRUE (runMessageLoopUntil ("the named save", [&] { return target.existsAsFile(); }));
+
+    setKnob (0.0);
+    run ("Engine.loadUserPreset(\"Bank/Bright\");");
+    EXPECT_DOUBLE_EQ (knob(), 0.875);
+}
+
+} // namespace kobu::test
