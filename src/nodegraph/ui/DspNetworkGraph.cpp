@@ -82,6 +82,12 @@ void DspNetworkGraph::rebuild()
     resized();
 }
 
+void DspNetworkGraph::rebuildNodes()
+{
+    rebuild();
+    resizeNodes();
+}
+
 void DspNetworkGraph::resizeNodes()
 {
     auto* root = getDisplayedRoot();

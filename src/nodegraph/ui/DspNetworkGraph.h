@@ -54,6 +54,11 @@ public:
     /** Measures the nodes again and resizes the view to fit them (see the class comment). */
     void resizeNodes();
 
+    /** Makes the boxes again (after a box changed how it shows its parameters) and fits the
+        view to them.
+    */
+    void rebuildNodes();
+
     /** True while resizeNodes() runs. */
     bool isResizing() const noexcept                        { return resizing; }
 
