@@ -4,6 +4,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/RangeComponent.h"
 
 #include <cmath>
 
@@ -101,6 +102,7 @@ ParameterSlider::ParameterSlider (NodeBase* n, int parameterIndex, kobu::PooledU
 
 ParameterSlider::~ParameterSlider()
 {
+    currentRangeComponent = nullptr;
     removeListener (this);
 
     connectionListener.cancel();
@@ -290,6 +292,31 @@ void ParameterSlider::resized()
     juce::Slider::resized();
 }
 
+ParameterSlider::RangeComponent* ParameterSlider::showRangeComponent (bool temporary)
+{
+    currentRangeComponent = nullptr;
+    currentRangeComponent = std::make_unique<RangeComponent> (*this, temporary);
+    return currentRangeComponent.get();
+}
+
+void ParameterSlider::clearRangeComponent()
+{
+    currentRangeComponent = nullptr;
+    setAlpha (1.0f);
+    resized();
+}
+
+void ParameterSlider::mouseMove (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown() && currentRangeComponent == nullptr && getParentComponent() != nullptr)
+    {
+        showRangeComponent (true);
+        return;
+    }
+
+    juce::Slider::mouseMove (e);
+}
+
 void ParameterSlider::mouseEnter (const juce::MouseEvent& e)
 {
     if (auto* l = getValueLabel())
@@ -297,6 +324,12 @@ void ParameterSlider::mouseEnter (const juce::MouseEvent& e)
 
     if (! isEnabledWithParents())
         repaintGraph();
+
+    if (e.mods.isAltDown() && getParentComponent() != nullptr)
+    {
+        showRangeComponent (true);
+        return;
+    }
 
     juce::Slider::mouseEnter (e);
 }

@@ -35,6 +35,8 @@ class ParameterSlider : public juce::Slider,
                         public kobu::PooledUIUpdater::SimpleTimer
 {
 public:
+    class RangeComponent;
+
     /** The slider of the node's parameter at the index, ticked by the updater (the main
         controller's when null).
     */
@@ -63,6 +65,17 @@ public:
     /** The value label under the knob (null before the slider made its text box). */
     ParameterKnobLookAndFeel::SliderLabel* getValueLabel() const;
 
+    /** Opens a range editor over the slider (replacing one that is open): a temporary one
+        closes by itself once the mouse left it, a sticky one stays.
+    */
+    RangeComponent* showRangeComponent (bool temporary);
+
+    /** The range editor shown over the slider, or null. */
+    RangeComponent* getRangeComponent() const noexcept { return currentRangeComponent.get(); }
+
+    /** Deletes the range editor (its own close does this later, on the message thread). */
+    void clearRangeComponent();
+
     /** Only the network's root parameters can be learned by a script control. */
     bool isLearnable() const noexcept               { return learnable; }
 
@@ -75,6 +88,7 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
 
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
@@ -109,6 +123,7 @@ private:
     juce::ValueTree parameterTree;
     ParameterKnobLookAndFeel laf;
     juce::WeakReference<NodeBase> node;
+    std::unique_ptr<RangeComponent> currentRangeComponent;
 
     double lastValue = -1.0;
     bool dropNotAllowed = false;
