@@ -10,6 +10,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra
 {
@@ -461,6 +462,9 @@ void NodeComponent::Header::mouseDown (const juce::MouseEvent& e)
 
 void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)
 {
+    if (auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>())
+        viewport->checkDragScroll (e, false);
+
     if (! isDragging)
     {
         if (parent.node == nullptr || parent.getGraphRoot() == parent.node.get())
@@ -483,6 +487,9 @@ void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)
 
 void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 {
+    if (auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>())
+        viewport->checkDragScroll (e, true);
+
     if (e.mods.isRightButtonDown())
         return;
 

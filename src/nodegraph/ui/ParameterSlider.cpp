@@ -1,6 +1,7 @@
 #include "nodegraph/ui/ParameterSlider.h"
 
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
@@ -37,6 +38,8 @@ ParameterSlider::ParameterSlider (NodeBase* n, int parameterIndex, kobu::PooledU
     : kobu::PooledUIUpdater::SimpleTimer (parameterSliderHelpers::findUpdater (n, updater), false)
 {
     jassert (n != nullptr && n->getParameter (parameterIndex) != nullptr);
+
+    addAndMakeVisible (rangeButton);
 
     parameter = n->getParameter (parameterIndex);
     parameterTree = parameter != nullptr ? parameter->getTreeWithValue() : juce::ValueTree();
@@ -251,6 +254,15 @@ void ParameterSlider::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
 
+    if (parameterTree.getParent().isValid() && NodePropertyRegistry::isUnscaledParameter (parameterTree))
+    {
+        auto icon = ParameterIcons().createPath ("unscaled");
+        const auto w = juce::jmin (getWidth(), 10), h = juce::jmin (getHeight(), 10);
+        kobu::PathFactory::scalePath (icon, juce::Rectangle<int> (getWidth() - w, 0, w, h).toFloat());
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        g.fillPath (icon);
+    }
+
     if (changeRingAlpha > 0.0f && connected)
     {
         g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, changeRingAlpha * 0.7f)));
@@ -289,7 +301,76 @@ void ParameterSlider::paint (juce::Graphics& g)
 
 void ParameterSlider::resized()
 {
+    rangeButton.setBounds (2, 2, juce::jmax (juce::jmin (getWidth(), 18) - 4, 0), juce::jmax (juce::jmin (getHeight(), 18) - 4, 0));
     juce::Slider::resized();
+    rangeButton.toFront (false);
+}
+
+//==============================================================================
+juce::Path ParameterSlider::ParameterIcons::createPath (const juce::String& name) const
+{
+    juce::Path p;
+
+    if (name == "range")
+    {
+        p.addArrow ({ 5.0f, 5.0f, 0.0f, 5.0f }, 1.5f, 4.0f, 2.5f);
+        p.addArrow ({ 5.0f, 5.0f, 10.0f, 5.0f }, 1.5f, 4.0f, 2.5f);
+    }
+    else if (name == "unscaled")
+    {
+        p.addRoundedRectangle (0.0f, 0.0f, 10.0f, 10.0f, 2.0f);
+        p.setUsingNonZeroWinding (false);
+        p.startNewSubPath (3.0f, 2.0f);
+        p.lineTo (3.0f, 6.0f);
+        p.quadraticTo (3.0f, 8.0f, 5.0f, 8.0f);
+        p.quadraticTo (7.0f, 8.0f, 7.0f, 6.0f);
+        p.lineTo (7.0f, 2.0f);
+        p.lineTo (6.0f, 2.0f);
+        p.lineTo (6.0f, 6.0f);
+        p.quadraticTo (6.0f, 7.0f, 5.0f, 7.0f);
+        p.quadraticTo (4.0f, 7.0f, 4.0f, 6.0f);
+        p.lineTo (4.0f, 2.0f);
+        p.closeSubPath();
+    }
+
+    return p;
+}
+
+float ParameterSlider::RangeButton::getIconAlpha() const
+{
+    float alpha = 0.0f;
+
+    if (isMouseOver (true))
+        alpha = 0.4f;
+    else if (auto* slider = findParentComponentOfClass<ParameterSlider>(); slider != nullptr && slider->isMouseOverOrDragging (true))
+        alpha = 0.05f;
+
+    if (isMouseButtonDown (true))
+        alpha += 0.2f;
+
+    return alpha;
+}
+
+void ParameterSlider::RangeButton::paint (juce::Graphics& g)
+{
+    auto path = ParameterIcons().createPath ("range");
+    const auto inset = isMouseButtonDown (false) ? 2.0f : 1.0f;
+    kobu::PathFactory::scalePath (path, { inset, inset, juce::jmax ((float) getWidth() - 2.0f * inset, 0.0f),
+                                          juce::jmax ((float) getHeight() - 2.0f * inset, 0.0f) });
+
+    const auto alpha = getIconAlpha();
+
+    if (alpha <= 0.0f)
+        return;
+
+    g.setColour (juce::Colours::white.withAlpha (juce::jmin (1.0f, alpha)));
+    g.fillPath (path);
+}
+
+void ParameterSlider::RangeButton::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* slider = findParentComponentOfClass<ParameterSlider>())
+        slider->showRangeComponent (false);
 }
 
 ParameterSlider::RangeComponent* ParameterSlider::showRangeComponent (bool temporary)

@@ -4,6 +4,7 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/Parameter.h"
 #include "nodegraph/ui/ParameterKnobLookAndFeel.h"
+#include "ui/laf/PathFactory.h"
 #include "update/PooledUIUpdater.h"
 #include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
@@ -37,6 +38,28 @@ class ParameterSlider : public juce::Slider,
 public:
     class RangeComponent;
 
+    /** The slider's icons: "range" (a double-headed arrow) and "unscaled" (a U in a square). */
+    struct ParameterIcons : public kobu::PathFactory
+    {
+        juce::Path createPath (const juce::String& name) const override;
+    };
+
+    /** The small button in the top-left corner that opens a sticky range editor. It shows
+        only while the mouse is over the slider.
+    */
+    struct RangeButton : public juce::Component
+    {
+        RangeButton()                                       { setRepaintsOnMouseActivity (true); }
+
+        /** The icon's alpha: 0.4 under the mouse, 0.05 over the slider, else 0; 0.2 more
+            while pressed.
+        */
+        float getIconAlpha() const;
+
+        void paint (juce::Graphics& g) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+    };
+
     /** The slider of the node's parameter at the index, ticked by the updater (the main
         controller's when null).
     */
@@ -61,6 +84,8 @@ public:
 
     /** The ring drawn round the knob of a slider of that size. */
     static juce::Rectangle<float> getChangeRingArea (int width, int height) noexcept;
+
+    RangeButton& getRangeButton() noexcept          { return rangeButton; }
 
     /** The value label under the knob (null before the slider made its text box). */
     ParameterKnobLookAndFeel::SliderLabel* getValueLabel() const;
@@ -110,6 +135,7 @@ private:
     void repaintGraph();
     juce::String getConnectionSourceName();
 
+    RangeButton rangeButton;
     kobu::valuetree::RecursiveTypedChildListener connectionListener;
     kobu::valuetree::PropertyListener valueListener, defaultValueListener, rangeListener,
                                       automationListener, converterListener;

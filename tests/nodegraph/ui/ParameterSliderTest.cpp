@@ -7,6 +7,7 @@
 
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/ui/ParameterSlider.h"
+#include "nodegraph/ui/RangeComponent.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,38 @@ TEST (ParameterSlider, TheKnobAndTheRingSitAtTheTopCentre)
     EXPECT_FLOAT_EQ (ring.getWidth(), 30.4f);
     EXPECT_FLOAT_EQ (ring.getCentreX(), 50.0f);
     EXPECT_FLOAT_EQ (ring.getCentreY(), 27.0f);
+}
+
+TEST (ParameterSlider, TheRangeButtonSitsInTheCornerAndOpensAStickyEditor)
+{
+    SliderNetwork net;
+    juce::Component parent;
+    ParameterSlider slider (&net.node ("free"), 0, &net.updater);
+    parent.addAndMakeVisible (slider);
+    parent.setSize (300, 200);
+
+    const struct { int w, h; juce::Rectangle<int> button; } sizes[] = {
+        { 100, 76, { 2, 2, 14, 14 } }, { 10, 10, { 2, 2, 6, 6 } }, { 4, 30, { 2, 2, 0, 14 } },
+    };
+
+    for (const auto& c : sizes)
+    {
+        slider.setSize (c.w, c.h);
+        EXPECT_EQ (slider.getRangeButton().getBounds(), c.button) << c.w << " x " << c.h;
+    }
+
+    EXPECT_FLOAT_EQ (slider.getRangeButton().getIconAlpha(), 0.0f) << "hidden while the mouse is elsewhere";
+
+    slider.setBounds (0, 0, 100, 76);
+    slider.getRangeButton().mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       &slider.getRangeButton(), &slider.getRangeButton(), juce::Time::getCurrentTime(), {},
+                                       juce::Time::getCurrentTime(), 1, false });
+
+    auto* editor = slider.getRangeComponent();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_FALSE (editor->isTemporary());
+    EXPECT_EQ (editor->getParentComponent(), &parent);
+    EXPECT_EQ (editor->getBounds(), slider.getBounds());
 }
 
 TEST (ParameterSlider, AGoneNodeLeavesAnEmptySlider)
