@@ -217,6 +217,13 @@ public:
 
     juce::String getId() const                              { return nodeTree.getProperty ("ID").toString(); }
 
+    /** The name the editor shows: "Name", or "ID" when "Name" is empty. */
+    juce::String getName() const
+    {
+        const auto name = nodeTree.getProperty ("Name").toString();
+        return name.isNotEmpty() ? name : getId();
+    }
+
     /** The "ID" as it was when the node was made (the node's name in error texts). */
     const juce::String& getConstructionId() const noexcept  { return constructionId; }
 

@@ -1,6 +1,8 @@
 #include "nodegraph/Parameter.h"
 
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/network/DragDescription.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -190,6 +192,66 @@ juce::ValueTree Parameter::findConnectionTree() const
         return ParameterHelpers::findConnection (network->getValueTree(), *this);
 
     return {};
+}
+
+juce::ValueTree Parameter::getConnectionSourceTree()
+{
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+    auto* root = network != nullptr ? network->getRootNode() : nullptr;
+
+    if (root == nullptr)
+        return {};
+
+    const auto pid = getId();
+    const auto nid = parent->getId();
+    const auto rootTree = root->getValueTree();
+
+    const auto matches = [&] (const juce::ValueTree& c)
+    {
+        return c["NodeId"].toString() == nid && c["ParameterId"].toString() == pid;
+    };
+
+    juce::Array<NodeBase*> candidates;
+
+    for (int i = 0; i < network->getNumNodes(); ++i)
+        if (auto* n = network->getNode (i); n != nullptr && (n == root || n->getValueTree().isAChildOf (rootTree)))
+            candidates.add (n);
+
+    const auto find = [&]() -> juce::ValueTree
+    {
+        for (auto* n : candidates)
+        {
+            if (dynamic_cast<NodeContainer*> (n) == nullptr)
+                continue;
+
+            auto parameters = n->getValueTree().getOrCreateChildWithName ("Parameters", n->getUndoManager());
+
+            for (const auto& p : parameters)
+                for (const auto& c : p.getChildWithName ("Connections"))
+                    if (matches (c))
+                        return c;
+        }
+
+        for (auto* n : candidates)
+        {
+            if (dynamic_cast<WrapperNode*> (n) == nullptr)
+                continue;
+
+            for (const auto& c : n->getValueTree().getChildWithName ("ModulationTargets"))
+                if (matches (c))
+                    return c;
+
+            for (const auto& target : n->getValueTree().getChildWithName ("SwitchTargets"))
+                for (const auto& c : target.getChildWithName ("Connections"))
+                    if (matches (c))
+                        return c;
+        }
+
+        return {};
+    };
+
+    connectionSourceCache = find();
+    return connectionSourceCache;
 }
 
 bool Parameter::isInNetworkTree (const juce::ValueTree& tree)

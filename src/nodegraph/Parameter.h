@@ -92,6 +92,17 @@ public:
     /** The "Connection" tree of the network that drives this parameter, or an invalid one. */
     juce::ValueTree findConnectionTree() const;
 
+    /** The connection tree that drives this parameter, as the graph editor names its source:
+        first the "Connections" of the parameters of the containers in the graph (a missing
+        "Parameters" child of a container is added), then the "ModulationTargets" and the
+        "Connections" of the "SwitchTargets" of the wrapper nodes; an invalid tree when none
+        drives it. The result is kept in connectionSourceCache.
+    */
+    juce::ValueTree getConnectionSourceTree();
+
+    /** The tree that the last getConnectionSourceTree() found. */
+    juce::ValueTree connectionSourceCache;
+
     /** True when an ancestor of the tree (from its parent up) is a "Network" tree. */
     static bool isInNetworkTree (const juce::ValueTree& tree);
 

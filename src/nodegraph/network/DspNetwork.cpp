@@ -18,6 +18,7 @@
 #include "nodegraph/routing/Factory.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vantra
 {
@@ -599,8 +600,12 @@ void DspNetwork::changeNodeId (juce::ValueTree& tree, const juce::String& oldId,
 void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
 {
     auto* h = holder.get();
-    kobu::ReadWriteSpinLock* lock = h != nullptr ? &h->getNetworkLock() : nullptr;
-    const auto state = lock != nullptr ? lock->enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+    // The write side is released by the guard, also when a pending callback throws: a write
+    // left held would make the audio thread skip every later block.
+    std::optional<kobu::ReadWriteSpinLock::ScopedWriteLock> writeGuard;
+
+    if (h != nullptr)
+        writeGuard.emplace (h->getNetworkLock());
 
     currentSpecs.sampleRate = sampleRate;
     currentSpecs.blockSize = blockSize;
@@ -662,9 +667,6 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
     // Work that waited for the nodes' specs (the spec checks of cables) runs now.
     runPendingCallbacks();
     reportRefusedTempoListeners();
-
-    if (state == kobu::ReadWriteSpinLock::WriteState::entered)
-        lock->exitWrite();
 }
 
 void DspNetwork::reportRefusedTempoListeners()
@@ -756,6 +758,83 @@ void DspNetwork::clearErrors (NodeBase* node, int code)
 juce::Array<Error> DspNetwork::getErrors (const NodeBase* node) const
 {
     return errorHandler->getErrors (node);
+}
+
+//==============================================================================
+void DspNetwork::addToSelection (NodeBase* node, SelectionModifiers mods)
+{
+    const auto anyModifier = mods.shift || mods.ctrl || mods.alt || mods.command;
+
+    if (anyModifier && node != nullptr)
+        for (auto* p = node->getParentNode(); p != nullptr; p = p->getParentNode())
+            if (isSelected (p))
+                return;
+
+    if (selection.size() == 1 && (node == nullptr || selection.getFirst().get() == node))
+    {
+        deselectAll();
+        return;
+    }
+
+    if (node == nullptr)
+        return;
+
+    if (mods.shift)
+    {
+        if (! isSelected (node))
+            selection.add (node);
+    }
+    else if (mods.command)
+    {
+        if (isSelected (node))
+            selection.removeAllInstancesOf (node);
+        else
+            selection.add (node);
+    }
+    else
+    {
+        selection.clearQuick();
+        selection.add (node);
+    }
+
+    sendSelectionChange();
+}
+
+bool DspNetwork::isSelected (const NodeBase* node) const
+{
+    for (const auto& n : selection)
+        if (n.get() == node)
+            return true;
+
+    return false;
+}
+
+void DspNetwork::deselect (const NodeBase* node)
+{
+    const auto before = selection.size();
+    selection.removeIf ([node] (const juce::WeakReference<NodeBase>& n) { return n.get() == node; });
+
+    if (selection.size() != before)
+        sendSelectionChange();
+}
+
+void DspNetwork::deselectAll()
+{
+    if (selection.isEmpty())
+        return;
+
+    selection.clear();
+    sendSelectionChange();
+}
+
+void DspNetwork::sendSelectionChange()
+{
+    // A listener may remove itself (or others) while it is told.
+    const auto listeners = selectionListeners;
+
+    for (const auto& l : listeners)
+        if (auto* listener = l.get(); listener != nullptr && selectionListeners.contains (l))
+            listener->selectionChanged (selection);
 }
 
 void DspNetwork::runPendingCallbacks()

@@ -64,6 +64,23 @@ public:
 
     class Holder;
     class ErrorHandler;
+
+    /** The keys held with a click that selects a node (the editor fills it from its mouse
+        event; command is control on Linux and Windows).
+    */
+    struct SelectionModifiers
+    {
+        bool shift = false, command = false, ctrl = false, alt = false;
+    };
+
+    /** Told by the network after every change of the graph editor's selection. */
+    struct SelectionListener
+    {
+        virtual ~SelectionListener() = default;
+        virtual void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SelectionListener)
+    };
     class DynamicParameterModulationProperties;
 
     /** One id given a copy when trees are cloned. */
@@ -244,6 +261,27 @@ public:
     juce::Array<Error> getErrors (const NodeBase* node) const;
 
     //==============================================================================
+    /** Selects a node as a click in the graph editor does: with a modifier held nothing
+        happens when a container above the node is selected; a click on the only selected node
+        (or a null node while one is selected) clears the selection; else shift adds, command
+        toggles, and a plain click selects the node alone.
+    */
+    void addToSelection (NodeBase* node, SelectionModifiers mods);
+
+    bool isSelected (const NodeBase* node) const;
+
+    /** Removes a node from the selection. */
+    void deselect (const NodeBase* node);
+
+    /** Empties the selection. */
+    void deselectAll();
+
+    const juce::Array<juce::WeakReference<NodeBase>>& getSelection() const noexcept { return selection; }
+
+    void addSelectionListener (SelectionListener* l)            { selectionListeners.addIfNotAlreadyThere (l); }
+    void removeSelectionListener (SelectionListener* l)         { selectionListeners.removeAllInstancesOf (l); }
+
+    //==============================================================================
     juce::ValueTree getValueTree() const                        { return networkTree; }
     juce::ValueTree getRootTree() const                         { return networkTree.getChildWithName ("Node"); }
 
@@ -341,6 +379,10 @@ private:
     void timerCallback() override;
 
     juce::ValueTree networkTree;
+
+    void sendSelectionChange();
+    juce::Array<juce::WeakReference<NodeBase>> selection;
+    juce::Array<juce::WeakReference<SelectionListener>> selectionListeners;
     juce::String networkId;
     juce::UndoManager undoManager;
     bool undoEnabled = false;

@@ -3,6 +3,8 @@
 #include "nodegraph/parameter/Descriptor.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include <cmath>
+
 namespace vantra
 {
 
@@ -46,6 +48,73 @@ void RangePresets::addPreset (const juce::String& name, ParameterRange range, in
     p.id = presets.size() + 1;
     p.textConverterMode = parameter::Descriptor::getTextConverterModeName (modeIndex);
     presets.add (p);
+}
+
+bool RangePresets::isUsable (const ParameterRange& range) noexcept
+{
+    const auto& r = range.range;
+    return std::isfinite (r.start) && std::isfinite (r.end) && r.start < r.end
+        && std::isfinite (r.interval) && r.interval >= 0.0
+        && std::isfinite (r.skew) && r.skew > 0.0;
+}
+
+void RangePresets::addUserPresets (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    const auto xml = juce::parseXML (file);
+
+    if (xml == nullptr || ! xml->hasTagName ("RangePresets"))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    for (const auto& child : tree)
+    {
+        const auto name = child["Name"].toString();
+        auto range = RangeHelpers::getDoubleRange (child);
+
+        if (name.isEmpty() || ! isUsable (range))
+            continue;
+
+        range.checkIfIdentity();
+        presets.add ({ range, name, presets.size() + 1, {} });
+    }
+}
+
+juce::Result RangePresets::saveUserPreset (const juce::File& file, const juce::String& name, const ParameterRange& range)
+{
+    if (name.trim().isEmpty())
+        return juce::Result::fail ("A range preset needs a name");
+
+    if (! isUsable (range))
+        return juce::Result::fail ("The range cannot be stored as a preset");
+
+    juce::ValueTree tree ("RangePresets");
+
+    if (file.existsAsFile())
+        if (const auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("RangePresets"))
+            tree = juce::ValueTree::fromXml (*xml);
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i)["Name"].toString() == name)
+            tree.removeChild (i, nullptr);
+
+    juce::ValueTree preset ("Range", { { "Name", name } });
+    RangeHelpers::storeDoubleRange (preset, range, nullptr);
+    tree.appendChild (preset, nullptr);
+
+    if (! file.getParentDirectory().createDirectory())
+        return juce::Result::fail ("The folder of " + file.getFullPathName() + " cannot be made");
+
+    const auto xml = tree.createXml();
+    juce::TemporaryFile temp (file);
+
+    if (xml == nullptr || ! xml->writeTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The range presets cannot be written to " + file.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 } // namespace vantra

@@ -28,6 +28,21 @@ struct RangePresets
     */
     void addPreset (const juce::String& name, ParameterRange range, int textConverterModeIndex, double middle);
 
+    /** Appends the presets saved in the file (after the built-in ones). A file that is
+        missing or damaged adds nothing; entries with a range that is not usable are skipped.
+    */
+    void addUserPresets (const juce::File& file);
+
+    /** Adds a preset of that name to the file (replacing one of the same name), written
+        atomically; an empty name or an unusable range stores nothing and fails.
+    */
+    static juce::Result saveUserPreset (const juce::File& file, const juce::String& name, const ParameterRange& range);
+
+    /** True for a range the parameter maths can use: finite ends with start below end, a
+        finite interval of 0 or more and a finite skew above 0.
+    */
+    static bool isUsable (const ParameterRange& range) noexcept;
+
     juce::Array<Preset> presets;
 };
 

@@ -6,6 +6,7 @@ namespace vantra
 DeactivatedComponent::DeactivatedComponent (NodeBase* n)
     : NodeComponent (n, nullptr, false)
 {
+    getHeader().setVisible (false);
     setOpaque (true);
 }
 

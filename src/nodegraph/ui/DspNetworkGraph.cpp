@@ -3,6 +3,7 @@
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra
 {
@@ -42,6 +43,94 @@ void DspNetworkGraph::setCurrentRoot (NodeBase* newRoot)
     rebuild();
 }
 
+namespace graphRootHelpers
+{
+    /** A switch of the shown root, undone by switching back. */
+    struct RootUndoAction : public juce::UndoableAction
+    {
+        RootUndoAction (DspNetworkGraph& g, NodeBase* oldRootNode, NodeBase* newRootNode)
+            : graph (&g), oldRoot (oldRootNode), newRoot (newRootNode) {}
+
+        bool perform() override
+        {
+            if (auto* g = graph.get())
+                g->setCurrentRootNode (newRoot.get(), false, true);
+
+            return true;
+        }
+
+        bool undo() override
+        {
+            if (auto* g = graph.get())
+                g->setCurrentRootNode (oldRoot.get(), false, true);
+
+            return true;
+        }
+
+        juce::WeakReference<DspNetworkGraph> graph;
+        juce::WeakReference<NodeBase> oldRoot, newRoot;
+    };
+} // namespace graphRootHelpers
+
+void DspNetworkGraph::setCurrentRootNode (NodeBase* newRoot, bool useUndo, bool animate)
+{
+    if (newRoot == network.getRootNode())
+        newRoot = nullptr;
+
+    if (newRoot == currentRoot.get())
+        return;
+
+    if (useUndo)
+    {
+        const auto name = newRoot != nullptr ? newRoot->getName() : network.getValueTree()["ID"].toString();
+        rootUndoManager.beginNewTransaction ("show " + name + " as root");
+        rootUndoManager.perform (new graphRootHelpers::RootUndoAction (*this, currentRoot.get(), newRoot));
+        return;
+    }
+
+    auto* oldShown = getDisplayedRoot();
+    currentRoot = newRoot;
+    auto* newShown = getDisplayedRoot();
+    const auto inwards = oldShown != nullptr && newShown != nullptr
+                      && newShown->getValueTree().isAChildOf (oldShown->getValueTree());
+
+    auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>();
+
+    if (animate && viewport != nullptr)
+    {
+        viewport->makeSwapSnapshot (inwards ? zoomStepInwards : zoomStepOutwards);
+
+        juce::WeakReference<DspNetworkGraph> safeThis (this);
+        juce::Timer::callAfterDelay (rebuildDelayMilliseconds, [safeThis]
+        {
+            if (auto* g = safeThis.get())
+                g->finishRootChange();
+        });
+
+        return;
+    }
+
+    finishRootChange();
+}
+
+void DspNetworkGraph::finishRootChange()
+{
+    auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>();
+
+    if (viewport != nullptr)
+    {
+        viewport->clearSwapSnapshot();
+        viewport->repaint();
+    }
+
+    rebuildNodes();
+
+    if (viewport != nullptr)
+        viewport->zoomToRectangle (getBoundsInParent().expanded (20));
+
+    repaint();
+}
+
 void DspNetworkGraph::rebuild()
 {
     rootComponent = nullptr;
@@ -63,10 +152,7 @@ void DspNetworkGraph::rebuild()
                 juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DspNetworkGraph> (this), weak]
                 {
                     if (safe != nullptr)
-                    {
-                        safe->setCurrentRoot (weak.get());
-                        safe->resizeNodes();
-                    }
+                        safe->setCurrentRootNode (weak.get(), true, true);
                 });
             };
             addAndMakeVisible (b);
@@ -80,6 +166,12 @@ void DspNetworkGraph::rebuild()
     }
 
     resized();
+}
+
+void DspNetworkGraph::rebuildNodes()
+{
+    rebuild();
+    resizeNodes();
 }
 
 void DspNetworkGraph::resizeNodes()

@@ -46,6 +46,24 @@ public:
     /** Shows a container instead of the network's root (null: the network's root again). */
     void setCurrentRoot (NodeBase* newRoot);
 
+    /** Shows a container as the root (null or the network's root: the network's root again).
+
+        With undo the switch is recorded in the graph's own undo manager (getRootUndoManager()),
+        whose undo returns to the root shown before. With animate, the enclosing zoomable
+        viewport freezes its picture, zooming it by 1.008 when the new root lies inside the old
+        one and by 0.993 otherwise, and the boxes are rebuilt 350 ms later; without it they
+        are rebuilt at once. Either way the viewport then fits the graph.
+    */
+    void setCurrentRootNode (NodeBase* newRoot, bool useUndo, bool animate);
+
+    /** The undo manager of the root switches (separate from the network's). */
+    juce::UndoManager& getRootUndoManager() noexcept       { return rootUndoManager; }
+
+    /** The zoom step of the last animated switch (1.008 inwards, 0.993 outwards). */
+    static constexpr float zoomStepInwards = 1.008f;
+    static constexpr float zoomStepOutwards = 0.993f;
+    static constexpr int rebuildDelayMilliseconds = 350;
+
     /** The node whose box the view shows: the current root while it exists, else the
         network's root node.
     */
@@ -53,6 +71,11 @@ public:
 
     /** Measures the nodes again and resizes the view to fit them (see the class comment). */
     void resizeNodes();
+
+    /** Makes the boxes again (after a box changed how it shows its parameters) and fits the
+        view to them.
+    */
+    void rebuildNodes();
 
     /** True while resizeNodes() runs. */
     bool isResizing() const noexcept                        { return resizing; }
@@ -75,8 +98,11 @@ public:
 private:
     void rebuild();
 
+    void finishRootChange();
+
     DspNetwork& network;
     kobu::PooledUIUpdater* updater;
+    juce::UndoManager rootUndoManager;
     juce::WeakReference<NodeBase> currentRoot;
     juce::OwnedArray<BreadcrumbButton> breadcrumbs;
     std::unique_ptr<NodeComponent> rootComponent;
@@ -84,6 +110,7 @@ private:
     juce::SharedResourcePointer<HelpManager::Registry> helps;
     bool resizing = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
     JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)
 };
 

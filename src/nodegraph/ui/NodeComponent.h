@@ -1,7 +1,11 @@
 #pragma once
 
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/NodeComponentFactory.h"
+#include "ui/laf/KobuShapeButton.h"
+#include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,9 +17,21 @@ namespace kobu { class PooledUIUpdater; }
 namespace vantra
 {
 
-/** The component that shows one node in the graph: for now the node's extra component (its
-    editor), made through the node's editor factory and handed the node once made; a
-    container whose "Locked" property is set shows a LockedContainerExtraComponent instead.
+/** The box of one node in the graph.
+
+    Boxes that lay themselves out (DefaultParameterNodeComponent and the other derived boxes,
+    made with withExtraComponent false) show a 24 pixel header: the node's name, the power
+    button (not for the graph's current root), a parameter button for containers, the delete
+    button and, for errors that the editor can mend (codes 1, 18 and 19), an "Auto Fix"
+    button. A click on the header selects the node in the network, a drag of 26 pixels or
+    more moves the box, a double click folds the node and F2 renames it. The box is outlined
+    in the node colour (red while the node has an error, whose message covers the body), the
+    selection in green.
+
+    The plain box made with its editor (withExtraComponent true) is the node's extra
+    component (its editor), made through the node's editor factory and handed the node once
+    made; a container whose "Locked" property is set shows a LockedContainerExtraComponent
+    instead. Its header stays hidden and the editor fills the box.
 
     Editors inside find it by walking up their parents: it is their ParameterSourceObject,
     answering with its node's tree, undo manager, specs and parameter values, and it gives
@@ -29,9 +45,69 @@ namespace vantra
     Message thread only. The component keeps its node alive.
 */
 class NodeComponent : public juce::Component,
+                      public DspNetwork::SelectionListener,
                       public ParameterSourceObject
 {
 public:
+    /** The header strip of a box: title, buttons, selection, drag, rename. */
+    class Header : public juce::Component,
+                   public juce::Button::Listener,
+                   public juce::SettableTooltipClient
+    {
+    public:
+        explicit Header (NodeComponent& parent);
+        ~Header() override;
+
+        /** Opens the rename editor over the header (nothing when one is open). */
+        void setShowRenameLabel (bool shouldShow);
+
+        /** Removes the errors that the editor can mend from its node (1; 18 and 19, which set
+            the network's "AllowCompilation") and prepares the network again.
+        */
+        void autoFix();
+
+        bool isDraggingNode() const noexcept                { return isDragging; }
+        juce::TextEditor* getRenameEditor() const noexcept  { return renameEditor.get(); }
+
+        juce::Button& getPowerButton() noexcept             { return powerButton; }
+        juce::Button& getDeleteButton() noexcept            { return deleteButton; }
+        juce::Button& getParameterButton() noexcept         { return parameterButton; }
+        juce::Button& getFixButton() noexcept               { return fixButton; }
+
+        /** The rounded distance a press must move before the box is dragged. */
+        static constexpr int dragThreshold = 26;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        bool keyPressed (const juce::KeyPress& k) override;
+        void buttonClicked (juce::Button* b) override;
+
+        /** Shows the fix button for the node's error codes 1, 18 and 19. */
+        void errorChanged (NodeBase* n, const Error& e);
+
+    private:
+        void updatePowerButtonVisibility();
+        void commitRename();
+        juce::String getTitle() const;
+
+        std::unique_ptr<juce::TextEditor> renameEditor;
+        NodeComponent& parent;
+        NodeComponentFactory factory;
+        kobu::valuetree::RecursiveTypedChildListener networkListener;
+        kobu::valuetree::PropertyListener bypassListener, parameterListener;
+        kobu::KobuShapeButton powerButton, deleteButton, parameterButton;
+        juce::TextButton fixButton { "Auto Fix" };
+        bool isDragging = false;
+        juce::ComponentDragger dragger;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Header)
+        JUCE_DECLARE_NON_COPYABLE (Header)
+    };
+
     /** The component of the node; without the editor when withExtraComponent is false. */
     NodeComponent (NodeBase* node, kobu::PooledUIUpdater* updater, bool withExtraComponent = true);
     ~NodeComponent() override;
@@ -55,7 +131,32 @@ public:
     /** The ARGB colour that a "NodeColour" value stands for. */
     static juce::uint32 parseColour (const juce::var& value);
 
+    /** The name, text and icon of the header drawn over the box (see the class comment). */
+    Header& getHeader() noexcept                            { return header; }
+
+    /** Whether the network has this node in its selection. */
+    bool isSelected() const noexcept                        { return selected; }
+
+    /** The box outline: red for an error, the node colour, else grey. */
+    virtual juce::Colour getOutlineColour() const;
+
+    /** The message of the node's error, or empty. */
+    juce::String getErrorMessage() const;
+
+    /** The graph whose root box this is (or null). */
+    NodeBase* getGraphRoot() const;
+
+    static constexpr int headerHeight = 24;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& k) override;
     void resized() override;
+    void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
+
+    /** The items of the box's menu; the chosen one goes to handlePopupMenuResult(). */
+    virtual void fillContextMenu (juce::PopupMenu& m);
+    virtual void handlePopupMenuResult (int) {}
 
     //==============================================================================
     juce::ValueTree getValueTree() const override;
@@ -67,11 +168,17 @@ public:
 private:
     void nodeColourChanged (const juce::var& value);
 
+    bool selected = false;
     NodeBase::Ptr node;
+    juce::WeakReference<DspNetwork> network;
     juce::uint32 colour = 0;
     std::unique_ptr<juce::Component> extraComponent;
     kobu::valuetree::PropertyListener colourListener;
+    kobu::valuetree::PropertyListener repaintListener;
     juce::SharedResourcePointer<HelpManager::Registry> helps;
+    Header header;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeComponent)
 
     JUCE_DECLARE_NON_COPYABLE (NodeComponent)
 };

@@ -1,5 +1,7 @@
 #include "nodegraph/ui/ParameterGrouping.h"
 
+#include "nodegraph/ui/PageTabComponent.h"
+
 namespace vantra
 {
 
@@ -92,6 +94,44 @@ juce::Array<ParameterInfo> ParameterGrouping::getParameters (const juce::String&
             return subGroup->parameters;
 
     return {};
+}
+
+void ParameterGrouping::fillTabs (kobu::PageTabComponent& tabs, const std::function<juce::Component* (int)>& createWidget) const
+{
+    for (const auto& page : pages)
+    {
+        tabs.addTab (page.name);
+        auto* content = tabs.getTab (tabs.getNumTabs() - 1);
+
+        juce::StringArray subGroupNames;
+
+        for (const auto& subGroup : page.subGroups)
+            subGroupNames.addIfNotAlreadyThere (subGroup.name);
+
+        for (const auto& subGroupName : subGroupNames)
+        {
+            kobu::PageTabComponent::Group group;
+            group.title = subGroupName;
+
+            for (const auto& info : getParameters (page.name, subGroupName))
+            {
+                auto* widget = createWidget (info.index);
+                group.components.add (widget);
+
+                if (widget != nullptr)
+                    content->addAndMakeVisible (widget);
+            }
+
+            content->groups.add (std::move (group));
+        }
+    }
+
+    const auto tree = tabs.getValueTree();
+    const auto index = tree.isValid() ? (int) tree.getProperty ("CurrentPageIndex", 0) : 0;
+
+    if (tree.isValid() || tabs.getNumTabs() > 0)
+        if (auto* b = tabs.getTabButton (index); b != nullptr && index >= 0)
+            b->setToggleState (true, juce::sendNotificationSync);
 }
 
 } // namespace vantra

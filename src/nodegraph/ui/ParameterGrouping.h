@@ -2,7 +2,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
+
+namespace juce { class Component; }
+namespace kobu { class PageTabComponent; }
 
 namespace vantra
 {
@@ -60,6 +64,14 @@ public:
         parameters whatever the names when the list is not grouped.
     */
     juce::Array<ParameterInfo> getParameters (const juce::String& pageName, const juce::String& subGroupName) const;
+
+    /** Adds a tab for each page and a titled group for each of its sub-groups to a freshly
+        made tab component, with the widget that the function makes for each parameter index
+        (a null widget leaves its cell empty), then selects the tab stored as
+        "CurrentPageIndex" of the component's tree (the first tab without a tree; none for an
+        index that names no tab).
+    */
+    void fillTabs (kobu::PageTabComponent& tabs, const std::function<juce::Component* (int)>& createWidget) const;
 
     bool hasSubGroups = false;
     bool isGrouped = false;

@@ -7,6 +7,11 @@
 #include "nodegraph/container/ChainNode.h"
 #include "nodegraph/network/NetworkFile.h"
 #include "support/TemporaryFolder.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
 
 namespace vantra
 {
@@ -156,6 +161,38 @@ TEST (NetworkHolder, ALoadedFileReplacesTheNetworkOfItsId)
     EXPECT_EQ (holder.getNumNetworks(), 1);
     EXPECT_EQ (holder.getActiveNetwork(), loaded);
     EXPECT_NE (loaded->getNodeWithId ("room"), nullptr);
+}
+
+} // namespace vantra
+
+namespace vantra
+{
+
+// A pending callback that throws out of prepareToPlay() must not leave the holder's write
+// side taken: processing would skip every block from then on.
+TEST (NetworkHolder, AThrowingPendingCallbackGivesTheWriteSideBack)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    modeltest::TestHolder holder;
+
+    auto* network = holder.getOrCreate ("a");
+    ASSERT_NE (network, nullptr);
+
+    auto thrown = std::make_shared<bool> (false);
+
+    network->addPendingCallback ([thrown]() -> bool
+    {
+        if (std::exchange (*thrown, true))
+            return true;
+
+        throw std::runtime_error ("callback failed");
+    });
+
+    EXPECT_THROW (network->prepareToPlay (44100.0, 512), std::runtime_error);
+    EXPECT_FALSE (holder.getNetworkLock().isWriteLockedByCurrentThread());
+
+    kobu::ReadWriteSpinLock::ScopedTryReadLock audioSide (holder.getNetworkLock());
+    EXPECT_TRUE (audioSide.isLocked()) << "the next block may read the network";
 }
 
 } // namespace vantra

@@ -1,0 +1,522 @@
+#include "nodegraph/ui/ParameterSlider.h"
+
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ranges/RangeHelpers.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/RangeComponent.h"
+
+#include <cmath>
+
+namespace vantra
+{
+
+namespace parameterSliderHelpers
+{
+    kobu::PooledUIUpdater* findUpdater (NodeBase* n, kobu::PooledUIUpdater* given)
+    {
+        if (given != nullptr)
+            return given;
+
+        if (auto* mc = n != nullptr ? n->getMainController() : nullptr)
+            return mc->getGlobalUIUpdater();
+
+        return nullptr;
+    }
+
+    juce::ValueTree getTopmost (juce::ValueTree t)
+    {
+        while (t.getParent().isValid())
+            t = t.getParent();
+
+        return t;
+    }
+} // namespace parameterSliderHelpers
+
+ParameterSlider::ParameterSlider (NodeBase* n, int parameterIndex, kobu::PooledUIUpdater* updater)
+    : kobu::PooledUIUpdater::SimpleTimer (parameterSliderHelpers::findUpdater (n, updater), false)
+{
+    jassert (n != nullptr && n->getParameter (parameterIndex) != nullptr);
+
+    addAndMakeVisible (rangeButton);
+
+    parameter = n->getParameter (parameterIndex);
+    parameterTree = parameter != nullptr ? parameter->getTreeWithValue() : juce::ValueTree();
+    node = n;
+
+    setName (parameterTree["ID"].toString());
+
+    auto* network = n->getRootNetwork();
+    learnable = network != nullptr && network->getRootNode() == n;
+
+    setTooltip (n->getId() + "." + getName());
+
+    connectionListener.setParentTypes ({ "Connections", "ModulationTargets", "Nodes" });
+    connectionListener.setCallback (parameterSliderHelpers::getTopmost (parameterTree), kobu::valuetree::Asynchronously,
+                                    [this] (juce::ValueTree& child, bool wasAdded) { updateOnConnectionChange (child, wasAdded); });
+
+    rangeListener.setCallback (parameterTree, RangeHelpers::getRangeIds (false, RangeHelpers::IdSet::vantra),
+                               kobu::valuetree::Coallescated,
+                               [this] (const juce::Identifier&, const juce::var&) { updateRange(); });
+
+    converterListener.setCallback (parameterTree, { "TextToValueConverter" }, kobu::valuetree::Asynchronously,
+                                   [this] (const juce::Identifier&, const juce::var& v)
+                                   {
+                                       valueToTextConverter = kobu::ValueToTextConverter::createForMode (v.toString());
+                                   });
+
+    valueListener.setCallback (parameterTree, { "Value" }, kobu::valuetree::Asynchronously,
+                               [this] (const juce::Identifier&, const juce::var& v)
+                               {
+                                   if (externalModulationIndex == -1)
+                                   {
+                                       setValue ((double) v, juce::dontSendNotification);
+                                       repaint();
+                                   }
+                               });
+
+    if (parameterTree.isValid() && ! parameterTree.hasProperty ("DefaultValue"))
+        parameterTree.setProperty ("DefaultValue", parameterTree["Value"], n->getUndoManager());
+
+    defaultValueListener.setCallback (parameterTree, { "DefaultValue" }, kobu::valuetree::Asynchronously,
+                                      [this] (const juce::Identifier&, const juce::var& v) { defaultValueChanged (v); });
+
+    automationListener.setCallback (parameterTree, { "Automated" }, kobu::valuetree::Asynchronously,
+                                    [this] (const juce::Identifier&, const juce::var&) { checkEnabledState(); });
+
+    addListener (this);
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 100, 18);
+    setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    setLookAndFeel (&laf);
+
+    // The range and value are known at once, so that a slider painted before the first
+    // message delivery already shows the parameter.
+    updateRange();
+    setValue ((double) parameterTree["Value"], juce::dontSendNotification);
+
+    if (auto* l = getValueLabel())
+        l->updateText();
+
+    checkEnabledState();
+    setScrollWheelEnabled (false);
+}
+
+ParameterSlider::~ParameterSlider()
+{
+    currentRangeComponent = nullptr;
+    removeListener (this);
+
+    connectionListener.cancel();
+    valueListener.cancel();
+    defaultValueListener.cancel();
+    rangeListener.cancel();
+    automationListener.cancel();
+    converterListener.cancel();
+
+    stop();
+    setLookAndFeel (nullptr);
+    masterReference.clear();
+}
+
+//==============================================================================
+ParameterKnobLookAndFeel::SliderLabel* ParameterSlider::getValueLabel() const
+{
+    for (auto* c : getChildren())
+        if (auto* l = dynamic_cast<ParameterKnobLookAndFeel::SliderLabel*> (c))
+            return l;
+
+    return nullptr;
+}
+
+void ParameterSlider::updateRange()
+{
+    const auto r = RangeHelpers::getDoubleRange (parameterTree, RangeHelpers::IdSet::vantra).range;
+
+    juce::NormalisableRange<double> sliderRange (r.start, juce::jmax (r.end, r.start), r.interval);
+    sliderRange.skew = r.skew;
+    sliderRange.symmetricSkew = false;
+
+    // A slider range needs an end above its start: a one-value range keeps its start.
+    if (sliderRange.end <= sliderRange.start)
+        sliderRange.end = sliderRange.start + std::numeric_limits<double>::epsilon() * juce::jmax (1.0, std::abs (sliderRange.start));
+
+    setNormalisableRange (sliderRange);
+
+    if (parameterTree.hasProperty ("DefaultValue"))
+        defaultValueChanged (parameterTree["DefaultValue"]);
+
+    repaint();
+}
+
+void ParameterSlider::defaultValueChanged (const juce::var& value)
+{
+    const auto d = (double) value;
+    const auto inside = getMinimum() <= d && d <= getMaximum();
+    setDoubleClickReturnValue (inside, inside ? d : getMinimum(), juce::ModifierKeys::altModifier);
+}
+
+void ParameterSlider::checkEnabledState()
+{
+    connected = parameter != nullptr && (bool) parameterTree.getProperty ("Automated", false);
+    setEnabled (! connected);
+
+    auto tooltip = (node != nullptr ? node->getId() : juce::String()) + "." + getName();
+
+    if (connected)
+        if (const auto source = getConnectionSourceName(); source.isNotEmpty())
+            tooltip << " - connected to: " << source;
+
+    setTooltip (tooltip);
+    startOrStop (connected || externalModulationIndex != -1);
+    repaintGraph();
+}
+
+juce::String ParameterSlider::getConnectionSourceName()
+{
+    auto c = parameter->getConnectionSourceTree();
+
+    if (! c.isValid())
+        return {};
+
+    juce::StringArray names;
+
+    for (auto t = c; t.isValid() && ! parameterTree.isAChildOf (t); t = t.getParent())
+    {
+        if (t.hasType ("Parameter") || t.hasType ("Node"))
+        {
+            const auto name = t["Name"].toString();
+            names.insert (0, name.isNotEmpty() ? name : t["ID"].toString());
+        }
+    }
+
+    return names.joinIntoString (".");
+}
+
+void ParameterSlider::updateOnConnectionChange (const juce::ValueTree& child, bool wasAdded)
+{
+    if (child.hasType ("Node") && wasAdded)
+        return;
+
+    if (parameter != nullptr && parameter->matchesConnection (child))
+        checkEnabledState();
+}
+
+bool ParameterSlider::isEnabledWithParents() const
+{
+    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+        if (! c->isEnabled())
+            return false;
+
+    return true;
+}
+
+void ParameterSlider::repaintGraph()
+{
+    if (auto* graph = findParentComponentOfClass<DspNetworkGraph>())
+        graph->repaint();
+}
+
+//==============================================================================
+void ParameterSlider::timerCallback()
+{
+    const auto v = parameter != nullptr ? parameter->getValue() : getValue();
+
+    if (v == lastValue && changeRingAlpha <= 0.0f)
+        return;
+
+    const auto span = getMaximum() - getMinimum();
+
+    if (span > 0.0 && std::abs (v - lastValue) / span > 0.01)
+    {
+        changeRingAlpha = 1.0f;
+        lastValue = v;
+
+        if (auto* l = getValueLabel())
+            l->updateText();
+    }
+    else
+    {
+        changeRingAlpha = juce::jmax (changeRingAlpha - 0.08f, 0.0f);
+    }
+
+    repaint();
+}
+
+juce::Rectangle<float> ParameterSlider::getChangeRingArea (int width, int height) noexcept
+{
+    const auto y0 = height < 48 ? (float) (height - 48) * 0.5f : 0.0f;
+    return juce::Rectangle<float> ((float) (width - 48) * 0.5f, y0 + 3.0f, 48.0f, 48.0f).reduced (8.8f);
+}
+
+void ParameterSlider::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+
+    if (parameterTree.getParent().isValid() && NodePropertyRegistry::isUnscaledParameter (parameterTree))
+    {
+        auto icon = ParameterIcons().createPath ("unscaled");
+        const auto w = juce::jmin (getWidth(), 10), h = juce::jmin (getHeight(), 10);
+        kobu::PathFactory::scalePath (icon, juce::Rectangle<int> (getWidth() - w, 0, w, h).toFloat());
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        g.fillPath (icon);
+    }
+
+    if (changeRingAlpha > 0.0f && connected)
+    {
+        g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, changeRingAlpha * 0.7f)));
+        g.drawEllipse (getChangeRingArea (getWidth(), getHeight()), 4.0f);
+    }
+
+    if (dragOverState != -1)
+    {
+        g.setColour (juce::Colour (0xff90ffb1));
+        g.drawRect (getLocalBounds(), 1);
+    }
+
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        if (dropNotAllowed)
+        {
+            const auto w = (float) juce::jmin (getWidth(), 16), h = (float) juce::jmin (getHeight(), 16);
+            const juce::Rectangle<float> area ((float) getWidth() - w, 0.0f, w, h);
+
+            juce::Path sign;
+            sign.addEllipse (area.reduced (1.0f));
+            sign.setUsingNonZeroWinding (false);
+            sign.addEllipse (area.reduced (3.0f));
+            juce::Path bar;
+            bar.addLineSegment ({ area.getX() + 3.5f, area.getBottom() - 3.5f, area.getRight() - 3.5f, area.getY() + 3.5f }, 2.0f);
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+            g.fillPath (sign);
+            g.fillPath (bar);
+        }
+    }
+    else
+    {
+        dropNotAllowed = false;
+    }
+}
+
+void ParameterSlider::resized()
+{
+    rangeButton.setBounds (2, 2, juce::jmax (juce::jmin (getWidth(), 18) - 4, 0), juce::jmax (juce::jmin (getHeight(), 18) - 4, 0));
+    juce::Slider::resized();
+    rangeButton.toFront (false);
+}
+
+//==============================================================================
+juce::Path ParameterSlider::ParameterIcons::createPath (const juce::String& name) const
+{
+    juce::Path p;
+
+    if (name == "range")
+    {
+        p.addArrow ({ 5.0f, 5.0f, 0.0f, 5.0f }, 1.5f, 4.0f, 2.5f);
+        p.addArrow ({ 5.0f, 5.0f, 10.0f, 5.0f }, 1.5f, 4.0f, 2.5f);
+    }
+    else if (name == "unscaled")
+    {
+        p.addRoundedRectangle (0.0f, 0.0f, 10.0f, 10.0f, 2.0f);
+        p.setUsingNonZeroWinding (false);
+        p.startNewSubPath (3.0f, 2.0f);
+        p.lineTo (3.0f, 6.0f);
+        p.quadraticTo (3.0f, 8.0f, 5.0f, 8.0f);
+        p.quadraticTo (7.0f, 8.0f, 7.0f, 6.0f);
+        p.lineTo (7.0f, 2.0f);
+        p.lineTo (6.0f, 2.0f);
+        p.lineTo (6.0f, 6.0f);
+        p.quadraticTo (6.0f, 7.0f, 5.0f, 7.0f);
+        p.quadraticTo (4.0f, 7.0f, 4.0f, 6.0f);
+        p.lineTo (4.0f, 2.0f);
+        p.closeSubPath();
+    }
+
+    return p;
+}
+
+float ParameterSlider::RangeButton::getIconAlpha() const
+{
+    float alpha = 0.0f;
+
+    if (isMouseOver (true))
+        alpha = 0.4f;
+    else if (auto* slider = findParentComponentOfClass<ParameterSlider>(); slider != nullptr && slider->isMouseOverOrDragging (true))
+        alpha = 0.05f;
+
+    if (isMouseButtonDown (true))
+        alpha += 0.2f;
+
+    return alpha;
+}
+
+void ParameterSlider::RangeButton::paint (juce::Graphics& g)
+{
+    auto path = ParameterIcons().createPath ("range");
+    const auto inset = isMouseButtonDown (false) ? 2.0f : 1.0f;
+    kobu::PathFactory::scalePath (path, { inset, inset, juce::jmax ((float) getWidth() - 2.0f * inset, 0.0f),
+                                          juce::jmax ((float) getHeight() - 2.0f * inset, 0.0f) });
+
+    const auto alpha = getIconAlpha();
+
+    if (alpha <= 0.0f)
+        return;
+
+    g.setColour (juce::Colours::white.withAlpha (juce::jmin (1.0f, alpha)));
+    g.fillPath (path);
+}
+
+void ParameterSlider::RangeButton::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* slider = findParentComponentOfClass<ParameterSlider>())
+        slider->showRangeComponent (false);
+}
+
+ParameterSlider::RangeComponent* ParameterSlider::showRangeComponent (bool temporary)
+{
+    currentRangeComponent = nullptr;
+    currentRangeComponent = std::make_unique<RangeComponent> (*this, temporary);
+    return currentRangeComponent.get();
+}
+
+void ParameterSlider::clearRangeComponent()
+{
+    currentRangeComponent = nullptr;
+    setAlpha (1.0f);
+    resized();
+}
+
+void ParameterSlider::mouseMove (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown() && currentRangeComponent == nullptr && getParentComponent() != nullptr)
+    {
+        showRangeComponent (true);
+        return;
+    }
+
+    juce::Slider::mouseMove (e);
+}
+
+void ParameterSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    if (auto* l = getValueLabel())
+        l->updateText();
+
+    if (! isEnabledWithParents())
+        repaintGraph();
+
+    if (e.mods.isAltDown() && getParentComponent() != nullptr)
+    {
+        showRangeComponent (true);
+        return;
+    }
+
+    juce::Slider::mouseEnter (e);
+}
+
+void ParameterSlider::mouseExit (const juce::MouseEvent& e)
+{
+    if (! openingLabelEditor)
+        if (auto* l = getValueLabel())
+            l->updateText();
+
+    if (! isEnabledWithParents())
+        repaintGraph();
+
+    juce::Slider::mouseExit (e);
+    hideTextBox (false);
+}
+
+void ParameterSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isShiftDown())
+    {
+        const auto wasOpening = std::exchange (openingLabelEditor, true);
+
+        if (auto* l = getValueLabel())
+            l->showEditor();
+
+        openingLabelEditor = wasOpening;
+        return;
+    }
+
+    if (e.mods.isRightButtonDown())
+        return;
+
+    juce::Slider::mouseDown (e);
+}
+
+void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isEnabledWithParents())
+        return;
+
+    juce::Slider::mouseDrag (e);
+}
+
+//==============================================================================
+juce::String ParameterSlider::getTextFromValue (double value)
+{
+    if (parameter == nullptr)
+        return "Empty";
+
+    if (valueToTextConverter.active)
+        return valueToTextConverter (value);
+
+    if (! parameter->valueNames.isEmpty())
+        return juce::isPositiveAndBelow ((int) value, parameter->valueNames.size()) ? parameter->valueNames[(int) value]
+                                                                                     : juce::String();
+
+    return juce::String (value, getMaximum() - getMinimum() > 4.0 ? 1 : 2);
+}
+
+double ParameterSlider::getValueFromText (const juce::String& text)
+{
+    if (parameter == nullptr)
+        return 0.0;
+
+    if (valueToTextConverter.active)
+        return valueToTextConverter.textToValue (text);
+
+    if (const auto index = parameter->valueNames.indexOf (text); index != -1)
+        return (double) index;
+
+    return juce::Slider::getValueFromText (text);
+}
+
+void ParameterSlider::sliderValueChanged (juce::Slider*)
+{
+    if (externalModulationIndex == -1 && parameter != nullptr && node != nullptr)
+        parameterTree.setProperty ("Value", getValue(), node->getUndoManager());
+
+    if (auto* l = getValueLabel())
+        l->updateText();
+}
+
+void ParameterSlider::sliderDragStarted (juce::Slider*)
+{
+    if (auto* l = getValueLabel())
+        l->showValueText();
+}
+
+void ParameterSlider::sliderDragEnded (juce::Slider*)
+{
+    if (auto* l = getValueLabel())
+        l->setText (getName(), juce::dontSendNotification);
+}
+
+void ParameterSlider::itemDragEnter (const SourceDetails&)
+{
+    dragOverState = 1;
+    repaint();
+}
+
+void ParameterSlider::itemDragExit (const SourceDetails&)
+{
+    dropNotAllowed = false;
+    dragOverState = -1;
+    repaint();
+}
+
+} // namespace vantra

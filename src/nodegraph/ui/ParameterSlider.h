@@ -1,0 +1,164 @@
+#pragma once
+
+#include "complexdata/ValueToTextConverter.h"
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/Parameter.h"
+#include "nodegraph/ui/ParameterKnobLookAndFeel.h"
+#include "ui/laf/PathFactory.h"
+#include "update/PooledUIUpdater.h"
+#include "update/ValueTreeChildListeners.h"
+#include "update/ValueTreePropertyListeners.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vantra
+{
+
+/** The knob of one parameter of a node in the graph editor.
+
+    The slider is a view of the parameter's "Parameter" tree: it follows "Value", the range
+    properties, "DefaultValue" (the double-click reset, off when the default lies outside the
+    range), "Automated" and "TextToValueConverter", and writes "Value" back with the node's
+    undo manager. A parameter driven by a connection ("Automated") disables the slider, names
+    its source in the tooltip ("filter1.Frequency - connected to: Mix") and runs a timer that
+    shows the running value: a ring flashes round the knob whenever the value moved by more
+    than 1 % of the range, and fades by 0.08 a tick.
+
+    The value label under the knob (ParameterKnobLookAndFeel::SliderLabel) shows the
+    parameter's id, and the value while the mouse is over the knob; shift-click types a value.
+
+    Message thread only. The slider keeps weak references to its node and parameter and shows
+    "Empty" once they are gone.
+*/
+class ParameterSlider : public juce::Slider,
+                        public juce::Slider::Listener,
+                        public juce::DragAndDropTarget,
+                        public kobu::PooledUIUpdater::SimpleTimer
+{
+public:
+    class RangeComponent;
+
+    /** The slider's icons: "range" (a double-headed arrow) and "unscaled" (a U in a square). */
+    struct ParameterIcons : public kobu::PathFactory
+    {
+        juce::Path createPath (const juce::String& name) const override;
+    };
+
+    /** The small button in the top-left corner that opens a sticky range editor. It shows
+        only while the mouse is over the slider.
+    */
+    struct RangeButton : public juce::Component
+    {
+        RangeButton()                                       { setRepaintsOnMouseActivity (true); }
+
+        /** The icon's alpha: 0.4 under the mouse, 0.05 over the slider, else 0; 0.2 more
+            while pressed.
+        */
+        float getIconAlpha() const;
+
+        void paint (juce::Graphics& g) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+    };
+
+    /** The slider of the node's parameter at the index, ticked by the updater (the main
+        controller's when null).
+    */
+    ParameterSlider (NodeBase* node, int parameterIndex, kobu::PooledUIUpdater* updater = nullptr);
+    ~ParameterSlider() override;
+
+    /** Enables the slider unless "Automated" is set, and sets the tooltip and the timer. */
+    void checkEnabledState();
+
+    Parameter* getParameter() const noexcept        { return parameter.get(); }
+    NodeBase* getNode() const noexcept              { return node.get(); }
+    const juce::ValueTree& getParameterTree() const noexcept { return parameterTree; }
+
+    /** True while a container's parameter strip shows an external modulation slot. */
+    bool isExternallyModulated() const noexcept     { return externalModulationIndex != -1; }
+
+    /** Whether the parameter was driven at the last checkEnabledState(). */
+    bool isConnected() const noexcept               { return connected; }
+
+    /** The alpha of the change ring (0 when none shows). */
+    float getChangeRingAlpha() const noexcept       { return changeRingAlpha; }
+
+    /** The ring drawn round the knob of a slider of that size. */
+    static juce::Rectangle<float> getChangeRingArea (int width, int height) noexcept;
+
+    RangeButton& getRangeButton() noexcept          { return rangeButton; }
+
+    /** The value label under the knob (null before the slider made its text box). */
+    ParameterKnobLookAndFeel::SliderLabel* getValueLabel() const;
+
+    /** Opens a range editor over the slider (replacing one that is open): a temporary one
+        closes by itself once the mouse left it, a sticky one stays.
+    */
+    RangeComponent* showRangeComponent (bool temporary);
+
+    /** The range editor shown over the slider, or null. */
+    RangeComponent* getRangeComponent() const noexcept { return currentRangeComponent.get(); }
+
+    /** Deletes the range editor (its own close does this later, on the message thread). */
+    void clearRangeComponent();
+
+    /** Only the network's root parameters can be learned by a script control. */
+    bool isLearnable() const noexcept               { return learnable; }
+
+    //==============================================================================
+    void timerCallback() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+
+    juce::String getTextFromValue (double value) override;
+    double getValueFromText (const juce::String& text) override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override   { return false; }
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override {}
+
+private:
+    void updateRange();
+    void updateOnConnectionChange (const juce::ValueTree& child, bool wasAdded);
+    void defaultValueChanged (const juce::var& value);
+    bool isEnabledWithParents() const;
+    void repaintGraph();
+    juce::String getConnectionSourceName();
+
+    RangeButton rangeButton;
+    kobu::valuetree::RecursiveTypedChildListener connectionListener;
+    kobu::valuetree::PropertyListener valueListener, defaultValueListener, rangeListener,
+                                      automationListener, converterListener;
+
+    int dragOverState = -1;
+    bool connected = false;
+    bool learnable = true;
+
+    juce::WeakReference<Parameter> parameter;
+    kobu::ValueToTextConverter valueToTextConverter;
+    juce::ValueTree parameterTree;
+    ParameterKnobLookAndFeel laf;
+    juce::WeakReference<NodeBase> node;
+    std::unique_ptr<RangeComponent> currentRangeComponent;
+
+    double lastValue = -1.0;
+    bool dropNotAllowed = false;
+    bool openingLabelEditor = false;
+    float changeRingAlpha = 0.0f;
+    int externalModulationIndex = -1;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ParameterSlider)
+    JUCE_DECLARE_NON_COPYABLE (ParameterSlider)
+};
+
+} // namespace vantra

@@ -1,0 +1,385 @@
+#include "ui/widgets/ZoomableViewport.h"
+
+#include "identifiers/StaticTypefaces.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+//==============================================================================
+ZoomableViewport::Holder::Holder (juce::Component* c, juce::Rectangle<int> target)
+    : targetArea (target),
+      content (c)
+{
+    if (content != nullptr)
+    {
+        addAndMakeVisible (*content);
+        content->addComponentListener (this);
+        setSize (content->getWidth() + 2 * margin, content->getHeight() + titleHeight + 2 * margin);
+    }
+}
+
+ZoomableViewport::Holder::~Holder()
+{
+    if (content != nullptr)
+        content->removeComponentListener (this);
+
+    content = nullptr;
+}
+
+juce::Rectangle<int> ZoomableViewport::Holder::getContentBounds (int w, int h) noexcept
+{
+    const auto title = juce::jmin (h, titleHeight);
+    return { margin, title + margin, juce::jmax (0, w - 2 * margin), juce::jmax (0, h - title - 2 * margin) };
+}
+
+void ZoomableViewport::Holder::resized()
+{
+    if (content != nullptr)
+        content->setBounds (getContentBounds (getWidth(), getHeight()));
+}
+
+void ZoomableViewport::Holder::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+{
+    if (! wasResized || &c != content.get())
+        return;
+
+    const auto w = c.getWidth() + 2 * margin, h = c.getHeight() + titleHeight + 2 * margin;
+
+    if (w != getWidth() || h != getHeight())
+    {
+        setSize (w, h);
+        updatePosition();
+    }
+}
+
+void ZoomableViewport::Holder::updatePosition()
+{
+    auto* p = getParentComponent();
+
+    if (p == nullptr)
+        return;
+
+    const auto pw = p->getWidth(), ph = p->getHeight();
+    const auto w = getWidth(), h = getHeight();
+    const auto b = getBoundsInParent();
+
+    // The panel goes beside its target only in a parent of the size that fits that layout
+    // (see the class comment of the viewport); it is centred everywhere else.
+    const auto besideTarget = ph == 150 && pw - 150 <= b.getWidth();
+
+    if (! besideTarget)
+    {
+        placed = true;
+        auto pos = juce::Point<float> ((float) ((pw - b.getWidth()) / 2), (float) ((ph - b.getHeight()) / 2));
+
+        if (isTransformed())
+            pos = pos.transformedBy (getTransform().inverted());
+
+        setBounds ((int) pos.x, (int) pos.y, w, h);
+    }
+    else
+    {
+        const auto tx = targetArea.getX(), ty = targetArea.getY(), tw = targetArea.getWidth(), th = targetArea.getHeight();
+        const auto cx = tx + (tw - w) / 2;
+
+        if (tw > th)
+        {
+            const auto cy = ty + (th - h) / 2;
+
+            if ((float) ty / (float) ph > 0.5f)
+            {
+                if (! placed)
+                {
+                    setBounds (cx, cy - (h / 2 + th / 2) - 20, w, h);
+                    placed = true;
+                }
+            }
+            else
+            {
+                setBounds (cx, cy + th / 2 + h / 2 + 20, w, h);
+            }
+        }
+        else if ((float) tx / (float) pw > 0.5f)
+        {
+            if (! placed)
+            {
+                setBounds (cx - (w / 2 + tw / 2 + 20), ty, w, h);
+                placed = true;
+            }
+        }
+        else
+        {
+            setBounds (cx + w / 2 + tw / 2 + 20, ty, w, h);
+        }
+    }
+
+    informViewport();
+}
+
+void ZoomableViewport::Holder::informViewport()
+{
+    if (auto* viewport = findParentComponentOfClass<ZoomableViewport>())
+    {
+        viewport->modalTargetArea = targetArea.toFloat();
+        viewport->modalWindowBounds = getBoundsInParent();
+        viewport->repaint();
+    }
+}
+
+void ZoomableViewport::Holder::mouseDown (const juce::MouseEvent& e)
+{
+    dragger.startDraggingComponent (this, e);
+}
+
+void ZoomableViewport::Holder::mouseDrag (const juce::MouseEvent& e)
+{
+    dragger.dragComponent (this, e, nullptr);
+    informViewport();
+}
+
+void ZoomableViewport::Holder::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    g.fillAll (juce::Colour (0xff262626));
+
+    if (backgroundImage.isValid() && backgroundImage.getWidth() > 0 && backgroundImage.getHeight() > 0 && ! g.isClipEmpty())
+    {
+        const auto iw = (float) backgroundImage.getWidth(), ih = (float) backgroundImage.getHeight();
+        const auto scale = juce::jmax (w / iw, h / ih);
+        g.drawImageTransformed (backgroundImage, juce::AffineTransform::scale (scale)
+                                                     .translated ((w - iw * scale) * 0.5f, (h - ih * scale) * 0.5f));
+    }
+
+    g.fillAll (juce::Colour (0xaf2b2b2b));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
+
+    const juce::Rectangle<float> title (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, juce::jmin (h - 2.0f, 30.0f)));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+    g.fillRect (title);
+
+    if (content != nullptr && content->getName().isNotEmpty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (StaticTypefaces::getDefaultFont (16.0f));
+        g.drawText (content->getName(), title, juce::Justification::centred, true);
+    }
+}
+
+//==============================================================================
+ZoomableViewport::ZoomableViewport()
+{
+    for (auto* bar : { &hBar, &vBar })
+    {
+        bar->setRangeLimits (0.0, 1.0, juce::dontSendNotification);
+        bar->setCurrentRange (0.0, 0.5, juce::dontSendNotification);
+        bar->addListener (this);
+        addAndMakeVisible (*bar);
+    }
+}
+
+ZoomableViewport::~ZoomableViewport()
+{
+    stopTimer();
+    currentModalWindow = nullptr;
+    content = nullptr;
+}
+
+void ZoomableViewport::setContent (std::unique_ptr<juce::Component> newContent)
+{
+    content = std::move (newContent);
+
+    if (content != nullptr)
+    {
+        addAndMakeVisible (*content);
+        content->toBack();
+        updateContentPosition();
+    }
+}
+
+juce::Point<int> ZoomableViewport::getContentPosition() const
+{
+    if (content == nullptr)
+        return {};
+
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto cw = (float) content->getWidth() * zoomFactor, ch = (float) content->getHeight() * zoomFactor;
+
+    const auto map = [this] (float size, float scaled, double start)
+    {
+        const auto lo = 0.25f * size - scaled, hi = 0.75f * size;
+        return (int) ((lo + (1.0f - (float) start) * (hi - lo)) / zoomFactor);
+    };
+
+    return { map (w, cw, hBar.getCurrentRangeStart()), map (h, ch, vBar.getCurrentRangeStart()) };
+}
+
+void ZoomableViewport::updateContentPosition()
+{
+    if (content != nullptr)
+        content->setTopLeftPosition (getContentPosition());
+}
+
+void ZoomableViewport::scrollBarMoved (juce::ScrollBar*, double)
+{
+    updateContentPosition();
+}
+
+void ZoomableViewport::zoomToRectangle (juce::Rectangle<int> area)
+{
+    const auto fit = juce::jmin ((float) getWidth() / (float) area.getWidth(), (float) getHeight() / (float) area.getHeight());
+    zoomFactor = juce::jmin (juce::jmax (juce::jmin (maxZoomFactor, fit), 0.25f), maxZoomFactor);
+
+    if (content == nullptr)
+        return;
+
+    content->setTransform (juce::AffineTransform::scale (zoomFactor));
+    const auto position = getContentPosition();
+    content->setTopLeftPosition (position);
+
+    for (const auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->positionChanged (position);
+
+    const auto centre = area.toFloat().getCentre();
+
+    if (! centre.isOrigin())
+    {
+        const auto scroll = [this] (juce::ScrollBar& bar, int viewSize, float scaledSize, float c)
+        {
+            const auto p = (float) (viewSize / 2) - c * zoomFactor;
+            const auto lo = 0.25f * (float) viewSize - scaledSize, hi = 0.75f * (float) viewSize;
+            const auto s = 1.0 - (double) ((p - lo) / (hi - lo));
+            const auto length = bar.getCurrentRangeSize();
+            const auto limits = bar.getRangeLimit();
+            const auto newRange = length >= limits.getLength() ? limits
+                                                               : limits.constrainRange ({ s, s + length });
+
+            if (newRange != bar.getCurrentRange())
+                bar.setCurrentRange (newRange, juce::sendNotificationSync);
+        };
+
+        scroll (hBar, getWidth(), (float) content->getWidth() * zoomFactor, centre.x);
+        scroll (vBar, getHeight(), (float) content->getHeight() * zoomFactor, centre.y);
+    }
+
+    for (const auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->zoomChanged (zoomFactor);
+}
+
+void ZoomableViewport::makeSwapSnapshot (float scaleStep)
+{
+    if (content == nullptr)
+        return;
+
+    swapImage = content->createComponentSnapshot (content->getLocalBounds(), true, zoomFactor);
+    swapBounds = getLocalArea (content.get(), content->getLocalBounds()).toFloat();
+    swapScaleStep = scaleStep;
+    swapAlpha = 1.0f;
+
+    content->setVisible (false);
+    repaint();
+    startTimer (30);
+}
+
+void ZoomableViewport::clearSwapSnapshot()
+{
+    stopTimer();
+    swapImage = {};
+    swapAlpha = 0.0f;
+
+    if (content != nullptr)
+        content->setVisible (true);
+
+    repaint();
+}
+
+void ZoomableViewport::timerCallback()
+{
+    if (dragScrolling)
+    {
+        hBar.setCurrentRangeStart (hBar.getCurrentRangeStart() + 0.01 * scrollDirection.x);
+        vBar.setCurrentRangeStart (vBar.getCurrentRangeStart() + 0.01 * scrollDirection.y);
+        return;
+    }
+
+    if (! swapImage.isValid())
+    {
+        stopTimer();
+        return;
+    }
+
+    // The snapshot keeps zooming by its step and fades until the rebuilt content replaces it.
+    swapBounds = swapBounds.withSizeKeepingCentre (swapBounds.getWidth() * swapScaleStep, swapBounds.getHeight() * swapScaleStep);
+    swapAlpha = juce::jmax (0.0f, swapAlpha - 0.05f);
+    repaint();
+}
+
+void ZoomableViewport::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1d1d1d));
+}
+
+void ZoomableViewport::paintOverChildren (juce::Graphics& g)
+{
+    if (swapImage.isValid())
+    {
+        g.setOpacity (swapAlpha);
+        g.drawImage (swapImage, swapBounds);
+    }
+}
+
+void ZoomableViewport::resized()
+{
+    constexpr int barSize = 12;
+    hBar.setBounds (0, getHeight() - barSize, juce::jmax (0, getWidth() - barSize), barSize);
+    vBar.setBounds (getWidth() - barSize, 0, barSize, juce::jmax (0, getHeight() - barSize));
+    updateContentPosition();
+}
+
+void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<int> area)
+{
+    currentModalWindow = nullptr;
+
+    if (c == nullptr)
+        return;
+
+    currentModalWindow = std::make_unique<Holder> (c, area);
+
+    if (zoomFactor != 1.0f)
+        currentModalWindow->setTransform (juce::AffineTransform::scale (zoomFactor));
+
+    addAndMakeVisible (*currentModalWindow);
+    currentModalWindow->updatePosition();
+}
+
+void ZoomableViewport::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp)
+{
+    if (isMouseUp)
+    {
+        dragScrolling = false;
+        scrollDirection = {};
+
+        if (! swapImage.isValid())
+            stopTimer();
+
+        return;
+    }
+
+    const auto pos = e.getEventRelativeTo (this).getPosition();
+    const auto zoneX = getWidth() / 6, zoneY = getHeight() / 6;
+
+    scrollDirection = { pos.x < zoneX ? -1 : (pos.x > getWidth() - zoneX ? 1 : 0),
+                        pos.y < zoneY ? -1 : (pos.y > getHeight() - zoneY ? 1 : 0) };
+
+    dragScrolling = ! scrollDirection.isOrigin();
+
+    if (dragScrolling && ! isTimerRunning())
+        startTimer (30);
+}
+
+} // namespace kobu

@@ -1,0 +1,116 @@
+// Showing a container as the graph's root: the undoable switch, the zoom step of the
+// snapshot (inwards and outwards), the rebuild after 350 ms, and a graph that goes before its
+// posted rebuild.
+
+#include "NodeBoxTestNodes.h"
+
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "support/MessageLoop.h"
+#include "ui/widgets/ZoomableViewport.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace boxtest;
+
+namespace
+{
+    struct NavigationFixture
+    {
+        NavigationFixture()
+        {
+            juce::ValueTree inner ("Node", { { "ID", "inner" }, { "FactoryPath", "container.chain" } });
+            net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (inner, nullptr);
+            container = net.network.getNodeWithId ("inner");
+
+            viewport.setSize (800, 600);
+            auto g = std::make_unique<DspNetworkGraph> (net.network, &updater);
+            graph = g.get();
+            viewport.setContent (std::move (g));
+            graph->resizeNodes();
+        }
+
+        ChainNetwork net;
+        kobu::PooledUIUpdater updater;
+        kobu::ZoomableViewport viewport;
+        DspNetworkGraph* graph = nullptr;
+        NodeBase* container = nullptr;
+    };
+} // namespace
+
+TEST (GraphRootNavigation, EnteringAndLeavingZoomTheSnapshotAndRebuildLater)
+{
+    NavigationFixture f;
+    ASSERT_NE (f.container, nullptr) << f.net.network.getLastCreationError();
+
+    const struct
+    {
+        const char* name;
+        bool enter;
+        float step;
+    } cases[] = {
+        { "into the container", true, DspNetworkGraph::zoomStepInwards },
+        { "back out to the network's root", false, DspNetworkGraph::zoomStepOutwards },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto breadcrumbsBefore = f.graph->getNumBreadcrumbButtons();
+        const auto started = juce::Time::getMillisecondCounter();
+
+        f.graph->setCurrentRootNode (c.enter ? f.container : nullptr, false, true);
+
+        EXPECT_TRUE (f.viewport.hasSwapSnapshot());
+        EXPECT_FLOAT_EQ (f.viewport.getSwapScaleStep(), c.step);
+        EXPECT_FALSE (f.graph->isVisible()) << "the snapshot stands in for the graph";
+        EXPECT_EQ (f.graph->getNumBreadcrumbButtons(), breadcrumbsBefore) << "not rebuilt yet";
+
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the rebuild", [&] { return ! f.viewport.hasSwapSnapshot(); }));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - started, (juce::uint32) DspNetworkGraph::rebuildDelayMilliseconds);
+        EXPECT_FALSE (f.viewport.hasSwapSnapshot());
+        EXPECT_TRUE (f.graph->isVisible());
+        EXPECT_EQ (f.graph->getDisplayedRoot(), c.enter ? f.container : f.net.network.getRootNode());
+        EXPECT_EQ (f.graph->getNumBreadcrumbButtons(), c.enter ? 2 : 0);
+    }
+}
+
+TEST (GraphRootNavigation, UndoReturnsToTheParent)
+{
+    NavigationFixture f;
+    ASSERT_NE (f.container, nullptr);
+
+    // The shown root again records nothing.
+    f.graph->setCurrentRootNode (f.net.network.getRootNode(), true, false);
+    EXPECT_FALSE (f.graph->getRootUndoManager().canUndo());
+
+    f.graph->setCurrentRootNode (f.container, true, true);
+    EXPECT_EQ (f.graph->getRootUndoManager().getUndoDescription(), "show inner as root");
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the container shown", [&]
+    {
+        return f.graph->getDisplayedRoot() == f.container && ! f.viewport.hasSwapSnapshot();
+    }));
+
+    EXPECT_TRUE (f.graph->getRootUndoManager().undo());
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the parent shown again", [&]
+    {
+        return f.graph->getDisplayedRoot() == f.net.network.getRootNode() && ! f.viewport.hasSwapSnapshot();
+    }));
+    EXPECT_FALSE (f.graph->getRootUndoManager().canUndo());
+    EXPECT_TRUE (f.graph->getRootUndoManager().canRedo()) << "undo added no transaction of its own";
+}
+
+TEST (GraphRootNavigation, AGraphDeletedBeforeItsRebuildIsLeftAlone)
+{
+    NavigationFixture f;
+    ASSERT_NE (f.container, nullptr);
+
+    f.graph->setCurrentRootNode (f.container, false, true);
+    f.viewport.setContent (nullptr);
+    kobu::test::runMessageLoopFor (DspNetworkGraph::rebuildDelayMilliseconds + 100);   // the posted rebuild finds no graph
+    SUCCEED();
+}
+
+} // namespace vantra

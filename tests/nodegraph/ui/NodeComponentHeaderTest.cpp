@@ -1,0 +1,201 @@
+// The header of a node box: its tooltip, the drag threshold, selection by click, folding by
+// double click, the power and delete buttons, renaming, and the Auto Fix of the errors that
+// the editor can mend.
+
+#include "NodeBoxTestNodes.h"
+
+#include "nodegraph/network/DspNetworkErrorHandler.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace boxtest;
+
+namespace
+{
+    juce::MouseEvent headerMouse (juce::Component& c, juce::Point<float> down, juce::Point<float> now,
+                                  juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        const auto t = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), now, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &c, &c, t, down, t, clicks, down != now };
+    }
+
+    /** A box of a node in the chain, inside a parent as the graph would hold it. */
+    struct HeaderFixture
+    {
+        HeaderFixture()
+        {
+            node = net.makeNode ("osc", 1);
+            net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (node->getValueTree(), nullptr);
+            box = std::make_unique<DefaultParameterNodeComponent> (node.get(), &updater);
+            parent.addAndMakeVisible (*box);
+            parent.setSize (600, 400);
+            box->setBounds (20, 20, 200, 120);
+        }
+
+        NodeComponent::Header& header()     { return box->getHeader(); }
+
+        ChainNetwork net;
+        kobu::PooledUIUpdater updater;
+        NodeBase::Ptr node;
+        juce::Component parent;
+        std::unique_ptr<DefaultParameterNodeComponent> box;
+    };
+} // namespace
+
+TEST (NodeComponentHeader, TheTooltipNamesTheNodeAndItsType)
+{
+    HeaderFixture f;
+    f.node->getValueTree().setProperty ("Name", "Osc A", nullptr);
+    DefaultParameterNodeComponent named (f.node.get(), nullptr);
+    EXPECT_EQ (named.getHeader().getTooltip(), "Osc A, ID: osc, Type: test.wrapper");
+
+    f.node->getValueTree().setProperty ("Name", "osc", nullptr);
+    DefaultParameterNodeComponent sameName (f.node.get(), nullptr);
+    EXPECT_EQ (sameName.getHeader().getTooltip(), "osc, Type: test.wrapper") << "no ID when it is the name";
+}
+
+TEST (NodeComponentHeader, ADragStartsAt26Pixels)
+{
+    const struct { float distance; bool drags; } cases[] = { { 25.0f, false }, { 25.4f, false }, { 26.0f, true }, { 40.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.distance);
+        HeaderFixture f;
+        const juce::Point<float> down (50.0f, 10.0f);
+
+        f.header().mouseDrag (headerMouse (f.header(), down, down.translated (c.distance, 0.0f)));
+        EXPECT_EQ (f.header().isDraggingNode(), c.drags);
+
+        if (c.drags)
+        {
+            // The grabbed point follows the mouse.
+            f.header().mouseDrag (headerMouse (f.header(), down, down.translated (c.distance + 30.0f, 5.0f)));
+            EXPECT_GT (f.box->getX(), 20);
+
+            f.header().mouseUp (headerMouse (f.header(), down, down));
+            EXPECT_FALSE (f.header().isDraggingNode());
+            EXPECT_FALSE (f.net.network.isSelected (f.node.get())) << "a drag selects nothing";
+        }
+    }
+}
+
+TEST (NodeComponentHeader, TheShownRootCannotBeDraggedAndHasNoPowerButton)
+{
+    ChainNetwork net;
+    DefaultParameterNodeComponent rootBox (&net.getChain(), nullptr);
+    rootBox.setSize (300, 200);
+
+    rootBox.getHeader().mouseDrag (headerMouse (rootBox.getHeader(), { 50.0f, 10.0f }, { 150.0f, 10.0f }));
+    EXPECT_FALSE (rootBox.getHeader().isDraggingNode());
+    EXPECT_FALSE (rootBox.getHeader().getPowerButton().isVisible());
+    EXPECT_TRUE (rootBox.getHeader().getParameterButton().isVisible()) << "a container's parameter button";
+}
+
+TEST (NodeComponentHeader, AClickSelectsAndASecondOneDeselects)
+{
+    HeaderFixture f;
+    const juce::Point<float> p (50.0f, 10.0f);
+
+    f.header().mouseUp (headerMouse (f.header(), p, p));
+    EXPECT_TRUE (f.net.network.isSelected (f.node.get()));
+    EXPECT_TRUE (f.box->isSelected());
+
+    f.header().mouseUp (headerMouse (f.header(), p, p));
+    EXPECT_FALSE (f.net.network.isSelected (f.node.get()));
+    EXPECT_FALSE (f.box->isSelected());
+}
+
+TEST (NodeComponentHeader, DoubleClickFoldsAndTheButtonsBypassAndDelete)
+{
+    HeaderFixture f;
+    auto tree = f.node->getValueTree();
+
+    f.header().mouseDoubleClick (headerMouse (f.header(), { 100.0f, 10.0f }, { 100.0f, 10.0f }, {}, 2));
+    EXPECT_TRUE ((bool) tree["Folded"]);
+
+    const auto power = f.header().getPowerButton().getBounds().getCentre().toFloat();
+    f.header().mouseDoubleClick (headerMouse (f.header(), power, power, {}, 2));
+    EXPECT_TRUE ((bool) tree["Folded"]) << "not on the power button";
+
+    f.header().getPowerButton().setToggleState (false, juce::dontSendNotification);
+    f.header().buttonClicked (&f.header().getPowerButton());
+    EXPECT_TRUE ((bool) tree["Bypassed"]);
+
+    f.net.network.addToSelection (f.node.get(), {});
+    f.header().buttonClicked (&f.header().getDeleteButton());
+    EXPECT_FALSE (tree.getParent().isValid());
+    EXPECT_FALSE (f.net.network.isSelected (f.node.get()));
+}
+
+TEST (NodeComponentHeader, RenamingWritesTheNameOnReturnAndOnEscape)
+{
+    for (const bool escape : { false, true })
+    {
+        SCOPED_TRACE (escape ? "escape" : "return");
+        HeaderFixture f;
+
+        EXPECT_TRUE (f.box->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+        auto* editor = f.header().getRenameEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getText(), "osc") << "the id while there is no name";
+        EXPECT_EQ (editor->getBounds(), f.header().getLocalBounds());
+
+        editor->setText ("Oscillator", juce::dontSendNotification);
+        (escape ? editor->onEscapeKey : editor->onReturnKey)();
+
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the rename to be committed", [&] { return f.header().getRenameEditor() == nullptr; }));
+        EXPECT_EQ (f.node->getValueTree()["Name"].toString(), "Oscillator");
+        EXPECT_EQ (f.node->getName(), "Oscillator");
+    }
+}
+
+TEST (NodeComponentHeader, AutoFixMendsCompilationErrorsAndKeepsTheOthers)
+{
+    const struct
+    {
+        int code;
+        bool offered, removed;
+        juce::var allowCompilation;
+    } cases[] = {
+        { Error::NeedsCompilation, true, true, true },
+        { Error::NotCompilable, true, true, false },
+        { Error::NoParentFound, true, true, juce::var() },
+        { Error::BlockSizeNotAllowed, false, false, juce::var() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        HeaderFixture f;
+        f.net.network.setNumChannels (2);
+        f.net.network.prepareToPlay (44100.0, 512);
+        const auto prepares = f.net.network.getNumPrepareCalls();
+
+        f.net.network.addError (f.node.get(), Error (c.code, 0, 0));
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the error to reach the header", [&]
+        {
+            return f.header().getFixButton().isVisible() == c.offered && f.box->getErrorMessage().isNotEmpty();
+        }));
+        EXPECT_EQ (f.box->getOutlineColour(), juce::Colour (0xffff0000));
+
+        f.header().autoFix();
+
+        EXPECT_EQ (f.net.network.getErrors (f.node.get()).isEmpty(), c.removed);
+        EXPECT_EQ (f.net.network.getValueTree()["AllowCompilation"], c.allowCompilation);
+        EXPECT_EQ (f.net.network.getNumPrepareCalls(), prepares + 1) << "prepared again";
+
+        if (c.removed)
+        {
+            EXPECT_FALSE (f.header().getFixButton().isVisible());
+        }
+    }
+}
+
+} // namespace vantra

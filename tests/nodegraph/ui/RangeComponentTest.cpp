@@ -1,0 +1,247 @@
+// The range editor over a knob: the handles and their 0.05 stop, the skew drag, typed ranges
+// (refused when the parameter could not use them), the menu's inversion, presets saved by the
+// user, and editors that go away while a removal is posted.
+
+#include "NodeBoxTestNodes.h"
+
+#include "nodegraph/ranges/RangeHelpers.h"
+#include "nodegraph/ui/RangeComponent.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace boxtest;
+using Zone = ParameterSlider::RangeComponent::MousePosition;
+
+namespace
+{
+    juce::MouseEvent rangeMouse (juce::Component& c, juce::Point<float> down, juce::Point<float> now, juce::ModifierKeys mods = {})
+    {
+        const auto t = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), now, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &c, &c, t, down, t, 1, down != now };
+    }
+
+    /** A knob of a 0 ... 1 parameter in a parent, with a sticky range editor over it. */
+    struct RangeFixture
+    {
+        explicit RangeFixture (int height = 76)
+        {
+            node = net.makeNode ("n", 1);
+            tree = node->getParameterTree (0);
+            RangeHelpers::storeDoubleRange (tree, ParameterRange ({ 0.0, 1.0 }), nullptr);
+            slider = std::make_unique<ParameterSlider> (node.get(), 0, &updater);
+            parent.addAndMakeVisible (*slider);
+            parent.setSize (300, 200);
+            slider->setBounds (0, 0, 100, height);
+            editor = slider->showRangeComponent (false);
+        }
+
+        ParameterRange storedRange() const        { return RangeHelpers::getDoubleRange (tree); }
+
+        /** Waits until the knob follows the stored range. */
+        ::testing::AssertionResult knobFollows()
+        {
+            return kobu::test::runMessageLoopUntil ("the knob to take the range", [this]
+            {
+                const auto r = storedRange().range;
+                return slider->getMinimum() == r.start && slider->getMaximum() == r.end && slider->getSkewFactor() == r.skew;
+            });
+        }
+
+        void type (Zone zone, const juce::String& text)
+        {
+            editor->createLabel (zone);
+            editor->getLabel()->setText (text, juce::dontSendNotification);
+            editor->textEditorReturnKeyPressed (*editor->getLabel());
+        }
+
+        ChainNetwork net;
+        kobu::PooledUIUpdater updater;
+        NodeBase::Ptr node;
+        juce::ValueTree tree;
+        juce::Component parent;
+        std::unique_ptr<ParameterSlider> slider;
+        ParameterSlider::RangeComponent* editor = nullptr;
+    };
+} // namespace
+
+TEST (RangeComponent, AHandleStopsBeforeTheOther)
+{
+    RangeFixture f;
+    ASSERT_NE (f.editor, nullptr);
+    EXPECT_EQ (f.editor->getParentComponent(), &f.parent);
+    EXPECT_EQ (f.editor->getBounds(), f.slider->getBounds());
+
+    const auto bar = f.editor->getBarArea (true);
+    const juce::Point<float> left (bar.getX() + 1.0f, bar.getCentreY());
+    const juce::Point<float> right (bar.getRight() - 1.0f, bar.getCentreY());
+    ASSERT_EQ (f.editor->getZone (left), Zone::Minimum);
+    ASSERT_EQ (f.editor->getZone (right), Zone::Maximum);
+    EXPECT_EQ (f.editor->getZone ({ bar.getCentreX(), bar.getCentreY() }), Zone::Middle);
+    EXPECT_EQ (f.editor->getZone ({ 50.0f, 500.0f }), Zone::Nothing);
+
+    // The left handle dragged past the right one.
+    f.editor->mouseDown (rangeMouse (*f.editor, left, left));
+    f.editor->mouseDrag (rangeMouse (*f.editor, left, left.translated (400.0f, 0.0f)));
+    EXPECT_NEAR (f.editor->getWorkingRange().range.start, 0.95, 1.0e-9);
+    EXPECT_NEAR (f.storedRange().range.start, 0.95, 1.0e-9);
+    f.editor->mouseUp (rangeMouse (*f.editor, left, left.translated (400.0f, 0.0f)));
+    ASSERT_TRUE (f.knobFollows());
+
+    // The right handle of the new range (0.95 ... 1) dragged below the left one.
+    f.editor->timerCallback();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the bar to grow back", [&] { return ! f.editor->isTimerRunning(); }));
+    const auto bar2 = f.editor->getBarArea (true);
+    const juce::Point<float> right2 (bar2.getRight() - 1.0f, bar2.getCentreY());
+    f.editor->mouseDown (rangeMouse (*f.editor, right2, right2));
+    f.editor->mouseDrag (rangeMouse (*f.editor, right2, right2.translated (-400.0f, 0.0f)));
+    f.editor->mouseUp (rangeMouse (*f.editor, right2, right2.translated (-400.0f, 0.0f)));
+
+    const auto r = f.storedRange().range;
+    EXPECT_NEAR (r.start, 0.95, 1.0e-9);
+    EXPECT_NEAR (r.end, 0.95 + 0.05 * 0.05, 1.0e-9) << "0.05 of the range above the minimum";
+}
+
+TEST (RangeComponent, TheSkewDragDoublesPerEditorHeightAndNeedsRoom)
+{
+    for (const int height : { 76, 18, 10 })
+    {
+        SCOPED_TRACE (height);
+        RangeFixture f (height);
+        const auto bar = f.editor->getBarArea (true);
+        const juce::Point<float> middle (bar.getCentreX(), juce::jmax (0.0f, bar.getCentreY()));
+
+        f.editor->mouseDown (rangeMouse (*f.editor, middle, middle));
+        f.editor->mouseDrag (rangeMouse (*f.editor, middle, middle.translated (0.0f, -(float) (height - 18))));
+        f.editor->mouseDrag (rangeMouse (*f.editor, middle, middle.translated (0.0f, -(float) (height - 18) - 0.0f)));
+        f.editor->mouseUp (rangeMouse (*f.editor, middle, middle));
+
+        const auto skew = f.storedRange().range.skew;
+        EXPECT_TRUE (std::isfinite (skew));
+        EXPECT_NEAR (skew, height > 18 ? 2.0 : 1.0, 1.0e-9);
+    }
+}
+
+TEST (RangeComponent, TypedRangesThatCannotBeUsedAreRefused)
+{
+    const struct
+    {
+        Zone zone;
+        const char* text;
+        bool accepted;
+        double start, end, skew;
+    } cases[] = {
+        { Zone::Minimum, "0.2", true, 0.2, 1.0, 1.0 },
+        { Zone::Minimum, "5", false, 0.0, 1.0, 1.0 },
+        { Zone::Minimum, "1", false, 0.0, 1.0, 1.0 },
+        { Zone::Maximum, "-1", false, 0.0, 1.0, 1.0 },
+        { Zone::Maximum, "4", true, 0.0, 4.0, 1.0 },
+        { Zone::Middle, "0.25", true, 0.0, 1.0, 0.5 },
+        { Zone::Middle, "1.5", false, 0.0, 1.0, 1.0 },
+        { Zone::Middle, "0", false, 0.0, 1.0, 1.0 },
+        { Zone::Middle, "1", false, 0.0, 1.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.zone) + " " + c.text);
+        RangeFixture f;
+        f.type (c.zone, c.text);
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the field to go", [&] { return f.editor->getLabel() == nullptr; }));
+
+        const auto r = f.storedRange().range;
+        EXPECT_DOUBLE_EQ (r.start, c.start);
+        EXPECT_DOUBLE_EQ (r.end, c.end);
+        EXPECT_NEAR (r.skew, c.skew, 1.0e-9);
+        EXPECT_TRUE (f.knobFollows());
+    }
+}
+
+TEST (RangeComponent, InvertingTwiceRestoresTheRangeAndResetReturnsToTheStart)
+{
+    RangeFixture f;
+    RangeHelpers::storeDoubleRange (f.tree, ParameterRange ({ 20.0, 20000.0, 1.0, 0.3 }), nullptr);
+    ASSERT_TRUE (f.knobFollows());
+    f.slider->clearRangeComponent();
+    f.editor = f.slider->showRangeComponent (false);
+    const auto before = f.storedRange();
+
+    f.editor->handleMenuResult (ParameterSlider::RangeComponent::invertRangeId);
+    EXPECT_TRUE (RangeHelpers::isInverted (f.tree));
+    ASSERT_TRUE (f.knobFollows());
+
+    f.editor->handleMenuResult (ParameterSlider::RangeComponent::invertRangeId);
+    EXPECT_FALSE (RangeHelpers::isInverted (f.tree));
+    ASSERT_TRUE (f.knobFollows());
+
+    const auto after = f.storedRange();
+    EXPECT_EQ (after.range.start, before.range.start);
+    EXPECT_EQ (after.range.end, before.range.end);
+    EXPECT_EQ (after.range.interval, before.range.interval);
+    EXPECT_EQ (after.range.skew, before.range.skew);
+
+    f.editor->handleMenuResult (ParameterSlider::RangeComponent::resetSkewId);
+    ASSERT_TRUE (f.knobFollows());
+    EXPECT_EQ (f.storedRange().range.skew, 1.0);
+
+    f.editor->handleMenuResult (ParameterSlider::RangeComponent::resetRangeId);
+    EXPECT_EQ (f.storedRange().range.skew, 0.3) << "the range the editor opened with";
+}
+
+TEST (RangeComponent, ASavedPresetIsStoredAndListedAfterTheBuiltInOnes)
+{
+    RangeFixture f;
+    const auto file = ParameterSlider::RangeComponent::getUserPresetFile();
+    file.deleteFile();
+    const auto numBuiltIn = RangePresets().presets.size();
+
+    RangeHelpers::storeDoubleRange (f.tree, ParameterRange ({ -24.0, 24.0, 0.5 }), nullptr);
+    ASSERT_TRUE (f.knobFollows());
+
+    EXPECT_TRUE (f.editor->saveRangePreset ("Semitones").wasOk());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+    EXPECT_FALSE (f.editor->saveRangePreset ("").wasOk()) << "a name is needed";
+
+    f.slider->clearRangeComponent();
+    auto* fresh = f.slider->showRangeComponent (false);
+    const auto& presets = fresh->getPresets().presets;
+    ASSERT_EQ (presets.size(), numBuiltIn + 1);
+    EXPECT_EQ (presets.getLast().name, "Semitones");
+    EXPECT_EQ (presets.getLast().range.range.start, -24.0);
+    EXPECT_EQ (presets.getLast().range.range.interval, 0.5);
+
+    // Chosen from the menu, it is the range again.
+    RangeHelpers::storeDoubleRange (f.tree, ParameterRange ({ 0.0, 1.0 }), nullptr);
+    ASSERT_TRUE (f.knobFollows());
+    fresh->handleMenuResult (ParameterSlider::RangeComponent::presetOffset + presets.getLast().id);
+    EXPECT_EQ (f.storedRange().range.end, 24.0);
+
+    file.deleteFile();
+}
+
+TEST (RangeComponent, ATemporaryEditorFadesAndAPostedRemovalOutlivingItsKnobDoesNothing)
+{
+    RangeFixture f;
+    f.slider->clearRangeComponent();
+
+    auto* temporary = f.slider->showRangeComponent (true);
+    EXPECT_TRUE (temporary->isTemporary());
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the fade in", [&] { return temporary->getFadeAlpha() >= 1.0f; }));
+    EXPECT_FLOAT_EQ (f.slider->getAlpha(), 0.0f) << "the knob faded out";
+
+    temporary->close (100);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the editor to be removed", [&] { return f.slider->getRangeComponent() == nullptr; }));
+    EXPECT_FLOAT_EQ (f.slider->getAlpha(), 1.0f);
+
+    // The knob goes before the posted removal runs.
+    f.slider->showRangeComponent (false)->close (0);
+    f.slider = nullptr;
+    kobu::test::dispatchPendingMessages();
+}
+
+} // namespace vantra
