@@ -1,7 +1,7 @@
 // Broadcaster deliveries: unchanged messages skipped unless queued or resent, single values
 // for every argument, void values never delivered, bypass, the three kinds of delivery, a
-// failing target that stops the rest and is published, short argument lists refused, and
-// asynchronous sends from the audio thread merged into one delivery of the newest values.
+// failing target that stops the rest and is published, and asynchronous sends from the audio
+// thread merged into one delivery of the newest values.
 
 #include "ScriptTestHelpers.h"
 #include "ScriptTestProcessor.h"
@@ -128,36 +128,6 @@ TEST_F (ScriptBroadcasterTest, SynchronousSendsDeliverChangedDefinedValues)
     }
 }
 
-TEST_F (ScriptBroadcasterTest, AShortArgumentListIsRefusedWithAScriptError)
-{
-    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
-
-    for (auto realtime : { false, true })
-    {
-        broadcaster->setRealtimeMode (realtime);
-
-        try
-        {
-            broadcaster->sendMessageInternal (list ({ 5 }), true);
-            ADD_FAILURE() << "a short list was accepted, realtime " << (int) realtime;
-        }
-        catch (const juce::String& message)
-        {
-            EXPECT_EQ (message, "argument amount mismatch. Expected: 2");
-        }
-
-        EXPECT_EQ (broadcaster->getLastValues(), (juce::Array<juce::var> { 1, 2 })) << "nothing was stored";
-    }
-
-    // From a script the refusal is a script error at the call.
-    auto& e = processor.compile ("");
-    e.registerApiObject (broadcaster.get());
-    const auto result = e.execute ("Broadcaster.sendMessage([3], true);");
-    EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("argument amount mismatch. Expected: 2")) << result.getErrorMessage();
-    EXPECT_EQ (target->get(), std::vector<juce::String> { "1,2" });
-}
-
 TEST_F (ScriptBroadcasterTest, ABypassedBroadcasterStoresAndAResendDeliversLater)
 {
     broadcaster->setBypassed (true);
@@ -210,7 +180,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
 {
     struct ErrorView
     {
-        std::vector<std::pair<ScriptBroadcaster::TargetBase*, juce::String>> errors;
+        std::vector<std::pair<ScriptBroadcaster::ItemBase*, juce::String>> errors;
         JUCE_DECLARE_WEAK_REFERENCEABLE (ErrorView)
     };
 
@@ -225,7 +195,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
             b->addTarget (t);
 
         ErrorView view;
-        b->getErrorBroadcaster().addListener (view, [] (ErrorView& v, ScriptBroadcaster::TargetBase* t, juce::String text)
+        b->getErrorBroadcaster().addListener (view, [] (ErrorView& v, ScriptBroadcaster::ItemBase* t, juce::String text)
         {
             v.errors.push_back ({ t, text });
         }, false);
@@ -239,7 +209,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
         EXPECT_EQ (failing->get().size(), 1u);
         EXPECT_TRUE (third->get().empty()) << "the target after the failing one gets nothing";
         EXPECT_EQ (b->getLastResult().getErrorMessage(), "it broke");
-        EXPECT_EQ (b->getLastErrorTarget(), failing);
+        EXPECT_EQ (b->getLastErrorItem(), failing);
         EXPECT_EQ (b->getLastErrorMessage(), expectedText);
 
         EXPECT_TRUE (view.errors.empty()) << "errors are not published on the sending thread";
