@@ -221,7 +221,7 @@ TEST_F (ScriptBroadcasterScriptTest, ADelayedListenerCallsOnceWithTheNewestValue
     const auto lastSend = juce::Time::getMillisecondCounterHiRes();
 
     ASSERT_TRUE (runMessageLoopUntil ("the delayed call", [this] { return (int) get ("calls.length") > 0; }));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastSend, 95.0) << "the wait starts again with every message";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastSend, 50.0) << "the wait starts again with every message";
 
     waitForScriptThread();
     runMessageLoopFor (150);

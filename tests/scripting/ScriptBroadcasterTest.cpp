@@ -112,6 +112,7 @@ TEST_F (ScriptBroadcasterTest, SynchronousSendsDeliverChangedDefinedValues)
         { "an undefined value is not delivered",     false, { list ({ 1, juce::var::undefined() }) }, {} },
         { "a text equal to a number is no change",   false, { list ({ 1, 2 }), list ({ "1", 2 }) }, { "1,2" } },
         { "extra elements are ignored",              false, { list ({ 1, 2, 3 }) },                { "1,2" } },
+        { "false and 0 after void values are new",   false, { list ({ false, 0 }), list ({ false, 0 }) }, { "0,0" } },
     };
 
     for (const auto& c : cases)
@@ -251,6 +252,50 @@ TEST_F (ScriptBroadcasterTest, AContextMenuFollowsADeliveryThroughItsStateFuncti
     broadcaster->addTarget (new RecordingTarget ("refused"));
     broadcaster->sendMessageInternal (list ({ 3, 4 }), true);
     EXPECT_TRUE (menu->text.isEmpty());
+}
+
+TEST (ScriptBroadcasterMetadata, TextsAndObjectsGiveTheIdItsHashAndTheDescription)
+{
+    auto object = [] (const char* json) { return juce::JSON::parse (json); };
+
+    const struct
+    {
+        const char* name;
+        juce::var value;
+        const char* error;
+        const char* id;
+        int priority;
+        juce::uint32 colour;
+    } cases[] = {
+        { "a text",                      juce::var ("first"),                               "",                                        "first", 0,  0xFF808080 },
+        { "an empty text",               juce::var (""),                                    "metadata string must not be empty",        "",      0,  0xFF808080 },
+        { "a number",                    juce::var (3),                                     "metadata must be a JSON object with `id`, [`commment` and `colour`]", "", 0, 0xFFD3D3D3 },
+        { "an object without an id",     object ("{\"priority\": 4}"),                    "metadata must have at least a id property", "",     4,  0xFFD3D3D3 },
+        { "an object with a colour",     object ("{\"id\": \"x\", \"colour\": \"0xFF112233\", \"priority\": -2}"), "", "x", -2, 0xFF112233 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ScriptBroadcaster::Metadata m (c.value, true);
+        EXPECT_EQ (m.result.getErrorMessage(), juce::String (c.error)) << c.name;
+        EXPECT_EQ (m.id.toString(), juce::String (c.id)) << c.name;
+        EXPECT_EQ (m.priority, c.priority) << c.name;
+        EXPECT_EQ (m.colour.getARGB(), c.colour) << c.name;
+        EXPECT_TRUE (ScriptBroadcaster::Metadata (c.value, false).result.wasOk()) << c.name << ": no validation, no error";
+    }
+
+    // The hash of the id is the identity: a text and an object with the same id match.
+    const ScriptBroadcaster::Metadata text ("same", true), full (object ("{\"id\": \"same\", \"tags\": [\"a\", \"b\"], \"visible\": false}"), true);
+    EXPECT_EQ (text.hash, juce::String ("same").hashCode64());
+    EXPECT_TRUE (text == full);
+    EXPECT_FALSE (text == ScriptBroadcaster::Metadata ("other", true));
+    EXPECT_EQ (full.tags, (juce::Array<juce::Identifier> { "a", "b" }));
+    EXPECT_FALSE (full.visible);
+
+    // A colour of -1 is made from the hash, and so the same for the same id.
+    const ScriptBroadcaster::Metadata hashed (object ("{\"id\": \"same\", \"colour\": -1}"), true);
+    EXPECT_EQ (hashed.colour, ScriptBroadcaster::Metadata (object ("{\"id\": \"same\", \"colour\": -1}"), true).colour);
+    EXPECT_NE (hashed.colour, ScriptBroadcaster::Metadata (object ("{\"id\": \"another\", \"colour\": -1}"), true).colour);
 }
 
 //==============================================================================

@@ -224,6 +224,18 @@ juce::var ScriptBroadcaster::getArgument (const juce::var& arguments, int index)
     return arguments;
 }
 
+bool ScriptBroadcaster::isChange (const juce::var& newValue, const juce::var& lastValue)
+{
+    // The loose comparison of values finds false, 0 and "" equal to a void value: a first
+    // message of such a value would never be delivered.
+    const auto isMissing = [] (const juce::var& v) { return v.isVoid() || v.isUndefined(); };
+
+    if (isMissing (newValue) != isMissing (lastValue))
+        return true;
+
+    return newValue != lastValue;
+}
+
 bool ScriptBroadcaster::isOnAudioThread() const
 {
     auto* processor = getScriptProcessor();
@@ -259,7 +271,7 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
         bool changed = false;
 
         for (int i = 0; i < numArguments; ++i)
-            changed |= newValues.getReference (i) != (juce::isPositiveAndBelow (i, lastValues.size()) ? lastValues.getReference (i) : juce::var());
+            changed |= isChange (newValues.getReference (i), juce::isPositiveAndBelow (i, lastValues.size()) ? lastValues.getReference (i) : juce::var());
 
         if (! changed && ! enableQueue && ! resendInProgress)
             return;
@@ -635,7 +647,7 @@ bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& argumentId, c
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
 
-        if (index < lastValues.size() && lastValues.getReference (index) == newValue && ! enableQueue)
+        if (index < lastValues.size() && ! isChange (newValue, lastValues.getReference (index)) && ! enableQueue)
             return true;
 
         while (lastValues.size() < index)

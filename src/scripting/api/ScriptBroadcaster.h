@@ -284,6 +284,12 @@ private:
     /** The element of argument i of a message (see sendMessageInternal). */
     static juce::var getArgument (const juce::var& arguments, int index);
 
+    /** True when a value differs from the last one: by the loose comparison of values (a text
+        that reads as the same number is no change), and whenever one of them is void or
+        undefined and the other is not.
+    */
+    static bool isChange (const juce::var& newValue, const juce::var& lastValue);
+
     /** Runs the targets in realtime mode under the write side (see the class comment). */
     void sendRealtime (const juce::var& arguments);
     bool isOnAudioThread() const;
