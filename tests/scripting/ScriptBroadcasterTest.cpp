@@ -220,6 +220,65 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
     }
 }
 
+TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnotherSender)
+{
+    /** Holds the first delivery until released. */
+    struct HoldingTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            values.add ((int) arguments[0]);
+
+            if (values.size() == 1)
+            {
+                inside.signal();
+                release.wait (30000);
+            }
+
+            return juce::Result::ok();
+        }
+
+        juce::Array<int, juce::CriticalSection> values;
+        juce::WaitableEvent inside, release;
+    };
+
+    MainController mc;
+    ScriptTestProcessor p (&mc);
+    ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&p, names ({ "a" })));
+    auto* holding = new HoldingTarget();
+    b->addTarget (holding);
+    b->setRealtimeMode (true);
+
+    std::thread other ([&] { b->sendMessageInternal (1, true); });
+    ASSERT_TRUE (holding->inside.wait (30000)) << "the first delivery never started";
+
+    // The audio thread finds the values in use: its message is dropped and it returns at once.
+    HostAudioThread audioThread;
+    const auto returned = audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        b->sendMessageInternal (2, true);
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    });
+
+    holding->release.signal();
+    other.join();
+
+    EXPECT_TRUE (returned) << "the audio thread waited for the other sender";
+    EXPECT_EQ (holding->values.size(), 1);
+
+    // Once the other sender is done, the audio thread delivers again.
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        b->sendMessageInternal (3, true);
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    }));
+
+    EXPECT_EQ (holding->values.size(), 2);
+    EXPECT_EQ (holding->values[1], 3);
+}
+
 TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
 {
     const juce::var args[] = { 8, 9 };
