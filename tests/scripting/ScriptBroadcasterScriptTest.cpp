@@ -411,4 +411,60 @@ TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAndRe
     EXPECT_FALSE ((bool) get ("lastState"));
 }
 
+TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceSendsTheStateAtAttachAndEveryChange)
+{
+    auto* sine = ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine");
+    ASSERT_NE (sine, nullptr);
+    const auto gain = sine->getAttributeIndex ("Gain");
+    sine->setAttribute (gain, 0.5f, dispatch::dispatchSync);
+
+    struct Case
+    {
+        const char* name;
+        const char* parameterIds;
+        const char* atAttach;    // the messages when attached, joined
+        const char* afterChange; // the messages after the change, joined
+        int change;              // 0: gain to 0.25, 1: bypass
+    };
+
+    const Case cases[] = {
+        { "an attribute by name",   "\"Gain\"",            "Sine|Gain|0.5",   "Sine|Gain|0.5,Sine|Gain|0.25",   0 },
+        { "an attribute by index",  "0",                     "Sine|0|0.5",      "Sine|0|0.5,Sine|0|0.25",         0 },
+        { "the enabled state",      "\"Enabled\"",         "Sine|Enabled|1.0",  "Sine|Enabled|1.0,Sine|Enabled|0.0",  1 },
+        { "the bypass state",       "[\"Gain\", \"Bypassed\"]", "Sine|Bypassed|0.0,Sine|Gain|0.5", "Sine|Bypassed|0.0,Sine|Gain|0.5,Sine|Bypassed|1.0", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        sine->setAttribute (gain, 0.5f, dispatch::dispatchSync);
+        sine->setBypassed (false, dispatch::dispatchSync);
+
+        run (juce::String ("var got = [];\n"
+                           "var bc = Engine.createBroadcaster({\"id\": \"watch\", \"args\": [\"id\", \"parameter\", \"value\"]});\n"
+                           "bc.addListener(0, \"rec\", function(id, parameter, value) { got.push(id + \"|\" + parameter + \"|\" + value); });\n"
+                           "bc.attachToModuleParameter(\"Sine\", ") + c.parameterIds + ", \"source\");");
+
+        EXPECT_EQ (text ("got.join(',')"), juce::String (c.atAttach)) << c.name;
+
+        if (c.change == 0)
+            sine->setAttribute (gain, 0.25f, dispatch::dispatchAsync);
+        else
+            sine->setBypassed (true, dispatch::dispatchAsync);
+
+        EXPECT_TRUE (runMessageLoopUntil (c.name, [&] { return text ("got.join(',')") == juce::String (c.afterChange); }))
+            << text ("got.join(',')");
+
+        run ("bc.removeAllSources();");
+    }
+
+    sine->setBypassed (false, dispatch::dispatchSync);
+
+    // Unknown ids are reported and left out; the source still attaches.
+    takeConsole();
+    run ("var other = Engine.createBroadcaster([\"id\", \"parameter\", \"value\"]);\n"
+         "other.attachToModuleParameter([\"Sine\", \"Nothing\"], [\"Gain\", \"NoSuchParameter\"], \"s\");");
+    EXPECT_TRUE (consoleContains ("Can't find module with ID Nothing"));
+    EXPECT_EQ (broadcaster ("other").getNumSources(), 1);
+}
+
 } // namespace kobu::test

@@ -5,6 +5,7 @@
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/broadcaster/DelayedFunction.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
+#include "scripting/api/broadcaster/ModuleParameterListener.h"
 #include "scripting/api/broadcaster/ModuleParameterSyncer.h"
 #include "scripting/api/broadcaster/NonRealtimeSource.h"
 #include "scripting/api/broadcaster/OtherBroadcasterListener.h"
@@ -803,6 +804,12 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod1 ("sendSyncMessage", [] (ApiClass* b, const juce::var& values)
     {
         asBroadcaster (b).sendMessageInternal (values, true);
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("attachToModuleParameter", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& parameterIds, const juce::var& m)
+    {
+        ModuleParameterListener::attach (asBroadcaster (b), moduleIds, parameterIds, m);
         return juce::var::undefined();
     });
 

@@ -172,6 +172,7 @@ public:
     struct OtherBroadcasterTarget;
     struct OtherBroadcasterListener;
     struct ModuleParameterSyncer;
+    struct ModuleParameterListener;
     struct ProcessingSpecSource;
     struct NonRealtimeSource;
 
