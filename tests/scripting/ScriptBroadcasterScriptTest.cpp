@@ -5,6 +5,7 @@
 
 #include "api/ScriptApiTestHelpers.h"
 
+#include "core/effects/RoutableProcessor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/OtherBroadcasterListener.h"
@@ -465,6 +466,33 @@ TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceSendsTheStateAtAttach
          "other.attachToModuleParameter([\"Sine\", \"Nothing\"], [\"Gain\", \"NoSuchParameter\"], \"s\");");
     EXPECT_TRUE (consoleContains ("Can't find module with ID Nothing"));
     EXPECT_EQ (broadcaster ("other").getNumSources(), 1);
+}
+
+TEST_F (ScriptBroadcasterScriptTest, ARoutingSourceSendsTheSameMatrixObjectAfterEachChange)
+{
+    auto* sine = dynamic_cast<RoutableProcessor*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));
+    ASSERT_NE (sine, nullptr);
+
+    run ("var got = []; var matrices = [];\n"
+         "var bc = Engine.createBroadcaster({\"id\": \"routing\", \"args\": [\"processorId\", \"matrix\"]});\n"
+         "bc.addListener(0, \"rec\", function(processorId, matrix) { got.push(processorId); matrices.push(matrix); });\n"
+         "bc.attachToRoutingMatrix([\"Sine\", \"Nothing\"], \"routing\");");
+
+    EXPECT_EQ (text ("got.join(',')"), "Sine") << "the target gets the state at attach";
+    EXPECT_EQ (broadcaster ("bc").getNumSources(), 1);
+
+    auto& matrix = sine->getMatrix();
+    ASSERT_GE (matrix.getNumSourceChannels(), 2);
+    matrix.removeConnection (1, 1);
+    matrix.addConnection (1, 0);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the routing change", [this] { return (int) get ("got.length") >= 2; }));
+    EXPECT_EQ (text ("got[1]"), "Sine");
+    EXPECT_TRUE ((bool) get ("matrices[0] == matrices[1]")) << "every message carries the same matrix object";
+
+    takeConsole();
+    run ("var wrong = Engine.createBroadcaster([\"a\"]); wrong.attachToRoutingMatrix(\"Sine\", \"r\");");
+    EXPECT_TRUE (consoleContains ("it needs two parameters (processorId, matrix)"));
 }
 
 } // namespace kobu::test

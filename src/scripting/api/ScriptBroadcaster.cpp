@@ -11,6 +11,7 @@
 #include "scripting/api/broadcaster/OtherBroadcasterListener.h"
 #include "scripting/api/broadcaster/OtherBroadcasterTarget.h"
 #include "scripting/api/broadcaster/ProcessingSpecSource.h"
+#include "scripting/api/broadcaster/RoutingMatrixListener.h"
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -804,6 +805,12 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod1 ("sendSyncMessage", [] (ApiClass* b, const juce::var& values)
     {
         asBroadcaster (b).sendMessageInternal (values, true);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToRoutingMatrix", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& m)
+    {
+        RoutingMatrixListener::attach (asBroadcaster (b), moduleIds, m);
         return juce::var::undefined();
     });
 

@@ -173,6 +173,7 @@ public:
     struct OtherBroadcasterListener;
     struct ModuleParameterSyncer;
     struct ModuleParameterListener;
+    struct RoutingMatrixListener;
     struct ProcessingSpecSource;
     struct NonRealtimeSource;
 
