@@ -495,4 +495,26 @@ TEST_F (ScriptBroadcasterScriptTest, ARoutingSourceSendsTheSameMatrixObjectAfter
     EXPECT_TRUE (consoleContains ("it needs two parameters (processorId, matrix)"));
 }
 
+TEST_F (ScriptBroadcasterScriptTest, TheInterfaceSizeSourceSendsTheSizeAtAttachAndAfterAResize)
+{
+    run ("Content.makeFrontInterface(300, 200);\n"
+         "var sizes = [];\n"
+         "var bc = Engine.createBroadcaster({\"id\": \"size\", \"args\": [\"width\", \"height\"]});\n"
+         "bc.addListener(0, \"rec\", function(width, height) { sizes.push(width + \"x\" + height); });\n"
+         "bc.attachToInterfaceSize(\"size\");");
+
+    ASSERT_FALSE (text ("sizes.join(',')").isEmpty());
+    EXPECT_TRUE (text ("sizes.join(',')").startsWith ("300x200")) << text ("sizes.join(',')");
+
+    run ("Content.setWidth(600); Content.setHeight(400);");
+    ASSERT_TRUE (runMessageLoopUntil ("the new size", [this] { return text ("sizes.join(',')").endsWith ("600x400"); }))
+        << text ("sizes.join(',')");
+
+    // A broadcaster with another argument count shows the error on the source.
+    run ("var wrong = Engine.createBroadcaster([\"a\"]); wrong.attachToInterfaceSize(\"s\");");
+    auto& wrong = broadcaster ("wrong");
+    EXPECT_EQ (wrong.getLastErrorItem(), wrong.getSource (0));
+    EXPECT_TRUE (wrong.getLastErrorMessage().contains ("two parameters (width, height)"));
+}
+
 } // namespace kobu::test

@@ -5,6 +5,7 @@
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/broadcaster/DelayedFunction.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
+#include "scripting/api/broadcaster/InterfaceSizeListener.h"
 #include "scripting/api/broadcaster/ModuleParameterListener.h"
 #include "scripting/api/broadcaster/ModuleParameterSyncer.h"
 #include "scripting/api/broadcaster/NonRealtimeSource.h"
@@ -811,6 +812,12 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod2 ("attachToRoutingMatrix", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& m)
     {
         RoutingMatrixListener::attach (asBroadcaster (b), moduleIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("attachToInterfaceSize", [] (ApiClass* b, const juce::var& m)
+    {
+        InterfaceSizeListener::attach (asBroadcaster (b), m);
         return juce::var::undefined();
     });
 

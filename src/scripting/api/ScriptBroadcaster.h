@@ -174,6 +174,7 @@ public:
     struct ModuleParameterSyncer;
     struct ModuleParameterListener;
     struct RoutingMatrixListener;
+    struct InterfaceSizeListener;
     struct ProcessingSpecSource;
     struct NonRealtimeSource;
 
@@ -333,6 +334,7 @@ private:
     juce::String lastErrorMessage;
 
     friend struct DelayedFunction;
+    friend struct InterfaceSizeListener;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBroadcaster)
     JUCE_DECLARE_NON_COPYABLE (ScriptBroadcaster)
