@@ -7,9 +7,13 @@
 
 #include "core/effects/RoutableProcessor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
+#include "complexdata/Table.h"
+#include "modules/modulators/LfoModulator.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/OtherBroadcasterListener.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -515,6 +519,52 @@ TEST_F (ScriptBroadcasterScriptTest, TheInterfaceSizeSourceSendsTheSizeAtAttachA
     auto& wrong = broadcaster ("wrong");
     EXPECT_EQ (wrong.getLastErrorItem(), wrong.getSource (0));
     EXPECT_TRUE (wrong.getLastErrorMessage().contains ("two parameters (width, height)"));
+}
+
+TEST_F (ScriptBroadcasterScriptTest, AComplexDataSourceSendsTheDataAtAttachAndAfterEachChange)
+{
+    auto* sine = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));
+    ASSERT_NE (sine, nullptr);
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+
+    auto* table = lfo->getTable (0);
+    ASSERT_NE (table, nullptr);
+    const auto before = table->toBase64String();
+
+    run ("var got = [];\n"
+         "var bc = Engine.createBroadcaster({\"id\": \"data\", \"args\": [\"processorId\", \"index\", \"value\"]});\n"
+         "bc.addListener(0, \"rec\", function(processorId, index, value) { got.push(processorId + \"|\" + index + \"|\" + value); });\n"
+         "bc.attachToComplexData(\"Table.Content\", [\"LFO\", \"Sine\"], 0, \"table\");");
+
+    EXPECT_EQ (text ("got.join(',')"), "LFO|0|" + before);
+
+    const Table::GraphPoint points[] = { { 0.0f, 0.3f, 0.5f }, { 1.0f, 0.9f, 0.5f } };
+    table->setGraphPoints (points, 2, juce::sendNotificationAsync);
+    const auto after = table->toBase64String();
+    ASSERT_NE (after, before);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the table change", [&] { return text ("got.join(',')").endsWith ("LFO|0|" + after); }))
+        << text ("got.join(',')");
+
+    // Display events do not reach a content source; a display source gets the position.
+    run ("var positions = [];\n"
+         "var display = Engine.createBroadcaster([\"processorId\", \"index\", \"value\"]);\n"
+         "display.attachToComplexData(\"Table.Display\", \"LFO\", 0, \"ruler\");\n"
+         "display.addListener(0, \"rec\", function(processorId, index, value) { positions.push(Math.round(value * 100)); });");
+
+    const auto numContent = (int) get ("got.length");
+    table->setDisplayIndex (0.25);
+    ASSERT_TRUE (runMessageLoopUntil ("the display position", [this] { return text ("positions.join(',')").endsWith ("25"); }))
+        << text ("positions.join(',')");
+    EXPECT_EQ ((int) get ("got.length"), numContent);
+
+    takeConsole();
+    run ("var bad = Engine.createBroadcaster([\"a\", \"b\", \"c\"]); bad.attachToComplexData(\"Table\", \"LFO\", 5, \"x\");");
+    const auto console = takeConsole();
+    auto has = [&console] (const char* t) { return std::any_of (console.begin(), console.end(), [t] (const juce::String& s) { return s.contains (t); }); };
+    EXPECT_TRUE (has ("dataTypeAndEvent must be formatted like `AudioFile.Content`"));
+    EXPECT_TRUE (has ("illegal index: 5"));
 }
 
 } // namespace kobu::test

@@ -3,6 +3,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/LambdaValueInformation.h"
+#include "scripting/api/broadcaster/ComplexDataListener.h"
 #include "scripting/api/broadcaster/DelayedFunction.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
 #include "scripting/api/broadcaster/InterfaceSizeListener.h"
@@ -812,6 +813,12 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod2 ("attachToRoutingMatrix", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& m)
     {
         RoutingMatrixListener::attach (asBroadcaster (b), moduleIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod4 ("attachToComplexData", [] (ApiClass* b, const juce::var& typeAndEvent, const juce::var& moduleIds, const juce::var& indexes, const juce::var& m)
+    {
+        ComplexDataListener::attach (asBroadcaster (b), typeAndEvent, moduleIds, indexes, m);
         return juce::var::undefined();
     });
 

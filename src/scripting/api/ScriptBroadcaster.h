@@ -175,6 +175,7 @@ public:
     struct ModuleParameterListener;
     struct RoutingMatrixListener;
     struct InterfaceSizeListener;
+    struct ComplexDataListener;
     struct ProcessingSpecSource;
     struct NonRealtimeSource;
 
