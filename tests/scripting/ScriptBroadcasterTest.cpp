@@ -8,6 +8,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "support/HostAudioThread.h"
@@ -277,6 +278,30 @@ TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnother
 
     EXPECT_EQ (holding->values.size(), 2);
     EXPECT_EQ (holding->values[1], 3);
+}
+
+TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcasterWeakly)
+{
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+    ASSERT_EQ (broadcaster->getNumChildElements(), 2);
+
+    const auto first = broadcaster->getChildElement (0);
+    const auto second = broadcaster->getChildElement (1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getNameText(), "%PARENT%.a");
+    EXPECT_EQ (second->getValueCopy(), juce::var (2));
+
+    // One unnamed argument is numbered; the entry does not keep its broadcaster alive.
+    ScriptBroadcaster::Ptr single (new ScriptBroadcaster (&processor, juce::var (5)));
+    const auto unnamed = single->getChildElement (0);
+    ASSERT_NE (unnamed, nullptr);
+    EXPECT_EQ (unnamed->getNameText(), "%PARENT%.arg0");
+    EXPECT_EQ (unnamed->getValueCopy(), juce::var (5));
+
+    const juce::WeakReference<ScriptBroadcaster> watched (single.get());
+    single = nullptr;
+    EXPECT_EQ (watched.get(), nullptr);
 }
 
 TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
