@@ -1,10 +1,13 @@
-// Two threads that send to one broadcaster at the same time take turns: no delivery and no
-// stored state mixes the values of two messages (and ThreadSanitizer sees no race).
+// Threads that send to one broadcaster at the same time take turns: no delivery and no stored
+// state mixes the values of two messages, readers of the argument properties never see a
+// value freed under them (and ThreadSanitizer sees no race).
 
 #include "ScriptTestProcessor.h"
 
+#include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,6 +66,75 @@ TEST (ScriptBroadcasterStress, ConcurrentSendersNeverInterleaveTheirValues)
         const auto last = broadcaster->getLastValues();
         ASSERT_EQ (last.size(), 2);
         EXPECT_EQ ((int) last[0], -(int) last[1]);
+    }
+}
+
+TEST (ScriptBroadcasterStress, AudioScriptAndMessageSendersWithPropertyReaders)
+{
+    for (auto realtime : { false, true })
+    {
+        MainController mc;
+        ScriptTestProcessor processor (&mc);
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "a", "b" }));
+        auto* target = new PairTarget();
+        broadcaster->addTarget (target);
+        broadcaster->setRealtimeMode (realtime);
+        broadcaster->setForceSynchronousExecution (true);
+
+        std::atomic<bool> sending { true };
+        std::atomic<int> mixedReads { 0 };
+
+        // The values are texts, so that a value freed under a reader would show up.
+        auto send = [&broadcaster] (int sign)
+        {
+            for (int i = 1; i <= 300; ++i)
+            {
+                const auto v = juce::String (sign * i);
+                broadcaster->sendMessageInternal (juce::var (juce::Array<juce::var> { v, "-" + v }), true);
+            }
+        };
+
+        std::thread reader ([&]
+        {
+            while (sending.load())
+            {
+                const auto a = broadcaster->getDotProperty ("a").toString();
+                juce::ignoreUnused (broadcaster->getDotProperty ("b").toString());
+                const auto last = broadcaster->getLastValues();
+
+                if (last[0].toString().isNotEmpty() && last[1].toString() != "-" + last[0].toString())
+                    mixedReads.fetch_add (1);
+
+                juce::ignoreUnused (a);
+            }
+        });
+
+        std::thread audio ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            send (1);
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        });
+
+        std::thread scripting ([&]
+        {
+            mc.getEngineLocks().setScriptingThread (juce::Thread::getCurrentThreadId());
+            send (2);
+        });
+
+        send (3); // the message thread
+        audio.join();
+        scripting.join();
+        sending.store (false);
+        reader.join();
+
+        EXPECT_EQ (mixedReads.load(), 0) << "realtime " << (int) realtime;
+
+        const std::lock_guard<std::mutex> sl (target->lock);
+        EXPECT_FALSE (target->pairs.empty());
+
+        for (const auto& [a, b] : target->pairs)
+            ASSERT_EQ (a, -b) << "a delivery mixed two messages, realtime " << (int) realtime;
     }
 }
 

@@ -1,13 +1,14 @@
 // Broadcaster deliveries: unchanged messages skipped unless queued or resent, single values
 // for every argument, void values never delivered, bypass, the three kinds of delivery, a
-// failing target that stops the rest and is published, short argument lists refused, and
-// asynchronous sends from the audio thread merged into one delivery of the newest values.
+// failing target that stops the rest and is published, and asynchronous sends from the audio
+// thread merged into one delivery of the newest values.
 
 #include "ScriptTestHelpers.h"
 #include "ScriptTestProcessor.h"
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "support/HostAudioThread.h"
@@ -112,6 +113,7 @@ TEST_F (ScriptBroadcasterTest, SynchronousSendsDeliverChangedDefinedValues)
         { "an undefined value is not delivered",     false, { list ({ 1, juce::var::undefined() }) }, {} },
         { "a text equal to a number is no change",   false, { list ({ 1, 2 }), list ({ "1", 2 }) }, { "1,2" } },
         { "extra elements are ignored",              false, { list ({ 1, 2, 3 }) },                { "1,2" } },
+        { "false and 0 after void values are new",   false, { list ({ false, 0 }), list ({ false, 0 }) }, { "0,0" } },
     };
 
     for (const auto& c : cases)
@@ -126,36 +128,6 @@ TEST_F (ScriptBroadcasterTest, SynchronousSendsDeliverChangedDefinedValues)
 
         EXPECT_EQ (t->get(), c.delivered) << c.name;
     }
-}
-
-TEST_F (ScriptBroadcasterTest, AShortArgumentListIsRefusedWithAScriptError)
-{
-    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
-
-    for (auto realtime : { false, true })
-    {
-        broadcaster->setRealtimeMode (realtime);
-
-        try
-        {
-            broadcaster->sendMessageInternal (list ({ 5 }), true);
-            ADD_FAILURE() << "a short list was accepted, realtime " << (int) realtime;
-        }
-        catch (const juce::String& message)
-        {
-            EXPECT_EQ (message, "argument amount mismatch. Expected: 2");
-        }
-
-        EXPECT_EQ (broadcaster->getLastValues(), (juce::Array<juce::var> { 1, 2 })) << "nothing was stored";
-    }
-
-    // From a script the refusal is a script error at the call.
-    auto& e = processor.compile ("");
-    e.registerApiObject (broadcaster.get());
-    const auto result = e.execute ("Broadcaster.sendMessage([3], true);");
-    EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("argument amount mismatch. Expected: 2")) << result.getErrorMessage();
-    EXPECT_EQ (target->get(), std::vector<juce::String> { "1,2" });
 }
 
 TEST_F (ScriptBroadcasterTest, ABypassedBroadcasterStoresAndAResendDeliversLater)
@@ -210,7 +182,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
 {
     struct ErrorView
     {
-        std::vector<std::pair<ScriptBroadcaster::TargetBase*, juce::String>> errors;
+        std::vector<std::pair<ScriptBroadcaster::ItemBase*, juce::String>> errors;
         JUCE_DECLARE_WEAK_REFERENCEABLE (ErrorView)
     };
 
@@ -225,7 +197,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
             b->addTarget (t);
 
         ErrorView view;
-        b->getErrorBroadcaster().addListener (view, [] (ErrorView& v, ScriptBroadcaster::TargetBase* t, juce::String text)
+        b->getErrorBroadcaster().addListener (view, [] (ErrorView& v, ScriptBroadcaster::ItemBase* t, juce::String text)
         {
             v.errors.push_back ({ t, text });
         }, false);
@@ -239,7 +211,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
         EXPECT_EQ (failing->get().size(), 1u);
         EXPECT_TRUE (third->get().empty()) << "the target after the failing one gets nothing";
         EXPECT_EQ (b->getLastResult().getErrorMessage(), "it broke");
-        EXPECT_EQ (b->getLastErrorTarget(), failing);
+        EXPECT_EQ (b->getLastErrorItem(), failing);
         EXPECT_EQ (b->getLastErrorMessage(), expectedText);
 
         EXPECT_TRUE (view.errors.empty()) << "errors are not published on the sending thread";
@@ -247,6 +219,89 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
         EXPECT_EQ (view.errors.front().first, failing);
         EXPECT_EQ (view.errors.front().second, expectedText);
     }
+}
+
+TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnotherSender)
+{
+    /** Holds the first delivery until released. */
+    struct HoldingTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            values.add ((int) arguments[0]);
+
+            if (values.size() == 1)
+            {
+                inside.signal();
+                release.wait (30000);
+            }
+
+            return juce::Result::ok();
+        }
+
+        juce::Array<int, juce::CriticalSection> values;
+        juce::WaitableEvent inside, release;
+    };
+
+    MainController mc;
+    ScriptTestProcessor p (&mc);
+    ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&p, names ({ "a" })));
+    auto* holding = new HoldingTarget();
+    b->addTarget (holding);
+    b->setRealtimeMode (true);
+
+    std::thread other ([&] { b->sendMessageInternal (1, true); });
+    ASSERT_TRUE (holding->inside.wait (30000)) << "the first delivery never started";
+
+    // The audio thread finds the values in use: its message is dropped and it returns at once.
+    HostAudioThread audioThread;
+    const auto returned = audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        b->sendMessageInternal (2, true);
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    });
+
+    holding->release.signal();
+    other.join();
+
+    EXPECT_TRUE (returned) << "the audio thread waited for the other sender";
+    EXPECT_EQ (holding->values.size(), 1);
+
+    // Once the other sender is done, the audio thread delivers again.
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        b->sendMessageInternal (3, true);
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    }));
+
+    EXPECT_EQ (holding->values.size(), 2);
+    EXPECT_EQ (holding->values[1], 3);
+}
+
+TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcasterWeakly)
+{
+    broadcaster->sendMessageInternal (list ({ 1, 2 }), true);
+    ASSERT_EQ (broadcaster->getNumChildElements(), 2);
+
+    const auto first = broadcaster->getChildElement (0);
+    const auto second = broadcaster->getChildElement (1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getNameText(), "%PARENT%.a");
+    EXPECT_EQ (second->getValueCopy(), juce::var (2));
+
+    // One unnamed argument is numbered; the entry does not keep its broadcaster alive.
+    ScriptBroadcaster::Ptr single (new ScriptBroadcaster (&processor, juce::var (5)));
+    const auto unnamed = single->getChildElement (0);
+    ASSERT_NE (unnamed, nullptr);
+    EXPECT_EQ (unnamed->getNameText(), "%PARENT%.arg0");
+    EXPECT_EQ (unnamed->getValueCopy(), juce::var (5));
+
+    const juce::WeakReference<ScriptBroadcaster> watched (single.get());
+    single = nullptr;
+    EXPECT_EQ (watched.get(), nullptr);
 }
 
 TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
@@ -281,6 +336,50 @@ TEST_F (ScriptBroadcasterTest, AContextMenuFollowsADeliveryThroughItsStateFuncti
     broadcaster->addTarget (new RecordingTarget ("refused"));
     broadcaster->sendMessageInternal (list ({ 3, 4 }), true);
     EXPECT_TRUE (menu->text.isEmpty());
+}
+
+TEST (ScriptBroadcasterMetadata, TextsAndObjectsGiveTheIdItsHashAndTheDescription)
+{
+    auto object = [] (const char* json) { return juce::JSON::parse (json); };
+
+    const struct
+    {
+        const char* name;
+        juce::var value;
+        const char* error;
+        const char* id;
+        int priority;
+        juce::uint32 colour;
+    } cases[] = {
+        { "a text",                      juce::var ("first"),                               "",                                        "first", 0,  0xFF808080 },
+        { "an empty text",               juce::var (""),                                    "metadata string must not be empty",        "",      0,  0xFF808080 },
+        { "a number",                    juce::var (3),                                     "metadata must be a JSON object with `id`, [`commment` and `colour`]", "", 0, 0xFFD3D3D3 },
+        { "an object without an id",     object ("{\"priority\": 4}"),                    "metadata must have at least a id property", "",     4,  0xFFD3D3D3 },
+        { "an object with a colour",     object ("{\"id\": \"x\", \"colour\": \"0xFF112233\", \"priority\": -2}"), "", "x", -2, 0xFF112233 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ScriptBroadcaster::Metadata m (c.value, true);
+        EXPECT_EQ (m.result.getErrorMessage(), juce::String (c.error)) << c.name;
+        EXPECT_EQ (m.id.toString(), juce::String (c.id)) << c.name;
+        EXPECT_EQ (m.priority, c.priority) << c.name;
+        EXPECT_EQ (m.colour.getARGB(), c.colour) << c.name;
+        EXPECT_TRUE (ScriptBroadcaster::Metadata (c.value, false).result.wasOk()) << c.name << ": no validation, no error";
+    }
+
+    // The hash of the id is the identity: a text and an object with the same id match.
+    const ScriptBroadcaster::Metadata text ("same", true), full (object ("{\"id\": \"same\", \"tags\": [\"a\", \"b\"], \"visible\": false}"), true);
+    EXPECT_EQ (text.hash, juce::String ("same").hashCode64());
+    EXPECT_TRUE (text == full);
+    EXPECT_FALSE (text == ScriptBroadcaster::Metadata ("other", true));
+    EXPECT_EQ (full.tags, (juce::Array<juce::Identifier> { "a", "b" }));
+    EXPECT_FALSE (full.visible);
+
+    // A colour of -1 is made from the hash, and so the same for the same id.
+    const ScriptBroadcaster::Metadata hashed (object ("{\"id\": \"same\", \"colour\": -1}"), true);
+    EXPECT_EQ (hashed.colour, ScriptBroadcaster::Metadata (object ("{\"id\": \"same\", \"colour\": -1}"), true).colour);
+    EXPECT_NE (hashed.colour, ScriptBroadcaster::Metadata (object ("{\"id\": \"another\", \"colour\": -1}"), true).colour);
 }
 
 //==============================================================================

@@ -89,9 +89,11 @@ TEST_F (ScriptBufferTest, SubscriptsSanitiseWritesAndCheckTheIndex)
     auto b = addBuffer ("b", 8, 0.0f);
 
     run ("b[0] = 0.25; b[1] = 1e39; b[2] = 1e-40; var v = b[0]; var n = b.length;");
-    EXPECT_EQ (b->getReadPointer()[0], 0.25f);
-    EXPECT_EQ (b->getReadPointer()[1], 0.0f);
-    EXPECT_EQ (b->getReadPointer()[2], 0.0f);
+    const auto* samples = b->getReadPointer();
+    ASSERT_NE (samples, nullptr);
+    EXPECT_EQ (samples[0], 0.25f);
+    EXPECT_EQ (samples[1], 0.0f);
+    EXPECT_EQ (samples[2], 0.0f);
     EXPECT_EQ ((double) get ("v"), 0.25);
     EXPECT_EQ ((int) get ("n"), 8);
 

@@ -2,23 +2,26 @@
 
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
 #include <atomic>
+#include <memory>
 
 namespace kobu::ScriptingObjects
 {
 
 /** The observer object of scripts: it keeps one value per argument and forwards every change
-    of them to its targets, at once on the sending thread or as a high-priority task of the
-    script thread pool.
+    of them to its targets, in descending priority, at once on the sending thread or as a
+    high-priority task of the script thread pool.
 
     A message is an array with one element per argument, or a single value that stands for
-    every argument. An array shorter than the argument list is refused with a script error;
-    extra elements are ignored. A message whose values equal the last ones is not sent again
-    (unless the queue mode or a resend asks for it); a message with a void or undefined value
-    is stored but not delivered. While bypassed, messages only update the values.
+    every argument of a broadcaster with one argument. A message of another length is reported
+    on the console and goes on: missing elements are void, extra ones are ignored. A message
+    whose values equal the last ones is not sent again (unless the queue mode or a resend asks
+    for it); a message with a void or undefined value is stored but not delivered. While
+    bypassed, messages only update the values.
 
     Deliveries:
     - realtime mode (with a synchronous send): the values are stored and the targets called
@@ -28,43 +31,115 @@ namespace kobu::ScriptingObjects
       so it delivers the newest ones. In queue mode every send gets its own task and values.
 
     The first failing target ends a delivery: later targets get nothing, and the failure is
-    published through the error broadcaster ("name: text", the bare text in realtime mode).
+    published through the error broadcaster ("id: text", the bare text in realtime mode).
 
-    Threads: senders take turns (the value lock's write side, which spins) while they compare
-    and store the values, and in realtime mode for the whole delivery, so two threads never
-    write the values at once. Targets and the settings are changed on the script thread.
+    Threads: every writer of the last values holds the value lock's write side; readers hold
+    its read side. The realtime path holds the write side for its whole delivery; on the audio
+    thread it only tries it and drops the message when another thread is inside, so it never
+    waits there. Targets, sources and the settings are changed on the script thread.
 */
 class ScriptBroadcaster : public ConstScriptingObject,
-                          public WeakCallbackHolder::CallableObject
+                          public WeakCallbackHolder::CallableObject,
+                          public AssignableDotObject,
+                          private juce::Timer
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptBroadcaster>;
 
     //==============================================================================
-    /** A receiver of the broadcaster's messages. */
-    class TargetBase
+    /** The description of a broadcaster or of one of its items: an id (with its hash, the
+        identity of an item), a comment, a colour, a priority, tags and a visibility.
+
+        Parsed from a text (the id) or an object with "id", "comment", "colour", "priority",
+        "tags" and "visible"; with validation, an empty text, a value that is no object and
+        an object without an id fail the result, and reading goes on.
+    */
+    struct Metadata
+    {
+        Metadata() = default;
+        Metadata (const juce::var& value, bool validate);
+
+        /** True when the hashes of the ids are equal. */
+        bool operator== (const Metadata& other) const noexcept      { return hash == other.hash; }
+
+        /** The 64-bit string hash of an id text (101 × hash + code point, wrapping). */
+        static juce::int64 hashOf (const juce::String& text) noexcept;
+
+        juce::Result result = juce::Result::ok();
+        juce::String comment;
+        juce::Identifier id;
+        juce::int64 hash = 0;
+        juce::Colour colour;
+        int priority = 0;
+        juce::Array<juce::Identifier> tags;
+        bool visible = true;
+    };
+
+    //==============================================================================
+    /** A source or a target of a broadcaster; the broadcaster owns it. */
+    class ItemBase
     {
     public:
-        explicit TargetBase (const juce::var& object = {}) : obj (object) {}
-        virtual ~TargetBase()                                       { masterReference.clear(); }
+        explicit ItemBase (Metadata m) : metadata (std::move (m)) {}
+        virtual ~ItemBase() = default;
+
+        /** The kind of the item, as the map shows it. */
+        virtual juce::Identifier getItemTypeId() const = 0;
+
+        /** The values the map shows as the item's children. */
+        virtual juce::Array<juce::var> createChildArray() const = 0;
+
+        /** True when the metadata parsed from the value has the id of this item's metadata. */
+        bool matchesMetadata (const juce::var& value) const         { return Metadata (value, true) == metadata; }
+
+        Metadata metadata;
+    };
+
+    /** A receiver of the broadcaster's messages. */
+    class TargetBase : public ItemBase
+    {
+    public:
+        /** Parses the metadata with validation and takes the location of a function that has one. */
+        TargetBase (const juce::var& object = {}, const juce::var& function = {}, const juce::var& metadata = "target");
+        ~TargetBase() override                                      { masterReference.clear(); }
 
         /** Delivers one message at once. */
         virtual juce::Result callSync (const juce::Array<juce::var>& arguments) = 0;
 
+        /** The elements of obj when it holds an array, else obj alone. */
+        juce::Array<juce::var> createChildArray() const override;
+
+        juce::Identifier getItemTypeId() const override             { return "Target"; }
+
         juce::var obj;
         bool enabled = true;
+        DebugableObjectBase::Location location;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (TargetBase)
     };
 
-    /** A source attached to the broadcaster; some kinds follow its values after a delivery. */
-    class ListenerBase
+    /** A source attached to the broadcaster. */
+    class ListenerBase : public ItemBase
     {
     public:
-        virtual ~ListenerBase()                                     { masterReference.clear(); }
+        /** Parses the metadata without validation. */
+        explicit ListenerBase (const juce::var& metadata = {}) : ItemBase (Metadata (metadata, false)) {}
+        ~ListenerBase() override                                    { masterReference.clear(); }
+
+        /** How many messages the source offers when it is attached. */
+        virtual int getNumInitialMessages() const                   { return 0; }
+
+        /** The argument values of one initial message. */
+        virtual juce::Array<juce::var> getInitialMessageArgs (int /*index*/) const { return {}; }
+
+        /** Calls a newly added target with the source's current state. */
+        virtual juce::Result sendStateToTarget (TargetBase* target) = 0;
 
         /** Called after every delivery that reached all targets (not in realtime mode). */
         virtual void followDeliveredValues (const juce::Array<juce::var>& /*lastValues*/) {}
+
+        juce::Array<juce::var> createChildArray() const override    { return {}; }
+        juce::Identifier getItemTypeId() const override             { return "Source"; }
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (ListenerBase)
     };
@@ -81,6 +156,8 @@ public:
         void updateItemStates();
 
         void followDeliveredValues (const juce::Array<juce::var>&) override   { updateItemStates(); }
+        juce::Result sendStateToTarget (TargetBase*) override                 { return juce::Result::ok(); }
+        juce::Identifier getItemTypeId() const override                       { return "ContextMenu"; }
 
         WeakCallbackHolder stateFunction;
         int numItems = 0;
@@ -88,11 +165,25 @@ public:
         juce::StringArray text;
     };
 
+    // The items of the script methods, each in a file of its own (broadcaster/).
+    struct ScriptTarget;
+    struct DelayedFunction;
+    struct DelayedItem;
+    struct OtherBroadcasterTarget;
+    struct OtherBroadcasterListener;
+    struct ModuleParameterSyncer;
+    struct ModuleParameterListener;
+    struct RoutingMatrixListener;
+    struct InterfaceSizeListener;
+    struct ComplexDataListener;
+    struct ProcessingSpecSource;
+    struct NonRealtimeSource;
+
     //==============================================================================
     /** The arguments follow from the default values: an object with "id" and "args" names
-        the broadcaster and lists the arguments ("args" an array of names or an object of
-        names and defaults); another object gives one argument per property; an array one per
-        element name (with void defaults); any other value one unnamed argument.
+        the broadcaster (its metadata) and lists the arguments ("args" an array of names or an
+        object of names and defaults); another object gives one argument per property; an
+        array one per element name (with void defaults); any other value one unnamed argument.
     */
     ScriptBroadcaster (ProcessorWithScriptingContent* processor, const juce::var& defaultValues);
     ~ScriptBroadcaster() override;
@@ -100,40 +191,66 @@ public:
     juce::Identifier getObjectName() const override                 { return "Broadcaster"; }
 
     //==============================================================================
-    /** Stores a message and delivers it (see the class comment). Throws the script error
-        text "argument amount mismatch. Expected: n" for an array shorter than the argument
-        list; nothing is stored then.
-    */
+    /** Stores a message and delivers it (see the class comment). */
     void sendMessageInternal (const juce::var& arguments, bool isSync);
 
     /** Delivers the values to the targets at once and lets the sources follow them. */
-    juce::Result sendToTargets (const juce::Array<juce::var>& values);
+    juce::Result dispatchToTargets (const juce::Array<juce::var>& values);
 
     /** Sends the last values again, although they did not change: synchronously for 911
         (SyncNotification), asynchronously for 912 and 913, else as the value reads as a bool.
     */
     void resendLastMessage (const juce::var& syncSelector);
 
-    /** Keeps the failed target and its text and publishes them to the error listeners (later,
+    /** Sends the values after the delay (ms); a later call within the delay replaces them. */
+    void sendMessageWithDelay (const juce::var& arguments, int delayMs);
+
+    /** Keeps the failed item and its text and publishes them to the error listeners (later,
         never on the calling thread).
     */
-    void sendErrorMessage (TargetBase* target, const juce::String& message);
+    void reportItemError (ItemBase* item, const juce::String& message);
+
+    /** Reports a script failure on the console; the operation that reports goes on. */
+    void reportScriptFailure (const juce::String& message) const;
 
     //==============================================================================
-    /** Adds a target (the broadcaster owns it) after the others. Script thread. */
+    /** Hands a new target the current state: the last values, or what each source reports. */
+    void sendCurrentStateToTarget (TargetBase* target);
+
+    /** Reports the item's metadata error; a source's initial messages reach every target. */
+    void announceNewItem (ItemBase* item, bool isSource);
+
+    /** Inserts a target (the broadcaster owns it) at its priority position. Script thread. */
     void addTarget (TargetBase* newTarget);
 
-    /** Attaches a source (the broadcaster owns it). Script thread. */
+    /** Hands a target the current state, then inserts it. Script thread. */
+    void addTargetWithState (TargetBase* newTarget);
+
+    /** Attaches a source (the broadcaster owns it) and announces it. Script thread. */
     void addSource (ListenerBase* newSource);
 
-    void setBypassed (bool shouldBeBypassed) noexcept               { bypassed = shouldBeBypassed; }
+    /** Removes the first target or source whose metadata matches; true when one went. */
+    bool removeTarget (const juce::var& metadata);
+    bool removeSource (const juce::var& metadata);
+
+    /** Sets the state; a broadcaster that was bypassed may resend its last values. */
+    void setBypassed (bool shouldBeBypassed, bool sendMessageIfEnabled = false, bool sync = false);
+
     void setRealtimeMode (bool shouldBeRealtime) noexcept           { realtimeMode = shouldBeRealtime; }
     void setEnableQueue (bool shouldQueue) noexcept                 { enableQueue = shouldQueue; }
-    void setForceSynchronousExecution (bool shouldForce) noexcept   { forceSynchronous = shouldForce; }
+    void setForceSynchronousExecution (bool shouldForce) noexcept   { forceSync = shouldForce; }
 
     bool isBypassed() const noexcept                                { return bypassed; }
+    bool isRealtimeMode() const noexcept                            { return realtimeMode; }
+    bool isForcingSynchronousExecution() const noexcept             { return forceSync; }
     int getNumArguments() const noexcept                            { return defaultValues.size(); }
-    const juce::String& getName() const noexcept                    { return name; }
+    juce::String getName() const                                    { return metadata.id.toString(); }
+    const Metadata& getMetadata() const noexcept                    { return metadata; }
+
+    int getNumTargets() const noexcept                              { return targets.size(); }
+    TargetBase* getTarget (int index) const noexcept                { return targets[index]; }
+    int getNumSources() const noexcept                              { return sources.size(); }
+    ListenerBase* getSource (int index) const noexcept              { return sources[index]; }
 
     /** A copy of the last values. */
     juce::Array<juce::var> getLastValues() const;
@@ -141,53 +258,84 @@ public:
     /** The outcome of the last synchronous delivery. */
     juce::Result getLastResult() const;
 
-    /** The target and text of the last published error. */
-    TargetBase* getLastErrorTarget() const;
+    /** The item and text of the last item error. */
+    ItemBase* getLastErrorItem() const;
     juce::String getLastErrorMessage() const;
 
-    /** Publishes the failed target and the text of target errors. */
-    LambdaBroadcaster<TargetBase*, juce::String>& getErrorBroadcaster() noexcept { return errorBroadcaster; }
+    /** Publishes the failed item and the text of item errors. */
+    LambdaBroadcaster<ItemBase*, juce::String>& getErrorBroadcaster() noexcept { return errorBroadcaster; }
 
     //==============================================================================
     /** Called like a function: the arguments (one per argument) become a message, sent at
-        once. A call with another number of arguments fails.
+        once when no source is attached. A call with another number of arguments fails.
     */
     juce::Result callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var* returnValue) override;
 
     bool isRealtimeSafe() const override                            { return realtimeMode; }
     bool allowsStrongReference() const override                     { return false; }
-    juce::String getCallableName() const override                   { return name; }
+    juce::String getCallableName() const override                   { return getName(); }
+
+    /** The last value of a named argument. */
+    juce::var getDotProperty (const juce::Identifier& argumentId) const override;
+
+    /** Sets one argument and delivers the values at once (unless unchanged). */
+    bool assignDotProperty (const juce::Identifier& argumentId, const juce::var& newValue) override;
+
+    int getNumChildElements() const override                        { return getNumArguments(); }
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
 private:
     /** The element of argument i of a message (see sendMessageInternal). */
     static juce::var getArgument (const juce::var& arguments, int index);
 
+    /** True when a value differs from the last one: by the loose comparison of values (a text
+        that reads as the same number is no change), and whenever one of them is void or
+        undefined and the other is not.
+    */
+    static bool isChange (const juce::var& newValue, const juce::var& lastValue);
+
+    /** Runs the targets in realtime mode under the write side (see the class comment). */
+    void sendRealtime (const juce::var& arguments);
+    bool isOnAudioThread() const;
+
     void queueAsyncDelivery();
     void setLastResult (const juce::Result& r);
+    void timerCallback() override;
+    void registerScriptMethods();
 
-    juce::String name;
-    juce::Array<juce::Identifier> argumentIds;
-    juce::Array<juce::var> defaultValues;
-    juce::Array<juce::var> lastValues;
-    juce::OwnedArray<TargetBase> targets;
-    juce::OwnedArray<ListenerBase> attachedSources;
-
+    bool forceSync = false;
+    bool sendForUndefinedArgs = false;
+    Metadata metadata;
     bool bypassed = false;
     bool realtimeMode = false;
     bool enableQueue = false;
-    bool forceSynchronous = false;
-    bool resending = false;
-    std::atomic<bool> asyncPending { false };
+    bool resendInProgress = false;
 
-    mutable ReadWriteSpinLock valueLock;
+    /** Guards the pending delayed call against the delayed calls' timer callbacks. */
+    juce::CriticalSection delayedCallLock;
+    std::unique_ptr<DelayedFunction> pendingDelayedCall;
+
+    std::atomic<bool> asyncPending { false };
+    juce::var pendingDelayedArgs;
+
+    juce::Array<juce::Identifier> argumentIds;
+    mutable ReadWriteSpinLock argumentLock;
+    juce::Array<juce::var> defaultValues;
+    juce::Array<juce::var> lastValues;
+    bool replaceThisReference = true;
+
+    LambdaBroadcaster<ItemBase*, juce::String> errorBroadcaster;
+    juce::OwnedArray<ListenerBase> sources;
+    juce::OwnedArray<TargetBase> targets;
 
     /** Guards the last result and the last error, which senders on any thread write. */
     mutable juce::SpinLock resultLock;
     juce::Result lastResult = juce::Result::ok();
-
-    LambdaBroadcaster<TargetBase*, juce::String> errorBroadcaster;
-    TargetBase* lastErrorTarget = nullptr;
+    ItemBase* lastErrorItem = nullptr;
     juce::String lastErrorMessage;
+
+    friend struct DelayedFunction;
+    friend struct InterfaceSizeListener;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBroadcaster)
     JUCE_DECLARE_NON_COPYABLE (ScriptBroadcaster)

@@ -4,6 +4,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
@@ -63,6 +64,11 @@ namespace
         juce::var create (ApiClass* o)
         {
             return juce::var (new ObjectType (engineOf (o).getScriptProcessor()));
+        }
+
+        juce::var createBroadcaster (ApiClass* o, V defaultValues)
+        {
+            return juce::var (new ScriptingObjects::ScriptBroadcaster (engineOf (o).getScriptProcessor(), defaultValues));
         }
 
         juce::var createFixObjectFactory (ApiClass* o, V prototype)
@@ -260,7 +266,7 @@ namespace
         engineLater ("createBackgroundTask", 1),
         engineMethod ("createFFT", &engineOwn::create<ScriptingObjects::ScriptFFT>),
         engineLater ("createNeuralNetwork", 1),
-        engineLater ("createBroadcaster", 1),
+        engineMethod ("createBroadcaster", &engineOwn::createBroadcaster),
         engineMethod ("getPlayHead", &EngineSystemQueries::getPlayHead),
         engineMethod ("dumpAsJSON", &EngineTextHelpers::dumpAsJSON),
         engineMethod ("loadFromJSON", &EngineTextHelpers::loadFromJSON),

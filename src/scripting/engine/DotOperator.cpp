@@ -1,6 +1,7 @@
 #include "scripting/engine/DotOperator.h"
 
 #include "nodegraph/ScriptMethodTable.h"
+#include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
@@ -67,6 +68,9 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
             return api->getConstantValue (constantIndex);
     }
 
+    if (auto* dotObject = dynamic_cast<AssignableDotObject*> (p.getObject()))
+        return dotObject->getDotProperty (child);
+
     if (auto* owner = vantra::ScriptMethodTable::Owner::fromVar (p))
         return owner->getScriptMethods().getConstant (child);
 
@@ -119,6 +123,12 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     if (auto* member = dynamic_cast<fixobj::ObjectReference::MemberReference*> (p.getObject()))
     {
         member->setValue (newValue);
+        return;
+    }
+
+    if (auto* dotObject = dynamic_cast<AssignableDotObject*> (p.getObject()))
+    {
+        dotObject->assignDotProperty (child, newValue);
         return;
     }
 

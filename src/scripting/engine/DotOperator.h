@@ -7,8 +7,9 @@ namespace kobu
 
 /** `parent.child`: a member of an object, or the length of an array, buffer or text.
 
-    A member that a value does not have reads as undefined. Only objects take assignments;
-    assigning a member of anything else raises "Cannot assign to this expression!".
+    A member that a value does not have reads as undefined. Only objects take assignments
+    (native objects through AssignableDotObject, which also answers their reads); assigning a
+    member of anything else raises "Cannot assign to this expression!".
 */
 struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
 {

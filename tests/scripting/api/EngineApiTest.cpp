@@ -4,6 +4,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
+#include "complexdata/ComplexDataBase64.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/PresetHandler.h"
 #include "scripting/engine/RootObject.h"
@@ -77,8 +78,8 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
     engine.registerApiObject (new ScriptingApi::Engine (nullptr));
 
     juce::Result r = juce::Result::ok();
-    engine.evaluate ("Engine.createBroadcaster(1)", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.createBroadcaster() is not available yet")) << r.getErrorMessage();
+    engine.evaluate ("Engine.createNKSManager()", &r);
+    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.createNKSManager() is not available yet")) << r.getErrorMessage();
 
     // Without a processor every query answers its neutral value.
     EXPECT_EQ ((double) engine.evaluate ("Engine.getSampleRate()"), -1.0);

@@ -1,0 +1,67 @@
+#include "scripting/api/broadcaster/NonRealtimeSource.h"
+
+#include "frontend/controller/MainController.h"
+#include "scripting/api/broadcaster/ScriptTarget.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu::ScriptingObjects
+{
+
+ScriptBroadcaster::NonRealtimeSource::NonRealtimeSource (ScriptBroadcaster& owner, const juce::var& metadataValue)
+    : ListenerBase (metadataValue), broadcaster (&owner)
+{
+}
+
+ScriptBroadcaster::NonRealtimeSource::~NonRealtimeSource()
+{
+    if (mc != nullptr)
+        mc->getNonRealtimeBroadcaster().removeListener (*this);
+
+    masterReference.clear();
+}
+
+void ScriptBroadcaster::NonRealtimeSource::attach (ScriptBroadcaster& owner, const juce::var& metadataValue)
+{
+    // Realtime mode would run the targets added before on the audio thread.
+    for (int i = 0; i < owner.getNumTargets(); ++i)
+    {
+        if (auto* t = dynamic_cast<ScriptTarget*> (owner.getTarget (i)))
+        {
+            if (auto* c = t->callback.getCallable(); c != nullptr && ! c->isRealtimeSafe())
+                throw juce::String ("You need to use inline functions in order to ensure realtime safe execution");
+        }
+    }
+
+    if (owner.getNumArguments() != 1)
+        owner.reportScriptFailure ("If you want to attach a broadcaster to non realtime change events, it needs a single parameter (bool isNonRealtime)");
+
+    auto* processor = owner.getScriptProcessor();
+    auto* controller = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+
+    auto source = std::make_unique<NonRealtimeSource> (owner, metadataValue);
+    source->mc = controller;
+
+    if (controller != nullptr)
+        controller->getNonRealtimeBroadcaster().addListener (*source, &NonRealtimeSource::onNonRealtimeChange);
+
+    owner.addSource (source.release());
+    owner.setRealtimeMode (true);
+}
+
+void ScriptBroadcaster::NonRealtimeSource::onNonRealtimeChange (NonRealtimeSource& source, bool isNonRealtime)
+{
+    if (auto* b = source.broadcaster.get())
+        b->sendMessageInternal (juce::var (isNonRealtime), true); // one argument: no array to make here
+}
+
+juce::Array<juce::var> ScriptBroadcaster::NonRealtimeSource::createChildArray() const
+{
+    return { mc != nullptr && mc->isNonRealtime() };
+}
+
+juce::Result ScriptBroadcaster::NonRealtimeSource::sendStateToTarget (TargetBase* target)
+{
+    return target->callSync ({ mc != nullptr && mc->isNonRealtime() });
+}
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "scripting/api/ScriptBroadcaster.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/** A source that sends [true] when the engine switches to offline rendering and [false] when it
+    switches back, synchronously on the thread that applies the switch. Attaching it puts the
+    broadcaster into realtime mode, so it is refused while the broadcaster has targets that may
+    not run on the audio thread.
+*/
+struct ScriptBroadcaster::NonRealtimeSource : public ListenerBase
+{
+    NonRealtimeSource (ScriptBroadcaster& owner, const juce::var& metadata);
+    ~NonRealtimeSource() override;
+
+    static void attach (ScriptBroadcaster& owner, const juce::var& metadata);
+
+    static void onNonRealtimeChange (NonRealtimeSource& source, bool isNonRealtime);
+
+    juce::Identifier getItemTypeId() const override         { return "NonRealtimeChangeEvent"; }
+    juce::Array<juce::var> createChildArray() const override;
+    juce::Result sendStateToTarget (TargetBase* target) override;
+
+    juce::WeakReference<ScriptBroadcaster> broadcaster;
+    MainController* mc = nullptr;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NonRealtimeSource)
+};
+
+} // namespace kobu::ScriptingObjects

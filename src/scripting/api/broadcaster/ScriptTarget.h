@@ -1,0 +1,32 @@
+#pragma once
+
+#include "scripting/api/ScriptBroadcaster.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/** The common target of a broadcaster: a script function called with the values of every
+    message and the target's object as `this`.
+
+    In realtime mode a broadcaster only takes functions that may run on the audio thread
+    (inline functions); any other function is reported and refused.
+*/
+struct ScriptBroadcaster::ScriptTarget : public TargetBase
+{
+    ScriptTarget (ScriptBroadcaster& owner, const juce::var& object, const juce::var& metadata, const juce::var& function);
+
+    /** Builds a target, hands it the current state and inserts it; false when it was refused. */
+    static bool add (ScriptBroadcaster& owner, const juce::var& object, const juce::var& metadata, const juce::var& function);
+
+    juce::Identifier getItemTypeId() const override         { return "Script Callback"; }
+
+    /** The elements of obj when it is an array holding an object or an array, else obj alone. */
+    juce::Array<juce::var> createChildArray() const override;
+
+    /** Calls the function at once; the enabled flag is not consulted. */
+    juce::Result callSync (const juce::Array<juce::var>& arguments) override;
+
+    WeakCallbackHolder callback;
+};
+
+} // namespace kobu::ScriptingObjects
