@@ -8,7 +8,7 @@ namespace kobu
 /** The rule of the effect chain of a synth group's child: a child's voices are rendered
     inside the group's voices, so only effects that work per voice can run there.
 
-    It allows a type whose id contains "poly" (as written, anywhere) and "StereoFX".
+    It allows a type whose id contains "poly" (in any case, anywhere) and "StereoFX".
 */
 class SynthGroupFXConstrainer : public FactoryType::Constrainer
 {
