@@ -1,7 +1,7 @@
 // A synth group of four sine children with unison 4 holding 16 notes (256 child voices), and
 // the same group in FM mode (the first child modulated by the second), per block of 512
 // samples at 48 kHz. In the same run, beside it: the same 256 sine voices played ungrouped
-// (four sine generators of 64 voices holding 64 notes) and JUCE's synthesiser with 256 sine
+// (four sine generators holding 64 notes each) and JUCE's synthesiser with 256 sine
 // voices. The counters give the group's time over each ("vs_plain", "vs_juce"); "allocations"
 // (of the group's render) must stay 0.
 
@@ -25,6 +25,10 @@ constexpr int numChildren = 4;
 constexpr int unisonAmount = 4;
 constexpr int numNotes = 16;
 constexpr int numVoices = 64;
+
+/** The children's voices: more than the notes need, so that none is stolen (a generator keeps
+    one voice spare). */
+constexpr int numChildVoices = 128;
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
 
@@ -120,7 +124,7 @@ void BM_SynthGroupUnison4BesidePlainAndJuceVoices (benchmark::State& state)
     grouped.root.getHandler()->add (group, nullptr);
 
     for (int i = 0; i < numChildren; ++i)
-        group->getHandler()->add (new SineSynth (&grouped.mc, "Sine" + juce::String (i), numVoices), nullptr);
+        group->getHandler()->add (new SineSynth (&grouped.mc, "Sine" + juce::String (i), numChildVoices), nullptr);
 
     group->setAttribute (ModulatorSynthGroup::UnisonoVoiceAmount, (float) unisonAmount, dispatch::dontDispatch);
     group->setAttribute (ModulatorSynthGroup::UnisonoDetune, 0.2f, dispatch::dontDispatch);
@@ -135,7 +139,7 @@ void BM_SynthGroupUnison4BesidePlainAndJuceVoices (benchmark::State& state)
     HeldNotes plain;
 
     for (int i = 0; i < numChildren; ++i)
-        plain.root.getHandler()->add (new SineSynth (&plain.mc, "Sine" + juce::String (i), numVoices), nullptr);
+        plain.root.getHandler()->add (new SineSynth (&plain.mc, "Sine" + juce::String (i), numChildVoices), nullptr);
 
     juce::Synthesiser juceSynth;
 
@@ -147,8 +151,10 @@ void BM_SynthGroupUnison4BesidePlainAndJuceVoices (benchmark::State& state)
 
     juce::MidiBuffer juceStart, noMidi;
 
-    for (int i = 0; i < numNotes * unisonAmount; ++i)
-        juceStart.addEvent (juce::MidiMessage::noteOn (1, 30 + i, (juce::uint8) 100), 0);
+    // Every note on four channels: four voices per note, as the four generators play it.
+    for (int channel = 1; channel <= numChildren; ++channel)
+        for (int i = 0; i < numNotes * unisonAmount; ++i)
+            juceStart.addEvent (juce::MidiMessage::noteOn (channel, 30 + i, (juce::uint8) 100), 0);
 
     juce::AudioBuffer<float> juceOutput (2, blockSize);
     juceOutput.clear();
@@ -157,8 +163,23 @@ void BM_SynthGroupUnison4BesidePlainAndJuceVoices (benchmark::State& state)
     grouped.start (60, numNotes);
     plain.start (30, numNotes * unisonAmount);
 
-    if (group->getNumActiveVoices() != (fm ? (numNotes * unisonAmount + numNotes) : numNotes * unisonAmount * numChildren)
-        || plain.root.getNumActiveVoices() != numChildren * numVoices)
+    // Past the attack: every voice holds its note from here on.
+    KobuEventBuffer none;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        grouped.render (none);
+        plain.render (none);
+    }
+
+    int juceVoices = 0;
+
+    for (int v = 0; v < juceSynth.getNumVoices(); ++v)
+        juceVoices += juceSynth.getVoice (v)->isVoiceActive() ? 1 : 0;
+
+    if (juceVoices != numChildren * numNotes * unisonAmount
+        || group->getNumActiveVoices() != (fm ? (numNotes * unisonAmount + numNotes) : numNotes * unisonAmount * numChildren)
+        || plain.root.getNumActiveVoices() != numNotes * unisonAmount * numChildren)
     {
         state.SkipWithError ("the voices do not all sound");
         return;
@@ -167,7 +188,6 @@ void BM_SynthGroupUnison4BesidePlainAndJuceVoices (benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     Clock::duration groupTime {}, plainTime {}, juceTime {};
     int64_t allocations = 0;
-    KobuEventBuffer none;
 
     for (auto _ : state)
     {
