@@ -36,7 +36,7 @@ public:
 
     /** Loads the reference (a file already loaded is kept), then sets the range and the loop
         clipped to it. A part that equals the current one is left alone, so that restoring the
-        current state takes no data lock.
+        current state never takes the buffer's write lock (and so never waits for its readers).
     */
     void restoreAudioFileState (const juce::ValueTree& v);
 

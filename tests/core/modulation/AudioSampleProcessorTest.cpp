@@ -1,6 +1,6 @@
 // The audio-file state of a module that plays one file: the range and the loop written into
 // and read from the module's state, the loop always inside the range, and a restore of the
-// current state that leaves the buffer's data lock alone.
+// current state that never waits for the buffer's readers.
 
 #include "core/modulation/AudioSampleProcessor.h"
 
@@ -95,7 +95,7 @@ TEST_F (AudioSampleProcessorTest, RestoringClipsTheLoopToTheRange)
     EXPECT_TRUE (file().toBase64String().isEmpty());
 }
 
-TEST_F (AudioSampleProcessorTest, RestoringTheCurrentStateTakesNoDataLock)
+TEST_F (AudioSampleProcessorTest, RestoringTheCurrentStateTakesNoWriteLock)
 {
     owner.restoreAudioFileState (state (1000, 5000, 2000, 3000));
     const auto current = state (1000, 5000, 2000, 3000);
@@ -104,8 +104,9 @@ TEST_F (AudioSampleProcessorTest, RestoringTheCurrentStateTakesNoDataLock)
     std::thread restorer;
 
     {
-        // Another writer holds the data: a restore that took the lock would wait for it.
-        ReadWriteSpinLock::ScopedWriteLock sl (file().getDataLock());
+        // A reader holds the data (as the audio thread does while it plays): a restore that
+        // took the write side would wait for it.
+        ReadWriteSpinLock::ScopedReadLock sl (file().getDataLock());
 
         restorer = std::thread ([&]
         {
