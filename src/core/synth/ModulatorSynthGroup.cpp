@@ -221,6 +221,16 @@ void ModulatorSynthGroup::setInternalAttribute (int index, float newValue)
     }
 }
 
+ModulationDisplayValue::QueryFunction::Ptr ModulatorSynthGroup::getModulationQueryFunction (int attributeIndex) const
+{
+    switch (attributeIndex)
+    {
+        case UnisonoDetune:     return new ModulatorChain::GetModulationOutput<DetuneModulation>();
+        case UnisonoSpread:     return new ModulatorChain::GetModulationOutput<SpreadModulation>();
+        default:                return nullptr;
+    }
+}
+
 //==============================================================================
 Processor* ModulatorSynthGroup::getChildProcessor (int index)
 {

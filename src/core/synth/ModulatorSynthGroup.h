@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ModulationQuery.h"
 #include "core/modules/Chain.h"
 #include "core/synth/ModulatorSynth.h"
 
@@ -137,6 +138,11 @@ public:
     const Chain::Handler* getHandler() const override           { return &handler; }
     FactoryType* getFactoryType() const override                { return factoryType.get(); }
     void setFactoryType (FactoryType* newFactoryType) override;
+
+    /** The query of the modulation that an attribute's control shows: the detune chain's output
+        for "UnisonoDetune", the spread chain's for "UnisonoSpread", none for the others.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
 
     //==============================================================================
     /** Recomputes whether FM can play: FM is on and the carrier and the modulator are two

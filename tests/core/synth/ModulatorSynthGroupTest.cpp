@@ -227,6 +227,11 @@ TEST_F (ModulatorSynthGroupTest, ChildrenFollowTheInternalChainsAndMoveUpWhenOne
     EXPECT_EQ (group->getChildProcessor (7), second);
     EXPECT_EQ (first->getGroup(), group.get());
 
+    // The detune and spread controls show their chains' modulation; the others none.
+    EXPECT_NE (group->getModulationQueryFunction (ModulatorSynthGroup::UnisonoDetune), nullptr);
+    EXPECT_NE (group->getModulationQueryFunction (ModulatorSynthGroup::UnisonoSpread), nullptr);
+    EXPECT_EQ (group->getModulationQueryFunction (ModulatorSynthGroup::ForceMono), nullptr);
+
     set (ModulatorSynthGroup::EnableFM, 1.0f);
     set (ModulatorSynthGroup::CarrierIndex, 1.0f);
     set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
