@@ -6,6 +6,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cmath>
 #include <map>
 
 namespace kobu
@@ -36,14 +37,71 @@ namespace MatrixIds
                 return r.start == 0.0 && r.end == 1.0 && r.interval == 0.0 && r.skew == 1.0 && ! r.symmetricSkew;
             }
 
-            /** Reads the settings a script passes: "mode" (the text mode, "NormalizedPercentage"
-                when missing), "InputRange" and "OutputRange" (range objects of any id set) and
-                "UseMidPositionAsZero". A missing range stays 0 ... 1.
+            /** The names of the presets that a settings value may name by text. */
+            static const juce::StringArray& getPresetNames()
+            {
+                static const juce::StringArray names { "NormalizedPercentage", "Gain0dB", "Gain6dB", "Pitch1Octave", "Pitch2Octaves",
+                                                       "Pitch1Semitone", "FilterFreq", "FilterFreqLog", "Stereo" };
+                return names;
+            }
+
+            /** The settings of a named preset; the defaults for a name that is none. */
+            static TargetData fromPreset (const juce::String& name)
+            {
+                using Range = juce::NormalisableRange<double>;
+
+                TargetData d;
+
+                // A skew that puts the value v of start .. end at the centre.
+                const auto centredOn = [] (double start, double end, double v)
+                {
+                    return std::log (0.5) / std::log ((v - start) / (end - start));
+                };
+
+                const auto set = [&d] (const char* mode, Range input, Range output, bool midAsZero)
+                {
+                    d.textMode = mode;
+                    d.inputRange = input;
+                    d.outputRange = output;
+                    d.useMidPositionAsZero = midAsZero;
+                };
+
+                if (name == "NormalizedPercentage")
+                    set ("NormalizedPercentage", { 0.0, 1.0 }, { 0.0, 1.0 }, false);
+                else if (name == "Gain0dB")
+                    set ("Decibel", { -100.0, 0.0, 0.0, centredOn (-100.0, 0.0, -6.0) }, { 0.0, 1.0 }, false);
+                else if (name == "Gain6dB")
+                    set ("Decibel", { -100.0, 6.0, 0.0, centredOn (-100.0, 6.0, 0.0) }, { 0.0, 2.0 }, false);
+                else if (name == "Pitch1Octave")
+                    set ("Semitones", { -12.0, 12.0, 1.0 }, { -1.0, 1.0 }, true);
+                else if (name == "Pitch2Octaves")
+                    set ("Semitones", { -24.0, 24.0, 1.0 }, { -2.0, 2.0 }, true);
+                else if (name == "Pitch1Semitone")
+                    set ("Semitones", { -1.0, 1.0, 0.01 }, { -1.0 / 12.0, 1.0 / 12.0 }, true);
+                else if (name == "FilterFreq")
+                    set ("Frequency", { 20.0, 20000.0 }, { 0.0, 1.0 }, false);
+                else if (name == "FilterFreqLog")
+                    set ("Frequency", { 20.0, 20000.0, 0.0, 0.29985149125841226 }, { 0.0, 1.0, 0.0, 0.29985149125841226 }, false);
+                else if (name == "Stereo")
+                    set ("Pan", { -100.0, 100.0 }, { 0.0, 1.0 }, true);
+
+                d.inputIsPlainRange = isPlainRange (d.inputRange);
+                d.outputIsPlainRange = isPlainRange (d.outputRange);
+                return d;
+            }
+
+            /** Reads the settings a script passes: the name of a preset, or an object of
+                "mode" (the text mode, empty when missing), "InputRange" and "OutputRange"
+                (range objects of any id set; 0 ... 1 when missing) and "UseMidPositionAsZero".
+                A text that names no preset reads as an object without properties.
             */
             static TargetData fromJSON (const juce::var& properties)
             {
+                if (properties.isString() && getPresetNames().contains (properties.toString()))
+                    return fromPreset (properties.toString());
+
                 TargetData d;
-                d.textMode = properties.getProperty ("mode", "NormalizedPercentage").toString();
+                d.textMode = properties.getProperty ("mode", juce::String()).toString();
                 d.useMidPositionAsZero = (bool) properties.getProperty ("UseMidPositionAsZero", false);
 
                 const auto readRange = [&properties] (const char* key, juce::NormalisableRange<double>& target)
@@ -93,22 +151,51 @@ namespace MatrixIds
             LambdaBroadcaster<Properties*, juce::String> targetBroadcaster;
         };
 
-        /** Adds a connection of the source to the target (or returns the one there). */
+        /** The first connection of the source (and, unless the target id is empty, of the
+            target), or an invalid tree.
+        */
+        inline juce::ValueTree getConnection (const juce::ValueTree& matrixData, int sourceIndex, const juce::String& targetId)
+        {
+            for (auto c : matrixData)
+                if ((int) c[SourceIndex] == sourceIndex && (targetId.isEmpty() || c[TargetId].toString() == targetId))
+                    return c;
+
+            return {};
+        }
+
+        /** Adds a connection of the source to the target, or returns the one there unchanged. A
+            free slot of the target (source -1) is taken before a new connection is appended;
+            a source of -1 always appends one.
+        */
         inline juce::ValueTree addConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
                                               juce::UndoManager* um = nullptr)
         {
-            for (auto c : matrixData)
-                if (c[TargetId].toString() == targetId && (int) c[SourceIndex] == sourceIndex)
-                    return c;
+            if (sourceIndex != -1)
+            {
+                if (auto existing = getConnection (matrixData, sourceIndex, targetId); existing.isValid())
+                    return existing;
+
+                for (auto c : matrixData)
+                {
+                    if ((int) c[SourceIndex] == -1 && (targetId.isEmpty() || c[TargetId].toString() == targetId))
+                    {
+                        c.setProperty (SourceIndex, sourceIndex, um);
+                        c.setProperty (AuxIndex, -1.0, um);
+                        c.setProperty (AuxIntensity, 0.0, um);
+                        c.setProperty (Inverted, false, um);
+                        return c;
+                    }
+                }
+            }
 
             juce::ValueTree c (Connection);
-            c.setProperty (SourceIndex, sourceIndex, nullptr);
             c.setProperty (TargetId, targetId, nullptr);
-            c.setProperty (Intensity, 1.0, nullptr);
             c.setProperty (Mode, 0, nullptr);
-            c.setProperty (Inverted, false, nullptr);
-            c.setProperty (AuxIndex, -1, nullptr);
+            c.setProperty (SourceIndex, sourceIndex, nullptr);
+            c.setProperty (Intensity, 1.0, nullptr);
+            c.setProperty (AuxIndex, -1.0, nullptr);
             c.setProperty (AuxIntensity, 0.0, nullptr);
+            c.setProperty (Inverted, false, nullptr);
             matrixData.appendChild (c, um);
             return c;
         }
@@ -131,6 +218,49 @@ namespace MatrixIds
             }
 
             return found;
+        }
+
+        /** Removes the last connection of the target; true when there was one. */
+        inline bool removeLastConnection (juce::ValueTree matrixData, const juce::String& targetId, juce::UndoManager* um = nullptr)
+        {
+            for (int i = matrixData.getNumChildren(); --i >= 0;)
+            {
+                if (matrixData.getChild (i)[TargetId].toString() == targetId)
+                {
+                    matrixData.removeChild (i, um);
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        /** Removes every connection of the target, or every connection when the id is empty. */
+        inline void removeAllConnections (juce::ValueTree matrixData, const juce::String& targetId, juce::UndoManager* um = nullptr)
+        {
+            for (int i = matrixData.getNumChildren(); --i >= 0;)
+                if (targetId.isEmpty() || matrixData.getChild (i)[TargetId].toString() == targetId)
+                    matrixData.removeChild (i, um);
+        }
+
+        /** The source index of a modulation drag description, or -1 for anything else. */
+        inline int getDragSourceIndex (const juce::var& dragDescription)
+        {
+            if (dragDescription.getProperty ("Type", {}).toString() == "ModulationDrag")
+                return (int) dragDescription.getProperty ("SourceIndex", -1);
+
+            return -1;
+        }
+
+        /** Puts a target list in natural order, with "No connection" (when it is there) first. */
+        inline void sortTargetList (juce::StringArray& targets)
+        {
+            targets.sortNatural();
+
+            const int index = targets.indexOf (noConnection);
+
+            if (index > 0)
+                targets.move (index, 0);
         }
     } // namespace Helpers
 } // namespace MatrixIds

@@ -515,6 +515,11 @@ int ModulatorSynth::getNumActiveVoices() const
     return activeVoices.size() - pendingRemoveVoices.size();
 }
 
+int ModulatorSynth::getNumFreeVoices() const noexcept
+{
+    return effectiveVoiceLimit.load() - (activeVoices.size() - pendingRemoveVoices.size());
+}
+
 bool ModulatorSynth::isFirstVoiceRenderedInBlock (int voiceIndex) const
 {
     auto* v = getVoiceAt (voiceIndex);

@@ -316,6 +316,18 @@ public:
     /** Puts an ended voice on the voices pending removal (called by the voice). */
     void addToPendingRemoval (ModulatorSynthVoice* voice) noexcept;
 
+    /** Removes the voices pending removal from the active voices. A container that renders
+        this generator's voices itself (a synth group) calls it after each span, as the
+        generator's own render would.
+    */
+    void removePendingVoices() noexcept;
+
+    /** The sounds that the last collectSoundsToBeStarted() chose. */
+    const SynthStack<ModulatorSynthSound*>& getSoundsToBeStarted() const noexcept { return soundsToBeStarted; }
+
+    /** The voices that may still start before the effective limit is reached. */
+    int getNumFreeVoices() const noexcept;
+
     //==============================================================================
     // Settings
 
@@ -380,6 +392,13 @@ public:
         sample), or null when pitch is not modulated per sample in this span.
     */
     const float* getPitchValuesForVoice() const noexcept;
+
+    /** The pitch factors per sample of the voice being rendered, writable, so that a container
+        can apply its own pitch modulation to them (indexed from the span's start sample). When
+        pitch is not modulated per sample in the span, the scratch values are set to 1 for the
+        span and the voice reads them from now on. Null without a pitch record.
+    */
+    float* getWritablePitchValuesForVoice (int startSample, int numSamples) noexcept;
 
     /** The gain modulation of the voice being rendered: per-sample values from the span's
         start sample, or null when the constant applies.
@@ -447,9 +466,6 @@ protected:
     SynthStack<ModulatorSynthVoice*> activeVoices;
     SynthStack<ModulatorSynthSound*> soundsToBeStarted;
     SynthStack<ModulatorSynthVoice*> pendingRemoveVoices;
-
-    /** Removes the voices pending removal from the active voices. */
-    void removePendingVoices() noexcept;
 
     /** The end of every block once the voices are rendered: the master effects, the mix into
         the output and the level meters.

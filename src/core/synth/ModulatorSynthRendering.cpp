@@ -476,6 +476,29 @@ const float* ModulatorSynth::getPitchValuesForVoice() const noexcept
     return pitchScratchUsed ? record->getScratchValues() : record->getValues();
 }
 
+float* ModulatorSynth::getWritablePitchValuesForVoice (int startSample, int numSamples) noexcept
+{
+    auto* record = getPitchRecord();
+
+    if (record == nullptr)
+        return nullptr;
+
+    if (pitchScratchUsed)
+        return record->getScratchValues();
+
+    if (auto* values = record->getValues())
+        return values;
+
+    auto* scratch = record->getScratchValues();
+
+    if (scratch == nullptr || numSamples <= 0)
+        return nullptr;
+
+    juce::FloatVectorOperations::fill (scratch + startSample, 1.0f, numSamples);
+    pitchScratchUsed = true;
+    return scratch;
+}
+
 const float* ModulatorSynth::getGainValuesForVoice() const noexcept
 {
     auto* record = getGainRecord();

@@ -44,4 +44,9 @@ class NoiseSound : public SimpleSound {};
 /** The sound of the silent generator. */
 class SilentSound : public SimpleSound {};
 
+/** The one sound of a synth group: every note starts one group voice, which starts the
+    sounds of the group's children.
+*/
+class ModulatorSynthGroupSound : public SimpleSound {};
+
 } // namespace kobu

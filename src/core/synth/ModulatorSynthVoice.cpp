@@ -152,6 +152,21 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
     checkRelease();
 }
 
+void ModulatorSynthVoice::renderForContainer (int startSample, int numSamples) noexcept
+{
+    if (! active || numSamples <= 0)
+        return;
+
+    monoSpan = false;
+    calculateBlock (startSample, numSamples);
+    applyKillFade (startSample, numSamples);
+
+    if (monoSpan && voiceBuffer.getNumChannels() > 1)
+        voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
+
+    monoSpan = false;
+}
+
 void ModulatorSynthVoice::finishMonoSpan (int startSample, int numSamples)
 {
     auto* fx = owner->getEffectChain();

@@ -108,6 +108,13 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    /** Renders a span for a container that mixes the voice into its own buffer (a synth
+        group): the voice's calculation and its kill fade, with every channel of the buffer
+        holding the span (a mono span is copied into the second channel). The event gain, the
+        mix and the release check are the container's.
+    */
+    void renderForContainer (int startSample, int numSamples) noexcept;
+
     /** Renders the span [startSample, startSample + numSamples) into the voice buffer and
         advances the uptime.
     */

@@ -21,11 +21,6 @@ namespace audioLooperHelpers
 
     const juce::Identifier& getId (int index)    { return attributeIds[index - AudioLooper::SyncMode]; }
 
-    const juce::Identifier fileName ("FileName");
-    const juce::Identifier minId ("min");
-    const juce::Identifier maxId ("max");
-    const juce::Identifier loopStart ("loopStart");
-    const juce::Identifier loopEnd ("loopEnd");
 
     double frequencyOfNote (int note) noexcept      { return 440.0 * std::exp2 ((double) (note - 69) / 12.0); }
 
@@ -305,7 +300,7 @@ AudioLooper::Documentation::Documentation()
 
 AudioLooper::AudioLooper (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices),
-      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+      AudioSampleProcessor (mc)
 {
     if (auto* file = getAudioFile (0))
         file->addEventListener (this);
@@ -345,14 +340,7 @@ juce::ValueTree AudioLooper::storeAsValueTree() const
     for (const int index : storedOrder)
         v.setProperty (audioLooperHelpers::getId (index), (double) getAttribute (index), nullptr);
 
-    if (auto* file = const_cast<AudioLooper*> (this)->getAudioFile (0))
-    {
-        v.setProperty (fileName, file->toBase64String(), nullptr);
-        v.setProperty (minId, file->getCurrentRange().getStart(), nullptr);
-        v.setProperty (maxId, file->getCurrentRange().getEnd(), nullptr);
-        v.setProperty (loopStart, file->getLoopRange().getStart(), nullptr);
-        v.setProperty (loopEnd, file->getLoopRange().getEnd(), nullptr);
-    }
+    saveAudioFileState (v);
 
     return v;
 }
@@ -363,17 +351,7 @@ void AudioLooper::restoreFromValueTree (const juce::ValueTree& v)
 
     ModulatorSynth::restoreFromValueTree (v);
 
-    if (auto* file = getAudioFile (0))
-    {
-        if (v.hasProperty (fileName))
-            file->fromBase64String (v[fileName].toString());
-
-        if (v.hasProperty (minId) && v.hasProperty (maxId))
-            file->setRange ({ (int) v[minId], (int) v[maxId] });
-
-        if (v.hasProperty (loopStart) && v.hasProperty (loopEnd))
-            file->setLoopRange ({ (int) v[loopStart], (int) v[loopEnd] });
-    }
+    restoreAudioFileState (v);
 
     for (const int index : storedOrder)
         setInternalAttribute (index, (float) (double) v.getProperty (audioLooperHelpers::getId (index), 0.0));

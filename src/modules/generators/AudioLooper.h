@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/modulation/ExternalDataOwners.h"
+#include "core/modulation/AudioSampleProcessor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "nodegraph/core/stretch_player.h"
 #include "streaming/stretch/TimeStretcher.h"
@@ -57,7 +57,7 @@ private:
     its pitch and sets the root note.
 */
 class AudioLooper : public ModulatorSynth,
-                    public ProcessorWithSingleStaticExternalData,
+                    public AudioSampleProcessor,
                     public ComplexDataUIUpdaterBase::EventListener
 {
 public:
@@ -106,7 +106,7 @@ public:
     /** The note whose range holds a frequency, or -1. */
     static int getNoteForFrequency (double frequency) noexcept;
 
-    MultiChannelAudioBuffer* getAudioFileSlot()                 { return getAudioFile (0); }
+    using AudioSampleProcessor::getAudioFileSlot;
 
     int getSyncMode() const noexcept                            { return syncMode.load(); }
     bool isLoopEnabled() const noexcept                         { return loopEnabled.load(); }

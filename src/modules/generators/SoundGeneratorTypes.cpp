@@ -2,6 +2,7 @@
 
 #include "core/effects/SendContainer.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "core/synth/ModulatorSynthGroup.h"
 #include "modules/generators/AudioLooper.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/generators/HardcodedSynthesiser.h"
@@ -27,6 +28,7 @@ Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthTyp
         case Type::StreamingSampler: return new kobu::ModulatorSampler (mc, id, numVoices);
         case Type::SineSynth:       return new kobu::SineSynth (mc, id, numVoices);
         case Type::SynthChain:      return new ModulatorSynthChain (mc, id, numVoices);
+        case Type::SynthGroup:      return new ModulatorSynthGroup (mc, id, numVoices);
         case Type::GlobalModulatorContainer: return new kobu::GlobalModulatorContainer (mc, id, numVoices);
         case Type::Noise:           return new NoiseSynth (mc, id, numVoices);
         case Type::SendContainer:   return new kobu::SendContainer (mc, id);

@@ -20,8 +20,13 @@ juce::String ModulatorTableTexts::pitchWheelText (float x)
 
 juce::String ModulatorTableTexts::noteNameText (float x)
 {
-    const int note = juce::jlimit (0, 127, juce::roundToInt (x * 127.0f));
-    return juce::MidiMessage::getMidiNoteName (note, true, true, 3);
+    const int note = juce::roundToInt (x * 127.0f);
+
+    // A value past the table's end names no note.
+    if (note > 127)
+        return {};
+
+    return juce::MidiMessage::getMidiNoteName (juce::jmax (0, note), true, true, 3);
 }
 
 } // namespace kobu

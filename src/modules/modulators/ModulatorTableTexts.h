@@ -14,7 +14,9 @@ struct ModulatorTableTexts
     /** round(x * 16384 - 8192) as a whole number. */
     static juce::String pitchWheelText (float x);
 
-    /** The note name of round(x * 127), with sharps and the octave, middle C being "C3". */
+    /** The note name of round(x * 127), with sharps and the octave, middle C being "C3"; empty
+        above note 127.
+    */
     static juce::String noteNameText (float x);
 };
 

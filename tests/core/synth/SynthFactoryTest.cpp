@@ -42,7 +42,7 @@ TEST_F (SynthTest, FactoryCreatesGeneratorsWithItsVoiceCount)
     struct Case { const char* type; int numVoices; };
 
     for (const auto& c : { Case { "SineSynth", 64 }, Case { "Noise", 64 }, Case { "SilentSynth", 64 }, Case { "SynthChain", 0 },
-                           Case { "SendContainer", 0 } })
+                           Case { "SendContainer", 0 }, Case { "SynthGroup", 64 } })
     {
         std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Made"));
         ASSERT_NE (p, nullptr) << c.type;
@@ -55,14 +55,6 @@ TEST_F (SynthTest, FactoryCreatesGeneratorsWithItsVoiceCount)
         EXPECT_EQ (synth->getVoiceAmount(), juce::String (c.type) == "SendContainer" ? 1 : 64) << c.type;
         EXPECT_EQ (synth->getMainController(), &mc);
     }
-
-    // A listed type that this build does not contain gives null and says so.
-    takeConsoleMessages (mc);
-    EXPECT_EQ (factory->createProcessor (factory->getProcessorTypeIndex ("SynthGroup"), "Group"), nullptr);
-
-    const auto messages = takeConsoleMessages (mc);
-    ASSERT_EQ (messages.size(), 1u);
-    EXPECT_NE (messages[0].second.find ("SynthGroup"), std::string::npos);
 }
 
 TEST_F (SynthTest, GeneratorsCreatedByTypeHaveTheirSetUp)

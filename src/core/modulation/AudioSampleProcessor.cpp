@@ -1,0 +1,88 @@
+#include "core/modulation/AudioSampleProcessor.h"
+
+#include "complexdata/MultiChannelAudioBuffer.h"
+
+namespace kobu
+{
+
+namespace audioSampleIds
+{
+    const juce::Identifier fileName ("FileName");
+    const juce::Identifier minId ("min");
+    const juce::Identifier maxId ("max");
+    const juce::Identifier loopStart ("loopStart");
+    const juce::Identifier loopEnd ("loopEnd");
+} // namespace audioSampleIds
+
+AudioSampleProcessor::AudioSampleProcessor (MainController* mc)
+    : ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+{
+}
+
+AudioSampleProcessor::~AudioSampleProcessor() = default;
+
+MultiChannelAudioBuffer* AudioSampleProcessor::getAudioFileSlot() const
+{
+    return static_cast<MultiChannelAudioBuffer*> (getObject (DataType::AudioFile, 0));
+}
+
+void AudioSampleProcessor::saveAudioFileState (juce::ValueTree& v) const
+{
+    using namespace audioSampleIds;
+
+    auto* file = getAudioFileSlot();
+
+    if (file == nullptr)
+        return;
+
+    const auto range = file->getCurrentRange();
+    const auto loop = file->getLoopRange();
+
+    int start = range.getStart();
+    int end = range.getEnd();
+
+    if (! (loop.getStart() == loop.getEnd() || loop.getStart() >= range.getEnd()))
+    {
+        start = juce::jmax (loop.getStart(), range.getStart());
+        end = juce::jmax (start, juce::jmin (loop.getEnd(), range.getEnd()));
+    }
+
+    v.setProperty (fileName, file->toBase64String(), nullptr);
+    v.setProperty (minId, range.getStart(), nullptr);
+    v.setProperty (maxId, range.getEnd(), nullptr);
+    v.setProperty (loopStart, start, nullptr);
+    v.setProperty (loopEnd, juce::jmax (end, start), nullptr);
+}
+
+void AudioSampleProcessor::restoreAudioFileState (const juce::ValueTree& v)
+{
+    using namespace audioSampleIds;
+
+    auto* file = getAudioFileSlot();
+
+    if (file == nullptr)
+        return;
+
+    const auto reference = v.getProperty (fileName, juce::String()).toString();
+
+    if (reference != file->toBase64String())
+        file->fromBase64String (reference);
+
+    const int rangeStart = (int) v.getProperty (minId, 0);
+    const juce::Range<int> range (rangeStart, juce::jmax ((int) v.getProperty (maxId, 0), rangeStart));
+
+    if (range != file->getCurrentRange())
+        file->setRange (range);
+
+    // The buffer clips the range to its length: the loop follows the range it ended up with.
+    const auto used = file->getCurrentRange();
+
+    int start = juce::jmax ((int) v.getProperty (loopStart, 0), used.getStart());
+    const int end = juce::jmin (juce::jmax ((int) v.getProperty (loopEnd, 0), start), used.getEnd());
+    start = juce::jmin (start, end);
+
+    if (juce::Range<int> (start, end) != file->getLoopRange())
+        file->setLoopRange ({ start, end });
+}
+
+} // namespace kobu

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/modulation/ExternalDataOwners.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace kobu
+{
+
+class MultiChannelAudioBuffer;
+
+/** The base of the modules that play one audio file: it owns the one audio-file object and
+    keeps, in the module's state, which file it plays and the parts of it that are used.
+
+    | property    | meaning                                   |
+    |-------------|-------------------------------------------|
+    | "FileName"  | the pool reference of the file ("": none) |
+    | "min"       | the first sample of the used range        |
+    | "max"       | the end of the used range (exclusive)     |
+    | "loopStart" | the first sample of the loop              |
+    | "loopEnd"   | the end of the loop                       |
+
+    A module calls saveAudioFileState() and restoreAudioFileState() from its own state export
+    and restore. The loop is always stored and restored inside the used range.
+*/
+class AudioSampleProcessor : public ProcessorWithSingleStaticExternalData
+{
+public:
+    explicit AudioSampleProcessor (MainController* mc);
+    ~AudioSampleProcessor() override;
+
+    /** Writes the file reference, the range and the loop (the whole range when the loop is
+        empty or starts past the range).
+    */
+    void saveAudioFileState (juce::ValueTree& v) const;
+
+    /** Loads the reference (a file already loaded is kept), then sets the range and the loop
+        clipped to it. A part that equals the current one is left alone, so that restoring the
+        current state never takes the buffer's write lock (and so never waits for its readers).
+    */
+    void restoreAudioFileState (const juce::ValueTree& v);
+
+    /** The one audio file. */
+    MultiChannelAudioBuffer* getAudioFileSlot() const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (AudioSampleProcessor)
+};
+
+} // namespace kobu
