@@ -78,8 +78,8 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
     engine.registerApiObject (new ScriptingApi::Engine (nullptr));
 
     juce::Result r = juce::Result::ok();
-    engine.evaluate ("Engine.createNKSManager()", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.createNKSManager() is not available yet")) << r.getErrorMessage();
+    engine.evaluate ("Engine.getGlobalPitchFactor()", &r);
+    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.getGlobalPitchFactor() is not available yet")) << r.getErrorMessage();
 
     // Without a processor every query answers its neutral value.
     EXPECT_EQ ((double) engine.evaluate ("Engine.getSampleRate()"), -1.0);
