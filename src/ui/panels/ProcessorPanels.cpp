@@ -1,0 +1,39 @@
+#include "ui/panels/ProcessorPanels.h"
+
+#include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/MidiOverlayPanel.h"
+#include "ui/tiles/FloatingTile.h"
+
+#include <memory>
+#include <mutex>
+
+namespace kobu
+{
+
+namespace processorPanelsHelpers
+{
+    template <class PanelType>
+    void installProcessorPanel (const juce::Identifier& id)
+    {
+        FloatingTile::ContentFactory::registerContentType (id, [] (FloatingTile* tile)
+        {
+            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
+            return std::unique_ptr<juce::Component> (std::make_unique<PanelType> (mc, tile));
+        });
+    }
+} // namespace processorPanelsHelpers
+
+void ProcessorPanels::installInterfaceCreators()
+{
+    static std::once_flag installed;
+
+    std::call_once (installed, []
+    {
+        using namespace processorPanelsHelpers;
+        installProcessorPanel<TableEditorPanel> (TableEditorPanel::getPanelId());
+        installProcessorPanel<SliderPackPanel> (SliderPackPanel::getPanelId());
+        installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());
+    });
+}
+
+} // namespace kobu
