@@ -2,6 +2,7 @@
 
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/MidiOverlayPanel.h"
+#include "ui/panels/PlotterPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<TableEditorPanel> (TableEditorPanel::getPanelId());
         installProcessorPanel<SliderPackPanel> (SliderPackPanel::getPanelId());
         installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());
+        installProcessorPanel<PlotterPanel> (PlotterPanel::getPanelId());
     });
 }
 
