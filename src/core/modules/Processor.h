@@ -186,6 +186,31 @@ public:
     };
 
     //==============================================================================
+    /** Told on the message thread when a module announces an "other" change of one kind (a
+        slot of its other sender, 1 to 4), or of every kind with kind 0. Attribute and bypass
+        changes never reach it. Made for one module and one kind for its whole life; the
+        module may go first.
+    */
+    class OtherListener : public dispatch::ListenerOwner
+    {
+    public:
+        OtherListener (Processor& p, int kind);
+        ~OtherListener() override;
+
+        /** The module announced a change of the kind. */
+        virtual void onOtherChange (Processor* p) = 0;
+
+        Processor* getObservedProcessor() const   { return processor.get(); }
+        int getKind() const noexcept              { return (int) listener.getSlot(); }
+
+    private:
+        dispatch::library::ProcessorHandler::OtherChangeListener listener;
+        juce::WeakReference<Processor> processor;
+
+        JUCE_DECLARE_NON_COPYABLE (OtherListener)
+    };
+
+    //==============================================================================
     /** A change broadcaster that knows its module; its pooled updates run on the main
         controller's UI updater.
     */

@@ -1,5 +1,7 @@
 #include "core/modules/Processor.h"
 
+#include "frontend/controller/MainController.h"
+
 namespace kobu
 {
 
@@ -76,6 +78,26 @@ void Processor::AttributeListener::removeCallback()
         listener.removeListener (p->getDispatcher(), dispatchType);
 
     observed = nullptr;
+}
+
+//==============================================================================
+Processor::OtherListener::OtherListener (Processor& p, int kind)
+    : listener (p.getMainController()->getRootDispatcher(), *this,
+                [this] (dispatch::library::Processor* source)
+                {
+                    if (auto* module = dynamic_cast<Processor*> (&source->getOwner()))
+                        onOtherChange (module);
+                },
+                (uint8_t) juce::jlimit (0, 4, kind)),
+      processor (&p)
+{
+    p.getDispatcher().addOtherListener (listener, (uint8_t) juce::jlimit (0, 4, kind));
+}
+
+Processor::OtherListener::~OtherListener()
+{
+    if (auto* p = processor.get())
+        listener.removeListener (p->getDispatcher(), dispatch::dispatchAsync);
 }
 
 } // namespace kobu

@@ -1,6 +1,7 @@
 #include "ui/panels/ProcessorPanels.h"
 
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/MatrixPeakMeter.h"
 #include "ui/panels/MidiOverlayPanel.h"
 #include "ui/panels/PlotterPanel.h"
 #include "ui/tiles/FloatingTile.h"
@@ -35,6 +36,7 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<SliderPackPanel> (SliderPackPanel::getPanelId());
         installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());
         installProcessorPanel<PlotterPanel> (PlotterPanel::getPanelId());
+        installProcessorPanel<MatrixPeakMeter> (MatrixPeakMeter::getPanelId());
     });
 }
 
