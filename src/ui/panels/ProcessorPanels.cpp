@@ -1,6 +1,8 @@
 #include "ui/panels/ProcessorPanels.h"
 
+#include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/GlobalConnectorPanel.h"
 #include "ui/panels/MatrixPeakMeter.h"
 #include "ui/panels/MidiOverlayPanel.h"
 #include "ui/panels/PlotterPanel.h"
@@ -37,6 +39,7 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());
         installProcessorPanel<PlotterPanel> (PlotterPanel::getPanelId());
         installProcessorPanel<MatrixPeakMeter> (MatrixPeakMeter::getPanelId());
+        installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
     });
 }
 
