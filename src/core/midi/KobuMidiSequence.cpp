@@ -279,6 +279,158 @@ void KobuMidiSequence::setSignatureWithFixedLength (const TimeSignature& newSign
     signature.numBars = artificialLengthInQuarters * signature.denominator * 0.25 / signature.nominator;
 }
 
+void KobuMidiSequence::setFixedLengthInQuarters (double numQuarters) noexcept
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (lock);
+    artificialLengthInQuarters = numQuarters;
+    signature.numBars = numQuarters * signature.denominator * 0.25 / signature.nominator;
+}
+
+void KobuMidiSequence::appendEmptyTrack()
+{
+    const juce::ScopedLock writers (writerLock);
+    auto newTrack = std::make_unique<juce::MidiMessageSequence>();
+
+    // The list grows before the lock is taken, so that the audio thread never waits for
+    // an allocation.
+    TrackList newList;
+    newList.reserve (tracks.size() + 1);
+    newList.resize (tracks.size());
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+
+        for (size_t i = 0; i < tracks.size(); ++i)
+            newList[i] = std::move (tracks[i]);
+
+        newList.push_back (std::move (newTrack));
+        tracks.swap (newList);
+        currentTrackIndex.store ((int) tracks.size() - 1, std::memory_order_relaxed);
+        lastPlayedIndex.store (-1, std::memory_order_relaxed);
+    }
+}
+
+void KobuMidiSequence::removeAllTracksButCurrent()
+{
+    const juce::ScopedLock writers (writerLock);
+    TrackList removed;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        const auto current = (size_t) juce::jmax (0, currentTrackIndex.load (std::memory_order_relaxed));
+
+        if (current < tracks.size())
+        {
+            for (size_t i = 0; i < tracks.size(); ++i)
+                if (i != current)
+                    removed.push_back (std::move (tracks[i]));
+
+            auto kept = std::move (tracks[current]);
+            tracks.clear();
+            tracks.push_back (std::move (kept));
+        }
+
+        currentTrackIndex.store (0, std::memory_order_relaxed);
+        lastPlayedIndex.store (-1, std::memory_order_relaxed);
+    }
+}
+
+juce::RectangleList<float> KobuMidiSequence::getNoteRectangles (juce::Rectangle<float> size) const
+{
+    juce::RectangleList<float> list;
+    const auto length = getLengthInTicks();
+
+    if (length <= 0.0)
+        return list;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+        if (auto* track = getTrack (tracks, currentTrackIndex.load (std::memory_order_relaxed)))
+        {
+            for (auto* e : *track)
+            {
+                if (! e->message.isNoteOn() || e->noteOffObject == nullptr)
+                    continue;
+
+                const auto x = e->message.getTimeStamp() / length;
+
+                if (x >= 1.0)
+                    break;
+
+                const auto w = e->noteOffObject->message.getTimeStamp() / length - x;
+                const auto y = (127.0f - (float) e->message.getNoteNumber()) / 128.0f;
+                list.add ({ (float) x, y, (float) w, 1.0f / 128.0f });
+            }
+        }
+    }
+
+    if (size.getWidth() > 0.0f && size.getHeight() > 0.0f)
+    {
+        juce::RectangleList<float> scaled;
+
+        for (const auto& r : list)
+            scaled.addWithoutMerging ({ r.getX() * size.getWidth(), r.getY() * size.getHeight(),
+                                        r.getWidth() * size.getWidth(), r.getHeight() * size.getHeight() });
+
+        return scaled;
+    }
+
+    return list;
+}
+
+juce::File KobuMidiSequence::writeTemporaryMidiFile() const
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote ((int) ticksPerQuarter);
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (lock);
+        const auto endTick = signature.numBars / signature.denominator * 4.0 * signature.nominator * ticksPerQuarter;
+
+        for (auto& t : tracks)
+        {
+            if (t == nullptr)
+                continue;
+
+            juce::MidiMessageSequence copy (*t);
+            copy.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (endTick));
+            copy.updateMatchedPairs();
+            file.addTrack (copy);
+        }
+    }
+
+    // The id may hold anything a script or a stored state gave it: only a plain file name
+    // inside the temporary folder is used.
+    auto name = juce::File::createLegalFileName (id.toString()).removeCharacters ("/\\").trim();
+
+    while (name.startsWithChar ('.'))
+        name = name.substring (1);
+
+    if (name.isEmpty())
+        name = "temp";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto target = folder.getNonexistentChildFile (name, ".mid", true);
+
+    if (target.getParentDirectory() != folder)
+        target = folder.getNonexistentChildFile ("temp", ".mid", true);
+
+    if (target.create().wasOk())
+    {
+        juce::FileOutputStream out (target, 16384);
+
+        if (out.openedOk())
+        {
+            out.setPosition (0);
+            out.truncate();
+            file.writeTo (out, 1);
+        }
+    }
+
+    return target;
+}
+
 void KobuMidiSequence::setArtificialLengthInQuarters (double numQuarters) noexcept
 {
     ReadWriteSpinLock::ScopedWriteLock sl (lock);

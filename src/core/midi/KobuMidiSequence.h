@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "core/events/KobuEvent.h"
 #include "core/modules/Processor.h"
@@ -197,6 +198,34 @@ public:
         (an edit's last step, and its undo's).
     */
     void setSignatureWithFixedLength (const TimeSignature& newSignature) noexcept;
+
+    /** Fixes the length at a number of quarters and sets numBars to match it in the current
+        time signature, both under the write lock (the audio thread may be playing).
+    */
+    void setFixedLengthInQuarters (double numQuarters) noexcept;
+
+    //==============================================================================
+    /** Appends an empty track, selects it and restarts playback from the first event, under
+        the write lock.
+    */
+    void appendEmptyTrack();
+
+    /** Keeps only the selected track (which becomes track 0), under the write lock. */
+    void removeAllTracksButCurrent();
+
+    /** The notes of the selected track as rectangles: x and width the note's span as a
+        fraction of the length, y (127 - number) / 128 and height 1 / 128; overlapping notes
+        give disjoint pieces. Notes that start at or after the end are left out. Scaled to the
+        size when both its sides are above 0. Empty for a sequence of length 0.
+    */
+    juce::RectangleList<float> getNoteRectangles (juce::Rectangle<float> size) const;
+
+    /** Writes the tracks to a new Standard MIDI File (format 1, 960 ticks per quarter, each
+        track closed at the end of the time signature's bars) in the temporary folder and
+        returns it. The file is named after the id, made a legal file name ("temp" when
+        nothing is left), and gets a number in brackets when the name is taken.
+    */
+    juce::File writeTemporaryMidiFile() const;
 
     /** Sets the fixed length in quarters (-1: not fixed). */
     void setArtificialLengthInQuarters (double numQuarters) noexcept;

@@ -3,6 +3,11 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -971,6 +976,71 @@ int MidiPlayer::getNumOverdubEvents() const noexcept
 {
     ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
     return numOverdubEvents;
+}
+
+juce::Array<KobuEvent> MidiPlayer::getRecordedEvents() const
+{
+    juce::Array<KobuEvent> list;
+    list.ensureStorageAllocated (recordListSize * 3);
+
+    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
+
+    for (int i = 0; i < numOverdubEvents; ++i)
+        list.add (overdubEvents[i]);
+
+    for (int i = 0; i < numPendingNotes; ++i)
+    {
+        if (pendingNotes[i].noteOff.isEmpty())
+            continue;
+
+        list.add (pendingNotes[i].noteOn);
+        list.add (pendingNotes[i].noteOff);
+    }
+
+    return list;
+}
+
+void MidiPlayer::clearRecordedEvents() noexcept
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
+    numOverdubEvents = 0;
+    numPendingNotes = 0;
+}
+
+bool MidiPlayer::appendSequenceFromPool (const PoolHelpers::Reference& reference)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || ! reference.isValid())
+        return false;
+
+    PoolCollection* collection = nullptr;
+
+    if (auto* expansions = mc->getExpansionHandler())
+        if (auto* e = expansions->getExpansionForWildcardReference (reference.getReferenceString()))
+            collection = e->getPoolCollection();
+
+    if (collection == nullptr)
+        if (auto* project = mc->getSampleManager().getProjectHandler())
+            collection = project->getPoolCollection();
+
+    if (collection == nullptr)
+        return false;
+
+    auto entry = collection->getMidiFilePool().loadFromReference (reference, CacheWeak);
+    auto* holder = entry.getData();
+
+    if (holder == nullptr || holder->getData().getNumTracks() == 0)
+        return false;
+
+    const auto& file = holder->getData();
+
+    fileReferences.add (reference);
+
+    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+    seq->loadFromMidiFile (file);
+    addSequence (seq, true);
+    return true;
 }
 
 void MidiPlayer::mergeRecordedEvents()

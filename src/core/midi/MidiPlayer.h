@@ -186,6 +186,12 @@ public:
     /** Appends a sequence (the list keeps a reference); select makes it the current one. */
     void addSequence (KobuMidiSequence::Ptr newSequence, bool select);
 
+    /** Loads the MIDI file of a pool reference (from its expansion's pool, else the
+        project's) into a new sequence, remembers the reference and makes the sequence the
+        current one. False, changing nothing, when the file does not load.
+    */
+    bool appendSequenceFromPool (const PoolHelpers::Reference& reference);
+
     /** Releases every sequence (on the calling thread) and forgets the file references. */
     void clearSequences (bool notify);
 
@@ -279,6 +285,14 @@ public:
     /** The number of recorded notes and other events that wait for the overdub updater. */
     int getNumPendingNotes() const noexcept;
     int getNumOverdubEvents() const noexcept;
+
+    /** What recording collected and has not merged yet: the other events, then each note
+        that has its note-off (times in ticks). Message thread.
+    */
+    juce::Array<KobuEvent> getRecordedEvents() const;
+
+    /** Forgets what recording collected, the notes still held included. */
+    void clearRecordedEvents() noexcept;
 
 private:
     //==============================================================================

@@ -186,31 +186,31 @@ public:
     };
 
     //==============================================================================
-    /** Follows the changes of the "other" kind of one module (the slots of its "other"
-        dispatch sender, see OtherChangeCode) and calls otherChange() for each, on the
-        asynchronous queue (the message thread).
-
-        A derived class that uses its own members in otherChange() calls removeOtherListener()
-        at the start of its destructor.
+    /** Told on the message thread when a module announces an "other" change of one kind (a
+        slot of its other sender, 1 to 4), or of every kind with kind 0. Attribute and bypass
+        changes never reach it. Made for one module and one kind for its whole life; the
+        module may go first.
     */
     class OtherListener : public dispatch::ListenerOwner
     {
     public:
-        /** Follows slot 1 to 4 of the module's "other" sender, or all of them with slot 0. */
-        OtherListener (Processor& p, uint8_t slot = 0);
+        OtherListener (Processor& p, int kind);
         ~OtherListener() override;
 
-        /** The module announced a change of the "other" kind. */
-        virtual void otherChange() = 0;
+        /** The module announced a change of the kind. */
+        virtual void onOtherChange (Processor* p) = 0;
 
-        /** Stops following the module. */
+        /** Stops following the module. A derived class whose onOtherChange() uses its own
+            members calls it at the start of its destructor.
+        */
         void removeOtherListener();
 
-        Processor* getObservedProcessor() const   { return observed.get(); }
+        Processor* getObservedProcessor() const   { return processor.get(); }
+        int getKind() const noexcept              { return (int) listener.getSlot(); }
 
     private:
-        juce::WeakReference<Processor> observed;
         dispatch::library::ProcessorHandler::OtherChangeListener listener;
+        juce::WeakReference<Processor> processor;
 
         JUCE_DECLARE_NON_COPYABLE (OtherListener)
     };

@@ -1,5 +1,7 @@
 #include "core/modules/Processor.h"
 
+#include "frontend/controller/MainController.h"
+
 namespace kobu
 {
 
@@ -79,14 +81,17 @@ void Processor::AttributeListener::removeCallback()
 }
 
 //==============================================================================
-Processor::OtherListener::OtherListener (Processor& p, uint8_t slot)
-    : observed (&p),
-      listener (p.getDispatcher().getRootObject(), *this, [this] (dispatch::library::Processor*)
-      {
-          otherChange();
-      }, slot)
+Processor::OtherListener::OtherListener (Processor& p, int kind)
+    : listener (p.getDispatcher().getRootObject(), *this,
+                [this] (dispatch::library::Processor* source)
+                {
+                    if (auto* module = dynamic_cast<Processor*> (&source->getOwner()))
+                        onOtherChange (module);
+                },
+                (uint8_t) juce::jlimit (0, 4, kind)),
+      processor (&p)
 {
-    p.getDispatcher().addOtherListener (listener, slot);
+    p.getDispatcher().addOtherListener (listener, (uint8_t) juce::jlimit (0, 4, kind));
 }
 
 Processor::OtherListener::~OtherListener()
@@ -96,10 +101,10 @@ Processor::OtherListener::~OtherListener()
 
 void Processor::OtherListener::removeOtherListener()
 {
-    if (auto* p = observed.get())
-        listener.removeListener (p->getDispatcher(), dispatch::dispatchDefault);
+    if (auto* p = processor.get())
+        listener.removeListener (p->getDispatcher(), dispatch::dispatchAsync);
 
-    observed = nullptr;
+    processor = nullptr;
 }
 
 } // namespace kobu

@@ -12,6 +12,7 @@
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "ui/panels/ProcessorPanels.h"
 
 namespace kobu
 {
@@ -78,6 +79,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The envelope panels of the built-in modulators.
     ModulatorPanels::installInterfaceCreators();
+
+    // The panels bound to modules: data editors and MIDI player overlays.
+    ProcessorPanels::installInterfaceCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -62,6 +62,15 @@ void FloatingTileContent::ColourHolder::fromDynamicObject (const juce::var& obje
 {
     for (int i = 0; i < numColours; ++i)
     {
+        // A missing colour goes back to its default as it is: its text would be read again
+        // by the rules below, and a default without hexadecimal letters ("25000000") would
+        // come back as a decimal number.
+        if (! object.hasProperty (getDefaultablePropertyId (i)))
+        {
+            colours[i] = defaultColours[i];
+            continue;
+        }
+
         juce::Colour c;
 
         if (readColour (getPropertyWithDefault (object, i), c))

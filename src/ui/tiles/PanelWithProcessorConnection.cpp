@@ -11,7 +11,8 @@ class PanelWithProcessorConnection::ProcessorConnection : public juce::UndoableA
 {
 public:
     ProcessorConnection (PanelWithProcessorConnection& p, Processor* newP, int newI, Processor* oldP, int oldI)
-        : panel (&p), newProcessor (newP), oldProcessor (oldP), newIndex (newI), oldIndex (oldI)
+        : panel (&p), newProcessor (newP), oldProcessor (oldP), newIndex (newI), oldIndex (oldI),
+          extraState (p.getExtraUndoState())
     {
     }
 
@@ -42,6 +43,7 @@ public:
         p->currentIndex = oldIndex;
         p->setCurrentProcessor (oldProcessor.get());
         p->refreshContent();
+        p->restoreExtraUndoState (extraState);
         return true;
     }
 
@@ -49,6 +51,7 @@ private:
     juce::WeakReference<PanelWithProcessorConnection> panel;
     juce::WeakReference<Processor> newProcessor, oldProcessor;
     const int newIndex, oldIndex;
+    const juce::var extraState;
 };
 
 //==============================================================================
@@ -63,6 +66,27 @@ PanelWithProcessorConnection::PanelWithProcessorConnection (MainController* mc, 
     : FloatingTileContent (parentTile),
       ownMainController (mc)
 {
+    addChildComponent (followWorkspaceButton);
+    followWorkspaceButton.enableSelfToggle();
+    followWorkspaceButton.setWantsKeyboardFocus (false);
+}
+
+juce::Path PanelWithProcessorConnection::Factory::createPath (const juce::String& id) const
+{
+    iconIds.addIfNotAlreadyThere ("workspace");
+
+    juce::Path p;
+
+    if (id == "workspace")
+    {
+        // A window frame with a title strip, and a dot where the followed module sits.
+        p.addRoundedRectangle (0.0f, 0.0f, 24.0f, 20.0f, 2.0f);
+        p.addRectangle (2.0f, 5.0f, 20.0f, 13.0f);
+        p.setUsingNonZeroWinding (false);
+        p.addEllipse (9.0f, 8.0f, 6.0f, 6.0f);
+    }
+
+    return p;
 }
 
 PanelWithProcessorConnection::~PanelWithProcessorConnection()
@@ -100,7 +124,7 @@ juce::var PanelWithProcessorConnection::toDynamicObject() const
 
     storePropertyInObject (obj, ProcessorId, p != nullptr ? p->getId() : juce::String());
     storePropertyInObject (obj, Index, currentIndex);
-    storePropertyInObject (obj, FollowWorkspace, followWorkspace);
+    storePropertyInObject (obj, FollowWorkspace, isFollowingWorkspace());
     return obj;
 }
 
@@ -115,7 +139,12 @@ void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
         if (auto* p = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), id))
             setContentWithUndo (p, index);
 
-    followWorkspace = (bool) object.getProperty (panelConnectionIds::FollowWorkspace, false);
+    followWorkspaceButton.setToggleStateAndRefreshShape ((bool) object.getProperty (panelConnectionIds::FollowWorkspace, false));
+}
+
+bool PanelWithProcessorConnection::shouldFollowWorkspace (Processor*, const juce::Identifier& typeId) const
+{
+    return isFollowingWorkspace() && typeId == getProcessorTypeId();
 }
 
 MainController* PanelWithProcessorConnection::getPanelMainController() const noexcept
@@ -170,13 +199,43 @@ void PanelWithProcessorConnection::refreshContent()
             addAndMakeVisible (*content);
     }
 
+    updateShownTitle();
+
+    if (auto* tile = getParentTile())
+    {
+        tile->repaint();
+
+        if (auto* container = dynamic_cast<juce::Component*> (tile->getParentContainer()))
+        {
+            container->resized();
+            container->repaint();
+        }
+    }
+
     resized();
     repaint();
     contentChanged();
 }
 
+void PanelWithProcessorConnection::updateShownTitle()
+{
+    auto t = getTitleProperty();
+
+    if (t.isEmpty())
+    {
+        t = FloatingTileContent::getTitle();
+
+        if (auto* p = connectedProcessor.get(); p != nullptr && currentProcessor.get() != nullptr)
+            t << ": " << p->getId();
+    }
+
+    setCustomTitle (t);
+}
+
 void PanelWithProcessorConnection::resized()
 {
+    followWorkspaceButton.setVisible (false);
+
     if (content != nullptr)
     {
         content->setVisible (true);

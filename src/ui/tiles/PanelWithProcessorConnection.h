@@ -2,6 +2,8 @@
 
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "ui/laf/KobuShapeButton.h"
+#include "ui/laf/PathFactory.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <memory>
@@ -18,7 +20,12 @@ namespace kobu
     the module type it accepts (getProcessorTypeId()) and the ids its module selector offers
     (fillModuleList()). Its properties beyond the tile base's seven are "ProcessorId" (7, ""),
     "Index" (8, -1) and "FollowWorkspace" (9, false). Every change of the connection through
-    setContentWithUndo() lies on the main controller's undo stack.
+    setContentWithUndo() lies on the main controller's undo stack; a panel may keep state of
+    its own with each action (getExtraUndoState(), restoreExtraUndoState()).
+
+    "FollowWorkspace" is the toggle state of a workspace button that the panel owns but never
+    shows. The shown title is "Title", else getTitle() followed by ": " and the module's id
+    while a module is connected.
 
     The content fills the tile's content area (the whole panel when it sits in no tile). A
     panel made without a tile is given the main controller it looks modules up in; inside a
@@ -61,6 +68,17 @@ public:
     /** Called at the end of refreshContent(). */
     virtual void contentChanged()                           {}
 
+    /** State of the panel's own that each connection action keeps (void by default) and
+        gives back to restoreExtraUndoState() when it is undone.
+    */
+    virtual juce::var getExtraUndoState() const             { return {}; }
+    virtual void restoreExtraUndoState (const juce::var& state) { juce::ignoreUnused (state); }
+
+    /** Whether the panel follows the workspace for a module of a type: the workspace button
+        is on and the type is getProcessorTypeId(); the module itself is not looked at.
+    */
+    virtual bool shouldFollowWorkspace (Processor* p, const juce::Identifier& typeId) const;
+
     //==============================================================================
     /** Connects the panel to the module (null: to none) and the index (-1 keeps the index),
         as an undoable action of the main controller's control undo manager. A request made
@@ -78,18 +96,24 @@ public:
     /** The tile's main controller, else the one the panel was made with. */
     MainController* getPanelMainController() const noexcept;
 
-    bool shouldFollowWorkspace() const noexcept             { return followWorkspace; }
+    /** The state of the workspace button ("FollowWorkspace"). */
+    bool isFollowingWorkspace() const noexcept              { return followWorkspaceButton.getToggleState(); }
+
+    juce::Button& getFollowWorkspaceButton() noexcept       { return followWorkspaceButton; }
 
     //==============================================================================
     int getNumDefaultableProperties() const override        { return numPanelPropertyIds; }
     juce::Identifier getDefaultablePropertyId (int index) const override;
     juce::var getDefaultProperty (int index) const override;
 
+    bool wantsTitleBar() const override                     { return true; }
+
     /** The base's properties, then "ProcessorId", "Index" and "FollowWorkspace" (always). */
     juce::var toDynamicObject() const override;
 
     /** Connects to the module named by "ProcessorId" (from the main controller's root) with
-        "Index"; an id that names no module leaves the panel unconnected.
+        "Index"; an id that names no module leaves the panel unconnected. "FollowWorkspace"
+        sets the workspace button without notification.
     */
     void fromDynamicObject (const juce::var& object) override;
 
@@ -116,16 +140,28 @@ protected:
     */
     ProcessorHelpers::ProcessorList collectModuleTree() const;
 
+    /** Sets both module references (null clears them); the panel stops listening to the
+        deletion of the module shown before.
+    */
+    void setCurrentProcessor (Processor* p);
+
 private:
     class ProcessorConnection;
 
-    void setCurrentProcessor (Processor* p);
+    /** The workspace icon. */
+    struct Factory : public PathFactory
+    {
+        juce::Path createPath (const juce::String& id) const override;
+    };
+
+    void updateShownTitle();
 
     MainController* const ownMainController;
+    Factory iconFactory;
+    KobuShapeButton followWorkspaceButton { "workspace", nullptr, iconFactory };
 
     juce::WeakReference<Processor> currentProcessor, connectedProcessor;
     int currentIndex = -1;
-    bool followWorkspace = false;
     bool changingConnection = false;
     std::unique_ptr<juce::Component> content;
 

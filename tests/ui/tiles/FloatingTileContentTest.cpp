@@ -115,6 +115,21 @@ TEST (FloatingTileContent, ColourTextsAreReadByTheirKind)
     }
 }
 
+TEST (FloatingTileContent, MissingColoursGoBackToDefaultsWithoutHexadecimalLetters)
+{
+    // The text of such a default ("25000000") would read as a decimal number.
+    PlainPanel panel;
+    panel.setDefaultColour (Holder::bgColour, juce::Colour (0x25000000));
+    panel.getColourHolder().setColour (Holder::bgColour, juce::Colours::red);
+
+    panel.fromDynamicObject (json (R"({"ColourData": {"textColour": "ff112233"}})"));
+    EXPECT_EQ (panel.getColour (Holder::bgColour), juce::Colour (0x25000000));
+    EXPECT_EQ (panel.getColour (Holder::textColour), juce::Colour (0xff112233));
+
+    panel.fromDynamicObject (panel.toDynamicObject());
+    EXPECT_EQ (panel.getColour (Holder::bgColour), juce::Colour (0x25000000));
+}
+
 TEST (FloatingTileContent, ColoursAreWrittenAsBareLowerCaseHexadecimalWhenTheyDifferFromTheirDefaults)
 {
     PlainPanel panel;

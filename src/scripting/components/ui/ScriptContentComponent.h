@@ -211,10 +211,10 @@ private:
     class Updater : public Processor::OtherListener
     {
     public:
-        Updater (ScriptContentComponent& o, Processor& p) : OtherListener (p), owner (o) {}
+        Updater (ScriptContentComponent& o, Processor& p) : OtherListener (p, 0), owner (o) {}
         ~Updater() override                                         { removeOtherListener(); }
 
-        void otherChange() override                                 { owner.refreshAllWrappers(); }
+        void onOtherChange (Processor*) override                    { owner.refreshAllWrappers(); }
 
     private:
         ScriptContentComponent& owner;

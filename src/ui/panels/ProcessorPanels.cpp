@@ -1,0 +1,46 @@
+#include "ui/panels/ProcessorPanels.h"
+
+#include "modules/sampler/ModulatorSampler.h"
+#include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/GlobalConnectorPanel.h"
+#include "ui/panels/MatrixPeakMeter.h"
+#include "ui/panels/MidiOverlayPanel.h"
+#include "ui/panels/PlotterPanel.h"
+#include "ui/tiles/FloatingTile.h"
+
+#include <memory>
+#include <mutex>
+
+namespace kobu
+{
+
+namespace processorPanelsHelpers
+{
+    template <class PanelType>
+    void installProcessorPanel (const juce::Identifier& id)
+    {
+        FloatingTile::ContentFactory::registerContentType (id, [] (FloatingTile* tile)
+        {
+            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
+            return std::unique_ptr<juce::Component> (std::make_unique<PanelType> (mc, tile));
+        });
+    }
+} // namespace processorPanelsHelpers
+
+void ProcessorPanels::installInterfaceCreators()
+{
+    static std::once_flag installed;
+
+    std::call_once (installed, []
+    {
+        using namespace processorPanelsHelpers;
+        installProcessorPanel<TableEditorPanel> (TableEditorPanel::getPanelId());
+        installProcessorPanel<SliderPackPanel> (SliderPackPanel::getPanelId());
+        installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());
+        installProcessorPanel<PlotterPanel> (PlotterPanel::getPanelId());
+        installProcessorPanel<MatrixPeakMeter> (MatrixPeakMeter::getPanelId());
+        installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
+    });
+}
+
+} // namespace kobu

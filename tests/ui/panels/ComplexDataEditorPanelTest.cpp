@@ -1,0 +1,117 @@
+// The data-editor panels: their registration, the modules and objects they offer, and which
+// object's editor they show for an index.
+
+#include "ProcessorPanelTestHelpers.h"
+
+#include "complexdata/ui/SliderPack.h"
+#include "complexdata/ui/TableEditor.h"
+#include "core/midi/MidiProcessorChain.h"
+#include "modules/modulators/LfoModulator.h"
+#include "scripting/hardcoded/HardcodedScriptProcessor.h"
+#include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/ProcessorPanels.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** A MIDI processor that holds as many data objects as are asked for. */
+    struct DataHolderForPanelTest : public HardcodedScriptProcessor
+    {
+        using HardcodedScriptProcessor::HardcodedScriptProcessor;
+        juce::Identifier getType() const override       { return "DataHolder"; }
+        juce::String getDescription() const override    { return "holds data"; }
+    };
+} // namespace
+
+class ComplexDataEditorPanelTest : public ProcessorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorPanelTest::SetUp();
+        ProcessorPanels::installInterfaceCreators();
+
+        // A MIDI processor with three tables and two slider packs, and an LFO with one of each.
+        tables = new DataHolderForPanelTest (&mc, "Tables", sine);
+        sine->getMidiProcessorChain()->getHandler()->add (tables, nullptr);
+        tables->getTable (2);
+        tables->getSliderPack (1);
+
+        lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    }
+
+    HardcodedScriptProcessor* tables = nullptr;
+    LfoModulator* lfo = nullptr;
+};
+
+TEST_F (ComplexDataEditorPanelTest, AreRegisteredUnderTheirNames)
+{
+    FloatingTile tile (&mc);
+
+    for (const auto* id : { "TableEditor", "SliderPackEditor" })
+    {
+        const auto made = tile.getPanelFactory().createContent (id, &tile);
+        auto* panel = dynamic_cast<ComplexDataEditorPanel*> (made.get());
+        ASSERT_NE (panel, nullptr) << id;
+        EXPECT_EQ (panel->getTypeId().toString(), id);
+        EXPECT_EQ (panel->getProcessorTypeId().toString(), "unsupported");
+    }
+}
+
+TEST_F (ComplexDataEditorPanelTest, TablePanelOffersTheModulesTablesByNumberFromOne)
+{
+    TableEditorPanel panel (&mc, nullptr);
+    panel.fromDynamicObject (connection ("Tables", 1));
+
+    juce::StringArray names;
+    panel.fillIndexList (names);
+    EXPECT_EQ (names, juce::StringArray ({ "Table1", "Table2", "Table3" }));
+
+    // "Table2" is the module's table 1.
+    auto* editor = dynamic_cast<TableEditor*> (panel.getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getEditedTable(), tables->getTable (1));
+
+    juce::StringArray modules;
+    panel.fillModuleList (modules);
+    EXPECT_EQ (modules, juce::StringArray ({ "Tables", "LFO" }));
+}
+
+TEST_F (ComplexDataEditorPanelTest, SliderPackPanelListsOnlyModulesHoldingSliderPacks)
+{
+    SliderPackPanel panel (&mc, nullptr);
+
+    juce::StringArray modules;
+    panel.fillModuleList (modules);
+    EXPECT_EQ (modules, juce::StringArray ({ "Tables", "LFO" }));
+
+    panel.fromDynamicObject (connection ("LFO", 0));
+    auto* editor = dynamic_cast<SliderPack*> (panel.getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getComplexData(), lfo->getSliderPack (0));
+
+    // A module without slider packs is left out.
+    sine->getGainChain()->getHandler()->remove (lfo);
+    lfo = nullptr;
+    modules.clear();
+    panel.fillModuleList (modules);
+    EXPECT_EQ (modules, juce::StringArray ({ "Tables" }));
+}
+
+TEST_F (ComplexDataEditorPanelTest, IndexOutsideTheObjectsShowsAnEmptyPanel)
+{
+    struct Case { const char* module; int index; };
+
+    for (const auto& c : { Case { "Tables", 3 }, Case { "Tables", -1 }, Case { "LFO", 1 }, Case { "Sine", 0 } })
+    {
+        TableEditorPanel panel (&mc, nullptr);
+        panel.fromDynamicObject (connection (c.module, c.index));
+        EXPECT_NE (panel.getConnectedProcessor(), nullptr) << c.module;
+        EXPECT_EQ (panel.getContentComponent(), nullptr) << c.module << " " << c.index;
+    }
+}
+
+} // namespace kobu::test

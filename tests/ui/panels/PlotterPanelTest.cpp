@@ -1,0 +1,77 @@
+// The plotter panel: the modulations it offers, the plotter it links to the connected one,
+// and the colours the plotter takes.
+
+#include "ProcessorPanelTestHelpers.h"
+
+#include "complexdata/ui/Plotter.h"
+#include "modules/modulators/LfoModulator.h"
+#include "ui/panels/PlotterPanel.h"
+#include "ui/panels/ProcessorPanels.h"
+
+namespace kobu::test
+{
+
+class PlotterPanelTest : public ProcessorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorPanelTest::SetUp();
+        ProcessorPanels::installInterfaceCreators();
+        lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    }
+
+    LfoModulator* lfo = nullptr;
+};
+
+TEST_F (PlotterPanelTest, LinksAPlotterToTheConnectedModulationOnly)
+{
+    FloatingTile tile (&mc);
+    EXPECT_NE (dynamic_cast<PlotterPanel*> (tile.getPanelFactory().createContent ("Plotter", &tile).get()), nullptr);
+
+    PlotterPanel panel (&mc, nullptr);
+    panel.setContentWithUndo (lfo, -1);
+    auto* plotter = dynamic_cast<Plotter*> (panel.getContentComponent());
+    ASSERT_NE (plotter, nullptr);
+    EXPECT_EQ (lfo->getPlotter(), plotter);
+
+    // Another module: the plotter goes, and the LFO's link with it.
+    panel.setContentWithUndo (sine, -1);
+    EXPECT_EQ (lfo->getPlotter(), nullptr);
+    EXPECT_NE (dynamic_cast<Plotter*> (panel.getContentComponent()), nullptr) << "an unlinked plotter";
+
+    // A second plotter stays linked when the first one goes.
+    auto first = std::make_unique<Plotter>();
+    Plotter second;
+    lfo->setPlotter (first.get());
+    lfo->setPlotter (&second);
+    first.reset();
+    EXPECT_EQ (lfo->getPlotter(), &second);
+    lfo->setPlotter (nullptr);
+
+    juce::StringArray ids;
+    panel.fillModuleList (ids);
+    EXPECT_TRUE (ids.contains ("LFO"));
+    EXPECT_FALSE (ids.contains ("Sine"));
+}
+
+TEST_F (PlotterPanelTest, PlotterTakesThePanelsColours)
+{
+    PlotterPanel panel (&mc, nullptr);
+    auto* layout = new juce::DynamicObject();
+    auto* colours = new juce::DynamicObject();
+    colours->setProperty ("itemColour1", "ffff0000");
+    layout->setProperty ("ColourData", juce::var (colours));
+    layout->setProperty ("ProcessorId", "LFO");
+    panel.fromDynamicObject (juce::var (layout));
+
+    auto* plotter = dynamic_cast<Plotter*> (panel.getContentComponent());
+    ASSERT_NE (plotter, nullptr);
+    EXPECT_EQ (plotter->findColour (1), juce::Colour (0xffff0000));
+    EXPECT_EQ (plotter->findColour (16), juce::Colour (0x00ffffff));
+    EXPECT_EQ (plotter->findColour (2), juce::Colour (0x44ffffff));
+    EXPECT_EQ (plotter->findColour (256), juce::Colour (0x00000000));
+}
+
+} // namespace kobu::test
