@@ -4,6 +4,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
+#include "complexdata/ComplexDataBase64.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/PresetHandler.h"
 #include "scripting/engine/RootObject.h"
