@@ -14,6 +14,7 @@ namespace kobu
 
 class Processor;
 
+class ScriptableGroupManager;
 class StreamingSamplerSound;
 
 namespace PoolHelpers { class Reference; }
@@ -184,6 +185,9 @@ public:
 
     /** The module itself. */
     virtual Processor* asSamplerProcessor() = 0;
+
+    /** The layered group logic of the sampler, null while it uses none. */
+    virtual ScriptableGroupManager* getScriptableGroupManager() const     { return nullptr; }
 
 protected:
     ScriptableSampler() = default;

@@ -315,6 +315,11 @@ ComplexGroupManager* ModulatorSampler::getComplexGroupManager() const noexcept
     return dynamic_cast<ComplexGroupManager*> (soundCollector.get());
 }
 
+ScriptableGroupManager* ModulatorSampler::getScriptableGroupManager() const
+{
+    return getComplexGroupManager();
+}
+
 void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
 {
     if (shouldUse == (getComplexGroupManager() != nullptr))

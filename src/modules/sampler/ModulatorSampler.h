@@ -590,6 +590,7 @@ public:
     void setReleaseStartOptionsFromJSON (const juce::var& options) override;
     void refreshSamplerInterface() override;
     Processor* asSamplerProcessor() override                    { return this; }
+    ScriptableGroupManager* getScriptableGroupManager() const override;
 
 private:
     void recomputeVoiceLimit();

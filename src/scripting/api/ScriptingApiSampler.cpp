@@ -12,6 +12,7 @@
 #include "resources/pools/PoolReference.h"
 #include "resources/zstd/ZCompressor.h"
 #include "scripting/objects/ScriptFile.h"
+#include "scripting/objects/ScriptingComplexGroupManager.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -129,7 +130,7 @@ Sampler::Sampler (ProcessorWithScriptingContent* processor, Processor* soundGene
     registerMethod0 ("getReleaseStartOptions", [] (ApiClass* o) { return samplerOf (o).getReleaseStartOptions(); });
     registerMethod1 ("setReleaseStartOptions", [] (ApiClass* o, V opt) { samplerOf (o).setReleaseStartOptions (opt); return noResult(); });
 
-    addMethodWithoutBody ("getComplexGroupManager", 0);
+    registerMethod0 ("getComplexGroupManager", [] (ApiClass* o) { return samplerOf (o).getComplexGroupManager(); });
 
     const auto& ids = getPropertyIds();
 
@@ -633,6 +634,17 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, const juce::v
         s->setSoundProperty (soundSelection[soundIndex].get(), getPropertyId (propertyIndex), value);
     else
         diagnose ("no sound with index ", soundIndex);
+}
+
+juce::var Sampler::getComplexGroupManager() const
+{
+    if (! ensureObjectExists())
+    {
+        diagnose ("No valid sampler");
+        return {};
+    }
+
+    return juce::var (new ScriptingObjects::ScriptingComplexGroupManager (getScriptProcessor(), sampler.get()));
 }
 
 juce::var Sampler::makeSample (ModulatorSynthSound::Ptr sound) const

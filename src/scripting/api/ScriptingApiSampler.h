@@ -139,6 +139,11 @@ public:
     juce::var getReleaseStartOptions() const;
     void setReleaseStartOptions (const juce::var& options);
 
+    /** A new "ComplexGroupManager" object for the sampler's group logic (void when the module
+        is gone).
+    */
+    juce::var getComplexGroupManager() const;
+
     /** The last diagnostic a method formed (they are not shown as script errors). */
     juce::String getLastDiagnostic() const;
 

@@ -221,6 +221,7 @@ public:
     float getCrossfadeGamma() const noexcept                    { return crossfadeGamma; }
     int getReleaseStartPosition() const noexcept                { return releaseStart; }
     bool isReleaseStartActive() const noexcept                  { return releaseStart > 0 || releaseStartForced; }
+    bool isReleaseStartForced() const noexcept                  { return releaseStartForced; }
     bool isReversed() const noexcept                            { return fileReader.reversed; }
     bool isStereo() const noexcept                              { return fileReader.stereo; }
     bool isMissing() const noexcept                             { return fileReader.missing; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ScriptableGroupManager.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/SynthSoundWithBitmask.h"
@@ -62,7 +63,8 @@ class ModulatorSampler;
     thread is changing the layers they rebuild once that thread is done.
 */
 class ComplexGroupManager : public ModulatorSynth::SoundCollectorBase,
-                            public SampleMap::Listener
+                            public SampleMap::Listener,
+                            public ScriptableGroupManager
 {
 public:
     //==============================================================================
@@ -94,9 +96,6 @@ public:
         GainLayer = 0x40
     };
 
-    /** A sound's value in a layer whose ignore bit it has, and the value that asks for it. */
-    static constexpr uint8_t ignoreValue = 255;
-
     /** The most layers of one role (events, voice starts, gain). */
     static constexpr int maxLayersPerRole = 7;
 
@@ -109,17 +108,6 @@ public:
     /** The most entries of the group start table and the most sounds a note-on collects. */
     static constexpr int maxGroupStartEntries = 255;
     static constexpr int maxCollectedSounds = 255;
-
-    /** Indexes of the values of a group start entry. */
-    enum StartValueIndex : int
-    {
-        DelayIndex = 0,
-        StartOffsetIndex,
-        FadeInIndex,
-        FixedLengthIndex,
-        GainIndex,
-        numStartValues
-    };
 
     class Layer;
     class CustomLayer;
@@ -165,26 +153,13 @@ public:
     };
 
     /** The start values of one (layer, group) pair: delay, start offset, fade-in time in
-        seconds, fixed length and a gain factor (0 stands for 1).
+        seconds, fixed length and a gain factor in its stored form (see toStoredStartGain()).
     */
     struct GroupStartData
     {
         uint8_t layerIndex = 0;
         uint8_t groupValue = 0;
         double values[numStartValues] {};
-    };
-
-    /** Told which groups a note-on is about to start (registered per layer by scripts; the
-        Custom layer calls it on the audio thread, so it must be real-time safe).
-    */
-    class VoiceStartCallback
-    {
-    public:
-        virtual ~VoiceStartCallback() = default;
-        virtual void onGroupStart (uint8_t layerIndex, uint8_t groupValue) = 0;
-
-    private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceStartCallback)
     };
 
     /** What the cross-fade layer's "GlobalMod" source reads: the values of the modulators in
@@ -282,7 +257,7 @@ public:
     //==============================================================================
     // Layers
 
-    int getNumLayers() const noexcept                   { return layers.size(); }
+    int getNumLayers() const noexcept override          { return layers.size(); }
     /** The layer at an index, or null. */
     Layer* getLayer (int index) const noexcept;
 
@@ -311,10 +286,10 @@ public:
     /** Makes value the active value of a layer (255: the ignore value). Runs on the audio
         thread, or while the audio thread is kept out.
     */
-    void setLayerValue (uint8_t layerIndex, uint8_t value, juce::NotificationType notification) noexcept;
+    void setLayerValue (uint8_t layerIndex, uint8_t value, juce::NotificationType notification) noexcept override;
 
     /** Sets one start value of a (layer, group) pair; an entry whose values are all 0 goes. */
-    void setGroupStartValue (double value, int index, uint8_t layerIndex, uint8_t groupValue) noexcept;
+    void setGroupStartValue (double value, int index, uint8_t layerIndex, uint8_t groupValue) noexcept override;
 
     /** Removes the entry of a (layer, group) pair. */
     void clearGroupStartValues (uint8_t layerIndex, uint8_t groupValue) noexcept;
@@ -423,7 +398,21 @@ public:
     GlobalModulatorSource* getGlobalModulatorSource() const noexcept { return globalModSource.get(); }
 
     void setGroupStartCallback (int layerIndex, VoiceStartCallback* callback);
-    VoiceStartCallback* getGroupStartCallback (int layerIndex) const noexcept;
+    VoiceStartCallback* getGroupStartCallback (int layerIndex) const noexcept override;
+
+    //==============================================================================
+    // What scripts drive
+
+    juce::Identifier getLayerIdAt (int layerIndex) const override;
+    int getNumGroupsAt (int layerIndex) const override;
+    juce::ValueTree getLayerTreeAt (int layerIndex) const override;
+    juce::StringArray getLayerTokensAt (int layerIndex) const override;
+    bool addNotesOfLayer (int layerIndex, juce::BigInteger& notes) const override;
+    void setGainTracking (int layerIndex, uint8_t groupValue, bool shouldTrack) override;
+    double getTrackedPeak (int layerIndex, uint8_t groupValue, int eventId) const override;
+    void fadeOutGroupVoices (int layerIndex, uint8_t groupValue, double seconds) override;
+    void setCustomLayerGroupGain (int layerIndex, int groupValue, float gain) override;
+    void registerGroupStartCallback (int layerIndex, VoiceStartCallback* callback) override;
 
     /** The lock that guards what the audio thread reads. */
     ReadWriteSpinLock& getStateLock() noexcept          { return stateLock; }

@@ -134,7 +134,7 @@ void ComplexGroupManager::ReleaseTriggerLayer::onSoundsCollected (ComplexGroupMa
         fadeReleasedVoices (gain);
 
         m.setGroupStartValue (fadeTime, FadeInIndex, layerIndex, 2);
-        m.setGroupStartValue (gain == 1.0 ? 0.0 : gain, GainIndex, layerIndex, 2);
+        m.setGroupStartValue (toStoredStartGain (gain), GainIndex, layerIndex, 2);
     }
 }
 

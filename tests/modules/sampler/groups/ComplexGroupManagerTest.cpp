@@ -292,6 +292,16 @@ TEST_F (GroupManagerTest, GroupStartValuesGiveTheStartRecordOfMatchingSounds)
     EXPECT_DOUBLE_EQ (data.targetGain, 0.25);
     EXPECT_TRUE (manager->getVoiceStartData (e, b).isVoid());
 
+    // Silence and unity are stored apart: 0 stands for unity.
+    const struct { double factor, stored; } gains[] = { { 1.0, 0.0 }, { 0.0, Manager::silentStartGain }, { 0.25, 0.25 } };
+
+    for (const auto& g : gains)
+    {
+        EXPECT_EQ (Manager::toStoredStartGain (g.factor), g.stored) << g.factor;
+        manager->setGroupStartValue (g.stored, Manager::GainIndex, 0, 1);
+        EXPECT_DOUBLE_EQ (manager->getVoiceStartData (e, a).targetGain, g.factor) << g.factor;
+    }
+
     manager->setGroupStartValue (0.0, Manager::FadeInIndex, 0, 1);
     manager->setGroupStartValue (0.0, Manager::GainIndex, 0, 1);
     EXPECT_EQ (manager->getNumGroupStartEntries(), 0);
