@@ -162,6 +162,10 @@ juce::var ScriptingComplexGroupManager::getLayerProperty (const juce::var& layer
     checkPropertyName (property);
 
     auto* m = getManager();
+
+    if (m == nullptr)
+        return {};
+
     const auto tree = m->getLayerTreeAt (index);
 
     if (property == groupManagerMatrixStringId.toString())
@@ -214,7 +218,12 @@ void ScriptingComplexGroupManager::setLayerProperty (const juce::var& layer, con
         }
     }
 
-    auto tree = getManager()->getLayerTreeAt (index);
+    auto* m = getManager();
+
+    if (m == nullptr)
+        return;
+
+    auto tree = m->getLayerTreeAt (index);
     tree.setProperty (juce::Identifier (property), toStore, nullptr);
 }
 
@@ -260,8 +269,13 @@ void ScriptingComplexGroupManager::createNoteMap (const juce::var& layer)
     if (index == -1)
         return;
 
+    auto* m = getManager();
+
+    if (m == nullptr)
+        return;
+
     NoteMap map;
-    map.empty = ! getManager()->addNotesOfLayer (index, map.notes);
+    map.empty = ! m->addNotesOfLayer (index, map.notes);
     noteMaps[(uint8_t) index] = map;
 }
 
@@ -294,7 +308,9 @@ void ScriptingComplexGroupManager::setEnableGainTracking (const juce::var& layer
         return;
 
     gainTrackingPairs.add ({ (uint8_t) index, groupValue });
-    getManager()->setGainTracking (index, groupValue, shouldBeEnabled);
+
+    if (auto* m = getManager())
+        m->setGainTracking (index, groupValue, shouldBeEnabled);
 }
 
 double ScriptingComplexGroupManager::getCurrentPeak (int layerIndex, int group, int eventId) const
