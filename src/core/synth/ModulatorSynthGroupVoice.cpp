@@ -466,23 +466,28 @@ void ModulatorSynthGroupVoice::renderChildVoices (ModulatorSynth* child, int u, 
             v->setUptimeDelta (getUptimeDelta() * v->getUptimeDelta() * (double) f.detuneFactor);
         }
 
-        v->renderForContainer (startSample, numSamples);
-        mixChildVoice (v, startSample, numSamples, left, right, mono);
-        v->checkRelease();
-
-        if (v->getCurrentlyPlayingSound() == nullptr)
-        {
-            setAliveBit (v, false);
-            removeFromSlot (slot, i);
-            continue;
-        }
-
-        ++i;
+        if (renderChildVoice (v, slot, i, startSample, numSamples, left, right, mono))
+            ++i;
     }
 
     child->removePendingVoices();
     child->setDisplayValue (1, child->getGain());
     child->setDisplayValue (3, child->getGain());
+}
+
+bool ModulatorSynthGroupVoice::renderChildVoice (ModulatorSynthVoice* v, Slot& slot, int index, int startSample, int numSamples,
+                                                 float left, float right, bool mono) noexcept
+{
+    v->renderForContainer (startSample, numSamples);
+    mixChildVoice (v, startSample, numSamples, left, right, mono);
+    v->checkRelease();
+
+    if (v->getCurrentlyPlayingSound() != nullptr)
+        return true;
+
+    setAliveBit (v, false);
+    removeFromSlot (slot, index);
+    return false;
 }
 
 void ModulatorSynthGroupVoice::renderModulatorVoice (ModulatorSynth* modulator, int startSample, int numSamples, const float* groupPitch)
@@ -575,18 +580,8 @@ void ModulatorSynthGroupVoice::renderCarrierVoices (ModulatorSynth* carrier, Mod
             juce::FloatVectorOperations::multiply (p + startSample, fm, numSamples);
         }
 
-        v->renderForContainer (startSample, numSamples);
-        mixChildVoice (v, startSample, numSamples, left, right, mono);
-        v->checkRelease();
-
-        if (v->getCurrentlyPlayingSound() == nullptr)
-        {
-            setAliveBit (v, false);
-            removeFromSlot (slot, i);
-            continue;
-        }
-
-        ++i;
+        if (renderChildVoice (v, slot, i, startSample, numSamples, left, right, mono))
+            ++i;
     }
 
     carrier->removePendingVoices();

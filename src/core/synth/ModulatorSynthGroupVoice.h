@@ -121,13 +121,17 @@ private:
                               int numSamples, const float* groupPitch);
     void renderModulatorVoice (ModulatorSynth* modulator, int startSample, int numSamples, const float* groupPitch);
 
-    /** Mixes a rendered child voice into this voice's buffer and takes it off its slot when it
-        has ended; returns whether it stays.
-    */
+    /** Mixes a rendered child voice into this voice's buffer with the unison copy's gains. */
     void mixChildVoice (ModulatorSynthVoice* v, int startSample, int numSamples, float left, float right, bool mono) noexcept;
 
     /** Removes the entry at an index of a slot (the others keep their order). */
     void removeFromSlot (Slot& slot, int index) noexcept;
+
+    /** Renders a child voice and mixes it in; a voice that ended leaves its slot (false then:
+        the entry at the index is the next one).
+    */
+    bool renderChildVoice (ModulatorSynthVoice* v, Slot& slot, int index, int startSample, int numSamples,
+                           float left, float right, bool mono) noexcept;
 
     /** True while the child voice still plays the note this voice started it with. */
     bool isStillOurs (ModulatorSynthVoice* v) const noexcept;
