@@ -16,6 +16,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "PluginHostTestHelpers.h"
+#include "ProductHomeTest.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -51,19 +52,14 @@ namespace
     }
 } // namespace
 
-class InterfaceParameters : public ::testing::Test
+class InterfaceParameters : public ProductHomeTest
 {
 protected:
     void SetUp() override
     {
-        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
-        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
-
-        std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
-        fp.reset (dynamic_cast<FrontendProcessor*> (p.get()));
+        ProductHomeTest::SetUp();
+        fp = createProduct();
         ASSERT_NE (fp, nullptr);
-        p.release();
 
         interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
         ASSERT_NE (interface, nullptr);
@@ -73,8 +69,7 @@ protected:
     void TearDown() override
     {
         fp.reset();
-        dispatchPendingMessages();
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        ProductHomeTest::TearDown();
     }
 
     juce::AudioProcessorParameter& parameter (const juce::String& name)
@@ -114,8 +109,6 @@ protected:
     float slotAttribute (int n, int index)      { return attribute ("Effect Slot " + juce::String (n), index); }
     ScriptingApi::Content::ScriptComponent* component (const juce::String& name) { return interface->getScriptingContent()->getComponent (name); }
 
-    TemporaryFolder home;
-    juce::String previousHome;
     std::unique_ptr<FrontendProcessor> fp;
     JavascriptMidiProcessor* interface = nullptr;
 };

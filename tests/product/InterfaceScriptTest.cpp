@@ -9,7 +9,7 @@
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "PluginHostTestHelpers.h"
-#include "support/DemoSetInstall.h"
+#include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -21,31 +21,9 @@
 namespace kobu::test
 {
 
-class InterfaceScript : public ::testing::Test
+class InterfaceScript : public ProductHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
-        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
-    }
-
-    void TearDown() override
-    {
-        dispatchPendingMessages();
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-    }
-
-    static std::unique_ptr<FrontendProcessor> create()
-    {
-        std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
-        auto* fp = dynamic_cast<FrontendProcessor*> (p.get());
-        EXPECT_NE (fp, nullptr);
-        p.release();
-        return std::unique_ptr<FrontendProcessor> (fp);
-    }
-
     static juce::String takeConsole (FrontendProcessor& fp)
     {
         juce::String all;
@@ -61,13 +39,11 @@ protected:
         return outcome.value_or (JavascriptProcessor::SnippetResult { juce::Result::fail ("no outcome"), -1 });
     }
 
-    TemporaryFolder home;
-    juce::String previousHome;
 };
 
 TEST_F (InterfaceScript, StartUpCompilesTheEmbeddedScriptIntoTheFrontInterface)
 {
-    auto fp = create();
+    auto fp = createProduct();
     auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
 
     ASSERT_NE (interface, nullptr);
@@ -86,7 +62,7 @@ TEST_F (InterfaceScript, StartUpCompilesTheEmbeddedScriptIntoTheFrontInterface)
 
 TEST_F (InterfaceScript, ADamagedScriptFailsWithItsPlaceWhileTheAudioGoesOn)
 {
-    auto fp = create();
+    auto fp = createProduct();
     auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
     ASSERT_NE (interface, nullptr);
     takeConsole (*fp);
@@ -135,7 +111,7 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
     juce::MemoryBlock state;
 
     {
-        auto a = create();
+        auto a = createProduct();
         auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (a.get());
         ASSERT_NE (interface, nullptr);
 
@@ -147,7 +123,7 @@ TEST_F (InterfaceScript, TheHostStateBringsTheControlValuesBack)
         a->getStateInformation (state);
     }
 
-    auto b = create();
+    auto b = createProduct();
     b->setStateInformation (state.getData(), (int) state.getSize());
     dispatchPendingMessages();
 

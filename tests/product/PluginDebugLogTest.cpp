@@ -10,7 +10,7 @@
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
-#include "support/DemoSetInstall.h"
+#include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -22,24 +22,9 @@
 namespace kobu::test
 {
 
-class PluginDebugLog : public ::testing::Test
+class PluginDebugLog : public ProductHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
-        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
-    }
-
-    void TearDown() override
-    {
-        dispatchPendingMessages();
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-    }
-
-    TemporaryFolder home;
-    juce::String previousHome;
 };
 
 TEST_F (PluginDebugLog, TheSettingWritesALogWithTheHeaderAndOneEventPerNoteOn)

@@ -10,7 +10,7 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
-#include "support/DemoSetInstall.h"
+#include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -22,30 +22,15 @@
 namespace kobu::test
 {
 
-class ProductEditor : public ::testing::Test
+class ProductEditor : public ProductHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
-        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
-    }
-
-    void TearDown() override
-    {
-        dispatchPendingMessages();
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-    }
-
     static bool hasDisplay()
     {
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
-    TemporaryFolder home;
-    juce::String previousHome;
 };
 
 TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
