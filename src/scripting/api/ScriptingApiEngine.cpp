@@ -25,6 +25,7 @@
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/objects/ScriptErrorHandler.h"
+#include "scripting/objects/ScriptTransportHandler.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptSliderPackData.h"
@@ -325,7 +326,7 @@ namespace
         engineMethod ("rebuildCachedPools", &EngineAudioFiles::doNothing),
         engineMethod ("loadImageIntoPool", &EngineAudioFiles::doNothingWith),
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
-        engineLater ("createTransportHandler", 0),
+        engineMethod ("createTransportHandler", &engineOwn::create<ScriptingObjects::ScriptTransportHandler>),
         engineMethod ("createErrorHandler", &engineOwn::create<ScriptingObjects::ScriptErrorHandler>),
         engineMethod ("setLatencySamples", &engineOwn::setLatencySamples),
         engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),

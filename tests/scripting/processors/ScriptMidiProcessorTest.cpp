@@ -129,7 +129,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
         { "Synth.getTableProcessor(\"Gain\")",          "Synth.getTableProcessor()" },
-        { "Engine.createTransportHandler()",           "Engine.createTransportHandler()" },
+        { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };
 
     ASSERT_TRUE (compile().r.wasOk());

@@ -1,0 +1,508 @@
+#include "scripting/objects/ScriptTransportHandler.h"
+
+#include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/MasterClock.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/engine/InlineFunctionObject.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    using V = const juce::var&;
+    using TH = ScriptTransportHandler;
+
+    TH& transportHandlerOf (ApiClass* o) noexcept   { return static_cast<TH&> (*o); }
+    juce::var transportHandlerDone()                  { return juce::var::undefined(); }
+
+    const char* transportCallbackId (TH::Kind k) noexcept
+    {
+        switch (k)
+        {
+            case TH::Kind::tempo:       return "onTempoChange";
+            case TH::Kind::transport:   return "onTransportChange";
+            case TH::Kind::signature:   return "onTimeSignatureChange";
+            case TH::Kind::beat:        return "onBeatChange";
+            case TH::Kind::grid:        return "onGridChange";
+            case TH::Kind::numKinds:    break;
+        }
+
+        return "";
+    }
+
+    int transportNumArgs (TH::Kind k) noexcept
+    {
+        switch (k)
+        {
+            case TH::Kind::beat:
+            case TH::Kind::signature:   return 2;
+            case TH::Kind::grid:        return 3;
+            default:                    return 1;
+        }
+    }
+
+    constexpr int transportSyncNotification = 911;
+    constexpr int transportAsyncNotification = 912;
+    constexpr int transportAsyncHiPriorityNotification = 913;
+} // namespace
+
+//==============================================================================
+TH::Callback::Callback (ScriptTransportHandler& parent, Kind k, const juce::var& f, bool isSynchronous)
+    : kind (k),
+      synchronous (isSynchronous),
+      function (f),
+      callback (parent.getScriptProcessor(), &parent, f, transportNumArgs (k))
+{
+    for (auto& v : values)
+        v.store (0.0);
+
+    if (synchronous)
+    {
+        auto* inlineFunction = dynamic_cast<KobuJavascriptEngine::RootObject::InlineFunction::Object*> (f.getObject());
+
+        if (inlineFunction == nullptr)
+            throw juce::String ("Must use inline functions for synchronous callback");
+
+        if (inlineFunction->getNumParameters() != getNumArgs())
+            throw juce::String ("Parameter amount mismatch for callback. Expected ") + juce::String (getNumArgs());
+    }
+
+    callback.registerAsCallbackSource (&parent, transportCallbackId (k));
+
+    if (auto* mc = parent.getController())
+        setHandler (mc->getGlobalUIUpdater());
+
+    addPooledChangeListener (&parent);
+    callback.keepCallableAlive();
+    callback.setThisObject (&parent);
+
+    if (! synchronous)
+        callback.setHighPriority (true);
+}
+
+TH::Callback::~Callback() = default;
+
+int TH::Callback::getNumArgs() const noexcept    { return transportNumArgs (kind); }
+
+bool TH::Callback::holds (const juce::var& f) const noexcept
+{
+    return function.getObject() == f.getObject();
+}
+
+void TH::Callback::makeArguments (juce::var* args) const noexcept
+{
+    const double a = values[0].load(), b = values[1].load(), c = values[2].load();
+
+    switch (kind)
+    {
+        case Kind::tempo:       args[0] = a; break;
+        case Kind::transport:   args[0] = a != 0.0; break;
+        case Kind::signature:   args[0] = (int) a; args[1] = (int) b; break;
+        case Kind::beat:        args[0] = (int) a; args[1] = b != 0.0; break;
+        case Kind::grid:        args[0] = (int) a; args[1] = (int) b; args[2] = c != 0.0; break;
+        case Kind::numKinds:    break;
+    }
+}
+
+void TH::Callback::store (double a, double b, double c) noexcept
+{
+    values[0].store (a);
+    values[1].store (b);
+    values[2].store (c);
+}
+
+void TH::Callback::fire (double a, double b, double c) noexcept
+{
+    store (a, b, c);
+
+    if (synchronous)
+        callNow();
+    else
+        sendPooledChangeMessage();
+}
+
+void TH::Callback::callNow()
+{
+    juce::var args[3];
+    makeArguments (args);
+
+    // A failing function is not reported here; the next change calls it again.
+    callback.callSync (args, getNumArgs());
+}
+
+void TH::Callback::callDeferred()
+{
+    juce::var args[3];
+    makeArguments (args);
+    callback.call (args, getNumArgs());
+}
+
+//==============================================================================
+ScriptTransportHandler::ScriptTransportHandler (ProcessorWithScriptingContent* processor)
+    : ConstScriptingObject (processor, 6)
+{
+    addConstant ("Inactive", 0);
+    addConstant ("ExternalOnly", 1);
+    addConstant ("InternalOnly", 2);
+    addConstant ("PreferInternal", 3);
+    addConstant ("PreferExternal", 4);
+    addConstant ("SyncInternal", 5);
+
+    if (auto* mc = getController())
+        mc->addTempoListener (this);
+
+    registerMethod2 ("setOnTempoChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::tempo, s, f); return transportHandlerDone(); });
+    registerMethod2 ("setOnBeatChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::beat, s, f); return transportHandlerDone(); });
+    registerMethod2 ("setOnGridChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::grid, s, f); return transportHandlerDone(); });
+    registerMethod2 ("setOnSignatureChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::signature, s, f); return transportHandlerDone(); });
+    registerMethod2 ("setOnTransportChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::transport, s, f); return transportHandlerDone(); });
+    registerMethod1 ("setSyncMode", [] (ApiClass* o, V m) { transportHandlerOf (o).setSyncMode ((int) m); return transportHandlerDone(); });
+    registerMethod1 ("startInternalClock", [] (ApiClass* o, V t) { transportHandlerOf (o).startInternalClock ((int) t); return transportHandlerDone(); });
+    registerMethod1 ("stopInternalClock", [] (ApiClass* o, V t) { transportHandlerOf (o).stopInternalClock ((int) t); return transportHandlerDone(); });
+    registerMethod2 ("setEnableGrid", [] (ApiClass* o, V e, V t) { transportHandlerOf (o).setEnableGrid ((bool) e, (int) t); return transportHandlerDone(); });
+    registerMethod0 ("sendGridSyncOnNextCallback", [] (ApiClass* o) { transportHandlerOf (o).sendGridSyncOnNextCallback(); return transportHandlerDone(); });
+    registerMethod1 ("stopInternalClockOnExternalStop", [] (ApiClass* o, V s) { transportHandlerOf (o).stopInternalClockOnExternalStop ((bool) s); return transportHandlerDone(); });
+    registerMethod1 ("setLinkBpmToSyncMode", [] (ApiClass* o, V s) { transportHandlerOf (o).setLinkBpmToSyncMode ((bool) s); return transportHandlerDone(); });
+    registerMethod0 ("isNonRealtime", [] (ApiClass* o) { return juce::var (transportHandlerOf (o).isNonRealtime()); });
+    registerMethod1 ("setLocalGridMultiplier", [] (ApiClass* o, V f) { transportHandlerOf (o).setLocalGridMultiplier ((int) f); return transportHandlerDone(); });
+    registerMethod0 ("getGridLengthInSamples", [] (ApiClass* o) { return juce::var (transportHandlerOf (o).getGridLengthInSamples()); });
+    registerMethod1 ("setLocalGridBypassed", [] (ApiClass* o, V b) { transportHandlerOf (o).setLocalGridBypassed ((bool) b); return transportHandlerDone(); });
+    registerMethod1 ("getGridPosition", [] (ApiClass* o, V t) { return juce::var (transportHandlerOf (o).getGridPosition ((int) t)); });
+    registerMethod0 ("isPlaying", [] (ApiClass* o) { return juce::var (transportHandlerOf (o).isPlaying()); });
+}
+
+ScriptTransportHandler::~ScriptTransportHandler()
+{
+    if (auto* mc = getController())
+    {
+        mc->removeTempoListener (this);
+        mc->removeBeatListener (this);
+    }
+
+    std::unique_ptr<Callback> doomed[2 * (int) Kind::numKinds];
+
+    {
+        // The audio thread may be firing a callback right now.
+        std::unique_ptr<LockHelpers::ScopedLock> sl;
+
+        if (auto* mc = getController())
+            sl = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+        for (int i = 0; i < (int) Kind::numKinds; ++i)
+        {
+            doomed[i] = std::move (syncCallbacks[i]);
+            doomed[i + (int) Kind::numKinds] = std::move (asyncCallbacks[i]);
+        }
+    }
+}
+
+juce::Identifier ScriptTransportHandler::getObjectName() const
+{
+    static const juce::Identifier id ("TransportHandler");
+    return id;
+}
+
+MainController* ScriptTransportHandler::getController() const
+{
+    auto* p = getScriptProcessor();
+    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+}
+
+MasterClock* ScriptTransportHandler::getClock() const
+{
+    auto* mc = getController();
+    return mc != nullptr ? &mc->getMasterClock() : nullptr;
+}
+
+std::unique_ptr<TH::Callback>& ScriptTransportHandler::slot (Kind kind, bool synchronous) noexcept
+{
+    return synchronous ? syncCallbacks[(int) kind] : asyncCallbacks[(int) kind];
+}
+
+bool ScriptTransportHandler::isSynchronousMode (const juce::var& mode)
+{
+    if (mode.isInt() || mode.isInt64() || mode.isDouble())
+    {
+        const int m = (int) mode;
+
+        if (m == transportSyncNotification)
+            return true;
+
+        if (m == transportAsyncNotification || m == transportAsyncHiPriorityNotification)
+            return false;
+    }
+
+    return (bool) mode;
+}
+
+//==============================================================================
+void ScriptTransportHandler::setOnChange (Kind kind, const juce::var& syncMode, const juce::var& f)
+{
+    auto* mc = getController();
+
+    if (kind == Kind::beat || kind == Kind::grid)
+    {
+        if (f.isUndefined() || f.isVoid())
+        {
+            if (mc != nullptr)
+                mc->removeBeatListener (this);
+
+            return;
+        }
+
+        if (mc != nullptr)
+            mc->addBeatListener (this);
+    }
+
+    const bool synchronous = isSynchronousMode (syncMode);
+    std::unique_ptr<Callback> previous, other;
+
+    auto swapIn = [&] (std::unique_ptr<Callback> replacement)
+    {
+        // Slots are read by the audio thread under the audio lock.
+        std::unique_ptr<LockHelpers::ScopedLock> sl;
+
+        if (mc != nullptr)
+            sl = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+        auto& otherSlot = slot (kind, ! synchronous);
+
+        if (otherSlot != nullptr && otherSlot->holds (f))
+            other = std::move (otherSlot);
+
+        if (replacement != nullptr)
+            previous = std::exchange (slot (kind, synchronous), std::move (replacement));
+    };
+
+    std::unique_ptr<Callback> created;
+
+    try
+    {
+        created = std::make_unique<Callback> (*this, kind, f, synchronous);
+    }
+    catch (...)
+    {
+        // The same function in the other mode is gone even when this registration fails.
+        swapIn (nullptr);
+        throw;
+    }
+
+    auto* c = created.get();
+    swapIn (std::move (created));
+
+    switch (kind)
+    {
+        case Kind::tempo:       c->store (bpm.load(), 0.0, 0.0); break;
+        case Kind::transport:   c->store (play.load() ? 1.0 : 0.0, 0.0, 0.0); break;
+        case Kind::signature:   c->store ((double) nominator.load(), (double) denominator.load(), 0.0); break;
+        default:                return;
+    }
+
+    // The first call runs here, on the registering thread, in either mode.
+    c->callNow();
+}
+
+void ScriptTransportHandler::fire (Kind kind, double a, double b, double c) noexcept
+{
+    if (auto& s = syncCallbacks[(int) kind])
+        s->fire (a, b, c);
+
+    if (auto& s = asyncCallbacks[(int) kind])
+        s->fire (a, b, c);
+}
+
+//==============================================================================
+void ScriptTransportHandler::tempoChanged (double newTempo)
+{
+    bpm.store (newTempo);
+    fire (Kind::tempo, newTempo);
+}
+
+void ScriptTransportHandler::onTransportChange (bool isNowPlaying, double)
+{
+    play.store (isNowPlaying);
+    fire (Kind::transport, isNowPlaying ? 1.0 : 0.0);
+}
+
+void ScriptTransportHandler::onSignatureChange (int newNominator, int newDenominator)
+{
+    nominator.store (newNominator);
+    denominator.store (newDenominator);
+    fire (Kind::signature, newNominator, newDenominator);
+}
+
+void ScriptTransportHandler::onBeatChange (int newBeatIndex, bool isNewBar)
+{
+    beatIndex.store (newBeatIndex);
+    newBar.store (isNewBar);
+    fire (Kind::beat, newBeatIndex, isNewBar ? 1.0 : 0.0);
+}
+
+void ScriptTransportHandler::onGridChange (int newGridIndex, int timestamp, bool firstGridEventInPlayback)
+{
+    gridIndex.store (newGridIndex);
+    gridTimestamp.store (timestamp);
+    gridFirst.store (firstGridEventInPlayback);
+
+    if (firstGridEventInPlayback)
+        gridRestart.store (true);
+
+    if ((newGridIndex & (localGridMultiplier.load() - 1)) != 0 || localGridBypassed.load())
+        return;
+
+    const int localIndex = newGridIndex >> localGridShift.load();
+
+    if (localIndex != lastLocalGridIndex.load() + 1)
+        gridRestart.store (true);
+
+    fire (Kind::grid, localIndex, timestamp, gridRestart.load() ? 1.0 : 0.0);
+
+    lastLocalGridIndex.store (localIndex);
+    gridRestart.store (false);
+}
+
+void ScriptTransportHandler::handlePooledMessage (PooledUIUpdater::Broadcaster* broadcaster)
+{
+    if (auto* c = dynamic_cast<Callback*> (broadcaster))
+        c->callDeferred();
+}
+
+//==============================================================================
+void ScriptTransportHandler::setSyncMode (int mode)
+{
+    if (auto* clock = getClock())
+        clock->syncMode = mode;
+}
+
+void ScriptTransportHandler::requestClockState (bool start, int timestamp)
+{
+    auto* clock = getClock();
+
+    if (clock == nullptr || clock->syncMode == 0)
+        return;
+
+    clock->internalClockStarted = start;
+
+    const int target = start ? MasterClock::InternalClock : MasterClock::Stopped;
+    const bool preferInternal = clock->syncMode == 2 || clock->syncMode == 3 || clock->syncMode == 5;
+
+    if (clock->state != target
+        && (preferInternal || clock->state != MasterClock::ExternalClock))
+    {
+        clock->startOffset = timestamp;
+        clock->requestedState = target;
+    }
+}
+
+void ScriptTransportHandler::startInternalClock (int timestamp)    { requestClockState (true, timestamp); }
+void ScriptTransportHandler::stopInternalClock (int timestamp)     { requestClockState (false, timestamp); }
+
+void ScriptTransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFactor)
+{
+    if (tempoFactor > 18 || tempoFactor < 0)
+        return; // "Illegal tempo value. Use 1-18": nothing changes
+
+    if (auto* clock = getClock())
+    {
+        clock->gridEnabled = shouldBeEnabled;
+        clock->gridIndex = tempoFactor;
+
+        if (shouldBeEnabled)
+            clock->gridLength = (int) (clock->sampleRate
+                                       * ((double) TempoSyncer::getTempoFactor (tempoFactor) * TempoSyncer::getSecondsPerQuarter (clock->bpm)));
+    }
+}
+
+void ScriptTransportHandler::sendGridSyncOnNextCallback()
+{
+    if (auto* clock = getClock())
+        clock->offGrid = true;
+}
+
+void ScriptTransportHandler::stopInternalClockOnExternalStop (bool shouldStop)
+{
+    if (auto* clock = getClock())
+        clock->stopInternalClockOnExternalStop = shouldStop;
+}
+
+void ScriptTransportHandler::setLinkBpmToSyncMode (bool shouldLink)
+{
+    if (auto* clock = getClock())
+        clock->linkBpmToSyncMode = shouldLink;
+}
+
+bool ScriptTransportHandler::isNonRealtime() const
+{
+    auto* mc = getController();
+    return mc != nullptr && mc->isNonRealtime();
+}
+
+void ScriptTransportHandler::setLocalGridMultiplier (int factor)
+{
+    // A factor that is no power of two is applied all the same (the shift truncates).
+    const int m = juce::jmin (factor, 64);
+
+    if (m < 2)
+    {
+        localGridMultiplier.store (1);
+        localGridShift.store (0);
+    }
+    else
+    {
+        localGridMultiplier.store (m);
+        localGridShift.store ((int) std::log2 ((double) m));
+    }
+}
+
+double ScriptTransportHandler::getGridLengthInSamples() const
+{
+    auto* mc = getController();
+    auto* clock = getClock();
+
+    if (mc == nullptr || clock == nullptr)
+        return 0.0;
+
+    auto tempo = mc->getCurrentBpm();
+
+    if (tempo <= 0.0)
+        tempo = 120.0;
+
+    const double sampleRate = mc->getMainSynthChain() != nullptr ? mc->getMainSynthChain()->getSampleRate() : clock->sampleRate;
+    const float factor = (float) localGridMultiplier.load() * TempoSyncer::getTempoFactor (clock->gridIndex);
+    return (double) factor * 60.0 / tempo * sampleRate;
+}
+
+void ScriptTransportHandler::setLocalGridBypassed (bool shouldBeBypassed)
+{
+    if (localGridBypassed.load() == shouldBeBypassed)
+        return;
+
+    localGridBypassed.store (shouldBeBypassed);
+
+    if (! shouldBeBypassed)
+        gridRestart.store (true);
+}
+
+int ScriptTransportHandler::getGridPosition (int timestamp) const
+{
+    auto* clock = getClock();
+
+    if (clock == nullptr || clock->syncMode == 0)
+        return 0;
+
+    const double samplesPerQuarter = clock->sampleRate * TempoSyncer::getSecondsPerQuarter (clock->bpm);
+    return (int) ((double) (clock->position - timestamp) / samplesPerQuarter);
+}
+
+bool ScriptTransportHandler::isPlaying() const
+{
+    auto* clock = getClock();
+    return clock != nullptr && (clock->state == MasterClock::InternalClock || clock->state == MasterClock::ExternalClock);
+}
+
+} // namespace kobu::ScriptingObjects
