@@ -191,6 +191,16 @@ ScriptableSampler* Sampler::getTarget() const noexcept
     return dynamic_cast<ScriptableSampler*> (sampler.get());
 }
 
+ScriptableSampler* Sampler::getTargetOrDiagnose (const char* text) const noexcept
+{
+    auto* s = getTarget();
+
+    if (s == nullptr)
+        diagnose (text);
+
+    return s;
+}
+
 MainController* Sampler::getMainController() const noexcept
 {
     if (auto* p = sampler.get())
@@ -291,13 +301,10 @@ juce::var Sampler::getSampleMapList() const
 
 bool Sampler::clearSampleMap()
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("clear() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("clear() only works with Samplers.");
         return false;
-    }
 
     s->clearSampleMapAsync();
     return true;
@@ -305,13 +312,10 @@ bool Sampler::clearSampleMap()
 
 void Sampler::loadSampleMapFromJSON (const juce::var& list)
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("Invalid sampler call");
 
     if (s == nullptr)
-    {
-        diagnose ("Invalid sampler call");
         return;
-    }
 
     const auto tree = createSampleMapTreeFromJSON (list);
 
@@ -321,13 +325,10 @@ void Sampler::loadSampleMapFromJSON (const juce::var& list)
 
 void Sampler::loadSampleMapFromBase64 (const juce::String& text)
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("Invalid sampler call");
 
     if (s == nullptr)
-    {
-        diagnose ("Invalid sampler call");
         return;
-    }
 
     // Decoded here: a text that is no sample map loads nothing, and the current map stays.
     const auto tree = decodeSampleMap (text);
@@ -343,13 +344,10 @@ void Sampler::loadSampleMapFromBase64 (const juce::String& text)
 
 juce::String Sampler::getSampleMapAsBase64() const
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("Invalid sampler call");
 
     if (s == nullptr)
-    {
-        diagnose ("Invalid sampler call");
         return {};
-    }
 
     return encodeSampleMap (s->getSampleMapTree());
 }
@@ -654,13 +652,10 @@ juce::var Sampler::makeSample (ModulatorSynthSound::Ptr sound) const
 
 void Sampler::purgeSampleSelection (const juce::var& sounds)
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("purgeMicPosition() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("purgeMicPosition() only works with Samplers.");
         return;
-    }
 
     const auto all = s->getSamplerSounds();
     ScriptableSampler::SoundList toPurge;
@@ -711,13 +706,10 @@ juce::var Sampler::loadSampleForAnalysis (int soundIndex) const
 
 juce::var Sampler::createSelection (const juce::String& pattern) const
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("createSelection() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("createSelection() only works with Samplers.");
         return {};
-    }
 
     ScriptableSampler::SoundList selection;
     s->selectSoundsByPattern (pattern, selection);
@@ -732,13 +724,10 @@ juce::var Sampler::createSelection (const juce::String& pattern) const
 
 juce::var Sampler::createSelectionFromIndexes (const juce::var& indexes) const
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("selectSounds() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("selectSounds() only works with Samplers.");
         return {};
-    }
 
     juce::Array<juce::var> list;
 
@@ -767,13 +756,10 @@ juce::var Sampler::createSelectionFromIndexes (const juce::var& indexes) const
 
 juce::var Sampler::createSelectionWithFilter (const juce::var& filter) const
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("createSelectionWithFilter() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("createSelectionWithFilter() only works with Samplers.");
         return {};
-    }
 
     juce::Array<juce::var> list;
     const auto sounds = s->getSamplerSounds();
@@ -824,13 +810,10 @@ void Sampler::enableRoundRobin (bool shouldUse)
 
 void Sampler::setActiveGroupForEventId (int eventId, int group)
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("setActiveGroup() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("setActiveGroup() only works with Samplers.");
         return;
-    }
 
     if (! isRoundRobinOff (*s))
         return;
@@ -869,13 +852,10 @@ int Sampler::getActiveRRGroupForEventId (int eventId) const
 
 void Sampler::setMultiGroupIndexForEventId (int eventId, const juce::var& groups, bool enabled)
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("setActiveGroup() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("setActiveGroup() only works with Samplers.");
         return;
-    }
 
     if (! isRoundRobinOff (*s))
         return;
@@ -909,13 +889,10 @@ void Sampler::setRRGroupVolume (int group, int gainDecibels)
 
 int Sampler::getRRGroupsForMessage (int noteNumber, int velocity) const
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("getRRGroupsForMessage() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("getRRGroupsForMessage() only works with Samplers.");
         return 0;
-    }
 
     if (! isRoundRobinOff (*s))
         return 0;
@@ -944,13 +921,10 @@ void Sampler::purgeMicPosition (const juce::String& name, bool shouldBePurged)
         return;
     }
 
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("purgeMicPosition() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("purgeMicPosition() only works with Samplers.");
         return;
-    }
 
     if (! s->isUsingStaticMatrix() && s->getNumMicrophones() == 1)
     {
@@ -972,13 +946,10 @@ void Sampler::purgeMicPosition (const juce::String& name, bool shouldBePurged)
 
 juce::String Sampler::getMicPositionName (int index) const
 {
-    auto* s = getTarget();
+    auto* s = getTargetOrDiagnose ("getMicPositionName() only works with Samplers.");
 
     if (s == nullptr)
-    {
-        diagnose ("getMicPositionName() only works with Samplers.");
         return {};
-    }
 
     if (! s->isUsingStaticMatrix() && s->getNumMicrophones() == 1)
     {

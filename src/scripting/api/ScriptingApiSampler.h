@@ -149,6 +149,9 @@ public:
 
 private:
     ScriptableSampler* getTarget() const noexcept;
+
+    /** The sampler, or null after keeping the diagnostic (a constant text: no allocation). */
+    ScriptableSampler* getTargetOrDiagnose (const char* text) const noexcept;
     MainController* getMainController() const noexcept;
     juce::Identifier getPropertyId (int index) const;
 
