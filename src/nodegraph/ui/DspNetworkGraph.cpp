@@ -5,6 +5,8 @@
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "ui/widgets/ZoomableViewport.h"
 
+#include <functional>
+
 namespace vantra
 {
 
@@ -70,6 +72,21 @@ namespace graphRootHelpers
         juce::WeakReference<DspNetworkGraph> graph;
         juce::WeakReference<NodeBase> oldRoot, newRoot;
     };
+
+    /** Calls the function once the millisecond counter has reached the due time. JUCE counts a
+        new timer's first period from the timer thread's last wake-up, so callAfterDelay() may
+        fire early (by tens of milliseconds on a busy machine): the call then waits again for
+        what is left.
+    */
+    void callWhenDue (juce::uint32 dueTime, std::function<void()> f)
+    {
+        const auto remaining = (juce::int32) (dueTime - juce::Time::getMillisecondCounter());
+
+        if (remaining > 0)
+            juce::Timer::callAfterDelay ((int) remaining, [dueTime, f = std::move (f)]() mutable { callWhenDue (dueTime, std::move (f)); });
+        else
+            f();
+    }
 } // namespace graphRootHelpers
 
 void DspNetworkGraph::setCurrentRootNode (NodeBase* newRoot, bool useUndo, bool animate)
@@ -101,7 +118,7 @@ void DspNetworkGraph::setCurrentRootNode (NodeBase* newRoot, bool useUndo, bool 
         viewport->makeSwapSnapshot (inwards ? zoomStepInwards : zoomStepOutwards);
 
         juce::WeakReference<DspNetworkGraph> safeThis (this);
-        juce::Timer::callAfterDelay (rebuildDelayMilliseconds, [safeThis]
+        graphRootHelpers::callWhenDue (juce::Time::getMillisecondCounter() + (juce::uint32) rebuildDelayMilliseconds, [safeThis]
         {
             if (auto* g = safeThis.get())
                 g->finishRootChange();
