@@ -49,7 +49,7 @@ ncores="$(taskset -c "$cores" nproc)" || { echo "bad core list: $cores" >&2; exi
 
 avail_gib="$(df -BG --output=avail "${TMPDIR:-/tmp}" | tail -1 | tr -dc 0-9)"
 if [ "$avail_gib" -lt 25 ]; then
-  echo "note: only ${avail_gib} GiB free in ${TMPDIR:-/tmp}; a run with its legs takes about 20" >&2
+  echo "note: only ${avail_gib} GiB free in ${TMPDIR:-/tmp}; a run takes about 10 at its peak" >&2
 fi
 
 dir="$(mktemp -d "${TMPDIR:-/tmp}/ci-time.XXXXXX")"
@@ -110,9 +110,13 @@ cpu_times() {
   echo "$in_busy $in_total $out_busy $out_total"
 }
 
-# The machine's load average, once a minute while the run lasts.
+# The machine's load average, and the disk space in use where the clone is, once a minute while
+# the run lasts.
 loads="$dir/loadavg"
-( while true; do cut -d' ' -f1 /proc/loadavg >> "$loads"; sleep 60; done ) &
+disk="$dir/diskuse"
+used_kib() { df -k --output=used "$dir" | tail -1 | tr -dc 0-9; }
+disk0="$(used_kib)"
+( while true; do cut -d' ' -f1 /proc/loadavg >> "$loads"; used_kib >> "$disk"; sleep 60; done ) &
 sampler=$!
 
 echo "ci-time: $short on $(nproc --all) cores, pinned to $cores ($ncores), ccache $cache_state ($ccache_dir)"
@@ -143,24 +147,23 @@ cut -d' ' -f1 /proc/loadavg >> "$loads"
 pct() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%d%%", 100 * b / t; else print "?" }'; }
 mmss() { printf '%d:%02d' $(( $1 / 60 )) $(( $1 % 60 )); }
 
-# The tests each build folder holds (ctest -N), read before the clone goes, and its ninja log
-# (the time of every build step) kept beside the log.
+# The tests each test phase ran (ctest's "... out of N" after the phase's line), and each build
+# folder's ninja log (the time of every build step) kept beside the log; CI removes a leg's
+# folder after its tests and leaves its ninja log beside it.
 declare -A counts=()
+while IFS=$'\t' read -r name n; do
+  counts[$name]="$n"
+done < <(awk '/^== phase: / { sub(/^== phase: /, ""); sub(/ at [0-9]+$/, ""); phase = $0 }
+              / tests failed out of [0-9]+/ { print phase "\t" $NF }' "$log")
 for b in build build-tsan build-asan build-rtsan; do
-  if [ -f "$dir/project/$b/CTestTestfile.cmake" ]; then
-    counts[$b]="$(cd "$dir/project/$b" && ctest -N 2>/dev/null | awk '/^Total Tests:/ { print $3 }')"
-  fi
-  if [ -f "$dir/project/$b/.ninja_log" ]; then
-    cp "$dir/project/$b/.ninja_log" "$log.$b.ninja_log"
-  fi
+  for f in "$dir/project/$b/.ninja_log" "$dir/project/$b.ninja_log"; do
+    if [ -f "$f" ]; then
+      cp "$f" "$log.$b.ninja_log"
+    fi
+  done
 done
 test_count() {
-  case "$1" in
-    "release tests") echo "${counts[build]:-}" ;;
-    "stress tests") echo "${counts[build-tsan]:-}" ;;
-    "fuzz tests") echo "${counts[build-asan]:-}" ;;
-    "realtime tests") echo "${counts[build-rtsan]:-}" ;;
-  esac
+  echo "${counts[$1]:-}"
 }
 
 echo
@@ -185,6 +188,8 @@ echo
 echo "exit status $rc; pinned cores busy $(pct $((in_b1 - in_b0)) $((in_t1 - in_t0))), the other" \
      "$(( $(nproc --all) - ncores )) cores busy $(pct $((out_b1 - out_b0)) $((out_t1 - out_t0)));" \
      "load average $(sort -n "$loads" | awk '{ v[NR] = $1; s += $1 } END { printf "%.1f (min %.1f, max %.1f)", s / NR, v[1], v[NR] }')"
+echo "disk: at most $(sort -n "$disk" | tail -1 | awk -v b="$disk0" '{ printf "%.1f", ($1 - b) / 1048576 }') GiB" \
+     "more in use than at the start (sampled once a minute; the clone's and the cache's)"
 if command -v ccache > /dev/null; then
   CCACHE_DIR="$ccache_dir" ccache --print-stats 2>/dev/null \
     | awk -F'\t' '$1 == "direct_cache_hit" { d = $2 } $1 == "preprocessed_cache_hit" { p = $2 }

@@ -4,7 +4,9 @@
 #   stress    threaded stress tests (*Stress*)           under ThreadSanitizer
 #   fuzz      tests of damaged input (*Fuzz*)             under AddressSanitizer and UBSan
 #   realtime  tests of the audio path (*Realtime*)        under RealtimeSanitizer (clang-22)
-# KOBU_SKIP_TSAN, KOBU_SKIP_ASAN and KOBU_SKIP_RTSAN=1 leave a leg out.
+# KOBU_SKIP_TSAN, KOBU_SKIP_ASAN and KOBU_SKIP_RTSAN=1 leave a leg out. KOBU_PRUNE_LEGS=1 (set by
+# .ci/run) removes each leg's build folder once its tests have passed, so that the disk holds one
+# sanitized build at a time; without it the folders stay for quick rebuilds.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -45,6 +47,11 @@ run_leg() {
   phase "$name tests"
   (cd "$dir" && env $environment "${display[@]}" \
       ctest --output-on-failure --parallel "$jobs" --timeout 900 --no-tests=error)
+  if [ "${KOBU_PRUNE_LEGS:-0}" = "1" ]; then
+    # The ninja log (every build step's time, read by scripts/ci-time.sh) stays beside it.
+    mv "$dir/.ninja_log" "$dir.ninja_log" 2> /dev/null || true
+    rm -rf "$dir"
+  fi
 }
 
 if [ "${KOBU_SKIP_TSAN:-0}" != "1" ]; then
