@@ -116,7 +116,7 @@ loads="$dir/loadavg"
 disk="$dir/diskuse"
 used_kib() { df -k --output=used "$dir" | tail -1 | tr -dc 0-9; }
 disk0="$(used_kib)"
-( while true; do cut -d' ' -f1 /proc/loadavg >> "$loads"; used_kib >> "$disk"; sleep 60; done ) &
+( while true; do cut -d' ' -f1 /proc/loadavg >> "$loads"; echo "$(used_kib)" >> "$disk"; sleep 60; done ) &
 sampler=$!
 
 echo "ci-time: $short on $(nproc --all) cores, pinned to $cores ($ncores), ccache $cache_state ($ccache_dir)"

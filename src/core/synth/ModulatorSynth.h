@@ -307,8 +307,16 @@ public:
     /** Flags every active voice for the kill fade and lets the master effects ring out. */
     virtual void killAllVoices();
 
+    /** Flags every active voice for the kill fade; the master effects go on as they are (an
+        offline render kills its voices so, as no time passes while the work runs).
+    */
+    virtual void killVoices();
+
     /** True while a voice plays or the master effects' tails ring; false when soft-bypassed. */
     virtual bool areVoicesActive() const;
+
+    /** True while a voice plays, whatever the master effects do; false when soft-bypassed. */
+    virtual bool areVoicesSounding() const;
 
     /** Clears the internal buffer unless it is clear already. */
     void clearInternalBuffer() noexcept;

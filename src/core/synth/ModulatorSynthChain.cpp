@@ -268,6 +268,12 @@ void ModulatorSynthChain::killAllVoices()
     effectChain->killMasterEffects();
 }
 
+void ModulatorSynthChain::killVoices()
+{
+    for (auto* child : children)
+        child->killVoices();
+}
+
 bool ModulatorSynthChain::areVoicesActive() const
 {
     if (isSoftBypassed())
@@ -278,6 +284,18 @@ bool ModulatorSynthChain::areVoicesActive() const
             return true;
 
     return effectChain->getTailCountdown() > 0;
+}
+
+bool ModulatorSynthChain::areVoicesSounding() const
+{
+    if (isSoftBypassed())
+        return false;
+
+    for (auto* child : children)
+        if (child->areVoicesSounding())
+            return true;
+
+    return false;
 }
 
 //==============================================================================

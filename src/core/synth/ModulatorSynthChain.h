@@ -93,7 +93,9 @@ public:
     int getNumActiveVoices() const override;
     void resetAllVoices() override;
     void killAllVoices() override;
+    void killVoices() override;
     bool areVoicesActive() const override;
+    bool areVoicesSounding() const override;
 
     /** A synth chain gets no default envelope. */
     void addDefaultEnvelope() override                          {}

@@ -374,6 +374,12 @@ void ModulatorSynthGroup::resetAllVoices()
 
 void ModulatorSynthGroup::killAllVoices()
 {
+    killVoices();
+    getEffectChain()->killMasterEffects();
+}
+
+void ModulatorSynthGroup::killVoices()
+{
     for (int i = 0; i < getNumVoices(); ++i)
     {
         auto* v = static_cast<ModulatorSynthGroupVoice*> (getVoiceAt (i));
@@ -384,8 +390,6 @@ void ModulatorSynthGroup::killAllVoices()
         v->killVoice();
         v->killChildVoices();
     }
-
-    getEffectChain()->killMasterEffects();
 }
 
 int ModulatorSynthGroup::collectSoundsToBeStarted (const KobuEvent& e)

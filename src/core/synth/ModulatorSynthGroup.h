@@ -127,6 +127,7 @@ public:
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void resetAllVoices() override;
     void killAllVoices() override;
+    void killVoices() override;
     int collectSoundsToBeStarted (const KobuEvent& e) override;
     void killRetriggeredVoice (ModulatorSynthVoice* voice) override;
     bool handleVoiceLimit (int numSoundsToStart) override;

@@ -632,15 +632,27 @@ void ModulatorSynth::resetAllVoices()
 
 void ModulatorSynth::killAllVoices()
 {
+    killVoices();
+    effectChain->killMasterEffects();
+}
+
+void ModulatorSynth::killVoices()
+{
     if (owningGroup == nullptr)
         for (auto* v : activeVoices)
             if (v->isActive())
                 v->killVoice();
-
-    effectChain->killMasterEffects();
 }
 
 bool ModulatorSynth::areVoicesActive() const
+{
+    if (softBypassed.load())
+        return false;
+
+    return areVoicesSounding() || effectChain->getTailCountdown() > 0;
+}
+
+bool ModulatorSynth::areVoicesSounding() const
 {
     if (softBypassed.load())
         return false;
@@ -649,7 +661,7 @@ bool ModulatorSynth::areVoicesActive() const
         if (auto* v = getVoiceAt (i); v != nullptr && v->isActive())
             return true;
 
-    return effectChain->getTailCountdown() > 0;
+    return false;
 }
 
 } // namespace kobu

@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <utility>
+
 namespace kobu
 {
 
@@ -89,11 +91,18 @@ bool KillStateHandler::handleKillState() noexcept
             if (! moveTo (current, KillingVoices))
                 return true;
 
+            // Offline the voices' fade is all there is to wait for: the master effects' tails
+            // are not cut by a silent gap, as the render waits for the work without rendering.
+            killingOffline = rendersOffline();
+
             if (synth != nullptr)
             {
-                synth->killAllVoices();
+                if (killingOffline)
+                    synth->killVoices();
+                else
+                    synth->killAllVoices();
 
-                if (synth->areVoicesActive())
+                if (killingOffline ? synth->areVoicesSounding() : synth->areVoicesActive())
                     return true;
             }
 
@@ -103,7 +112,7 @@ bool KillStateHandler::handleKillState() noexcept
 
         case KillingVoices:
         {
-            if (synth != nullptr && synth->areVoicesActive())
+            if (synth != nullptr && (killingOffline ? synth->areVoicesSounding() : synth->areVoicesActive()))
                 return true;
 
             moveTo (current, VoicesKilled);
@@ -122,7 +131,9 @@ bool KillStateHandler::handleKillState() noexcept
             if (! moveTo (current, Running))
                 return false;
 
-            if (synth != nullptr)
+            // After an offline kill the voices have faded out and the master effects ring on
+            // where they were: resetting them would cut their tails in the middle of the render.
+            if (synth != nullptr && ! std::exchange (killingOffline, false))
                 synth->resetAllVoices();
 
             return true;
@@ -142,6 +153,11 @@ bool KillStateHandler::handleKillState() noexcept
         default:
             return false;
     }
+}
+
+bool KillStateHandler::rendersOffline() const noexcept
+{
+    return owner.getSampleManager().isNonRealtimeRequested() && owner.getEngineLocks().getExportThread() == nullptr;
 }
 
 bool KillStateHandler::quit() noexcept

@@ -86,6 +86,12 @@ public:
 
     int getState() const noexcept                           { return state.load(); }
 
+    /** True while an offline render (a host's bounce) fades out its voices for pending work:
+        the notes that start meanwhile wait in the controller until the work is done, instead
+        of starting voices that would keep the fade from ending. Audio thread only.
+    */
+    bool holdsNewNotes() const noexcept                     { return killingOffline && state.load() == KillingVoices; }
+
     /** Sets the state to ShuttingDown (the front end's destructor). */
     void setShuttingDown() noexcept                         { state.store (ShuttingDown); }
 
@@ -158,6 +164,12 @@ private:
 
     bool hasPendingTasksForAudioThread() noexcept;
 
+    /** True for a host's offline render (not the engine's own renderer, which keeps its own
+        thread's blocks apart): no time passes while work runs, so only the voices are faded
+        out for it, and the master effects ring on unchanged.
+    */
+    bool rendersOffline() const noexcept;
+
     /** Hands the call to the queue of the target thread; false when there is none. */
     bool handOver (Processor* p, const ProcessorFunction& f, TargetThread targetThread);
 
@@ -174,6 +186,9 @@ private:
     mutable ReadWriteSpinLock taskLock;
 
     std::atomic<int> state { Initialising };
+
+    // The kill under way is an offline one (audio thread only).
+    bool killingOffline = false;
 
     JUCE_DECLARE_NON_COPYABLE (KillStateHandler)
 };

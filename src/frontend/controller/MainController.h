@@ -449,6 +449,7 @@ private:
     void fillMasterEventBuffer (const juce::MidiBuffer& midiMessages, int numSamples) noexcept;
     void handleSilentBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int numSamples) noexcept;
     void keepNoteOffsForNextBlock (const juce::MidiBuffer& midiMessages) noexcept;
+    void holdOrReplayNotesOfOfflineKill() noexcept;
     juce::AudioPlayHead::PositionInfo updatePositionInfo (int numSamples) noexcept;
     void updateClockAndTransport (juce::AudioPlayHead::PositionInfo& info, int numSamples) noexcept;
     void updateTempo (const juce::AudioPlayHead::PositionInfo& info, double hostTempo, bool hostTempoKnown) noexcept;
@@ -491,6 +492,7 @@ private:
     BlockRasterAdapter blockRasterAdapter { *this };
     KobuEventBuffer masterEventBuffer;
     KobuEventBuffer suspendedNoteOffs;
+    KobuEventBuffer notesHeldForKill, eventScratch;
     KobuEventBuffer outgoingMidi;
     ReadWriteSpinLock outgoingMidiLock;
     EventIdHandler eventIdHandler;

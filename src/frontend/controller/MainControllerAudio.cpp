@@ -86,15 +86,12 @@ namespace audioCallbackHelpers
 
         while (hasPendingWork (mc))
         {
+            // The block's kill-state step, which the work waits for (and which keeps the audio
+            // counted as running); the audio lock only for the step: the work may need it.
+            // While the work holds the lock the block waits on: rendered now, it would be
+            // silent and lose its notes.
+            if (const LockHelpers::ScopedTryLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock); audioLock.isLocked())
             {
-                // The block's kill-state step, which the work waits for (and which keeps the
-                // audio counted as running); the audio lock only for the step: the work may
-                // need it.
-                const LockHelpers::ScopedTryLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
-
-                if (! audioLock.isLocked())
-                    return;
-
                 killState.initAudioThreadId();
 
                 const auto mayRender = killState.handleKillState();
@@ -429,6 +426,7 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (takeAllNotesOffRequest())
     {
+        notesHeldForKill.clear();
         masterEventBuffer.clear();
         masterEventBuffer.addEvent (KobuEvent::createEngineAllNotesOff());
         keyboardState.requestAllNotesOff();
@@ -444,6 +442,7 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
             masterEventBuffer.addEvent (e);
     });
 
+    holdOrReplayNotesOfOfflineKill();
     eventIdHandler.handleEventIds (masterEventBuffer);
 
     if (debugLogger.isLogging())
@@ -538,6 +537,60 @@ void MainController::keepNoteOffsForNextBlock (const juce::MidiBuffer& midiMessa
         if (! duplicate && suspendedNoteOffs.getNumUsed() < 255)
             suspendedNoteOffs.appendEvent (e);
     }
+}
+
+void MainController::holdOrReplayNotesOfOfflineKill() noexcept
+{
+    // Only the audio thread touches the held notes, with the audio lock.
+    if (killStateHandler.holdsNewNotes())
+    {
+        // The block's notes wait: a voice started now would only be faded out with the others
+        // (and keep the fade going). A note-off waits with its note-on.
+        eventScratch.clear();
+
+        for (const auto& e : masterEventBuffer)
+        {
+            auto hold = e.isNoteOn();
+
+            if (e.isNoteOff())
+                for (const auto& held : notesHeldForKill)
+                    hold = hold || (held.isNoteOn() && held.getChannel() == e.getChannel() && held.getNoteNumber() == e.getNoteNumber());
+
+            // A note beyond the held list's room is dropped, as a full event list drops it.
+            if (! hold)
+                eventScratch.appendEvent (e);
+            else
+                notesHeldForKill.appendEvent (e);
+        }
+
+        masterEventBuffer.clear();
+
+        for (const auto& e : eventScratch)
+            masterEventBuffer.appendEvent (e);
+
+        return;
+    }
+
+    if (notesHeldForKill.isEmpty())
+        return;
+
+    // The first block after the work starts the held notes, in their order, before its own.
+    eventScratch.clear();
+
+    for (auto e : notesHeldForKill)
+    {
+        e.setTimestamp (0);
+        eventScratch.appendEvent (e);
+    }
+
+    for (const auto& e : masterEventBuffer)
+        eventScratch.appendEvent (e);
+
+    notesHeldForKill.clear();
+    masterEventBuffer.clear();
+
+    for (const auto& e : eventScratch)
+        masterEventBuffer.appendEvent (e);
 }
 
 void MainController::fillMasterEventBuffer (const juce::MidiBuffer& midiMessages, int numSamples) noexcept
