@@ -54,6 +54,11 @@ public:
     /** Empties the map (its listeners hear of it asynchronously). */
     virtual void clearSampleMapAsync() = 0;
 
+    /** Loads the current pooled sample map again (a map kept only in the module's state has
+        no reference and stays as it is).
+    */
+    virtual void reloadSampleMap() = 0;
+
     /** The "ID" of the loaded map; empty when none is loaded. */
     virtual juce::String getCurrentSampleMapId() const = 0;
 

@@ -368,7 +368,7 @@ public:
         (when the sound pool's sharing of duplicates changed). A map without a valid reference
         (loaded from a tree, or whose file is gone) is left as it is.
     */
-    void reloadSampleMap();
+    void reloadSampleMap() override;
 
     /** Runs the job at once on this thread, or, while this sampler has jobs waiting on the
         sample-loading thread, behind them, so that it never overtakes them.

@@ -339,7 +339,7 @@ namespace
         engineMethod ("getClipboardContent", &EngineEncodedData::getClipboardContent),
         engineMethod ("copyToClipboard", &EngineEncodedData::copyToClipboard),
         engineMethod ("isKOBU", &engineOwn::isKOBU),
-        engineLater ("reloadAllSamples", 0),
+        engineMethod ("reloadAllSamples", &EngineAudioFiles::reloadAllSamples),
         engineMethod ("decodeBase64ValueTree", &EngineEncodedData::decodeBase64ValueTree),
         engineMethod ("renderAudio", &engineOwn::renderAudio),
         engineMethod ("playBuffer", &engineOwn::playBuffer),

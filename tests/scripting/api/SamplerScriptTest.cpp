@@ -1,5 +1,5 @@
 // The Sampler object as scripts reach it: its constants, Synth.getSampler, the sound-generator
-// handle's asSampler, and a map loaded from a control callback.
+// handle's asSampler, a map loaded from a control callback, and Engine.reloadAllSamples.
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 
@@ -105,6 +105,39 @@ TEST_F (SamplerScript, AMapLoadedFromAControlCallbackArrivesAfterTheLoadingThrea
     sampler = nullptr;
     EXPECT_EQ (get ("s.getCurrentSampleMapId()").toString(), "");
     get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+}
+
+TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
+{
+    // A tree without samplers: the check runs, nothing is reloaded.
+    root->getHandler()->remove (sampler, true);
+    sampler = nullptr;
+    setCallback (Callback::onInit, "const var nothing = Engine.reloadAllSamples();\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    EXPECT_TRUE (get ("nothing").isVoid() || get ("nothing").isUndefined());
+
+    auto* pooled = new ModulatorSampler (&mc, "Pooled", 8);
+    root->getHandler()->add (pooled, nullptr);
+    auto* fromTree = new ModulatorSampler (&mc, "FromTree", 8);
+    root->getHandler()->add (fromTree, nullptr);
+
+    const auto file = folder.getChildFile ("Pooled.xml");
+    ASSERT_TRUE (file.replaceWithText (makeMap ("Pooled").toXmlString()));
+    pooled->loadSampleMap ({ &mc, file.getFullPathName(), FileHandlerBase::SampleMaps });
+    fromTree->loadEmbeddedValueTree (makeMap ("Embedded"));
+    ASSERT_EQ (pooled->getNumSamplerSounds(), 1);
+    ASSERT_EQ (fromTree->getNumSamplerSounds(), 1);
+
+    const ModulatorSamplerSound::Ptr pooledBefore = pooled->getSamplerSound (0);
+    const ModulatorSamplerSound::Ptr treeBefore = fromTree->getSamplerSound (0);
+
+    // Without audio the reload runs at once.
+    get ("Engine.reloadAllSamples()");
+
+    ASSERT_EQ (pooled->getNumSamplerSounds(), 1);
+    EXPECT_NE (pooled->getSamplerSound (0), pooledBefore.get()) << "the pooled map is read again";
+    EXPECT_EQ (pooled->getCurrentSampleMapId(), "Pooled");
+    EXPECT_EQ (fromTree->getSamplerSound (0), treeBefore.get()) << "a map without a reference stays";
 }
 
 } // namespace kobu::test

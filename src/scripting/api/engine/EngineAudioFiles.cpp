@@ -1,6 +1,11 @@
 #include "scripting/api/engine/EngineAudioFiles.h"
 
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
+#include "core/synth/ScriptableSampler.h"
+#include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
@@ -59,6 +64,37 @@ juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V referen
         channels.add (juce::var (new juce::VariantBuffer (buffer->getWritePointer (ch), buffer->getNumSamples())));
 
     return channels;
+}
+
+juce::var EngineAudioFiles::reloadAllSamples (ApiClass* o)
+{
+    auto* mc = audioFileController (o);
+
+    if (mc == nullptr)
+        return {};
+
+    if (auto* project = mc->getSampleManager().getProjectHandler())
+        project->checkAllSampleReferences();
+
+    mc->getKillStateHandler().deferToThread (mc->getMainSynthChain(), [] (Processor* root)
+    {
+        ProcessorHelpers::ProcessorList synths;
+
+        {
+            // The lock only while the list is made: a sample map loads without it.
+            LockHelpers::ScopedLock sl (root->getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            ProcessorHelpers::collectAllOfType<ModulatorSynth> (synths, root);
+        }
+
+        // A sampler removed meanwhile is skipped.
+        for (auto& ref : synths)
+            if (auto* sampler = dynamic_cast<ScriptableSampler*> (ref.get()))
+                sampler->reloadSampleMap();
+
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+
+    return {};
 }
 
 juce::var EngineAudioFiles::loadAudioFilesIntoPool (ApiClass* o)

@@ -13,6 +13,9 @@ namespace kobu::ScriptingApi
       expansion's pool. An empty value when the file cannot be loaded;
     - "loadAudioFilesIntoPool": the reference texts of the pool's entries, loaded ones first,
       then those of its resource file; nothing is loaded;
+    - "reloadAllSamples": checks every sample reference (the missing ones are reported as the
+      sample check reports them), then reloads the pooled sample map of every sampler on the
+      sample-loading thread while the voices are killed;
     - "clearMidiFilePool", "clearSampleMapPool", "rebuildCachedPools", "loadImageIntoPool"
       and "getSampleFilesFromDirectory" do nothing: the pools come with the product.
 */
@@ -22,6 +25,7 @@ struct EngineAudioFiles
 
     static juce::var loadAudioFileIntoBufferArray (ApiClass*, V reference);
     static juce::var loadAudioFilesIntoPool (ApiClass*);
+    static juce::var reloadAllSamples (ApiClass*);
     static juce::var doNothing (ApiClass*);
     static juce::var doNothingWith (ApiClass*, V);
     static juce::var getSampleFilesFromDirectory (ApiClass*, V, V);
