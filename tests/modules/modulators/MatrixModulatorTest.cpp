@@ -434,9 +434,11 @@ TEST_F (MatrixModulatorTargetTest, AGeneratorPlaysAtTheValueOfItsBypassedGainTar
     root->getHandler()->add (sine, nullptr);
     sine->setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
 
-    // Beside the generator's envelope, without connections, the module bypasses itself.
+    // Beside an envelope, without connections, as a module bypassed by its last removed
+    // connection.
+    addTo (sine->getGainChain(), new AhdsrEnvelope (&mc, "Env", 8, Modulation::Gain));
     auto* matrix = addTo (sine->getGainChain(), new MatrixModulator (&mc, "Level", 8, Modulation::Gain));
-    ASSERT_TRUE (matrix->isBypassed());
+    matrix->setBypassed (true, dispatch::dontDispatch);
     root->prepareToPlay (48000.0, numSamples);
 
     auto peakAt = [&] (float value)
