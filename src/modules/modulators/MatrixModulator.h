@@ -202,7 +202,7 @@ private:
     TargetData targetData;
     bool updatingTargetData = false, writingRangeTrees = false;
     std::atomic<bool> polyphonicEnvelope { false };
-    bool setsChainConstant = false;
+    std::atomic<bool> setsChainConstant { false };
 
     // The output mapping as the audio thread reads it.
     std::atomic<bool> outputPlain { true };
