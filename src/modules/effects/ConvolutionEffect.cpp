@@ -40,7 +40,7 @@ struct ConvolutionEffect::Reloader : public LockfreeAsyncUpdater
 
 ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
-      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1),
+      AudioSampleProcessor (mc),
       reloader (std::make_unique<Reloader> (*this))
 {
     if (auto* impulse = getAudioFile (0))
@@ -161,6 +161,13 @@ void ConvolutionEffect::setInternalAttribute (int index, float value)
     }
 }
 
+juce::ValueTree ConvolutionEffect::storeAsValueTree() const
+{
+    auto v = BuiltInEffect<MasterEffectProcessor>::storeAsValueTree();
+    saveAudioFileState (v);
+    return v;
+}
+
 void ConvolutionEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
@@ -171,6 +178,10 @@ void ConvolutionEffect::restoreFromValueTree (const juce::ValueTree& v)
         const auto fallback = usesDefault ? (double) getDefaultValue (i) : 0.0;
         setInternalAttribute (i, (float) v.getProperty (getAttributeId (i), fallback));
     }
+
+    // States written before the file was part of them leave the impulse alone.
+    if (v.hasProperty ("FileName"))
+        restoreAudioFileState (v);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/AudioSampleProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "modules/effects/BuiltInEffect.h"
 #include "nodegraph/dsp/convolution/ConvolutionEffectBase.h"
@@ -47,7 +48,7 @@ namespace kobu
     the convolvers in (see ConvolutionEffectBase).
 */
 class ConvolutionEffect : public BuiltInEffect<MasterEffectProcessor>,
-                          public ProcessorWithSingleStaticExternalData,
+                          public AudioSampleProcessor,
                           public ComplexDataUIUpdaterBase::EventListener,
                           public ConvolutionEffectBase
 {
@@ -81,8 +82,14 @@ public:
 
     void setInternalAttribute (int index, float value) override;
 
+    /** The base's tree, the attributes in index order, then the impulse file with its range
+        and loop ("FileName", "min", "max", "loopStart", "loopEnd").
+    */
+    juce::ValueTree storeAsValueTree() const override;
+
     /** The attributes in index order; a missing property restores 0, but Predelay, HiCut and
-        FFTType their defaults.
+        FFTType their defaults. Then the impulse file and its range, when the tree names one
+        (a tree without "FileName" keeps the file the module holds).
     */
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

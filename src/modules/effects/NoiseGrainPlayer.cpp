@@ -16,10 +16,6 @@ namespace noiseGrainHelpers
     const juce::Identifier whiteNoise ("WhiteNoise");
     const juce::Identifier grainSize ("GrainSize");
     const juce::Identifier fileName ("FileName");
-    const juce::Identifier minId ("min");
-    const juce::Identifier maxId ("max");
-    const juce::Identifier loopStart ("loopStart");
-    const juce::Identifier loopEnd ("loopEnd");
 
     int limitGrainSize (float value) noexcept
     {
@@ -31,7 +27,7 @@ namespace noiseGrainHelpers
 
 NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, int numVoices)
     : BuiltInEffect<VoiceEffectProcessor> (mc, id, numVoices),
-      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1),
+      AudioSampleProcessor (mc),
       voices (256)
 {
     if (auto* source = getAudioFile (0))
@@ -64,14 +60,7 @@ juce::ValueTree NoiseGrainPlayer::storeAsValueTree() const
 
     auto v = VoiceEffectProcessor::storeAsValueTree();
 
-    if (auto* file = const_cast<NoiseGrainPlayer*> (this)->getAudioFile (0))
-    {
-        v.setProperty (fileName, file->toBase64String(), nullptr);
-        v.setProperty (minId, file->getCurrentRange().getStart(), nullptr);
-        v.setProperty (maxId, file->getCurrentRange().getEnd(), nullptr);
-        v.setProperty (loopStart, file->getLoopRange().getStart(), nullptr);
-        v.setProperty (loopEnd, file->getLoopRange().getEnd(), nullptr);
-    }
+    saveAudioFileState (v);
 
     v.setProperty (mix, (double) getAttribute (Mix), nullptr);
     v.setProperty (whiteNoise, (double) getAttribute (WhiteNoise), nullptr);
@@ -86,17 +75,9 @@ void NoiseGrainPlayer::restoreFromValueTree (const juce::ValueTree& v)
 
     VoiceEffectProcessor::restoreFromValueTree (v);
 
-    if (auto* file = getAudioFile (0))
-    {
-        if (v.hasProperty (fileName))
-            file->fromBase64String (v[fileName].toString());
-
-        if (v.hasProperty (minId) && v.hasProperty (maxId))
-            file->setRange ({ (int) v[minId], (int) v[maxId] });
-
-        if (v.hasProperty (loopStart) && v.hasProperty (loopEnd))
-            file->setLoopRange ({ (int) v[loopStart], (int) v[loopEnd] });
-    }
+    // A state without a file keeps the one the module holds.
+    if (v.hasProperty (fileName))
+        restoreAudioFileState (v);
 
     setInternalAttribute (Mix, (float) (double) v.getProperty (mix, 0.0));
     setInternalAttribute (WhiteNoise, (float) (double) v.getProperty (whiteNoise, 0.0));

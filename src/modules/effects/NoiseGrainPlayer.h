@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/AudioSampleProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
@@ -24,7 +25,7 @@ namespace kobu
     restore it).
 */
 class NoiseGrainPlayer : public BuiltInEffect<VoiceEffectProcessor>,
-                         public ProcessorWithSingleStaticExternalData,
+                         public AudioSampleProcessor,
                          public ComplexDataUIUpdaterBase::EventListener
 {
 public:

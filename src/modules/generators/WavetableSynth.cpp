@@ -16,12 +16,6 @@ namespace wavetableSynthHelpers
     // The stored property of "RefreshMipmap" is spelled with a capital M.
     const juce::Identifier refreshMipMapProperty ("RefreshMipMap");
 
-    const juce::Identifier fileName ("FileName");
-    const juce::Identifier minId ("min");
-    const juce::Identifier maxId ("max");
-    const juce::Identifier loopStart ("loopStart");
-    const juce::Identifier loopEnd ("loopEnd");
-
     inline float reverse (float x, float r) noexcept   { return x * (1.0f - r) + r * (1.0f - x); }
 
     /** Catmull-Rom through four points at d (0 ... 1) between y1 and y2. */
@@ -185,7 +179,7 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
 //==============================================================================
 WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices),
-      ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+      AudioSampleProcessor (mc)
 {
     if (auto* file = getAudioFile (0))
         file->addEventListener (this);
@@ -239,14 +233,7 @@ juce::ValueTree WavetableSynth::storeAsValueTree() const
 
     if (loadedBankIndex.load() == resynthesisIndex)
     {
-        if (auto* file = const_cast<WavetableSynth*> (this)->getAudioFile (0))
-        {
-            v.setProperty (fileName, file->toBase64String(), nullptr);
-            v.setProperty (minId, file->getCurrentRange().getStart(), nullptr);
-            v.setProperty (maxId, file->getCurrentRange().getEnd(), nullptr);
-            v.setProperty (loopStart, file->getLoopRange().getStart(), nullptr);
-            v.setProperty (loopEnd, file->getLoopRange().getEnd(), nullptr);
-        }
+        saveAudioFileState (v);
     }
 
     v.setProperty ("TableIndexValue", (double) getAttribute (TableIndexValue), nullptr);
@@ -266,17 +253,9 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
     {
         loadedBankIndex.store (resynthesisIndex);
 
-        if (auto* file = getAudioFile (0))
-        {
-            // Loading the file resynthesises it (through the data event).
-            file->fromBase64String (v.getProperty (fileName).toString());
-
-            if (v.hasProperty (minId) && v.hasProperty (maxId))
-                file->setRange ({ (int) v[minId], (int) v[maxId] });
-
-            if (v.hasProperty (loopStart) && v.hasProperty (loopEnd))
-                file->setLoopRange ({ (int) v[loopStart], (int) v[loopEnd] });
-        }
+        // Loading the file resynthesises it (through the data event); the file already loaded
+        // is kept, and so is its table.
+        restoreAudioFileState (v);
     }
     else
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/AudioSampleProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/synth/ModulatorSynth.h"
 #include "modules/generators/wavetable/WavetableCycleSet.h"
@@ -67,7 +68,7 @@ private:
     block, however many voices read it, and only the audio thread moves it.
 */
 class WavetableSynth : public ModulatorSynth,
-                       public ProcessorWithSingleStaticExternalData,
+                       public AudioSampleProcessor,
                        public ComplexDataUIUpdaterBase::EventListener
 {
 public:

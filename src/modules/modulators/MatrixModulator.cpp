@@ -1,6 +1,7 @@
 #include "modules/modulators/MatrixModulator.h"
 
 #include "core/modulation/MatrixIds.h"
+#include "core/modulation/ModulatorChain.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
@@ -8,6 +9,8 @@
 #include "frontend/controller/MainController.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "nodegraph/core/matrix_mod.h"
+
+#include <cmath>
 
 namespace kobu
 {
@@ -255,6 +258,11 @@ MatrixModulator::MatrixModulator (MainController* mc, const juce::String& id, in
 
 MatrixModulator::~MatrixModulator()
 {
+    // A bypassed module leaves its chain at the neutral value it found.
+    if (setsChainConstant)
+        if (auto* chain = dynamic_cast<ModulatorChain*> (getCachedParent()))
+            chain->setInitialValue (chain->getMode() == Modulation::Pitch ? 0.0f : Modulation::getNeutralValue (chain->getMode()));
+
     if (auto* rootChain = dynamic_cast<Chain*> (observedRoot.get()))
         if (auto* h = rootChain->getHandler())
             h->removeListener (this);
@@ -612,6 +620,66 @@ void MatrixModulator::setBaseValue (float newValue)
 
     targetValue.store (normalised);
     targetVersion.fetch_add (1);
+
+    updateParentChainConstant (normalised);
+}
+
+float MatrixModulator::getBypassedOutput (float normalised) const noexcept
+{
+    double v = (double) normalised;
+
+    if (! targetData.outputIsPlainRange)
+    {
+        const auto& r = targetData.outputRange;
+
+        if (r.skew != 1.0)
+            v = r.start + (r.end - r.start) * std::exp (std::log (juce::jmax (0.0, v)) / r.skew);
+        else
+            v = r.start + (r.end - r.start) * v;
+
+        if (r.interval != 0.0)
+            v -= std::fmod (v, r.interval);
+    }
+
+    // A pitch target's range is in octaves of twelve semitones.
+    if (getMode() == Modulation::Pitch)
+        v *= 12.0;
+
+    return (float) v;
+}
+
+void MatrixModulator::updateParentChainConstant (float normalised)
+{
+    auto* chain = dynamic_cast<ModulatorChain*> (getCachedParent());
+
+    if (chain == nullptr)
+        return;
+
+    const int chainMode = (int) chain->getMode();
+
+    if (! juce::isPositiveAndBelow (chainMode, (int) Modulation::numModes))
+        return;
+
+    // Bypassed, the chain starts from the mapped "Value" instead of this module's output;
+    // otherwise the module renders it and the chain starts from its neutral value. A pitch
+    // chain takes semitones and compares the ratio with its neutral value, so that a target
+    // bypassed at one semitone keeps its semitone.
+    float constant = chainMode == Modulation::Pitch ? 0.0f : Modulation::getNeutralValue ((Modulation::Mode) chainMode);
+
+    // An initial value that others gave the chain stays while this module renders.
+    if (! isBypassed() && ! setsChainConstant)
+        return;
+
+    if (isBypassed())
+    {
+        const float mapped = getBypassedOutput (normalised);
+
+        if (std::isfinite (mapped))
+            constant = mapped;
+    }
+
+    chain->setInitialValue (constant);
+    setsChainConstant = chain->hasExplicitInitialValue();
 }
 
 void MatrixModulator::takeNewTarget() noexcept
@@ -821,6 +889,34 @@ float MatrixModulator::mapToOutput (float v) const noexcept
 }
 
 //==============================================================================
+ProcessorRangeReference MatrixModulator::getRangeReference() const
+{
+    ProcessorRangeReference r;
+    r.processor = const_cast<MatrixModulator*> (this);
+    r.index = Value;
+    r.textMode = targetData.textMode;
+    r.range = vantra::ParameterRange (targetData.inputRange);
+    return r;
+}
+
+void MatrixModulator::collectMatrixModulators (ProcessorHelpers::ProcessorList& list, Processor* root)
+{
+    ProcessorHelpers::collectAllOfType<MatrixModulator> (list, root);
+}
+
+MatrixModulator* MatrixModulator::findMatrixTarget (Processor* root, const juce::String& targetId)
+{
+    ProcessorHelpers::ProcessorList list;
+    collectMatrixModulators (list, root);
+
+    for (auto& p : list)
+        if (auto* m = dynamic_cast<MatrixModulator*> (p.get()); m != nullptr && m->getTargetId() == targetId)
+            return m;
+
+    return nullptr;
+}
+
+//==============================================================================
 void MatrixModulator::setBypassed (bool shouldBeBypassed, dispatch::DispatchType type)
 {
     BuiltInEnvelope::setBypassed (shouldBeBypassed, type);
@@ -874,6 +970,9 @@ void MatrixModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     init();
     updateSmoothingSteps();
+
+    // The module may have been restored before it joined its chain.
+    updateParentChainConstant (targetValue.load());
 
     ReadWriteSpinLock::ScopedWriteLock sl (matrixLock);
 

@@ -4,6 +4,8 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
+#include "core/modulation/ProcessorRangeReference.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/modules/Chain.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "modules/modulators/BuiltInEnvelope.h"
@@ -95,7 +97,10 @@ public:
     float getAttribute (int index) const override;
     void setInternalAttribute (int index, float newValue) override;
 
-    /** The base behaviour, then the base value again (the chain follows the bypass state). */
+    /** The base behaviour, then the base value again: while the module is bypassed the
+        chain it sits in starts from the mapped "Value" (its initial value), otherwise from
+        the chain's neutral value.
+    */
     void setBypassed (bool shouldBeBypassed, dispatch::DispatchType type = dispatch::dispatchAsync) override;
 
     /** "Value" has a query function of this module; the other attributes have none. */
@@ -135,6 +140,19 @@ public:
     /** Whether a connected source is a polyphonic envelope (voices then last as long as it). */
     bool hasPolyphonicEnvelopeSource() const noexcept       { return polyphonicEnvelope.load(); }
 
+    /** "Value" in the units of the target: the module, the attribute, the text mode and the
+        input range, for the controls that show the module's connections.
+    */
+    ProcessorRangeReference getRangeReference() const;
+
+    /** Appends every matrix modulator of the root's subtree (the root first, then its
+        children in order, depth first); a null root adds nothing.
+    */
+    static void collectMatrixModulators (ProcessorHelpers::ProcessorList& list, Processor* root);
+
+    /** The first matrix modulator of the root's subtree with the target id, or null. */
+    static MatrixModulator* findMatrixTarget (Processor* root, const juce::String& targetId);
+
     /** The global modulator container the module is bound to (null while unbound). */
     Processor* getContainer() const noexcept                { return container.get(); }
 
@@ -160,6 +178,8 @@ private:
     void updateOutputMapping();
     void updateZeroOffsets();
     float mapToOutput (float v) const noexcept;
+    float getBypassedOutput (float normalised) const noexcept;
+    void updateParentChainConstant (float normalised);
     void renderConnections (float* values, int numValues) noexcept;
     void takeNewTarget() noexcept;
 
@@ -182,6 +202,7 @@ private:
     TargetData targetData;
     bool updatingTargetData = false, writingRangeTrees = false;
     std::atomic<bool> polyphonicEnvelope { false };
+    std::atomic<bool> setsChainConstant { false };
 
     // The output mapping as the audio thread reads it.
     std::atomic<bool> outputPlain { true };

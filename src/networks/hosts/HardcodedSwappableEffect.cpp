@@ -1,5 +1,7 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
+#include "core/modulation/GlobalModulationLinks.h"
+
 #include "core/modulation/ModulatedNetworkProcessing.h"
 #include "networks/hosts/VoiceRefusalReporter.h"
 #include "core/modules/Processor.h"
@@ -244,10 +246,21 @@ void HardcodedSwappableEffect::sendError (const juce::String& text)
     errorBroadcaster.sendMessage (juce::sendNotificationAsync, text);
 }
 
+void HardcodedSwappableEffect::connectNetworkToRuntimeTargets (vantra::OpaqueNode& n, bool shouldAdd)
+{
+    // Only a network that follows a runtime source of the tree (a global modulation pickup at
+    // its root) has anything to connect.
+    if (n.getRuntimeTarget() != nullptr)
+        GlobalModulationLinks::connectNodeToGlobalModulation (hostController, n, shouldAdd);
+}
+
 void HardcodedSwappableEffect::destroyNode (std::unique_ptr<vantra::OpaqueNode> n)
 {
     if (n == nullptr)
         return;
+
+    // No source may keep a pointer into the network that goes.
+    connectNetworkToRuntimeTargets (*n, false);
 
     if (factory != nullptr)
         factory->deinitialiseNode (n.get());
@@ -338,6 +351,9 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
         destroyNode (std::move (newNode));
         return false;
     }
+
+    // Connected before it plays, so that its first block reads its sources.
+    connectNetworkToRuntimeTargets (*newNode, true);
 
     const auto& parameterList = newNode->getParameterList();
     const int newNumParameters = parameterList.size();
@@ -626,6 +642,11 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
 
         preparationFailed.store (failed);
     }
+
+    // A source that appeared after the network was loaded (a container restored later in the
+    // tree, or added since) is reached at the next preparation.
+    if (node != nullptr)
+        connectNetworkToRuntimeTargets (*node, true);
 
     sendError (error);
 }

@@ -188,6 +188,12 @@ public:
     */
     virtual juce::String prepareOpaqueNode (vantra::OpaqueNode* n);
 
+    /** Connects (or disconnects) a network that is a runtime target of the tree's global
+        modulation to its source; a network that follows none is left alone. A loaded network
+        is connected before it plays and disconnected before it goes.
+    */
+    void connectNetworkToRuntimeTargets (vantra::OpaqueNode& n, bool shouldAdd);
+
     /** The preparation of the modulators' networks: one channel at the modulation control rate
         (an eighth of the module's sample rate, an eighth of its block size), then a reset.
         Nothing before the module knows its rates.

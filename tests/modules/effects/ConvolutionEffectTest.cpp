@@ -188,12 +188,50 @@ TEST_F (ConvolutionEffectTest, AttributesReadInTheirUnitsAndRestoreWithTheirDefa
     fresh->restoreFromValueTree (juce::ValueTree ("Processor"));
     EXPECT_EQ (fresh->getAttribute (ConvolutionEffect::HiCut), 20000.0f);
 
-    // The stored state holds the ten attributes in index order after the base's properties.
+    // The stored state holds the ten attributes in index order after the base's properties,
+    // then the impulse file's five.
     const auto state = convolution->storeAsValueTree();
-    const int first = state.getNumProperties() - ConvolutionEffect::numParameters;
+    const juce::StringArray fileIds { "FileName", "min", "max", "loopStart", "loopEnd" };
+    const int first = state.getNumProperties() - ConvolutionEffect::numParameters - fileIds.size();
 
     for (int i = 0; i < ConvolutionEffect::numParameters; ++i)
         EXPECT_EQ (state.getPropertyName (first + i), convolution->getAttributeId (i));
+
+    for (int i = 0; i < fileIds.size(); ++i)
+        EXPECT_EQ (state.getPropertyName (first + ConvolutionEffect::numParameters + i).toString(), fileIds[i]);
+}
+
+TEST_F (ConvolutionEffectTest, TheStateKeepsTheImpulseFileAndTheRangeThatIsUsed)
+{
+    load (makeImpulse (2, 1000, 0));
+    auto* file = convolution->getAudioFile (0);
+    file->setRange ({ 100, 600 });
+
+    const auto state = convolution->storeAsValueTree();
+    EXPECT_EQ (state["FileName"].toString(), file->toBase64String());
+    EXPECT_EQ ((int) state["min"], 100);
+    EXPECT_EQ ((int) state["max"], 600);
+
+    struct Case { const char* name; bool withFile; juce::Range<int> expected; };
+
+    // Restored over another range: a state with the file brings its range back, one written
+    // before the file was stored leaves the file and its range as they are.
+    const Case cases[] = { { "state with the file", true, { 100, 600 } }, { "state without the file", false, { 200, 300 } } };
+
+    for (const auto& c : cases)
+    {
+        file->setRange ({ 200, 300 });
+        auto v = state.createCopy();
+
+        if (! c.withFile)
+            for (auto id : { "FileName", "min", "max", "loopStart", "loopEnd" })
+                v.removeProperty (id, nullptr);
+
+        convolution->restoreFromValueTree (v);
+        EXPECT_EQ (file->getCurrentRange(), c.expected) << c.name;
+        EXPECT_EQ (file->toBase64String(), state["FileName"].toString()) << c.name;
+        EXPECT_EQ (file->getBuffer().getNumSamples(), 1000) << c.name;
+    }
 }
 
 TEST_F (ConvolutionEffectTest, RebuildsThatAttributesAskForArePostedAndAllocateNothingWhereAsked)

@@ -9,10 +9,28 @@
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/global_mod.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
+#include "nodegraph/dll/StaticLibraryHostFactory.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/ScriptEffects.h"
 
 namespace kobu::test
 {
+
+namespace
+{
+    /** Compiled networks for a compiled-network host: a global modulation pickup as the whole
+        network, and one that follows no source.
+    */
+    class GlobalPickupNetworkFactory : public vantra::dll::StaticLibraryHostFactory
+    {
+    public:
+        GlobalPickupNetworkFactory()
+        {
+            registerNode<vantra::core::global_mod<1>> ("Pickup");
+            registerNode<vantra::core::global_mod<1>> ("OtherPickup");
+        }
+    };
+} // namespace
 
 class GlobalModulationNetworkTest : public GlobalModulationTest
 {
@@ -97,6 +115,51 @@ TEST_F (GlobalModulationNetworkTest, ANodeMadeWithoutAContainerStaysUnconnected)
 
     root->getEffectChain()->getHandler()->remove (fx);
     EXPECT_EQ (container->getRuntimeSource().getNumConnectedTargets(), 0);
+}
+
+TEST_F (GlobalModulationNetworkTest, ACompiledNetworkFollowsTheContainerWhileItIsLoaded)
+{
+    struct Case { const char* name; bool containerFirst; };
+    const Case cases[] = { { "container before the host", true }, { "container added after the network", false } };
+
+    for (const auto& c : cases)
+    {
+        GlobalModulatorContainer* container = c.containerFirst ? addContainer() : nullptr;
+
+        auto* fx = new HardcodedMasterFX (&mc, "Compiled");
+        root->getEffectChain()->getHandler()->add (fx, nullptr);
+        fx->setNetworkFactory (std::make_unique<GlobalPickupNetworkFactory>());
+        root->prepareToPlay (48000.0, numSamples);
+
+        ASSERT_TRUE (fx->setEffect ("Pickup", true)) << c.name;
+
+        // A container that came later is reached at the host's next preparation.
+        if (container == nullptr)
+        {
+            container = addContainer();
+            EXPECT_EQ (container->getRuntimeSource().getNumConnectedTargets(), 0) << c.name;
+            root->prepareToPlay (48000.0, numSamples);
+        }
+
+        auto& source = container->getRuntimeSource();
+        EXPECT_EQ (source.getNumConnectedTargets(), 1) << c.name;
+        renderBlock();
+
+        // Another network takes the place of the first: still one target, then none once the
+        // slot is emptied, and none left behind by a host that goes with its network.
+        ASSERT_TRUE (fx->setEffect ("OtherPickup", true)) << c.name;
+        EXPECT_EQ (source.getNumConnectedTargets(), 1) << c.name;
+        EXPECT_FALSE (fx->setEffect ("Unknown", true)) << c.name;
+        EXPECT_EQ (source.getNumConnectedTargets(), 0) << c.name;
+
+        ASSERT_TRUE (fx->setEffect ("Pickup", true)) << c.name;
+        EXPECT_EQ (source.getNumConnectedTargets(), 1) << c.name;
+        root->getEffectChain()->getHandler()->remove (fx);
+        EXPECT_EQ (source.getNumConnectedTargets(), 0) << c.name;
+        renderBlock();
+
+        root->getHandler()->remove (container);
+    }
 }
 
 } // namespace kobu::test

@@ -283,6 +283,34 @@ TEST_F (WavetableLoadJobTest, ALoopOfPowerOfTwoCyclesIsCutWithoutResynthesis)
     EXPECT_NEAR (measureFrequency (out.data(), 8192, 48000.0), 440.0, 1.0);
 }
 
+TEST_F (WavetableLoadJobTest, ARestoreOfTheCurrentStateKeepsTheLoadedFileAndItsRange)
+{
+    juce::AudioBuffer<float> audio (1, 16 * 2048);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+    loadAudio (audio, 48000.0);
+    ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    auto* file = synth->getAudioFileSlot();
+    file->setRange ({ 2048, 8 * 2048 });
+
+    const auto state = synth->storeAsValueTree();
+    EXPECT_EQ (state["FileName"].toString(), file->toBase64String());
+    EXPECT_EQ ((int) state["min"], 2048);
+    EXPECT_EQ ((int) state["max"], 8 * 2048);
+    EXPECT_GE ((int) state["loopStart"], 2048);
+    EXPECT_LE ((int) state["loopEnd"], 8 * 2048);
+
+    // The same file is not loaded again; the range comes back.
+    file->setRange ({ 0, 4 * 2048 });
+    synth->restoreFromValueTree (state);
+    EXPECT_EQ (file->getBuffer().getNumSamples(), 16 * 2048);
+    EXPECT_EQ (file->getCurrentRange(), juce::Range<int> (2048, 8 * 2048));
+    EXPECT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+}
+
 TEST_F (WavetableLoadJobTest, ASecondLoadWithTheSameOptionsReadsTheCache)
 {
     TemporaryFolder folder;

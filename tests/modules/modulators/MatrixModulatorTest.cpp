@@ -8,6 +8,7 @@
 #include "core/modulation/MatrixIds.h"
 #include "modules/modulators/MatrixModulator.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kobu::test
@@ -377,6 +378,148 @@ TEST_F (MatrixModulatorTargetTest, AVoiceLastsAsLongAsItsPolyphonicEnvelopeSourc
     container->getRuntimeSource().getMatrixData().removeAllChildren (nullptr);
     connect (*container, "Target", 0, 0, 1.0);
     EXPECT_FALSE (matrix->hasPolyphonicEnvelopeSource());
+}
+
+TEST_F (MatrixModulatorTargetTest, ABypassedModuleGivesItsChainTheMappedValue)
+{
+    auto* sine = new SineSynth (&mc, "Sine", 8);
+    root->getHandler()->add (sine, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        bool pitch;
+        MatrixModulator::TargetData data;
+        float value;
+        bool bypassed;
+        float expectedInitialValue;
+    };
+
+    // Pitch: the output range is in octaves, the chain holds the ratio. -1 + 2 x 13/24 is one
+    // semitone, which must stay a semitone (not the chain's neutral 1).
+    const Case cases[] = {
+        { "gain, input 0..100",         false, ranges (0.0, 100.0, 0.0, 1.0),     50.0f,         true,  0.5f },
+        { "gain, skewed output",        false, ranges (0.0, 1.0, 0.0, 1.0, 0.25), 0.5f,          true,  0.25f },
+        { "gain, rendering",            false, ranges (0.0, 100.0, 0.0, 1.0),     50.0f,         false, 1.0f },
+        { "pitch, half an octave",      true,  ranges (0.0, 1.0, -1.0, 1.0),      0.75f,         true,  std::sqrt (2.0f) },
+        { "pitch, one semitone",        true,  ranges (0.0, 1.0, -1.0, 1.0),      13.0f / 24.0f, true,  std::exp2 (1.0f / 12.0f) },
+        { "pitch, centre",              true,  ranges (0.0, 1.0, -1.0, 1.0),      0.5f,          true,  1.0f },
+        { "pitch, rendering",           true,  ranges (0.0, 1.0, -1.0, 1.0),      0.75f,         false, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* chain = c.pitch ? sine->getPitchChain() : sine->getGainChain();
+        auto* matrix = addTo (chain, new MatrixModulator (&mc, "Target", 8, c.pitch ? Modulation::Pitch : Modulation::Gain));
+        matrix->setTargetData (c.data);
+        set (*matrix, MatrixModulator::Value, c.value);
+        matrix->setBypassed (c.bypassed, dispatch::dontDispatch);
+
+        EXPECT_NEAR (chain->getInitialValue(), c.expectedInitialValue, 1.0e-5f) << c.name;
+
+        // Back to rendering, and once the module is gone, the chain starts from its neutral
+        // value again.
+        matrix->setBypassed (! c.bypassed, dispatch::dontDispatch);
+        matrix->setBypassed (true, dispatch::dontDispatch);
+        chain->getHandler()->remove (matrix);
+        EXPECT_FALSE (chain->hasExplicitInitialValue()) << c.name;
+        EXPECT_EQ (chain->getInitialValue(), 1.0f) << c.name;
+    }
+}
+
+TEST_F (MatrixModulatorTargetTest, AGeneratorPlaysAtTheValueOfItsBypassedGainTarget)
+{
+    addContainer();
+    auto* sine = new SineSynth (&mc, "Sine", 8);
+    root->getHandler()->add (sine, nullptr);
+    sine->setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+
+    // Beside an envelope, without connections, as a module bypassed by its last removed
+    // connection.
+    addTo (sine->getGainChain(), new AhdsrEnvelope (&mc, "Env", 8, Modulation::Gain));
+    auto* matrix = addTo (sine->getGainChain(), new MatrixModulator (&mc, "Level", 8, Modulation::Gain));
+    matrix->setBypassed (true, dispatch::dontDispatch);
+    root->prepareToPlay (48000.0, numSamples);
+
+    auto peakAt = [&] (float value)
+    {
+        set (*matrix, MatrixModulator::Value, value);
+        renderBlock();
+        return renderBlock().getMagnitude (0, 0, numSamples);
+    };
+
+    renderBlock ({ noteOn (60, 0, 1) });
+
+    for (int i = 0; i < 20; ++i)
+        renderBlock();
+
+    const float full = peakAt (1.0f);
+    ASSERT_GT (full, 0.01f);
+    EXPECT_NEAR (peakAt (0.25f) / full, 0.25f, 0.01f);
+    EXPECT_NEAR (peakAt (1.0f) / full, 1.0f, 0.01f);
+}
+
+TEST_F (MatrixModulatorTargetTest, TargetsAreCollectedDepthFirstAndFoundByTheirTargetId)
+{
+    addContainer();
+    auto* first = new SineSynth (&mc, "First", 8);
+    auto* second = new SineSynth (&mc, "Second", 8);
+    root->getHandler()->add (first, nullptr);
+    root->getHandler()->add (second, nullptr);
+
+    auto* gain = addTo (first->getGainChain(), new MatrixModulator (&mc, "Gain", 8, Modulation::Gain));
+    auto* pitch = addTo (first->getPitchChain(), new MatrixModulator (&mc, "Pitch", 8, Modulation::Pitch));
+    auto* custom = addTo (second->getGainChain(), new MatrixModulator (&mc, "Custom", 8, Modulation::Gain));
+    custom->setCustomId ("Cutoff");
+
+    ProcessorHelpers::ProcessorList list;
+    MatrixModulator::collectMatrixModulators (list, nullptr);
+    EXPECT_TRUE (list.isEmpty());
+
+    MatrixModulator::collectMatrixModulators (list, root.get());
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_EQ (list[0].get(), gain);
+    EXPECT_EQ (list[1].get(), pitch);
+    EXPECT_EQ (list[2].get(), custom);
+
+    // Only the subtree of the root given.
+    list.clearQuick();
+    MatrixModulator::collectMatrixModulators (list, second);
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].get(), custom);
+
+    struct Case { const char* targetId; MatrixModulator* expected; };
+    const Case cases[] = { { "Gain", gain }, { "Pitch", pitch }, { "Cutoff", custom }, { "Custom", nullptr }, { "", nullptr } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MatrixModulator::findMatrixTarget (root.get(), c.targetId), c.expected) << c.targetId;
+}
+
+TEST_F (MatrixModulatorTargetTest, TheRangeReferenceShowsValueInTheTargetsInputRange)
+{
+    auto* sine = new SineSynth (&mc, "Sine", 8);
+    root->getHandler()->add (sine, nullptr);
+    auto* matrix = addTo (sine->getGainChain(), new MatrixModulator (&mc, "Level", 8, Modulation::Gain));
+
+    const ProcessorRangeReference none;
+    EXPECT_EQ (none.processor.get(), nullptr);
+    EXPECT_EQ (none.index, 0);
+    EXPECT_TRUE (none.textMode.isEmpty());
+    EXPECT_TRUE (none.range.isUnitRange);
+
+    matrix->setTargetData (MatrixModulator::TargetData::fromPreset ("Gain0dB"));
+    auto r = matrix->getRangeReference();
+    EXPECT_EQ (r.processor.get(), matrix);
+    EXPECT_EQ (r.index, (int) MatrixModulator::Value);
+    EXPECT_EQ (r.textMode, "Decibel");
+    EXPECT_EQ (r.range.range.start, -100.0);
+    EXPECT_EQ (r.range.range.end, 0.0);
+    EXPECT_NEAR (r.range.range.convertFrom0to1 (0.5), -6.0, 1.0e-9);
+    EXPECT_FALSE (r.range.inverted);
+
+    // The module is held weakly.
+    sine->getGainChain()->getHandler()->remove (matrix);
+    EXPECT_EQ (r.processor.get(), nullptr);
 }
 
 } // namespace kobu::test

@@ -1,0 +1,82 @@
+#include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
+
+#include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "ui/widgets/KoSlider.h"
+
+namespace kobu
+{
+
+GlobalContainerMatrixModulationPopup::GlobalContainerMatrixModulationPopup (GlobalContainerMatrixModulationPopupData::Ptr d)
+    : data (d)
+{
+    jassert (data != nullptr);
+}
+
+MacroControlledObject::ModulationPopupData::Ptr GlobalContainerMatrixModulationPopup::create (Processor* module, const juce::String& targetId)
+{
+    auto* mc = module != nullptr ? module->getMainController() : nullptr;
+    auto* container = mc != nullptr ? GlobalModulatorContainer::findFirst (mc->getMainSynthChain()) : nullptr;
+
+    if (container == nullptr)
+        return nullptr;
+
+    return new GlobalContainerMatrixModulationPopup (container->createMatrixPopupData (targetId));
+}
+
+bool GlobalContainerMatrixModulationPopup::attachTo (MacroControlledObject& widget, const juce::String& targetId)
+{
+    auto popup = create (widget.getProcessor(), targetId);
+
+    if (popup == nullptr)
+        return false;
+
+    widget.setModulationPopupData (popup);
+    return true;
+}
+
+void GlobalContainerMatrixModulationPopup::addItems (MacroControlledObject&, juce::PopupMenu& menu)
+{
+    const auto m = data->createMenu();
+
+    menu.addSeparator();
+    menu.addSectionHeader (m.header);
+
+    juce::PopupMenu assign;
+
+    for (const auto& item : m.assignItems)
+        assign.addItem (item.menuId, item.text);
+
+    menu.addSubMenu (m.assignMenuName, assign, m.assignEnabled);
+
+    for (const auto& item : m.removeItems)
+        menu.addItem (item.menuId, item.text);
+
+    if (m.separatorBeforeCustomItems)
+        menu.addSeparator();
+
+    for (const auto& item : m.customItems)
+        menu.addItem (item.menuId, item.text);
+}
+
+bool GlobalContainerMatrixModulationPopup::handleResult (MacroControlledObject& widget, int chosenId)
+{
+    if (! data->handlePopupMenuResult (chosenId))
+        return false;
+
+    // The slider's rings follow its connections: shown again with the one added or without
+    // the one removed.
+    const bool changesConnections = chosenId >= GlobalContainerMatrixModulationPopupData::assignOffset
+                                     && chosenId < GlobalContainerMatrixModulationPopupData::customOffset;
+
+    if (auto* slider = dynamic_cast<KoSlider*> (&widget); slider != nullptr && changesConnections)
+    {
+        slider->showModHoverPopup (false);
+        slider->showModHoverPopup (true);
+    }
+
+    return true;
+}
+
+} // namespace kobu

@@ -1,0 +1,137 @@
+// The modulation items of a matrix target's slider: the right-click menu of the slider shows
+// the container's sources to assign, the connected ones to remove and the custom items, and a
+// chosen item changes the matrix data and the slider's rings.
+
+#include "../GlobalModulationTestHelpers.h"
+
+#include "core/modulation/MatrixIds.h"
+#include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
+#include "ui/widgets/KoSlider.h"
+#include "ui/widgets/KoSliderHoverPopup.h"
+
+namespace kobu::test
+{
+
+class GlobalContainerMatrixModulationPopupTest : public GlobalModulationTest
+{
+protected:
+    void SetUp() override
+    {
+        GlobalModulationTest::SetUp();
+        sine = new SineSynth (&mc, "Sine", 8);
+        root->getHandler()->add (sine, nullptr);
+
+        parent.setSize (400, 300);
+        slider = std::make_unique<KoSlider> ("Gain");
+        slider->setup (sine, ModulatorSynth::Gain, "Gain");
+        slider->setBounds (10, 10, 128, 48);
+        parent.addAndMakeVisible (*slider);
+    }
+
+    void TearDown() override
+    {
+        slider = nullptr;
+        GlobalModulationTest::TearDown();
+    }
+
+    /** The menu's entries as "id text" lines, sub-menus indented, headers as "# text". */
+    static void describe (const juce::PopupMenu& menu, juce::StringArray& lines, const juce::String& indent = {})
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSectionHeader)
+                lines.add (indent + "# " + item.text);
+            else if (item.isSeparator)
+                lines.add (indent + "---");
+            else if (item.subMenu != nullptr)
+            {
+                lines.add (indent + item.text + (item.isEnabled ? "" : " (disabled)"));
+                describe (*item.subMenu, lines, indent + "  ");
+            }
+            else if (item.itemID >= 9000)
+                lines.add (indent + juce::String (item.itemID) + " " + item.text);
+        }
+    }
+
+    juce::String modulationItems()
+    {
+        juce::StringArray lines;
+        describe (slider->createAutomationMenu(), lines);
+
+        // Only what follows the modulation header is this popup's.
+        const int header = lines.indexOf ("# Modulation for Sine");
+        lines.removeRange (0, header);
+        return lines.joinIntoString ("\n");
+    }
+
+    int connectionsOfSine (GlobalModulatorContainer& c) const
+    {
+        int n = 0;
+
+        for (const auto& connection : c.getRuntimeSource().getMatrixData())
+            n += connection[MatrixIds::TargetId].toString() == "Sine" ? 1 : 0;
+
+        return n;
+    }
+
+    SineSynth* sine = nullptr;
+    juce::Component parent;
+    std::unique_ptr<KoSlider> slider;
+};
+
+TEST_F (GlobalContainerMatrixModulationPopupTest, ATreeWithoutAContainerGivesTheSliderNoItems)
+{
+    EXPECT_FALSE (GlobalContainerMatrixModulationPopup::attachTo (*slider, "Sine"));
+    EXPECT_EQ (GlobalContainerMatrixModulationPopup::create (nullptr, "Sine"), nullptr);
+
+    juce::StringArray lines;
+    describe (slider->createAutomationMenu(), lines);
+    EXPECT_FALSE (lines.contains ("# Modulation for Sine"));
+}
+
+TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemovesSourcesAndRefreshesItsRings)
+{
+    auto* container = addContainer();
+    MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Sine", 1);
+    container->setCustomPopupItems ({ "Reset", "Randomise" });
+
+    ASSERT_TRUE (GlobalContainerMatrixModulationPopup::attachTo (*slider, "Sine"));
+
+    const juce::StringArray expected { "# Modulation for Sine",
+                                       "Assign", "  10000 LFO", "  10002 Vel",
+                                       "11000 Remove Env",
+                                       "---", "12000 Reset", "12001 Randomise" };
+    EXPECT_EQ (modulationItems(), expected.joinIntoString ("\n"));
+
+    struct Case { const char* name; int chosenId; int connections; int rings; };
+
+    // In order: assign the LFO, remove the envelope (the first removable of the menu shown),
+    // then a custom item (sent on the container's broadcaster), which leaves the connections
+    // alone.
+    const Case cases[] = {
+        { "assign LFO", 10000, 2, 2 },
+        { "remove Env", 11000, 1, 1 },
+        { "custom item", 12001, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        slider->handleAutomationMenuResult (c.chosenId);
+        EXPECT_EQ (connectionsOfSine (*container), c.connections) << c.name;
+
+        auto* popup = slider->getHoverPopup();
+        ASSERT_NE (popup, nullptr) << c.name;
+        EXPECT_EQ (popup->getNumRows(), c.rings) << c.name;
+    }
+
+    // The menu built now offers the envelope again and removes the LFO.
+    const juce::StringArray after { "# Modulation for Sine",
+                                    "Assign", "  10001 Env", "  10002 Vel",
+                                    "11000 Remove LFO",
+                                    "---", "12000 Reset", "12001 Randomise" };
+    EXPECT_EQ (modulationItems(), after.joinIntoString ("\n"));
+}
+
+} // namespace kobu::test
