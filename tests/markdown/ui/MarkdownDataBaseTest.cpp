@@ -384,4 +384,29 @@ TEST (MarkdownDataBase, ForcedCacheWithoutTheFileRunsTheGenerators)
     EXPECT_EQ (holder.getDatabase().rootItem.children.size(), 1u);
 }
 
+TEST (MarkdownDataBase, RebuildOnAThreadAskedToStopEndsEarly)
+{
+    TemporaryFolder docs;
+    makeDocFolder (docs.getFolder());
+    TestDocHolder holder (docs.getFolder(), {});
+    CountingProcessor processor (holder);
+
+    struct RebuildThread : public juce::Thread
+    {
+        explicit RebuildThread (TestDocHolder& h) : juce::Thread ("rebuild"), holder (h) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            holder.rebuildDatabase();
+        }
+        TestDocHolder& holder;
+    } thread (holder);
+
+    thread.startThread();
+    ASSERT_TRUE (thread.waitForThreadToExit (30000));
+
+    EXPECT_TRUE (holder.getDatabase().rootItem.children.empty());
+    EXPECT_EQ (processor.numRebuilds, 0);
+}
+
 } // namespace kobu::test
