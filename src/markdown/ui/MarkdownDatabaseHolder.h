@@ -25,7 +25,7 @@ public:
     class DatabaseListener
     {
     public:
-        virtual ~DatabaseListener() = default;
+        virtual ~DatabaseListener()                         { masterReference.clear(); }
         virtual void databaseWasRebuild() = 0;
 
     private:
@@ -33,7 +33,7 @@ public:
     };
 
     MarkdownDatabaseHolder() = default;
-    virtual ~MarkdownDatabaseHolder() = default;
+    virtual ~MarkdownDatabaseHolder()                       { masterReference.clear(); }
 
     virtual bool optionFlag() const                         { return false; }
 

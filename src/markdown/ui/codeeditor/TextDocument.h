@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markdown/ui/codeeditor/FoldableLineRange.h"
 #include "markdown/ui/codeeditor/Transaction.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -78,6 +79,9 @@ public:
 
     /** Moves the point by the target in the direction. */
     void navigate (juce::Point<int>& point, Target target, Direction direction) const;
+
+    /** Every fold range of the document, in document order. */
+    juce::ReferenceCountedArray<FoldableLineRange> foldRanges;
 
     mutable int cachedCaretX = -1;
     juce::String pendingText;

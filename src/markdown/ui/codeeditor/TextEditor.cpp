@@ -9,12 +9,19 @@ TextEditor::TextEditor (TextDocument& documentToUse)
     setWantsKeyboardFocus (true);
 }
 
-TextEditor::~TextEditor() = default;
+TextEditor::~TextEditor()
+{
+    completionPopup.reset();
+    masterReference.clear();
+}
 
 void TextEditor::insert (const juce::String& text)
 {
     const juce::ScopedValueSetter<bool> scope (inserting, true);
     const auto now = (double) juce::Time::getApproximateMillisecondCounter();
+
+    if (currentParameter == nullptr)
+        clearParameterSelections();
 
     if (now > lastInsertTime + 400.0)
         lastInsertTime = (double) juce::Time::getApproximateMillisecondCounter();
@@ -41,6 +48,188 @@ void TextEditor::insert (const juce::String& text)
 
     if (text.isEmpty())
         stopTimer();
+}
+
+//==============================================================================
+TextEditor::Action::Action (TextEditor& e, const ParameterList& previous, const ParameterList& next,
+                            Autocomplete::ParameterSelection::Ptr previousCurrentToUse,
+                            Autocomplete::ParameterSelection::Ptr nextCurrentToUse)
+    : editor (&e), previousParameters (previous), nextParameters (next),
+      previousCurrent (std::move (previousCurrentToUse)), nextCurrent (std::move (nextCurrentToUse))
+{
+}
+
+bool TextEditor::Action::perform()
+{
+    auto* e = editor.get();
+
+    if (e == nullptr)
+        return false;
+
+    e->setParameterSelections (nextParameters, nextCurrent, false);
+    return true;
+}
+
+bool TextEditor::Action::undo()
+{
+    auto* e = editor.get();
+
+    if (e == nullptr)
+        return false;
+
+    e->setParameterSelections (previousParameters, previousCurrent, false);
+    return true;
+}
+
+void TextEditor::setParameterSelections (const ParameterList& list, Autocomplete::ParameterSelection::Ptr current, bool undoable)
+{
+    if (undoable)
+    {
+        document.getCodeDocument().getUndoManager().perform (new Action (*this, parameters, list, currentParameter, current));
+        return;
+    }
+
+    parameters = list;
+    currentParameter = current;
+
+    if (current != nullptr)
+    {
+        const auto& a = current->startPosition;
+        const auto& b = current->endPosition;
+        document.replaceSelections ({ TextSpan ({ a.getLineNumber(), a.getIndexInLine() }, { b.getLineNumber(), b.getIndexInLine() }) });
+    }
+
+    if (isShowing())
+        grabKeyboardFocus();
+
+    repaint();
+}
+
+void TextEditor::showAutocomplete (const TextSpan& spanToComplete)
+{
+    completionSpan = spanToComplete;
+    completionPopup = std::make_unique<Autocomplete>();
+    addChildComponent (*completionPopup);
+}
+
+void TextEditor::closeAutocomplete (bool deferred, const juce::String& text, const juce::Array<juce::Range<int>>& ranges)
+{
+    if (completionPopup == nullptr)
+        return;
+
+    if (! deferred)
+    {
+        completeNow (text, ranges);
+        return;
+    }
+
+    // The posted step may outlive the editor: it holds it weakly and does nothing then.
+    juce::WeakReference<TextEditor> safeThis (this);
+
+    juce::MessageManager::callAsync ([safeThis, text, ranges]
+    {
+        if (auto* e = safeThis.get())
+            e->completeNow (text, ranges);
+    });
+}
+
+void TextEditor::completeNow (const juce::String& text, const juce::Array<juce::Range<int>>& ranges)
+{
+    if (completionPopup != nullptr)
+    {
+        completionPopup->setVisible (false);
+
+        if (auto* p = completionPopup->getParentComponent())
+            p->removeChildComponent (completionPopup.get());
+
+        completionPopup.reset();
+    }
+
+    if (text.isEmpty())
+    {
+        completionSpan = {};
+        return;
+    }
+
+    auto t = text;
+    auto r = ranges;
+    auto& codeDoc = document.getCodeDocument();
+
+    for (auto* range : document.foldRanges)
+    {
+        if (! range->containsRow (completionSpan.from.x))
+            continue;
+
+        auto prefix = codeDoc.getLine (range->start.getLineNumber()).substring (range->start.getIndexInLine())
+                          .trimCharactersAtStart ("#").trim().replace ("namespace ", "")
+                          .upToFirstOccurrenceOf ("(", false, false) + ".";
+
+        if (t.startsWith (prefix))
+        {
+            const auto length = prefix.length();
+            t = t.substring (length);
+
+            for (auto& x : r)
+                x = { x.getStart() - length, juce::jmax (x.getStart(), x.getEnd()) - length };
+        }
+
+        break;
+    }
+
+    if (t.containsChar ('\n'))
+    {
+        auto a = completionSpan.from, b = completionSpan.from;
+        document.navigate (a, TextDocument::Target::rowStart, TextDocument::Direction::backwardCharacter);
+        document.navigate (b, TextDocument::Target::firstNonBlank, TextDocument::Direction::backwardCharacter);
+        const auto indent = document.selectedText ({ b, a });
+
+        if (indent.isNotEmpty())
+        {
+            r.clearQuick();
+            t = t.replace ("\n", "\n" + indent);
+        }
+    }
+
+    const juce::ScopedValueSetter<bool> scope (completing, true);
+
+    document.replaceSelections ({ completionSpan });
+    insert (t);
+
+    const auto first = document.getSelections().isEmpty() ? TextSpan() : document.getSelection (0);
+    const auto caret = TextSpan::isBefore (first.from, first.to) ? first.to : first.from;
+    const juce::CodeDocument::Position p (codeDoc, caret.x, caret.y);
+    const auto n = t.length();
+
+    if (parameters.isEmpty())
+        setParameterSelections ({}, nullptr, true);
+
+    if (currentParameter == nullptr)
+    {
+        clearParameterSelections();
+
+        if (! r.isEmpty())
+        {
+            const auto start = p.getPosition() - n;
+            ParameterList list;
+
+            for (const auto& x : r)
+                list.add (new Autocomplete::ParameterSelection (codeDoc, start + x.getStart(), start + x.getEnd()));
+
+            setParameterSelections (list, list.getFirst(), true);
+        }
+
+        completionEndPosition = p;
+        completionEndPosition.setPositionMaintained (true);
+    }
+
+    if (currentParameter != nullptr)
+    {
+        const auto& s = currentParameter->startPosition;
+        const auto& e = currentParameter->endPosition;
+        document.replaceSelections ({ TextSpan ({ s.getLineNumber(), s.getIndexInLine() }, { e.getLineNumber(), e.getIndexInLine() }) });
+    }
+
+    completionSpan = {};
 }
 
 void TextEditor::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 // inverse edits and the code document's undo history; backward navigation by row.
 
 #include "markdown/ui/codeeditor/FullEditor.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,101 @@ TEST (TextEditor, NavigatesBackToTheRowStartAndItsFirstNonBlank)
         e.doc().navigate (p, c.target, TextDocument::Direction::backwardCharacter);
         EXPECT_EQ (p, c.expected) << c.text << " from " << c.from.x << "," << c.from.y;
     }
+}
+
+TEST (TextEditor, CompletionDropsTheNamespaceAndMarksItsPlaceholders)
+{
+    struct Case { const char* foldLine; const char* entry; int rangeStart; const char* inserted; int placeholderOffset; };
+
+    for (const auto& c : { Case { "namespace Foo", "Foo.bar()", 8, "bar()", 4 },
+                           Case { "namespace Foo(x)", "Foo.bar()", 8, "bar()", 4 },
+                           Case { "# Title", "Title.x()", 8, "x()", 2 },
+                           Case { "namespace Other", "Foo.bar()", 8, "Foo.bar()", 8 } })
+    {
+        Editor e (juce::String (c.foldLine) + "\n{\n    ba\n}\n");
+        e.doc().foldRanges.add (new FoldableLineRange (e.panel.codeDocument, 0, 3));
+
+        auto& editor = e.panel.editor;
+        editor.showAutocomplete (TextSpan ({ 2, 4 }, { 2, 6 }));
+        editor.closeAutocomplete (false, c.entry, { juce::Range<int> (c.rangeStart, c.rangeStart) });
+
+        EXPECT_EQ (editor.completionPopup, nullptr);
+        EXPECT_EQ (e.doc().rowText (2), "    " + juce::String (c.inserted)) << c.foldLine;
+        ASSERT_EQ (editor.parameters.size(), 1) << c.foldLine;
+        ASSERT_NE (editor.currentParameter, nullptr);
+        EXPECT_EQ (editor.currentParameter->startPosition.getLineNumber(), 2);
+        EXPECT_EQ (editor.currentParameter->startPosition.getIndexInLine(), 4 + c.placeholderOffset) << c.foldLine;
+        EXPECT_EQ (e.doc().getSelection (0), TextSpan ({ 2, 4 + c.placeholderOffset }, { 2, 4 + c.placeholderOffset }));
+    }
+}
+
+TEST (TextEditor, CompletionIndentsFurtherLinesLikeTheCurrentOne)
+{
+    struct Case { const char* row; int column; bool indented; };
+
+    for (const auto& c : { Case { "\t\tx = ab", 6, true },      // two tabs, then text, then the word
+                           Case { "\t\tab", 2, false },          // the word right after the indentation
+                           Case { "x = ab", 4, false } })          // no indentation
+    {
+        Editor e (juce::String (c.row) + "\n");
+        auto& editor = e.panel.editor;
+        editor.showAutocomplete (TextSpan ({ 0, c.column }, { 0, c.column + 2 }));
+        editor.closeAutocomplete (false, "if (a)\nb;", { juce::Range<int> (4, 5) });
+
+        EXPECT_EQ (e.doc().rowText (1), c.indented ? "\t\tb;" : "b;") << c.row;
+        EXPECT_EQ (editor.parameters.size(), c.indented ? 0 : 1) << c.row;
+    }
+}
+
+TEST (TextEditor, ClosingWithoutTextChangesNothing)
+{
+    Editor e ("abc");
+    auto& editor = e.panel.editor;
+    editor.showAutocomplete (TextSpan ({ 0, 1 }, { 0, 3 }));
+    editor.closeAutocomplete (false, {}, {});
+
+    EXPECT_EQ (editor.completionPopup, nullptr);
+    EXPECT_EQ (editor.completionSpan, TextSpan());
+    EXPECT_EQ (e.text(), "abc");
+}
+
+TEST (TextEditor, DeferredCompletionSkipsAnEditorThatIsGone)
+{
+    auto e = std::make_unique<Editor> ("ab");
+    e->panel.editor.showAutocomplete (TextSpan ({ 0, 0 }, { 0, 2 }));
+    e->panel.editor.closeAutocomplete (true, "abc()", { juce::Range<int> (4, 4) });
+    EXPECT_NE (e->panel.editor.completionPopup, nullptr);   // not before the posted call runs
+    e.reset();
+
+    kobu::test::dispatchPendingMessages();
+
+    // An editor that is still there completes.
+    Editor kept ("ab");
+    kept.panel.editor.showAutocomplete (TextSpan ({ 0, 0 }, { 0, 2 }));
+    kept.panel.editor.closeAutocomplete (true, "abc()", { juce::Range<int> (4, 4) });
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the completion", [&] { return kept.text() == "abc()"; }));
+    EXPECT_EQ (kept.doc().getSelection (0).from, P (0, 4));
+}
+
+TEST (TextEditor, PlaceholderChangesAreUndoable)
+{
+    Editor e ("ab");
+    auto& editor = e.panel.editor;
+    editor.showAutocomplete (TextSpan ({ 0, 0 }, { 0, 2 }));
+    editor.closeAutocomplete (false, "abc(x)", { juce::Range<int> (4, 5) });
+    ASSERT_EQ (editor.parameters.size(), 1);
+
+    auto& undo = e.panel.codeDocument.getUndoManager();
+    undo.undo();
+    EXPECT_EQ (e.text(), "ab");
+    EXPECT_TRUE (editor.parameters.isEmpty());
+
+    // An action whose editor is gone does nothing.
+    auto panel = std::make_unique<FullEditor>();
+    TextEditor::Action action (panel->editor, {}, {}, nullptr, nullptr);
+    panel.reset();
+    EXPECT_FALSE (action.perform());
+    EXPECT_FALSE (action.undo());
 }
 
 } // namespace vesk::test
