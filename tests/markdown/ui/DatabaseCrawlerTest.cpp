@@ -418,4 +418,49 @@ TEST (DatabaseCrawler, HtmlExportSkipsAnchorItemsAndReportsFilesItCannotWrite)
     EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("ERROR: " + target.getFullPathName())) << log.lines.joinIntoString ("\n");
 }
 
+TEST (DatabaseCrawler, FileLinksStayInsideTheirRootFolder)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    makeDocFolder (source);
+    writeDocFile (docs.getFolder(), "secret.md", "---\nkeywords: Secret\n---\n\nNot documentation.\n");
+    docs.getChildFile ("secret.svg").replaceWithText (testSvgText());
+    writeDocFile (source, "guide/escape.md", "![](/../../secret.svg)\n");
+
+    TestDocHolder holder (source, {});
+    holder.rebuildDatabase();
+
+    DatabaseCrawler crawler (holder);
+    juce::ValueTree outside ("Item");
+    outside.setProperty ("URL", "/../secret", nullptr);
+    crawler.addContentToValueTree (outside);
+    EXPECT_FALSE (outside.hasProperty ("FilePath"));
+    EXPECT_FALSE (outside["Content"].toString().contains ("Not documentation")) << outside["Content"].toString();
+
+    crawler.contentTree = juce::ValueTree ("Item");
+    juce::ValueTree page ("Item");
+    page.setProperty ("URL", "/guide/escape", nullptr);
+    page.setProperty ("Content", "![](/../../secret.svg)\n", nullptr);
+    crawler.contentTree.appendChild (page, nullptr);
+    crawler.createImageTree();
+
+    for (const auto& image : crawler.imageTree)
+        EXPECT_FALSE (image.hasProperty ("Data")) << image["URL"].toString();
+
+    // The web export writes nothing outside its folder.
+    LineLogger log;
+    crawler.logger = &log;
+    crawler.htmlDirectory = docs.getChildFile ("html");
+    juce::ValueTree evil ("Item");
+    evil.setProperty ("URL", "/../../evil", nullptr);
+    evil.setProperty ("LinkType", (int) MarkdownLink::PageFile, nullptr);
+    evil.setProperty ("Content", "text", nullptr);
+    crawler.createHtmlFile (evil, true);
+
+    EXPECT_FALSE (docs.getChildFile ("evil.html").exists());
+    EXPECT_FALSE (docs.getFolder().getParentDirectory().getChildFile ("evil.html").exists());
+}
+
 } // namespace kobu::test
