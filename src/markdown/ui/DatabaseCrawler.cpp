@@ -1,7 +1,11 @@
 #include "markdown/ui/DatabaseCrawler.h"
 
 #include "markdown/MarkdownDataFile.h"
+#include "markdown/ui/GlobalPathProvider.h"
+#include "markdown/ui/Markdown2HtmlConverter.h"
+#include "markdown/ui/MarkdownRenderer.h"
 #include "resources/images/ImageDecoder.h"
+#include "resources/zstd/ZCompressor.h"
 
 namespace kobu
 {
@@ -29,7 +33,360 @@ namespace databaseCrawlerHelpers
         const auto file = root == juce::File() ? juce::File() : root.getChildFile (fileName);
         return file.existsAsFile() ? MarkdownDataFile::read (file) : juce::ValueTree();
     }
+
+    /** True for a file at or below the folder: links never reach outside their root. */
+    bool isInside (const juce::File& f, const juce::File& folder)
+    {
+        return folder != juce::File() && (f == folder || f.isAChildOf (folder));
+    }
+
+    juce::Result writeTree (const juce::ValueTree& tree, const juce::File& target)
+    {
+        if (! tree.isValid())
+            return juce::Result::fail ("Nothing to write to " + target.getFullPathName());
+
+        zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+        juce::MemoryBlock frame;
+
+        if (auto r = compressor.compress (tree, frame); r.failed())
+            return juce::Result::fail (target.getFullPathName() + ": " + r.getErrorMessage());
+
+        if (! target.getParentDirectory().createDirectory())
+            return juce::Result::fail ("Can't create the folder of " + target.getFullPathName());
+
+        juce::TemporaryFile temp (target);
+
+        if (! temp.getFile().replaceWithData (frame.getData(), frame.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+            return juce::Result::fail ("Can't write " + target.getFullPathName());
+
+        return juce::Result::ok();
+    }
+
+    juce::String readTemplate (const juce::File& folder, const char* name)
+    {
+        const auto f = folder.getChildFile ("template").getChildFile (name);
+        return f.existsAsFile() ? f.loadFileAsString() : juce::String();
+    }
 } // namespace databaseCrawlerHelpers
+
+//==============================================================================
+DatabaseCrawler::DatabaseCrawler (MarkdownDatabaseHolder& holderToUse)
+    : MarkdownContentProcessor (holderToUse),
+      defaultLogger (std::make_unique<Logger>()),
+      database (holderToUse.getDatabase())
+{
+    const auto root = holder.getSourceFolder();
+    addLinkResolver (new MarkdownParser::FolderTocCreator (root));
+    addLinkResolver (new MarkdownParser::FileLinkResolver (root));
+    addImageProvider (new MarkdownParser::GlobalPathProvider (nullptr));
+}
+
+DatabaseCrawler::~DatabaseCrawler()
+{
+    contentTree = {};
+    imageTree = {};
+}
+
+bool DatabaseCrawler::threadShouldStop()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        return false;
+
+    auto* thread = juce::Thread::getCurrentThread();
+    return thread != nullptr && thread->threadShouldExit();
+}
+
+void DatabaseCrawler::logMessage (const juce::String& message)
+{
+    defaultLogger->logMessage (message);
+
+    if (auto* l = logger.get())
+        l->logMessage (message);
+}
+
+void DatabaseCrawler::createContentTree()
+{
+    numTotal = database.getFlatItems().size();
+    contentTree = database.rootItem.createValueTree();
+    addContentToValueTree (contentTree);
+    logMessage ("Resolved URLs: " + juce::String (numResolved));
+    logMessage ("unresolved URLs: " + juce::String (numUnresolved));
+}
+
+void DatabaseCrawler::addContentToValueTree (juce::ValueTree& v)
+{
+    if (threadShouldStop())
+        return;
+
+    ++numDone;
+
+    if (progress != nullptr && numTotal > 0)
+        progress->store ((double) numDone / (double) numTotal);
+
+    const auto root = holder.getSourceFolder();
+    const auto link = MarkdownLink (root, v["URL"].toString()).withType ((MarkdownLink::Type) (int) v.getProperty ("LinkType", 0));
+
+    if (link.toString (MarkdownLink::AnchorText).isNotEmpty())
+        return;
+
+    const auto source = link.resolveToFile (MarkdownLink::ContentFile, root);
+
+    if (databaseCrawlerHelpers::isInside (source, root))
+        v.setProperty ("FilePath", source.getRelativePathFrom (root), nullptr);
+
+    v.setProperty ("LinkType", (int) link.getType(), nullptr);
+
+    for (auto* r : linkResolvers)
+    {
+        // Waiting for the message thread gives up when this thread is asked to stop.
+        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+        if (! lock.lockWasGained() || threadShouldStop())
+            return;
+
+        const auto content = r->getContent (link);
+
+        if (content.isNotEmpty())
+        {
+            v.setProperty ("Content", content, nullptr);
+            ++numResolved;
+            break;
+        }
+    }
+
+    if (! v.hasProperty ("Content"))
+    {
+        logMessage ("Can't resolve URL " + link.toString (MarkdownLink::Complete));
+        ++numUnresolved;
+    }
+
+    for (int i = 0; i < v.getNumChildren(); ++i)
+    {
+        auto child = v.getChild (i);
+        addContentToValueTree (child);
+    }
+}
+
+void DatabaseCrawler::createImageTree()
+{
+    if (imageTree.isValid())
+        return;
+
+    imageTree = juce::ValueTree ("Images");
+
+    if (progress != nullptr)
+        progress->store (0.0);
+
+    numDone = 0;
+
+    if (contentTree.isValid())
+        addImagesFromContent (contentTree);
+}
+
+void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
+{
+    if (threadShouldStop())
+        return;
+
+    if (progress != nullptr && numTotal > 0)
+    {
+        progress->store ((double) numDone / (double) numTotal);
+        ++numDone;
+    }
+
+    const auto content = v["Content"].toString();
+
+    if (content.isNotEmpty())
+    {
+        std::unique_ptr<MarkdownRenderer> renderer;
+
+        {
+            const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+            if (! lock.lockWasGained())
+                return;
+
+            renderer = std::make_unique<MarkdownRenderer> (juce::String());
+            renderer->setStyleData (styleData);
+            renderer->databaseHolder = &holder;
+
+            for (auto* p : imageProviders)
+                renderer->setImageProvider (p->clone (renderer.get()));
+
+            renderer->setText (content);
+        }
+
+        juce::Array<MarkdownLink> links;
+
+        for (auto* e : renderer->getElements())
+            e->addImageLinks (links);
+
+        const auto root = holder.getSourceFolder();
+
+        for (const auto& l : links)
+        {
+            if (threadShouldStop())
+            {
+                // The message thread may be waiting for this one: the renderer holds no
+                // component yet, so it goes without the lock.
+                renderer.reset();
+                return;
+            }
+
+            const auto m = l.withRoot (root);
+            const auto key = m.toString (MarkdownLink::UrlWithAnchor);
+
+            if (imageTree.getChildWithProperty ("URL", key).isValid())
+                continue;
+
+            juce::Image img;
+
+            {
+                const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+                if (! lock.lockWasGained())
+                {
+                    renderer.reset();
+                    return;
+                }
+
+                img = renderer->resolveImage (m, 1000.0f);
+            }
+
+            if (! img.isValid())
+                continue;
+
+            logMessage ("Writing image " + l.toString (MarkdownLink::UrlWithAnchor));
+
+            juce::ValueTree child ("Image");
+            child.setProperty ("URL", key, nullptr);
+
+            const auto type = m.getType();
+
+            if (type == MarkdownLink::WebLink || type == MarkdownLink::Icon || type == MarkdownLink::Image)
+            {
+                juce::MemoryOutputStream png;
+                juce::PNGImageFormat format;
+
+                if (format.writeImageToStream (img, png))
+                    child.setProperty ("Data", png.getMemoryBlock(), nullptr);
+            }
+            else if (type == MarkdownLink::SvgImage)
+            {
+                const auto f = m.resolveToFile (MarkdownLink::ImageFile, root);
+                juce::MemoryBlock bytes;
+
+                if (databaseCrawlerHelpers::isInside (f, root) && f.existsAsFile()
+                    && f.getSize() <= MarkdownDataFile::maxFileSize && f.loadFileAsData (bytes))
+                    child.setProperty ("Data", bytes, nullptr);
+            }
+
+            imageTree.appendChild (child, nullptr);
+        }
+
+        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+        renderer.reset();
+    }
+
+    for (const auto& child : v)
+        addImagesFromContent (child);
+}
+
+void DatabaseCrawler::loadDataFiles (const juce::File& folder)
+{
+    if (! (contentTree.isValid() && imageTree.isValid()))
+    {
+        if (const auto c = databaseCrawlerHelpers::load (folder, "content.dat"); c.isValid())
+            contentTree = c;
+
+        if (const auto i = databaseCrawlerHelpers::load (folder, "images.dat"); i.isValid())
+            imageTree = i;
+    }
+
+    addLinkResolver (new Resolver (folder));
+    addImageProvider (new Provider (folder, nullptr));
+}
+
+juce::Result DatabaseCrawler::writeDataFiles (const juce::File& folder) const
+{
+    if (auto r = databaseCrawlerHelpers::writeTree (contentTree, folder.getChildFile ("content.dat")); r.failed())
+        return r;
+
+    return databaseCrawlerHelpers::writeTree (imageTree, folder.getChildFile ("images.dat"));
+}
+
+void DatabaseCrawler::createHtmlFile (const juce::ValueTree& v, bool isTopLevel)
+{
+    using namespace databaseCrawlerHelpers;
+
+    if (progress != nullptr && numTotal > 0)
+        progress->store ((double) numDone / (double) numTotal);
+
+    ++numDone;
+
+    MarkdownDataBase::Item item;
+    item.loadFromValueTree (v);
+
+    if (isTopLevel)
+        sectionTitle = item.tocString;
+
+    if (item.url.getType() == MarkdownLink::Invalid || item.url.toString (MarkdownLink::AnchorText).isNotEmpty())
+        return;
+
+    const auto target = item.url.withRoot (htmlDirectory).withType ((MarkdownLink::Type) (int) v.getProperty ("LinkType", 0));
+    const auto relative = target.toString (MarkdownLink::HtmlFilePath).upToFirstOccurrenceOf ("#", false, false)
+                                .trimCharactersAtStart ("/");
+    const auto file = htmlDirectory.getChildFile (relative);
+
+    if (relative.isNotEmpty() && isInside (file, htmlDirectory))
+    {
+        Markdown2HtmlConverter converter (database, v["Content"].toString());
+        converter.setCurrentLink (item.url);
+        converter.databaseHolder = &holder;
+
+        for (auto* r : linkResolvers)
+            converter.setLinkResolver (r->clone (&converter));
+
+        converter.parse();
+
+        const auto error = converter.prepareLinks();
+
+        if (error.isNotEmpty())
+            logMessage ("ERROR: " + file.getFullPathName() + " : " + error);
+
+        converter.sectionTitle = sectionTitle;
+        converter.header = readTemplate (htmlDirectory, "header.html");
+        converter.footer = readTemplate (htmlDirectory, "footer.html");
+
+        const auto& header = converter.getHeader();
+        const auto description = header.getFirstValue ("summary");
+        const auto keyword = header.getFirstValue ("keywords");
+        const auto titleSuffix = keyword != sectionTitle ? sectionTitle + " | " + keyword : sectionTitle;
+
+        const auto page = converter.generatePage (titleSuffix, description);
+
+        if (! file.getParentDirectory().createDirectory())
+        {
+            logMessage ("ERROR: " + file.getFullPathName() + " : can't create the folder");
+        }
+        else
+        {
+            juce::TemporaryFile temp (file);
+
+            if (! temp.getFile().replaceWithText (page, false, false, "\n") || ! temp.overwriteTargetFileWithTemporary())
+                logMessage ("ERROR: " + file.getFullPathName() + " : can't write the file");
+        }
+    }
+    else
+    {
+        logMessage ("ERROR: " + file.getFullPathName() + " : outside the export folder");
+    }
+
+    for (const auto& child : v)
+        createHtmlFile (child, false);
+}
 
 DatabaseCrawler::Resolver::Resolver (const juce::File& rootToUse)
     : rootDirectory (rootToUse)

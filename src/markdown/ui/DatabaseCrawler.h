@@ -1,19 +1,84 @@
 #pragma once
 
-#include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/MarkdownContentProcessor.h"
+
+#include <atomic>
 
 namespace kobu
 {
 
-/** The documentation crawler, which writes the compressed documentation files "content.dat"
-    and "images.dat" of a documentation folder.
+/** The documentation crawler: it walks a documentation database and collects every page's
+    markdown text (the content tree) and every image the pages show (the image tree), writes
+    both as the compressed files "content.dat" and "images.dat", reads them back and serves
+    pages and images from them, and exports the documentation as a static web site.
 
-    So far it holds the reader side of both files: the resolver of "content.dat" and the
-    image provider of "images.dat".
+    The passes run on the documentation updater's background thread: each call into a
+    resolver or image provider holds the message-manager lock, and a pass ends early (giving
+    up the wait for the lock) when its thread is asked to exit.
+
+    @code
+    DatabaseCrawler crawler (holder);
+    crawler.createContentTree();       // content pass over the holder's database
+    crawler.createImageTree();
+    crawler.writeDataFiles (folder);   // "content.dat" and "images.dat"
+    @endcode
 */
-class DatabaseCrawler
+class DatabaseCrawler : public MarkdownContentProcessor
 {
 public:
+    /** Receives the crawler's log lines. */
+    class Logger
+    {
+    public:
+        virtual ~Logger() { masterReference.clear(); }
+        virtual void logMessage (const juce::String&) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Logger)
+    };
+
+    explicit DatabaseCrawler (MarkdownDatabaseHolder& holderToUse);
+    ~DatabaseCrawler() override;
+
+    /** Sets the content tree to the database's root item and runs the content pass on it. */
+    void createContentTree();
+
+    /** The content pass: adds "FilePath", "LinkType" and "Content" to the page nodes. */
+    void addContentToValueTree (juce::ValueTree& v);
+
+    /** The image pass over the content tree (nothing when the image tree exists). */
+    void createImageTree();
+
+    /** Collects the images of a node's page and of its descendants into the image tree. */
+    void addImagesFromContent (const juce::ValueTree& v);
+
+    /** Reads "content.dat" and "images.dat" of the folder (a damaged or oversized file leaves
+        its tree invalid) and adds the file-backed resolver and provider.
+    */
+    void loadDataFiles (const juce::File& folder);
+
+    /** Writes the two trees into the folder, each file replaced atomically; fails with the
+        path of the file that could not be written, or when a tree is missing.
+    */
+    juce::Result writeDataFiles (const juce::File& folder) const;
+
+    /** Writes the web page of the node and of its descendants below htmlDirectory. */
+    void createHtmlFile (const juce::ValueTree& v, bool isTopLevel);
+
+    void logMessage (const juce::String& message);
+
+    std::atomic<double>* progress = nullptr;
+    int numTotal = 0;
+    int numDone = 0;
+    MarkdownLayout::StyleData styleData;
+    juce::String baseURL;
+    juce::File htmlDirectory;
+    juce::WeakReference<Logger> logger;
+    juce::String sectionTitle;
+    juce::ValueTree contentTree, imageTree;
+    int numResolved = 0;
+    int numUnresolved = 0;
+
     /** Pages stored in "content.dat": every node of the file's value tree, at any depth, may
         carry a page path ("URL", compared with a link's PlainUrl form), its markdown text
         ("Content") and the type of links to it ("LinkType", a MarkdownLink::Type).
@@ -92,6 +157,15 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (Provider)
     };
+
+private:
+    static bool threadShouldStop();
+    void reportProgress();
+
+    std::unique_ptr<Logger> defaultLogger;
+    MarkdownDataBase& database;
+
+    JUCE_DECLARE_NON_COPYABLE (DatabaseCrawler)
 };
 
 } // namespace kobu

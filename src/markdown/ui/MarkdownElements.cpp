@@ -1,5 +1,7 @@
 #include "markdown/ui/MarkdownElements.h"
 
+#include "markdown/ui/MarkdownDatabaseHolder.h"
+
 #include "scripting/api/ui/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
 
@@ -15,6 +17,30 @@ MarkdownParser::Element::Element (MarkdownParser* p, int line)
 const MarkdownLayout::StyleData& MarkdownParser::Element::style() const
 {
     return parent->styleData;
+}
+
+void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
+{
+    getHeightForWidth (850.0f);
+
+    for (auto& record : hyperLinks)
+    {
+        const auto original = record.url.toString (MarkdownLink::UrlWithAnchor);
+        const auto error = "Can't resolve link `" + original + "`";
+
+        if (parent->databaseHolder == nullptr)
+            throw error;
+
+        auto link = parent->databaseHolder->getDatabase().getLink (original);
+
+        for (auto* r : parent->linkResolvers)
+            link = r->resolveLinkType (link);
+
+        if (link.getType() == MarkdownLink::UnresolvedPage)
+            throw error;
+
+        record.url = link;
+    }
 }
 
 juce::String MarkdownParser::Element::getHtmlTag (const juce::String& content, const juce::String& tag, const juce::String& attributes)

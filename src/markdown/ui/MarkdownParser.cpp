@@ -13,6 +13,12 @@ namespace kobu
 
 namespace markdownParserHelpers
 {
+    /** Documentation links are paths below their root: "../" never reaches out of it. */
+    bool isInsideRoot (const juce::File& f, const juce::File& root)
+    {
+        return root != juce::File() && f.isAChildOf (root);
+    }
+
     bool endsParagraph (juce::juce_wchar c) noexcept
     {
         return c == 0 || c == '\n' || c == '!' || c == '#' || c == '-' || c == '>' || c == '|'
@@ -119,6 +125,9 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
 
     const auto file = url.resolveToFile (MarkdownLink::ImageFile, rootDirectory);
 
+    if (! markdownParserHelpers::isInsideRoot (file, rootDirectory))
+        return {};
+
     if (url.getType() == MarkdownLink::SvgImage)
     {
         auto drawable = juce::Drawable::createFromImageFile (file);
@@ -147,7 +156,8 @@ bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& ur
 
 juce::String MarkdownParser::FileLinkResolver::getContent (const MarkdownLink& url)
 {
-    if (! url.fileExists (rootDirectory))
+    if (! url.fileExists (rootDirectory)
+        || ! markdownParserHelpers::isInsideRoot (url.resolveToFile (MarkdownLink::ContentFile, rootDirectory), rootDirectory))
         return {};
 
     return url.toString (MarkdownLink::FileContent, rootDirectory);
@@ -161,11 +171,11 @@ juce::String MarkdownParser::FolderTocCreator::getContent (const MarkdownLink& u
     const auto readme = url.resolveToFile (MarkdownLink::ContentFile, {});
 
     if (readme.existsAsFile())
-        return readme.loadFileAsString();
+        return markdownParserHelpers::isInsideRoot (readme, rootDirectory) ? readme.loadFileAsString() : juce::String();
 
     const auto folder = url.resolveToFile (MarkdownLink::Directory, {});
 
-    if (! folder.isDirectory())
+    if (! folder.isDirectory() || ! (folder == rootDirectory || markdownParserHelpers::isInsideRoot (folder, rootDirectory)))
         return {};
 
     juce::String page;

@@ -218,6 +218,13 @@ public:
         virtual juce::String getTextToCopy() const = 0;
         virtual juce::String generateHtml() const           { return {}; }
 
+        /** Points each link at the page of the parser's documentation database that has it,
+            with the type the resolvers give it, for the web export. Throws the text
+            "Can't resolve link `<link>`" for a link that stays unresolved, or when the parser
+            has no database.
+        */
+        void prepareLinksForHtmlExport (const juce::String& baseURL);
+
         /** "<tag attributes>content</tag>" and a line feed. */
         static juce::String getHtmlTag (const juce::String& content, const juce::String& tag, const juce::String& attributes = {});
 

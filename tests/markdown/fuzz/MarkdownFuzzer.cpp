@@ -10,6 +10,7 @@
 
 #include "markdown/MarkdownDataFile.h"
 #include "resources/images/ImageDecoder.h"
+#include "markdown/ui/MarkdownDataBase.h"
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
 
@@ -98,7 +99,17 @@ int runMarkdownDataFileInput (const std::uint8_t* data, std::size_t size)
     const auto tree = MarkdownDataFile::readFromMemory (data, size);
 
     if (tree.isValid())
+    {
         tree.createXml();
+
+        // The documentation's cached load: the tree becomes the database's items.
+        MarkdownDataBase db;
+        db.rootItem.loadFromValueTree (tree);
+        db.rootItem.createValueTree();
+        db.rootItem.toJSONObject();
+        db.getHtmlSearchDatabaseDump();
+        db.getFlatItems();
+    }
 
     return 0;
 }

@@ -1,8 +1,12 @@
-// Images of "images.dat", the documentation crawler's compressed image file.
+// Images of "images.dat", the documentation crawler's compressed image file; the crawl of a
+// documentation folder into "content.dat" and "images.dat" and back; the web export.
 
 #include "markdown/ui/DatabaseCrawler.h"
 #include "resources/zstd/ZCompressor.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+
+#include "DocumentationFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,366 @@ TEST (DatabaseImageProvider, ADamagedFileGivesNoImagesAndTheNextProviderTriesAga
     DatabaseCrawler::Provider second (docs.getFolder(), nullptr);
     EXPECT_TRUE (second.getTree().isValid());
     EXPECT_EQ (first.getImage (MarkdownLink ({}, "/images/a.png"), 100.0f).getWidth(), 8);
+}
+
+namespace databaseCrawlerCrawlTests
+{
+    struct LineLogger : public DatabaseCrawler::Logger
+    {
+        void logMessage (const juce::String& m) override { lines.add (m); }
+        juce::StringArray lines;
+    };
+
+    /** Crawls the source folder of the holder and writes both data files into the folder. */
+    void crawlInto (TestDocHolder& holder, const juce::File& target)
+    {
+        holder.rebuildDatabase();
+        DatabaseCrawler crawler (holder);
+        crawler.clearResolvers();
+        holder.addContentProcessor (&crawler);
+        crawler.createContentTree();
+        crawler.createImageTree();
+        ASSERT_TRUE (crawler.writeDataFiles (target).wasOk());
+    }
+
+    juce::ValueTree findByUrl (const juce::ValueTree& v, const juce::String& url)
+    {
+        if (v["URL"].toString() == url)
+            return v;
+
+        for (const auto& c : v)
+            if (auto f = findByUrl (c, url); f.isValid())
+                return f;
+
+        return {};
+    }
+
+    /** Runs the content pass of a crawler on its own thread. */
+    struct CrawlThread : public juce::Thread
+    {
+        CrawlThread (DatabaseCrawler& c) : juce::Thread ("crawl"), crawler (c) {}
+        void run() override
+        {
+            started.signal();
+            crawler.addContentToValueTree (crawler.contentTree);
+        }
+        DatabaseCrawler& crawler;
+        juce::WaitableEvent started;
+    };
+} // namespace databaseCrawlerCrawlTests
+
+TEST (DatabaseCrawler, CrawlWrittenAndLoadedBackGivesTheSameDocumentation)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    const auto cache = docs.getChildFile ("cache");
+    makeDocFolder (source);
+
+    TestDocHolder generated (source, cache);
+    crawlInto (generated, cache);
+    ASSERT_TRUE (cache.getChildFile ("content.dat").existsAsFile());
+    ASSERT_TRUE (cache.getChildFile ("images.dat").existsAsFile());
+
+    TestDocHolder cached (source, cache);
+    cached.forceCachedDatabase = true;
+    cached.rebuildDatabase();
+    EXPECT_FALSE (cached.contentFileMissing);
+
+    EXPECT_EQ (describeTree (cached.getDatabase().rootItem).joinIntoString ("\n"),
+               describeTree (generated.getDatabase().rootItem).joinIntoString ("\n"));
+
+    // Page texts and images come out of the two files.
+    DatabaseCrawler reader (cached);
+    reader.loadDataFiles (cache);
+    ASSERT_TRUE (reader.contentTree.isValid());
+    ASSERT_TRUE (reader.imageTree.isValid());
+
+    DatabaseCrawler::Resolver resolver (cache);
+    EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide/setup")), source.getChildFile ("guide/setup.md").loadFileAsString());
+    EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide")), source.getChildFile ("guide/Readme.md").loadFileAsString());
+
+    const auto setup = findByUrl (reader.contentTree, "/guide/setup");
+    EXPECT_EQ (setup["FilePath"].toString(), juce::String ("guide") + juce::File::getSeparatorString() + "setup.md");
+    EXPECT_EQ ((int) setup["LinkType"], (int) MarkdownLink::PageFile);
+
+    // Two pages show pic.png: one entry. The SVG keeps the file's own bytes.
+    EXPECT_EQ (reader.imageTree.getNumChildren(), 2);
+    const auto svg = reader.imageTree.getChildWithProperty ("URL", "/images/logo.svg");
+    ASSERT_TRUE (svg.isValid());
+    ASSERT_NE (svg["Data"].getBinaryData(), nullptr);
+    EXPECT_EQ (svg["Data"].getBinaryData()->toString(), juce::String (testSvgText()));
+
+    DatabaseCrawler::Provider provider (cache, nullptr);
+    const auto pic = provider.getImage (MarkdownLink ({}, "/images/pic.png"), 100.0f);
+    ASSERT_TRUE (pic.isValid());
+    EXPECT_EQ (pic.getWidth(), 40);
+    EXPECT_EQ (pic.getPixelAt (3, 3), juce::Colours::red);
+}
+
+TEST (DatabaseCrawler, ContentPassSkipsAnchorsAndLogsUnknownPages)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    makeDocFolder (docs.getFolder());
+    TestDocHolder holder (docs.getFolder(), {});
+    holder.rebuildDatabase();
+
+    LineLogger log;
+    DatabaseCrawler crawler (holder);
+    crawler.logger = &log;
+
+    juce::ValueTree root ("Item");
+    root.setProperty ("URL", "/guide/intro#details", nullptr);
+    juce::ValueTree below ("Item");
+    below.setProperty ("URL", "/guide/setup", nullptr);
+    root.appendChild (below, nullptr);
+    juce::ValueTree page ("Item");
+    page.setProperty ("URL", "/guide/intro", nullptr);
+    juce::ValueTree missing ("Item");
+    missing.setProperty ("URL", "/guide/missing", nullptr);
+    page.appendChild (missing, nullptr);
+
+    crawler.addContentToValueTree (root);
+    crawler.addContentToValueTree (page);
+
+    EXPECT_FALSE (root.hasProperty ("Content"));
+    EXPECT_FALSE (root.hasProperty ("FilePath"));
+    EXPECT_FALSE (below.hasProperty ("Content"));
+    EXPECT_TRUE (page["Content"].toString().contains ("# Intro"));
+    EXPECT_FALSE (missing.hasProperty ("Content"));
+    EXPECT_EQ (crawler.numResolved, 1);
+    EXPECT_EQ (crawler.numUnresolved, 1);
+    EXPECT_TRUE (log.lines.contains ("Can't resolve URL /guide/missing"));
+}
+
+TEST (DatabaseCrawler, ContentPassGivesUpTheLockWhenItsThreadIsStopped)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    makeDocFolder (docs.getFolder());
+    TestDocHolder holder (docs.getFolder(), {});
+    holder.rebuildDatabase();
+
+    DatabaseCrawler crawler (holder);
+    crawler.contentTree = holder.getDatabase().rootItem.createValueTree();
+
+    // This (message) thread does not dispatch: the pass waits for the lock until it is
+    // told to stop, instead of for ever.
+    CrawlThread thread (crawler);
+    thread.startThread();
+    ASSERT_TRUE (thread.started.wait (30000));
+    EXPECT_TRUE (thread.stopThread (30000));
+    EXPECT_EQ (crawler.numResolved, 0);
+}
+
+TEST (DatabaseCrawler, DamagedContentFileGivesTheGeneratorPass)
+{
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    const auto cache = docs.getChildFile ("cache");
+    makeDocFolder (source);
+
+    TestDocHolder generated (source, cache);
+    databaseCrawlerCrawlTests::crawlInto (generated, cache);
+
+    juce::MemoryBlock good;
+    ASSERT_TRUE (cache.getChildFile ("content.dat").loadFileAsData (good));
+
+    juce::MemoryBlock flipped (good);
+    static_cast<char*> (flipped.getData())[flipped.getSize() / 2] ^= 0x5a;
+
+    for (const auto& damaged : { juce::MemoryBlock (good.getData(), good.getSize() / 2), flipped,
+                                 juce::MemoryBlock ("not a frame", 11), juce::MemoryBlock() })
+    {
+        ASSERT_TRUE (cache.getChildFile ("content.dat").replaceWithData (damaged.getData(), damaged.getSize()));
+
+        TestDocHolder holder (source, cache);
+        holder.forceCachedDatabase = true;
+        holder.rebuildDatabase();
+
+        EXPECT_EQ (describeTree (holder.getDatabase().rootItem).joinIntoString ("\n"),
+                   describeTree (generated.getDatabase().rootItem).joinIntoString ("\n")) << damaged.getSize();
+    }
+}
+
+TEST (DatabaseCrawler, WritingFailsWithThePathOfTheFile)
+{
+    TemporaryFolder docs;
+    TestDocHolder holder (docs.getFolder(), {});
+    DatabaseCrawler crawler (holder);
+
+    EXPECT_TRUE (crawler.writeDataFiles (docs.getFolder()).failed());   // no trees yet
+
+    crawler.contentTree = juce::ValueTree ("Item");
+    crawler.imageTree = juce::ValueTree ("Images");
+    docs.getChildFile ("blocked").replaceWithText ("a file, not a folder");
+
+    const auto r = crawler.writeDataFiles (docs.getChildFile ("blocked"));
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().contains ("blocked")) << r.getErrorMessage();
+}
+
+TEST (DatabaseCrawler, HtmlExportWritesEveryPageWithWorkingLinks)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    const auto cache = docs.getChildFile ("cache");
+    const auto html = docs.getChildFile ("html");
+    makeDocFolder (source);
+    writeDocFile (source, "scripting/broken.md", "---\nkeywords: Broken\n---\n\nSee [nowhere](/no/such/page).\n");
+
+    TestDocHolder generated (source, cache);
+    crawlInto (generated, cache);
+
+    writeDocFile (html, "template/header.html", "<title>{TITLE_SUFFIX}</title><meta content=\"{DESCRIPTION}\">{DESCRIPTION}\n");
+    writeDocFile (html, "template/footer.html", "</body>\n");
+
+    TestDocHolder cached (source, cache);
+    cached.forceCachedDatabase = true;
+    cached.rebuildDatabase();
+
+    LineLogger log;
+    DatabaseCrawler exporter (cached);
+    exporter.logger = &log;
+    exporter.htmlDirectory = html;
+    exporter.loadDataFiles (cache);
+    exporter.numTotal = 100;
+
+    for (const auto& top : exporter.contentTree)
+        for (const auto& section : top)
+            exporter.createHtmlFile (section, true);
+
+    const auto engine = html.getChildFile ("scripting/engine.html");
+    ASSERT_TRUE (engine.existsAsFile());
+    const auto enginePage = engine.loadFileAsString();
+    EXPECT_TRUE (enginePage.startsWith ("<title>Scripting | Engine</title><meta content=\"The engine object\">The engine object")) << enginePage;
+    EXPECT_TRUE (enginePage.endsWith ("</body>\n"));
+    EXPECT_TRUE (html.getChildFile ("scripting/index.html").loadFileAsString().startsWith ("<title>Scripting</title>"));
+
+    // No placeholder is left, and every page link of every page finds its file.
+    juce::Array<juce::File> pages;
+
+    for (const auto& f : html.findChildFiles (juce::File::findFiles, true, "*.html"))
+        if (! f.isAChildOf (html.getChildFile ("template")))
+            pages.add (f);
+
+    EXPECT_GE (pages.size(), 5);
+
+    for (const auto& page : pages)
+    {
+        const auto text = page.loadFileAsString();
+
+        if (page.getFileName() == "broken.html")
+            continue;
+
+        EXPECT_FALSE (text.contains ("{LINK")) << page.getFullPathName();
+
+        for (auto pos = text.indexOf ("href=\""); pos >= 0; pos = text.indexOf (pos + 1, "href=\""))
+        {
+            const auto target = text.substring (pos + 6).upToFirstOccurrenceOf ("\"", false, false)
+                                    .upToFirstOccurrenceOf ("#", false, false);
+
+            // Image files are copied into the site by the updater, not by the page export.
+            if (target.startsWith ("http") || target.isEmpty() || target.endsWith (".png") || target.endsWith (".svg"))
+                continue;
+
+            EXPECT_TRUE (html.getChildFile (target).existsAsFile()) << target << " in " << page.getFullPathName();
+        }
+    }
+
+    // A page whose link does not resolve is still written, and the error names it.
+    const auto broken = html.getChildFile ("scripting/broken.html");
+    EXPECT_TRUE (broken.existsAsFile());
+    EXPECT_GE (log.lines.indexOf ("ERROR: " + broken.getFullPathName() + " : Can't resolve link `/no/such/page`"), 0)
+        << log.lines.joinIntoString ("\n");
+}
+
+TEST (DatabaseCrawler, HtmlExportSkipsAnchorItemsAndReportsFilesItCannotWrite)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    makeDocFolder (docs.getFolder());
+    TestDocHolder holder (docs.getFolder(), {});
+    holder.rebuildDatabase();
+
+    LineLogger log;
+    DatabaseCrawler exporter (holder);
+    exporter.logger = &log;
+    exporter.htmlDirectory = docs.getChildFile ("html");
+    docs.getChildFile ("html/guide").getParentDirectory().createDirectory();
+    docs.getChildFile ("html/guide").replaceWithText ("a file where a folder belongs");
+
+    juce::ValueTree anchorItem ("Item");
+    anchorItem.setProperty ("URL", "/scripting#part", nullptr);
+    anchorItem.setProperty ("LinkType", (int) MarkdownLink::PageFolder, nullptr);
+    juce::ValueTree below ("Item");
+    below.setProperty ("URL", "/scripting/engine", nullptr);
+    below.setProperty ("LinkType", (int) MarkdownLink::PageFile, nullptr);
+    anchorItem.appendChild (below, nullptr);
+
+    exporter.createHtmlFile (anchorItem, true);
+    EXPECT_FALSE (docs.getChildFile ("html/scripting").exists());
+
+    juce::ValueTree page ("Item");
+    page.setProperty ("URL", "/guide/intro", nullptr);
+    page.setProperty ("LinkType", (int) MarkdownLink::PageFile, nullptr);
+    page.setProperty ("Content", "# Intro\n", nullptr);
+
+    exporter.createHtmlFile (page, true);
+    const auto target = docs.getChildFile ("html/guide/intro.html");
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("ERROR: " + target.getFullPathName())) << log.lines.joinIntoString ("\n");
+}
+
+TEST (DatabaseCrawler, FileLinksStayInsideTheirRootFolder)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    makeDocFolder (source);
+    writeDocFile (docs.getFolder(), "secret.md", "---\nkeywords: Secret\n---\n\nNot documentation.\n");
+    docs.getChildFile ("secret.svg").replaceWithText (testSvgText());
+    writeDocFile (source, "guide/escape.md", "![](/../../secret.svg)\n");
+
+    TestDocHolder holder (source, {});
+    holder.rebuildDatabase();
+
+    DatabaseCrawler crawler (holder);
+    juce::ValueTree outside ("Item");
+    outside.setProperty ("URL", "/../secret", nullptr);
+    crawler.addContentToValueTree (outside);
+    EXPECT_FALSE (outside.hasProperty ("FilePath"));
+    EXPECT_FALSE (outside["Content"].toString().contains ("Not documentation")) << outside["Content"].toString();
+
+    crawler.contentTree = juce::ValueTree ("Item");
+    juce::ValueTree page ("Item");
+    page.setProperty ("URL", "/guide/escape", nullptr);
+    page.setProperty ("Content", "![](/../../secret.svg)\n", nullptr);
+    crawler.contentTree.appendChild (page, nullptr);
+    crawler.createImageTree();
+
+    for (const auto& image : crawler.imageTree)
+        EXPECT_FALSE (image.hasProperty ("Data")) << image["URL"].toString();
+
+    // The web export writes nothing outside its folder.
+    LineLogger log;
+    crawler.logger = &log;
+    crawler.htmlDirectory = docs.getChildFile ("html");
+    juce::ValueTree evil ("Item");
+    evil.setProperty ("URL", "/../../evil", nullptr);
+    evil.setProperty ("LinkType", (int) MarkdownLink::PageFile, nullptr);
+    evil.setProperty ("Content", "text", nullptr);
+    crawler.createHtmlFile (evil, true);
+
+    EXPECT_FALSE (docs.getChildFile ("evil.html").exists());
+    EXPECT_FALSE (docs.getFolder().getParentDirectory().getChildFile ("evil.html").exists());
 }
 
 } // namespace kobu::test

@@ -1,0 +1,173 @@
+#include "markdown/ui/MarkdownDatabaseHolder.h"
+
+#include "markdown/MarkdownDataFile.h"
+#include "markdown/ui/MarkdownContentProcessor.h"
+
+namespace kobu
+{
+
+bool MarkdownDatabaseHolder::shouldStop()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        return false;
+
+    auto* thread = juce::Thread::getCurrentThread();
+    return thread != nullptr && thread->threadShouldExit();
+}
+
+void MarkdownDatabaseHolder::rebuildDatabase()
+{
+    contentFileMissing = false;
+
+    if (progress != nullptr)
+        progress->store (0.0);
+
+    db.clear();
+
+    const auto cached = useCachedDatabase();
+    db.rootDirectory = cached ? getCacheFolder() : getSourceFolder();
+
+    if (shouldStop())
+        return;
+
+    addItemGenerators();
+
+    if (shouldStop())
+        return;
+
+    db.progress = progress;
+    db.rootItem = MarkdownDataBase::Item();
+    db.rootItem.url = MarkdownLink (db.rootDirectory, "/");
+
+    auto restored = false;
+    const auto contentFile = db.rootDirectory == juce::File() ? juce::File() : db.rootDirectory.getChildFile ("content.dat");
+
+    if (cached && contentFile.existsAsFile())
+    {
+        const auto tree = MarkdownDataFile::read (contentFile);
+
+        if (tree.isValid() && tree.hasType ("Item"))
+        {
+            MarkdownDataBase::Item root;
+            root.loadFromValueTree (tree);
+            db.rootItem = root;
+            restored = true;
+        }
+    }
+
+    if (! restored)
+    {
+        const auto numGenerators = db.itemGenerators.size();
+
+        for (int i = 0; i < numGenerators; ++i)
+        {
+            if (progress != nullptr)
+                progress->store ((double) i / (double) numGenerators);
+
+            if (shouldStop())
+                return;
+
+            auto* generator = db.itemGenerators.getUnchecked (i);
+
+            if (generator == nullptr)
+                continue;
+
+            auto item = generator->createRootItem (db);
+            item.setBaseWeight (db.rootItem.getWeight() - 10);
+
+            if (item.url.getType() == MarkdownLink::UnresolvedPage)
+                item.url = item.url.withType (db.rootItem.url.getType());
+
+            db.rootItem.addChild (item);
+        }
+
+        db.rootItem.sortChildren();
+    }
+
+    if (shouldStop())
+        return;
+
+    if (progress != nullptr)
+        progress->store (0.5);
+
+    const auto numProcessors = contentProcessors.size();
+
+    for (int i = 0; i < numProcessors; ++i)
+    {
+        auto* p = contentProcessors[i].get();
+
+        if (p == nullptr)
+            continue;
+
+        if (shouldStop())
+            return;
+
+        p->clearResolvers();
+
+        if (progress != nullptr)
+            progress->store (progress->load() + 0.5 / (double) numProcessors);
+
+        setupContentProcessor (*p);
+        p->resolversUpdated();
+    }
+
+    if (useCachedDatabase() && ! contentFile.existsAsFile())
+        contentFileMissing = true;
+
+    for (int i = 0; i < databaseListeners.size(); ++i)
+    {
+        if (shouldStop())
+            break;
+
+        if (auto* l = databaseListeners[i].get())
+            l->databaseWasRebuild();
+    }
+}
+
+void MarkdownDatabaseHolder::addContentProcessor (MarkdownContentProcessor* processor)
+{
+    if (processor == nullptr)
+        return;
+
+    contentProcessors.add (processor);
+    processor->clearResolvers();
+    setupContentProcessor (*processor);
+}
+
+void MarkdownDatabaseHolder::removeContentProcessor (MarkdownContentProcessor* processor)
+{
+    for (int i = contentProcessors.size(); --i >= 0;)
+    {
+        auto* p = contentProcessors[i].get();
+
+        if (processor == nullptr ? p == nullptr : p == processor)
+            contentProcessors.remove (i);
+    }
+}
+
+void MarkdownDatabaseHolder::addDatabaseListener (DatabaseListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    for (const auto& l : databaseListeners)
+        if (l.get() == listener)
+            return;
+
+    databaseListeners.add (listener);
+}
+
+void MarkdownDatabaseHolder::removeDatabaseListener (DatabaseListener* listener)
+{
+    for (int i = databaseListeners.size(); --i >= 0;)
+    {
+        auto* l = databaseListeners[i].get();
+
+        if (l == nullptr || l == listener)
+            databaseListeners.remove (i);
+    }
+}
+
+} // namespace kobu
