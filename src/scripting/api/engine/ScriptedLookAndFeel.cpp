@@ -185,7 +185,7 @@ void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::v
 void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)
 {
     if (auto* mc = getMainController())
-        globalFont = mc->getFontFromString (fontName, fontSize);
+        globalFont = mc->getFontFromString (fontName, fontSize).withHeight (fontSize);
     else
         globalFont = StaticTypefaces::getDefaultFont (fontSize);
 }
