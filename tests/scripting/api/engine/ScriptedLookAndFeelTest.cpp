@@ -179,6 +179,12 @@ TEST_F (ScriptedLookAndFeelTest, UnknownImagesAreNotLoaded)
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
     EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
 
+    // A paint function that draws an image of a name that is not loaded draws nothing.
+    ASSERT_TRUE (run ("laf.registerFunction(\"drawThing\", function(g, obj) { g.drawImage(\"knob\", [0, 0, 10, 10], 0, 0); });").wasOk());
+    bool drawn = false;
+    EXPECT_EQ (draw (*o, "drawThing", props ({}), nullptr, &drawn).getAlpha(), 0);
+    EXPECT_TRUE (drawn);
+
     ASSERT_TRUE (run ("laf.unloadAllImages();").wasOk());
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
 }
