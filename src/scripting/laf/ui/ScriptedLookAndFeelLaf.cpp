@@ -607,6 +607,55 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
 }
 
 //==============================================================================
+void ScriptedLookAndFeel::Laf::paintKeyboardBackground (juce::Graphics& g, juce::Component* keyboard, int width, int height)
+{
+    static const juce::Identifier name ("drawKeyboardBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue ({ 0.0f, 0.0f, (float) width, (float) height }));
+
+        if (callWithGraphics (g, name, obj, keyboard))
+            return;
+    }
+
+    CustomKeyboardState::LookAndFeelBase::paintKeyboardBackground (g, keyboard, width, height);
+}
+
+bool ScriptedLookAndFeel::Laf::paintKeyByScript (const juce::Identifier& name, const CustomKeyboardState* state, juce::Component* keyboard,
+                                                 int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver)
+{
+    if (! functionDefined (name))
+        return false;
+
+    const auto colour = state != nullptr ? state->getColourForKey (midiNoteNumber) : juce::Colours::transparentBlack;
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("area", rectangleToScriptValue (juce::Rectangle<int> (x, y, w, h).toFloat()));
+    obj->setProperty ("noteNumber", midiNoteNumber);
+    obj->setProperty ("hover", isOver);
+    obj->setProperty ("down", isDown);
+    obj->setProperty ("keyColour", (juce::int64) colour.getARGB());
+
+    return callWithGraphics (g, name, obj, keyboard);
+}
+
+void ScriptedLookAndFeel::Laf::paintWhiteKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                                              juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver)
+{
+    if (! paintKeyByScript ("drawWhiteNote", state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver))
+        CustomKeyboardState::LookAndFeelBase::paintWhiteKey (state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver);
+}
+
+void ScriptedLookAndFeel::Laf::paintBlackKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                                              juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver)
+{
+    if (! paintKeyByScript ("drawBlackNote", state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver))
+        CustomKeyboardState::LookAndFeelBase::paintBlackKey (state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver);
+}
+
+//==============================================================================
 juce::Font ScriptedLookAndFeel::Laf::getTextButtonFont (juce::TextButton&, int)    { return getScriptFont(); }
 juce::Font ScriptedLookAndFeel::Laf::getAlertWindowTitleFont()                     { return getScriptFont(); }
 juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont()                   { return getScriptFont(); }

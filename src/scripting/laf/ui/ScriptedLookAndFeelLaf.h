@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/controller/ControlledObject.h"
+#include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 
@@ -31,6 +32,7 @@ namespace kobu::ScriptingObjects
 class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public ScriptedLookAndFeel::LafBase,
                                  public ControlledObject,
+                                 public CustomKeyboardState::LookAndFeelBase,
                                  private juce::ComponentListener
 {
 public:
@@ -108,6 +110,18 @@ public:
                                     int& idealWidth, int& idealHeight) override;
 
     //==============================================================================
+    /** The keyboard: "drawKeyboardBackground", "drawWhiteNote" and "drawBlackNote", each
+        falling back to the keyboard's own drawing.
+    */
+    void paintKeyboardBackground (juce::Graphics& g, juce::Component* keyboard, int width, int height) override;
+
+    void paintWhiteKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                        juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver) override;
+
+    void paintBlackKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                        juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver) override;
+
+    //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
@@ -139,6 +153,8 @@ private:
     };
 
     void componentBeingDeleted (juce::Component& c) override;
+    bool paintKeyByScript (const juce::Identifier& name, const CustomKeyboardState* state, juce::Component* keyboard,
+                           int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver);
     void watch (juce::Component& c, ScriptedLookAndFeel& object);
     juce::Font getScriptFont();
 

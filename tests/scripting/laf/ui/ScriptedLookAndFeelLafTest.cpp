@@ -486,6 +486,49 @@ TEST_F (ScriptedLookAndFeelLafTest, TheGlobalObjectDrawsWidgetsWithoutALocalOne)
     EXPECT_NE (localKnob->getTextBoxPosition(), juce::Slider::NoTextBox);
 }
 
+TEST_F (ScriptedLookAndFeelLafTest, OnlyTheKeysWithAFunctionAreDrawnByScript)
+{
+    build ("var seen;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawBlackNote\", function(g, obj) { seen = obj; g.setColour(obj.keyColour); g.fillRect(obj.area); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    CustomKeyboardState::LookAndFeelBase framework;
+
+    CustomKeyboardState state;
+    state.setColourForKey (61, juce::Colours::red);
+    juce::Component keyboard;
+    keyboard.setSize (200, 60);
+
+    auto paintWith = [&] (CustomKeyboardState::LookAndFeelBase& l)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 60, true);
+        juce::Graphics g (image);
+        l.paintKeyboardBackground (g, &keyboard, 200, 60);
+        l.paintWhiteKey (&state, &keyboard, 60, g, 0, 0, 20, 60, false, false);
+        l.paintBlackKey (&state, &keyboard, 61, g, 14, 0, 12, 36, true, true);
+        return image;
+    };
+
+    const auto scripted = paintWith (laf);
+    const auto plain = paintWith (framework);
+
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ ((int) obj->getProperty ("noteNumber"), 61);
+    EXPECT_TRUE ((bool) obj->getProperty ("hover"));
+    EXPECT_TRUE ((bool) obj->getProperty ("down"));
+    EXPECT_EQ ((juce::int64) obj->getProperty ("keyColour"), (juce::int64) 4294901760);
+    EXPECT_EQ (obj->getProperty ("area")[2], juce::var (12.0));
+
+    // The black key is the script's; the background and the white key left of it are the framework's.
+    EXPECT_EQ (scripted.getPixelAt (20, 18).getARGB(), 0xffff0000u);
+    EXPECT_EQ (scripted.getPixelAt (6, 50), plain.getPixelAt (6, 50));
+    EXPECT_EQ (scripted.getPixelAt (6, 10), plain.getPixelAt (6, 10));
+}
+
 //==============================================================================
 TEST_F (ScriptedLookAndFeelLafTest, AnInterfaceDrawnByScriptMatchesItsReference)
 {
