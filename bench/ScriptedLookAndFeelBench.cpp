@@ -8,7 +8,12 @@
 // heap calls of the scripted frame after one warm-up frame ("allocationsPerFrame": the
 // property objects and the replay snapshots are made per knob).
 //
+// BM_ScriptedKeyboardBesideFramework: the 128 keys of a keyboard (75 white, 53 black) drawn by
+// "drawWhiteNote" and "drawBlackNote" functions, beside the keyboard look-and-feel's own
+// drawing of the same keys. Counters as above.
+//
 //   build/bench/kobu_benchmarks --benchmark_filter=ScriptedKnobs
+//   build/bench/kobu_benchmarks --benchmark_filter=ScriptedKeyboard
 
 #include "core/midi/MidiProcessorChain.h"
 #include "core/synth/ModulatorSynthChain.h"
@@ -165,5 +170,138 @@ void BM_ScriptedKnobsBesideLookAndFeelV4 (benchmark::State& state)
 }
 
 BENCHMARK (BM_ScriptedKnobsBesideLookAndFeelV4)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+/** Paints the 128 keys side by side: white keys 16 wide, black keys 10 wide on top. */
+static void paintKeys (juce::Graphics& g, CustomKeyboardState::LookAndFeelBase& laf, CustomKeyboardState& state, juce::Component& keyboard)
+{
+    int x = 0;
+
+    for (int note = 0; note < 128; ++note)
+    {
+        if (! juce::MidiMessage::isMidiNoteBlack (note))
+        {
+            laf.paintWhiteKey (&state, &keyboard, note, g, x, 0, 16, 80, false, false);
+            x += 16;
+        }
+    }
+
+    x = 0;
+
+    for (int note = 0; note < 128; ++note)
+    {
+        if (juce::MidiMessage::isMidiNoteBlack (note))
+            laf.paintBlackKey (&state, &keyboard, note, g, x - 5, 0, 10, 50, false, false);
+        else
+            x += 16;
+    }
+}
+
+void BM_ScriptedKeyboardBesideFramework (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+
+    MainController mc;
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+
+    auto* script = new JavascriptMidiProcessor (&mc, "Script");
+    script->setOwnerSynth (root.get());
+    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+
+    auto finish = [&] (const char* error)
+    {
+        if (error != nullptr)
+            state.SkipWithError (error);
+
+        mc.getJavascriptThreadPool().shutdown();
+        mc.setMainSynthChain (nullptr);
+    };
+
+    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
+
+    if (onInit == nullptr)
+        return finish ("the script processor has no init callback");
+
+    onInit->replaceContentWithoutUndo ("const var laf = Content.createLocalLookAndFeel();\n"
+                                       "laf.registerFunction(\"drawWhiteNote\", function(g, obj)\n"
+                                       "{\n"
+                                       "    g.setColour(obj.down ? 0xffc0c0c0 : 0xfff0f0f0);\n"
+                                       "    g.fillRect(obj.area);\n"
+                                       "    g.setColour(0xff202020);\n"
+                                       "    g.drawRect(obj.area, 1);\n"
+                                       "});\n"
+                                       "laf.registerFunction(\"drawBlackNote\", function(g, obj)\n"
+                                       "{\n"
+                                       "    g.setColour(obj.down ? 0xff404040 : 0xff101010);\n"
+                                       "    g.fillRect(obj.area);\n"
+                                       "});\n");
+
+    bool compiled = false;
+    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
+
+    if (! compiled || script->getScriptEngine() == nullptr)
+        return finish ("the script did not compile");
+
+    {
+        const auto lafValue = script->getScriptEngine()->evaluate ("laf");
+        auto* object = dynamic_cast<ScriptedLookAndFeel*> (lafValue.getObject());
+
+        if (object == nullptr)
+            return finish ("no look-and-feel object");
+
+        ScriptedLookAndFeel::LocalLaf scripted (object);
+        CustomKeyboardState::LookAndFeelBase framework;
+        CustomKeyboardState keyState;
+        juce::Component keyboard;
+        keyboard.setSize (75 * 16, 80);
+
+        juce::Image ours (juce::Image::ARGB, 75 * 16, 80, true);
+        juce::Image theirs (juce::Image::ARGB, 75 * 16, 80, true);
+
+        {
+            juce::Graphics g (ours);
+            paintKeys (g, scripted, keyState, keyboard);
+        }
+
+        Clock::duration ourTime {}, theirTime {};
+        int64_t allocations = 0;
+
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+
+            {
+                test::ScopedAllocationCounter counter;
+                juce::Graphics g (ours);
+                paintKeys (g, scripted, keyState, keyboard);
+                allocations += counter.getCount();
+            }
+
+            const auto middle = Clock::now();
+
+            {
+                juce::Graphics g (theirs);
+                paintKeys (g, framework, keyState, keyboard);
+            }
+
+            const auto end = Clock::now();
+            ourTime += middle - start;
+            theirTime += end - middle;
+        }
+
+        const auto n = (double) state.iterations();
+        auto ns = [n] (Clock::duration d) { return n > 0.0 ? (double) std::chrono::duration_cast<std::chrono::nanoseconds> (d).count() / n : 0.0; };
+
+        state.counters["oursNs"] = ns (ourTime);
+        state.counters["besideNs"] = ns (theirTime);
+        state.counters["ratio"] = theirTime.count() > 0 ? (double) ourTime.count() / (double) theirTime.count() : 0.0;
+        state.counters["allocationsPerFrame"] = n > 0.0 ? (double) allocations / n : 0.0;
+    }
+
+    finish (nullptr);
+}
+
+BENCHMARK (BM_ScriptedKeyboardBesideFramework)->Unit (benchmark::kMillisecond)->Iterations (50);
 
 } // namespace kobu::scriptedLookAndFeelBench
