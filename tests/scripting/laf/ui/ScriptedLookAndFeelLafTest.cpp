@@ -16,6 +16,7 @@
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
 
+#include <array>
 #include <cmath>
 
 namespace kobu::test
@@ -484,6 +485,59 @@ TEST_F (ScriptedLookAndFeelLafTest, TheGlobalObjectDrawsWidgetsWithoutALocalOne)
     const auto local = paint (*localKnob);
     EXPECT_NE (local.getPixelAt (localKnob->getWidth() / 2, localKnob->getHeight() / 2).getARGB(), 0xff0000ffu);
     EXPECT_NE (localKnob->getTextBoxPosition(), juce::Slider::NoTextBox);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ScrollBarsAndDialogButtonsPassTheirGeometryAndState)
+{
+    build ("var seen;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawScrollbar\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
+           "laf.registerFunction(\"drawDialogButton\", function(g, obj) { seen = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    juce::Graphics g (image);
+
+    struct Case { bool vertical; std::array<double, 4> handle; };
+    const Case cases[] = {
+        { false, { 30.0, 5.0, 30.0, 8.0 } },
+        { true, { 10.0, 25.0, 100.0, 30.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ScrollBar bar (c.vertical);
+        laf.drawScrollbar (g, bar, 10, 5, 100, 8, c.vertical, 20, 30, true, false);
+
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        const auto handle = obj->getProperty ("handle");
+        ASSERT_EQ (handle.size(), 4);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ ((double) handle[i], c.handle[(size_t) i]) << c.vertical << " " << i;
+
+        EXPECT_EQ ((bool) obj->getProperty ("vertical"), c.vertical);
+        EXPECT_TRUE ((bool) obj->getProperty ("over"));
+        EXPECT_FALSE ((bool) obj->getProperty ("down"));
+        EXPECT_FALSE (obj->hasProperty ("id"));
+    }
+
+    // With "drawDialogButton" the framework never draws the text, the function draws it all.
+    juce::TextButton button ("OK");
+    button.setSize (80, 24);
+    button.setLookAndFeel (&laf);
+    const auto scripted = paintIntoImage (button);
+    button.setLookAndFeel (nullptr);
+    EXPECT_FALSE (isPaintedIn (scripted));
+
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ (obj->getProperty ("text").toString(), "OK");
+    EXPECT_EQ ((juce::int64) obj->getProperty ("textColour"), (juce::int64) 0xe6ffffff);
+    EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), (juce::int64) laf.findColour (juce::TextButton::buttonColourId).getARGB());
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, OnlyTheKeysWithAFunctionAreDrawnByScript)
