@@ -29,21 +29,21 @@ namespace
     }
 
     /** A script function or inline function (anything else in the table is not called). */
-    bool isCallableFunction (const juce::var& v)
+    bool isScriptedLafCallable (const juce::var& v)
     {
         return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
     }
 
     /** Holds the read side of the drawing lock when one attempt got it. */
-    struct ScopedTryDrawingRead
+    struct ScriptedLafTryRead
     {
-        explicit ScopedTryDrawingRead (ReadWriteSpinLock* l) noexcept
+        explicit ScriptedLafTryRead (ReadWriteSpinLock* l) noexcept
             : lock (l),
               state (l != nullptr ? l->tryEnterRead() : ReadWriteSpinLock::ReadState::passedDisabled)
         {
         }
 
-        ~ScopedTryDrawingRead() noexcept
+        ~ScriptedLafTryRead() noexcept
         {
             if (state == ReadWriteSpinLock::ReadState::counted)
                 lock->exitRead();
@@ -56,15 +56,15 @@ namespace
     };
 
     /** Holds the write side unless the calling thread holds it already. */
-    struct ScopedDrawingWrite
+    struct ScriptedLafWrite
     {
-        explicit ScopedDrawingWrite (ReadWriteSpinLock* l) noexcept : lock (l)
+        explicit ScriptedLafWrite (ReadWriteSpinLock* l) noexcept : lock (l)
         {
             if (lock != nullptr && ! lock->isWriteLockedByCurrentThread())
                 entered = lock->enterWrite() == ReadWriteSpinLock::WriteState::entered;
         }
 
-        ~ScopedDrawingWrite() noexcept
+        ~ScriptedLafWrite() noexcept
         {
             if (entered)
                 lock->exitWrite();
@@ -131,7 +131,7 @@ ScriptedLookAndFeel::~ScriptedLookAndFeel()
     juce::Array<LoadedImage> releasedImages;
 
     {
-        const ScopedDrawingWrite sw (getDrawingLock());
+        const ScriptedLafWrite sw (getDrawingLock());
         functions = juce::var::undefined();
 
         {
@@ -169,7 +169,7 @@ ReadWriteSpinLock* ScriptedLookAndFeel::getDrawingLock() const
 //==============================================================================
 void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::var& function)
 {
-    if (! isCallableFunction (function))
+    if (! isScriptedLafCallable (function))
         return;
 
     const auto id = name.toString();
@@ -290,7 +290,7 @@ void ScriptedLookAndFeel::setStyleSheetCode (const juce::String& code)
     juce::Array<GraphicsCacheEntry> released;
 
     {
-        const ScopedDrawingWrite sw (getDrawingLock());
+        const ScriptedLafWrite sw (getDrawingLock());
         styleSheetCode = code;
 
         const juce::SpinLock::ScopedLockType sl (cacheLock);
@@ -327,7 +327,7 @@ bool ScriptedLookAndFeel::isFunctionDefined (const juce::Identifier& functionNam
 {
     if (auto* table = functions.getDynamicObject())
         if (auto* v = table->getProperties().getVarPointer (functionName))
-            return isCallableFunction (*v);
+            return isScriptedLafCallable (*v);
 
     return false;
 }
@@ -384,13 +384,13 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
     if (auto* table = functions.getDynamicObject())
         function = table->getProperty (functionName);
 
-    if (! isCallableFunction (function))
+    if (! isScriptedLafCallable (function))
         return false;
 
     auto graphics = getGraphicsObject (functionName, component);
 
     {
-        const ScopedTryDrawingRead sr (getDrawingLock());
+        const ScriptedLafTryRead sr (getDrawingLock());
 
         if (sr.isLocked())
         {
@@ -434,7 +434,7 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
 
 juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument)
 {
-    const ScopedTryDrawingRead sr (getDrawingLock());
+    const ScriptedLafTryRead sr (getDrawingLock());
 
     if (! sr.isLocked())
         return {};
@@ -444,7 +444,7 @@ juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& func
     if (auto* table = functions.getDynamicObject())
         function = table->getProperty (functionName);
 
-    if (! isCallableFunction (function))
+    if (! isScriptedLafCallable (function))
         return {};
 
     auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());

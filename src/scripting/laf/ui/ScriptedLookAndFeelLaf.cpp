@@ -25,14 +25,14 @@ namespace
         constexpr int text = (int) 0xff123536;
     }
 
-    FloatingTile* findEnclosingFloatingTile (juce::Component& c)
+    FloatingTile* scriptedLafFindTile (juce::Component& c)
     {
         return c.findParentComponentOfClass<FloatingTile>();
     }
 
-    juce::String getEnclosingTileType (juce::Component& c)
+    juce::String scriptedLafTileType (juce::Component& c)
     {
-        if (auto* tile = findEnclosingFloatingTile (c))
+        if (auto* tile = scriptedLafFindTile (c))
             if (auto* content = tile->getCurrentContent())
                 return content->getTypeId().toString();
 
@@ -40,7 +40,7 @@ namespace
     }
 
     /** Writes the four colours of a script component in the order the paint functions see. */
-    void writeScriptComponentColours (juce::DynamicObject& obj, juce::Component& c)
+    void scriptedLafWriteColours (juce::DynamicObject& obj, juce::Component& c)
     {
         using L = ScriptedLookAndFeel::Laf;
         L::setColourOrBlack (obj, "bgColour", c, scriptedLafColours::bg);
@@ -49,7 +49,7 @@ namespace
         L::setColourOrBlack (obj, "textColour", c, scriptedLafColours::text);
     }
 
-    juce::var areaOf (juce::Component& c)
+    juce::var scriptedLafAreaOf (juce::Component& c)
     {
         return ScriptedLookAndFeel::Laf::rectangleToScriptValue (c.getLocalBounds().toFloat());
     }
@@ -57,7 +57,7 @@ namespace
     /** The seven modulation keys of a slider; without active modulation "valueNormalized"
         is the slider's own position.
     */
-    void writeModulationKeys (juce::DynamicObject& obj, juce::Slider& s)
+    void scriptedLafWriteModulation (juce::DynamicObject& obj, juce::Slider& s)
     {
         auto values = readModulationDisplayValues (s.getProperties());
 
@@ -115,7 +115,7 @@ void ScriptedLookAndFeel::Laf::writeId (juce::DynamicObject& obj, juce::Componen
     if (auto* v = c.getProperties().getVarPointer (aaxColour))
         obj.setProperty (aaxColour, *v);
 
-    if (auto* tile = findEnclosingFloatingTile (c); tile != nullptr && tile->getComponentID().isNotEmpty())
+    if (auto* tile = scriptedLafFindTile (c); tile != nullptr && tile->getComponentID().isNotEmpty())
         obj.setProperty ("id", tile->getComponentID());
 }
 
@@ -129,7 +129,7 @@ void ScriptedLookAndFeel::Laf::setColourOrBlack (juce::DynamicObject& obj, const
 
 void ScriptedLookAndFeel::Laf::addParentFloatingTile (juce::Component& c, juce::DynamicObject& obj)
 {
-    const auto type = getEnclosingTileType (c);
+    const auto type = scriptedLafTileType (c);
 
     if (type.isNotEmpty())
         obj.setProperty ("parentType", type);
@@ -243,10 +243,10 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
         writeId (*obj, s);
         obj->setProperty ("enabled", s.isEnabled());
         obj->setProperty ("text", s.getName());
-        obj->setProperty ("area", areaOf (s));
+        obj->setProperty ("area", scriptedLafAreaOf (s));
         obj->setProperty ("valueAsText", s.getTextFromValue (s.getValue()));
         obj->setProperty ("value", s.getValue());
-        writeModulationKeys (*obj, s);
+        scriptedLafWriteModulation (*obj, s);
         obj->setProperty ("valueSuffixString", s.getTextFromValue (s.getValue()));
         obj->setProperty ("suffix", s.getTextValueSuffix());
         obj->setProperty ("skew", s.getSkewFactor());
@@ -254,7 +254,7 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
         obj->setProperty ("max", s.getMaximum());
         obj->setProperty ("clicked", s.isMouseButtonDown (false));
         obj->setProperty ("hover", s.isMouseOver (false));
-        writeScriptComponentColours (*obj, s);
+        scriptedLafWriteColours (*obj, s);
         addParentFloatingTile (s, *obj);
 
         if (callWithGraphics (g, name, obj, &s))
@@ -280,8 +280,8 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
         writeId (*obj, s);
         obj->setProperty ("enabled", s.isEnabled());
         obj->setProperty ("text", s.getName());
-        writeModulationKeys (*obj, s);
-        obj->setProperty ("area", areaOf (s));
+        scriptedLafWriteModulation (*obj, s);
+        obj->setProperty ("area", scriptedLafAreaOf (s));
         obj->setProperty ("valueAsText", s.getTextFromValue (s.getValue()));
         obj->setProperty ("valueSuffixString", s.getTextFromValue (s.getValue()));
         obj->setProperty ("suffix", s.getTextValueSuffix());
@@ -296,7 +296,7 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
         obj->setProperty ("valueRangeStyleMaxNormalized", getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMax));
         obj->setProperty ("clicked", s.isMouseButtonDown (false));
         obj->setProperty ("hover", s.isMouseOver (false));
-        writeScriptComponentColours (*obj, s);
+        scriptedLafWriteColours (*obj, s);
 
         if (auto* pack = s.findParentComponentOfClass<SliderPack>())
         {
@@ -325,13 +325,13 @@ void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::Toggle
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, b);
-        obj->setProperty ("area", areaOf (b));
+        obj->setProperty ("area", scriptedLafAreaOf (b));
         obj->setProperty ("enabled", b.isEnabled());
         obj->setProperty ("text", b.getButtonText());
         obj->setProperty ("over", isMouseOver);
         obj->setProperty ("down", b.isMouseButtonDown (true));
         obj->setProperty ("value", b.getToggleState());
-        writeScriptComponentColours (*obj, b);
+        scriptedLafWriteColours (*obj, b);
         addParentFloatingTile (b, *obj);
 
         if (callWithGraphics (g, name, obj, &b))
@@ -350,7 +350,7 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, b);
-        obj->setProperty ("area", areaOf (b));
+        obj->setProperty ("area", scriptedLafAreaOf (b));
         obj->setProperty ("text", b.getButtonText());
         obj->setProperty ("enabled", b.isEnabled());
         obj->setProperty ("over", isMouseOver);
@@ -364,7 +364,7 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
             return;
     }
 
-    if (getEnclosingTileType (b) == "PresetBrowser")
+    if (scriptedLafTileType (b) == "PresetBrowser")
     {
         if (b.getToggleState())
         {
@@ -425,7 +425,7 @@ void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindo
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", areaOf (alert));
+        obj->setProperty ("area", scriptedLafAreaOf (alert));
         obj->setProperty ("title", alert.getName());
         addParentFloatingTile (alert, *obj);
 
@@ -451,13 +451,13 @@ void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int h
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, box);
-        obj->setProperty ("area", areaOf (box));
+        obj->setProperty ("area", scriptedLafAreaOf (box));
         obj->setProperty ("text", text);
         obj->setProperty ("active", box.getSelectedId() != 0);
         obj->setProperty ("enabled", box.isEnabled() && box.getNumItems() > 0);
         obj->setProperty ("hover", box.isMouseOverOrDragging (true) || box.isMouseButtonDown (true) || box.isPopupActive());
         obj->setProperty ("down", box.isMouseButtonDown (true));
-        writeScriptComponentColours (*obj, box);
+        scriptedLafWriteColours (*obj, box);
         addParentFloatingTile (box, *obj);
 
         if (callWithGraphics (g, name, obj, &box))

@@ -58,7 +58,7 @@ protected:
 };
 
 /** True when both images have the same size and pixels. */
-static bool samePixels (const juce::Image& a, const juce::Image& b)
+static bool scriptedLafSamePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
         return false;
@@ -72,7 +72,7 @@ static bool samePixels (const juce::Image& a, const juce::Image& b)
 }
 
 /** Every paint function records what it got into "seen" and fills the area in red. */
-static const char* recordingLaf =
+static const char* scriptedLafRecordingScript =
     "var seen;\n"
     "const var laf = Content.createLocalLookAndFeel();\n"
     "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
@@ -84,7 +84,7 @@ static const char* recordingLaf =
 //==============================================================================
 TEST_F (ScriptedLookAndFeelLafTest, KnobsDrawnByScriptGetTheirStateAndLoseTheTextBox)
 {
-    build (juce::String (recordingLaf) +
+    build (juce::String (scriptedLafRecordingScript) +
            "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
            "knob.setLocalLookAndFeel(laf);\n");
 
@@ -147,7 +147,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ModulationValuesReachKnobsAsTheyAreStored)
         { true, 0.1, -0.5, 3.0, 0.1, 0.0, 1.0 },
     };
 
-    build (juce::String (recordingLaf) +
+    build (juce::String (scriptedLafRecordingScript) +
            "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
            "knob.setLocalLookAndFeel(laf);\n");
 
@@ -177,7 +177,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ModulationValuesReachKnobsAsTheyAreStored)
 
 TEST_F (ScriptedLookAndFeelLafTest, LinearSlidersReportTheirStyleAndTwoValueRange)
 {
-    build (recordingLaf);
+    build (scriptedLafRecordingScript);
     auto* o = object ("laf");
     ASSERT_NE (o, nullptr);
 
@@ -224,7 +224,7 @@ TEST_F (ScriptedLookAndFeelLafTest, LinearSlidersReportTheirStyleAndTwoValueRang
 
 TEST_F (ScriptedLookAndFeelLafTest, ComboBoxesHideTheirLabelAndNameWhatTheyShow)
 {
-    build (juce::String (recordingLaf) +
+    build (juce::String (scriptedLafRecordingScript) +
            "const var empty = Content.addComboBox(\"Empty\", 0, 0);\n"
            "empty.setLocalLookAndFeel(laf);\n"
            "const var filled = Content.addComboBox(\"Filled\", 0, 40);\n"
@@ -264,7 +264,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ComboBoxesHideTheirLabelAndNameWhatTheyShow)
 
 TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
 {
-    build (juce::String (recordingLaf) +
+    build (juce::String (scriptedLafRecordingScript) +
            "const var b = Content.addButton(\"Button\", 0, 0);\n"
            "b.setLocalLookAndFeel(laf);\n");
 
@@ -287,7 +287,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
 
 TEST_F (ScriptedLookAndFeelLafTest, PopupMenuItemsShareOneGraphicsObjectAndPassTheirIconPath)
 {
-    build (recordingLaf);
+    build (scriptedLafRecordingScript);
     auto* o = object ("laf");
     ASSERT_NE (o, nullptr);
     LocalLaf laf (o);
@@ -384,7 +384,7 @@ TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
     };
 
     // No "drawRotarySlider": the knob, its text box included, is the framework's.
-    EXPECT_TRUE (samePixels (drawKnob (*laf), drawKnob (framework)));
+    EXPECT_TRUE (scriptedLafSamePixels (drawKnob (*laf), drawKnob (framework)));
 
     juce::ComboBox box;
     EXPECT_FLOAT_EQ (laf->getComboBoxFont (box).getHeight(), 20.0f);
@@ -402,12 +402,12 @@ TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
     const auto plain = paintIntoImage (b);
     b.setLookAndFeel (nullptr);
     EXPECT_NE (scripted.getPixelAt (20, 10).getARGB(), 0xffff0000u);
-    EXPECT_TRUE (samePixels (scripted, plain));
+    EXPECT_TRUE (scriptedLafSamePixels (scripted, plain));
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, EachWidgetHasItsOwnLookAndFeelAndItsGraphicsObjectGoesWithIt)
 {
-    build (juce::String (recordingLaf) +
+    build (juce::String (scriptedLafRecordingScript) +
            "const var a = Content.addKnob(\"A\", 0, 0);\n"
            "const var b = Content.addKnob(\"B\", 150, 0);\n"
            "const var c = Content.addKnob(\"C\", 300, 0);\n"
