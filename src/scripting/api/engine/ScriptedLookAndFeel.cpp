@@ -132,7 +132,11 @@ ScriptedLookAndFeel::~ScriptedLookAndFeel()
 
     {
         const ScriptedLafWrite sw (getDrawingLock());
-        functions = juce::var::undefined();
+
+        {
+            const juce::SpinLock::ScopedLockType tl (functionLock);
+            functions = juce::var::undefined();
+        }
 
         {
             const juce::SpinLock::ScopedLockType sl (cacheLock);
@@ -174,12 +178,16 @@ void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::v
 
     const auto id = name.toString();
 
-    if (id.isEmpty() || ! functions.isObject())
+    if (id.isEmpty())
         return;
 
     functionsRegistered = true;
     addCallbackObject (function);
-    functions.getDynamicObject()->setProperty (juce::Identifier (id), function);
+
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
+    if (auto* table = functions.getDynamicObject())
+        table->setProperty (juce::Identifier (id), function);
 }
 
 void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)
@@ -323,13 +331,21 @@ void ScriptedLookAndFeel::setStyleSheetProperty (const juce::String& variableNam
 }
 
 //==============================================================================
-bool ScriptedLookAndFeel::isFunctionDefined (const juce::Identifier& functionName) const
+juce::var ScriptedLookAndFeel::getFunction (const juce::Identifier& functionName) const
 {
+    // The script thread may register a function while the message thread draws.
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
     if (auto* table = functions.getDynamicObject())
         if (auto* v = table->getProperties().getVarPointer (functionName))
-            return isScriptedLafCallable (*v);
+            return *v;
 
-    return false;
+    return {};
+}
+
+bool ScriptedLookAndFeel::isFunctionDefined (const juce::Identifier& functionName) const
+{
+    return isScriptedLafCallable (getFunction (functionName));
 }
 
 juce::ReferenceCountedObjectPtr<GraphicsObject> ScriptedLookAndFeel::getGraphicsObject (const juce::Identifier& name, const void* component)
@@ -379,10 +395,7 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
     if (lastResult.failed())
         return false;
 
-    juce::var function;
-
-    if (auto* table = functions.getDynamicObject())
-        function = table->getProperty (functionName);
+    const auto function = getFunction (functionName);
 
     if (! isScriptedLafCallable (function))
         return false;
@@ -439,10 +452,7 @@ juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& func
     if (! sr.isLocked())
         return {};
 
-    juce::var function;
-
-    if (auto* table = functions.getDynamicObject())
-        function = table->getProperty (functionName);
+    const auto function = getFunction (functionName);
 
     if (! isScriptedLafCallable (function))
         return {};
@@ -463,6 +473,8 @@ juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& func
 //==============================================================================
 int ScriptedLookAndFeel::getNumChildElements() const
 {
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
     if (auto* table = functions.getDynamicObject())
         return table->getProperties().size();
 
@@ -472,6 +484,7 @@ int ScriptedLookAndFeel::getNumChildElements() const
 juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getChildElement (int index)
 {
     juce::Identifier name;
+    const juce::SpinLock::ScopedLockType tl (functionLock);
 
     if (auto* table = functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
         name = table->getProperties().getName (index);
@@ -484,8 +497,12 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getCh
     return new LambdaValueInformation ([weakThis, index]() -> juce::var
     {
         if (auto* o = weakThis.get())
+        {
+            const juce::SpinLock::ScopedLockType tl (o->functionLock);
+
             if (auto* table = o->functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
                 return table->getProperties().getValueAt (index);
+        }
 
         return juce::var::undefined();
     }, juce::Identifier ("%PARENT%." + name.toString()), {}, getTypeNumber(), {});

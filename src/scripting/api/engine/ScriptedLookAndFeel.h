@@ -149,8 +149,6 @@ public:
     /** The failure of the last paint call; once failed, the object draws nothing by script. */
     juce::Result getLastResult() const                              { return lastResult; }
 
-    /** The function table (name: function). */
-    juce::var getFunctions() const                                  { return functions; }
 
     //==============================================================================
     int getNumChildElements() const override;
@@ -158,6 +156,7 @@ public:
 
 private:
     juce::ReferenceCountedObjectPtr<GraphicsObject> getGraphicsObject (const juce::Identifier& name, const void* component);
+    juce::var getFunction (const juce::Identifier& functionName) const;
     void setStyleSheetCode (const juce::String& code);
     ReadWriteSpinLock* getDrawingLock() const;
 
@@ -167,6 +166,7 @@ private:
     juce::String styleSheetCode;
     juce::String styleSheetName;
     juce::var functions;
+    juce::SpinLock functionLock;   // guards the table, not the calls
     const bool global;
     juce::Array<LoadedImage> loadedImages;
     juce::Result lastResult = juce::Result::ok();
