@@ -607,6 +607,24 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
 }
 
 //==============================================================================
+void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour& colour,
+                                              juce::Rectangle<int> area, int offset, int size, int number)
+{
+    if (get() != nullptr && number != -1)
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
+        obj->setProperty ("macroIndex", number - 1);
+        scriptedLafWriteColours (*obj, tag);
+
+        if (callWithGraphics (g, "drawNumberTag", obj, nullptr))
+            return;
+    }
+
+    NumberTag::LookAndFeelMethods::drawNumberTag (g, tag, colour, area, offset, size, number);
+}
+
+//==============================================================================
 void ScriptedLookAndFeel::Laf::paintKeyboardBackground (juce::Graphics& g, juce::Component* keyboard, int width, int height)
 {
     static const juce::Identifier name ("drawKeyboardBackground");

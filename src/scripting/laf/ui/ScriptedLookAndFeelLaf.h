@@ -4,6 +4,7 @@
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/widgets/NumberTag.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -32,6 +33,7 @@ namespace kobu::ScriptingObjects
 class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public ScriptedLookAndFeel::LafBase,
                                  public ControlledObject,
+                                 public NumberTag::LookAndFeelMethods,
                                  public CustomKeyboardState::LookAndFeelBase,
                                  private juce::ComponentListener
 {
@@ -108,6 +110,13 @@ public:
     */
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
+
+    //==============================================================================
+    /** "drawNumberTag" with the tag area and "macroIndex" (the number minus one), asked
+        whenever an object exists; the number -1 is always the tag's own drawing.
+    */
+    void drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour& colour,
+                        juce::Rectangle<int> area, int offset, int size, int number) override;
 
     //==============================================================================
     /** The keyboard: "drawKeyboardBackground", "drawWhiteNote" and "drawBlackNote", each

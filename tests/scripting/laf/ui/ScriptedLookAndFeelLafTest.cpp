@@ -540,6 +540,39 @@ TEST_F (ScriptedLookAndFeelLafTest, ScrollBarsAndDialogButtonsPassTheirGeometryA
     EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), (juce::int64) laf.findColour (juce::TextButton::buttonColourId).getARGB());
 }
 
+TEST_F (ScriptedLookAndFeelLafTest, NumberTagsPassTheirMacroIndexExceptForMinusOne)
+{
+    build ("var seen;\n"
+           "reg calls = 0;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawNumberTag\", function(g, obj) { seen = obj; calls = calls + 1; g.fillAll(0xffff0000); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    juce::Component tag;
+    tag.setSize (20, 20);
+
+    struct Case { int number; int expectedCalls; int macroIndex; };
+    const Case cases[] = { { 1, 1, 0 }, { 8, 2, 7 }, { -1, 2, -100 } };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        auto colour = juce::Colours::green;
+        laf.drawNumberTag (g, tag, colour, { 0, 0, 20, 20 }, 3, 14, c.number);
+
+        EXPECT_EQ ((int) eval ("calls"), c.expectedCalls) << c.number;
+
+        if (c.macroIndex != -100)
+        {
+            EXPECT_EQ ((int) seen()->getProperty ("macroIndex"), c.macroIndex);
+            EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xffff0000u);
+        }
+    }
+}
+
 TEST_F (ScriptedLookAndFeelLafTest, OnlyTheKeysWithAFunctionAreDrawnByScript)
 {
     build ("var seen;\n"
