@@ -48,6 +48,10 @@ MainController::~MainController()
 {
     clearCurrentMainController();
     shutdown();
+
+    // The global script look-and-feel object takes the script pool's drawing lock when it
+    // goes: it goes while the pool is there.
+    setScriptLookAndFeelObject (nullptr);
     masterReference.clear();
 
     stopTimer();

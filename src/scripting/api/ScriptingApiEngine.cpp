@@ -23,6 +23,7 @@
 #include "scripting/api/engine/EngineUserPresets.h"
 #include "scripting/api/engine/FilterModeObject.h"
 #include "scripting/api/engine/ScriptRegex.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/objects/ScriptErrorHandler.h"
 #include "scripting/objects/ScriptTransportHandler.h"
@@ -65,6 +66,12 @@ namespace
         juce::var create (ApiClass* o)
         {
             return juce::var (new ObjectType (engineOf (o).getScriptProcessor()));
+        }
+
+        /** The main controller's global look-and-feel object; the first call makes it. */
+        juce::var createGlobalScriptLookAndFeel (ApiClass* o)
+        {
+            return ScriptingObjects::ScriptedLookAndFeel::getOrCreateGlobal (engineOf (o).getScriptProcessor());
         }
 
         juce::var createBroadcaster (ApiClass* o, V defaultValues)
@@ -292,7 +299,7 @@ namespace
         engineMethod ("getName", &EngineSystemQueries::getName),
         engineMethod ("getFilterModeList", &engineOwn::getFilterModeList),
         engineMethod ("sortWithFunction", &EngineTextHelpers::sortWithFunction),
-        engineLater ("createGlobalScriptLookAndFeel", 0),
+        engineMethod ("createGlobalScriptLookAndFeel", &engineOwn::createGlobalScriptLookAndFeel),
         engineMethod ("setAllowDuplicateSamples", &EngineSystemQueries::setAllowDuplicateSamples),
         engineMethod ("isControllerUsedByAutomation", &EngineSystemQueries::isControllerUsedByAutomation),
         engineMethod ("getSettingsWindowObject", &EngineSystemQueries::getSettingsWindowObject),

@@ -11,6 +11,7 @@
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolReference.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/UndoableControlEvent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/InlineFunctionObject.h"
@@ -1605,10 +1606,18 @@ void ScriptComponent::setKeyPressCallback (const juce::var& function)
 //==============================================================================
 void ScriptComponent::setLocalLookAndFeel (const juce::var& lookAndFeelObject)
 {
-    // Scripted look-and-feel objects are made by Content.createLocalLookAndFeel(); until that
-    // kind of object exists, every other value removes the component's own.
-    juce::ignoreUnused (lookAndFeelObject);
-    localLookAndFeel = juce::var::undefined();
+    // A look-and-feel object styles this component and every component below it in the
+    // property tree; any other value removes this component's own only.
+    if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (lookAndFeelObject.getObject()) == nullptr)
+    {
+        localLookAndFeel = juce::var::undefined();
+        return;
+    }
+
+    localLookAndFeel = lookAndFeelObject;
+
+    for (auto& child : getChildComponents())
+        child->localLookAndFeel = lookAndFeelObject;
 }
 
 void ScriptComponent::setStyleSheetProperty (const juce::String& variableId, const juce::var& v, const juce::String& type)

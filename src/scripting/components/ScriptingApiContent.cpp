@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/components/ScriptImage.h"
@@ -1012,7 +1013,10 @@ void Content::registerMethods()
     });
 
     add ("getCurrentTooltip", [] (Content&, Args) { return juce::var (getInterfaceQueries()->getCurrentTooltip()); });
-    add ("createLocalLookAndFeel", returnsNothing);
+    add ("createLocalLookAndFeel", [] (Content& c, Args)
+    {
+        return juce::var (new ScriptingObjects::ScriptedLookAndFeel (c.getScriptProcessor(), false));
+    });
     add ("isMouseDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->getMouseButtonState()); });
     add ("getComponentUnderMouse", [] (Content&, Args) { return juce::var (getInterfaceQueries()->getComponentUnderMouse()); });
 

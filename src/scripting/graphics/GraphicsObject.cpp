@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/ImageEffects.h"
@@ -365,7 +366,23 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
     registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
     registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
     registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
-    registerMethod4 ("drawImage", [] (ApiClass* o, V, V a, V, V) { return M::image (o, a); });
+    registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V, V yOffset)
+    {
+        // A look-and-feel's paint function draws the images loaded on its object by name;
+        // a name that none has draws nothing.
+        if (auto* laf = dynamic_cast<ScriptedLookAndFeel*> (M::get (o).getParent()))
+        {
+            const auto image = laf->getLoadedImage (name.toString());
+            const auto area = M::area (o, a);
+
+            if (! image.isValid() || area.getWidth() <= 0.0f)
+                return juce::var();
+
+            return M::add (o, new drawImage (image, area, (float) image.getWidth() / area.getWidth(), (int) yOffset));
+        }
+
+        return M::image (o, a);
+    });
     registerMethod3 ("drawDropShadow", [] (ApiClass* o, V a, V c, V radius)
     {
         juce::Path p;

@@ -7,6 +7,7 @@
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/components/ui/ControlledDataProvider.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -111,6 +112,15 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
 {
     setOpaque (true);
     setLookAndFeel (&widgetLookAndFeel);
+
+    if (auto* mc = scriptingProcessor != nullptr ? scriptingProcessor->getMainControllerOfContent() : nullptr)
+    {
+        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        {
+            scriptedWidgetLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+            setLookAndFeel (scriptedWidgetLookAndFeel.get());
+        }
+    }
     ScriptCreatedComponentWrapper::installBuiltInCreators();
 
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;

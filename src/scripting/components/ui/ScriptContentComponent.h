@@ -240,6 +240,10 @@ private:
     // The framework's look of the widgets (knobs, buttons, combo boxes), for every widget of
     // the interface that has no look of its own. Declared first: it outlives the widgets.
     GlobalKobuLookAndFeel widgetLookAndFeel;
+
+    // Instead of it, while the main controller holds a global script look-and-feel object
+    // when the content component is made: the look that draws through its paint functions.
+    std::unique_ptr<juce::LookAndFeel> scriptedWidgetLookAndFeel;
     Content::TextInputDataBase::Ptr activeTextInput;
     std::unique_ptr<ScriptTextInputPopup> textInputEditor;
     TextInputTarget textInputTarget { *this };

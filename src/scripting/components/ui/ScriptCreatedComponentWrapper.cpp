@@ -7,6 +7,7 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/LabelWrapper.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 #include <map>
@@ -261,6 +262,28 @@ void ScriptCreatedComponentWrapper::applyAllProperties()
     for (int i = 0; i < sc->getNumIds(); ++i)
         if (i != ScriptComponent::parentComponent)
             updateWidgetProperty (i, sc->getPropertyValueByIndex (i));
+
+    updateLocalLookAndFeel();
+}
+
+void ScriptCreatedComponentWrapper::updateLocalLookAndFeel()
+{
+    if (widget == nullptr || scriptComponent == nullptr)
+        return;
+
+    auto laf = ScriptingObjects::ScriptedLookAndFeel::LocalLaf::createForComponent (scriptComponent->getLocalLookAndFeel());
+
+    if (laf == nullptr)
+    {
+        if (localLookAndFeel != nullptr && &widget->getLookAndFeel() == localLookAndFeel.get())
+            widget->setLookAndFeel (nullptr);
+
+        localLookAndFeel.reset();
+        return;
+    }
+
+    widget->setLookAndFeel (laf.get());
+    localLookAndFeel = std::move (laf);
 }
 
 void ScriptCreatedComponentWrapper::handlePropertyChangeAsync (juce::ValueTree tree, const juce::Identifier& id)

@@ -202,11 +202,23 @@ protected:
     */
     void applyAllProperties();
 
+    /** Gives the widget a look-and-feel of its own when the component holds a script
+        look-and-feel object (setLocalLookAndFeel), replacing the one made before; without an
+        object, the one made before goes. applyAllProperties() calls it last.
+    */
+    void updateLocalLookAndFeel();
+
+public:
+    /** The look-and-feel made for the component's script look-and-feel object, or null. */
+    juce::LookAndFeel* getLocalLookAndFeel() const noexcept        { return localLookAndFeel.get(); }
+
+protected:
     /** The widget as the concrete type. */
     template <typename T>
     T* getWidgetAs() const noexcept                                 { return dynamic_cast<T*> (widget.get()); }
 
     std::unique_ptr<ValuePopup> currentValuePopup;
+    std::unique_ptr<juce::LookAndFeel> localLookAndFeel;
     std::unique_ptr<juce::Component> widget;
 
 private:

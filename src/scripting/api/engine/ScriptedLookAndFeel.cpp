@@ -1,0 +1,511 @@
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
+
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "identifiers/StaticTypefaces.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/pools/PoolReference.h"
+#include "scripting/api/LambdaValueInformation.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    using V = const juce::var&;
+
+    ScriptedLookAndFeel& scriptedLafOf (ApiClass* o) noexcept      { return static_cast<ScriptedLookAndFeel&> (*o); }
+
+    MainController* scriptedLafControllerOf (ProcessorWithScriptingContent* p) noexcept
+    {
+        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    }
+
+    /** A script function or inline function (anything else in the table is not called). */
+    bool isScriptedLafCallable (const juce::var& v)
+    {
+        return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
+    }
+
+    /** Holds the read side of the drawing lock when one attempt got it. */
+    struct ScriptedLafTryRead
+    {
+        explicit ScriptedLafTryRead (ReadWriteSpinLock* l) noexcept
+            : lock (l),
+              state (l != nullptr ? l->tryEnterRead() : ReadWriteSpinLock::ReadState::passedDisabled)
+        {
+        }
+
+        ~ScriptedLafTryRead() noexcept
+        {
+            if (state == ReadWriteSpinLock::ReadState::counted)
+                lock->exitRead();
+        }
+
+        bool isLocked() const noexcept  { return state != ReadWriteSpinLock::ReadState::failed; }
+
+        ReadWriteSpinLock* lock;
+        const ReadWriteSpinLock::ReadState state;
+    };
+
+    /** Holds the write side unless the calling thread holds it already. */
+    struct ScriptedLafWrite
+    {
+        explicit ScriptedLafWrite (ReadWriteSpinLock* l) noexcept : lock (l)
+        {
+            if (lock != nullptr && ! lock->isWriteLockedByCurrentThread())
+                entered = lock->enterWrite() == ReadWriteSpinLock::WriteState::entered;
+        }
+
+        ~ScriptedLafWrite() noexcept
+        {
+            if (entered)
+                lock->exitWrite();
+        }
+
+        ReadWriteSpinLock* lock;
+        bool entered = false;
+    };
+
+    namespace scriptedLafMethods
+    {
+        juce::var registerFunction (ApiClass* o, V name, V f)      { scriptedLafOf (o).registerFunction (name, f); return juce::var::undefined(); }
+        juce::var setGlobalFont (ApiClass* o, V name, V size)      { scriptedLafOf (o).setGlobalFont (name.toString(), (float) size); return juce::var::undefined(); }
+        juce::var loadImage (ApiClass* o, V ref, V name)           { scriptedLafOf (o).loadImage (ref.toString(), name.toString()); return juce::var::undefined(); }
+        juce::var unloadAllImages (ApiClass* o)                    { scriptedLafOf (o).unloadAllImages(); return juce::var::undefined(); }
+        juce::var isImageLoaded (ApiClass* o, V name)              { return scriptedLafOf (o).isImageLoaded (name.toString()); }
+        juce::var setInlineStyleSheet (ApiClass* o, V code)        { scriptedLafOf (o).setInlineStyleSheet (code.toString()); return juce::var::undefined(); }
+        juce::var setStyleSheet (ApiClass* o, V fileName)          { scriptedLafOf (o).setStyleSheet (fileName.toString()); return juce::var::undefined(); }
+
+        juce::var setStyleSheetProperty (ApiClass* o, V name, V value, V type)
+        {
+            scriptedLafOf (o).setStyleSheetProperty (name.toString(), value, type.toString());
+            return juce::var::undefined();
+        }
+    } // namespace scriptedLafMethods
+
+    void reportScriptedLafSilently (ScriptedLookAndFeel& o, const juce::String& text)
+    {
+        if (auto* mc = o.getMainController())
+            mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, o.getOwnerProcessor());
+    }
+} // namespace
+
+//==============================================================================
+ScriptedLookAndFeel::ScriptedLookAndFeel (ProcessorWithScriptingContent* processor, bool isGlobal)
+    : ConstScriptingObject (processor, 0),
+      ControlledObject (scriptedLafControllerOf (processor)),
+      globalFont (StaticTypefaces::getDefaultFont (14.0f)),
+      functions (new juce::DynamicObject()),
+      global (isGlobal)
+{
+    using namespace scriptedLafMethods;
+
+    registerMethod2 ("registerFunction", scriptedLafMethods::registerFunction);
+    registerMethod2 ("setGlobalFont", scriptedLafMethods::setGlobalFont);
+    registerMethod2 ("loadImage", scriptedLafMethods::loadImage);
+    registerMethod0 ("unloadAllImages", scriptedLafMethods::unloadAllImages);
+    registerMethod1 ("isImageLoaded", scriptedLafMethods::isImageLoaded);
+    registerMethod1 ("setInlineStyleSheet", scriptedLafMethods::setInlineStyleSheet);
+    registerMethod1 ("setStyleSheet", scriptedLafMethods::setStyleSheet);
+    registerMethod3 ("setStyleSheetProperty", scriptedLafMethods::setStyleSheetProperty);
+
+    if (global)
+        if (auto* mc = getMainController())
+            mc->setScriptLookAndFeelObject (this);
+}
+
+ScriptedLookAndFeel::~ScriptedLookAndFeel()
+{
+    // Look-and-feels that hold the object weakly stop asking it before anything goes.
+    masterReference.clear();
+
+    juce::Array<GraphicsCacheEntry> releasedCache;
+    juce::Array<LoadedImage> releasedImages;
+
+    {
+        const ScriptedLafWrite sw (getDrawingLock());
+
+        {
+            const juce::SpinLock::ScopedLockType tl (functionLock);
+            functions = juce::var::undefined();
+        }
+
+        {
+            const juce::SpinLock::ScopedLockType sl (cacheLock);
+            releasedCache.swapWith (graphicsCache);
+        }
+
+        releasedImages.swapWith (loadedImages);
+    }
+}
+
+juce::Identifier ScriptedLookAndFeel::getObjectName() const
+{
+    static const juce::Identifier name ("ScriptLookAndFeel");
+    return name;
+}
+
+juce::var ScriptedLookAndFeel::getOrCreateGlobal (ProcessorWithScriptingContent* processor)
+{
+    auto* mc = scriptedLafControllerOf (processor);
+
+    if (mc != nullptr)
+        if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()))
+            return juce::var (existing);
+
+    return juce::var (new ScriptedLookAndFeel (processor, true));
+}
+
+ReadWriteSpinLock* ScriptedLookAndFeel::getDrawingLock() const
+{
+    auto* mc = const_cast<ScriptedLookAndFeel*> (this)->getMainController();
+    return mc != nullptr ? &mc->getJavascriptThreadPool().getDrawingLock() : nullptr;
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::var& function)
+{
+    if (! isScriptedLafCallable (function))
+        return;
+
+    const auto id = name.toString();
+
+    if (id.isEmpty())
+        return;
+
+    functionsRegistered = true;
+    addCallbackObject (function);
+
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
+    if (auto* table = functions.getDynamicObject())
+        table->setProperty (juce::Identifier (id), function);
+}
+
+void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)
+{
+    if (auto* mc = getMainController())
+        globalFont = mc->getFontFromString (fontName, fontSize).withHeight (fontSize);
+    else
+        globalFont = StaticTypefaces::getDefaultFont (fontSize);
+}
+
+void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const juce::String& prettyName)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || mc->getExpansionHandler() == nullptr)
+        return;
+
+    const PoolHelpers::Reference ref (mc, imageReference, FileHandlerBase::Images);
+
+    for (auto& entry : loadedImages)
+    {
+        if (entry.prettyName != prettyName)
+            continue;
+
+        if (entry.image && entry.referenceHash == ref.getHashCode())
+            return;
+
+        // An unknown reference leaves the image loaded under that name as it is.
+        auto reloaded = mc->getExpansionHandler()->loadImageReference (ref);
+
+        if (reloaded)
+        {
+            entry.image = reloaded;
+            entry.referenceHash = ref.getHashCode();
+        }
+
+        return;
+    }
+
+    auto image = mc->getExpansionHandler()->loadImageReference (ref);
+
+    if (! image)
+    {
+        reportScriptedLafSilently (*this, "Image " + imageReference + " not found. ");
+        return;
+    }
+
+    loadedImages.add ({ image, prettyName, ref.getHashCode() });
+}
+
+void ScriptedLookAndFeel::unloadAllImages()
+{
+    juce::Array<LoadedImage> released;
+    released.swapWith (loadedImages);
+}
+
+bool ScriptedLookAndFeel::isImageLoaded (const juce::String& prettyName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            return true;
+
+    return false;
+}
+
+juce::Image ScriptedLookAndFeel::getLoadedImage (const juce::String& prettyName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            if (auto* image = entry.image.getData())
+                return *image;
+
+    return {};
+}
+
+//==============================================================================
+juce::String ScriptedLookAndFeel::createInlineStyleSheetName (const juce::String& code)
+{
+    juce::uint64 hash = 0;
+
+    for (auto p = code.getCharPointer(); ! p.isEmpty();)
+        hash = hash * 101u + (juce::uint64) p.getAndAdvance();
+
+    return "inline_" + juce::String (hash);
+}
+
+void ScriptedLookAndFeel::setInlineStyleSheet (const juce::String& code)
+{
+    styleSheetName = createInlineStyleSheetName (code);
+    setStyleSheetCode (code);
+}
+
+void ScriptedLookAndFeel::setStyleSheet (const juce::String& fileName)
+{
+    styleSheetName = fileName;
+
+    if (! fileName.endsWith (".css"))
+        reportScriptedLafSilently (*this, "the file must have the .css extension.");
+
+    auto* mc = getMainController();
+    setStyleSheetCode (mc != nullptr ? mc->getEmbeddedScriptContent (fileName) : juce::String());
+}
+
+void ScriptedLookAndFeel::setStyleSheetCode (const juce::String& code)
+{
+    // The sheets are parsed by the look-and-feels that draw from them (scripting/laf/ui):
+    // here the code is replaced and the graphics objects recorded with the old sheet go.
+    juce::Array<GraphicsCacheEntry> released;
+
+    {
+        const ScriptedLafWrite sw (getDrawingLock());
+        styleSheetCode = code;
+
+        const juce::SpinLock::ScopedLockType sl (cacheLock);
+        released.swapWith (graphicsCache);
+    }
+}
+
+void ScriptedLookAndFeel::setStyleSheetProperty (const juce::String& variableName, const juce::var& value, const juce::String& type)
+{
+    if (variableName.isEmpty())
+        return;
+
+    juce::var converted = value;
+
+    if (type == "path")
+    {
+        if (auto* p = dynamic_cast<PathObject*> (value.getObject()))
+            converted = p->toBase64();
+    }
+    else if (type == "color")
+    {
+        const auto colour = value.isString() && value.toString().startsWith ("0x")
+                                ? (juce::uint32) value.toString().getHexValue64()
+                                : getColourValueFromVar (value);
+
+        converted = "#" + juce::String::toHexString ((juce::int64) colour).paddedLeft ('0', 8).toUpperCase();
+    }
+
+    additionalProperties.setProperty (juce::Identifier (variableName), converted, nullptr);
+}
+
+//==============================================================================
+juce::var ScriptedLookAndFeel::getFunction (const juce::Identifier& functionName) const
+{
+    // The script thread may register a function while the message thread draws.
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
+    if (auto* table = functions.getDynamicObject())
+        if (auto* v = table->getProperties().getVarPointer (functionName))
+            return *v;
+
+    return {};
+}
+
+bool ScriptedLookAndFeel::isFunctionDefined (const juce::Identifier& functionName) const
+{
+    return isScriptedLafCallable (getFunction (functionName));
+}
+
+juce::ReferenceCountedObjectPtr<GraphicsObject> ScriptedLookAndFeel::getGraphicsObject (const juce::Identifier& name, const void* component)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (cacheLock);
+
+        for (const auto& e : graphicsCache)
+            if (e.component == component && e.functionName == name)
+                return e.graphics;
+    }
+
+    juce::ReferenceCountedObjectPtr<GraphicsObject> g (new GraphicsObject (getScriptProcessor(), this));
+
+    const juce::SpinLock::ScopedLockType sl (cacheLock);
+    graphicsCache.add ({ g, name, component });
+    return g;
+}
+
+void ScriptedLookAndFeel::removeGraphicsCacheEntriesFor (const void* component)
+{
+    juce::Array<GraphicsCacheEntry> released;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (cacheLock);
+
+        for (int i = graphicsCache.size(); --i >= 0;)
+        {
+            if (graphicsCache.getReference (i).component == component)
+            {
+                released.add (graphicsCache.getReference (i));
+                graphicsCache.remove (i);
+            }
+        }
+    }
+}
+
+int ScriptedLookAndFeel::getNumGraphicsCacheEntries() const
+{
+    const juce::SpinLock::ScopedLockType sl (cacheLock);
+    return graphicsCache.size();
+}
+
+bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
+                                            const void* component, juce::Rectangle<int> componentBounds)
+{
+    if (lastResult.failed())
+        return false;
+
+    const auto function = getFunction (functionName);
+
+    if (! isScriptedLafCallable (function))
+        return false;
+
+    auto graphics = getGraphicsObject (functionName, component);
+
+    {
+        const ScriptedLafTryRead sr (getDrawingLock());
+
+        if (sr.isLocked())
+        {
+            auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+            auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+            if (engine != nullptr)
+            {
+                lastResult = juce::Result::ok();
+
+                juce::var args[2] = { juce::var (graphics.get()), properties };
+                const juce::var::NativeFunctionArgs callArgs (juce::var (this), args, 2);
+                juce::String error;
+                engine->invokeScriptFunction (function, callArgs, &error);
+
+                if (error.isNotEmpty())
+                    lastResult = juce::Result::fail (error);
+                else
+                    graphics->drawActionHandler.flush();
+            }
+        }
+    }
+
+    DrawActions::Handler::Iterator it (&graphics->drawActionHandler);
+
+    if (component != nullptr)
+    {
+        it.render (g, componentBounds.getWidth(), componentBounds.getHeight(),
+                   g.getInternalContext().getPhysicalPixelScaleFactor());
+    }
+    else
+    {
+        const juce::Graphics::ScopedSaveState ss (g);
+
+        while (auto* action = it.getNextAction())
+            action->draw (g);
+    }
+
+    return true;
+}
+
+juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument)
+{
+    const ScriptedLafTryRead sr (getDrawingLock());
+
+    if (! sr.isLocked())
+        return {};
+
+    const auto function = getFunction (functionName);
+
+    if (! isScriptedLafCallable (function))
+        return {};
+
+    auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+    if (engine == nullptr)
+        return {};
+
+    juce::var arg (argument);
+    const juce::var::NativeFunctionArgs callArgs (juce::var (this), &arg, 1);
+    juce::String error;
+    auto result = engine->invokeScriptFunction (function, callArgs, &error);
+    return error.isEmpty() ? result : juce::var();
+}
+
+//==============================================================================
+int ScriptedLookAndFeel::getNumChildElements() const
+{
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
+    if (auto* table = functions.getDynamicObject())
+        return table->getProperties().size();
+
+    return 0;
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getChildElement (int index)
+{
+    juce::Identifier name;
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+
+    if (auto* table = functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
+        name = table->getProperties().getName (index);
+
+    if (name.isNull())
+        return nullptr;
+
+    juce::WeakReference<ScriptedLookAndFeel> weakThis (this);
+
+    return new LambdaValueInformation ([weakThis, index]() -> juce::var
+    {
+        if (auto* o = weakThis.get())
+        {
+            const juce::SpinLock::ScopedLockType tl (o->functionLock);
+
+            if (auto* table = o->functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
+                return table->getProperties().getValueAt (index);
+        }
+
+        return juce::var::undefined();
+    }, juce::Identifier ("%PARENT%." + name.toString()), {}, getTypeNumber(), {});
+}
+
+} // namespace kobu::ScriptingObjects

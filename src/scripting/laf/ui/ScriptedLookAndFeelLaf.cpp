@@ -1,0 +1,684 @@
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+
+#include "complexdata/ui/SliderPack.h"
+#include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
+#include "scripting/graphics/PathObject.h"
+#include "ui/laf/ModulationDisplayProperties.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContent.h"
+#include "ui/widgets/KoSlider.h"
+
+#include <cmath>
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    /** The colour ids of script components that the property objects carry. */
+    namespace scriptedLafColours
+    {
+        constexpr int bg = (int) 0xff123535;
+        constexpr int item1 = (int) 0xff123533;
+        constexpr int item2 = (int) 0xff123534;
+        constexpr int text = (int) 0xff123536;
+    }
+
+    FloatingTile* scriptedLafFindTile (juce::Component& c)
+    {
+        return c.findParentComponentOfClass<FloatingTile>();
+    }
+
+    juce::String scriptedLafTileType (juce::Component& c)
+    {
+        if (auto* tile = scriptedLafFindTile (c))
+            if (auto* content = tile->getCurrentContent())
+                return content->getTypeId().toString();
+
+        return {};
+    }
+
+    /** Writes the four colours of a script component in the order the paint functions see. */
+    void scriptedLafWriteColours (juce::DynamicObject& obj, juce::Component& c)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", c, scriptedLafColours::bg);
+        L::setColourOrBlack (obj, "itemColour1", c, scriptedLafColours::item1);
+        L::setColourOrBlack (obj, "itemColour2", c, scriptedLafColours::item2);
+        L::setColourOrBlack (obj, "textColour", c, scriptedLafColours::text);
+    }
+
+    juce::var scriptedLafAreaOf (juce::Component& c)
+    {
+        return ScriptedLookAndFeel::Laf::rectangleToScriptValue (c.getLocalBounds().toFloat());
+    }
+
+    /** The seven modulation keys of a slider; without active modulation "valueNormalized"
+        is the slider's own position.
+    */
+    void scriptedLafWriteModulation (juce::DynamicObject& obj, juce::Slider& s)
+    {
+        auto values = readModulationDisplayValues (s.getProperties());
+
+        if (! values.modulationActive)
+            values.valueNormalized = ScriptedLookAndFeel::Laf::getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), s.getValue());
+
+        KoSlider::writeToDynamicObject (values, obj.getProperties());
+    }
+} // namespace
+
+//==============================================================================
+ScriptedLookAndFeel::Laf::Laf (MainController* mc)
+    : ControlledObject (mc)
+{
+}
+
+ScriptedLookAndFeel::Laf::~Laf()
+{
+    releaseWatchedComponents();
+}
+
+ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::get()
+{
+    if (auto* mc = getMainController())
+        return dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject());
+
+    return nullptr;
+}
+
+bool ScriptedLookAndFeel::Laf::functionDefined (const juce::Identifier& functionName)
+{
+    auto* o = get();
+    return o != nullptr && o->isFunctionDefined (functionName);
+}
+
+juce::Font ScriptedLookAndFeel::Laf::getScriptFont()
+{
+    if (auto* o = get())
+        return o->getGlobalFont();
+
+    return StaticTypefaces::getDefaultFont (14.0f);
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::writeId (juce::DynamicObject& obj, juce::Component& c)
+{
+    if (c.getComponentID().isNotEmpty())
+    {
+        obj.setProperty ("id", c.getComponentID());
+        return;
+    }
+
+    static const juce::Identifier aaxColour ("AAXPluginParameterColour");
+
+    if (auto* v = c.getProperties().getVarPointer (aaxColour))
+        obj.setProperty (aaxColour, *v);
+
+    if (auto* tile = scriptedLafFindTile (c); tile != nullptr && tile->getComponentID().isNotEmpty())
+        obj.setProperty ("id", tile->getComponentID());
+}
+
+void ScriptedLookAndFeel::Laf::setColourOrBlack (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId)
+{
+    if (c.isColourSpecified (colourId))
+        obj.setProperty (key, (juce::int64) c.findColour (colourId).getARGB());
+    else
+        obj.setProperty (key, 0);
+}
+
+void ScriptedLookAndFeel::Laf::addParentFloatingTile (juce::Component& c, juce::DynamicObject& obj)
+{
+    const auto type = scriptedLafTileType (c);
+
+    if (type.isNotEmpty())
+        obj.setProperty ("parentType", type);
+}
+
+juce::var ScriptedLookAndFeel::Laf::rectangleToScriptValue (juce::Rectangle<float> r)
+{
+    return juce::Array<juce::var> { (double) r.getX(), (double) r.getY(), (double) r.getWidth(), (double) r.getHeight() };
+}
+
+double ScriptedLookAndFeel::Laf::getProportion (double start, double end, double skew, double v)
+{
+    if (! (end > start) && ! (end < start))
+        return 0.0;
+
+    auto p = juce::jlimit (0.0, 1.0, (v - start) / (end - start));
+
+    if (skew != 1.0 && skew > 0.0)
+        p = std::pow (p, skew);
+
+    return p;
+}
+
+//==============================================================================
+bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName,
+                                                 juce::DynamicObject::Ptr obj, juce::Component* c)
+{
+    auto* o = get();
+
+    if (o == nullptr || obj == nullptr)
+        return false;
+
+    if (c != nullptr)
+    {
+        if (auto* parent = c->getParentComponent())
+            obj->setProperty ("parentName", parent->getName());
+
+        const auto& props = c->getProperties();
+
+        for (int i = 0; i < props.size(); ++i)
+        {
+            const auto name = props.getName (i);
+
+            if (! name.toString().startsWith ("jcclr") && ! obj->hasProperty (name))
+                obj->setProperty (name, props.getValueAt (i));
+        }
+    }
+
+    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c,
+                                            c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>());
+
+    if (drawn && c != nullptr)
+        watch (*c, *o);
+
+    return drawn;
+}
+
+void ScriptedLookAndFeel::Laf::watch (juce::Component& c, ScriptedLookAndFeel& object)
+{
+    for (const auto& w : watched)
+        if (w.component == &c && w.object.get() == &object)
+            return;
+
+    c.addComponentListener (this);
+    watched.add ({ &c, &object });
+}
+
+void ScriptedLookAndFeel::Laf::componentBeingDeleted (juce::Component& c)
+{
+    for (int i = watched.size(); --i >= 0;)
+    {
+        auto& w = watched.getReference (i);
+
+        if (w.component != &c)
+            continue;
+
+        if (auto* o = w.object.get())
+            o->removeGraphicsCacheEntriesFor (&c);
+
+        watched.remove (i);
+    }
+
+    c.removeComponentListener (this);
+}
+
+void ScriptedLookAndFeel::Laf::releaseWatchedComponents()
+{
+    for (const auto& w : watched)
+    {
+        w.component->removeComponentListener (this);
+
+        if (auto* o = w.object.get())
+            o->removeGraphicsCacheEntriesFor (w.component);
+    }
+
+    watched.clear();
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                                 float rotaryStartAngle, float rotaryEndAngle, juce::Slider& s)
+{
+    static const juce::Identifier name ("drawRotarySlider");
+
+    if (functionDefined (name))
+    {
+        // The paint function draws the value itself.
+        s.setTextBoxStyle (juce::Slider::NoTextBox, false, -1, -1);
+
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, s);
+        obj->setProperty ("enabled", s.isEnabled());
+        obj->setProperty ("text", s.getName());
+        obj->setProperty ("area", scriptedLafAreaOf (s));
+        obj->setProperty ("valueAsText", s.getTextFromValue (s.getValue()));
+        obj->setProperty ("value", s.getValue());
+        scriptedLafWriteModulation (*obj, s);
+        obj->setProperty ("valueSuffixString", s.getTextFromValue (s.getValue()));
+        obj->setProperty ("suffix", s.getTextValueSuffix());
+        obj->setProperty ("skew", s.getSkewFactor());
+        obj->setProperty ("min", s.getMinimum());
+        obj->setProperty ("max", s.getMaximum());
+        obj->setProperty ("clicked", s.isMouseButtonDown (false));
+        obj->setProperty ("hover", s.isMouseOver (false));
+        scriptedLafWriteColours (*obj, s);
+        addParentFloatingTile (s, *obj);
+
+        if (callWithGraphics (g, name, obj, &s))
+            return;
+    }
+
+    GlobalKobuLookAndFeel::drawRotarySlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, s);
+}
+
+void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                 float sliderPos, float minSliderPos, float maxSliderPos,
+                                                 juce::Slider::SliderStyle style, juce::Slider& s)
+{
+    static const juce::Identifier name ("drawLinearSlider");
+
+    if (functionDefined (name))
+    {
+        const auto twoValue = style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
+        const auto rangeMin = twoValue ? s.getMinValue() : 0.0;
+        const auto rangeMax = twoValue ? s.getMaxValue() : 1.0;
+
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, s);
+        obj->setProperty ("enabled", s.isEnabled());
+        obj->setProperty ("text", s.getName());
+        scriptedLafWriteModulation (*obj, s);
+        obj->setProperty ("area", scriptedLafAreaOf (s));
+        obj->setProperty ("valueAsText", s.getTextFromValue (s.getValue()));
+        obj->setProperty ("valueSuffixString", s.getTextFromValue (s.getValue()));
+        obj->setProperty ("suffix", s.getTextValueSuffix());
+        obj->setProperty ("skew", s.getSkewFactor());
+        obj->setProperty ("style", (int) style);
+        obj->setProperty ("min", s.getMinimum());
+        obj->setProperty ("max", s.getMaximum());
+        obj->setProperty ("value", s.getValue());
+        obj->setProperty ("valueRangeStyleMin", rangeMin);
+        obj->setProperty ("valueRangeStyleMax", rangeMax);
+        obj->setProperty ("valueRangeStyleMinNormalized", getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMin));
+        obj->setProperty ("valueRangeStyleMaxNormalized", getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMax));
+        obj->setProperty ("clicked", s.isMouseButtonDown (false));
+        obj->setProperty ("hover", s.isMouseOver (false));
+        scriptedLafWriteColours (*obj, s);
+
+        if (auto* pack = s.findParentComponentOfClass<SliderPack>())
+        {
+            obj->setProperty ("text", pack->getName());
+            setColourOrBlack (*obj, "bgColour", *pack, juce::Slider::backgroundColourId);
+            setColourOrBlack (*obj, "itemColour1", *pack, juce::Slider::thumbColourId);
+            setColourOrBlack (*obj, "itemColour2", *pack, juce::Slider::textBoxOutlineColourId);
+            setColourOrBlack (*obj, "textColour", *pack, juce::Slider::trackColourId);
+        }
+
+        addParentFloatingTile (s, *obj);
+
+        if (callWithGraphics (g, name, obj, &s))
+            return;
+    }
+
+    GlobalKobuLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, s);
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isMouseOver, bool isButtonDown)
+{
+    static const juce::Identifier name ("drawToggleButton");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, b);
+        obj->setProperty ("area", scriptedLafAreaOf (b));
+        obj->setProperty ("enabled", b.isEnabled());
+        obj->setProperty ("text", b.getButtonText());
+        obj->setProperty ("over", isMouseOver);
+        obj->setProperty ("down", b.isMouseButtonDown (true));
+        obj->setProperty ("value", b.getToggleState());
+        scriptedLafWriteColours (*obj, b);
+        addParentFloatingTile (b, *obj);
+
+        if (callWithGraphics (g, name, obj, &b))
+            return;
+    }
+
+    GlobalKobuLookAndFeel::drawToggleButton (g, b, isMouseOver, isButtonDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& backgroundColour,
+                                                     bool isMouseOver, bool isButtonDown)
+{
+    static const juce::Identifier name ("drawDialogButton");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, b);
+        obj->setProperty ("area", scriptedLafAreaOf (b));
+        obj->setProperty ("text", b.getButtonText());
+        obj->setProperty ("enabled", b.isEnabled());
+        obj->setProperty ("over", isMouseOver);
+        obj->setProperty ("down", isButtonDown);
+        obj->setProperty ("value", b.getToggleState());
+        obj->setProperty ("bgColour", (juce::int64) backgroundColour.getARGB());
+        obj->setProperty ("textColour", (juce::int64) juce::Colours::white.withAlpha ((juce::uint8) 0xe6).getARGB());
+        addParentFloatingTile (b, *obj);
+
+        if (callWithGraphics (g, name, obj, &b))
+            return;
+    }
+
+    if (scriptedLafTileType (b) == "PresetBrowser")
+    {
+        if (b.getToggleState())
+        {
+            g.setColour (juce::Colour (0xffffa8a8).withAlpha ((juce::uint8) 0x1a));
+            g.fillRoundedRectangle (3.0f, 1.0f, (float) juce::jmax (b.getWidth() - 6, 0), (float) juce::jmax (b.getHeight() - 2, 0), 2.0f);
+        }
+
+        return;
+    }
+
+    AlertWindowLookAndFeel::drawButtonBackground (g, b, backgroundColour, isMouseOver, isButtonDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isMouseOver, bool isButtonDown)
+{
+    // A "drawDialogButton" function draws the text with the background.
+    if (functionDefined ("drawDialogButton"))
+        return;
+
+    AlertWindowLookAndFeel::drawButtonText (g, b, isMouseOver, isButtonDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar& sb, int x, int y, int width, int height,
+                                              bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                                              bool isMouseOver, bool isMouseDown)
+{
+    static const juce::Identifier name ("drawScrollbar");
+
+    if (functionDefined (name))
+    {
+        const auto area = juce::Rectangle<int> (x, y, width, height).toFloat();
+        const auto handle = isScrollbarVertical ? juce::Rectangle<int> (x, y + thumbStartPosition, width, thumbSize)
+                                                : juce::Rectangle<int> (x + thumbStartPosition, y, thumbSize, height);
+
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("handle", rectangleToScriptValue (handle.toFloat()));
+        obj->setProperty ("vertical", isScrollbarVertical);
+        obj->setProperty ("over", isMouseOver);
+        obj->setProperty ("down", isMouseDown);
+        setColourOrBlack (*obj, "bgColour", sb, juce::ScrollBar::backgroundColourId);
+        setColourOrBlack (*obj, "itemColour", sb, juce::ScrollBar::thumbColourId);
+        setColourOrBlack (*obj, "itemColour2", sb, juce::ScrollBar::trackColourId);
+        addParentFloatingTile (sb, *obj);
+
+        if (callWithGraphics (g, name, obj, &sb))
+            return;
+    }
+
+    juce::LookAndFeel_V3::drawScrollbar (g, sb, x, y, width, height, isScrollbarVertical, thumbStartPosition, thumbSize, isMouseOver, isMouseDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                             juce::TextLayout& textLayout)
+{
+    static const juce::Identifier name ("drawAlertWindow");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", scriptedLafAreaOf (alert));
+        obj->setProperty ("title", alert.getName());
+        addParentFloatingTile (alert, *obj);
+
+        if (callWithGraphics (g, name, obj, &alert))
+            return;
+    }
+
+    AlertWindowLookAndFeel::drawAlertBox (g, alert, textArea, textLayout);
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
+                                             int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
+{
+    static const juce::Identifier name ("drawComboBox");
+
+    if (functionDefined (name))
+    {
+        auto text = box.getText();
+
+        if (text.isEmpty())
+            text = box.getNumItems() > 0 ? box.getTextWhenNothingSelected() : box.getTextWhenNoChoicesAvailable();
+
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, box);
+        obj->setProperty ("area", scriptedLafAreaOf (box));
+        obj->setProperty ("text", text);
+        obj->setProperty ("active", box.getSelectedId() != 0);
+        obj->setProperty ("enabled", box.isEnabled() && box.getNumItems() > 0);
+        obj->setProperty ("hover", box.isMouseOverOrDragging (true) || box.isMouseButtonDown (true) || box.isPopupActive());
+        obj->setProperty ("down", box.isMouseButtonDown (true));
+        scriptedLafWriteColours (*obj, box);
+        addParentFloatingTile (box, *obj);
+
+        if (callWithGraphics (g, name, obj, &box))
+            return;
+    }
+
+    PopupLookAndFeel::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
+}
+
+void ScriptedLookAndFeel::Laf::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    // The paint function draws the text from "text": the label would cover it.
+    if (functionDefined ("drawComboBox"))
+    {
+        label.setVisible (false);
+        return;
+    }
+
+    PopupLookAndFeel::positionComboBoxText (box, label);
+}
+
+void ScriptedLookAndFeel::Laf::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    if (functionDefined ("drawComboBox"))
+    {
+        label.setVisible (false);
+        return;
+    }
+
+    PopupLookAndFeel::drawComboBoxTextWhenNothingSelected (g, box, label);
+}
+
+void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    static const juce::Identifier name ("drawPopupMenuBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("width", width);
+        obj->setProperty ("height", height);
+
+        if (callWithGraphics (g, name, obj, nullptr))
+            return;
+    }
+
+    AlertWindowLookAndFeel::drawPopupMenuBackground (g, width, height);
+}
+
+void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                  bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                                  const juce::String& text, const juce::String& shortcutKeyText,
+                                                  const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    static const juce::Identifier name ("drawPopupMenuItem");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
+        obj->setProperty ("isSeparator", isSeparator);
+        obj->setProperty ("isSectionHeader", false);
+        obj->setProperty ("isActive", isActive);
+        obj->setProperty ("isHighlighted", isHighlighted);
+        obj->setProperty ("isTicked", isTicked);
+        obj->setProperty ("hasSubMenu", hasSubMenu);
+        obj->setProperty ("text", text);
+
+        juce::var path;
+
+        if (auto* dp = dynamic_cast<const juce::DrawablePath*> (icon))
+        {
+            auto* p = new PathObject (get()->getScriptProcessor());
+            path = juce::var (p);
+            p->getPath() = dp->getPath();
+        }
+
+        obj->setProperty ("path", path);
+
+        if (callWithGraphics (g, name, obj, nullptr))
+            return;
+    }
+
+    PopupLookAndFeel::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                         text, shortcutKeyText, icon, textColour);
+}
+
+void ScriptedLookAndFeel::Laf::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)
+{
+    static const juce::Identifier name ("drawPopupMenuItem");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
+        obj->setProperty ("isSeparator", false);
+        obj->setProperty ("isSectionHeader", true);
+        obj->setProperty ("isActive", false);
+        obj->setProperty ("isHighlighted", false);
+        obj->setProperty ("isTicked", false);
+        obj->setProperty ("hasSubMenu", false);
+        obj->setProperty ("text", sectionName);
+
+        if (callWithGraphics (g, name, obj, nullptr))
+            return;
+    }
+
+    PopupLookAndFeel::drawPopupMenuSectionHeader (g, area, sectionName);
+}
+
+void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                                          int& idealWidth, int& idealHeight)
+{
+    static const juce::Identifier name ("getIdealPopupMenuItemSize");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("text", text);
+        obj->setProperty ("isSeparator", isSeparator);
+        obj->setProperty ("standardMenuHeight", standardMenuItemHeight);
+
+        const auto result = get()->callDefinedFunction (name, juce::var (obj.get()));
+
+        if (auto* a = result.getArray())
+        {
+            // Only the elements that exist are read; a missing one keeps the framework's.
+            PopupLookAndFeel::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+
+            if (a->size() > 0)
+                idealWidth = (int) a->getReference (0);
+
+            if (a->size() > 1)
+                idealHeight = (int) a->getReference (1);
+
+            return;
+        }
+
+        if (result.isInt() || result.isInt64() || result.isDouble())
+        {
+            idealHeight = (int) result;
+            return;
+        }
+    }
+
+    PopupLookAndFeel::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour& colour,
+                                              juce::Rectangle<int> area, int offset, int size, int number)
+{
+    if (get() != nullptr && number != -1)
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
+        obj->setProperty ("macroIndex", number - 1);
+        scriptedLafWriteColours (*obj, tag);
+
+        if (callWithGraphics (g, "drawNumberTag", obj, nullptr))
+            return;
+    }
+
+    NumberTag::LookAndFeelMethods::drawNumberTag (g, tag, colour, area, offset, size, number);
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::paintKeyboardBackground (juce::Graphics& g, juce::Component* keyboard, int width, int height)
+{
+    static const juce::Identifier name ("drawKeyboardBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("area", rectangleToScriptValue ({ 0.0f, 0.0f, (float) width, (float) height }));
+
+        if (callWithGraphics (g, name, obj, keyboard))
+            return;
+    }
+
+    CustomKeyboardState::LookAndFeelBase::paintKeyboardBackground (g, keyboard, width, height);
+}
+
+bool ScriptedLookAndFeel::Laf::paintKeyByScript (const juce::Identifier& name, const CustomKeyboardState* state, juce::Component* keyboard,
+                                                 int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver)
+{
+    if (! functionDefined (name))
+        return false;
+
+    const auto colour = state != nullptr ? state->getColourForKey (midiNoteNumber) : juce::Colours::transparentBlack;
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("area", rectangleToScriptValue (juce::Rectangle<int> (x, y, w, h).toFloat()));
+    obj->setProperty ("noteNumber", midiNoteNumber);
+    obj->setProperty ("hover", isOver);
+    obj->setProperty ("down", isDown);
+    obj->setProperty ("keyColour", (juce::int64) colour.getARGB());
+
+    return callWithGraphics (g, name, obj, keyboard);
+}
+
+void ScriptedLookAndFeel::Laf::paintWhiteKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                                              juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver)
+{
+    if (! paintKeyByScript ("drawWhiteNote", state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver))
+        CustomKeyboardState::LookAndFeelBase::paintWhiteKey (state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver);
+}
+
+void ScriptedLookAndFeel::Laf::paintBlackKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                                              juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver)
+{
+    if (! paintKeyByScript ("drawBlackNote", state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver))
+        CustomKeyboardState::LookAndFeelBase::paintBlackKey (state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver);
+}
+
+//==============================================================================
+juce::Font ScriptedLookAndFeel::Laf::getTextButtonFont (juce::TextButton&, int)    { return getScriptFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowTitleFont()                     { return getScriptFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont()                   { return getScriptFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()                          { return getScriptFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont()                            { return getScriptFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getComboBoxFont (juce::ComboBox&)             { return getScriptFont(); }
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "frontend/controller/ControlledObject.h"
+#include "frontend/ui/CustomKeyboardLookAndFeel.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/widgets/NumberTag.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/**
+    The look-and-feel through which script paint functions draw the framework's widgets.
+
+    Every drawing method follows one path: when the script look-and-feel object that get()
+    answers has a paint function of the method's name ("drawRotarySlider", "drawComboBox",
+    ...), it builds a property object that describes the element, and the object calls the
+    function with a graphics object and the property object and replays what it recorded.
+    Otherwise, or when the object reports that it did not draw (a function failed before),
+    the framework draws the element as GlobalKobuLookAndFeel does. No property object is built
+    when no function is registered.
+
+    This class asks the main controller's global object (Engine.createGlobalScriptLookAndFeel);
+    LocalLaf, made for one component, asks the object that the script gave the component.
+
+    Graphics objects are kept by the script object per function name and component; this
+    look-and-feel watches the components it drew and has their entries dropped when they are
+    deleted (or when it goes first), so a new component at a reused address never replays
+    another one's drawing.
+
+    Message thread only.
+*/
+class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
+                                 public ScriptedLookAndFeel::LafBase,
+                                 public ControlledObject,
+                                 public NumberTag::LookAndFeelMethods,
+                                 public CustomKeyboardState::LookAndFeelBase,
+                                 private juce::ComponentListener
+{
+public:
+    explicit Laf (MainController* mc);
+    ~Laf() override;
+
+    /** The main controller's global script look-and-feel object, or null. */
+    ScriptedLookAndFeel* get() override;
+
+    /** True when get() answers an object with a callable function of that name. */
+    bool functionDefined (const juce::Identifier& functionName);
+
+    //==============================================================================
+    /** Writes "id": the component's ID, else (after copying "AAXPluginParameterColour") the
+        ID of the nearest enclosing floating tile that has one.
+    */
+    static void writeId (juce::DynamicObject& obj, juce::Component& c);
+
+    /** The colour set on the component itself under the id as a 64-bit ARGB number, else 0. */
+    static void setColourOrBlack (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId);
+
+    /** "parentType": the content type of the nearest enclosing floating tile, when any. */
+    static void addParentFloatingTile (juce::Component& c, juce::DynamicObject& obj);
+
+    /** [x, y, width, height] as doubles. */
+    static juce::var rectangleToScriptValue (juce::Rectangle<float> r);
+
+    /** The position of v on the range: (v - start) / (end - start) limited to 0 ... 1, then
+        raised to the skew factor when it is not 1.
+    */
+    static double getProportion (double start, double end, double skew, double v);
+
+    //==============================================================================
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle style, juce::Slider& slider) override;
+
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown) override;
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool isMouseOver, bool isButtonDown) override;
+
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isMouseOver, bool isButtonDown) override;
+
+    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                        bool isMouseOver, bool isMouseDown) override;
+
+    void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout& textLayout) override;
+
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
+
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
+
+    void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                            bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                            const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+
+    void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
+
+    /** From "getIdealPopupMenuItemSize": an array gives the width and height it has (a short
+        array leaves the rest to the framework's size), a number the height only; anything
+        else the framework's size.
+    */
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+
+    //==============================================================================
+    /** "drawNumberTag" with the tag area and "macroIndex" (the number minus one), asked
+        whenever an object exists; the number -1 is always the tag's own drawing.
+    */
+    void drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour& colour,
+                        juce::Rectangle<int> area, int offset, int size, int number) override;
+
+    //==============================================================================
+    /** The keyboard: "drawKeyboardBackground", "drawWhiteNote" and "drawBlackNote", each
+        falling back to the keyboard's own drawing.
+    */
+    void paintKeyboardBackground (juce::Graphics& g, juce::Component* keyboard, int width, int height) override;
+
+    void paintWhiteKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                        juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver) override;
+
+    void paintBlackKey (const CustomKeyboardState* state, juce::Component* keyboard, int midiNoteNumber,
+                        juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver) override;
+
+    //==============================================================================
+    /** The object's font ("setGlobalFont"), else the default font at height 14. */
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    /** How many components this look-and-feel watches (those it drew by script). */
+    int getNumWatchedComponents() const noexcept                    { return watched.size(); }
+
+protected:
+    /** Adds "parentName" and the component's own properties (not "jcclr..." colours, not keys
+        set already), then lets the object run the function. False: the framework draws.
+    */
+    bool callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName,
+                           juce::DynamicObject::Ptr obj, juce::Component* c);
+
+    /** Stops watching every component and drops the graphics objects made for them. A
+        derived class calls it in its destructor.
+    */
+    void releaseWatchedComponents();
+
+private:
+    struct WatchedComponent
+    {
+        juce::Component* component = nullptr;
+        juce::WeakReference<ScriptedLookAndFeel> object;
+    };
+
+    void componentBeingDeleted (juce::Component& c) override;
+    bool paintKeyByScript (const juce::Identifier& name, const CustomKeyboardState* state, juce::Component* keyboard,
+                           int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver);
+    void watch (juce::Component& c, ScriptedLookAndFeel& object);
+    juce::Font getScriptFont();
+
+    juce::Array<WatchedComponent> watched;
+
+    JUCE_DECLARE_NON_COPYABLE (Laf)
+};
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+
+#include <memory>
+
+namespace kobu::ScriptingObjects
+{
+
+/**
+    The scripted look-and-feel of one component: it draws with the paint functions of the
+    script look-and-feel object that the script gave the component (setLocalLookAndFeel) and
+    with nothing of the global object.
+
+    It holds the object weakly: once the object is gone (the script was recompiled, the
+    content was reset), get() answers null and the widget is drawn by the framework, with the
+    framework's default font. It never takes another object.
+
+    Each widget wrapper makes its own instance with createForComponent(), so two components
+    given one object have two instances; the wrapper owns it.
+*/
+class ScriptedLookAndFeel::LocalLaf : public ScriptedLookAndFeel::Laf
+{
+public:
+    /** The object must not be null. */
+    explicit LocalLaf (ScriptedLookAndFeel* object);
+    ~LocalLaf() override;
+
+    ScriptedLookAndFeel* get() override;
+
+    /** A new instance for a component's local look-and-feel value, or null when the value
+        holds no script look-and-feel object.
+    */
+    static std::unique_ptr<juce::LookAndFeel> createForComponent (const juce::var& localLookAndFeelValue);
+
+private:
+    juce::WeakReference<ScriptedLookAndFeel> weakLaf;
+
+    JUCE_DECLARE_NON_COPYABLE (LocalLaf)
+};
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,668 @@
+// The look-and-feels that draw widgets through script paint functions: the property objects
+// that sliders, buttons, combo boxes and popup menus hand to the functions, the framework's
+// drawing where no function applies, the local look-and-feel of each widget wrapper and what
+// happens once its object is gone, the graphics objects dropped with their widgets, and a
+// knob, a combo box and a button drawn by script against a reference image.
+
+#include "../../components/ui/WrapperTestHelpers.h"
+
+#include "scripting/components/ui/ButtonWrapper.h"
+#include "scripting/components/ui/ComboBoxWrapper.h"
+#include "scripting/components/ui/SliderWrapper.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+#include "ui/widgets/KoComboBox.h"
+#include "ui/widgets/KoSlider.h"
+#include "ui/widgets/KoToggleButton.h"
+
+#include <array>
+#include <cmath>
+
+namespace kobu::test
+{
+
+using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+using LocalLaf = ScriptedLookAndFeel::LocalLaf;
+
+class ScriptedLookAndFeelLafTest : public WrapperTest
+{
+protected:
+    juce::var eval (const juce::String& expression)
+    {
+        juce::Result r = juce::Result::ok();
+        auto v = script->getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
+        return v;
+    }
+
+    ScriptedLookAndFeel* object (const juce::String& expression)
+    {
+        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
+    }
+
+    /** The property object that the last paint call handed to the script ("seen"). */
+    juce::DynamicObject* seen()
+    {
+        seenValue = eval ("seen");
+        return seenValue.getDynamicObject();
+    }
+
+    /** Paints the component into an image (which a test may look at). */
+    static juce::Image paint (juce::Component& c)
+    {
+        return paintIntoImage (c);
+    }
+
+    juce::var seenValue;
+};
+
+/** True when both images have the same size and pixels. */
+static bool scriptedLafSamePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** Every paint function records what it got into "seen" and fills the area in red. */
+static const char* scriptedLafRecordingScript =
+    "var seen;\n"
+    "const var laf = Content.createLocalLookAndFeel();\n"
+    "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
+    "laf.registerFunction(\"drawLinearSlider\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
+    "laf.registerFunction(\"drawToggleButton\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
+    "laf.registerFunction(\"drawComboBox\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
+    "laf.registerFunction(\"drawPopupMenuItem\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n";
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelLafTest, KnobsDrawnByScriptGetTheirStateAndLoseTheTextBox)
+{
+    build (juce::String (scriptedLafRecordingScript) +
+           "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
+           "knob.setLocalLookAndFeel(laf);\n");
+
+    auto* s = widgetOf<ScriptCreatedComponentWrappers::SliderWrapper> ("Knob", &ScriptCreatedComponentWrappers::SliderWrapper::getSlider);
+    ASSERT_NE (s, nullptr);
+    ASSERT_NE (dynamic_cast<LocalLaf*> (&s->getLookAndFeel()), nullptr);
+
+    s->setRange (0.0, 10.0, 0.0);
+    s->setSkewFactor (0.3);
+    s->setValue (2.5, juce::dontSendNotification);
+    s->setColour (juce::Slider::thumbColourId, juce::Colours::green);
+    s->getProperties().set ("myProperty", 42);
+
+    const auto image = paint (*s);
+    EXPECT_EQ (image.getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
+    EXPECT_EQ (s->getTextBoxPosition(), juce::Slider::NoTextBox);
+
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+
+    EXPECT_EQ (obj->getProperty ("id").toString(), "Knob");
+    EXPECT_EQ (obj->getProperty ("text").toString(), "Knob");
+    EXPECT_EQ (obj->getProperty ("parentName").toString(), "Content");
+    EXPECT_EQ ((int) obj->getProperty ("myProperty"), 42);
+    EXPECT_DOUBLE_EQ ((double) obj->getProperty ("skew"), 0.3);
+    EXPECT_DOUBLE_EQ ((double) obj->getProperty ("value"), 2.5);
+    EXPECT_NEAR ((double) obj->getProperty ("valueNormalized"), std::pow (0.25, 0.3), 1e-9);
+    EXPECT_EQ (obj->getProperty ("valueAsText"), obj->getProperty ("valueSuffixString"));
+
+    const auto area = obj->getProperty ("area");
+    ASSERT_EQ (area.size(), 4);
+    EXPECT_EQ ((double) area[0], 0.0);
+    EXPECT_EQ ((double) area[1], 0.0);
+    EXPECT_EQ ((double) area[2], (double) s->getWidth());
+    EXPECT_EQ ((double) area[3], (double) s->getHeight());
+
+    for (const auto& p : obj->getProperties())
+        EXPECT_FALSE (p.name.toString().startsWith ("jcclr")) << p.name.toString();
+
+    // The slider's colours of the script component ids arrive as ARGB numbers.
+    s->setColour ((int) 0xff123533, juce::Colour (0xff102030));
+    paint (*s);
+    EXPECT_EQ ((juce::int64) seen()->getProperty ("itemColour1"), (juce::int64) 0xff102030);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ModulationValuesReachKnobsAsTheyAreStored)
+{
+    struct Case
+    {
+        bool active;
+        double stored, modMin, modMax;
+        double expectedNormalized, expectedMin, expectedMax;
+    };
+
+    // The slider is at 5 of 0 ... 10: 0.5 of its range.
+    const Case cases[] = {
+        { false, 0.9, 0.2, 0.6, 0.5, 0.2, 0.6 },
+        { true, 0.9, 0.2, 0.6, 0.9, 0.2, 0.6 },
+        { true, 0.1, 0.8, 0.2, 0.1, 0.8, 0.8 },
+        { true, 0.1, -0.5, 3.0, 0.1, 0.0, 1.0 },
+    };
+
+    build (juce::String (scriptedLafRecordingScript) +
+           "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
+           "knob.setLocalLookAndFeel(laf);\n");
+
+    auto* s = widgetOf<ScriptCreatedComponentWrappers::SliderWrapper> ("Knob", &ScriptCreatedComponentWrappers::SliderWrapper::getSlider);
+    ASSERT_NE (s, nullptr);
+    s->setRange (0.0, 10.0, 0.0);
+    s->setSkewFactor (1.0);
+    s->setValue (5.0, juce::dontSendNotification);
+
+    for (const auto& c : cases)
+    {
+        auto& p = s->getProperties();
+        p.set ("modulationActive", c.active);
+        p.set ("valueNormalized", c.stored);
+        p.set ("modMinValue", c.modMin);
+        p.set ("modMaxValue", c.modMax);
+
+        paint (*s);
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        EXPECT_NEAR ((double) obj->getProperty ("valueNormalized"), c.expectedNormalized, 1e-6) << c.active << " " << c.stored;
+        EXPECT_NEAR ((double) obj->getProperty ("modMinValue"), c.expectedMin, 1e-6) << c.modMin;
+        EXPECT_NEAR ((double) obj->getProperty ("modMaxValue"), c.expectedMax, 1e-6) << c.modMax;
+        EXPECT_EQ ((bool) obj->getProperty ("modulationActive"), c.active);
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, LinearSlidersReportTheirStyleAndTwoValueRange)
+{
+    build (scriptedLafRecordingScript);
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+
+    struct Case
+    {
+        juce::Slider::SliderStyle style;
+        int expectedStyle;
+        double expectedMin, expectedMax;
+    };
+
+    // The range is 20 ... 20000: 0 and 1 lie below it, so both proportions are 0 there.
+    const Case cases[] = {
+        { juce::Slider::LinearHorizontal, 0, 0.0, 1.0 },
+        { juce::Slider::LinearBarVertical, 3, 0.0, 1.0 },
+        { juce::Slider::TwoValueVertical, 10, 100.0, 1000.0 },
+        { juce::Slider::ThreeValueHorizontal, 11, 0.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LocalLaf laf (o);
+        juce::Slider s (c.style, juce::Slider::NoTextBox);
+        s.setLookAndFeel (&laf);
+        s.setSize (100, 20);
+        s.setRange (20.0, 20000.0, 0.0);
+
+        if (c.style == juce::Slider::TwoValueVertical || c.style == juce::Slider::ThreeValueHorizontal)
+        {
+            s.setMinAndMaxValues (100.0, 1000.0, juce::dontSendNotification);
+        }
+
+        paint (s);
+        s.setLookAndFeel (nullptr);
+
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        EXPECT_EQ ((int) obj->getProperty ("style"), c.expectedStyle);
+        EXPECT_DOUBLE_EQ ((double) obj->getProperty ("valueRangeStyleMin"), c.expectedMin) << c.expectedStyle;
+        EXPECT_DOUBLE_EQ ((double) obj->getProperty ("valueRangeStyleMax"), c.expectedMax) << c.expectedStyle;
+        EXPECT_DOUBLE_EQ ((double) obj->getProperty ("valueRangeStyleMinNormalized"), ScriptedLookAndFeel::Laf::getProportion (20.0, 20000.0, 1.0, c.expectedMin));
+        EXPECT_DOUBLE_EQ ((double) obj->getProperty ("valueRangeStyleMaxNormalized"), ScriptedLookAndFeel::Laf::getProportion (20.0, 20000.0, 1.0, c.expectedMax));
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ComboBoxesHideTheirLabelAndNameWhatTheyShow)
+{
+    build (juce::String (scriptedLafRecordingScript) +
+           "const var empty = Content.addComboBox(\"Empty\", 0, 0);\n"
+           "empty.setLocalLookAndFeel(laf);\n"
+           "const var filled = Content.addComboBox(\"Filled\", 0, 40);\n"
+           "filled.set(\"items\", \"One\\nTwo\");\n"
+           "filled.setLocalLookAndFeel(laf);\n");
+
+    struct Case { const char* name; bool enabled; };
+    const Case cases[] = { { "Empty", false }, { "Filled", true } };
+
+    for (const auto& c : cases)
+    {
+        auto* box = widgetOf<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c.name, &ScriptCreatedComponentWrappers::ComboBoxWrapper::getComboBox);
+        ASSERT_NE (box, nullptr) << c.name;
+        box->setSelectedId (0, juce::dontSendNotification);
+        box->setTextWhenNoChoicesAvailable ("no choices");
+        box->setTextWhenNothingSelected ("pick one");
+
+        const auto image = paint (*box);
+        EXPECT_EQ (image.getPixelAt (box->getWidth() / 2, box->getHeight() / 2).getARGB(), 0xffff0000u) << c.name;
+
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        EXPECT_EQ (obj->getProperty ("id").toString(), c.name);
+        EXPECT_EQ ((bool) obj->getProperty ("enabled"), c.enabled) << c.name;
+        EXPECT_FALSE ((bool) obj->getProperty ("active"));
+        EXPECT_EQ (obj->getProperty ("text").toString(), c.enabled ? "pick one" : "no choices");
+
+        for (auto* child : box->getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+            {
+                EXPECT_FALSE (label->isVisible()) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
+{
+    build (juce::String (scriptedLafRecordingScript) +
+           "const var b = Content.addButton(\"Button\", 0, 0);\n"
+           "b.setLocalLookAndFeel(laf);\n");
+
+    auto* b = widgetOf<ScriptCreatedComponentWrappers::ButtonWrapper> ("Button", &ScriptCreatedComponentWrappers::ButtonWrapper::getButton);
+    ASSERT_NE (b, nullptr);
+
+    for (const bool on : { false, true })
+    {
+        b->setToggleState (on, juce::dontSendNotification);
+        const auto image = paint (*b);
+        EXPECT_EQ (image.getPixelAt (b->getWidth() / 2, b->getHeight() / 2).getARGB(), 0xffff0000u);
+
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        EXPECT_EQ ((bool) obj->getProperty ("value"), on);
+        EXPECT_FALSE ((bool) obj->getProperty ("down"));
+        EXPECT_EQ (obj->getProperty ("id").toString(), "Button");
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, PopupMenuItemsShareOneGraphicsObjectAndPassTheirIconPath)
+{
+    build (scriptedLafRecordingScript);
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+
+    juce::Path p;
+    p.addRectangle (0.0f, 0.0f, 4.0f, 4.0f);
+    juce::DrawablePath pathIcon;
+    pathIcon.setPath (p);
+
+    juce::Image image (juce::Image::ARGB, 100, 20, true);
+    juce::Graphics g (image);
+
+    laf.drawPopupMenuItem (g, { 0, 0, 100, 20 }, false, true, true, false, false, "Item", {}, &pathIcon, nullptr);
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+    auto* path = dynamic_cast<ScriptingObjects::PathObject*> (obj->getProperty ("path").getObject());
+    ASSERT_NE (path, nullptr);
+    EXPECT_EQ (path->getPath().getBounds(), p.getBounds());
+    EXPECT_TRUE ((bool) obj->getProperty ("isHighlighted"));
+    EXPECT_EQ (image.getPixelAt (50, 10).getARGB(), 0xffff0000u);
+
+    laf.drawPopupMenuItem (g, { 0, 20, 100, 20 }, false, true, false, false, false, "Other", {}, nullptr, nullptr);
+    EXPECT_TRUE (seen()->getProperty ("path").isVoid());
+
+    laf.drawPopupMenuSectionHeader (g, { 0, 40, 100, 20 }, "Header");
+    EXPECT_TRUE ((bool) seen()->getProperty ("isSectionHeader"));
+    EXPECT_EQ (seen()->getProperty ("text").toString(), "Header");
+
+    EXPECT_EQ (o->getNumGraphicsCacheEntries(), 1);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, IdealPopupMenuItemSizesAreReadFromWhatTheFunctionReturns)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"getIdealPopupMenuItemSize\", function(obj)\n"
+           "{\n"
+           "    if (obj.text == \"array\") return [200, 30];\n"
+           "    if (obj.text == \"number\") return 24;\n"
+           "    if (obj.text == \"short\") return [150];\n"
+           "    if (obj.text == \"empty\") return [];\n"
+           "    if (obj.text == \"fails\") return obj.missing.call();\n"
+           "    return \"text\";\n"
+           "});\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    PopupLookAndFeel framework;
+
+    struct Case { const char* text; int width; int height; };   // -1: the framework's
+    const Case cases[] = {
+        { "array", 200, 30 },
+        { "number", -2, 24 },      // -2: the width the caller passed
+        { "short", 150, -1 },
+        { "empty", -1, -1 },
+        { "fails", -1, -1 },
+        { "string", -1, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        int fw = 0, fh = 0;
+        framework.getIdealPopupMenuItemSize (c.text, false, 20, fw, fh);
+
+        int w = 77, h = 0;
+        laf.getIdealPopupMenuItemSize (c.text, false, 20, w, h);
+
+        EXPECT_EQ (w, c.width == -1 ? fw : (c.width == -2 ? 77 : c.width)) << c.text;
+        EXPECT_EQ (h, c.height == -1 ? fh : c.height) << c.text;
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
+{
+    build ("var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "laf.setGlobalFont(\"Default\", 20);\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+
+    auto laf = std::make_unique<LocalLaf> (o);
+    GlobalKobuLookAndFeel framework;
+
+    auto drawKnob = [] (juce::LookAndFeel& l)
+    {
+        juce::Slider s (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+        s.setLookAndFeel (&l);
+        s.setSize (60, 60);
+        s.setValue (0.4);
+        auto image = paintIntoImage (s);
+        s.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    // No "drawRotarySlider": the knob, its text box included, is the framework's.
+    EXPECT_TRUE (scriptedLafSamePixels (drawKnob (*laf), drawKnob (framework)));
+
+    juce::ComboBox box;
+    EXPECT_FLOAT_EQ (laf->getComboBoxFont (box).getHeight(), 20.0f);
+
+    // The script lets the object go: the look-and-feel is orphaned and draws like the framework.
+    ASSERT_TRUE (run ("laf = undefined;").wasOk());
+    EXPECT_EQ (laf->get(), nullptr);
+    EXPECT_FLOAT_EQ (laf->getComboBoxFont (box).getHeight(), 14.0f);
+
+    juce::ToggleButton b ("b");
+    b.setSize (40, 20);
+    b.setLookAndFeel (laf.get());
+    const auto scripted = paintIntoImage (b);
+    b.setLookAndFeel (&framework);
+    const auto plain = paintIntoImage (b);
+    b.setLookAndFeel (nullptr);
+    EXPECT_NE (scripted.getPixelAt (20, 10).getARGB(), 0xffff0000u);
+    EXPECT_TRUE (scriptedLafSamePixels (scripted, plain));
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, EachWidgetHasItsOwnLookAndFeelAndItsGraphicsObjectGoesWithIt)
+{
+    build (juce::String (scriptedLafRecordingScript) +
+           "const var a = Content.addKnob(\"A\", 0, 0);\n"
+           "const var b = Content.addKnob(\"B\", 150, 0);\n"
+           "const var c = Content.addKnob(\"C\", 300, 0);\n"
+           "a.setLocalLookAndFeel(laf);\n"
+           "b.setLocalLookAndFeel(laf);\n");
+
+    using W = ScriptCreatedComponentWrappers::SliderWrapper;
+    auto* a = wrapperOf<W> ("A");
+    auto* b = wrapperOf<W> ("B");
+    auto* c = wrapperOf<W> ("C");
+    ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr);
+
+    ASSERT_NE (a->getLocalLookAndFeel(), nullptr);
+    ASSERT_NE (b->getLocalLookAndFeel(), nullptr);
+    EXPECT_NE (a->getLocalLookAndFeel(), b->getLocalLookAndFeel());
+    EXPECT_EQ (c->getLocalLookAndFeel(), nullptr);
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+
+    paint (*a->getSlider());
+    paint (*b->getSlider());
+    EXPECT_EQ (o->getNumGraphicsCacheEntries(), 2);
+
+    // A slider drawn through its own look-and-feel and then deleted takes its entry along.
+    {
+        LocalLaf laf (o);
+        auto s = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        s->setSize (40, 40);
+        s->setLookAndFeel (&laf);
+        paint (*s);
+        EXPECT_EQ (o->getNumGraphicsCacheEntries(), 3);
+        EXPECT_EQ (laf.getNumWatchedComponents(), 1);
+        s.reset();
+        EXPECT_EQ (o->getNumGraphicsCacheEntries(), 2);
+        EXPECT_EQ (laf.getNumWatchedComponents(), 0);
+    }
+
+    // A look-and-feel that goes before its slider drops the slider's entry too.
+    {
+        juce::Slider s (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        s.setSize (40, 40);
+        auto laf = std::make_unique<LocalLaf> (o);
+        s.setLookAndFeel (laf.get());
+        paint (s);
+        EXPECT_EQ (o->getNumGraphicsCacheEntries(), 3);
+        s.setLookAndFeel (nullptr);
+        laf.reset();
+        EXPECT_EQ (o->getNumGraphicsCacheEntries(), 2);
+    }
+
+    // The interface goes: so do the entries of its widgets.
+    shown.reset();
+    EXPECT_EQ (o->getNumGraphicsCacheEntries(), 0);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, TheGlobalObjectDrawsWidgetsWithoutALocalOne)
+{
+    build ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+           "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { g.fillAll(0xff0000ff); });\n"
+           "const var own = Content.createLocalLookAndFeel();\n"
+           "own.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xff00ff00); });\n"
+           "const var knob = Content.addKnob(\"Knob\", 0, 0);\n"
+           "const var localKnob = Content.addKnob(\"LocalKnob\", 150, 0);\n"
+           "localKnob.setLocalLookAndFeel(own);\n");
+
+    using W = ScriptCreatedComponentWrappers::SliderWrapper;
+    auto* knob = widgetOf<W> ("Knob", &W::getSlider);
+    auto* localKnob = widgetOf<W> ("LocalKnob", &W::getSlider);
+    ASSERT_TRUE (knob != nullptr && localKnob != nullptr);
+
+    EXPECT_EQ (paint (*knob).getPixelAt (knob->getWidth() / 2, knob->getHeight() / 2).getARGB(), 0xff0000ffu);
+
+    // A local object without the function leaves the knob to the framework, not to the global one.
+    const auto local = paint (*localKnob);
+    EXPECT_NE (local.getPixelAt (localKnob->getWidth() / 2, localKnob->getHeight() / 2).getARGB(), 0xff0000ffu);
+    EXPECT_NE (localKnob->getTextBoxPosition(), juce::Slider::NoTextBox);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ScrollBarsAndDialogButtonsPassTheirGeometryAndState)
+{
+    build ("var seen;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawScrollbar\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
+           "laf.registerFunction(\"drawDialogButton\", function(g, obj) { seen = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    juce::Graphics g (image);
+
+    struct Case { bool vertical; std::array<double, 4> handle; };
+    const Case cases[] = {
+        { false, { 30.0, 5.0, 30.0, 8.0 } },
+        { true, { 10.0, 25.0, 100.0, 30.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ScrollBar bar (c.vertical);
+        laf.drawScrollbar (g, bar, 10, 5, 100, 8, c.vertical, 20, 30, true, false);
+
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        const auto handle = obj->getProperty ("handle");
+        ASSERT_EQ (handle.size(), 4);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ ((double) handle[i], c.handle[(size_t) i]) << c.vertical << " " << i;
+
+        EXPECT_EQ ((bool) obj->getProperty ("vertical"), c.vertical);
+        EXPECT_TRUE ((bool) obj->getProperty ("over"));
+        EXPECT_FALSE ((bool) obj->getProperty ("down"));
+        EXPECT_FALSE (obj->hasProperty ("id"));
+    }
+
+    // With "drawDialogButton" the framework never draws the text, the function draws it all.
+    juce::TextButton button ("OK");
+    button.setSize (80, 24);
+    button.setLookAndFeel (&laf);
+    const auto scripted = paintIntoImage (button);
+    button.setLookAndFeel (nullptr);
+    EXPECT_FALSE (isPaintedIn (scripted));
+
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ (obj->getProperty ("text").toString(), "OK");
+    EXPECT_EQ ((juce::int64) obj->getProperty ("textColour"), (juce::int64) 0xe6ffffff);
+    EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), (juce::int64) laf.findColour (juce::TextButton::buttonColourId).getARGB());
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, NumberTagsPassTheirMacroIndexExceptForMinusOne)
+{
+    build ("var seen;\n"
+           "reg calls = 0;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawNumberTag\", function(g, obj) { seen = obj; calls = calls + 1; g.fillAll(0xffff0000); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    juce::Component tag;
+    tag.setSize (20, 20);
+
+    struct Case { int number; int expectedCalls; int macroIndex; };
+    const Case cases[] = { { 1, 1, 0 }, { 8, 2, 7 }, { -1, 2, -100 } };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        auto colour = juce::Colours::green;
+        laf.drawNumberTag (g, tag, colour, { 0, 0, 20, 20 }, 3, 14, c.number);
+
+        EXPECT_EQ ((int) eval ("calls"), c.expectedCalls) << c.number;
+
+        if (c.macroIndex != -100)
+        {
+            EXPECT_EQ ((int) seen()->getProperty ("macroIndex"), c.macroIndex);
+            EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xffff0000u);
+        }
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, OnlyTheKeysWithAFunctionAreDrawnByScript)
+{
+    build ("var seen;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawBlackNote\", function(g, obj) { seen = obj; g.setColour(obj.keyColour); g.fillRect(obj.area); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+    CustomKeyboardState::LookAndFeelBase framework;
+
+    CustomKeyboardState state;
+    state.setColourForKey (61, juce::Colours::red);
+    juce::Component keyboard;
+    keyboard.setSize (200, 60);
+
+    auto paintWith = [&] (CustomKeyboardState::LookAndFeelBase& l)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 60, true);
+        juce::Graphics g (image);
+        l.paintKeyboardBackground (g, &keyboard, 200, 60);
+        l.paintWhiteKey (&state, &keyboard, 60, g, 0, 0, 20, 60, false, false);
+        l.paintBlackKey (&state, &keyboard, 61, g, 14, 0, 12, 36, true, true);
+        return image;
+    };
+
+    const auto scripted = paintWith (laf);
+    const auto plain = paintWith (framework);
+
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ ((int) obj->getProperty ("noteNumber"), 61);
+    EXPECT_TRUE ((bool) obj->getProperty ("hover"));
+    EXPECT_TRUE ((bool) obj->getProperty ("down"));
+    EXPECT_EQ ((juce::int64) obj->getProperty ("keyColour"), (juce::int64) 4294901760);
+    EXPECT_EQ (obj->getProperty ("area")[2], juce::var (12.0));
+
+    // The black key is the script's; the background and the white key left of it are the framework's.
+    EXPECT_EQ (scripted.getPixelAt (20, 18).getARGB(), 0xffff0000u);
+    EXPECT_EQ (scripted.getPixelAt (6, 50), plain.getPixelAt (6, 50));
+    EXPECT_EQ (scripted.getPixelAt (6, 10), plain.getPixelAt (6, 10));
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelLafTest, AnInterfaceDrawnByScriptMatchesItsReference)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawRotarySlider\", function(g, obj)\n"
+           "{\n"
+           "    var a = obj.area;\n"
+           "    g.setColour(0xff202830);\n"
+           "    g.fillEllipse([a[0] + 4, a[1] + 4, a[3] - 8, a[3] - 8]);\n"
+           "    g.setColour(obj.hover ? 0xffffffff : 0xff50c8f0);\n"
+           "    g.drawEllipse([a[0] + 6, a[1] + 6, a[3] - 12, a[3] - 12], 3);\n"
+           "    g.fillRect([a[0] + 4, a[3] - 6 - (a[3] - 12) * obj.valueNormalized, a[3] - 8, 2]);\n"
+           "});\n"
+           "laf.registerFunction(\"drawComboBox\", function(g, obj)\n"
+           "{\n"
+           "    g.setColour(0xff303840);\n"
+           "    g.fillRoundedRectangle(obj.area, 4);\n"
+           "    g.setColour(0xffe0a040);\n"
+           "    g.fillRect([obj.area[2] - 20, 8, 12, obj.area[3] - 16]);\n"
+           "});\n"
+           "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n"
+           "{\n"
+           "    g.setColour(obj.value ? 0xff60e070 : 0xff404040);\n"
+           "    g.fillRoundedRectangle(obj.area, 6);\n"
+           "});\n"
+           "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
+           "knob.set(\"width\", 60); knob.set(\"height\", 60);\n"
+           "const var box = Content.addComboBox(\"Box\", 90, 20);\n"
+           "box.set(\"items\", \"One\\nTwo\");\n"
+           "const var button = Content.addButton(\"Button\", 90, 60);\n"
+           "knob.setLocalLookAndFeel(laf);\n"
+           "box.setLocalLookAndFeel(laf);\n"
+           "button.setLocalLookAndFeel(laf);\n");
+
+    deliverPropertyChanges();
+    shown->setBounds (0, 0, 240, 100);
+
+    using namespace ScriptCreatedComponentWrappers;
+    auto* knob = widgetOf<SliderWrapper> ("Knob", &SliderWrapper::getSlider);
+    auto* button = widgetOf<ButtonWrapper> ("Button", &ButtonWrapper::getButton);
+    ASSERT_TRUE (knob != nullptr && button != nullptr);
+    knob->setValue (0.75, juce::dontSendNotification);
+    button->setToggleState (true, juce::dontSendNotification);
+
+    const auto image = paintIntoImage (*shown);
+    writeActualImage (image, "scripted-widgets");
+    EXPECT_TRUE (matchesReferenceImage (image, "scripted-widgets.png", { 8, 0.002 }));
+}
+
+} // namespace kobu::test

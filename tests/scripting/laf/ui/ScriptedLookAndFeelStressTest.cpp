@@ -1,0 +1,110 @@
+// Knobs drawn by script on the message thread while another thread compiles: it holds the
+// drawing lock's write side again and again and replaces the object's style sheet (which
+// drops the graphics objects). Every paint returns, shows the knob's last recording or its
+// new one, and the paint function never runs while the lock is written.
+
+#include "../../components/ComponentTestHelpers.h"
+
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace kobu::test
+{
+
+class ScriptedLookAndFeelStress : public ContentTest
+{
+};
+
+TEST_F (ScriptedLookAndFeelStress, KnobsPaintWhileScriptsCompile)
+{
+    using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+
+    runInit ("const var laf = Content.createLocalLookAndFeel();\n"
+             "reg calls = 0;\n"
+             "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { calls = calls + 1; g.fillAll(0xffff0000); });\n");
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto lafValue = script->getScriptEngine()->evaluate ("laf");
+    auto* object = dynamic_cast<ScriptedLookAndFeel*> (lafValue.getObject());
+    ASSERT_NE (object, nullptr);
+
+    constexpr int numKnobs = 8, numFrames = 300;
+    std::vector<std::unique_ptr<ScriptedLookAndFeel::LocalLaf>> lafs;
+    std::vector<std::unique_ptr<juce::Slider>> knobs;
+
+    for (int i = 0; i < numKnobs; ++i)
+    {
+        lafs.push_back (std::make_unique<ScriptedLookAndFeel::LocalLaf> (object));
+        knobs.push_back (std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox));
+        knobs.back()->setSize (24, 24);
+        knobs.back()->setLookAndFeel (lafs.back().get());
+    }
+
+    auto& lock = mc.getJavascriptThreadPool().getDrawingLock();
+    std::atomic<bool> done { false };
+    std::atomic<int> writes { 0 };
+
+    std::thread compiler ([&]
+    {
+        int n = 0;
+
+        while (! done.load() || n < 50)
+        {
+            {
+                const ReadWriteSpinLock::ScopedWriteLock sl (lock);
+                object->setInlineStyleSheet ("button { color: red; } /* " + juce::String (n++) + " */");
+                writes.fetch_add (1);
+            }
+
+            std::this_thread::yield();
+        }
+    });
+
+    int wrongPixels = 0;
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        for (auto& k : knobs)
+        {
+            image.clear (image.getBounds());
+
+            {
+                juce::Graphics g (image);
+                const auto& p = k->getRotaryParameters();
+                k->getLookAndFeel().drawRotarySlider (g, 0, 0, 24, 24, 0.5f, p.startAngleRadians, p.endAngleRadians, *k);
+            }
+
+            // The new recording, or the last one (nothing yet for a graphics object made anew).
+            const auto pixel = image.getPixelAt (12, 12).getARGB();
+
+            if (pixel != 0xffff0000u && pixel != 0u)
+                ++wrongPixels;
+        }
+    }
+
+    done = true;
+    compiler.join();
+
+    EXPECT_EQ (wrongPixels, 0);
+    EXPECT_GT (writes.load(), 0);
+    EXPECT_LE ((int) script->getScriptEngine()->evaluate ("calls"), numKnobs * numFrames);
+    EXPECT_TRUE (object->getLastResult().wasOk());
+
+    for (auto& k : knobs)
+        k->setLookAndFeel (nullptr);
+
+    knobs.clear();
+    lafs.clear();
+    EXPECT_EQ (object->getNumGraphicsCacheEntries(), 0);
+}
+
+} // namespace kobu::test
