@@ -1,5 +1,6 @@
 #include "markdown/ui/MarkdownElements.h"
 
+#include "markdown/ui/MarkdownContentFooter.h"
 #include "markdown/ui/MarkdownDatabaseHolder.h"
 
 #include "scripting/api/ui/JavascriptTokeniser.h"

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -13,6 +14,8 @@
 #include "scripting/graphics/PathObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <optional>
 
 namespace kobu::ScriptingObjects
 {
@@ -389,6 +392,31 @@ int ScriptedLookAndFeel::getNumGraphicsCacheEntries() const
     return graphicsCache.size();
 }
 
+namespace
+{
+    /** The script lock, tried: a paint function runs on the message thread and must never run
+        beside the script thread's callbacks in the same engine. While the script thread holds
+        the lock the paint replays its last recording (or the framework draws), and the next
+        paint asks again.
+    */
+    class ScriptLockTry
+    {
+    public:
+        explicit ScriptLockTry (ProcessorWithScriptingContent* scriptProcessor)
+        {
+            auto* p = dynamic_cast<Processor*> (scriptProcessor);
+
+            if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+                lock.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        }
+
+        bool isLocked() const noexcept      { return lock.has_value() && lock->isLocked(); }
+
+    private:
+        std::optional<LockHelpers::ScopedTryLock> lock;
+    };
+} // namespace
+
 bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
                                             const void* component, juce::Rectangle<int> componentBounds)
 {
@@ -404,8 +432,9 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
 
     {
         const ScriptedLafTryRead sr (getDrawingLock());
+        const ScriptLockTry scriptLock (getScriptProcessor());
 
-        if (sr.isLocked())
+        if (sr.isLocked() && scriptLock.isLocked())
         {
             auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
             auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
@@ -448,8 +477,9 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
 juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument)
 {
     const ScriptedLafTryRead sr (getDrawingLock());
+    const ScriptLockTry scriptLock (getScriptProcessor());
 
-    if (! sr.isLocked())
+    if (! sr.isLocked() || ! scriptLock.isLocked())
         return {};
 
     const auto function = getFunction (functionName);

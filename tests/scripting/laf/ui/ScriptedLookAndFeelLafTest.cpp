@@ -9,6 +9,7 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
@@ -17,7 +18,9 @@
 #include "ui/widgets/KoToggleButton.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace kobu::test
 {
@@ -128,6 +131,42 @@ TEST_F (ScriptedLookAndFeelLafTest, KnobsDrawnByScriptGetTheirStateAndLoseTheTex
     s->setColour ((int) 0xff123533, juce::Colour (0xff102030));
     paint (*s);
     EXPECT_EQ ((juce::int64) seen()->getProperty ("itemColour1"), (juce::int64) 0xff102030);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, APaintFunctionNeverRunsBesideTheScriptThread)
+{
+    build ("var calls = 0;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { calls++; g.fillAll(obj.value > 0.5 ? 0xff0000ff : 0xffff0000); });\n"
+           "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
+           "knob.setLocalLookAndFeel(laf);\n");
+
+    auto* s = widgetOf<ScriptCreatedComponentWrappers::SliderWrapper> ("Knob", &ScriptCreatedComponentWrappers::SliderWrapper::getSlider);
+    ASSERT_NE (s, nullptr);
+    s->setValue (0.25, juce::dontSendNotification);
+    EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
+
+    // Another thread runs script code: the paint replays what the function drew last.
+    std::atomic<bool> locked { false }, release { false };
+    std::thread scriptThread ([&]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        locked = true;
+
+        while (! release.load())
+            juce::Thread::sleep (1);
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    s->setValue (0.75, juce::dontSendNotification);
+    EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
+    release = true;
+    scriptThread.join();
+
+    EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xff0000ffu);
+    EXPECT_EQ ((int) eval ("calls"), 2);
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, ModulationValuesReachKnobsAsTheyAreStored)
