@@ -204,6 +204,8 @@ WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int 
 
     for (int i = tableIndexRecord; i <= tableIndexBipolarRecord; ++i)
         modChains.getChain (i)->setColour (juce::Colour (0xff4d54b3));
+
+    triggerWaveformUpdate();
 }
 
 WavetableSynth::~WavetableSynth()
@@ -320,6 +322,8 @@ float WavetableSynth::getDefaultValue (int index) const
 
 void WavetableSynth::setInternalAttribute (int index, float newValue)
 {
+    triggerWaveformUpdate();
+
     if (index < numModulatorSynthParameters)
     {
         ModulatorSynth::setInternalAttribute (index, newValue);
