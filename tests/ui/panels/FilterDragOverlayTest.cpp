@@ -140,6 +140,62 @@ TEST_F (FilterDragOverlayTest, TheWheelScalesQAgainstTheBandsGain)
     EXPECT_NEAR (band (1, Stats::QParameter), 1.4f, 1.0e-4f) << "+3 dB: times 0.7";
 }
 
+TEST_F (FilterDragOverlayTest, ShiftDragsChangeQAgainstTheBandsGainAndPressesSwitchBandsOn)
+{
+    stats->addFilterBand (-1, 500.0, juce::Decibels::decibelsToGain (6.0));
+    stats->addFilterBand (-1, 5000.0, juce::Decibels::decibelsToGain (-6.0));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        setBand (i, Stats::QParameter, 1.0f);
+        setBand (i, Stats::EnabledParameter, 0.0f);
+    }
+
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    ASSERT_EQ (overlay.getNumHandles(), 2);
+
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const float quarter = (float) overlay.getHeight() / 4.0f;
+
+    struct Case { int band; float expectedChange; const char* what; };
+
+    for (const auto& tc : { Case { 0, 0.25f, "a boosting band: down raises Q" }, Case { 1, -0.25f, "a cutting band: down lowers Q" } })
+    {
+        auto* handle = overlay.getHandle (tc.band);
+        ASSERT_NE (handle, nullptr);
+        const auto bounds = handle->getBounds();
+
+        EditorMouse mouse (*handle);
+        mouse.drag ({ 12.0f, 12.0f }, { { 12.0f, 12.0f + quarter } }, shift);
+
+        const float expected = FilterDragOverlay::normalisedToQ (FilterDragOverlay::qToNormalised (1.0f) + tc.expectedChange);
+        EXPECT_NEAR (band (tc.band, Stats::QParameter), expected, 1.0e-3f) << tc.what;
+        EXPECT_EQ (band (tc.band, Stats::EnabledParameter), 1.0f) << "the press switched the band on";
+        EXPECT_EQ (handle->getBounds(), bounds) << "a shift-drag does not move the handle";
+        EXPECT_FALSE (handle->dragging);
+    }
+
+    // Without menus a right click switches the band; a double-click resets it when asked to.
+    overlay.allowContextMenu = false;
+    auto* first = overlay.getHandle (0);
+    ASSERT_NE (first, nullptr);
+    EditorMouse mouse (*first);
+    mouse.down ({ 12.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 0.0f);
+
+    setBand (0, Stats::EnabledParameter, 1.0f);
+    first->mouseDoubleClick (mouse.event ({ 12.0f, 12.0f }, {}, false, 2));
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 1.0f) << "with resizing on, a double-click changes nothing";
+    EXPECT_NEAR (band (0, Stats::GainParameter), 6.0f, 1.0e-3f);
+
+    overlay.resetOnDoubleClick = true;
+    first->mouseDoubleClick (mouse.event ({ 12.0f, 12.0f }, {}, false, 2));
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 0.0f);
+    EXPECT_NEAR (band (0, Stats::GainParameter), 0.0f, 1.0e-3f);
+}
+
 TEST_F (FilterDragOverlayTest, UndoingADeletedBandPutsItBackAtItsIndex)
 {
     for (double f : { 100.0, 1000.0, 10000.0 })
