@@ -239,6 +239,25 @@ TEST_F (FilterDragOverlayTest, UndoingADeletedBandPutsItBackAtItsIndex)
 
 }
 
+TEST_F (FilterDragOverlayTest, AStepWhoseModuleIsGoneFails)
+{
+    auto loose = std::make_unique<CurveEq> (&mc, "Loose");
+    auto looseStats = loose->getFilterStatistics();
+
+    FilterDragOverlay::FilterResizeAction adding (loose.get(), looseStats, -1, true, 1000.0, 6.0);
+    ASSERT_TRUE (adding.perform());
+    EXPECT_EQ (looseStats->getNumFilterBands(), 1);
+    EXPECT_NEAR (loose->getAttribute (looseStats->getAttributeIndex (0, Stats::GainParameter)), 6.0f, 1.0e-3f);
+
+    FilterDragOverlay::FilterResizeAction removing (loose.get(), looseStats, 0, false);
+    ASSERT_TRUE (removing.perform());
+
+    loose.reset();
+    EXPECT_FALSE (removing.undo());
+    EXPECT_FALSE (adding.undo());
+    EXPECT_EQ (looseStats->getNumFilterBands(), 0);
+}
+
 TEST_F (FilterDragOverlayTest, MenusOfferWhatTheSettingsAllow)
 {
     stats->addFilterBand (-1, 1000.0, 1.0);
