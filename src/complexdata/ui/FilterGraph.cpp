@@ -9,8 +9,9 @@
 namespace kobu
 {
 
-FilterGraph::FilterGraph (int bands) : numBands (juce::jmax (0, bands))
+FilterGraph::FilterGraph (int numBandSlots)
 {
+    bands.reserve ((size_t) juce::jmax (0, numBandSlots));
     setSize (defaultWidth, defaultHeight);
 }
 
@@ -19,8 +20,85 @@ FilterGraph::~FilterGraph() = default;
 double FilterGraph::getSampleRate() const
 {
     auto* filter = getDataAs<FilterDataObject>();
-    const double rate = filter != nullptr ? filter->getSampleRate() : -1.0;
+    const double rate = filter != nullptr ? filter->getSampleRate() : bandSampleRate;
     return rate > 0.0 ? rate : defaultSampleRate;
+}
+
+std::vector<FilterDataObject::CoefficientData> FilterGraph::collectActiveRecords() const
+{
+    std::vector<FilterDataObject::CoefficientData> records;
+
+    if (auto* filter = getDataAs<FilterDataObject>())
+    {
+        for (int i = 0; i < filter->getNumFilters(); ++i)
+            if (auto r = filter->getCoefficients (i); ! r.isOff())
+                records.push_back (r);
+    }
+    else
+    {
+        for (const auto& b : bands)
+            if (b.enabled && ! b.record.isOff())
+                records.push_back (b.record);
+    }
+
+    return records;
+}
+
+//==============================================================================
+void FilterGraph::addBand()
+{
+    Band b;
+    b.record.coefficients = juce::IIRCoefficients::makeLowPass (getSampleRate(), 100.0);
+    b.record.numStages = 1;
+    bands.push_back (b);
+    refreshFilterPath();
+}
+
+void FilterGraph::removeAllBands()
+{
+    bands.clear();
+    refreshFilterPath();
+}
+
+void FilterGraph::setBandCoefficients (int bandIndex, double sampleRate, const FilterDataObject::CoefficientData& record)
+{
+    if ((size_t) bandIndex >= bands.size())
+        return;
+
+    bands[(size_t) bandIndex].record = record;
+
+    if (sampleRate > 0.0)
+        bandSampleRate = sampleRate;
+
+    refreshFilterPath();
+}
+
+FilterDataObject::CoefficientData FilterGraph::getBandCoefficients (int bandIndex) const
+{
+    return (size_t) bandIndex < bands.size() ? bands[(size_t) bandIndex].record : FilterDataObject::CoefficientData();
+}
+
+void FilterGraph::setBandEnabled (int bandIndex, bool shouldBeEnabled)
+{
+    if ((size_t) bandIndex < bands.size() && bands[(size_t) bandIndex].enabled != shouldBeEnabled)
+    {
+        bands[(size_t) bandIndex].enabled = shouldBeEnabled;
+        refreshFilterPath();
+    }
+}
+
+bool FilterGraph::isBandEnabled (int bandIndex) const
+{
+    return (size_t) bandIndex < bands.size() && bands[(size_t) bandIndex].enabled;
+}
+
+void FilterGraph::setSampleRate (double newSampleRate)
+{
+    if (newSampleRate > 0.0 && newSampleRate != bandSampleRate)
+    {
+        bandSampleRate = newSampleRate;
+        refreshFilterPath();
+    }
 }
 
 double FilterGraph::getTopFrequency() const
@@ -37,22 +115,12 @@ double FilterGraph::getFrequencyAt (double normalisedX) const
 
 double FilterGraph::getMagnitudeAt (double frequency) const
 {
-    auto* filter = getDataAs<FilterDataObject>();
-
-    if (filter == nullptr)
-        return 1.0;
-
     const double rate = getSampleRate();
     const double normalised = juce::jlimit (0.0, 0.4999, frequency / rate);
     double magnitude = 1.0;
 
-    for (int i = 0; i < filter->getNumFilters(); ++i)
-    {
-        const auto record = filter->getCoefficients (i);
-
-        if (! record.isOff())
-            magnitude *= record.getMagnitude (normalised);
-    }
+    for (const auto& record : collectActiveRecords())
+        magnitude *= record.getMagnitude (normalised);
 
     return std::isfinite (magnitude) ? magnitude : 0.0;
 }
@@ -61,7 +129,7 @@ juce::Path FilterGraph::createResponseCurve (juce::Rectangle<float> area) const
 {
     juce::Path p;
 
-    if (getDataAs<FilterDataObject>() == nullptr || area.isEmpty())
+    if ((getDataAs<FilterDataObject>() == nullptr && bands.empty()) || area.isEmpty())
         return p;
 
     const int numPoints = juce::jmax (2, juce::roundToInt (area.getWidth()) + 1);
@@ -129,15 +197,8 @@ void FilterGraph::refreshFilterPath()
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     const float m = pathMargin;
-    auto* filter = getDataAs<FilterDataObject>();
-
     // The records of the filters that are on, read once for the whole curve.
-    std::vector<FilterDataObject::CoefficientData> records;
-
-    if (filter != nullptr)
-        for (int i = 0; i < filter->getNumFilters(); ++i)
-            if (auto r = filter->getCoefficients (i); ! r.isOff())
-                records.push_back (r);
+    const auto records = collectActiveRecords();
 
     if (records.empty() || bypassed || w <= 5.0f || h <= 0.0f)
     {
@@ -267,7 +328,7 @@ juce::Path FilterGraph::createGridPath() const
 
 void FilterGraph::mouseMove (const juce::MouseEvent& e)
 {
-    if (getDataAs<FilterDataObject>() == nullptr)
+    if (getDataAs<FilterDataObject>() == nullptr && bands.empty())
         return;
 
     const float f = xToFreq ((float) e.getPosition().x);

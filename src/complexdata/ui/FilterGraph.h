@@ -1,6 +1,9 @@
 #pragma once
 
+#include "complexdata/FilterDataObject.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
+
+#include <vector>
 
 namespace kobu
 {
@@ -20,6 +23,10 @@ void drawDefaultCurvePath (juce::Graphics& g, const juce::Path& p);
     sample rate (the object has copied its sources' records by then) and when it is resized.
     Filters that are off count as flat; without filters, or bypassed, the curve is the flat
     line. Drawing goes through FilterGraph::LookAndFeelMethods.
+
+    Without a data object the graph draws its own bands instead: coefficient records that an
+    owner copies in from a module (addBand(), setBandCoefficients()), each of which can be
+    switched off; their sample rate is the one given with setSampleRate().
 */
 class FilterGraph : public ComplexDataEditorComponent,
                     public juce::SettableTooltipClient
@@ -41,6 +48,8 @@ public:
     {
     };
 
+    class Panel;
+
     enum PathType { FilledPath = 0, StrokedPath = 1 };
 
     float gainRange = 18.0f;      ///< dB at the top grid line (and its negative at the lowest)
@@ -54,6 +63,32 @@ public:
 
     /** The flat curve while bypassed. */
     void setBypassed (bool shouldBeBypassed);
+    bool isBypassed() const noexcept                        { return bypassed; }
+
+    //==============================================================================
+    /** Appends a band: a second-order low-pass at 100 Hz until its coefficients are set. */
+    void addBand();
+
+    /** Removes every band. */
+    void removeAllBands();
+
+    /** The number of bands added. */
+    int getNumBands() const noexcept                        { return (int) bands.size(); }
+
+    /** Sets the record of a band (nothing happens for an index that names no band) and the
+        sample rate the bands are drawn at; the curve is rebuilt.
+    */
+    void setBandCoefficients (int bandIndex, double sampleRate, const FilterDataObject::CoefficientData& record);
+
+    /** The record of a band (an empty one for an index that names no band). */
+    FilterDataObject::CoefficientData getBandCoefficients (int bandIndex) const;
+
+    /** A band that is off counts as flat. */
+    void setBandEnabled (int bandIndex, bool shouldBeEnabled);
+    bool isBandEnabled (int bandIndex) const;
+
+    /** The sample rate of the bands (without a data object); 0 or less keeps the default. */
+    void setSampleRate (double newSampleRate);
 
     /** Rebuilds the curve (owners call it after changing the display options). */
     void refreshFilterPath();
@@ -77,8 +112,8 @@ public:
     /** The sample rate assumed while no source has set one. */
     static constexpr double defaultSampleRate = 44100.0;
 
-    /** numBands: bands the graph draws handles for (none yet). */
-    explicit FilterGraph (int numBands = 0);
+    /** numBandSlots: the bands the graph makes room for. */
+    explicit FilterGraph (int numBandSlots = 0);
     ~FilterGraph() override;
 
     void paint (juce::Graphics& g) override;
@@ -91,14 +126,13 @@ public:
     /** The frequency at a horizontal position from 0 to 1. */
     double getFrequencyAt (double normalisedX) const;
 
-    int getNumBands() const noexcept                        { return numBands; }
-
     /** The response curve across the area, one point per pixel column; empty without data. */
     juce::Path createResponseCurve (juce::Rectangle<float> area) const;
 
 private:
     void refreshContent() override                          { refreshFilterPath(); }
     double getSampleRate() const;
+    std::vector<FilterDataObject::CoefficientData> collectActiveRecords() const;
     double getTopFrequency() const;
     float pixelsPerDecibel() const;
 
@@ -106,7 +140,14 @@ private:
     bool bypassed = false;
     DefaultLookAndFeel ownLookAndFeel;
 
-    const int numBands;
+    struct Band
+    {
+        FilterDataObject::CoefficientData record;
+        bool enabled = true;
+    };
+
+    std::vector<Band> bands;
+    double bandSampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (FilterGraph)
 };

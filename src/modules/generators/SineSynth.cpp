@@ -214,6 +214,8 @@ float SineSynth::getDefaultValue (int index) const
 
 void SineSynth::setInternalAttribute (int index, float newValue)
 {
+    triggerWaveformUpdate();
+
     if (index < numModulatorSynthParameters)
     {
         ModulatorSynth::setInternalAttribute (index, newValue);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/WaveformBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"
 
 namespace kobu
@@ -52,7 +53,8 @@ private:
 
     A tuning change reaches every voice at once and sounds from each voice's next note.
 */
-class SineSynth : public ModulatorSynth
+class SineSynth : public ModulatorSynth,
+                  public WaveformBroadcaster
 {
 public:
     enum SpecialParameters
@@ -94,7 +96,7 @@ public:
     /** One cycle of the shaped sine for the waveform display (whatever the display index):
         the table, its size and its normalisation value (1).
     */
-    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue);
+    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
 
     /** True after a change that the waveform display has not drawn yet; the display clears it. */
     bool isDisplayUpdatePending() const noexcept                { return displayUpdatePending.load(); }

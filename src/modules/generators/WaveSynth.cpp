@@ -302,6 +302,8 @@ float WaveSynth::getDefaultValue (int index) const
 
 void WaveSynth::setInternalAttribute (int index, float newValue)
 {
+    triggerWaveformUpdate();
+
     if (index < numModulatorSynthParameters)
     {
         ModulatorSynth::setInternalAttribute (index, newValue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/ModulationQuery.h"
+#include "core/modulation/WaveformBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"
 #include "modules/generators/PolyBLEP.h"
 
@@ -62,7 +63,8 @@ private:
     Waveforms and pulse widths reach playing voices at once; tuning and
     "EnableSecondOscillator" sound from each voice's next note.
 */
-class WaveSynth : public ModulatorSynth
+class WaveSynth : public ModulatorSynth,
+                  public WaveformBroadcaster
 {
 public:
     enum SpecialParameters
@@ -140,8 +142,8 @@ public:
         the shared LFO tables, normalised to 1). A waveform index outside 1 ... 9 leaves the
         table as the caller set it.
     */
-    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue);
-    int getNumWaveformDisplays() const noexcept                 { return 2; }
+    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
+    int getNumWaveformDisplays() const noexcept override        { return 2; }
 
     /** True after a waveform change that the displays have not drawn yet. */
     bool isDisplayUpdatePending() const noexcept                { return displayUpdatePending.load(); }

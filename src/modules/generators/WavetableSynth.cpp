@@ -198,6 +198,8 @@ WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int 
 
     for (int i = tableIndexRecord; i <= tableIndexBipolarRecord; ++i)
         modChains.getChain (i)->setColour (juce::Colour (0xff4d54b3));
+
+    triggerWaveformUpdate();
 }
 
 WavetableSynth::~WavetableSynth()
@@ -299,6 +301,8 @@ float WavetableSynth::getDefaultValue (int index) const
 
 void WavetableSynth::setInternalAttribute (int index, float newValue)
 {
+    triggerWaveformUpdate();
+
     if (index < numModulatorSynthParameters)
     {
         ModulatorSynth::setInternalAttribute (index, newValue);

@@ -2,6 +2,7 @@
 
 #include "core/modulation/AudioSampleProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
+#include "core/modulation/WaveformBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"
 #include "modules/generators/wavetable/WavetableCycleSet.h"
 #include "modules/generators/wavetable/WavetableResynthesisOptions.h"
@@ -69,7 +70,8 @@ private:
 */
 class WavetableSynth : public ModulatorSynth,
                        public AudioSampleProcessor,
-                       public ComplexDataUIUpdaterBase::EventListener
+                       public ComplexDataUIUpdaterBase::EventListener,
+                       public WaveformBroadcaster
 {
 public:
     using ResynthesisOptions = WavetableResynthesisOptions;
@@ -223,7 +225,7 @@ public:
     /** The table of the current display position: one channel of the most recently started
         voice's sound, normalised to its maximum level; no table without such a voice.
     */
-    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue);
+    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
 
     bool isDisplayUpdatePending() const noexcept                { return displayUpdatePending.load(); }
     void clearDisplayUpdatePending() noexcept                   { displayUpdatePending.store (false); }

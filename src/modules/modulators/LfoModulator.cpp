@@ -162,6 +162,7 @@ LfoModulator::LfoModulator (MainController* mc, const juce::String& id, Modulati
 
     initSampleTables();
     selectWaveform (Sine);
+    triggerWaveformUpdate();
 }
 
 LfoModulator::~LfoModulator()
@@ -243,6 +244,8 @@ float LfoModulator::getDefaultValue (int index) const
 
 void LfoModulator::setInternalAttribute (int index, float newValue)
 {
+    triggerWaveformUpdate();
+
     switch (index)
     {
         case Frequency:

@@ -2,6 +2,7 @@
 
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationBuffers.h"
+#include "core/modulation/WaveformBroadcaster.h"
 #include "frontend/controller/TempoListener.h"
 #include "scripting/dsp/modules/OnePoleSmoother.h"
 
@@ -39,7 +40,8 @@ class SampleLookupTable;
 */
 class LfoModulator : public TimeVariantModulator,
                      public TempoListener,
-                     public ProcessorWithStaticExternalData
+                     public ProcessorWithStaticExternalData,
+                     public WaveformBroadcaster
 {
 public:
     enum Parameters
@@ -124,7 +126,7 @@ public:
         step sequence's values are made in a buffer of the module on the first call. Message
         thread.
     */
-    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue);
+    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
 
     /** The shared tables of the fixed waveforms (Sine ... Square), filled once per process. */
     static const float* getSharedTable (int waveform) noexcept;

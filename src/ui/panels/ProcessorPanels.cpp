@@ -2,10 +2,13 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/FilterDragOverlayPanel.h"
+#include "ui/panels/FilterGraphPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
 #include "ui/panels/MatrixPeakMeter.h"
 #include "ui/panels/MidiOverlayPanel.h"
 #include "ui/panels/PlotterPanel.h"
+#include "ui/panels/WaveformComponentPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <memory>
@@ -39,6 +42,9 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());
         installProcessorPanel<PlotterPanel> (PlotterPanel::getPanelId());
         installProcessorPanel<MatrixPeakMeter> (MatrixPeakMeter::getPanelId());
+        installProcessorPanel<FilterDragOverlay::Panel> (FilterDragOverlay::Panel::getPanelId());
+        installProcessorPanel<FilterGraph::Panel> (FilterGraph::Panel::getPanelId());
+        installProcessorPanel<WaveformComponent::Panel> (WaveformComponent::Panel::getPanelId());
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
     });
 }

@@ -105,12 +105,14 @@ TEST (FloatingTileLayout, ContainerKeys)
     // Without "Content" a container has no tiles and writes an empty array; an element that
     // is an empty object (or not an object) becomes an empty tile.
     auto* none = panelOf<HorizontalTile> (split.get());
+    ASSERT_NE (none, nullptr);
     EXPECT_EQ (none->getNumComponents(), 0);
     EXPECT_TRUE (json (writeTree (*split))["Content"].isArray());
     EXPECT_EQ (json (writeTree (*split))["Content"].size(), 0);
 
     auto withEmpty = makeTree (R"({"Type": "HorizontalTile", "Content": [{}, 5]})");
     auto* two = panelOf<HorizontalTile> (withEmpty.get());
+    ASSERT_NE (two, nullptr);
     ASSERT_EQ (two->getNumComponents(), 2);
     EXPECT_NE (panelOf<EmptyComponent> (two->getComponent (0)), nullptr);
     EXPECT_NE (panelOf<EmptyComponent> (two->getComponent (1)), nullptr);

@@ -1,0 +1,127 @@
+#include "complexdata/ui/WaveformComponent.h"
+
+#include "core/modules/Processor.h"
+
+namespace kobu
+{
+
+void WaveformComponent::LookAndFeelMethods::drawAnalyserBackground (juce::Graphics& g, juce::Component& display,
+                                                                    juce::Rectangle<float> area)
+{
+    g.setColour (display.findColour (backgroundColourId));
+    g.fillRect (area);
+}
+
+void WaveformComponent::LookAndFeelMethods::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p)
+{
+    if (p.isEmpty())
+        return;
+
+    g.setColour (display.findColour (pathColourId));
+    g.fillPath (p);
+}
+
+//==============================================================================
+WaveformComponent::WaveformComponent (Processor* module, int tableIndex)
+    : WaveformComponent (dynamic_cast<WaveformBroadcaster*> (module), tableIndex)
+{
+}
+
+WaveformComponent::WaveformComponent (WaveformBroadcaster* b, int tableIndex)
+    : waveIndex (tableIndex == -1 ? 0 : tableIndex)
+{
+    waveformPath.setUsingNonZeroWinding (true);
+
+    setColour (backgroundColourId, juce::Colour (0x00000000));
+    setColour (secondPathColourId, juce::Colour (0xffffffff));
+    setColour (pathColourId, juce::Colour (0x80ffffff));
+
+    if (b != nullptr)
+    {
+        sourceBroadcaster = b;
+        b->addWaveformListener (this);
+        b->getWaveformTableValues (waveIndex, &waveData, waveLength, waveGain);
+    }
+
+    setBufferedToImage (true);
+}
+
+WaveformComponent::~WaveformComponent()
+{
+    if (auto* b = sourceBroadcaster.get())
+        b->removeWaveformListener (this);
+}
+
+void WaveformComponent::setWaveData (const float* values, int numValues, float gain)
+{
+    waveData = values;
+    waveLength = values != nullptr ? juce::jmax (0, numValues) : 0;
+    waveGain = gain;
+    refreshPath();
+}
+
+void WaveformComponent::refreshPath()
+{
+    waveformPath.clear();
+
+    auto* b = sourceBroadcaster.get();
+
+    if (b == nullptr)
+        return;
+
+    if (waveLength == 0)
+    {
+        repaint();
+        return;
+    }
+
+    const int w = getWidth();
+    const float h = (float) getHeight();
+    const float mid = h * 0.5f;
+
+    waveformPath.startNewSubPath (0.0f, mid);
+
+    if (waveData != nullptr && w > 0)
+    {
+        const double step = (double) waveLength / (double) w;
+        const bool interpolate = b->interpolationMode == 1;
+
+        for (int x = 0; x < w; ++x)
+        {
+            const double pos = step * x;
+            const int i = juce::jlimit (0, waveLength - 1, (int) pos);
+            float v = waveData[i];
+
+            if (interpolate)
+            {
+                const int j = (i + 1) % waveLength;
+                const float f = (float) (pos - i);
+                v = (1.0f - f) * waveData[i] + f * waveData[j];
+            }
+
+            const float y = b->valueMapper (v) * waveGain * (2.0f - h) * 0.5f + mid;
+            waveformPath.lineTo ((float) x, y);
+        }
+    }
+
+    waveformPath.lineTo ((float) w, mid);
+    repaint();
+}
+
+void WaveformComponent::paint (juce::Graphics& g)
+{
+    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
+
+    if (methods == nullptr)
+        methods = &defaultMethods;
+
+    methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
+    methods->drawAnalyserPath (g, *this, waveformPath);
+}
+
+void WaveformComponent::resized()
+{
+    refreshPath();
+}
+
+} // namespace kobu

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "core/modulation/WaveformBroadcaster.h"
+
+namespace kobu
+{
+
+class Processor;
+
+/** Draws one table of a module's wave (an LFO's cycle, an oscillator's shape) as a filled
+    path across its width, from +1 one pixel below the top to -1 one pixel above the bottom.
+
+    The component registers with the module's WaveformBroadcaster and is redrawn by it after
+    every change (at most every 30 ms). The path has one point per pixel column, whatever the
+    table's length, interpolated linearly between table points unless the broadcaster asks for
+    the lower point; the broadcaster's value mapper and the table's gain apply to every value.
+    A module that is no broadcaster, or a table of no values, leaves only the background.
+
+    Colours: backgroundColourId (12, transparent), pathColourId (13, 0x80ffffff) and
+    secondPathColourId (14, white); drawing goes through LookAndFeelMethods (the component's
+    look-and-feel when it implements them, else the defaults). The component is buffered as
+    an image and repainted only when its path is rebuilt. Message thread.
+*/
+class WaveformComponent : public juce::Component,
+                          public WaveformBroadcaster::DisplayListener
+{
+public:
+    using Broadcaster = WaveformBroadcaster;
+    class Panel;
+
+    enum ColourIds
+    {
+        backgroundColourId = 12,
+        pathColourId = 13,
+        secondPathColourId = 14
+    };
+
+    /** The drawing of the display; the defaults fill the background with colour 12 and the
+        path with colour 13.
+    */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        virtual void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area);
+        virtual void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p);
+    };
+
+    /** The module may be null, or publish no wave; a table index of -1 shows table 0. */
+    WaveformComponent (Processor* module, int tableIndex);
+
+    /** The same for a broadcaster that is no module (or null). */
+    WaveformComponent (WaveformBroadcaster* source, int tableIndex);
+    ~WaveformComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Builds the path again from the current table and repaints. */
+    void refreshPath();
+
+    int getWaveIndex() const override                       { return waveIndex; }
+    void setWaveData (const float* values, int numValues, float gain) override;
+
+    const juce::Path& getWaveformPath() const noexcept      { return waveformPath; }
+    WaveformBroadcaster* getBroadcaster() const noexcept    { return sourceBroadcaster.get(); }
+
+private:
+    const int waveIndex;
+    juce::Path waveformPath;
+
+    const float* waveData = nullptr;
+    int waveLength = 0;
+    float waveGain = 1.0f;
+
+    juce::WeakReference<WaveformBroadcaster> sourceBroadcaster;
+    LookAndFeelMethods defaultMethods;
+
+    JUCE_DECLARE_NON_COPYABLE (WaveformComponent)
+};
+
+} // namespace kobu

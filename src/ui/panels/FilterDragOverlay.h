@@ -1,0 +1,221 @@
+#pragma once
+
+#include "complexdata/ui/FilterGraph.h"
+#include "core/effects/ProcessorFilterStatistics.h"
+#include "core/modules/Processor.h"
+#include "ui/laf/PopupLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace kobu
+{
+
+/** The editable response curve of a module that offers filter statistics (the equaliser, the
+    filter modules): a filter graph with one draggable handle per band.
+
+    A click on the background adds a band at the frequency and gain under the mouse; dragging
+    a handle moves its band's frequency (x) and gain (y), a shift-drag or the wheel changes Q,
+    and the popup menus remove bands, switch them and pick their types. Everything goes
+    through the module's statistics object and its attributes, directly or, with an undo
+    manager, as undoable steps. The vertical axis runs from +gainRange dB at the top of the
+    graph area to -gainRange dB at its bottom; the graph and the handles are inset by the
+    margin, so that a handle on the edge stays inside.
+
+    The module's change messages (kind 4) rebuild the handles when the band count changed; a
+    50 ms timer copies changed band curves into the graph. A module that is gone turns every
+    action into a no-op. Message thread.
+*/
+class FilterDragOverlay : public juce::Component,
+                          public juce::SettableTooltipClient,
+                          public Processor::OtherListener,
+                          private juce::Timer
+{
+public:
+    class Panel;
+    class FilterDragComponent;
+
+    /** What the drawing code gets to know of a handle. */
+    struct HandleState
+    {
+        bool selected = false;
+        bool enabled = false;
+        bool drag = false;
+        bool hover = false;
+        float frequency = 0.0f;
+        float Q = 1.0f;
+        float gain = 0.0f;
+        juce::String type;
+    };
+
+    /** The drawing of the handles; the default is a square with the band number. */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        virtual void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,
+                                           const HandleState& state, juce::Rectangle<float> area);
+    };
+
+    /** Adds a band at the end, or removes one; the undo of a removal puts the band back at
+        its old index with its frequency, gain, Q, type and enabled state.
+    */
+    class FilterResizeAction : public juce::UndoableAction
+    {
+    public:
+        /** An adding action (index -1) or a removing one (the band's index). */
+        FilterResizeAction (Processor* module, ProcessorFilterStatistics::Ptr stats, int index, bool adding,
+                            double frequency = 0.0, double gainDecibels = 0.0);
+
+        bool perform() override;
+        bool undo() override;
+
+    private:
+        juce::WeakReference<Processor> processor;
+        ProcessorFilterStatistics::Ptr statistics;
+        int index;
+        const bool adding;
+        double frequency, gain;
+        int type = 0;
+        double q = 1.0;
+        bool enabled = true;
+    };
+
+    enum ColourIds
+    {
+        backgroundColourId = 0x1E8E8,
+        handleColourId = 0x1E8E9
+    };
+
+    enum ContextMenuIds
+    {
+        DeleteAllBands = 1,
+        EnableSpectrumAnalyser = 2,
+        Cancel = 3,
+        SelectTypeOffset = 8000,
+        DeleteBand = 9000,
+        EnableBand = 10000
+    };
+
+    static constexpr int margin = 12;
+    static constexpr float minQ = 0.3f, maxQ = 9.0f;
+    static constexpr double qSkew = 0.2750586266028498;
+
+    /** The module must offer filter statistics (the panel makes sure it does). */
+    FilterDragOverlay (Processor& module, ProcessorFilterStatistics::Ptr stats);
+    ~FilterDragOverlay() override;
+
+    //==============================================================================
+    /** Writes a band parameter of the module (through the undo manager when there is one);
+        a band without that parameter is left alone.
+    */
+    void setBandParameter (int parameterKind, int band, float value);
+
+    /** A band parameter of the module, or the fallback when the band has no such parameter. */
+    float getBandParameter (int parameterKind, int band, float fallback) const;
+    bool hasBandParameter (int parameterKind, int band) const;
+    bool isBandEnabled (int band) const;
+
+    /** Makes a handle the selected one (-1: none) and announces "BandSelected". */
+    void selectBand (int band, juce::NotificationType n);
+    int getSelectedIndex() const noexcept                   { return selectedIndex; }
+
+    /** The centre of a band's handle in overlay coordinates ((0, 0) for no band). */
+    juce::Point<int> getHandlePosition (int band) const;
+
+    void refreshEnabledStates();
+    void rebuildBands();
+    void refreshCurveCoefficients();
+    void placeHandles();
+
+    void fillContextMenu (juce::PopupMenu& menu, int band);
+    void handleContextMenuResult (int result, int band);
+
+    //==============================================================================
+    /** The axes of the graph area, in overlay coordinates. */
+    double xToFrequency (float x) const;
+    float yToGain (float y) const;
+    int frequencyToX (double frequency) const;
+    int gainToY (float gain) const;
+
+    static float qToNormalised (float q);
+    static float normalisedToQ (float normalised);
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    void onOtherChange (Processor* p) override;
+
+    int getNumHandles() const noexcept                      { return handles.size(); }
+    FilterDragComponent* getHandle (int index) const        { return handles[index]; }
+    FilterGraph& getFilterGraph() noexcept                  { return filterGraph; }
+    ProcessorFilterStatistics* getStatistics() const noexcept { return statistics.get(); }
+    Processor* getProcessor() const noexcept                { return processor.get(); }
+
+    juce::Font font;
+    juce::UndoManager* undoManager = nullptr;
+    bool allowContextMenu = true;
+    double gainRange = 24.0;
+    bool resetOnDoubleClick = false;
+    bool allowFilterResizing = true;
+    int spectrumAnalyserMode = 0;
+
+private:
+    void timerCallback() override;
+    void drawHandle (juce::Graphics& g, FilterDragComponent& handle);
+    LookAndFeelMethods& getMethods();
+
+    PopupLookAndFeel ownLookAndFeel;
+    ProcessorFilterStatistics::Ptr statistics;
+    juce::WeakReference<Processor> processor;
+    int numFilterBands = 0;
+    FilterGraph filterGraph;
+    LookAndFeelMethods defaultLookAndFeel;
+    int selectedIndex = -1;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::OwnedArray<FilterDragComponent> handles;
+
+    JUCE_DECLARE_NON_COPYABLE (FilterDragOverlay)
+};
+
+//==============================================================================
+/** The handle of one band: the overlay draws it; dragging it moves the band. */
+class FilterDragOverlay::FilterDragComponent : public juce::Component
+{
+public:
+    FilterDragComponent (FilterDragOverlay& owner, int bandIndex);
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics&) override                   {}
+
+    /** Shows the band's menu (or, without menus, switches the band). */
+    void openContextMenu();
+
+    const int index;
+    bool down = false, hover = false, dragging = false, selected = false, menuOpen = false;
+    float qAtMouseDown = 1.0f;
+    juce::ComponentBoundsConstrainer* constrainer = nullptr;
+
+private:
+    juce::ComponentDragger dragger;
+    FilterDragOverlay& overlay;
+
+    JUCE_DECLARE_NON_COPYABLE (FilterDragComponent)
+};
+
+} // namespace kobu

@@ -1,0 +1,389 @@
+// The draggable filter overlay on the equaliser: bands added by clicks, Q from the wheel,
+// bands removed and brought back by undo, its menus and tooltip, the panel's settings in the
+// layout JSON, and its picture.
+
+#include "ProcessorPanelTestHelpers.h"
+
+#include "../../complexdata/ui/EditorMouse.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/CurveEq.h"
+#include "support/ReferenceImage.h"
+#include "ui/panels/FilterDragOverlayPanel.h"
+#include "ui/panels/ProcessorPanels.h"
+
+namespace kobu::test
+{
+
+class FilterDragOverlayTest : public ProcessorPanelTest
+{
+protected:
+    using Stats = ProcessorFilterStatistics;
+
+    void SetUp() override
+    {
+        ProcessorPanelTest::SetUp();
+        ProcessorPanels::installInterfaceCreators();
+
+        eq = new CurveEq (&mc, "EQ");
+        root->getEffectChain()->getHandler()->add (eq, nullptr);
+        stats = eq->getFilterStatistics();
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        stats = nullptr;
+        mc.getControlUndoManager()->clearUndoHistory();
+        ProcessorPanelTest::TearDown();
+    }
+
+    /** A panel on the equaliser whose graph area is 400 x 200 at (12, 12). */
+    FilterDragOverlay* makeOverlay (juce::var layout = {})
+    {
+        panel = std::make_unique<FilterDragOverlay::Panel> (&mc, nullptr);
+        panel->setSize (424, 224);
+        panel->fromDynamicObject (layout.isObject() ? layout : connection ("EQ", -1));
+
+        auto* overlay = panel->getOverlay();
+
+        if (overlay != nullptr)
+            overlay->setSize (424, 224);
+
+        return overlay;
+    }
+
+    float band (int index, int kind) const          { return eq->getAttribute (stats->getAttributeIndex (index, kind)); }
+    void setBand (int index, int kind, float v)     { eq->setAttribute (stats->getAttributeIndex (index, kind), v, dispatch::dontDispatch); }
+
+    static juce::StringArray menuTexts (juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                texts.add (it.getItem().text);
+
+        return texts;
+    }
+
+    [[nodiscard]] ::testing::AssertionResult waitForHandles (FilterDragOverlay& overlay, int n)
+    {
+        return runMessageLoopUntil ("the handles to follow the bands", [&] { return overlay.getNumHandles() == n; });
+    }
+
+    CurveEq* eq = nullptr;
+    Stats::Ptr stats;
+    std::unique_ptr<FilterDragOverlay::Panel> panel;
+};
+
+TEST_F (FilterDragOverlayTest, AClickAddsABandAtTheFrequencyAndGainUnderTheMouse)
+{
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    EditorMouse mouse (overlay);
+
+    struct Case { float x, y; float expectedGain; const char* what; };
+
+    const Case cases[] = {
+        { 212.0f, 112.0f, 0.0f, "the middle is 0 dB" },
+        { 100.0f, 12.0f, 24.0f, "the top edge is the gain range" },
+        { 300.0f, 212.0f, -24.0f, "the bottom edge is minus the gain range" },
+    };
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& tc = cases[i];
+        mouse.click ({ tc.x, tc.y });
+        ASSERT_EQ (stats->getNumFilterBands(), i + 1) << tc.what;
+
+        const double expectedFrequency = 20.0 * std::pow (1000.0, (tc.x - 12.0 - 2.5) / 395.0);
+        EXPECT_NEAR (band (i, Stats::FrequencyParameter), expectedFrequency, expectedFrequency * 1.0e-3) << tc.what;
+        EXPECT_NEAR (band (i, Stats::GainParameter), tc.expectedGain, 0.01) << tc.what;
+    }
+
+    ASSERT_TRUE (waitForHandles (overlay, 3));
+
+    // The handle of the middle band sits where it was clicked.
+    auto* handle = overlay.getHandle (0);
+    ASSERT_NE (handle, nullptr);
+    const auto centre = handle->getBounds().getCentre();
+    EXPECT_NEAR (centre.x, 212, 1);
+    EXPECT_NEAR (centre.y, 112, 1);
+}
+
+TEST_F (FilterDragOverlayTest, TheWheelScalesQAgainstTheBandsGain)
+{
+    stats->addFilterBand (-1, 500.0, 1.0);
+    stats->addFilterBand (-1, 5000.0, juce::Decibels::decibelsToGain (3.0));
+    setBand (0, Stats::QParameter, 2.0f);
+    setBand (1, Stats::QParameter, 2.0f);
+
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    ASSERT_EQ (overlay.getNumHandles(), 2);
+
+    auto* flat = overlay.getHandle (0);
+    auto* boosting = overlay.getHandle (1);
+    ASSERT_NE (flat, nullptr);
+    ASSERT_NE (boosting, nullptr);
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    EditorMouse mouse (*flat);
+
+    flat->mouseWheelMove (mouse.event ({ 12.0f, 12.0f }, {}, false), wheel);
+    boosting->mouseWheelMove (mouse.event ({ 12.0f, 12.0f }, {}, false), wheel);
+
+    EXPECT_NEAR (band (0, Stats::QParameter), 2.6f, 1.0e-4f) << "0 dB: times 1.3";
+    EXPECT_NEAR (band (1, Stats::QParameter), 1.4f, 1.0e-4f) << "+3 dB: times 0.7";
+}
+
+TEST_F (FilterDragOverlayTest, ShiftDragsChangeQAgainstTheBandsGainAndPressesSwitchBandsOn)
+{
+    stats->addFilterBand (-1, 500.0, juce::Decibels::decibelsToGain (6.0));
+    stats->addFilterBand (-1, 5000.0, juce::Decibels::decibelsToGain (-6.0));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        setBand (i, Stats::QParameter, 1.0f);
+        setBand (i, Stats::EnabledParameter, 0.0f);
+    }
+
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    ASSERT_EQ (overlay.getNumHandles(), 2);
+
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const float quarter = (float) overlay.getHeight() / 4.0f;
+
+    struct Case { int band; float expectedChange; const char* what; };
+
+    for (const auto& tc : { Case { 0, 0.25f, "a boosting band: down raises Q" }, Case { 1, -0.25f, "a cutting band: down lowers Q" } })
+    {
+        auto* handle = overlay.getHandle (tc.band);
+        ASSERT_NE (handle, nullptr);
+        const auto bounds = handle->getBounds();
+
+        EditorMouse mouse (*handle);
+        mouse.drag ({ 12.0f, 12.0f }, { { 12.0f, 12.0f + quarter } }, shift);
+
+        const float expected = FilterDragOverlay::normalisedToQ (FilterDragOverlay::qToNormalised (1.0f) + tc.expectedChange);
+        EXPECT_NEAR (band (tc.band, Stats::QParameter), expected, 1.0e-3f) << tc.what;
+        EXPECT_EQ (band (tc.band, Stats::EnabledParameter), 1.0f) << "the press switched the band on";
+        EXPECT_EQ (handle->getBounds(), bounds) << "a shift-drag does not move the handle";
+        EXPECT_FALSE (handle->dragging);
+    }
+
+    // Without menus a right click switches the band; a double-click resets it when asked to.
+    overlay.allowContextMenu = false;
+    auto* first = overlay.getHandle (0);
+    ASSERT_NE (first, nullptr);
+    EditorMouse mouse (*first);
+    mouse.down ({ 12.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 0.0f);
+
+    setBand (0, Stats::EnabledParameter, 1.0f);
+    first->mouseDoubleClick (mouse.event ({ 12.0f, 12.0f }, {}, false, 2));
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 1.0f) << "with resizing on, a double-click changes nothing";
+    EXPECT_NEAR (band (0, Stats::GainParameter), 6.0f, 1.0e-3f);
+
+    overlay.resetOnDoubleClick = true;
+    first->mouseDoubleClick (mouse.event ({ 12.0f, 12.0f }, {}, false, 2));
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 0.0f);
+    EXPECT_NEAR (band (0, Stats::GainParameter), 0.0f, 1.0e-3f);
+}
+
+TEST_F (FilterDragOverlayTest, UndoingADeletedBandPutsItBackAtItsIndex)
+{
+    for (double f : { 100.0, 1000.0, 10000.0 })
+        stats->addFilterBand (-1, f, juce::Decibels::decibelsToGain (6.0));
+
+    setBand (0, Stats::QParameter, 2.5f);
+    setBand (0, Stats::TypeParameter, (float) CurveEq::LowShelf);
+    setBand (0, Stats::EnabledParameter, 0.0f);
+
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    auto* undo = mc.getControlUndoManager();
+    undo->clearUndoHistory();
+    overlay.undoManager = undo;
+
+    overlay.handleContextMenuResult (FilterDragOverlay::DeleteBand, 0);
+    ASSERT_EQ (stats->getNumFilterBands(), 2);
+    EXPECT_FLOAT_EQ (band (0, Stats::FrequencyParameter), 1000.0f);
+
+    ASSERT_TRUE (undo->undo());
+    ASSERT_EQ (stats->getNumFilterBands(), 3);
+    EXPECT_FLOAT_EQ (band (0, Stats::FrequencyParameter), 100.0f);
+    EXPECT_NEAR (band (0, Stats::GainParameter), 6.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (band (0, Stats::QParameter), 2.5f);
+    EXPECT_EQ ((int) band (0, Stats::TypeParameter), (int) CurveEq::LowShelf);
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 0.0f);
+    EXPECT_FLOAT_EQ (band (2, Stats::FrequencyParameter), 10000.0f);
+
+    // "Delete all bands": one step per band; undoing them all restores the order.
+    overlay.handleContextMenuResult (FilterDragOverlay::DeleteAllBands, -1);
+    EXPECT_EQ (stats->getNumFilterBands(), 0);
+
+    while (undo->canUndo())
+        undo->undo();
+
+    ASSERT_EQ (stats->getNumFilterBands(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ (band (i, Stats::FrequencyParameter), (float) std::pow (10.0, i + 2)) << i;
+
+}
+
+TEST_F (FilterDragOverlayTest, AStepWhoseModuleIsGoneFails)
+{
+    auto loose = std::make_unique<CurveEq> (&mc, "Loose");
+    auto looseStats = loose->getFilterStatistics();
+
+    FilterDragOverlay::FilterResizeAction adding (loose.get(), looseStats, -1, true, 1000.0, 6.0);
+    ASSERT_TRUE (adding.perform());
+    EXPECT_EQ (looseStats->getNumFilterBands(), 1);
+    EXPECT_NEAR (loose->getAttribute (looseStats->getAttributeIndex (0, Stats::GainParameter)), 6.0f, 1.0e-3f);
+
+    FilterDragOverlay::FilterResizeAction removing (loose.get(), looseStats, 0, false);
+    ASSERT_TRUE (removing.perform());
+
+    loose.reset();
+    EXPECT_FALSE (removing.undo());
+    EXPECT_FALSE (adding.undo());
+    EXPECT_EQ (looseStats->getNumFilterBands(), 0);
+}
+
+TEST_F (FilterDragOverlayTest, MenusOfferWhatTheSettingsAllow)
+{
+    stats->addFilterBand (-1, 1000.0, 1.0);
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+
+    const bool hasAnalyser = stats->getFFTBuffer() != nullptr;
+
+    juce::PopupMenu background;
+    overlay.fillContextMenu (background, -1);
+    juce::StringArray expected { "Delete all bands" };
+
+    if (hasAnalyser)
+        expected.add ("Enable Spectrum Analyser");
+
+    expected.add ("Cancel");
+    EXPECT_EQ (menuTexts (background), expected);
+
+    overlay.allowFilterResizing = false;
+    overlay.spectrumAnalyserMode = 2;
+    juce::PopupMenu fixed;
+    overlay.fillContextMenu (fixed, -1);
+    EXPECT_EQ (menuTexts (fixed), juce::StringArray { "Cancel" });
+
+    overlay.allowFilterResizing = true;
+    juce::PopupMenu bandMenu;
+    overlay.fillContextMenu (bandMenu, 0);
+    EXPECT_EQ (menuTexts (bandMenu), (juce::StringArray { "Delete Band", "Enable Band", "Select Type", "Low Pass", "High Pass",
+                                                          "Low Shelf", "High Shelf", "Peak", "Cancel" }));
+
+    juce::PopupMenu none;
+    overlay.fillContextMenu (none, 1);
+    EXPECT_EQ (none.getNumItems(), 0);
+
+    // The choices act on the band.
+    overlay.handleContextMenuResult (FilterDragOverlay::SelectTypeOffset + 2, 0);
+    EXPECT_EQ ((int) band (0, Stats::TypeParameter), 2);
+    overlay.handleContextMenuResult (FilterDragOverlay::EnableBand, 0);
+    EXPECT_EQ (band (0, Stats::EnabledParameter), 0.0f);
+}
+
+TEST_F (FilterDragOverlayTest, TheTooltipNamesGainAndFrequency)
+{
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    EditorMouse mouse (overlay);
+
+    overlay.mouseMove (mouse.event ({ 12.0f, 12.0f }, {}, false));
+    EXPECT_TRUE (overlay.getTooltip().startsWith ("24.0 dB / 19 Hz")) << overlay.getTooltip();
+
+    overlay.mouseMove (mouse.event ({ 100.0f, 212.0f }, {}, false));
+    EXPECT_TRUE (overlay.getTooltip().startsWith ("-24.0 dB / ")) << overlay.getTooltip();
+    EXPECT_TRUE (overlay.getTooltip().endsWith (" Hz"));
+}
+
+TEST_F (FilterDragOverlayTest, PanelKeepsTheOverlaysSettings)
+{
+    ASSERT_NE (makeOverlay(), nullptr);
+    const auto saved = panel->toDynamicObject();
+
+    const std::pair<const char*, juce::var> expected[] = {
+        { "AllowFilterResizing", true }, { "AllowDynamicSpectrumAnalyser", 0 }, { "UseUndoManager", false },
+        { "ResetOnDoubleClick", false }, { "ShowLines", true }, { "PathMargin", 3.0 }, { "PathType", "StrokeFullWidth" },
+        { "GainRange", 24.0 }, { "AllowContextMenu", true } };
+
+    auto* obj = saved.getDynamicObject();
+    ASSERT_NE (obj, nullptr);
+    const auto& props = obj->getProperties();
+    const int first = props.indexOf ("AllowFilterResizing");
+    ASSERT_GE (first, 0);
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+    {
+        EXPECT_EQ (props.getName (first + i).toString(), juce::String (expected[i].first));
+        EXPECT_EQ (props.getValueAt (first + i), expected[i].second) << expected[i].first;
+    }
+
+    // A gain range beyond the handles' limit, the undo manager, no resizing, no analyser.
+    auto layout = connection ("EQ", -1);
+    layout.getDynamicObject()->setProperty ("GainRange", 100.0);
+    layout.getDynamicObject()->setProperty ("UseUndoManager", true);
+    layout.getDynamicObject()->setProperty ("AllowFilterResizing", false);
+    layout.getDynamicObject()->setProperty ("AllowDynamicSpectrumAnalyser", 2);
+    layout.getDynamicObject()->setProperty ("PathType", "FillMinimal");
+
+    auto* overlayPtr = makeOverlay (layout);
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    EXPECT_DOUBLE_EQ (overlay.gainRange, 36.0);
+    EXPECT_FLOAT_EQ (overlay.getFilterGraph().gainRange, 94.0f);
+    EXPECT_EQ (overlay.undoManager, mc.getControlUndoManager());
+    EXPECT_FALSE (overlay.allowFilterResizing);
+    EXPECT_EQ (overlay.spectrumAnalyserMode, 2);
+    EXPECT_EQ (overlay.getFilterGraph().pathType, (int) FilterGraph::FilledPath);
+    EXPECT_TRUE (overlay.getFilterGraph().minimalPath);
+
+    const auto again = panel->toDynamicObject();
+    EXPECT_EQ ((double) again["GainRange"], 36.0);
+    EXPECT_EQ ((bool) again["UseUndoManager"], true);
+    EXPECT_EQ (again["PathType"].toString(), "FillMinimal");
+
+    // A module without filter statistics shows nothing and writes no settings.
+    panel->setContentWithUndo (sine, -1);
+    EXPECT_EQ (panel->getOverlay(), nullptr);
+    EXPECT_FALSE (panel->toDynamicObject().hasProperty ("GainRange"));
+}
+
+TEST_F (FilterDragOverlayTest, LooksAsBefore)
+{
+    eq->prepareToPlay (44100.0, 512);
+    stats->addFilterBand (-1, 120.0, juce::Decibels::decibelsToGain (9.0));
+    stats->addFilterBand (-1, 1500.0, juce::Decibels::decibelsToGain (-8.0));
+    stats->addFilterBand (-1, 7000.0, juce::Decibels::decibelsToGain (5.0));
+
+    auto layout = connection ("EQ", -1);
+    auto* colours = new juce::DynamicObject();
+    colours->setProperty ("bgColour", "ff1c1c1c");
+    layout.getDynamicObject()->setProperty ("ColourData", juce::var (colours));
+
+    auto* overlayPtr = makeOverlay (layout);
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    overlay.selectBand (1, juce::dontSendNotification);
+    EXPECT_MATCHES_REFERENCE_IMAGES (overlay, "filter-overlay-three-bands");
+}
+
+} // namespace kobu::test
