@@ -237,8 +237,15 @@ TEST_F (GraphicsLayerTest, NoiseNeedsAnAreaAndADoubleOrAnObject)
     EXPECT_EQ (a.getPixelData(), b.getPixelData());
     EXPECT_NE (cache.getNoiseMap (7, 5, false).getPixelData(), a.getPixelData());
 
+    // The noise is random: a single pixel may come out clear, most of them do not.
     const auto image = replay (g, 10, 10);
-    EXPECT_TRUE (image.getPixelAt (5, 5).getAlpha() > 0);
+    int visible = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            visible += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    EXPECT_GT (visible, 50);
 }
 
 TEST_F (GraphicsLayerTest, TheShadowOfWhatWasDrawnBeforeNeedsSomethingDrawn)
