@@ -168,7 +168,8 @@ Dialog::Dialog (const juce::var& d, State& s)
 
     for (const auto& entry : *pages.getArray())
     {
-        if (auto info = factory.create (entry))
+        // An unknown "Type" gives a description that builds nothing: no page for it.
+        if (auto info = factory.create (entry); info != nullptr && info->pageCreator)
         {
             info->stateObject = s.globalState;
             info->isTopLevelPage = true;

@@ -16,12 +16,14 @@ body { background: #333333; font-family: Lato; color: #dddddd; }
 .nav-button { background: #505050; color: #ffffff; border-radius: 3px; height: 30px; width: 96px; font-size: 14px; }
 .nav-button:hover { background: #606060; }
 .nav-button:disabled { background: #3a3a3a; color: #777777; }
+#next { background: #4a6a58; }
 p { color: #dddddd; font-size: 15px; }
-label { color: #bbbbbb; font-size: 14px; width: 120px; }
+label { color: #bbbbbb; font-size: 14px; width: 120px; text-align: left; }
 input { background: #222222; color: #ffffff; border: 1px solid #555555; height: 28px; flex-grow: 1; font-size: 14px; }
 .labelled { gap: 8px; width: 100%; height: auto; }
 .error { border: 1px solid #ff5050; }
-.help-popup { color: #ff8080; font-size: 13px; height: 20px; width: 100%; }
+.help-popup { color: #ff8080; font-size: 13px; height: 32px; width: auto; }
+.spacer { flex-grow: 1; }
 .help-button { background: #505050; }
 .fold-bar { background: #444444; color: #ffffff; height: 28px; width: 100%; }
 )";

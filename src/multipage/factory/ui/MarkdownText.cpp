@@ -23,10 +23,22 @@ void MarkdownText::postInit()
 
     display.renderer.setStyleData (rootDialog.getStyleData());
 
-    auto text = factory::expandStateVariables (infoObject["Text"].toString(), &rootDialog.getState());
+    // An asset reference is looked up before "$" references are expanded: the expansion would
+    // drop the "$" of "${id}" and leave the reference unusable.
+    const auto source = infoObject["Text"].toString();
+    auto text = source;
 
-    if (text.startsWith ("${"))
-        text = rootDialog.getState().loadText (text, false);
+    if (source.startsWith ("${"))
+    {
+        text = rootDialog.getState().loadText (source, true);
+
+        if (text != source)
+            text = factory::expandStateVariables (text, &rootDialog.getState());
+    }
+    else
+    {
+        text = factory::expandStateVariables (source, &rootDialog.getState());
+    }
 
     shownText = text;
     display.setSize (juce::jmax (1, getWidth()), juce::jmax (1, display.getHeight()));
