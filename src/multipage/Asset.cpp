@@ -1,6 +1,7 @@
 #include "multipage/Asset.h"
 
 #include "complexdata/ComplexDataBase64.h"
+#include "multipage/DescriptionValues.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <zstd.h>
@@ -90,7 +91,7 @@ Asset::Ptr Asset::fromFile (const juce::File& f)
 
 Asset::Ptr Asset::fromJSON (const juce::var& entry, const juce::File& rootDirectory)
 {
-    const auto type = (int) entry["Type"];
+    const auto type = readInt (entry["Type"]);
     const auto id = entry["ID"].toString();
 
     if (entry.hasProperty ("Filename") && rootDirectory != juce::File() && rootDirectory.isDirectory())
@@ -103,7 +104,7 @@ Asset::Ptr Asset::fromJSON (const juce::var& entry, const juce::File& rootDirect
         auto a = fromFile (file);
         a->id = id;
         a->useRelativePath = relative;
-        a->targetOS = (int) entry["OperatingSystem"];
+        a->targetOS = readInt (entry["OperatingSystem"]);
         return a;
     }
 

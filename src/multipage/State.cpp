@@ -119,6 +119,7 @@ void State::stopJobThread()
     // Jobs watch the exit flag; the state waits for the running one to return instead of
     // killing it, which could leave half-written files and held locks behind.
     signalThreadShouldExit();
+    notify();
     waitForThreadToExit (-1);
 
     const juce::ScopedLock sl (jobLock);
@@ -398,6 +399,25 @@ State::DialogHandle* State::getFirstDialog() const
     for (auto& d : dialogs)
         if (auto* dialog = d.get())
             return dialog;
+
+    return nullptr;
+}
+
+void State::forEachDialog (const std::function<void (DialogHandle&)>& f) const
+{
+    for (auto& d : juce::Array<juce::WeakReference<DialogHandle>> (dialogs))
+        if (auto* dialog = d.get())
+            f (*dialog);
+}
+
+State::Job::Ptr State::findJob (const std::function<bool (const Job&)>& predicate) const
+{
+    const juce::ScopedLock sl (jobLock);
+
+    for (auto* list : { &jobs, &finishedJobs })
+        for (auto* j : *list)
+            if (predicate (*j))
+                return j;
 
     return nullptr;
 }

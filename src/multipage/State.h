@@ -167,6 +167,15 @@ public:
     int getNumDialogs() const;
     DialogHandle* getFirstDialog() const;
 
+    /** Calls the function for every dialog that shows the state (message thread). */
+    void forEachDialog (const std::function<void (DialogHandle&)>& f) const;
+
+    /** The first queued or finished job that the predicate accepts, or null. */
+    Job::Ptr findJob (const std::function<bool (const Job&)>& predicate) const;
+
+    /** Stops the job thread, waiting for the running job to return; the queue stays. */
+    void stopJobs()                                            { stopJobThread(); }
+
     /** The job that run() executes, or null. */
     Job::Ptr getCurrentJob() const;
     int getNumPendingJobs() const;

@@ -57,7 +57,8 @@ TEST (MultipageDescriptionFuzz, EveryKeyWithEveryWrongKindOfValue)
     const char* const keys[] = { "StyleData", "Properties", "LayoutData", "GlobalState", "Assets", "Children" };
     const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
                                      "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
-                                     "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue" };
+                                     "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
+                                     "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText" };
     const char* const values[] = { "null", "0", "-1", "1e308", "\"\"", "\"text\"", "[]", "[1, [2, {}]]", "{}", "true",
                                    "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
 
@@ -65,7 +66,7 @@ TEST (MultipageDescriptionFuzz, EveryKeyWithEveryWrongKindOfValue)
         for (const auto* value : values)
             dialogDescriptionFuzzTests::run (juce::String ("{\"") + key + "\": " + value + "}");
 
-    for (const auto* type : { "List", "Column", "Branch", "TextInput", "SimpleText", "MarkdownText", "Spacer" })
+    for (const auto* type : { "List", "Column", "Branch", "TextInput", "SimpleText", "MarkdownText", "Spacer", "DummyWait" })
         for (const auto* key : pageKeys)
             for (const auto* value : values)
                 dialogDescriptionFuzzTests::run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""

@@ -1,5 +1,6 @@
 #include "multipage/ui/Dialog.h"
 
+#include "multipage/DescriptionValues.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/DialogStyleSheets.h"
@@ -147,8 +148,8 @@ Dialog::Dialog (const juce::var& d, State& s)
         layoutData.useViewport = (bool) layout.getProperty ("UseViewport", layoutData.useViewport);
         layoutData.confirmClose = (bool) layout.getProperty ("ConfirmClose", layoutData.confirmClose);
         layoutData.closeMessage = layout.getProperty ("CloseMessage", layoutData.closeMessage).toString();
-        layoutData.width = juce::jlimit (1, 16384, (int) layout.getProperty ("DialogWidth", layoutData.width));
-        layoutData.height = juce::jlimit (1, 16384, (int) layout.getProperty ("DialogHeight", layoutData.height));
+        layoutData.width = juce::jlimit (1, 16384, readInt (layout["DialogWidth"], layoutData.width));
+        layoutData.height = juce::jlimit (1, 16384, readInt (layout["DialogHeight"], layoutData.height));
     }
 
     dialogProperties = d["Properties"].getDynamicObject() != nullptr ? d["Properties"] : dialogHelpers::createDefaultProperties();

@@ -3,6 +3,7 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "multipage/factory/ui/Branch.h"
 #include "multipage/factory/ui/Column.h"
+#include "multipage/factory/ui/DummyWait.h"
 #include "multipage/factory/ui/List.h"
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/factory/ui/SimpleText.h"
@@ -23,6 +24,7 @@ Factory::Factory()
     registerPage<SimpleText> ("Layout");
     registerPage<MarkdownText> ("Layout");
     registerPage<TextInput> ("UI Elements");
+    registerPage<DummyWait> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

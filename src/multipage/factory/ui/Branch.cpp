@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/Branch.h"
 
+#include "multipage/DescriptionValues.h"
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu::multipage::factory
@@ -16,7 +17,7 @@ void Branch::postInit()
 {
     init();
 
-    branchIndex = (int) getValueFromGlobalState (0);
+    branchIndex = readInt (getValueFromGlobalState (0));
 
     rebuildChildren();
     addChildItems();

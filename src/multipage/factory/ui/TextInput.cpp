@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/TextInput.h"
 
+#include "multipage/DescriptionValues.h"
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu::multipage::factory
@@ -21,7 +22,7 @@ TextInput::TextInput (Dialog& d, int width, const juce::var& info)
     loadFromInfo (info);
 
     if ((bool) info["Multiline"])
-        simple_css::addInlineStyle (&editor, "height:" + juce::String (info.getProperty ("Height", 80).operator int()) + "px;");
+        simple_css::addInlineStyle (&editor, "height:" + juce::String (readInt (info["Height"], 80)) + "px;");
     else
         rebuildLayout();
 }
@@ -67,7 +68,7 @@ void TextInput::postInit()
 
     if ((bool) infoObject["Multiline"])
     {
-        const auto h = juce::jmax (80, (int) infoObject["Height"]);
+        const auto h = juce::jlimit (80, 16384, readInt (infoObject["Height"]));
         getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, "height:" + juce::String (h) + "px;");
         simple_css::addInlineStyle (&editor, "vertical-align:top;" + (showLabel ? juce::String ("height:100%;")
                                                                                  : "height:" + juce::String (h) + "px;"));
