@@ -4,10 +4,12 @@
 #include "multipage/factory/ui/Branch.h"
 #include "multipage/factory/ui/Column.h"
 #include "multipage/factory/ui/DummyWait.h"
+#include "multipage/factory/ui/FileSelector.h"
 #include "multipage/factory/ui/List.h"
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/factory/ui/SimpleText.h"
 #include "multipage/factory/ui/Spacer.h"
+#include "multipage/factory/ui/Table.h"
 #include "multipage/factory/ui/TextInput.h"
 
 namespace kobu::multipage
@@ -18,6 +20,7 @@ Factory::Factory()
     using namespace factory;
 
     registerPage<Branch> ("Layout", true);
+    registerPage<FileSelector> ("UI Elements");
     registerPage<Column> ("Layout", true);
     registerPage<Spacer> ("Layout");
     registerPage<List> ("Layout", true);
@@ -25,6 +28,7 @@ Factory::Factory()
     registerPage<MarkdownText> ("Layout");
     registerPage<TextInput> ("UI Elements");
     registerPage<DummyWait> ("Actions");
+    registerPage<Table> ("UI Elements");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const
