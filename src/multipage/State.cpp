@@ -26,56 +26,50 @@ namespace stateHelpers
             return text;
 
         juce::String result;
-        juce::Array<juce::juce_wchar> chars;
+        result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
 
-        for (auto t = text.getCharPointer(); ! t.isEmpty();)
-            chars.add (t.getAndAdvance());
+        auto p = text.getCharPointer();
+        auto runStart = p;
 
-        const int last = chars.size() - 1;
-        int i = 0;
-
-        while (i < last)
+        while (! p.isEmpty())
         {
-            const auto c = chars[i];
-
-            if (c != '$')
+            if (*p != '$')
             {
-                result << juce::String::charToString (c);
-                ++i;
+                ++p;
                 continue;
             }
 
-            int end = i + 1;
+            auto nameStart = p + 1;
 
-            while (end < chars.size() && isNameCharacter (chars[end]))
-                ++end;
-
-            juce::String name;
-
-            for (int k = i + 1; k < end; ++k)
-                name << juce::String::charToString (chars[k]);
-
-            if (name.isNotEmpty())
+            // A "$" that ends the text is kept as it is.
+            if (nameStart.isEmpty())
             {
-                const auto value = state->getGlobalProperty (juce::Identifier (name)).toString();
+                p = nameStart;
+                break;
+            }
+
+            result.appendCharPointer (runStart, p);
+
+            auto nameEnd = nameStart;
+
+            while (! nameEnd.isEmpty() && isNameCharacter (*nameEnd))
+                ++nameEnd;
+
+            if (nameEnd != nameStart)
+            {
+                const auto value = state->getGlobalProperty (juce::Identifier (juce::String (nameStart, nameEnd))).toString();
 
                 // Deeper references are left as they are written: a value that refers back
                 // to its own name would otherwise never end.
-                const auto expanded = depth < State::maxExpansionDepth ? expand (value, state, depth + 1) : value;
-
-                if (expanded.isNotEmpty())
-                    result << expanded;
+                if (value.isNotEmpty())
+                    result << (depth < State::maxExpansionDepth ? expand (value, state, depth + 1) : value);
             }
 
-            if (end >= chars.size())
-                return result;
-
-            i = end;
+            p = nameEnd;
+            runStart = p;
         }
 
-        if (i == last)
-            result << juce::String::charToString (chars[last]);
-
+        result.appendCharPointer (runStart, p);
         return result;
     }
 }

@@ -58,7 +58,8 @@ TEST (MultipageDescriptionFuzz, EveryKeyWithEveryWrongKindOfValue)
     const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
                                      "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
                                      "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
-                                     "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText" };
+                                     "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
+                                     "SaveFile", "Wildcard" };
     const char* const values[] = { "null", "0", "-1", "1e308", "\"\"", "\"text\"", "[]", "[1, [2, {}]]", "{}", "true",
                                    "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
 
@@ -66,7 +67,7 @@ TEST (MultipageDescriptionFuzz, EveryKeyWithEveryWrongKindOfValue)
         for (const auto* value : values)
             dialogDescriptionFuzzTests::run (juce::String ("{\"") + key + "\": " + value + "}");
 
-    for (const auto* type : { "List", "Column", "Branch", "TextInput", "SimpleText", "MarkdownText", "Spacer", "DummyWait" })
+    for (const auto* type : { "List", "Column", "Branch", "TextInput", "SimpleText", "MarkdownText", "Spacer", "DummyWait", "FileSelector", "Table" })
         for (const auto* key : pageKeys)
             for (const auto* value : values)
                 dialogDescriptionFuzzTests::run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""
