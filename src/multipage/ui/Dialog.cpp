@@ -1,6 +1,7 @@
 #include "multipage/ui/Dialog.h"
 
 #include "multipage/DescriptionValues.h"
+#include "multipage/ui/DialogDataProvider.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/DialogStyleSheets.h"
@@ -559,6 +560,11 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
+}
+
+std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> Dialog::createDataProvider()
+{
+    return std::make_unique<DialogDataProvider> (*this);
 }
 
 juce::Path Dialog::createPath (const juce::String& name) const

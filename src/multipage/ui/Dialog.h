@@ -43,6 +43,7 @@ class Dialog : public simple_css::HeaderContentFooter,
 public:
     class PageBase;
     class PageInfo;
+    class DialogDataProvider;
 
     /** The size and look of the dialog, from "LayoutData". */
     struct LayoutData
@@ -110,6 +111,7 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     juce::Path createPath (const juce::String& name) const override;
+    std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
 
     // State::DialogHandle
     void jobsStarted() override;

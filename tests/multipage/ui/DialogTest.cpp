@@ -452,3 +452,22 @@ TEST (MultipageDialog, ExportRemovesOnValueEntries)
 }
 
 } // namespace kobu::multipage::test
+
+namespace kobu::multipage::test
+{
+
+TEST (MultipageDialog, StyleSheetsImportTheDialogsAssets)
+{
+    juce::MemoryBlock extra ("#title { color: #ff0000; }", 26);
+    DialogFixture f (R"({"LayoutData": {"Style": "@import url(\"${extra}\");"},
+                         "Assets": [{"Type": 4, "ID": "extra", "Data": ")" + extra.toBase64Encoding() + R"("}]})");
+
+    auto* title = f.dialog->header.textDisplays.getFirst();
+    ASSERT_NE (title, nullptr);
+    auto sheet = f.dialog->css.getForComponent (title);
+    ASSERT_NE (sheet, nullptr);
+    EXPECT_EQ (sheet->getColourOrGradient ({ 0.0f, 0.0f, 10.0f, 10.0f }, { "color", {} }, juce::Colours::black).colour,
+               juce::Colour (0xffff0000));
+}
+
+} // namespace kobu::multipage::test

@@ -19,7 +19,8 @@ juce::String DummyWait::getLostConnectionText()
 
 juce::Result DummyWait::performTaskStatic (WaitJob& job)
 {
-    auto n = readInt (job.infoObject["NumTodo"]);
+    // A million steps of at least 4 ms is more than an hour: more is no test of anything.
+    auto n = juce::jlimit (-1, 1000000, readInt (job.infoObject["NumTodo"]));
 
     if (n == 0)
         n = 100;
