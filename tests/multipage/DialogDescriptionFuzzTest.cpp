@@ -52,26 +52,55 @@ TEST (MultipageDescriptionFuzz, PrefixesOfAFullDescription)
     dialogDescriptionFuzzTests::run (full);
 }
 
-TEST (MultipageDescriptionFuzz, EveryKeyWithEveryWrongKindOfValue)
+namespace dialogDescriptionFuzzTests
 {
-    const char* const keys[] = { "StyleData", "Properties", "LayoutData", "GlobalState", "Assets", "Children" };
-    const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
-                                     "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
-                                     "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
-                                     "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
-                                     "SaveFile", "Wildcard" };
-    const char* const values[] = { "null", "0", "-1", "1e308", "\"\"", "\"text\"", "[]", "[1, [2, {}]]", "{}", "true",
-                                   "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
+    const char* const wrongValues[] = { "null", "0", "-1", "1e308", "\"\"", "\"text\"", "[]", "[1, [2, {}]]", "{}", "true",
+                                        "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
 
-    for (const auto* key : keys)
-        for (const auto* value : values)
+    /** Every key that elements read, with every wrong kind of value, on elements of the types. */
+    void runEveryPageKey (std::initializer_list<const char*> types)
+    {
+        const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
+                                         "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
+                                         "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
+                                         "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
+                                         "SaveFile", "Wildcard" };
+
+        for (const auto* type : types)
+            for (const auto* key : pageKeys)
+                for (const auto* value : wrongValues)
+                    run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""
+                         + key + "\": " + value + "}]}");
+    }
+}
+
+TEST (MultipageDescriptionFuzz, EveryTopLevelKeyWithEveryWrongKindOfValue)
+{
+    for (const auto* key : { "StyleData", "Properties", "LayoutData", "GlobalState", "Assets", "Children" })
+        for (const auto* value : dialogDescriptionFuzzTests::wrongValues)
             dialogDescriptionFuzzTests::run (juce::String ("{\"") + key + "\": " + value + "}");
+}
 
-    for (const auto* type : { "List", "Column", "Branch", "TextInput", "SimpleText", "MarkdownText", "Spacer", "DummyWait", "FileSelector", "Table" })
-        for (const auto* key : pageKeys)
-            for (const auto* value : values)
-                dialogDescriptionFuzzTests::run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""
-                                                 + key + "\": " + value + "}]}");
+// One test per family of elements, so that each stays well inside the time limit of the
+// sanitizer build.
+TEST (MultipageDescriptionFuzz, LayoutElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "List", "Column", "Branch", "Spacer" });
+}
+
+TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "SimpleText", "MarkdownText" });
+}
+
+TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table" });
+}
+
+TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait" });
 }
 
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)
