@@ -95,7 +95,7 @@ TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
 
 TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" });
 }
 
 TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)

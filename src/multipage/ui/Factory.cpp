@@ -10,6 +10,7 @@
 #include "multipage/factory/ui/SimpleText.h"
 #include "multipage/factory/ui/Spacer.h"
 #include "multipage/factory/ui/Table.h"
+#include "multipage/factory/ui/TagList.h"
 #include "multipage/factory/ui/TextInput.h"
 
 namespace kobu::multipage
@@ -29,6 +30,7 @@ Factory::Factory()
     registerPage<TextInput> ("UI Elements");
     registerPage<DummyWait> ("Actions");
     registerPage<Table> ("UI Elements");
+    registerPage<TagList> ("UI Elements");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -3,6 +3,7 @@
 
 #include "multipage/factory/ui/FileSelector.h"
 #include "multipage/factory/ui/Table.h"
+#include "multipage/factory/ui/TagList.h"
 #include "multipage/ui/Dialog.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -165,6 +166,59 @@ TEST (MultipageTable, RowEventsStoreTheRow)
 
     off->returnKeyPressed (0);
     EXPECT_FALSE (f.state->globalState.hasProperty ("off"));
+}
+
+} // namespace kobu::multipage::test
+
+namespace kobu::multipage::test
+{
+
+TEST (MultipageTagList, SelectionInItemOrder)
+{
+    for (const auto* items : { R"(["a", "\"b\"", "c"])", R"("a\n\n'b'\nc")" })
+    {
+        ElementFixture f (juce::String (R"({"Type": "TagList", "ID": "tags", "Items": )") + items + "}");
+        f.state->setGlobalProperty ("tags", juce::Array<juce::var> { "b" });
+        f.dialog->refreshCurrentPage();
+
+        auto* tags = f.find<factory::TagList> ("tags");
+        ASSERT_NE (tags, nullptr);
+        ASSERT_EQ (tags->buttons.size(), 3) << items;
+        EXPECT_EQ (tags->buttons[1]->getButtonText(), "b");
+        EXPECT_FALSE (tags->buttons[0]->getToggleState());
+        EXPECT_TRUE (tags->buttons[1]->getToggleState());
+
+        // Clicking a, then c: the value keeps the order of the items.
+        for (const int i : { 0, 2 })
+        {
+            tags->buttons[i]->triggerClick();
+            kobu::test::dispatchPendingMessages();
+        }
+
+        const auto value = f.state->getGlobalProperty ("tags");
+        ASSERT_TRUE (value.isArray());
+        ASSERT_EQ (value.size(), 3) << items;
+        EXPECT_EQ (value[0].toString(), "a");
+        EXPECT_EQ (value[2].toString(), "c");
+    }
+}
+
+TEST (MultipageTagList, AllOffIsAnEmptyArrayAndNumbersMatchTexts)
+{
+    ElementFixture f (R"({"Type": "TagList", "ID": "tags", "Items": ["1", "2"]})");
+    f.state->setGlobalProperty ("tags", juce::Array<juce::var> { 2 });
+    f.dialog->refreshCurrentPage();
+
+    auto* tags = f.find<factory::TagList> ("tags");
+    ASSERT_NE (tags, nullptr);
+    ASSERT_EQ (tags->buttons.size(), 2);
+    EXPECT_TRUE (tags->buttons[1]->getToggleState()) << "the number 2 matches the item 2";
+
+    tags->buttons[1]->triggerClick();
+    kobu::test::dispatchPendingMessages();
+    const auto value = f.state->getGlobalProperty ("tags");
+    EXPECT_TRUE (value.isArray());
+    EXPECT_EQ (value.size(), 0);
 }
 
 } // namespace kobu::multipage::test
