@@ -26,6 +26,12 @@ void setInlineStyle (juce::Component* c, const juce::String& css)
     refreshComponentStyle (c);
 }
 
+void addInlineStyle (juce::Component* c, const juce::String& css)
+{
+    c->getProperties().set (ComponentPropertyIds::style, c->getProperties()[ComponentPropertyIds::style].toString() + css);
+    refreshComponentStyle (c);
+}
+
 void setComponentSelectors (juce::Component* c, const juce::StringArray& selectorTexts)
 {
     juce::StringArray texts;

@@ -39,6 +39,11 @@ void setCustomTypeProperty (juce::Component* c, const Selector& s);
 */
 void setInlineStyle (juce::Component* c, const juce::String& css);
 
+/** Appends CSS declarations to the component's "style" property (which setInlineStyle() sets
+    only once) and refreshes the component.
+*/
+void addInlineStyle (juce::Component* c, const juce::String& css);
+
 /** Sets the classes and the id from selector texts (".a", "#main"): trimmed, duplicates and
     blank texts removed; the classes in order, the last id; other kinds are ignored. The id is
     left as it was when the texts hold none.

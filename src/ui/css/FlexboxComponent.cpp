@@ -201,6 +201,35 @@ FlexboxComponent::SimpleTextDisplay* FlexboxComponent::addTextElement (const juc
     return display;
 }
 
+void FlexboxComponent::makeInvisibleWrapper()
+{
+    if (isInvisibleWrapper)
+        return;
+
+    isInvisibleWrapper = true;
+
+    juce::StringArray selectors;
+    const auto idSelector = getIdSelectorFromComponent (this);
+
+    if (idSelector.type == SelectorType::ID)
+        selectors.add (idSelector.toString());
+
+    for (const auto& c : getClassSelectorsFromComponent (this))
+        selectors.add (c.toString());
+
+    selector = Selector (ElementType::Panel);
+    getProperties().set (ComponentPropertyIds::customType, selector.toString());
+
+    if (auto* first = getChildComponent (0))
+        if (! selectors.isEmpty())
+            setComponentSelectors (first, selectors);
+
+    getProperties().remove (ComponentPropertyIds::id);
+    setComponentClasses (this, {}, false);
+    getProperties().set (ComponentPropertyIds::style, "display: flex; gap: 0px; width: auto; height: auto;");
+    refreshComponentStyle (this);
+}
+
 void FlexboxComponent::addSpacer()
 {
     auto* spacer = new juce::Component();

@@ -104,6 +104,13 @@ public:
     /** Adds an owned, empty child (a "spacer" class) that takes room by its sheet. */
     void addSpacer();
 
+    /** Makes the container stand for its first child: the container's id and classes move to
+        that child, the container becomes a plain "div" that gives the child its whole area,
+        so that the rules meant for the container style its content. Does nothing the second
+        time.
+    */
+    void makeInvisibleWrapper();
+
     /** The mouse cursor that "cursor" names; the normal arrow for anything else. */
     static juce::MouseCursor getCursorFromSheet (StyleSheet::Ptr sheet);
 

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "multipage/Asset.h"
+#include "multipage/MessageType.h"
+#include "scripting/api/ApiProviderBase.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+
+namespace juce
+{
+class Component;
+}
+
+namespace kobu::multipage
+{
+
+/** The model and worker of a multi-page dialog.
+
+    A State holds the dialog's value object (globalState: the values that pages read and write
+    under their "ID"), its assets, the event log through which every part of the dialog reports
+    what it does, the callbacks that the embedding code binds by name, and a queue of jobs that
+    it runs one after the other on its own thread, "Tasks".
+
+    One state can be shown by several dialogs at once; it outlives them and holds them weakly
+    through the DialogHandle interface, which the dialog component implements.
+
+    Threads: everything but run() and the jobs is called on the message thread. The value
+    object is shared with the jobs: whoever reads or writes its properties while jobs may run
+    does so under getStateLock() (getGlobalProperty() and setGlobalProperty() do). A job that
+    runs long checks threadShouldExit(); stopping waits for the running job to return and never
+    kills it.
+
+    @code
+    State::Ptr state (new State (description));
+    Dialog dialog (description, *state);
+    dialog.refreshCurrentPage();
+    @endcode
+*/
+class State : public juce::Thread,
+              public ApiProviderBase::Holder,
+              public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<State>;
+
+    /** What the state asks of a dialog that shows it. The dialog adds itself with addDialog()
+        and removes itself with removeDialog(); the state calls these on the message thread.
+    */
+    class DialogHandle
+    {
+    public:
+        virtual ~DialogHandle() = default;
+
+        /** Jobs start: the dialog drops its error marking and disables "Next" and "Previous". */
+        virtual void jobsStarted() = 0;
+
+        /** The queue has run: re-enables the buttons and, with navigate, moves on. */
+        virtual void jobsFinished (bool navigate) = 0;
+
+        /** Repaints the dialog (its progress bars and task elements). */
+        virtual void repaintForJobs() = 0;
+
+        /** The state shuts down: the dialog calls its finish callback once. */
+        virtual void onStateDestroy() = 0;
+
+        /** The dialog's description as it is now (for the monolith export). */
+        virtual juce::var exportAsJSON() const = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (DialogHandle)
+    };
+
+    /** One unit of work of the queue. */
+    class Job : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Job>;
+
+        Job (State& state, const juce::var& infoObject);
+        ~Job() override;
+
+        /** Logs the text as a status line and repaints the dialogs (nothing when the job does
+            not report to the state).
+        */
+        virtual void setStatusMessage (const juce::String& text);
+
+        /** The work; fails with a message, or throws a juce::Result. Checks
+            state.threadShouldExit() when it runs long.
+        */
+        virtual juce::Result run() = 0;
+
+        /** The progress value that writes go to: the visible one, or a hidden one when the job
+            does not report to the state.
+        */
+        double& progressSlot() noexcept               { return reportsToState ? progress : hiddenProgress; }
+
+        bool reportsToState = true;
+        juce::String message;
+        State& state;
+        double progress = 0.0;
+        double hiddenProgress = 0.0;
+        juce::var infoObject;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Job)
+    };
+
+    using CustomCallback = std::function<juce::var (const juce::var::NativeFunctionArgs&)>;
+
+    explicit State (const juce::var& description);
+    ~State() override;
+
+    /** Stops the jobs, sends a Clear line, shuts down and reads the description's
+        "GlobalState" (a deep copy) and "Assets" again.
+    */
+    void reset (const juce::var& description);
+
+    /** Queues a job (first or last) and starts the thread when it is not running; a job that
+        once succeeded is not queued again.
+    */
+    void addJob (Job::Ptr job, bool addFirst = false);
+
+    /** Stops the thread (waiting for the running job), drops the jobs, calls "onFinish" with
+        false, tells the dialogs and drops callbacks, dialogs and temporary files.
+    */
+    void shutDown();
+
+    /** Runs the callback bound under the name; an unbound name is logged and gives false. */
+    bool callCustomCallback (const juce::String& name, const juce::var::NativeFunctionArgs& args,
+                             juce::var* returnValue = nullptr);
+
+    /** Binds a callback by name (replacing one of the same name). */
+    void bindCallback (const juce::String& name, CustomCallback f);
+
+    /** Makes every event-log line also go to the file; an empty file stops that. */
+    void setLogFile (const juce::File& f);
+
+    //==========================================================================================
+    /** The font, image or text of an asset reference "${id}". */
+    juce::Font loadFont (const juce::String& url) const;
+    juce::Image loadImage (const juce::String& url) const;
+    juce::String loadText (const juce::String& url, bool reloadFromDisk = false) const;
+
+    //==========================================================================================
+    /** A property of globalState, read under the state lock. */
+    juce::var getGlobalProperty (const juce::Identifier& id) const;
+
+    /** Sets (or, with a void value, removes) a property of globalState under the state lock. */
+    void setGlobalProperty (const juce::Identifier& id, const juce::var& value);
+
+    /** A deep copy of globalState, taken under the state lock. */
+    juce::var getGlobalStateCopy() const;
+
+    /** Guards the properties of globalState between the message thread and the jobs. */
+    juce::CriticalSection& getStateLock() const noexcept      { return stateLock; }
+
+    //==========================================================================================
+    void addDialog (DialogHandle& d);
+    void removeDialog (DialogHandle& d);
+    int getNumDialogs() const;
+    DialogHandle* getFirstDialog() const;
+
+    /** Calls the function for every dialog that shows the state (message thread). */
+    void forEachDialog (const std::function<void (DialogHandle&)>& f) const;
+
+    /** The first queued or finished job that the predicate accepts, or null. */
+    Job::Ptr findJob (const std::function<bool (const Job&)>& predicate) const;
+
+    /** Stops the job thread, waiting for the running job to return; the queue stays. */
+    void stopJobs()                                            { stopJobThread(); }
+
+    /** The job that run() executes, or null. */
+    Job::Ptr getCurrentJob() const;
+    int getNumPendingJobs() const;
+    bool isFinished (const Job* job) const;
+
+    /** Sends a line to the event log, from any thread (asynchronous off the message thread). */
+    void log (MessageType type, const juce::String& text);
+
+    ApiProviderBase* getProviderBase() override               { return nullptr; }
+
+    //==========================================================================================
+    std::function<juce::Component* (const juce::String&)> placeholderComponentCreator;
+    juce::File logFile;
+    juce::File rootDirectory;
+    std::atomic<bool> navigateWhenDone { false };
+    juce::var globalState;
+    int currentPageIndex = 0;
+    LambdaBroadcaster<MessageType, juce::String> eventBroadcaster;
+    juce::ReferenceCountedArray<Asset> assets;
+    std::map<juce::String, CustomCallback> customCallbacks;
+    juce::OwnedArray<juce::TemporaryFile> tempFiles;
+
+    /** The depth to which "$" references inside values are expanded. */
+    static constexpr int maxExpansionDepth = 16;
+
+private:
+    void run() override;
+    void finishJobs();
+    void repaintDialogsAsync();
+    void stopJobThread();
+
+    mutable juce::CriticalSection stateLock;
+    juce::CriticalSection jobLock;
+    juce::ReferenceCountedArray<Job> jobs, finishedJobs;
+    Job::Ptr currentJob;
+    bool loopRunning = false;
+    juce::Array<juce::WeakReference<DialogHandle>> dialogs;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (State)
+
+    // Made in the constructor, so that the job thread only ever copies an existing reference.
+    juce::WeakReference<State> self;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
+};
+
+namespace factory
+{
+/** Replaces every "$" followed by a property name (letters, digits and "_") by that property
+    of the state's value object, expanding values that hold references in turn up to
+    State::maxExpansionDepth levels (deeper references stay as they are written).
+*/
+juce::String expandStateVariables (const juce::String& text, const State* state);
+} // namespace factory
+
+} // namespace kobu::multipage

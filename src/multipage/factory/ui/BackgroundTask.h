@@ -1,0 +1,82 @@
+#pragma once
+
+#include "multipage/factory/ui/Action.h"
+
+#include <atomic>
+
+namespace kobu::multipage::factory
+{
+
+/** An action whose work runs as a job on the state's "Tasks" thread.
+
+    The element shows a label ("Text"), a progress bar bound to the job's progress
+    ("EmptyText" before the job reports), a retry button (after a failure) and a stop button
+    (while it runs). Performing the action only queues the job. The job outlives the element:
+    a rebuilt element finds it again in the state by the description's "ID".
+
+    An "OnSubmit" task holds the dialog on its page until its job has run.
+
+    Threads: the element lives on the message thread. The job never touches it: the condition
+    is taken when the job is queued, and every change of the element that the job causes is
+    posted to the message thread with a weak reference to the element's dialog.
+*/
+class BackgroundTask : public Action
+{
+public:
+    /** The job of a background task: runs the task's job function on the job thread. */
+    class WaitJob : public State::Job
+    {
+    public:
+        using JobFunction = std::function<juce::Result (WaitJob&)>;
+
+        WaitJob (State& state, const juce::var& infoObject);
+
+        juce::Result run() override;
+
+        /** Ends the job with an error: logs it and shows it on the task's element. */
+        juce::Result abort (const juce::String& message);
+
+        std::atomic<bool> failed { false };
+        JobFunction jobFunction;
+
+        /** Whether the element's condition let the job run, taken when it was queued. */
+        std::atomic<bool> conditionHolds { true };
+        juce::String description;
+
+    private:
+        /** Calls the function on the message thread for the task element of every dialog that
+            shows this job's description.
+        */
+        void forEachElementAsync (std::function<void (BackgroundTask&)> f);
+    };
+
+    BackgroundTask (Dialog& rootDialog, int width, const juce::var& infoObject);
+    ~BackgroundTask() override;
+
+    void paint (juce::Graphics& g) override;
+    void postInit() override;
+    bool blocksNavigation() override;
+    void setActive (bool isActive) override;
+
+    /** Whether the job has run to its end without error. */
+    bool isFinished() const;
+
+    /** Shows the retry and the stop button as the job's state says. */
+    void updateButtons (bool showRetry, bool showStop);
+
+    WaitJob& getJob()                                   { return *dynamic_cast<WaitJob*> (job.get()); }
+
+    State::Job::Ptr job;
+    bool active = true;
+    juce::String labelText;
+
+    juce::ShapeButton retryButton, stopButton;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+
+private:
+    SimpleTextDisplay* label = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundTask)
+};
+
+} // namespace kobu::multipage::factory

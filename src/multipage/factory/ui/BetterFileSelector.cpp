@@ -1,0 +1,127 @@
+#include "multipage/factory/ui/BetterFileSelector.h"
+
+#include "ui/css/ComponentSelectors.h"
+
+namespace kobu::multipage::factory
+{
+
+BetterFileSelector::BetterFileSelector (const juce::String& name, bool isDirectory, bool isSave, const juce::String& w)
+    : simple_css::FlexboxComponent (simple_css::Selector (".fileselector")),
+      directory (isDirectory),
+      save (isSave),
+      wildcard (w)
+{
+    setName (name);
+    simple_css::setInlineStyle (this, "display: flex; gap: 10px; height: auto; flex-grow: 1;");
+
+    addFlexItem (pathEditor);
+    addFlexItem (browseButton);
+    simple_css::setInlineStyle (&pathEditor, "flex-grow: 1; height: 100%;");
+
+    pathEditor.setTextToShowWhenEmpty (directory ? "No folder selected" : "No file selected",
+                                       juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+    pathEditor.setSelectAllWhenFocused (true);
+    pathEditor.setEscapeAndReturnKeysConsumed (true);
+    pathEditor.setTabKeyUsedAsCharacter (false);
+    pathEditor.addListener (this);
+
+    browseButton.onClick = [this] { browse(); };
+}
+
+BetterFileSelector::~BetterFileSelector()
+{
+    pathEditor.removeListener (this);
+    removeFlexItem (pathEditor);
+    removeFlexItem (browseButton);
+    masterReference.clear();
+}
+
+void BetterFileSelector::setCurrentFile (const juce::File& f, juce::NotificationType notification)
+{
+    if (f == currentFile)
+        return;
+
+    currentFile = f;
+    pathEditor.setText (f.getFullPathName(), false);
+
+    fileBroadcaster.sendMessage (notification == juce::dontSendNotification ? juce::dontSendNotification
+                                 : notification == juce::sendNotificationAsync ? juce::sendNotificationAsync
+                                                                               : juce::sendNotificationSync,
+                                 f);
+}
+
+void BetterFileSelector::browse()
+{
+    if (directory)
+    {
+        chooseFolder();
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> (save ? "Select file to save" : "Select file to open", currentFile, wildcard);
+
+    const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    chooser->launchAsync (flags, [ref = juce::WeakReference<BetterFileSelector> (this)] (const juce::FileChooser& fc)
+    {
+        if (auto* s = ref.get(); s != nullptr && fc.getResult() != juce::File())
+            s->setCurrentFile (fc.getResult(), juce::sendNotificationAsync);
+    });
+}
+
+void BetterFileSelector::chooseFolder()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Select directory", currentFile, wildcard);
+
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+
+    chooser->launchAsync (flags, [ref = juce::WeakReference<BetterFileSelector> (this)] (const juce::FileChooser& fc)
+    {
+        auto* s = ref.get();
+        const auto folder = fc.getResult();
+
+        if (s == nullptr || folder == juce::File())
+            return;
+
+        const auto isEmpty = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) == 0
+                             && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
+
+        if (! s->save || isEmpty)
+        {
+            s->setCurrentFile (folder, juce::sendNotificationAsync);
+            return;
+        }
+
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withTitle ("Use existing directory")
+                           .withMessage ("The directory you've selected is not empty. Press OK to continue anyway or cancel to choose an empty directory")
+                           .withButton ("OK")
+                           .withButton ("Cancel");
+
+        juce::NativeMessageBox::showAsync (options, [ref, folder] (int result)
+        {
+            if (auto* selector = ref.get())
+            {
+                if (result == 0)
+                    selector->setCurrentFile (folder, juce::sendNotificationAsync);
+                else
+                    selector->chooseFolder();
+            }
+        });
+    });
+}
+
+void BetterFileSelector::applyTypedPath()
+{
+    const auto text = pathEditor.getText();
+
+    if (text.startsWith ("~") || text.startsWith ("/"))
+        setCurrentFile (juce::File (text), juce::sendNotificationAsync);
+    else if (text.isEmpty())
+        setCurrentFile ({}, juce::sendNotificationAsync);
+}
+
+} // namespace kobu::multipage::factory

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "ui/css/FlexboxComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace kobu::multipage::factory
+{
+
+/** The inner component of a file selector: a path editor and a "Browse" button that opens
+    the system's file chooser (asynchronously). Every newly chosen file goes out through
+    fileBroadcaster.
+*/
+class BetterFileSelector : public simple_css::FlexboxComponent,
+                           private juce::TextEditor::Listener
+{
+public:
+    BetterFileSelector (const juce::String& name, bool isDirectory, bool isSave, const juce::String& wildcard);
+    ~BetterFileSelector() override;
+
+    /** Shows the file and, unless told not to, sends it. */
+    void setCurrentFile (const juce::File& f, juce::NotificationType notification);
+
+    /** Opens the chooser of the mode (folder, file to save, file to open). */
+    void browse();
+
+    /** Takes an absolute path typed into the editor (an empty text clears the file). */
+    void applyTypedPath();
+
+    LambdaBroadcaster<juce::File> fileBroadcaster;
+    juce::File currentFile;
+    juce::TextEditor pathEditor;
+    juce::TextButton browseButton { "Browse" };
+
+private:
+    void textEditorFocusLost (juce::TextEditor&) override       { applyTypedPath(); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { applyTypedPath(); }
+    void chooseFolder();
+
+    bool directory, save;
+    juce::String wildcard;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BetterFileSelector)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BetterFileSelector)
+};
+
+} // namespace kobu::multipage::factory

@@ -1,0 +1,151 @@
+#include "multipage/factory/ui/Container.h"
+
+namespace kobu::multipage::factory
+{
+
+Container::Container (Dialog& d, int width, const juce::var& info)
+    : Dialog::PageBase (d, width, info)
+{
+}
+
+Container::~Container()
+{
+    for (int i = children.size(); --i >= 0;)
+        removeFlexItem (*children[i]);
+
+    children.clear();
+}
+
+void Container::rebuildChildren()
+{
+    for (int i = children.size(); --i >= 0;)
+    {
+        removeFlexItem (*children[i]);
+        children.remove (i);
+    }
+
+    const auto list = infoObject["Children"];
+
+    if (auto* entries = list.getArray())
+    {
+        for (const auto& entry : *entries)
+        {
+            if (auto info = factory.create (entry))
+            {
+                if (auto* child = info->create (rootDialog, getWidth()))
+                {
+                    children.add (child);
+                    addFlexItem (*child);
+                }
+            }
+        }
+    }
+    else if (auto* obj = infoObject.getDynamicObject())
+    {
+        obj->setProperty ("Children", juce::Array<juce::var>());
+    }
+}
+
+void Container::addChildItems()
+{
+    for (auto& info : childItems)
+    {
+        if (auto* child = info->create (rootDialog, getWidth()))
+        {
+            children.add (child);
+            addFlexItem (*child);
+        }
+    }
+}
+
+void Container::postInit()
+{
+    init();
+
+    if ((bool) infoObject["UseChildState"] && ! id.isNull())
+    {
+        if (auto* obj = stateObject.getDynamicObject())
+        {
+            const juce::ScopedLock sl (rootDialog.getState().getStateLock());
+
+            if (obj->hasProperty (id) && obj->getProperty (id).getDynamicObject() != nullptr)
+            {
+                stateObject = obj->getProperty (id);
+            }
+            else
+            {
+                juce::var child (new juce::DynamicObject());
+                obj->setProperty (id, child);
+                stateObject = child;
+            }
+        }
+    }
+
+    rebuildChildren();
+    addChildItems();
+
+    for (auto* child : children)
+    {
+        child->setStateObject (stateObject);
+
+        if (stateObject.getDynamicObject() != nullptr && ! child->id.isNull())
+        {
+            bool hasValue = false;
+
+            {
+                const juce::ScopedLock sl (rootDialog.getState().getStateLock());
+                hasValue = stateObject.hasProperty (child->id);
+            }
+
+            if (hasValue)
+                child->clearInitValue();
+        }
+
+        child->postInit();
+    }
+
+    updateChildVisibility();
+}
+
+void Container::clearInitValue()
+{
+    Dialog::PageBase::clearInitValue();
+
+    for (auto* child : children)
+        child->clearInitValue();
+}
+
+juce::Result Container::checkGlobalState (juce::var globalState)
+{
+    for (auto* child : children)
+    {
+        auto r = child->check (globalState);
+
+        if (r.failed())
+            return r;
+    }
+
+    return juce::Result::ok();
+}
+
+void Container::updateChildVisibility()
+{
+    for (auto* child : children)
+    {
+        const auto visibility = child->infoObject["Visibility"].toString();
+        auto& info = childInfo[child];
+
+        if (visibility == "Default")
+            info = { false, false, false };
+        else if (visibility == "Hidden")
+            info = { false, true, false };
+        else if (visibility == "Placeholder")
+            info = { false, true, true };
+        else
+            info = { true, false, false };
+    }
+
+    rebuildLayout();
+}
+
+} // namespace kobu::multipage::factory

@@ -1,0 +1,31 @@
+#include "multipage/factory/ui/SimpleText.h"
+
+#include "ui/css/CSSRootComponent.h"
+
+namespace kobu::multipage::factory
+{
+
+SimpleText::SimpleText (Dialog& d, int width, const juce::var& info)
+    : Dialog::PageBase (d, width, info)
+{
+    addTextElement ({}, info["Text"].toString());
+    makeInvisibleWrapper();
+    setSize (width, 0);
+}
+
+void SimpleText::postInit()
+{
+    init();
+
+    auto* display = dynamic_cast<SimpleTextDisplay*> (getChildComponent (0));
+
+    if (display == nullptr)
+        return;
+
+    const auto text = infoObject["Text"].toString();
+
+    if (text != display->text)
+        display->setText (text);
+}
+
+} // namespace kobu::multipage::factory

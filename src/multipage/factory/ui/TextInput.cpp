@@ -1,0 +1,165 @@
+#include "multipage/factory/ui/TextInput.h"
+
+#include "multipage/DescriptionValues.h"
+#include "ui/css/ComponentSelectors.h"
+
+namespace kobu::multipage::factory
+{
+
+TextInput::TextInput (Dialog& d, int width, const juce::var& info)
+    : LabelledComponent (d, width, info, new juce::TextEditor (juce::String()))
+{
+    auto& editor = getEditor();
+    editor.addListener (this);
+    parseArray = (bool) info["ParseArray"];
+
+    if (info.hasProperty ("EmptyText"))
+    {
+        emptyText = info["EmptyText"].toString();
+        editor.setTextToShowWhenEmpty (emptyText, editor.findColour (juce::TextEditor::textColourId).withAlpha ((juce::uint8) 0x80));
+    }
+
+    loadFromInfo (info);
+
+    if ((bool) info["Multiline"])
+        simple_css::addInlineStyle (&editor, "height:" + juce::String (readInt (info["Height"], 80)) + "px;");
+    else
+        rebuildLayout();
+}
+
+TextInput::~TextInput()
+{
+    stopTimer();
+    getEditor().removeListener (this);
+}
+
+juce::NamedValueSet TextInput::getDefaultProperties() const
+{
+    return { { "Text", "Label" }, { "ID", "textId" }, { "Help", "" }, { "Required", false }, { "Multiline", false },
+             { "Items", juce::Array<juce::var> { juce::var ("Autocomplete 1"), juce::var ("Autocomplete 2") } } };
+}
+
+juce::Result TextInput::loadFromInfo (const juce::var& info)
+{
+    LabelledComponent::loadFromInfo (info);
+
+    auto& editor = getEditor();
+
+    if ((bool) info["Multiline"])
+    {
+        editor.setMultiLine (true, true);
+        editor.setReturnKeyStartsNewLine (true);
+        editor.setTabKeyUsedAsCharacter (true);
+        editor.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
+    }
+
+    if (info.hasProperty ("Items") && info["Items"].toString() != "{DYNAMIC}")
+        autocompleteItems = getItemsAsStringArray();
+
+    return juce::Result::ok();
+}
+
+void TextInput::postInit()
+{
+    LabelledComponent::postInit();
+    callOnTyping = (bool) infoObject["CallOnTyping"];
+
+    auto& editor = getEditor();
+
+    if ((bool) infoObject["Multiline"])
+    {
+        const auto h = juce::jlimit (80, 16384, readInt (infoObject["Height"]));
+        getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, "height:" + juce::String (h) + "px;");
+        simple_css::addInlineStyle (&editor, "vertical-align:top;" + (showLabel ? juce::String ("height:100%;")
+                                                                                 : "height:" + juce::String (h) + "px;"));
+    }
+    else
+    {
+        editor.setFont (Dialog::getDefaultFont (*this).first);
+    }
+
+    const auto v = getValueFromGlobalState (juce::String());
+    juce::String text;
+
+    if (parseArray && v.isArray())
+    {
+        juce::StringArray parts;
+
+        for (const auto& item : *v.getArray())
+            parts.add (item.toString());
+
+        text = parts.joinIntoString (", ");
+    }
+    else
+    {
+        text = v.toString();
+
+        if (text.startsWith ("${"))
+            text = rootDialog.getState().loadText (text, true);
+    }
+
+    editor.setText (text, true);
+
+    const auto highlight = rootDialog.getStyleData().headlineColour;
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, highlight);
+    editor.setColour (juce::CaretComponent::caretColourId, highlight);
+    editor.setColour (juce::TextEditor::highlightColourId, highlight.withAlpha (0.4f));
+
+    if ((bool) infoObject["Autofocus"])
+    {
+        editor.selectAll();
+        juce::MessageManager::callAsync ([ref = juce::Component::SafePointer<juce::TextEditor> (&editor)]
+        {
+            if (ref != nullptr && ref->isShowing())
+                ref->grabKeyboardFocus();
+        });
+    }
+
+    editor.repaint();
+}
+
+juce::var TextInput::parseInputAsArray (const juce::String& text)
+{
+    juce::Array<juce::var> parts;
+
+    for (const auto& p : juce::StringArray::fromTokens (text, ",", ""))
+        parts.add (p.trim());
+
+    return parts;
+}
+
+void TextInput::writeValueFromText()
+{
+    const auto text = getEditor().getText();
+    writeState (parseArray ? parseInputAsArray (text) : juce::var (text));
+}
+
+void TextInput::textEditorTextChanged (juce::TextEditor&)
+{
+    writeValueFromText();
+    startTimer (400);
+}
+
+void TextInput::timerCallback()
+{
+    stopTimer();
+
+    if (callOnTyping)
+        callOnValueChange ("change");
+}
+
+void TextInput::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    callOnValueChange ("submit");
+}
+
+juce::Result TextInput::checkGlobalState (juce::var)
+{
+    if (required && getEditor().isEmpty())
+        return juce::Result::fail (label + " must not be empty");
+
+    writeValueFromText();
+    return juce::Result::ok();
+}
+
+} // namespace kobu::multipage::factory

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "multipage/factory/ui/LabelledComponent.h"
+
+namespace kobu::multipage::factory
+{
+
+/** A labelled text field: single- or multi-line ("Multiline", "Height"), with a hint
+    ("EmptyText") and, with "ParseArray", a value that is the list of its comma-separated parts.
+    A "Required" input fails its check while it is empty.
+*/
+class TextInput : public LabelledComponent,
+                  private juce::TextEditor::Listener,
+                  private juce::Timer
+{
+public:
+    static juce::Identifier getStaticId()               { return "TextInput"; }
+
+    TextInput (Dialog& rootDialog, int width, const juce::var& infoObject);
+    ~TextInput() override;
+
+    void postInit() override;
+    juce::Result loadFromInfo (const juce::var& info) override;
+    juce::Result checkGlobalState (juce::var globalState) override;
+
+    juce::NamedValueSet getDefaultProperties() const override;
+
+    /** The text split at commas, each part trimmed. */
+    static juce::var parseInputAsArray (const juce::String& text);
+
+    juce::TextEditor& getEditor()                       { return getComponent<juce::TextEditor>(); }
+
+    bool callOnTyping = false;
+    juce::String emptyText;
+    bool parseArray = false;
+    juce::StringArray autocompleteItems;
+
+private:
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void timerCallback() override;
+    void writeValueFromText();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextInput)
+};
+
+} // namespace kobu::multipage::factory

@@ -1,0 +1,672 @@
+#include "multipage/ui/Dialog.h"
+
+#include "multipage/DescriptionValues.h"
+#include "multipage/ui/DialogDataProvider.h"
+#include "multipage/ui/DialogPageBase.h"
+#include "multipage/ui/DialogPageInfo.h"
+#include "multipage/ui/DialogStyleSheets.h"
+#include "multipage/ui/Factory.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/Parser.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
+
+namespace kobu::multipage
+{
+
+namespace dialogHelpers
+{
+    bool readUseViewport (const juce::var& description)
+    {
+        const auto layout = description["LayoutData"];
+        return layout.getDynamicObject() == nullptr || ! layout.hasProperty ("UseViewport") || (bool) layout["UseViewport"];
+    }
+
+    juce::var createDefaultProperties()
+    {
+        auto* obj = new juce::DynamicObject();
+        obj->setProperty ("Header", "Header");
+        obj->setProperty ("Subtitle", "Subtitle");
+        obj->setProperty ("Image", "");
+        obj->setProperty ("ProjectName", "MyProject");
+        obj->setProperty ("Company", "MyCompany");
+        obj->setProperty ("Version", "1.0.0");
+        obj->setProperty ("BinaryName", "My Binary");
+        obj->setProperty ("Icon", "");
+        obj->setProperty ("UseGlobalAppData", false);
+        return juce::var (obj);
+    }
+
+    void removeOnValue (juce::var& v, int depth)
+    {
+        if (depth > 256)
+            return;
+
+        if (auto* obj = v.getDynamicObject())
+        {
+            obj->removeProperty ("onValue");
+
+            auto& props = obj->getProperties();
+
+            for (int i = 0; i < props.size(); ++i)
+                if (auto* value = props.getVarPointerAt (i))
+                    removeOnValue (*value, depth + 1);
+        }
+        else if (auto* list = v.getArray())
+        {
+            for (auto& child : *list)
+                removeOnValue (child, depth + 1);
+        }
+    }
+
+    /** A plain icon outline in a 1 x 1 box. */
+    juce::Path makeIcon (const juce::String& name)
+    {
+        juce::Path p;
+
+        if (name == "stop")
+            p.addRectangle (0.2f, 0.2f, 0.6f, 0.6f);
+        else if (name == "retry")
+        {
+            p.addCentredArc (0.5f, 0.5f, 0.35f, 0.35f, 0.0f, 0.6f, 5.6f, true);
+            p.addTriangle (0.5f, 0.0f, 0.75f, 0.15f, 0.5f, 0.3f);
+        }
+        else if (name == "close")
+        {
+            p.startNewSubPath (0.2f, 0.2f);
+            p.lineTo (0.8f, 0.8f);
+            p.startNewSubPath (0.8f, 0.2f);
+            p.lineTo (0.2f, 0.8f);
+            p = [&] { juce::Path s; juce::PathStrokeType (0.12f).createStrokedPath (s, p); return s; }();
+        }
+        else if (name == "help")
+        {
+            p.addEllipse (0.0f, 0.0f, 1.0f, 1.0f);
+            juce::Path q;
+            q.startNewSubPath (0.35f, 0.35f);
+            q.quadraticTo (0.5f, 0.15f, 0.65f, 0.35f);
+            q.quadraticTo (0.65f, 0.5f, 0.5f, 0.55f);
+            q.lineTo (0.5f, 0.65f);
+            juce::Path stroked;
+            juce::PathStrokeType (0.09f).createStrokedPath (stroked, q);
+            p.addPath (stroked);
+            p.addEllipse (0.45f, 0.74f, 0.1f, 0.1f);
+            p.setUsingNonZeroWinding (false);
+        }
+        else if (name == "add")
+        {
+            p.addRectangle (0.44f, 0.15f, 0.12f, 0.7f);
+            p.addRectangle (0.15f, 0.44f, 0.7f, 0.12f);
+        }
+        else if (name == "edit")
+        {
+            p.startNewSubPath (0.15f, 0.85f);
+            p.lineTo (0.2f, 0.65f);
+            p.lineTo (0.7f, 0.15f);
+            p.lineTo (0.85f, 0.3f);
+            p.lineTo (0.35f, 0.8f);
+            p.closeSubPath();
+        }
+
+        return p;
+    }
+}
+
+//==============================================================================================
+Dialog::Dialog (const juce::var& d, State& s)
+    : simple_css::HeaderContentFooter (dialogHelpers::readUseViewport (d)),
+      description (d),
+      state (&s)
+{
+    s.addDialog (*this);
+
+    const auto styleObject = d["StyleData"];
+
+    if (styleObject.getDynamicObject() != nullptr)
+    {
+        styleData.fromDynamicObject (styleObject, [ref = state] (const juce::String& name)
+        {
+            return ref != nullptr ? ref->loadFont (name) : juce::Font (13.0f);
+        });
+    }
+    else
+    {
+        styleData.bgColour = juce::Colour (0xff333333);
+    }
+
+    cssVariables = styleData.toDynamicObject (true);
+    HeaderContentFooter::properties = cssVariables.getDynamicObject();
+
+    if (auto* obj = cssVariables.getDynamicObject())
+        for (const auto& p : obj->getProperties())
+            css.setPropertyVariable (p.name, p.value);
+
+    const auto layout = d["LayoutData"];
+
+    if (layout.getDynamicObject() != nullptr)
+    {
+        layoutData.styleSheet = layout.getProperty ("StyleSheet", layoutData.styleSheet).toString();
+        layoutData.style = layout.getProperty ("Style", layoutData.style).toString();
+        layoutData.useViewport = (bool) layout.getProperty ("UseViewport", layoutData.useViewport);
+        layoutData.confirmClose = (bool) layout.getProperty ("ConfirmClose", layoutData.confirmClose);
+        layoutData.closeMessage = layout.getProperty ("CloseMessage", layoutData.closeMessage).toString();
+        layoutData.width = juce::jlimit (1, 16384, readInt (layout["DialogWidth"], layoutData.width));
+        layoutData.height = juce::jlimit (1, 16384, readInt (layout["DialogHeight"], layoutData.height));
+    }
+
+    dialogProperties = d["Properties"].getDynamicObject() != nullptr ? d["Properties"] : dialogHelpers::createDefaultProperties();
+
+    if (d["Children"].isArray())
+    {
+        pages = d["Children"];
+    }
+    else
+    {
+        auto* page = new juce::DynamicObject();
+        page->setProperty ("Type", "List");
+        pages = juce::Array<juce::var> { juce::var (page) };
+    }
+
+    Factory factory;
+
+    for (const auto& entry : *pages.getArray())
+    {
+        // An unknown "Type" gives a description that builds nothing: no page for it.
+        if (auto info = factory.create (entry); info != nullptr && info->pageCreator)
+        {
+            info->stateObject = s.globalState;
+            info->isTopLevelPage = true;
+            pageInfos.add (info.get());
+        }
+    }
+
+    header.addTextElement ({ "#title" }, dialogProperties["Header"].toString());
+    header.addTextElement ({ "#subtitle" }, dialogProperties["Subtitle"].toString());
+    simple_css::setComponentSelectors (&totalProgress, { "#total-progress" });
+    totalProgress.setOpaque (true);
+    header.addFlexItem (totalProgress);
+
+    footer.addFlexItem (cancelButton);
+    footer.addSpacer();
+    footer.addFlexItem (prevButton);
+    footer.addFlexItem (nextButton);
+    simple_css::setComponentSelectors (&cancelButton, { "#cancel", ".nav-button" });
+    simple_css::setComponentSelectors (&prevButton, { "#prev", ".nav-button" });
+    simple_css::setComponentSelectors (&nextButton, { "#next", ".nav-button" });
+
+    setWantsKeyboardFocus (true);
+    setSize (layoutData.width, layoutData.height);
+
+    nextButton.onClick = [this]
+    {
+        if (! finished)
+            navigate (true);
+    };
+
+    prevButton.onClick = [this] { navigate (false); };
+
+    cancelButton.onClick = [this]
+    {
+        if (! layoutData.confirmClose)
+        {
+            closeDialog();
+            return;
+        }
+
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                           .withTitle (dialogProperties["Header"].toString())
+                           .withMessage (layoutData.closeMessage)
+                           .withButton ("OK")
+                           .withButton ("Cancel")
+                           .withAssociatedComponent (this);
+
+        juce::AlertWindow::showAsync (options, [ref = juce::WeakReference<Dialog> (this)] (int result)
+        {
+            if (result == 1 && ref != nullptr)
+                ref->closeDialog();
+        });
+    };
+}
+
+Dialog::~Dialog()
+{
+    finishCallback = {};
+    pendingFinish = {};
+    stopTimer();
+
+    if (auto* s = state.get())
+        s->removeDialog (*this);
+
+    currentPage.reset();
+    masterReference.clear();
+}
+
+//==============================================================================================
+void Dialog::navigate (bool forward)
+{
+    const juce::ScopedValueSetter<bool> direction (navigatingForward, forward);
+
+    auto* s = state.get();
+
+    if (s == nullptr)
+        return;
+
+    setCurrentErrorPage (nullptr);
+    repaint();
+
+    const int n = pageInfos.size();
+    const int target = juce::jlimit (0, n, s->currentPageIndex + (forward ? 1 : -1));
+
+    if (! forward)
+        nextButton.setEnabled (true);
+
+    prevButton.setEnabled (target != 0);
+
+    if (forward && currentPage != nullptr)
+    {
+        const auto result = currentPage->check (s->globalState);
+
+        if (result.failed())
+        {
+            if (auto* errorPage = getCurrentErrorPage())
+                errorPage->setModalHelp (result.getErrorMessage());
+
+            return;
+        }
+
+        const auto blocks = callRecursivePageBase (currentPage.get(), [] (PageBase* p) { return p->blocksNavigation(); });
+
+        if (blocks)
+        {
+            s->navigateWhenDone = true;
+            nextButton.setEnabled (false);
+            prevButton.setEnabled (false);
+            return;
+        }
+    }
+
+    if (forward && target == n)
+    {
+        juce::var args[2] = { true, s->globalState };
+        s->callCustomCallback ("onFinish", juce::var::NativeFunctionArgs (s->globalState, args, 2));
+
+        if (finishCallback)
+        {
+            finished = true;
+            pendingFinish = finishCallback;
+            startTimer (600);
+        }
+
+        return;
+    }
+
+    s->currentPageIndex = target;
+    refreshCurrentPage();
+}
+
+void Dialog::timerCallback()
+{
+    stopTimer();
+    auto f = std::move (pendingFinish);
+    pendingFinish = {};
+
+    if (f)
+        f();
+}
+
+bool Dialog::refreshCurrentPage()
+{
+    auto* s = state.get();
+
+    if (s == nullptr)
+        return false;
+
+    const int n = pageInfos.size();
+
+    auto& prevInfo = footer.childInfo[&prevButton];
+    prevInfo.forceShow = false;
+    prevInfo.forceHide = n < 2;
+    prevInfo.includeWhenHidden = false;
+
+    const int index = juce::jlimit (0, juce::jmax (0, n - 1), s->currentPageIndex);
+    prevButton.setEnabled (index != 0);
+
+    totalProgress.setTextToDisplay ("Step " + juce::String (index + 1) + " / " + juce::String (n));
+
+    if (n > 1)
+        progress = (double) index / (double) (n - 1);
+
+    css.clearCache();
+
+    s->log (MessageType::Navigation, "Goto page " + juce::String (index + 1));
+
+    {
+        juce::var args[2] = { index, s->globalState };
+        s->callCustomCallback ("onPageLoad", juce::var::NativeFunctionArgs (s->globalState, args, 2));
+    }
+
+    if (currentPage != nullptr)
+        content->removeFlexItem (*currentPage);
+
+    auto* contentComponent = dynamic_cast<juce::Component*> (content.get());
+    const auto contentWidth = contentComponent != nullptr ? contentComponent->getWidth() : getWidth();
+    std::unique_ptr<PageBase> newPage (juce::isPositiveAndBelow (index, n) ? pageInfos[index]->create (*this, contentWidth)
+                                                                            : nullptr);
+    currentPage = std::move (newPage);
+
+    if (currentPage == nullptr)
+        return false;
+
+    content->addFlexItem (*currentPage);
+    currentPage->postInit();
+
+    const auto nextText = n == s->currentPageIndex + 1 ? "Finish" : "Next";
+
+    if (nextButton.getButtonText() != nextText)
+        nextButton.setButtonText (nextText);
+
+    pageIndexBroadcaster.sendMessage (juce::sendNotificationSync, index);
+
+    applyStyleSheets (simple_css::StyleSheet::Collection (css));
+    return true;
+}
+
+//==============================================================================================
+void Dialog::setCurrentErrorPage (PageBase* page)
+{
+    if (page == currentErrorPage.get() || (page != nullptr && page->isInvisibleWrapper && page->getNumChildComponents() == 0))
+        return;
+
+    if (auto* old = currentErrorPage.get())
+    {
+        toggleCssClass (*old, simple_css::Selector (".error"), false);
+        old->setModalHelp ({});
+    }
+
+    currentErrorPage = page;
+
+    if (page != nullptr)
+        toggleCssClass (*page, simple_css::Selector (".error"), true);
+
+    repaint();
+}
+
+Dialog::PageBase* Dialog::getCurrentErrorPage() const
+{
+    return currentErrorPage.get();
+}
+
+Dialog::PageBase* Dialog::findPageBaseForID (const juce::String& idToFind)
+{
+    PageBase* found = nullptr;
+
+    callRecursivePageBase (this, [&] (PageBase* p)
+    {
+        if (p->infoObject["ID"].toString() == idToFind)
+        {
+            found = p;
+            return true;
+        }
+
+        return false;
+    });
+
+    return found;
+}
+
+Dialog::PageBase* Dialog::findPageBaseForInfoObject (const juce::var& info)
+{
+    PageBase* found = nullptr;
+
+    callRecursivePageBase (this, [&] (PageBase* p)
+    {
+        const bool same = (info.isObject() || p->infoObject.isObject())
+                              ? info.getObject() == p->infoObject.getObject()
+                              : true;
+
+        if (same)
+            found = p;
+
+        return same;
+    });
+
+    return found;
+}
+
+//==============================================================================================
+void Dialog::applyStyleSheets (simple_css::StyleSheet::Collection&& collection)
+{
+    const auto firstOf = [] (simple_css::StyleSheet::Collection& c) -> const void*
+    {
+        const void* first = nullptr;
+        c.forEach ([&] (simple_css::StyleSheet::Ptr p) { if (first == nullptr) first = p.get(); });
+        return first;
+    };
+
+    if (firstOf (collection) != firstOf (css) || (collection.isEmpty() != css.isEmpty()))
+    {
+        setStyleSheets (std::move (collection));
+
+        if (auto* obj = cssVariables.getDynamicObject())
+            for (const auto& p : obj->getProperties())
+                css.setPropertyVariable (p.name, p.value);
+
+        css.setAnimator (&animator);
+
+        if (lookAndFeel == nullptr)
+        {
+            lookAndFeel = std::make_unique<simple_css::StyleSheetLookAndFeel> (*this);
+            setLookAndFeel (lookAndFeel.get());
+        }
+    }
+
+    css.setAnimator (&animator);
+    body.setCSS (css);
+    resized();
+}
+
+juce::Result Dialog::applyStyleSheetCode (const juce::String& cssCode)
+{
+    simple_css::Parser parser (cssCode);
+    const auto result = parser.parse();
+
+    if (result.failed())
+        return result;
+
+    applyStyleSheets (parser.createStyleSheets());
+    return juce::Result::ok();
+}
+
+juce::Result Dialog::loadStyleFromLayoutData()
+{
+    return applyStyleSheetCode (DialogStyleSheets::getStyleSheet (layoutData.styleSheet) + "\n" + layoutData.style);
+}
+
+juce::var Dialog::exportAsJSON() const
+{
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("StyleData", styleData.toDynamicObject (true));
+    obj->setProperty ("Properties", dialogProperties.clone());
+
+    auto* layout = new juce::DynamicObject();
+    layout->setProperty ("StyleSheet", layoutData.styleSheet);
+    layout->setProperty ("Style", layoutData.style);
+    layout->setProperty ("UseViewport", layoutData.useViewport);
+    layout->setProperty ("ConfirmClose", layoutData.confirmClose);
+    layout->setProperty ("CloseMessage", layoutData.closeMessage);
+    layout->setProperty ("DialogWidth", layoutData.width);
+    layout->setProperty ("DialogHeight", layoutData.height);
+    obj->setProperty ("LayoutData", juce::var (layout));
+
+    juce::Array<juce::var> assetList;
+
+    if (auto* s = state.get())
+    {
+        obj->setProperty ("GlobalState", s->getGlobalStateCopy());
+
+        for (auto* a : s->assets)
+            assetList.add (a->toJSON (s->rootDirectory));
+    }
+
+    obj->setProperty ("Children", pages.clone());
+    obj->setProperty ("Assets", assetList);
+
+    juce::var result (obj);
+    dialogHelpers::removeOnValue (result, 0);
+    return result;
+}
+
+//==============================================================================================
+std::pair<juce::Font, juce::Colour> Dialog::getDefaultFont (juce::Component& c)
+{
+    if (auto* d = c.findParentComponentOfClass<Dialog>())
+        return { d->styleData.font.withHeight (d->styleData.fontSize), d->styleData.textColour };
+
+    return { juce::Font(), juce::Colour (0xffffffff) };
+}
+
+void Dialog::paint (juce::Graphics& g)
+{
+    if (css.getSheetForSelector (simple_css::Selector (simple_css::ElementType::Body)) == nullptr)
+        g.fillAll (juce::Colour (0xffff0000));
+}
+
+void Dialog::resized()
+{
+    HeaderContentFooter::resized();
+}
+
+bool Dialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::returnKey)
+    {
+        for (juce::Component* c = &nextButton; c != nullptr; c = c->getParentComponent())
+            if (! c->isEnabled())
+                return false;
+
+        if (! nextButton.isShowing())
+            return false;
+
+        nextButton.triggerClick();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::F5Key))
+    {
+        if (currentPage != nullptr && state != nullptr)
+            currentPage->check (state->globalState);
+
+        return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> Dialog::createDataProvider()
+{
+    return std::make_unique<DialogDataProvider> (*this);
+}
+
+juce::Path Dialog::createPath (const juce::String& name) const
+{
+    return dialogHelpers::makeIcon (name);
+}
+
+//==============================================================================================
+void Dialog::jobsStarted()
+{
+    setCurrentErrorPage (nullptr);
+    repaint();
+    nextButton.setEnabled (false);
+    prevButton.setEnabled (false);
+}
+
+void Dialog::jobsFinished (bool shouldNavigate)
+{
+    auto* errorPage = getCurrentErrorPage();
+    nextButton.setEnabled (errorPage == nullptr || errorPage->infoObject["EventTrigger"].toString() == "OnCall");
+    prevButton.setEnabled (true);
+
+    if (shouldNavigate)
+        navigate (true);
+}
+
+void Dialog::repaintForJobs()
+{
+    repaint();
+}
+
+void Dialog::onStateDestroy()
+{
+    auto f = std::move (finishCallback);
+    finishCallback = {};
+
+    if (f)
+        f();
+}
+
+void Dialog::closeDialog()
+{
+    if (auto* s = state.get())
+    {
+        juce::var args[2] = { false, s->globalState };
+        s->callCustomCallback ("onFinish", juce::var::NativeFunctionArgs (s->globalState, args, 2));
+    }
+
+    if (finishCallback)
+    {
+        auto f = finishCallback;
+        juce::MessageManager::callAsync ([ref = juce::WeakReference<Dialog> (this), f]
+        {
+            if (ref != nullptr)
+                f();
+        });
+    }
+}
+
+//==============================================================================================
+bool callRecursivePageBase (juce::Component* c, const std::function<bool (Dialog::PageBase*)>& f)
+{
+    if (auto* p = dynamic_cast<Dialog::PageBase*> (c))
+        if (f (p))
+            return true;
+
+    for (auto* child : c->getChildren())
+        if (callRecursivePageBase (child, f))
+            return true;
+
+    return false;
+}
+
+void toggleCssClass (simple_css::FlexboxComponent& c, const simple_css::Selector& cls, bool on)
+{
+    juce::Component* target = &c;
+
+    if (c.isInvisibleWrapper && c.getNumChildComponents() > 0)
+        target = c.getChildComponent (0);
+
+    auto classes = simple_css::getClassSelectorsFromComponent (target);
+
+    if (on)
+        classes.addIfNotAlreadyThere (cls);
+    else
+        classes.removeAllInstancesOf (cls);
+
+    simple_css::setComponentClasses (target, classes, false);
+
+    if (auto* root = simple_css::CSSRootComponent::find (&c))
+    {
+        if (auto* container = dynamic_cast<simple_css::FlexboxContainer*> (target))
+            container->setCSS (root->css);
+        else
+            c.setCSS (root->css);
+
+        for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+            if (auto* fc = dynamic_cast<simple_css::FlexboxContainer*> (p))
+                fc->rebuildLayout();
+    }
+
+    c.repaint();
+}
+
+} // namespace kobu::multipage

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "markdown/MarkdownLayout.h"
+#include "multipage/State.h"
+#include "ui/css/HeaderContentFooter.h"
+#include "ui/laf/PathFactory.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace kobu::multipage
+{
+
+/** The component that shows a dialog described in JSON: a header with a title, a subtitle
+    and a total-progress bar, a content area with the element tree of the current page, and a
+    footer with "Cancel", "Previous" and "Next".
+
+    The dialog reads the top level of the description ("LayoutData", "Properties",
+    "StyleData", "Children"), turns every page into a PageInfo through the Factory and builds
+    the element tree of the current page on every refresh; values live in the State, which the
+    dialog only references. Leaving a page forward checks it first, and waits for background
+    jobs that must finish; after the last page the state's callback "onFinish" gets true and
+    the finish callback runs 600 ms later.
+
+    @code
+    State::Ptr state (new State (description));
+    Dialog dialog (description, *state);
+    dialog.finishCallback = [] { ... };
+    dialog.refreshCurrentPage();
+    @endcode
+
+    Message thread only; the state's job thread reaches it through State::DialogHandle calls
+    that the state posts to the message thread.
+*/
+class Dialog : public simple_css::HeaderContentFooter,
+               public PathFactory,
+               public State::DialogHandle,
+               private juce::Timer
+{
+public:
+    class PageBase;
+    class PageInfo;
+    class DialogDataProvider;
+
+    /** The size and look of the dialog, from "LayoutData". */
+    struct LayoutData
+    {
+        int width = 800;
+        int height = 600;
+        bool confirmClose = true;
+        juce::String styleSheet = "Dark";
+        juce::String style;
+        juce::String closeMessage = "Do you want to close this popup?";
+        bool useViewport = true;
+    };
+
+    Dialog (const juce::var& description, State& state);
+    ~Dialog() override;
+
+    //==========================================================================================
+    /** Moves a page forward (checking the current page first) or back. */
+    void navigate (bool forward);
+
+    /** Builds the page of the state's currentPageIndex; true when a page was built. */
+    bool refreshCurrentPage();
+
+    bool isNavigatingForward() const noexcept          { return navigatingForward; }
+
+    /** Marks the element whose check failed with ".error" (nullptr clears the marking). */
+    void setCurrentErrorPage (PageBase* page);
+    PageBase* getCurrentErrorPage() const;
+
+    /** The first element of the whole tree whose "ID" is the text. */
+    PageBase* findPageBaseForID (const juce::String& id);
+
+    /** The first element whose description is that very object. */
+    PageBase* findPageBaseForInfoObject (const juce::var& info);
+
+    /** Gives the dialog a new style-sheet collection and hands it to the content. */
+    void applyStyleSheets (simple_css::StyleSheet::Collection&& collection);
+
+    /** Parses a CSS text and applies it (the built-in sheet of the "StyleSheet" name and
+        "Style" for loadStyleFromLayoutData()); on a syntax error the result holds the message.
+    */
+    juce::Result applyStyleSheetCode (const juce::String& cssCode);
+
+    /** Applies the built-in sheet that "StyleSheet" names, followed by "Style". */
+    juce::Result loadStyleFromLayoutData();
+
+    /** The description as it is now, without "onValue" entries. */
+    juce::var exportAsJSON() const override;
+
+    //==========================================================================================
+    State& getState() const                            { return *state; }
+    juce::UndoManager& getUndoManager() noexcept       { return undoManager; }
+    const MarkdownLayout::StyleData& getStyleData() const noexcept  { return styleData; }
+    const juce::ReferenceCountedArray<PageInfo>& getPageInfos() const noexcept { return pageInfos; }
+    juce::var getProperties() const                    { return dialogProperties; }
+    const LayoutData& getLayoutData() const noexcept   { return layoutData; }
+
+    /** The font of the style data at its size, and its text colour; without a dialog above
+        the component, a default font and white.
+    */
+    static std::pair<juce::Font, juce::Colour> getDefaultFont (juce::Component& c);
+
+    //==========================================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    juce::Path createPath (const juce::String& name) const override;
+    std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
+
+    // State::DialogHandle
+    void jobsStarted() override;
+    void jobsFinished (bool navigate) override;
+    void repaintForJobs() override;
+    void onStateDestroy() override;
+
+    //==========================================================================================
+    LambdaBroadcaster<int> pageIndexBroadcaster;
+    LambdaBroadcaster<bool> editModeBroadcaster;
+    std::function<void()> finishCallback;
+
+    juce::TextButton cancelButton { "Cancel" }, nextButton { "Next" }, prevButton { "Previous" };
+    std::unique_ptr<PageBase> currentPage;
+
+private:
+    void timerCallback() override;
+    void closeDialog();
+
+    LayoutData layoutData;
+    juce::UndoManager undoManager;
+    juce::var description;
+    juce::var pages;
+    bool navigatingForward = true;
+    juce::var dialogProperties;
+    MarkdownLayout::StyleData styleData;
+    juce::var cssVariables;
+    juce::ReferenceCountedArray<PageInfo> pageInfos;
+    juce::WeakReference<State> state;
+    bool finished = false;
+    std::function<void()> pendingFinish;
+    juce::WeakReference<PageBase> currentErrorPage;
+    double progress = 0.0;
+    juce::ProgressBar totalProgress { progress };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Dialog)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
+};
+
+/** Calls the function for every element of the tree, the start first, depth first; true as
+    soon as it returns true.
+*/
+bool callRecursivePageBase (juce::Component* c, const std::function<bool (Dialog::PageBase*)>& f);
+
+/** Adds or removes a class of an element (of its content, for an invisible wrapper) and
+    restyles it when its sheet changed.
+*/
+void toggleCssClass (simple_css::FlexboxComponent& c, const simple_css::Selector& cls, bool on);
+
+} // namespace kobu::multipage

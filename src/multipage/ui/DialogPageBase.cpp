@@ -1,0 +1,319 @@
+#include "multipage/ui/DialogPageBase.h"
+
+#include "multipage/UndoableVarAction.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+
+namespace kobu::multipage
+{
+
+namespace pageBaseHelpers
+{
+    /** The 32-bit text hash of the class and style texts: h = h * 31 + code point. */
+    int hashText (const juce::String& text)
+    {
+        juce::uint32 h = 0;
+
+        for (auto t = text.getCharPointer(); ! t.isEmpty();)
+            h = h * 31u + (juce::uint32) t.getAndAdvance();
+
+        return (int) h;
+    }
+
+    juce::String unquote (juce::String s)
+    {
+        s = s.trim();
+
+        if (s.startsWithChar ('"') || s.startsWithChar ('\''))
+            s = s.substring (1);
+
+        if (s.endsWithChar ('"') || s.endsWithChar ('\''))
+            s = s.dropLastCharacters (1);
+
+        return s.trim();
+    }
+
+    void clearCachedSheets (juce::Component* c)
+    {
+        if (auto* root = simple_css::CSSRootComponent::find (c))
+            root->css.clearCache (c);
+
+        for (auto* child : c->getChildren())
+            clearCachedSheets (child);
+    }
+}
+
+//==============================================================================================
+Dialog::PageBase::HelpButton::HelpButton (const juce::String& helpText, const juce::Path& shape)
+    : juce::ShapeButton ("help", juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f),
+                         juce::Colours::white),
+      help (helpText)
+{
+    setShape (shape, false, true, false);
+    setWantsKeyboardFocus (false);
+}
+
+void Dialog::PageBase::HelpButton::clicked()
+{
+    if (onHelp)
+        onHelp();
+}
+
+//==============================================================================================
+Dialog::PageBase::PageBase (Dialog& d, int, const juce::var& info)
+    : simple_css::FlexboxComponent (simple_css::Selector (info["ID"].toString().isNotEmpty()
+                                                              ? "#" + info["ID"].toString()
+                                                              : juce::String ("div"))),
+      rootDialog (d),
+      stateObject (d.getState().globalState),
+      infoObject (info)
+{
+    updateStyleSheetInfo (false);
+
+    const auto helpText = info["Help"].toString();
+
+    if (helpText.isNotEmpty())
+    {
+        helpButton = std::make_unique<HelpButton> (helpText, d.createPath ("help"));
+        helpButton->onHelp = [this]
+        {
+            setModalHelp (helpButton->help);
+        };
+
+        addFlexItem (*helpButton);
+        simple_css::setComponentSelectors (helpButton.get(), { ".help-button" });
+        simple_css::setInlineStyle (helpButton.get(), "order: 1000; height: 24px; width: 32px;");
+    }
+
+    if (info.getDynamicObject() != nullptr && info.hasProperty ("Value"))
+        initValue = info["Value"];
+
+    const auto idText = info["ID"].toString();
+
+    if (idText.isNotEmpty())
+        id = juce::Identifier (idText);
+}
+
+Dialog::PageBase::~PageBase()
+{
+    masterReference.clear();
+    rootDialog.editModeBroadcaster.removeListener (*this);
+}
+
+void Dialog::PageBase::editModeChanged (bool)
+{
+    repaint();
+}
+
+void Dialog::PageBase::init()
+{
+    rootDialog.editModeBroadcaster.addListener (*this, [] (PageBase& p, bool isEditMode) { p.editModeChanged (isEditMode); });
+
+    updateStyleSheetInfo (false);
+
+    if (! initValue.isVoid() && ! initValue.isUndefined())
+    {
+        writeState (initValue);
+        initValue = juce::var();
+    }
+}
+
+juce::StringArray Dialog::PageBase::parseClassList (const juce::String& classText)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (classText, " \t\n\v\f\r", "");
+    pieces.removeEmptyStrings (true);
+
+    juce::StringArray result;
+
+    for (auto p : pieces)
+    {
+        p = p.trim();
+
+        if (p.isEmpty())
+            continue;
+
+        result.add (p.startsWithChar ('.') ? p : "." + p);
+    }
+
+    return result;
+}
+
+void Dialog::PageBase::updateStyleSheetInfo (bool forceUpdate)
+{
+    juce::Component* target = this;
+
+    if (isInvisibleWrapper)
+    {
+        if (getNumChildComponents() == 0)
+            return;
+
+        target = getChildComponent (0);
+    }
+
+    const bool appliedBefore = lastClassHash != 0 || lastStyleHash != 0;
+    bool changed = false;
+
+    const auto classText = infoObject["Class"].toString();
+    const auto classHash = pageBaseHelpers::hashText (classText);
+
+    if (classHash != lastClassHash || forceUpdate)
+    {
+        lastClassHash = classHash;
+        juce::Array<simple_css::Selector> classes;
+
+        for (const auto& c : parseClassList (classText))
+            classes.add (simple_css::Selector (c));
+
+        simple_css::setComponentClasses (target, classes, false);
+        changed = true;
+    }
+
+    const auto styleText = infoObject["Style"].toString();
+    const auto styleHash = pageBaseHelpers::hashText (styleText);
+
+    if (styleHash != lastStyleHash || forceUpdate)
+    {
+        lastStyleHash = styleHash;
+        target->getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, styleText);
+        simple_css::refreshComponentStyle (target);
+        changed = true;
+    }
+
+    if (appliedBefore && changed)
+    {
+        pageBaseHelpers::clearCachedSheets (this);
+        rootDialog.css.setAnimator (&rootDialog.animator);
+
+        if (rootDialog.content != nullptr)
+            rootDialog.content->setCSS (rootDialog.css);
+    }
+}
+
+void Dialog::PageBase::writeState (const juce::var& newValue)
+{
+    if (id.isNull() || stateObject.getDynamicObject() == nullptr)
+        return;
+
+    auto& state = rootDialog.getState();
+
+    {
+        const juce::ScopedLock sl (state.getStateLock());
+
+        if (stateObject.hasProperty (id) && stateObject[id] == newValue)
+            return;
+    }
+
+    if (stateObject.getDynamicObject() == state.globalState.getDynamicObject())
+        state.log (MessageType::ValueChange, "state." + id.toString() + " = " + juce::JSON::toString (newValue, true, 15));
+
+    auto& um = rootDialog.getUndoManager();
+    um.beginNewTransaction();
+    um.perform (new UndoableVarAction (stateObject, id, newValue, &state.getStateLock()));
+}
+
+juce::Result Dialog::PageBase::check (const juce::var& globalState)
+{
+    if (customCheck)
+    {
+        auto r = customCheck (this, globalState);
+
+        if (r.failed())
+        {
+            rootDialog.setCurrentErrorPage (this);
+            return r;
+        }
+    }
+
+    auto r = checkGlobalState (globalState);
+
+    if (r.failed() && rootDialog.getCurrentErrorPage() == nullptr)
+        rootDialog.setCurrentErrorPage (this);
+
+    return r;
+}
+
+juce::var Dialog::PageBase::getValueFromGlobalState (juce::var defaultValue) const
+{
+    if (id.isNull() || stateObject.getDynamicObject() == nullptr)
+        return defaultValue;
+
+    const juce::ScopedLock sl (rootDialog.getState().getStateLock());
+
+    if (! stateObject.hasProperty (id))
+        return defaultValue;
+
+    return stateObject[id];
+}
+
+juce::StringArray Dialog::PageBase::getItemsAsStringArray() const
+{
+    juce::StringArray result;
+    const auto items = infoObject["Items"];
+
+    if (auto* list = items.getArray())
+    {
+        for (const auto& item : *list)
+            result.add (pageBaseHelpers::unquote (item.toString()));
+    }
+    else if (items.isString())
+    {
+        for (const auto& line : juce::StringArray::fromLines (items.toString()))
+            result.add (pageBaseHelpers::unquote (line));
+    }
+
+    result.removeEmptyStrings (true);
+    return result;
+}
+
+void Dialog::PageBase::callOnValueChange (const juce::String&)
+{
+    const auto code = infoObject["Code"].toString();
+
+    if (! code.startsWith ("{BIND::"))
+        return;
+
+    const auto name = code.substring (7).upToLastOccurrenceOf ("}", false, false);
+
+    if (rootDialog.getCurrentErrorPage() == this)
+    {
+        rootDialog.setCurrentErrorPage (nullptr);
+        setModalHelp ({});
+    }
+
+    auto& state = rootDialog.getState();
+    juce::var args[2] = { infoObject["ID"].toString(), getValueFromGlobalState() };
+    state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
+}
+
+void Dialog::PageBase::setModalHelp (const juce::String& text)
+{
+    if (modalHelp != nullptr)
+    {
+        removeFlexItem (*modalHelp);
+        textDisplays.removeObject (modalHelp);
+        modalHelp = nullptr;
+    }
+
+    if (text.isNotEmpty())
+    {
+        modalHelp = addTextElement ({ ".help-popup" }, text);
+        simple_css::setInlineStyle (modalHelp, "order: 1001;");
+    }
+
+    if (auto* root = simple_css::CSSRootComponent::find (this))
+        setCSS (root->css);
+
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* fc = dynamic_cast<simple_css::FlexboxContainer*> (p))
+            fc->rebuildLayout();
+
+    repaint();
+}
+
+juce::String Dialog::PageBase::getModalHelpText() const
+{
+    return modalHelp != nullptr ? modalHelp->text : juce::String();
+}
+
+} // namespace kobu::multipage

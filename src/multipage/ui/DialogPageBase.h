@@ -1,0 +1,117 @@
+#pragma once
+
+#include "multipage/ui/Dialog.h"
+#include "ui/css/FlexboxComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace kobu::multipage
+{
+
+/** The base of every element of a dialog page: containers, inputs, texts, actions.
+
+    An element is a CSS flex box tied to its JSON description (infoObject, from which it takes
+    "ID", "Help", "Value", "Class" and "Style"), to the object its value lives in (stateObject,
+    normally the state's globalState, under the key "ID") and to its dialog, through which it
+    writes values undoably and reports failed checks. Elements keep no values of their own:
+    the dialog builds them again every time their page is shown.
+
+    The order of calls: construction, setStateObject() and clearInitValue() by the container,
+    adding to the parent, postInit() (which calls init()), writeState() on user input, check()
+    when the dialog leaves the page.
+*/
+class Dialog::PageBase : public simple_css::FlexboxComponent
+{
+public:
+    using CustomCheck = std::function<juce::Result (PageBase*, juce::var)>;
+
+    PageBase (Dialog& rootDialog, int width, const juce::var& infoObject);
+    ~PageBase() override;
+
+    /** Called once after the element was made and placed in its parent. */
+    virtual void postInit()                                     {}
+
+    /** The properties a new element of this type starts with. */
+    virtual juce::NamedValueSet getDefaultProperties() const { return {}; }
+
+    virtual void setStateObject (const juce::var& newStateObject) { stateObject = newStateObject; }
+    virtual void clearInitValue()                               { initValue = juce::var(); }
+
+    /** True while the element holds the dialog on its page (a task that must finish). */
+    virtual bool blocksNavigation()                             { return false; }
+
+    /** The element's own check before the dialog leaves the page. */
+    virtual juce::Result checkGlobalState (juce::var globalState) = 0;
+
+    virtual void editModeChanged (bool isEditMode);
+
+    //==========================================================================================
+    /** The shared part of postInit(): edit-mode listener, "Class" and "Style", and the initial
+        value written into the state.
+    */
+    void init();
+
+    /** Applies "Class" and "Style" (again, when forced or changed). */
+    void updateStyleSheetInfo (bool forceUpdate);
+
+    /** Stores the element's value under its "ID", as one undoable step. */
+    void writeState (const juce::var& newValue);
+
+    /** The custom check, then the element's own; a failing element becomes the dialog's error
+        page.
+    */
+    juce::Result check (const juce::var& globalState);
+
+    /** The value under "ID" in the state object, or the default. */
+    juce::var getValueFromGlobalState (juce::var defaultValue = {}) const;
+
+    /** "Items" as texts: an array or the lines of a text, quotes and blanks removed, empty
+        entries dropped.
+    */
+    juce::StringArray getItemsAsStringArray() const;
+
+    /** Reports a value change to the callback that "Code" binds with "{BIND::name}". */
+    void callOnValueChange (const juce::String& eventType);
+
+    /** Shows the text below the element (an empty text hides it). */
+    void setModalHelp (const juce::String& text);
+    juce::String getModalHelpText() const;
+
+    /** A text as the element's class list: pieces split at blanks, each with one ".". */
+    static juce::StringArray parseClassList (const juce::String& classText);
+
+    //==========================================================================================
+    /** The help button of elements with a "Help" text. */
+    class HelpButton : public juce::ShapeButton
+    {
+    public:
+        HelpButton (const juce::String& helpText, const juce::Path& shape);
+        juce::String help;
+        std::function<void()> onHelp;
+
+    private:
+        void clicked() override;
+    };
+
+    juce::Identifier id;
+    Dialog& rootDialog;
+    juce::var initValue;
+    std::unique_ptr<HelpButton> helpButton;
+    CustomCheck customCheck;
+    juce::var stateObject;
+    juce::var infoObject;
+
+
+private:
+    SimpleTextDisplay* modalHelp = nullptr;
+    int lastStyleHash = 0;
+    int lastClassHash = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PageBase)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageBase)
+};
+
+} // namespace kobu::multipage

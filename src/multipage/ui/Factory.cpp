@@ -1,0 +1,70 @@
+#include "multipage/ui/Factory.h"
+
+#include "identifiers/SharedIdentifiers.h"
+#include "multipage/factory/ui/Branch.h"
+#include "multipage/factory/ui/Column.h"
+#include "multipage/factory/ui/DummyWait.h"
+#include "multipage/factory/ui/FileSelector.h"
+#include "multipage/factory/ui/List.h"
+#include "multipage/factory/ui/MarkdownText.h"
+#include "multipage/factory/ui/SimpleText.h"
+#include "multipage/factory/ui/Spacer.h"
+#include "multipage/factory/ui/Table.h"
+#include "multipage/factory/ui/TagList.h"
+#include "multipage/factory/ui/TextInput.h"
+
+namespace kobu::multipage
+{
+
+Factory::Factory()
+{
+    using namespace factory;
+
+    registerPage<Branch> ("Layout", true);
+    registerPage<FileSelector> ("UI Elements");
+    registerPage<Column> ("Layout", true);
+    registerPage<Spacer> ("Layout");
+    registerPage<List> ("Layout", true);
+    registerPage<SimpleText> ("Layout");
+    registerPage<MarkdownText> ("Layout");
+    registerPage<TextInput> ("UI Elements");
+    registerPage<DummyWait> ("Actions");
+    registerPage<Table> ("UI Elements");
+    registerPage<TagList> ("UI Elements");
+}
+
+Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const
+{
+    Dialog::PageInfo::Ptr info (new Dialog::PageInfo (infoObject));
+
+    const auto type = infoObject["Type"].toString();
+
+    if (type.isEmpty())
+        return nullptr;
+
+    const juce::Identifier typeId (type);
+
+    for (const auto& item : items)
+    {
+        if (item.id == typeId)
+        {
+            info->pageCreator = item.creator;
+            break;
+        }
+    }
+
+    return info;
+}
+
+juce::var Factory::createPropertyNameObject()
+{
+    auto* obj = new juce::DynamicObject();
+
+    for (const auto* id : DialogIds::allIds)
+        if (*id != DialogIds::Active)
+            obj->setProperty (*id, id->toString());
+
+    return juce::var (obj);
+}
+
+} // namespace kobu::multipage

@@ -1,0 +1,148 @@
+// The dialog-description fuzz target over a corpus of damaged descriptions: every key with
+// every wrong kind of value, prefixes of a full description, hostile asset blocks (Base64 texts
+// that claim huge or negative sizes, zstd frames that claim more than they hold) and
+// self-referencing state values. Each must end in a dialog or a refused text without a crash
+// (and, in the sanitizer build, without a memory error).
+
+#include "multipage/Asset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kobu::fuzz
+{
+int runDialogDescriptionInput (const std::uint8_t* data, std::size_t size);
+}
+
+namespace kobu::multipage::test
+{
+
+namespace dialogDescriptionFuzzTests
+{
+    void run (const juce::String& text)
+    {
+        const auto bytes = text.toStdString();
+        EXPECT_EQ (fuzz::runDialogDescriptionInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size()), 0) << bytes;
+    }
+
+    const char* const fullDescription = R"({
+        "StyleData": {"Font": "Lato", "FontSize": 16, "textColour": "0xffeeeeee"},
+        "Properties": {"Header": "Setup", "Subtitle": "Step by step"},
+        "LayoutData": {"DialogWidth": 640, "DialogHeight": 480, "ConfirmClose": false, "Style": "p { color: red; }"},
+        "GlobalState": {"user": "Ann", "pick": 1, "self": "$self$self"},
+        "Assets": [{"Type": 3, "ID": "readme", "Data": "12.dGhpcyBpcyBub3QgenN0ZA"}],
+        "Children": [
+            {"Type": "List", "Foldable": true, "Folded": true, "Text": "More", "Children": [
+                {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true, "Value": "x"},
+                {"Type": "Branch", "ID": "pick", "Children": [{"Type": "SimpleText", "Text": "a"}, {"Type": "MarkdownText", "Text": "Hi $self"}]},
+                {"Type": "Column", "ID": "col", "UseChildState": true, "Children": [{"Type": "TextInput", "ID": "inner", "ParseArray": true, "Multiline": true}]},
+                {"Type": "Spacer", "Visibility": "Placeholder"}]},
+            {"Type": "MarkdownText", "Text": "${readme}"}
+        ]})";
+}
+
+TEST (MultipageDescriptionFuzz, PrefixesOfAFullDescription)
+{
+    const juce::String full (dialogDescriptionFuzzTests::fullDescription);
+
+    for (int length = 0; length <= full.length(); length += 7)
+        dialogDescriptionFuzzTests::run (full.substring (0, length));
+
+    dialogDescriptionFuzzTests::run (full);
+}
+
+namespace dialogDescriptionFuzzTests
+{
+    const char* const wrongValues[] = { "null", "0", "-1", "1e308", "\"\"", "\"text\"", "[]", "[1, [2, {}]]", "{}", "true",
+                                        "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
+
+    /** Every key that elements read, with every wrong kind of value, on elements of the types. */
+    void runEveryPageKey (std::initializer_list<const char*> types)
+    {
+        const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
+                                         "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
+                                         "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
+                                         "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
+                                         "SaveFile", "Wildcard" };
+
+        for (const auto* type : types)
+            for (const auto* key : pageKeys)
+                for (const auto* value : wrongValues)
+                    run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""
+                         + key + "\": " + value + "}]}");
+    }
+}
+
+TEST (MultipageDescriptionFuzz, EveryTopLevelKeyWithEveryWrongKindOfValue)
+{
+    for (const auto* key : { "StyleData", "Properties", "LayoutData", "GlobalState", "Assets", "Children" })
+        for (const auto* value : dialogDescriptionFuzzTests::wrongValues)
+            dialogDescriptionFuzzTests::run (juce::String ("{\"") + key + "\": " + value + "}");
+}
+
+// One test per family of elements, so that each stays well inside the time limit of the
+// sanitizer build.
+TEST (MultipageDescriptionFuzz, LayoutElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "List", "Column", "Branch", "Spacer" });
+}
+
+TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "SimpleText", "MarkdownText" });
+}
+
+TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" });
+}
+
+TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait" });
+}
+
+TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)
+{
+    const char* const blocks[] = { "-1.abc", "3000000000.abc", "99999999999999999999.x", "4.", ".", "5.AAAA", "0.", "1.A" };
+
+    for (const auto* block : blocks)
+    {
+        dialogDescriptionFuzzTests::run (juce::String (R"({"Assets": [{"Type": 3, "ID": "a", "Data": ")") + block + "\"}]}");
+
+        const auto asset = Asset::fromJSON (juce::JSON::parse (juce::String (R"({"Type": 3, "ID": "a", "Data": ")") + block + "\"}"), {});
+        EXPECT_LE (asset->data.getSize(), (size_t) 8) << block;
+    }
+
+    // A zstd frame header that claims a huge content size, then nothing.
+    juce::MemoryBlock frame;
+    const unsigned char header[] = { 0x28, 0xb5, 0x2f, 0xfd, 0xa4, 0xff, 0xff, 0xff, 0xff, 0x00 };
+    frame.append (header, sizeof (header));
+    const auto text = frame.toBase64Encoding();
+    const auto asset = Asset::fromJSON (juce::JSON::parse (R"({"Type": 1, "ID": "z", "Data": ")" + text + "\"}"), {});
+    EXPECT_EQ (asset->data, frame) << "a frame that does not expand is kept as it is";
+}
+
+TEST (MultipageDescriptionFuzz, RandomMutationsOfTheFullDescription)
+{
+    const juce::String full (dialogDescriptionFuzzTests::fullDescription);
+    juce::Random random (87);
+    const char replacements[] = "{}[]\":,0$\\ ";
+
+    for (int i = 0; i < 150; ++i)
+    {
+        auto mutated = full;
+
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto pos = random.nextInt (mutated.length());
+            const auto c = juce::String::charToString ((juce::juce_wchar) replacements[random.nextInt ((int) sizeof (replacements) - 1)]);
+            mutated = mutated.substring (0, pos) + c + mutated.substring (pos + 1);
+        }
+
+        dialogDescriptionFuzzTests::run (mutated);
+    }
+}
+
+} // namespace kobu::multipage::test

@@ -1,0 +1,164 @@
+// Background tasks on dialog pages: "Next" waits for the jobs of "OnSubmit" tasks, a failing
+// job keeps the page and offers a retry, the stop button cancels a running job, and a rebuilt
+// page takes up the jobs it queued before.
+
+#include "multipage/factory/ui/DummyWait.h"
+#include "multipage/ui/Dialog.h"
+#include "multipage/ui/DialogPageBase.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace
+{
+    struct TaskFixture
+    {
+        explicit TaskFixture (const juce::String& pageChildren)
+            : description (juce::JSON::parse (R"({"LayoutData": {"ConfirmClose": false}, "Children": [{"Type": "List", "Children": [)"
+                                              + pageChildren + R"(]}, {"Type": "List", "ID": "done"}]})")),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            state->eventBroadcaster.addListener (*this, [] (TaskFixture& f, MessageType t, const juce::String& text)
+            {
+                if (t == MessageType::ProgramStatus || t == MessageType::ActionEvent)
+                    f.log.add (text);
+            }, false);
+
+            dialog->refreshCurrentPage();
+        }
+
+        ~TaskFixture()
+        {
+            dialog.reset();
+            state->shutDown();
+        }
+
+        factory::DummyWait* task (const juce::String& id)
+        {
+            return dynamic_cast<factory::DummyWait*> (dialog->findPageBaseForID (id));
+        }
+
+        bool idle() const       { return state->getNumPendingJobs() == 0 && ! state->isThreadRunning(); }
+
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+        juce::StringArray log;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (TaskFixture)
+    };
+
+    bool isShown (Dialog::PageBase& element, juce::Component& child)
+    {
+        return ! element.childInfo[&child].forceHide;
+    }
+}
+
+TEST (MultipageBackgroundTask, NextWaitsForAnOnSubmitTask)
+{
+    TaskFixture f (R"({"Type": "DummyWait", "ID": "wait", "EventTrigger": "OnSubmit", "NumTodo": 3, "WaitTime": 5})");
+    auto* task = f.task ("wait");
+    ASSERT_NE (task, nullptr);
+    EXPECT_FALSE (task->blocksNavigation() && f.state->getCurrentJob() != nullptr) << "nothing runs before Next";
+
+    f.dialog->navigate (true);
+    EXPECT_EQ (f.state->currentPageIndex, 0);
+    EXPECT_FALSE (f.dialog->nextButton.isEnabled());
+    EXPECT_FALSE (f.dialog->prevButton.isEnabled());
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the dialog to move on", [&] { return f.state->currentPageIndex == 1; }));
+    EXPECT_TRUE (f.dialog->nextButton.isEnabled());
+    EXPECT_TRUE (f.dialog->prevButton.isEnabled());
+    EXPECT_TRUE (f.log.contains ("Background task: dummyWait()"));
+
+    // Back on the page, the rebuilt task takes up its finished job and does not hold the page.
+    f.dialog->navigate (false);
+    task = f.task ("wait");
+    ASSERT_NE (task, nullptr);
+    EXPECT_TRUE (task->isFinished());
+    EXPECT_FALSE (task->blocksNavigation());
+    f.dialog->navigate (true);
+    EXPECT_EQ (f.state->currentPageIndex, 1);
+}
+
+TEST (MultipageBackgroundTask, TheSecondOfThreeFailsAndThePageStays)
+{
+    TaskFixture f (R"({"Type": "DummyWait", "ID": "a", "EventTrigger": "OnSubmit", "NumTodo": 1, "WaitTime": 4},
+                      {"Type": "DummyWait", "ID": "b", "EventTrigger": "OnSubmit", "NumTodo": 5, "FailIndex": 3, "WaitTime": 4},
+                      {"Type": "DummyWait", "ID": "c", "EventTrigger": "OnSubmit", "NumTodo": 1, "WaitTime": 4})");
+    auto* a = f.task ("a");
+    auto* b = f.task ("b");
+    auto* c = f.task ("c");
+    ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr);
+
+    f.dialog->navigate (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the run to end", [&] { return f.idle() && f.dialog->getCurrentErrorPage() == b; }));
+    kobu::test::dispatchPendingMessages();
+
+    EXPECT_TRUE (a->isFinished());
+    EXPECT_FALSE (b->isFinished());
+    EXPECT_FALSE (c->isFinished());
+    EXPECT_EQ (c->getJob().progress, 0.0) << "the third never ran";
+    EXPECT_EQ (b->getJob().progress, 0.75);
+    EXPECT_EQ (f.state->currentPageIndex, 0);
+    EXPECT_EQ (b->getModalHelpText(), factory::DummyWait::getLostConnectionText());
+    EXPECT_TRUE (f.log.contains ("ERROR: " + factory::DummyWait::getLostConnectionText()));
+    EXPECT_TRUE (isShown (*b, b->retryButton));
+    EXPECT_FALSE (isShown (*b, b->stopButton));
+    EXPECT_FALSE (f.dialog->nextButton.isEnabled()) << "an error page that is no OnCall task keeps Next off";
+    EXPECT_TRUE (f.dialog->prevButton.isEnabled());
+}
+
+TEST (MultipageBackgroundTask, StopCancelsTheRunningJobAndRetryRunsItAgain)
+{
+    TaskFixture f (R"({"Type": "DummyWait", "ID": "long", "NumTodo": 100000, "WaitTime": 10})");
+    auto* task = f.task ("long");
+    ASSERT_NE (task, nullptr);
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the job to run", [&] { return f.state->getCurrentJob() == task->job; }));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the stop button", [&] { return isShown (*task, task->stopButton); }));
+
+    // Stopping waits for the job to return; what the job and the button post is delivered here.
+    task->stopButton.triggerClick();
+    kobu::test::dispatchPendingMessages();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_TRUE (isShown (*task, task->retryButton));
+    EXPECT_FALSE (isShown (*task, task->stopButton));
+    EXPECT_FALSE (f.state->isThreadRunning());
+    EXPECT_TRUE (f.log.contains ("ERROR: This action was cancelled by the user"));
+    EXPECT_EQ (f.dialog->getCurrentErrorPage(), task);
+
+    task->retryButton.triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.dialog->getCurrentErrorPage(), nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the job to run again", [&] { return f.state->getCurrentJob() == task->job; }));
+    f.state->stopJobs();
+}
+
+TEST (MultipageBackgroundTask, ConditionsAndTriggers)
+{
+    TaskFixture f (R"({"Type": "DummyWait", "ID": "off", "NumTodo": 1, "WaitTime": 4},
+                      {"Type": "DummyWait", "ID": "later", "EventTrigger": "OnCall", "NumTodo": 1, "WaitTime": 4})");
+    f.state->setGlobalProperty ("off", false);
+    f.dialog->refreshCurrentPage();
+
+    auto* off = f.task ("off");
+    auto* later = f.task ("later");
+    ASSERT_TRUE (off != nullptr && later != nullptr);
+    kobu::test::runMessageLoopFor (50);
+
+    EXPECT_FALSE (off->active);
+    EXPECT_TRUE (f.log.contains ("Skip deactivated action: dummyWait()"));
+    EXPECT_EQ (f.state->getNumPendingJobs(), 0) << "an OnCall task waits to be called";
+
+    later->perform();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the called task", [&] { return later->isFinished(); }));
+}
+
+} // namespace kobu::multipage::test

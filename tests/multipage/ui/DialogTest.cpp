@@ -1,0 +1,473 @@
+// The dialog component: its defaults, page navigation with checks and jobs, finishing and
+// cancelling, the element base (values, undo, classes), the registry and the layout, text and
+// text-input elements.
+
+#include "multipage/factory/ui/Branch.h"
+#include "multipage/factory/ui/List.h"
+#include "multipage/factory/ui/MarkdownText.h"
+#include "multipage/factory/ui/TextInput.h"
+#include "multipage/ui/Dialog.h"
+#include "multipage/ui/DialogPageBase.h"
+#include "multipage/ui/DialogPageInfo.h"
+#include "multipage/ui/Factory.h"
+#include "identifiers/SharedIdentifiers.h"
+#include "support/MessageLoop.h"
+#include "ui/css/ComponentSelectors.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace
+{
+    /** A state and a dialog over one description, with the dialog's first page shown. */
+    struct DialogFixture
+    {
+        explicit DialogFixture (const juce::String& json, bool showPage = true)
+            : description (juce::JSON::parse (json)),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            dialog->loadStyleFromLayoutData();
+
+            if (showPage)
+                dialog->refreshCurrentPage();
+        }
+
+        ~DialogFixture()
+        {
+            dialog.reset();
+            state->shutDown();
+        }
+
+        template <typename T>
+        T* find (const juce::String& id)
+        {
+            return dynamic_cast<T*> (dialog->findPageBaseForID (id));
+        }
+
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+    };
+
+    bool hasClass (juce::Component* c, const juce::String& cls)
+    {
+        return simple_css::getClassSelectorsFromComponent (c).contains (simple_css::Selector ("." + cls));
+    }
+
+    /** A job that waits until the test lets it finish. */
+    struct GateJob : public State::Job
+    {
+        using State::Job::Job;
+
+        juce::Result run() override
+        {
+            while (! open.load() && ! state.threadShouldExit())
+                juce::Thread::sleep (2);
+
+            return juce::Result::ok();
+        }
+
+        std::atomic<bool> open { false };
+    };
+
+    /** An element that holds the dialog on its page until its job has run. */
+    struct BlockingElement : public Dialog::PageBase
+    {
+        static juce::Identifier getStaticId()   { return "BlockingElement"; }
+
+        BlockingElement (Dialog& d, int w, const juce::var& info) : Dialog::PageBase (d, w, info) {}
+
+        bool blocksNavigation() override
+        {
+            if (job == nullptr)
+            {
+                job = new GateJob (rootDialog.getState(), infoObject);
+                rootDialog.getState().addJob (job);
+            }
+
+            return ! rootDialog.getState().isFinished (job.get());
+        }
+
+        juce::Result checkGlobalState (juce::var) override  { return juce::Result::ok(); }
+
+        State::Job::Ptr job;
+    };
+}
+
+TEST (MultipageDialog, AnEmptyDescriptionGivesOneListPage)
+{
+    DialogFixture f ("{}");
+    auto& d = *f.dialog;
+
+    EXPECT_EQ (d.getWidth(), 800);
+    EXPECT_EQ (d.getHeight(), 600);
+    ASSERT_EQ (d.getPageInfos().size(), 1);
+    EXPECT_NE (dynamic_cast<factory::List*> (d.currentPage.get()), nullptr);
+    ASSERT_EQ (d.header.textDisplays.size(), 2);
+    EXPECT_EQ (d.header.textDisplays[0]->text, "Header");
+    EXPECT_EQ (d.header.textDisplays[1]->text, "Subtitle");
+    EXPECT_EQ (d.nextButton.getButtonText(), "Finish");
+    EXPECT_FALSE (d.prevButton.isVisible());
+    EXPECT_FALSE (d.prevButton.isEnabled());
+}
+
+TEST (MultipageDialog, NavigationThroughTwoPagesAndFinishing)
+{
+    DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "Nonsense"}, {"Type": "List", "ID": "second"}]})");
+    auto& d = *f.dialog;
+    int finishes = 0;
+    juce::var finishedWith;
+    d.finishCallback = [&] { ++finishes; };
+    f.state->bindCallback ("onFinish", [&] (const juce::var::NativeFunctionArgs& a) { finishedWith = a.arguments[0]; return juce::var(); });
+
+    ASSERT_EQ (d.getPageInfos().size(), 2) << "an unknown type is skipped";
+    EXPECT_EQ (d.nextButton.getButtonText(), "Next");
+    EXPECT_TRUE (d.prevButton.isVisible());
+    EXPECT_FALSE (d.prevButton.isEnabled());
+
+    d.prevButton.setEnabled (true);
+    d.prevButton.triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.state->currentPageIndex, 0) << "back from the first page stays there";
+    EXPECT_FALSE (d.prevButton.isEnabled());
+
+    d.navigate (true);
+    EXPECT_EQ (f.state->currentPageIndex, 1);
+    EXPECT_EQ (d.nextButton.getButtonText(), "Finish");
+    EXPECT_TRUE (d.prevButton.isEnabled());
+    EXPECT_NE (d.findPageBaseForID ("second"), nullptr);
+
+    d.navigate (true);
+    EXPECT_TRUE (finishedWith.isBool() && (bool) finishedWith);
+    EXPECT_EQ (finishes, 0) << "the finish callback waits 600 ms";
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the finish callback", [&] { return finishes == 1; }));
+
+    d.nextButton.triggerClick();
+    kobu::test::runMessageLoopFor (700);
+    EXPECT_EQ (finishes, 1) << "a finished dialog ignores Next";
+}
+
+TEST (MultipageDialog, PagesOfUnknownTypesOnlyFinish)
+{
+    DialogFixture f (R"({"Children": [{"Type": "list"}, {"ID": "noType"}]})");
+    EXPECT_EQ (f.dialog->getPageInfos().size(), 0) << "types are case-sensitive; a page without one is skipped";
+    EXPECT_FALSE (f.dialog->refreshCurrentPage());
+    EXPECT_EQ (f.dialog->currentPage, nullptr);
+
+    bool finished = false;
+    f.state->bindCallback ("onFinish", [&] (const juce::var::NativeFunctionArgs& a) { finished = (bool) a.arguments[0]; return juce::var(); });
+    f.dialog->navigate (true);
+    EXPECT_TRUE (finished);
+}
+
+TEST (MultipageDialog, CancelWithoutConfirmationReachesTheHost)
+{
+    DialogFixture f (R"({"LayoutData": {"ConfirmClose": false}})");
+    int finishes = 0;
+    juce::var finishedWith;
+    f.dialog->finishCallback = [&] { ++finishes; };
+    f.state->bindCallback ("onFinish", [&] (const juce::var::NativeFunctionArgs& a) { finishedWith = a.arguments[0]; return juce::var(); });
+
+    f.dialog->cancelButton.triggerClick();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the finish callback", [&] { return finishes == 1; }));
+    EXPECT_TRUE (finishedWith.isBool());
+    EXPECT_FALSE ((bool) finishedWith);
+}
+
+TEST (MultipageDialog, AFailedCheckKeepsThePageAndMarksTheElement)
+{
+    DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                           {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true}]},
+                         {"Type": "List"}]})");
+    auto& d = *f.dialog;
+    auto* input = f.find<factory::TextInput> ("name");
+    ASSERT_NE (input, nullptr);
+
+    d.navigate (true);
+    EXPECT_EQ (f.state->currentPageIndex, 0);
+    EXPECT_EQ (d.getCurrentErrorPage(), input);
+    EXPECT_EQ (input->getModalHelpText(), "Name must not be empty");
+    EXPECT_TRUE (hasClass (input, "error"));
+
+    input->getEditor().setText ("   ", true);
+    kobu::test::dispatchPendingMessages();
+    d.navigate (true);
+    EXPECT_EQ (f.state->currentPageIndex, 1) << "blanks are a value";
+    EXPECT_EQ (f.state->getGlobalProperty ("name").toString(), "   ");
+}
+
+TEST (MultipageDialog, NextWaitsForTheJobsOfThePage)
+{
+    // A registry of its own is not needed: the page info is made in code.
+    DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})", false);
+    auto& d = *f.dialog;
+    auto info = Dialog::PageInfo::createInfo<BlockingElement>();
+    d.refreshCurrentPage();
+
+    auto* element = new BlockingElement (d, 100, info->data);
+    d.currentPage->addFlexItem (*element);
+    d.currentPage->addAndMakeVisible (element);
+    std::unique_ptr<BlockingElement> owner (element);
+
+    d.navigate (true);
+    ASSERT_NE (element->job, nullptr);
+    EXPECT_EQ (f.state->currentPageIndex, 0);
+    EXPECT_FALSE (d.nextButton.isEnabled());
+    EXPECT_FALSE (d.prevButton.isEnabled());
+    EXPECT_TRUE (f.state->navigateWhenDone.load());
+
+    dynamic_cast<GateJob&> (*element->job).open = true;
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the dialog to move on", [&] { return f.state->currentPageIndex == 1; }));
+    EXPECT_TRUE (d.nextButton.isEnabled());
+    EXPECT_TRUE (d.prevButton.isEnabled());
+}
+
+TEST (MultipageDialog, ValuesAreWrittenOnceAndCanBeUndone)
+{
+    DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                           {"Type": "TextInput", "ID": "name", "Value": "Joe"}]}]})");
+    struct Recorder
+    {
+        juce::StringArray lines;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Recorder)
+    } recorder;
+
+    EXPECT_EQ (f.state->getGlobalProperty ("name").toString(), "Joe");
+
+    f.state->eventBroadcaster.addListener (recorder, [] (Recorder& r, MessageType t, const juce::String& text)
+    {
+        if (t == MessageType::ValueChange)
+            r.lines.add (text);
+    }, false);
+
+    auto* input = f.find<factory::TextInput> ("name");
+    ASSERT_NE (input, nullptr);
+    input->writeState ("Ann");
+    input->writeState ("Ann");
+    EXPECT_EQ (recorder.lines, juce::StringArray ({ "state.name = \"Ann\"" })) << "an equal value sends nothing";
+
+    f.dialog->getUndoManager().undo();
+    EXPECT_EQ (f.state->getGlobalProperty ("name").toString(), "Joe");
+
+    // Built again while the state holds a value: the stored value wins over "Value".
+    f.state->setGlobalProperty ("name", "Ann");
+    f.dialog->refreshCurrentPage();
+    input = f.find<factory::TextInput> ("name");
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getEditor().getText(), "Ann");
+
+    input->writeState ({});
+    EXPECT_FALSE (f.state->globalState.hasProperty ("name"));
+}
+
+TEST (MultipageDialog, ClassListsAndInvisibleWrappers)
+{
+    DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                           {"Type": "List", "ID": "inner", "Class": "  first   .second "},
+                           {"Type": "SimpleText", "ID": "caption", "Class": "big", "Text": "Hi"}]}]})");
+    auto* inner = f.find<factory::List> ("inner");
+    ASSERT_NE (inner, nullptr);
+    const auto classes = simple_css::getClassSelectorsFromComponent (inner);
+    ASSERT_EQ (classes.size(), 2);
+    EXPECT_EQ (classes[0].toString(), ".first");
+    EXPECT_EQ (classes[1].toString(), ".second");
+
+    // The text's id and class style the text display, not the wrapper around it.
+    auto* caption = f.dialog->findPageBaseForID ("caption");
+    ASSERT_NE (caption, nullptr);
+    ASSERT_GT (caption->getNumChildComponents(), 0);
+    auto* display = caption->getChildComponent (0);
+    EXPECT_TRUE (caption->isInvisibleWrapper);
+    EXPECT_TRUE (hasClass (display, "big"));
+    EXPECT_FALSE (hasClass (caption, "big"));
+    EXPECT_EQ (simple_css::getIdSelectorFromComponent (display).toString(), "#caption");
+}
+
+TEST (MultipageDialog, BranchKeepsTheChildOfItsStateValue)
+{
+    const struct { const char* globalState; int shown; bool fails; } cases[] =
+    {
+        { "{}", 0, false },
+        { R"({"pick": 1})", 1, false },
+        { R"({"pick": -1})", -1, true },
+        { R"({"pick": 3})", -1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        DialogFixture f (juce::String (R"({"GlobalState": )") + c.globalState + R"(, "Children": [{"Type": "Branch", "ID": "pick", "Children": [
+                               {"Type": "SimpleText", "ID": "t0"}, {"Type": "SimpleText", "ID": "t1"}, {"Type": "SimpleText", "ID": "t2"}]}]})");
+        auto* branch = dynamic_cast<factory::Branch*> (f.dialog->currentPage.get());
+        ASSERT_NE (branch, nullptr);
+
+        if (c.shown >= 0)
+        {
+            ASSERT_EQ (branch->children.size(), 1) << c.globalState;
+            EXPECT_EQ (branch->children[0]->infoObject["ID"].toString(), "t" + juce::String (c.shown));
+        }
+        else
+        {
+            EXPECT_TRUE (branch->children.isEmpty()) << c.globalState;
+        }
+
+        const auto r = branch->check (f.state->globalState);
+        EXPECT_EQ (r.failed(), c.fails) << c.globalState;
+
+        if (c.fails)
+        {
+            EXPECT_EQ (r.getErrorMessage(), "No branch selected");
+        }
+    }
+}
+
+TEST (MultipageDialog, ContainersWithChildStateAndVisibility)
+{
+    DialogFixture f (R"({"GlobalState": {"audio": {"kept": 1}}, "Children": [{"Type": "List", "Children": [
+                           {"Type": "Column", "ID": "audio", "UseChildState": true, "Children": [
+                               {"Type": "TextInput", "ID": "path", "Value": "/x"}]},
+                           {"Type": "SimpleText", "ID": "gone", "Visibility": "Hidden"},
+                           {"Type": "SimpleText", "ID": "gap", "Visibility": "Placeholder"},
+                           {"Type": "List", "ID": "empty"}]}]})");
+
+    const auto audio = f.state->getGlobalProperty ("audio");
+    EXPECT_EQ ((int) audio["kept"], 1) << "the existing sub-object is used";
+    EXPECT_EQ (audio["path"].toString(), "/x");
+    EXPECT_FALSE (f.state->globalState.hasProperty ("path"));
+
+    auto* list = dynamic_cast<factory::List*> (f.dialog->currentPage.get());
+    ASSERT_NE (list, nullptr);
+    auto* gone = f.dialog->findPageBaseForID ("gone");
+    auto* gap = f.dialog->findPageBaseForID ("gap");
+    ASSERT_TRUE (gone != nullptr && gap != nullptr);
+    EXPECT_TRUE (list->childInfo[gone].forceHide);
+    EXPECT_FALSE (list->childInfo[gone].includeWhenHidden);
+    EXPECT_TRUE (list->childInfo[gap].includeWhenHidden);
+
+    auto* empty = f.dialog->findPageBaseForID ("empty");
+    ASSERT_NE (empty, nullptr);
+    EXPECT_TRUE (empty->infoObject["Children"].isArray()) << "an empty container exports \"Children\": []";
+}
+
+TEST (MultipageDialog, MarkdownTextExpandsStateVariables)
+{
+    juce::MemoryBlock readme ("# Read $user", 12);
+
+    DialogFixture f (R"({"GlobalState": {"user": "World"}, "Assets": [{"Type": 3, "ID": "readme", "Data": ")"
+                     + readme.toBase64Encoding() + R"("}], "Children": [{"Type": "List", "Children": [
+                           {"Type": "MarkdownText", "ID": "md", "Text": "Hello $user and $nobody"},
+                           {"Type": "MarkdownText", "ID": "asset", "Text": "${readme}"},
+                           {"Type": "MarkdownText", "ID": "missing", "Text": "${nothing}"}]}]})");
+    auto* md = f.find<factory::MarkdownText> ("md");
+    auto* asset = f.find<factory::MarkdownText> ("asset");
+    auto* missing = f.find<factory::MarkdownText> ("missing");
+    ASSERT_TRUE (md != nullptr && asset != nullptr && missing != nullptr);
+    EXPECT_EQ (md->getDisplayedText(), "Hello World and ");
+    EXPECT_EQ (asset->getDisplayedText(), "# Read World");
+    EXPECT_EQ (missing->getDisplayedText(), "${nothing}") << "a reference to no asset is shown as it is";
+}
+
+TEST (MultipageDialog, TextInputArraysAndLabels)
+{
+    DialogFixture f (R"({"GlobalState": {"tags": ["x", "y"]}, "Children": [{"Type": "List", "Children": [
+                           {"Type": "TextInput", "ID": "tags", "ParseArray": true, "Text": ""},
+                           {"Type": "TextInput", "ID": "bare", "NoLabel": true, "Enabled": false}]}]})");
+    auto* tags = f.find<factory::TextInput> ("tags");
+    ASSERT_NE (tags, nullptr);
+    EXPECT_EQ (tags->getEditor().getText(), "x, y");
+
+    tags->getEditor().setText ("a, b,c", true);
+    kobu::test::dispatchPendingMessages();
+    const auto stored = f.state->getGlobalProperty ("tags");
+    ASSERT_TRUE (stored.isArray());
+    ASSERT_EQ (stored.size(), 3);
+    EXPECT_EQ (stored[1].toString(), "b");
+    EXPECT_EQ (stored[2].toString(), "c");
+
+    auto* label = dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (tags->getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_TRUE (tags->childInfo[label].forceHide) << "an empty label takes no room";
+
+    auto* bare = f.find<factory::TextInput> ("bare");
+    ASSERT_NE (bare, nullptr);
+    EXPECT_TRUE (bare->isInvisibleWrapper);
+    EXPECT_TRUE (hasClass (&bare->getEditor(), "no-label"));
+    EXPECT_FALSE (bare->getEditor().isEnabled());
+    EXPECT_TRUE ((bool) f.find<factory::TextInput> ("tags")->infoObject["Enabled"]) << "a missing \"Enabled\" is written as true";
+}
+
+TEST (MultipageFactory, TypesAndDescriptions)
+{
+    Factory factory;
+
+    EXPECT_EQ (factory.create (juce::JSON::parse (R"({"ID": "a"})")), nullptr);
+
+    auto info = factory.create (juce::JSON::parse (R"({"Type": "List"})"));
+    ASSERT_NE (info, nullptr);
+    EXPECT_TRUE ((bool) info->pageCreator);
+
+    auto wrongCase = factory.create (juce::JSON::parse (R"({"Type": "list"})"));
+    ASSERT_NE (wrongCase, nullptr);
+    EXPECT_FALSE ((bool) wrongCase->pageCreator);
+
+    (*info)["Text"] = "written";
+    EXPECT_EQ (info->data["Text"].toString(), "written") << "the description is shared, not copied";
+
+    const auto names = Factory::createPropertyNameObject();
+    EXPECT_EQ (names["EventTrigger"].toString(), "EventTrigger");
+    EXPECT_EQ (names.getDynamicObject()->getProperties().size(), 89);
+    EXPECT_FALSE (names.hasProperty ("Active"));
+}
+
+TEST (MultipageFactory, TwoBuildsOfOneInfoShareTheDescription)
+{
+    DialogFixture f ("{}");
+    auto info = Factory().create (juce::JSON::parse (R"({"Type": "TextInput", "ID": "x"})"));
+    std::unique_ptr<Dialog::PageBase> a (info->create (*f.dialog, 100)), b (info->create (*f.dialog, 100));
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    EXPECT_NE (a.get(), b.get());
+    EXPECT_EQ (a->infoObject.getDynamicObject(), b->infoObject.getDynamicObject());
+
+    // A custom check runs before the element's own and wins.
+    info->customCheck = [] (Dialog::PageBase*, juce::var) { return juce::Result::fail ("custom"); };
+    std::unique_ptr<Dialog::PageBase> c (info->create (*f.dialog, 100));
+    EXPECT_EQ (c->check (f.state->globalState).getErrorMessage(), "custom");
+    EXPECT_EQ (f.dialog->getCurrentErrorPage(), c.get());
+    f.dialog->setCurrentErrorPage (nullptr);
+}
+
+TEST (MultipageDialog, ExportRemovesOnValueEntries)
+{
+    DialogFixture f (R"({"Children": [{"Type": "List", "onValue": 1, "Children": [{"Type": "SimpleText", "onValue": 2}]}]})");
+    const auto exported = f.dialog->exportAsJSON();
+    const auto text = juce::JSON::toString (exported);
+    EXPECT_FALSE (text.contains ("onValue"));
+    EXPECT_TRUE (f.description["Children"][0].hasProperty ("onValue")) << "the live description keeps them";
+    EXPECT_EQ ((int) exported["LayoutData"]["DialogWidth"], 800);
+}
+
+} // namespace kobu::multipage::test
+
+namespace kobu::multipage::test
+{
+
+TEST (MultipageDialog, StyleSheetsImportTheDialogsAssets)
+{
+    juce::MemoryBlock extra ("#title { color: #ff0000; }", 26);
+    DialogFixture f (R"({"LayoutData": {"Style": "@import url(\"${extra}\");"},
+                         "Assets": [{"Type": 4, "ID": "extra", "Data": ")" + extra.toBase64Encoding() + R"("}]})");
+
+    auto* title = f.dialog->header.textDisplays.getFirst();
+    ASSERT_NE (title, nullptr);
+    auto sheet = f.dialog->css.getForComponent (title);
+    ASSERT_NE (sheet, nullptr);
+    EXPECT_EQ (sheet->getColourOrGradient ({ 0.0f, 0.0f, 10.0f, 10.0f }, { "color", {} }, juce::Colours::black).colour,
+               juce::Colour (0xffff0000));
+}
+
+} // namespace kobu::multipage::test

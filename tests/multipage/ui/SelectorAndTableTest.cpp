@@ -1,0 +1,224 @@
+// The file selector (its checks and the folders it creates) and the table (its column and row
+// texts and the row events).
+
+#include "multipage/factory/ui/FileSelector.h"
+#include "multipage/factory/ui/Table.h"
+#include "multipage/factory/ui/TagList.h"
+#include "multipage/ui/Dialog.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace
+{
+    struct ElementFixture
+    {
+        explicit ElementFixture (const juce::String& children)
+            : description (juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [)" + children + R"(]}, {"Type": "List"}]})")),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            dialog->refreshCurrentPage();
+        }
+
+        ~ElementFixture()
+        {
+            dialog.reset();
+            state->shutDown();
+        }
+
+        template <typename T>
+        T* find (const juce::String& id)     { return dynamic_cast<T*> (dialog->findPageBaseForID (id)); }
+
+        /** The message of the failed check of the page, or an empty text when it passed. */
+        juce::String checkMessage()
+        {
+            return dialog->currentPage->check (state->globalState).getErrorMessage();
+        }
+
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+    };
+}
+
+TEST (MultipageFileSelector, RequiredChecks)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto missingFile = folder.getChildFile ("missing.txt").getFullPathName();
+
+    const struct { const char* description; juce::String typed; const char* expected; } cases[] =
+    {
+        { R"({"Type": "FileSelector", "ID": "f", "Directory": true, "Required": true})", {}, "You need to select a directory" },
+        { R"({"Type": "FileSelector", "ID": "f", "Required": true})", {}, "You need to select a file" },
+        { R"({"Type": "FileSelector", "ID": "f", "Required": true})", missingFile, "You need to select a file" },
+        { R"({"Type": "FileSelector", "ID": "f", "Required": true, "SaveFile": true})", missingFile, "" },
+        { R"({"Type": "FileSelector", "ID": "f", "Required": true})", "relative/path", "You need to select a file" },
+        { R"({"Type": "FileSelector", "ID": "f"})", {}, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ElementFixture f (c.description);
+        auto* selector = f.find<factory::FileSelector> ("f");
+        ASSERT_NE (selector, nullptr) << c.description;
+        selector->getSelector().pathEditor.setText (c.typed, false);
+        EXPECT_EQ (f.checkMessage(), juce::String (c.expected)) << c.description << " " << c.typed;
+    }
+}
+
+TEST (MultipageFileSelector, AChosenFolderIsCreatedAndStored)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto target = folder.getChildFile ("Samples/Library");
+
+    ElementFixture f (R"({"Type": "FileSelector", "ID": "target", "Directory": true, "Required": true})");
+    auto* selector = f.find<factory::FileSelector> ("target");
+    ASSERT_NE (selector, nullptr);
+
+    selector->getSelector().setCurrentFile (target, juce::sendNotificationSync);
+    EXPECT_EQ (f.state->getGlobalProperty ("target").toString(), target.getFullPathName());
+
+    f.dialog->navigate (true);
+    EXPECT_EQ (f.state->currentPageIndex, 1);
+    EXPECT_TRUE (target.isDirectory());
+}
+
+TEST (MultipageFileSelector, StoredPathsAreExpanded)
+{
+    kobu::test::TemporaryFolder folder;
+    ElementFixture f (R"({"Type": "FileSelector", "ID": "target", "Directory": true})");
+    f.state->setGlobalProperty ("root", folder.getFolder().getFullPathName());
+    f.state->setGlobalProperty ("target", "$root/Sub");
+    f.dialog->refreshCurrentPage();
+
+    auto* selector = f.find<factory::FileSelector> ("target");
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector->getSelector().currentFile, folder.getChildFile ("Sub"));
+    EXPECT_EQ (f.state->getGlobalProperty ("target").toString(), "$root/Sub") << "showing a path writes nothing";
+}
+
+TEST (MultipageTable, ColumnTexts)
+{
+    const struct { const char* line; int width, minWidth, maxWidth; const char* name; } cases[] =
+    {
+        { "name:Name;width:60%", 240, 30, -1, "Name" },
+        { "name:Size;width:50", 50, 30, -1, "Size" },
+        { "width:5", 10, 30, -1, "" },
+        { "width:5000", 1000, 30, -1, "" },
+        { "min-width:-3;max-width:-3", 100, 0, -1, "" },
+        { "max-width:2000", 100, 30, 1000, "" },
+        { "name:\"Quoted\"; width : 25% ", 100, 30, -1, "Quoted" },
+        { "nonsense;Width:20;colour:red", 100, 30, -1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto column = factory::Table::parseColumn (c.line, 400);
+        EXPECT_EQ (column.width, c.width) << c.line;
+        EXPECT_EQ (column.minWidth, c.minWidth) << c.line;
+        EXPECT_EQ (column.maxWidth, c.maxWidth) << c.line;
+        EXPECT_EQ (column.name, juce::String (c.name)) << c.line;
+    }
+}
+
+TEST (MultipageTable, RowTexts)
+{
+    const auto rows = factory::Table::parseItems ("a|b\nc");
+    ASSERT_EQ (rows.size(), 2);
+    EXPECT_EQ (rows[0].size(), 2);
+    EXPECT_EQ (rows[0][1].toString(), "b");
+    EXPECT_EQ (rows[1].size(), 1);
+
+    EXPECT_EQ (factory::Table::parseItems ({}).size(), 0);
+    EXPECT_EQ (factory::Table::parseItems (42).size(), 1);
+    EXPECT_EQ (factory::Table::parseItems ("\"x|y\"|z")[0].size(), 2) << "quotes protect a bar";
+    EXPECT_EQ (factory::Table::parseItems ("\"x|y\"|z")[0][0].toString(), "\"x|y\"") << "cells keep their quotes";
+}
+
+TEST (MultipageTable, RowEventsStoreTheRow)
+{
+    ElementFixture f (R"({"Type": "Table", "ID": "t", "Columns": "name:Name;width:60%\nname:Size;width:50",
+                          "Items": "a|1\nb|2\nc|3", "Code": "{BIND::picked}"},
+                         {"Type": "Table", "ID": "off", "ValueMode": "Nothing", "Items": "a"})");
+    auto* t = f.find<factory::Table> ("t");
+    auto* off = f.find<factory::Table> ("off");
+    ASSERT_TRUE (t != nullptr && off != nullptr);
+    EXPECT_EQ (t->getNumRows(), 3);
+    EXPECT_EQ (t->table.getHeader().getNumColumns (true), 2);
+    EXPECT_EQ (t->infoObject["ValueMode"].toString(), "Row");
+
+    juce::var reported;
+    f.state->bindCallback ("picked", [&] (const juce::var::NativeFunctionArgs& a) { reported = a.arguments[1]; return juce::var(); });
+
+    t->table.selectRow (1);
+    EXPECT_FALSE (f.state->globalState.hasProperty ("t")) << "without SelectOnClick a selection stores nothing";
+
+    t->returnKeyPressed (2);
+    EXPECT_EQ ((int) f.state->getGlobalProperty ("t"), 2);
+    EXPECT_EQ ((int) reported, 2);
+
+    off->returnKeyPressed (0);
+    EXPECT_FALSE (f.state->globalState.hasProperty ("off"));
+}
+
+} // namespace kobu::multipage::test
+
+namespace kobu::multipage::test
+{
+
+TEST (MultipageTagList, SelectionInItemOrder)
+{
+    for (const auto* items : { R"(["a", "\"b\"", "c"])", R"("a\n\n'b'\nc")" })
+    {
+        ElementFixture f (juce::String (R"({"Type": "TagList", "ID": "tags", "Items": )") + items + "}");
+        f.state->setGlobalProperty ("tags", juce::Array<juce::var> { "b" });
+        f.dialog->refreshCurrentPage();
+
+        auto* tags = f.find<factory::TagList> ("tags");
+        ASSERT_NE (tags, nullptr);
+        ASSERT_EQ (tags->buttons.size(), 3) << items;
+        EXPECT_EQ (tags->buttons[1]->getButtonText(), "b");
+        EXPECT_FALSE (tags->buttons[0]->getToggleState());
+        EXPECT_TRUE (tags->buttons[1]->getToggleState());
+
+        // Clicking a, then c: the value keeps the order of the items.
+        for (const int i : { 0, 2 })
+        {
+            tags->buttons[i]->triggerClick();
+            kobu::test::dispatchPendingMessages();
+        }
+
+        const auto value = f.state->getGlobalProperty ("tags");
+        ASSERT_TRUE (value.isArray());
+        ASSERT_EQ (value.size(), 3) << items;
+        EXPECT_EQ (value[0].toString(), "a");
+        EXPECT_EQ (value[2].toString(), "c");
+    }
+}
+
+TEST (MultipageTagList, AllOffIsAnEmptyArrayAndNumbersMatchTexts)
+{
+    ElementFixture f (R"({"Type": "TagList", "ID": "tags", "Items": ["1", "2"]})");
+    f.state->setGlobalProperty ("tags", juce::Array<juce::var> { 2 });
+    f.dialog->refreshCurrentPage();
+
+    auto* tags = f.find<factory::TagList> ("tags");
+    ASSERT_NE (tags, nullptr);
+    ASSERT_EQ (tags->buttons.size(), 2);
+    EXPECT_TRUE (tags->buttons[1]->getToggleState()) << "the number 2 matches the item 2";
+
+    tags->buttons[1]->triggerClick();
+    kobu::test::dispatchPendingMessages();
+    const auto value = f.state->getGlobalProperty ("tags");
+    EXPECT_TRUE (value.isArray());
+    EXPECT_EQ (value.size(), 0);
+}
+
+} // namespace kobu::multipage::test
