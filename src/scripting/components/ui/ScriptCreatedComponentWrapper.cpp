@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
@@ -85,6 +86,8 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::LabelWrapper> (c, index); });
         registerCreator ("ScriptComboBox", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c, index); });
+        registerCreator ("ScriptPanel", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::PanelWrapper> (c, index); });
     });
 }
 
