@@ -489,6 +489,7 @@ void ScriptPanel::registerPanelMethods()
         {
             p->mouseCallback = WeakCallbackHolder (p->getScriptProcessor(), p, f, 1);
             p->mouseCallback.setThisObject (p);
+            p->mouseCallback.keepCallableAlive();
             p->mouseCallback.setHighPriority (true);
             p->mouseCallback.registerAsCallbackSource (p, "mouseCallback");
         }
@@ -502,6 +503,7 @@ void ScriptPanel::registerPanelMethods()
         {
             p->timerCallbackHolder = WeakCallbackHolder (p->getScriptProcessor(), p, f, 0);
             p->timerCallbackHolder.setThisObject (p);
+            p->timerCallbackHolder.keepCallableAlive();
             p->timerCallbackHolder.registerAsCallbackSource (p, "timerCallback");
         }
 
@@ -516,6 +518,7 @@ void ScriptPanel::registerPanelMethods()
             p->fileDropExtension = wildcards.toString();
             p->fileDropCallback = WeakCallbackHolder (p->getScriptProcessor(), p, f, 1);
             p->fileDropCallback.setThisObject (p);
+            p->fileDropCallback.keepCallableAlive();
             p->fileDropCallback.setHighPriority (true);
             p->fileDropCallback.registerAsCallbackSource (p, "fileDropCallback");
         }

@@ -1000,6 +1000,9 @@ void Content::registerMethods()
         if (isCallable (argument (a, 0)))
             c.suspendTimerCallback = WeakCallbackHolder (c.getScriptProcessor(), nullptr, argument (a, 0), 1);
 
+        // A function written in place is held by nothing else.
+        c.suspendTimerCallback.keepCallableAlive();
+
         return juce::var();
     });
 

@@ -28,10 +28,13 @@ protected:
         return it.getNumActions();
     }
 
-    /** onInit of a panel "P" whose routine counts its calls in "n" and fills the panel. */
-    static juce::String countingPanel (const juce::String& extra = {})
+    /** onInit of a panel (the variable P) whose routine counts its calls in "n" and fills
+        the panel. The content keeps the properties of its components across compilations:
+        cases that change them name their panel.
+    */
+    static juce::String countingPanel (const juce::String& extra = {}, const juce::String& name = "P")
     {
-        return "var n = 0;\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+        return "var n = 0;\nconst var P = Content.addPanel(\"" + name + "\", 0, 0);\n"
                "P.setPaintRoutine(function(g) { n++; g.fillAll(0xFF336699); });\n" + extra;
     }
 };
@@ -86,8 +89,7 @@ TEST_F (ScriptPanelTest, TheRoutineRunsOnlyForAShownPanelAfterOnInit)
         { "a shown panel paints once per request", "", 1 },
         { "a hidden panel costs no call", "P.set(\"visible\", false);", 0 },
         { "a panel inside a hidden parent costs no call",
-          "const var Parent = Content.getComponent(\"Parent\");\nParent.set(\"visible\", false);\n"
-          "P.set(\"parentComponent\", \"Parent\");", 0 },
+          "Parent.set(\"visible\", false);\nP.set(\"parentComponent\", Parent.getId());", 0 },
         { "a popup panel that is not shown costs no call", "P.set(\"isPopupPanel\", true);", 0 },
         { "a popup panel shown as a popup paints", "P.set(\"isPopupPanel\", true);\nP.showAsPopup(false);", 2 },
         { "a panel of no width costs no call", "P.set(\"width\", 0);", 0 },
@@ -96,7 +98,9 @@ TEST_F (ScriptPanelTest, TheRoutineRunsOnlyForAShownPanelAfterOnInit)
 
     for (const auto& c : cases)
     {
-        runInit (countingPanel ("Content.addPanel(\"Parent\", 0, 0);\nP.repaint();"));
+        const auto index = juce::String ((int) (&c - cases));
+        runInit (countingPanel ("const var Parent = Content.addPanel(\"Parent" + index + "\", 0, 0);\nP.repaint();",
+                                "P" + index));
         EXPECT_EQ ((int) get ("n"), 0) << c.what << ": no routine runs before onInit ends";
 
         ASSERT_TRUE (run (c.statements).wasOk()) << c.what;
@@ -126,18 +130,33 @@ TEST_F (ScriptPanelTest, APaintedRoutinePublishesItsActionsAndAnErrorIsTheJobsRe
     EXPECT_EQ (p->getNumPaintRoutineCalls(), 2);
 }
 
-TEST_F (ScriptPanelTest, APanelNoLongerInItsContentIsNotPainted)
+TEST_F (ScriptPanelTest, APanelOutsideItsContentsListIsNotPainted)
 {
-    runInit (countingPanel());
-    ScriptPanel::Ptr old (panel ("P"));
-    ASSERT_NE (old, nullptr);
+    runInit (countingPanel ("function paintIt(g) { n++; }"));
 
-    runInit ("const var Other = Content.addPanel(\"Other\", 0, 0);");
-    ASSERT_EQ (panel ("P"), nullptr);
+    struct Case { const char* what; std::function<ScriptPanel::Ptr()> make; };
 
-    const auto calls = old->getNumPaintRoutineCalls();
-    EXPECT_TRUE (old->runPaintRoutine().wasOk());
-    EXPECT_EQ (old->getNumPaintRoutineCalls(), calls);
+    const Case cases[] = {
+        { "a panel of this processor that the content does not list",
+          [this] { return ScriptPanel::Ptr (new ScriptPanel (script, "Ghost", 0, 0)); } },
+        { "a panel kept beyond its content",
+          [this]
+          {
+              auto p = std::make_unique<JavascriptMidiProcessor> (&mc, "Temporary");
+              p->getScriptingContent()->setAllowedToAddComponents (true);
+              return ScriptPanel::Ptr (p->getScriptingContent()->addComponentOfType<ScriptPanel> ("Gone", 0, 0));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto kept = c.make();
+        ASSERT_NE (kept, nullptr) << c.what;
+        kept->setPaintRoutine (get ("paintIt"));
+        EXPECT_TRUE (kept->runPaintRoutine().wasOk()) << c.what;
+        EXPECT_EQ (kept->getNumPaintRoutineCalls(), 0) << c.what;
+        EXPECT_EQ ((int) get ("n"), 0) << c.what;
+    }
 }
 
 TEST_F (ScriptPanelTest, ThePaintScaleIsTheGlobalScaleDoubledForHighResolutionAtMostTwo)
@@ -252,12 +271,13 @@ TEST_F (ScriptPanelTest, ChildPanelsKeepTheirOrderAndLeaveTheirParentOnce)
     auto* child = p->getChildPanels().getObjectPointerUnchecked (0);
     ASSERT_NE (child, nullptr);
     ASSERT_TRUE (run ("c2.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });").wasOk());
+    EXPECT_EQ (child->getNumPaintRoutineCalls(), 1) << "a routine set after onInit paints at once";
     EXPECT_TRUE (child->runPaintRoutine().wasOk());
-    EXPECT_EQ (child->getNumPaintRoutineCalls(), 1);
+    EXPECT_EQ (child->getNumPaintRoutineCalls(), 2);
 
     ASSERT_TRUE (run ("P.set(\"visible\", false);").wasOk());
     EXPECT_TRUE (child->runPaintRoutine().wasOk());
-    EXPECT_EQ (child->getNumPaintRoutineCalls(), 1);
+    EXPECT_EQ (child->getNumPaintRoutineCalls(), 2);
 }
 
 TEST_F (ScriptPanelTest, TheMouseCursorTakesANameOrAPath)
