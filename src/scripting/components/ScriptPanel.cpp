@@ -68,19 +68,6 @@ namespace panelLiterals
         return v.isObject() || v.isMethod();
     }
 
-    /** The standard cursor names by juce::MouseCursor::StandardCursorType, as the widgets read
-        them (the engine layer cannot include the widget side's table).
-    */
-    const juce::StringArray& getPanelCursorNames()
-    {
-        static const juce::StringArray names { "ParentCursor", "NoCursor", "NormalCursor", "WaitCursor", "IBeamCursor",
-                                               "CrosshairCursor", "CopyingCursor", "PointingHandCursor", "DraggingHandCursor",
-                                               "LeftRightResizeCursor", "UpDownResizeCursor", "UpDownLeftRightResizeCursor",
-                                               "TopEdgeResizeCursor", "BottomEdgeResizeCursor", "LeftEdgeResizeCursor",
-                                               "RightEdgeResizeCursor", "TopLeftCornerResizeCursor", "TopRightCornerResizeCursor",
-                                               "BottomLeftCornerResizeCursor", "BottomRightCornerResizeCursor" };
-        return names;
-    }
 } // namespace panelLiterals
 
 using ScriptPanel = Content::ScriptPanel;
@@ -169,6 +156,17 @@ void ScriptPanel::deactivateDefaultProperties()
 {
     ScriptComponent::deactivateDefaultProperties();
     addDeactivatedProperty (panelLiterals::linkedTo);
+}
+
+const juce::StringArray& ScriptPanel::getCursorNames()
+{
+    static const juce::StringArray names { "ParentCursor", "NoCursor", "NormalCursor", "WaitCursor", "IBeamCursor",
+                                           "CrosshairCursor", "CopyingCursor", "PointingHandCursor", "DraggingHandCursor",
+                                           "LeftRightResizeCursor", "UpDownResizeCursor", "UpDownLeftRightResizeCursor",
+                                           "TopEdgeResizeCursor", "BottomEdgeResizeCursor", "LeftEdgeResizeCursor",
+                                           "RightEdgeResizeCursor", "TopLeftCornerResizeCursor", "TopRightCornerResizeCursor",
+                                           "BottomLeftCornerResizeCursor", "BottomRightCornerResizeCursor" };
+    return names;
 }
 
 const juce::StringArray& ScriptPanel::getCallbackLevelNames()
@@ -429,7 +427,7 @@ void ScriptPanel::setMouseCursor (const juce::var& pathIcon, const juce::var& co
     }
     else if (pathIcon.isString())
     {
-        const auto index = panelLiterals::getPanelCursorNames().indexOf (pathIcon.toString());
+        const auto index = getCursorNames().indexOf (pathIcon.toString());
         cursorInfo.defaultCursorType = index >= 0 ? index : 2;
         cursorInfo.path = juce::Path();
         cursorInfo.colour = juce::Colour (0xffffffff);

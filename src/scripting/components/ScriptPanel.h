@@ -187,6 +187,9 @@ public:
     bool isShowing (bool checkParents = true) const override;
     void sendRepaintMessage() override;
 
+    /** The twenty standard cursor names, by juce::MouseCursor::StandardCursorType. */
+    static const juce::StringArray& getCursorNames();
+
     /** The six mouse-callback level names, in the widget's order. */
     static const juce::StringArray& getCallbackLevelNames();
 

@@ -93,7 +93,7 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
     switch (index)
     {
         case ScriptComponent::tooltip:              bp->setTooltip (newValue.toString()); break;
-        case ScriptComponent::bgColour:
+        case ScriptComponent::textColour:
         case ScriptComponent::itemColour:
         case ScriptComponent::itemColour2:          applyColours(); break;
         case ScriptPanel::borderSize:
@@ -138,8 +138,18 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
 void PanelWrapper::updateWidgetValue (const juce::var&)
 {
-    if (auto* bp = getBorderPanel())
-        bp->repaint();
+    // Value notifications also come from showAsPopup() and closeAsPopup(): a popup panel
+    // shows exactly while it is shown as one.
+    auto* bp = getBorderPanel();
+    auto* sp = getScriptPanel();
+
+    if (bp == nullptr || sp == nullptr)
+        return;
+
+    if (! sp->isModalPopup())
+        bp->setVisible (sp->isShowing (false));
+
+    bp->repaint();
 }
 
 void PanelWrapper::applyColours()
@@ -150,7 +160,7 @@ void PanelWrapper::applyColours()
     if (bp != nullptr && sp != nullptr)
         bp->setColours (panelWrapperColour (*sp, ScriptComponent::itemColour),
                         panelWrapperColour (*sp, ScriptComponent::itemColour2),
-                        panelWrapperColour (*sp, ScriptComponent::bgColour));
+                        panelWrapperColour (*sp, ScriptComponent::textColour));
 }
 
 void PanelWrapper::applyBorder()
@@ -164,16 +174,31 @@ void PanelWrapper::applyBorder()
 }
 
 //==============================================================================
+bool PanelWrapper::takesEvents() const
+{
+    auto* sp = getScriptPanel();
+    auto* content = sp != nullptr ? sp->getContent() : nullptr;
+
+    if (content == nullptr || content->isAllowedToAddComponents())
+        return false;
+
+    if (sp->isChildPanel())
+        return true;
+
+    const auto index = content->getComponentIndex (sp->getName());
+    return index >= 0 && content->getComponent (index) == sp;
+}
+
 void PanelWrapper::mouseCallback (const juce::var& eventObject)
 {
     // The widget fills the same object again for its next event: the queued call gets a copy.
-    if (auto* sp = getScriptPanel(); sp != nullptr && sp->getMouseCallback().isValid())
+    if (auto* sp = getScriptPanel(); sp != nullptr && sp->getMouseCallback().isValid() && takesEvents())
         sp->getMouseCallback().callWithOneArgument (eventObject.clone());
 }
 
 void PanelWrapper::fileDropCallback (const juce::var& eventObject)
 {
-    if (auto* sp = getScriptPanel(); sp != nullptr && sp->getFileDropCallback().isValid())
+    if (auto* sp = getScriptPanel(); sp != nullptr && sp->getFileDropCallback().isValid() && takesEvents())
         sp->getFileDropCallback().callWithOneArgument (eventObject.clone());
 }
 
@@ -181,8 +206,8 @@ void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
 {
     if (auto* sp = getScriptPanel())
     {
-        sp->setScriptObjectPropertyWithChangeMessage ("x", newBounds.getX(), juce::dontSendNotification);
-        sp->setScriptObjectPropertyWithChangeMessage ("y", newBounds.getY(), juce::dontSendNotification);
+        sp->setScriptObjectPropertyWithChangeMessage ("x", newBounds.getX(), juce::sendNotification);
+        sp->setScriptObjectPropertyWithChangeMessage ("y", newBounds.getY(), juce::sendNotification);
     }
 }
 

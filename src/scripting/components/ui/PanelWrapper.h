@@ -58,6 +58,11 @@ public:
 
 private:
     ScriptPanel* getScriptPanel() const noexcept                    { return dynamic_cast<ScriptPanel*> (getScriptComponent()); }
+
+    /** Events reach the script only from a panel that its content still holds (or a child
+        panel) once onInit has ended.
+    */
+    bool takesEvents() const;
     void applyColours();
     void applyBorder();
 

@@ -600,13 +600,8 @@ juce::var ScriptCreatedComponentWrapper::createKeyPressObject (const juce::KeyPr
 //==============================================================================
 const juce::StringArray& ScriptCreatedComponentWrapper::getCursorNames()
 {
-    static const juce::StringArray names { "ParentCursor", "NoCursor", "NormalCursor", "WaitCursor", "IBeamCursor",
-                                           "CrosshairCursor", "CopyingCursor", "PointingHandCursor", "DraggingHandCursor",
-                                           "LeftRightResizeCursor", "UpDownResizeCursor", "UpDownLeftRightResizeCursor",
-                                           "TopEdgeResizeCursor", "BottomEdgeResizeCursor", "LeftEdgeResizeCursor",
-                                           "RightEdgeResizeCursor", "TopLeftCornerResizeCursor", "TopRightCornerResizeCursor",
-                                           "BottomLeftCornerResizeCursor", "BottomRightCornerResizeCursor" };
-    return names;
+    // The panels keep the table: the engine side reads the names too.
+    return ScriptingApi::Content::ScriptPanel::getCursorNames();
 }
 
 bool ScriptCreatedComponentWrapper::findInheritedMouseCursor (ScriptComponent* component, juce::MouseCursor& result)
@@ -627,7 +622,11 @@ bool ScriptCreatedComponentWrapper::findInheritedMouseCursor (ScriptComponent* c
     if (type != juce::Identifier ("ScriptPanel"))
         return findInheritedMouseCursor (component->getParentComponentFromTree(), result);
 
-    result = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component))
+        result = ScriptCreatedComponentWrappers::PanelWrapper::createMouseCursor (panel->getMouseCursorInfo());
+    else
+        result = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+
     return true;
 }
 

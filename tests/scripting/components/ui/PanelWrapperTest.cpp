@@ -35,7 +35,7 @@ TEST_F (PanelWrapperTest, TheWidgetReplaysTheRoutineOverItsGradient)
 {
     build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
            "P.set(\"width\", 160); P.set(\"height\", 90);\n"
-           "P.set(\"itemColour\", 0xFF203040); P.set(\"itemColour2\", 0xFF405060); P.set(\"bgColour\", 0xFFE0E0E0);\n"
+           "P.set(\"itemColour\", 0xFF203040); P.set(\"itemColour2\", 0xFF405060); P.set(\"textColour\", 0xFFE0E0E0);\n"
            "P.set(\"borderSize\", 3); P.set(\"borderRadius\", 10);\n"
            "P.setPaintRoutine(function(g)\n"
            "{\n"
