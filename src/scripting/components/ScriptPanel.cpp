@@ -104,6 +104,7 @@ ScriptPanel::~ScriptPanel()
     timerCallbackHolder.clear();
     mouseCallback.clear();
     fileDropCallback.clear();
+    hasPaintRoutine.store (false);
     paintRoutine = juce::var();
     childPanels.clear();
     animationListeners.clear();
@@ -215,7 +216,8 @@ void ScriptPanel::repaint()
 
 void ScriptPanel::internalRepaint()
 {
-    if (usesClippedFixedImage || ! panelLiterals::isCallableRoutine (paintRoutine))
+    // Read without the script lock: the routine itself is only read by the job.
+    if (usesClippedFixedImage.load() || ! hasPaintRoutine.load())
         return;
 
     auto* mc = getMainControllerOfComponent();
@@ -300,6 +302,7 @@ juce::Result ScriptPanel::runPaintRoutine()
 void ScriptPanel::setPaintRoutine (const juce::var& routine)
 {
     paintRoutine = routine;
+    hasPaintRoutine.store (panelLiterals::isCallableRoutine (routine));
 
     if (! panelLiterals::isCallableRoutine (routine) || isContentInOnInit())
         return;

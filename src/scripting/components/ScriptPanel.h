@@ -212,7 +212,8 @@ private:
     bool shownAsPopup = false;
     bool modalPopup = false;
     bool childPanel = false;
-    bool usesClippedFixedImage = false;
+    std::atomic<bool> usesClippedFixedImage { false };
+    std::atomic<bool> hasPaintRoutine { false };
     juce::ReferenceCountedArray<ScriptPanel> childPanels;
     juce::WeakReference<ScriptPanel> parentPanel;
     juce::var animationData;
