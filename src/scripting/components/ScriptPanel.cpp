@@ -107,6 +107,7 @@ ScriptPanel::~ScriptPanel()
     hasPaintRoutine.store (false);
     paintRoutine = juce::var();
     childPanels.clear();
+    loadedImages.clear();
     animationListeners.clear();
     graphics = juce::var();
     masterReference.clear();
@@ -440,6 +441,52 @@ void ScriptPanel::setMouseCursor (const juce::var& pathIcon, const juce::var& co
     cursorBroadcaster.sendMessage (juce::sendNotificationAsync, cursorInfo);
 }
 
+void ScriptPanel::loadImage (const juce::String& reference, const juce::String& prettyName)
+{
+    for (auto& entry : loadedImages)
+    {
+        if (entry.prettyName == prettyName)
+        {
+            if (entry.reference != reference)
+            {
+                entry.image = loadFilmstripImage (reference);
+                entry.reference = reference;
+            }
+
+            return;
+        }
+    }
+
+    auto image = loadFilmstripImage (reference);
+
+    if (const auto* picture = image.getData(); picture != nullptr && picture->isValid())
+        loadedImages.add ({ image, reference, prettyName });
+}
+
+void ScriptPanel::unloadAllImages()
+{
+    loadedImages.clear();
+}
+
+bool ScriptPanel::isImageLoaded (const juce::String& prettyName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            return true;
+
+    return false;
+}
+
+juce::Image ScriptPanel::getLoadedImage (const juce::String& prettyName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            if (const auto* picture = entry.image.getData())
+                return *picture;
+
+    return {};
+}
+
 void ScriptPanel::addAnimationListener (AnimationListener* l)
 {
     animationListeners.addIfNotAlreadyThere (l);
@@ -537,6 +584,24 @@ void ScriptPanel::registerPanelMethods()
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->stopPanelTimer();
         return juce::var::undefined();
+    });
+
+    registerMethod2 ("loadImage", [] (ApiClass* o, const juce::var& reference, const juce::var& prettyName)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->loadImage (reference.toString(), prettyName.toString());
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("unloadAllImages", [] (ApiClass* o)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->unloadAllImages();
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("isImageLoaded", [] (ApiClass* o, const juce::var& prettyName)
+    {
+        auto* p = dynamic_cast<ScriptPanel*> (o);
+        return juce::var (p != nullptr && p->isImageLoaded (prettyName.toString()));
     });
 
     registerMethod1 ("setDraggingBounds", [] (ApiClass* o, const juce::var& area)

@@ -173,6 +173,19 @@ public:
     const MouseCursorInfo& getMouseCursorInfo() const noexcept { return cursorInfo; }
     LambdaBroadcaster<MouseCursorInfo>& getCursorBroadcaster() noexcept { return cursorBroadcaster; }
 
+    //==============================================================================
+    /** Loads a picture of the image pool under a name that paint routines draw it by
+        (g.drawImage (name, ...)). A name loaded already keeps its entry: the same reference
+        changes nothing, another one replaces its picture. A picture that the pool does not
+        have adds nothing.
+    */
+    void loadImage (const juce::String& reference, const juce::String& prettyName);
+    void unloadAllImages();
+    bool isImageLoaded (const juce::String& prettyName) const;
+
+    /** The picture loaded under the name, or an invalid image. */
+    juce::Image getLoadedImage (const juce::String& prettyName) const;
+
     void addAnimationListener (AnimationListener* l);
     void removeAnimationListener (AnimationListener* l);
 
@@ -214,6 +227,13 @@ private:
     bool childPanel = false;
     std::atomic<bool> usesClippedFixedImage { false };
     std::atomic<bool> hasPaintRoutine { false };
+    struct LoadedImage
+    {
+        PooledImage image;
+        juce::String reference, prettyName;
+    };
+
+    juce::Array<LoadedImage> loadedImages;
     juce::ReferenceCountedArray<ScriptPanel> childPanels;
     juce::WeakReference<ScriptPanel> parentPanel;
     juce::var animationData;

@@ -1,5 +1,7 @@
 #include "scripting/graphics/GraphicsObject.h"
 
+#include "scripting/components/ScriptPanel.h"
+
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptComponent.h"
@@ -204,10 +206,17 @@ struct GraphicsMethods
         return add (o, new setGradientFill (grad));
     }
 
-    static juce::var image (ApiClass* o, V areaValue)
+    static juce::var image (ApiClass* o, V name, V areaValue, V scale, V yOffset)
     {
-        // No loaded image to show: a grey box with a black frame and "XXX".
         const auto a = area (o, areaValue);
+
+        // A picture that the owning panel loaded under that name.
+        if (auto* self = static_cast<GraphicsObject*> (o))
+            if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (self->getParent()))
+                if (auto picture = panel->getLoadedImage (name.toString()); picture.isValid())
+                    return add (o, new drawImage (picture, a, (float) (double) scale, (int) yOffset));
+
+        // No loaded image to show: a grey box with a black frame and "XXX".
         add (o, new setColour (juce::Colour (0xff808080)));
         add (o, new fillRect (a));
         add (o, new setColour (juce::Colour (0xff000000)));
@@ -365,7 +374,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
     registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
     registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
     registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
-    registerMethod4 ("drawImage", [] (ApiClass* o, V, V a, V, V) { return M::image (o, a); });
+    registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V scale, V y) { return M::image (o, name, a, scale, y); });
     registerMethod3 ("drawDropShadow", [] (ApiClass* o, V a, V c, V radius)
     {
         juce::Path p;

@@ -8,6 +8,7 @@
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/graphics/DrawActions.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 #include <thread>
 
@@ -307,6 +308,52 @@ TEST_F (ScriptPanelTest, TheMouseCursorTakesANameOrAPath)
         EXPECT_EQ (info.colour.getARGB(), c.colour) << c.call;
         EXPECT_FLOAT_EQ (info.hitPoint.x, c.hitX) << c.call;
     }
+}
+
+TEST_F (ScriptPanelTest, LoadedImagesAreDrawnByTheirNames)
+{
+    TemporaryFolder folder;
+    const auto red = folder.getChildFile ("red.png");
+    const auto blue = folder.getChildFile ("blue.png");
+
+    for (auto [file, colour] : { std::pair { red, juce::Colours::red }, std::pair { blue, juce::Colours::blue } })
+    {
+        juce::Image picture (juce::Image::ARGB, 20, 10, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 20); P.set(\"height\", 10);\n"
+             "P.loadImage(\"" + red.getFullPathName() + "\", \"pic\");\n"
+             "P.loadImage(\"" + red.getFullPathName() + "\", \"pic\");\n"
+             "P.loadImage(\"" + folder.getChildFile ("missing.png").getFullPathName() + "\", \"none\");\n"
+             "P.setPaintRoutine(function(g) { g.drawImage(\"pic\", [0, 0, 20, 10], 1.0, 0); });");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    const auto colourDrawn = [&]
+    {
+        EXPECT_TRUE (p->runPaintRoutine().wasOk());
+        juce::Image image (juce::Image::ARGB, 20, 10, true);
+        juce::Graphics g (image);
+        DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
+        it.render (g, 20, 10, 1.0f);
+        return image.getPixelAt (10, 5).getARGB();
+    };
+
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 1);
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"none\") ? 1 : 0"), 0) << "a picture the pool lacks adds nothing";
+    EXPECT_EQ (colourDrawn(), juce::Colours::red.getARGB());
+
+    // Another reference under the same name replaces the picture in place.
+    ASSERT_TRUE (run ("P.loadImage(\"" + blue.getFullPathName() + "\", \"pic\");").wasOk());
+    EXPECT_EQ (colourDrawn(), juce::Colours::blue.getARGB());
+
+    ASSERT_TRUE (run ("P.unloadAllImages();").wasOk());
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 0);
+    EXPECT_NE (colourDrawn(), juce::Colours::blue.getARGB()) << "the placeholder instead";
 }
 
 TEST_F (ScriptPanelTest, AnimationDataWithoutAnAnimationIsInactiveAndZero)
