@@ -741,6 +741,10 @@ void FrontendProcessor::updateSuspendedState()
         return;
 
     updater->suspendTimer (timersSuspended);
+
+    // The interface scripts' panel timers follow: nothing draws them without an editor.
+    for (auto* jmp : frontendHostStateHelpers::getFrontInterfaceProcessors (rootChain.get()))
+        jmp->setPanelsSuspended (timersSuspended);
 }
 
 void FrontendProcessor::editorWasCreated()

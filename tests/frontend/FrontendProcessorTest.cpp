@@ -9,6 +9,8 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "scripting/components/ScriptPanel.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include "FrontendTestHelpers.h"
 
@@ -274,6 +276,45 @@ TEST (FrontendProcessor, InterfaceTimersAreSuspendedWhileNoEditorIsOpen)
     fp->editorWasDestroyed();
     EXPECT_FALSE (updater->isSuspended());
     EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
+}
+
+TEST (FrontendProcessor, ClosingTheLastEditorSuspendsTheInterfacePanelsTimers)
+{
+    auto fp = makeProcessor();
+
+    // An interface script of its own, as the product declares one.
+    auto* jmp = new JavascriptMidiProcessor (fp.get(), "Interface");
+    jmp->setOwnerSynth (fp->getRootChain());
+    fp->getRootChain()->getMidiProcessorChain()->getHandler()->add (jmp, nullptr);
+    jmp->setFrontInterface (true);
+    ASSERT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get()), jmp);
+
+    if (jmp->getScriptingContent() == nullptr)
+        jmp->createContent();
+
+    auto* content = jmp->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+    content->setAllowedToAddComponents (true);
+    ScriptingApi::Content::ScriptPanel::Ptr panel (content->addComponentOfType<ScriptingApi::Content::ScriptPanel> ("TimedPanel", 0, 0));
+    content->setAllowedToAddComponents (false);
+    ASSERT_NE (panel, nullptr);
+
+    auto* updater = fp->getGlobalUIUpdater();
+    EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
+
+    fp->editorWasCreated();
+    panel->startPanelTimer (40);
+    EXPECT_TRUE (panel->isTimerRunning());
+
+    fp->editorWasDestroyed();
+    EXPECT_TRUE (runMessageLoopUntil ("the panel timer to be suspended", [&] { return panel->isSuspended(); }));
+    EXPECT_FALSE (panel->isTimerRunning());
+
+    fp->editorWasCreated();
+    EXPECT_FALSE (panel->isSuspended());
+    EXPECT_TRUE (panel->isTimerRunning()) << "the timer resumes with its interval";
+    EXPECT_EQ (panel->getTimerInterval(), 40);
+    fp->editorWasDestroyed();
 }
 
 TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)

@@ -273,6 +273,69 @@ void JavascriptThreadPool::takeOverAudioThreadTasks()
 }
 
 //==============================================================================
+bool JavascriptThreadPool::addPendingPanelRepaint (RepaintablePanel* panel) noexcept
+{
+    if (panel == nullptr || ! runFlag.load())
+        return true;
+
+    // One entry per panel: a panel that waits already will be painted in its latest state.
+    if (panel->repaintQueued.exchange (true))
+        return true;
+
+    // The master of the reference exists since the panel was made: this only counts up.
+    juce::WeakReference<RepaintablePanel> entry (panel);
+
+    if (pendingPanelRepaints.push (std::move (entry)))
+        return true;
+
+    panel->repaintQueued.store (false);
+    droppedPanelRepaints.fetch_add (1);
+    return false;
+}
+
+void JavascriptThreadPool::runPendingPanelRepaints (bool discard)
+{
+    auto* mc = getMainController();
+
+    if (! discard && mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::AudioThread)
+        return;
+
+    if (const auto numDropped = droppedPanelRepaints.exchange (0); numDropped > 0)
+        reportFailure (juce::Result::fail (juce::String (numDropped) + " panel repaints were dropped: more than "
+                                           + juce::String (pendingPanelRepaintCapacity) + " panels were waiting"), nullptr);
+
+    if (pendingPanelRepaints.isEmpty())
+        return;
+
+    // Panels go away under the script lock: holding it keeps every panel taken here alive.
+    std::optional<LockHelpers::ScopedLock> sl;
+
+    try
+    {
+        if (mc != nullptr)
+            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        return;
+    }
+
+    juce::WeakReference<RepaintablePanel> entry;
+
+    while (pendingPanelRepaints.pop (entry))
+    {
+        if (auto* panel = entry.get())
+        {
+            panel->repaintQueued.store (false);
+
+            if (! discard)
+                panel->internalRepaint();
+        }
+
+        entry = nullptr;
+    }
+}
+
 juce::Result JavascriptThreadPool::runQueuedTask (Task& t)
 {
     if (! t.function)
@@ -377,6 +440,9 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
     if (result.failed() && ! isWorkerAskedToExit())
         lowPriorityTasks.callForEachElement ({});
 
+    if (! isWorkerAskedToExit())
+        runPendingPanelRepaints (result.failed());
+
     return result;
 }
 
@@ -478,6 +544,8 @@ void JavascriptThreadPool::cancelAndStop()
     compileTasks.callForEachElement ({});
     lowPriorityTasks.callForEachElement ({});
     highPriorityTasks.callForEachElement ({});
+    runPendingPanelRepaints (true);
+    droppedPanelRepaints.store (0);
 }
 
 //==============================================================================

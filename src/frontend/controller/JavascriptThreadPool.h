@@ -5,6 +5,7 @@
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MultithreadedQueue.h"
 #include "frontend/controller/SuspendHelpers.h"
+#include "frontend/controller/threading/RealtimeContext.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/RecursivePriorityMutex.h"
 #include "update/LockfreeQueue.h"
@@ -48,6 +49,14 @@ class Processor;
     A task holds its module weakly: one whose module has gone fails with "Processor deleted"
     without running. A task without a function fails with "invalid function" (at once) or
     "Invalid function call" (in a pass). Failures go to the console.
+
+    Script panels that want a repaint on a thread that may not paint them (an audio thread, an
+    unknown thread) wait in the pending-repaint queue (addPendingPanelRepaint()): a queue of
+    fixed capacity that is pushed without allocating or locking, holding each panel once. The
+    full pass, after its low-priority stage, takes the panels that still live and asks each for
+    its repaint on the pool's thread, which queues its paint job; a failed pass discards them.
+    A full queue drops the request and counts it; the next pass reports the count once, and a
+    later request of the same panel arrives as usual.
 
     The pool also owns the mutex that stands for the engine's ScriptLock and registers it with
     the controller's locks; a task runs under the ScriptLock.
@@ -93,6 +102,32 @@ public:
     /** The tasks that audio threads can queue before a pass takes them over. */
     static constexpr int audioThreadLaneCapacity = 1024;
 
+    /** The panels that can wait for a repaint at once. */
+    static constexpr int pendingPanelRepaintCapacity = 1024;
+
+    /** What the pending-repaint queue holds: a script panel, by weak reference. The reference's
+        master is made with the object, so that queueing it never allocates.
+    */
+    class RepaintablePanel
+    {
+    public:
+        RepaintablePanel()                                  { const juce::WeakReference<RepaintablePanel> self (this); }
+        virtual ~RepaintablePanel()                         { masterReference.clear(); }
+
+        /** Called by the pool on its own thread: queues the panel's paint job. */
+        virtual void internalRepaint() = 0;
+
+    protected:
+        /** A derived class calls this first in its destructor: the pool skips it from then on. */
+        void stopPendingRepaints()                          { masterReference.clear(); }
+
+    private:
+        friend class JavascriptThreadPool;
+        std::atomic<bool> repaintQueued { false };
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (RepaintablePanel)
+    };
+
     explicit JavascriptThreadPool (MainController* mc);
     ~JavascriptThreadPool() override;
 
@@ -100,6 +135,18 @@ public:
     /** Runs the task at once or queues it, as the calling thread allows (see the class). */
     void addTask (TaskType type, Processor* p, const TaskFunction& f);
     void addTask (TaskType type, Processor* p, TaskFunction&& f);
+
+    /** Queues the panel for a repaint by the next full pass (see the class). Any thread, the
+        audio thread included: nothing allocates, locks or wakes the thread. A panel that waits
+        already is not queued again. False when the queue was full and the request dropped.
+    */
+    bool addPendingPanelRepaint (RepaintablePanel* panel) noexcept KOBU_NONBLOCKING;
+
+    /** Repaint requests dropped because the queue was full, and not yet reported. */
+    int getNumDroppedPanelRepaints() const noexcept { return droppedPanelRepaints.load(); }
+
+    /** The panels waiting for a repaint. */
+    int getNumPendingPanelRepaints() const noexcept { return (int) pendingPanelRepaints.size(); }
 
     /** Asks the thread to stop and waits until it has returned (holding no lock: the task it
         runs ends first, the ones it meets afterwards abort and stay queued), discards the
@@ -221,6 +268,11 @@ private:
     juce::Result runCompilations (ProcessorList& compiledProcessors);
     juce::Result runCallbacks (MultithreadedQueue<QueuedTask>& queue, juce::Result result);
 
+    /** The panel stage of a full pass: repaints the queued panels that live, or, after a
+        failure, discards them.
+    */
+    void runPendingPanelRepaints (bool discard);
+
     /** Runs a task that was queued: "Invalid function call" without a function. */
     juce::Result runQueuedTask (Task& t);
 
@@ -235,6 +287,8 @@ private:
     MultithreadedQueue<QueuedTask> highPriorityTasks { 2048 };
     MultithreadedQueue<QueuedTask> lowPriorityTasks { 8192 };
     LockfreeQueue<Task> audioThreadTasks { (size_t) audioThreadLaneCapacity };
+    LockfreeQueue<juce::WeakReference<RepaintablePanel>> pendingPanelRepaints { (size_t) pendingPanelRepaintCapacity };
+    std::atomic<int> droppedPanelRepaints { 0 };
 
     std::atomic<int> numTasksRun[(int) TaskType::numTaskTypes];
     std::atomic<int> droppedAudioTasks { 0 };

@@ -1,21 +1,686 @@
 #include "scripting/components/ScriptPanel.h"
 
+#include "core/settings/GlobalSettingManager.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/components/ScriptingApiContent.h"
+#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
+
 namespace kobu::ScriptingApi
 {
 
-Content::ScriptPanel::ScriptPanel (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
-    : ScriptComponent (processor, componentName)
+namespace panelLiterals
 {
-    setDefaultValue ("x", px);
-    setDefaultValue ("y", py);
-    setDefaultValue ("width", 100);
-    setDefaultValue ("height", 50);
-    setDefaultValue ("saveInPreset", false);
+    const juce::Identifier x ("x");
+    const juce::Identifier y ("y");
+    const juce::Identifier width ("width");
+    const juce::Identifier height ("height");
+    const juce::Identifier itemColour ("itemColour");
+    const juce::Identifier itemColour2 ("itemColour2");
+    const juce::Identifier textColour ("textColour");
+    const juce::Identifier saveInPreset ("saveInPreset");
+    const juce::Identifier isPluginParameter ("isPluginParameter");
+    const juce::Identifier linkedTo ("linkedTo");
+    const juce::Identifier defaultValue ("defaultValue");
+    const juce::Identifier allowCallbacks ("allowCallbacks");
+    const juce::Identifier data ("data");
+
+    /** The panel's own properties with their defaults, in index order. */
+    const std::pair<const char*, juce::var>* getPanelPropertyDefaults (int& num)
+    {
+        static const std::pair<const char*, juce::var> defaults[] =
+        {
+            { "borderSize", 2.0 },
+            { "borderRadius", 6.0 },
+            { "opaque", false },
+            { "allowDragging", 0 },
+            { "allowCallbacks", "No Callbacks" },
+            { "popupMenuItems", juce::String() },
+            { "popupOnRightClick", true },
+            { "popupMenuAlign", false },
+            { "selectedPopupIndex", -1 },
+            { "stepSize", 0.0 },
+            { "enableMidiLearn", false },
+            { "holdIsRightClick", true },
+            { "isPopupPanel", false },
+            { "bufferToImage", false }
+        };
+
+        num = (int) std::size (defaults);
+        return defaults;
+    }
+
+    /** The float a value reduces to: infinite, NaN and subnormal values become 0. */
+    float sanitisedPanelFloat (const juce::var& v) noexcept
+    {
+        const auto f = (float) (double) v;
+        return std::isnormal (f) ? f : 0.0f;
+    }
+    /** A script function, inline function or native method. */
+    bool isCallableRoutine (const juce::var& v) noexcept
+    {
+        return v.isObject() || v.isMethod();
+    }
+
+} // namespace panelLiterals
+
+using ScriptPanel = Content::ScriptPanel;
+
+//==============================================================================
+ScriptPanel::ScriptPanel (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
+    : ScriptComponent (processor, componentName, 1),
+      timerCallbackHolder (processor, nullptr, juce::var(), 0),
+      mouseCallback (processor, nullptr, juce::var(), 1),
+      fileDropCallback (processor, nullptr, juce::var(), 1)
+{
+    juce::ignoreUnused (px, py);
+    initialisePanel();
 }
 
-Content::ScriptPanel::~ScriptPanel()
+ScriptPanel::ScriptPanel (ScriptPanel& parent)
+    : ScriptComponent (parent.getScriptProcessor(), juce::Identifier(), 1),
+      timerCallbackHolder (parent.getScriptProcessor(), nullptr, juce::var(), 0),
+      mouseCallback (parent.getScriptProcessor(), nullptr, juce::var(), 1),
+      fileDropCallback (parent.getScriptProcessor(), nullptr, juce::var(), 1)
 {
+    parentPanel = &parent;
+    initialisePanel();
+}
+
+ScriptPanel::~ScriptPanel()
+{
+    stopPendingRepaints();
+
+    if (auto* p = parentPanel.get())
+        p->sendSubComponentChangeMessage (this, false);
+
+    stopTimer();
+    timerCallbackHolder.clear();
+    mouseCallback.clear();
+    fileDropCallback.clear();
+    hasPaintRoutine.store (false);
+    paintRoutine = juce::var();
+    childPanels.clear();
+    loadedImages.clear();
+    animationListeners.clear();
+    graphics = juce::var();
     masterReference.clear();
+}
+
+void ScriptPanel::initialisePanel()
+{
+    namespace L = panelLiterals;
+
+    // Made now: the audio thread's repaint takes a weak reference and must not allocate it.
+    const juce::WeakReference<ScriptPanel> self (this);
+
+    graphicsObject = new ScriptingObjects::GraphicsObject (getScriptProcessor(), this);
+    graphics = juce::var (graphicsObject);
+
+    timerCallbackHolder.setThisObject (this);
+    mouseCallback.setThisObject (this);
+    fileDropCallback.setThisObject (this);
+
+    int num = 0;
+    const auto* defaults = L::getPanelPropertyDefaults (num);
+
+    for (int i = 0; i < num; ++i)
+    {
+        addPropertyId (defaults[i].first);
+        setDefaultValue (defaults[i].first, defaults[i].second);
+    }
+
+    // The position of a stored panel comes from its tree; these apply where the tree has none.
+    setDefaultValue (L::x, 4);
+    setDefaultValue (L::y, 5);
+    setDefaultValue (L::width, 100);
+    setDefaultValue (L::height, 50);
+    setDefaultValue (L::itemColour, (juce::int64) 0x30000000);
+    setDefaultValue (L::itemColour2, (juce::int64) 0x30000000);
+    setDefaultValue (L::textColour, (juce::int64) 0x23ffffff);
+    setDefaultValue (L::saveInPreset, false);
+    setDefaultValue (L::isPluginParameter, false);
+
+    deactivateDefaultProperties();
+
+    addConstant (L::data, juce::var (new juce::DynamicObject()));
+
+    registerPanelMethods();
+}
+
+void ScriptPanel::deactivateDefaultProperties()
+{
+    ScriptComponent::deactivateDefaultProperties();
+    addDeactivatedProperty (panelLiterals::linkedTo);
+}
+
+const juce::StringArray& ScriptPanel::getCursorNames()
+{
+    static const juce::StringArray names { "ParentCursor", "NoCursor", "NormalCursor", "WaitCursor", "IBeamCursor",
+                                           "CrosshairCursor", "CopyingCursor", "PointingHandCursor", "DraggingHandCursor",
+                                           "LeftRightResizeCursor", "UpDownResizeCursor", "UpDownLeftRightResizeCursor",
+                                           "TopEdgeResizeCursor", "BottomEdgeResizeCursor", "LeftEdgeResizeCursor",
+                                           "RightEdgeResizeCursor", "TopLeftCornerResizeCursor", "TopRightCornerResizeCursor",
+                                           "BottomLeftCornerResizeCursor", "BottomRightCornerResizeCursor" };
+    return names;
+}
+
+const juce::StringArray& ScriptPanel::getCallbackLevelNames()
+{
+    static const juce::StringArray names { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover",
+                                           "Clicks, Hover & Dragging", "All Callbacks" };
+    return names;
+}
+
+juce::StringArray ScriptPanel::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == panelLiterals::allowCallbacks)
+        return getCallbackLevelNames();
+
+    return ScriptComponent::getOptionsForProperty (id);
+}
+
+//==============================================================================
+void ScriptPanel::repaint()
+{
+    auto* mc = getMainControllerOfComponent();
+
+    if (mc == nullptr)
+        return;
+
+    switch (mc->getEngineLocks().classifyCurrentThread())
+    {
+        case TargetThread::ScriptingThread:
+        case TargetThread::SampleLoadingThread:
+        case TargetThread::MessageThread:
+            internalRepaint();
+            return;
+
+        case TargetThread::AudioThread:
+        case TargetThread::AudioExportThread:
+        case TargetThread::UnknownThread:
+        case TargetThread::Free:
+        case TargetThread::numTargetThreads:
+        default:
+            if (auto* pool = mc->getJavascriptThreadPoolIfExists())
+                pool->addPendingPanelRepaint (this);
+
+            return;
+    }
+}
+
+void ScriptPanel::internalRepaint()
+{
+    // Read without the script lock: the routine itself is only read by the job.
+    if (usesClippedFixedImage.load() || ! hasPaintRoutine.load())
+        return;
+
+    auto* mc = getMainControllerOfComponent();
+    auto* module = dynamic_cast<Processor*> (getScriptProcessor());
+
+    if (mc == nullptr || module == nullptr)
+        return;
+
+    juce::WeakReference<ScriptPanel> weakPanel (this);
+
+    mc->getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution,
+                                           module,
+                                           [weakPanel] (Processor*) -> juce::Result
+    {
+        if (auto* panel = weakPanel.get())
+            return panel->runPaintRoutine();
+
+        return juce::Result::ok();
+    });
+}
+
+float ScriptPanel::computePaintScaleFactor (double globalScaleFactor, bool highResolution) noexcept
+{
+    return (float) juce::jmin (2.0, globalScaleFactor * (highResolution ? 2.0 : 1.0));
+}
+
+float ScriptPanel::getPaintScaleFactor() const
+{
+    auto* mc = getMainControllerOfComponent();
+    const auto* settings = dynamic_cast<const GlobalSettingManager*> (mc);
+    const auto globalScale = settings != nullptr ? settings->getGlobalScaleFactor() : 1.0;
+    const auto* content = getContent();
+
+    return computePaintScaleFactor (globalScale, content != nullptr && content->usesHighResolutionForPanels());
+}
+
+juce::Result ScriptPanel::runPaintRoutine()
+{
+    auto* content = getContent();
+
+    if (content == nullptr)
+        return juce::Result::ok();
+
+    if (! childPanel)
+    {
+        const auto index = content->getComponentIndex (getName());
+
+        if (index < 0 || content->getComponent (index) != this)
+            return juce::Result::ok();
+    }
+
+    if (isContentInOnInit())
+        return juce::Result::ok();
+
+    const auto scale = getPaintScaleFactor();
+    const auto w = (int) ((double) getPropertyValue ("width") * scale);
+    const auto h = (int) ((double) getPropertyValue ("height") * scale);
+
+    if (! isShowing (true) || w <= 0 || h <= 0)
+        return juce::Result::ok();
+
+    auto* processor = getScriptProcessor();
+    auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+    if (engine == nullptr || ! panelLiterals::isCallableRoutine (paintRoutine))
+        return juce::Result::ok();
+
+    const ScriptEngineGuard::ScopedScriptRun running (processor->getEngineGuard());
+    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
+
+    const juce::var args[] = { graphics };
+    juce::String error;
+    numPaintCalls.fetch_add (1);
+    engine->invokeScriptFunction (paintRoutine, juce::var::NativeFunctionArgs (juce::var (this), args, 1), &error);
+
+    getDrawActionHandler().flush();
+
+    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+}
+
+void ScriptPanel::setPaintRoutine (const juce::var& routine)
+{
+    paintRoutine = routine;
+    hasPaintRoutine.store (panelLiterals::isCallableRoutine (routine));
+
+    if (! panelLiterals::isCallableRoutine (routine) || isContentInOnInit())
+        return;
+
+    repaint();
+
+    for (auto& l : animationListeners)
+        if (auto* listener = l.get())
+            listener->paintRoutineChanged();
+}
+
+void ScriptPanel::repaintWithChildPanels()
+{
+    repaint();
+
+    for (auto* c : childPanels)
+        c->repaintWithChildPanels();
+}
+
+void ScriptPanel::sendRepaintMessage()
+{
+    ScriptComponent::sendRepaintMessage();
+    repaint();
+}
+
+void ScriptPanel::resetValueToDefault()
+{
+    setValue (panelLiterals::sanitisedPanelFloat (getPropertyValue (panelLiterals::defaultValue)));
+    repaint();
+}
+
+bool ScriptPanel::isShowing (bool checkParents) const
+{
+    if (! ScriptComponent::isShowing (checkParents))
+        return false;
+
+    if ((bool) getPropertyValueByIndex (isPopupPanel) && ! shownAsPopup)
+        return false;
+
+    if (checkParents && childPanel)
+        if (auto* p = parentPanel.get())
+            return p->isShowing (true);
+
+    return true;
+}
+
+//==============================================================================
+void ScriptPanel::startPanelTimer (int milliseconds)
+{
+    timerInterval = milliseconds;
+    startTimer (milliseconds);      // only remembered while suspended
+}
+
+void ScriptPanel::stopPanelTimer()
+{
+    timerInterval = -1;
+    stopTimer();
+}
+
+void ScriptPanel::timerCallback()
+{
+    if (timerCallbackHolder.isValid())
+        timerCallbackHolder.call (nullptr, 0);
+}
+
+void ScriptPanel::preRecompileCallback()
+{
+    ScriptComponent::preRecompileCallback();
+    timerCallbackHolder.clear();
+    mouseCallback.clear();
+    stopPanelTimer();
+}
+
+//==============================================================================
+void ScriptPanel::showAsPopup (bool closeOtherPopups)
+{
+    juce::ignoreUnused (closeOtherPopups);
+    shownAsPopup = true;
+    repaintWithChildPanels();
+    sendChangeMessage (juce::sendNotificationAsync);
+}
+
+void ScriptPanel::closeAsPopup()
+{
+    shownAsPopup = false;
+    repaintWithChildPanels();
+    sendChangeMessage (juce::sendNotificationAsync);
+}
+
+ScriptPanel* ScriptPanel::addChildPanel()
+{
+    Ptr child (new ScriptPanel (*this));
+    child->childPanel = true;
+    childPanels.add (child.get());
+    sendSubComponentChangeMessage (child.get(), true);
+    return child.get();
+}
+
+bool ScriptPanel::removeFromParent()
+{
+    auto* p = parentPanel.get();
+
+    if (p == nullptr || ! p->childPanels.contains (this))
+        return false;
+
+    const Ptr keepAlive (this);
+    p->sendSubComponentChangeMessage (this, false);
+    p->childPanels.removeObject (this);
+    parentPanel = nullptr;
+    return true;
+}
+
+//==============================================================================
+void ScriptPanel::setMouseCursor (const juce::var& pathIcon, const juce::var& colour, const juce::var& hitPoint)
+{
+    if (auto* path = dynamic_cast<ScriptingObjects::PathObject*> (pathIcon.getObject()))
+    {
+        cursorInfo.path = path->getPath();
+        cursorInfo.colour = juce::Colour (getColourValueFromVar (colour));
+
+        const auto isNumber = [] (const juce::var& v) { return v.isDouble() || v.isInt() || v.isInt64(); };
+
+        if (auto* a = hitPoint.getArray(); a != nullptr && a->size() == 2 && isNumber (a->getReference (0)) && isNumber (a->getReference (1)))
+            cursorInfo.hitPoint = { (float) (double) a->getReference (0), (float) (double) a->getReference (1) };
+    }
+    else if (pathIcon.isString())
+    {
+        const auto index = getCursorNames().indexOf (pathIcon.toString());
+        cursorInfo.defaultCursorType = index >= 0 ? index : 2;
+        cursorInfo.path = juce::Path();
+        cursorInfo.colour = juce::Colour (0xffffffff);
+        cursorInfo.hitPoint = {};
+    }
+
+    cursorBroadcaster.sendMessage (juce::sendNotificationAsync, cursorInfo);
+}
+
+void ScriptPanel::loadImage (const juce::String& reference, const juce::String& prettyName)
+{
+    for (auto& entry : loadedImages)
+    {
+        if (entry.prettyName == prettyName)
+        {
+            if (entry.reference != reference)
+            {
+                entry.image = loadFilmstripImage (reference);
+                entry.reference = reference;
+            }
+
+            return;
+        }
+    }
+
+    auto image = loadFilmstripImage (reference);
+
+    if (const auto* picture = image.getData(); picture != nullptr && picture->isValid())
+        loadedImages.add ({ image, reference, prettyName });
+}
+
+void ScriptPanel::unloadAllImages()
+{
+    loadedImages.clear();
+}
+
+bool ScriptPanel::isImageLoaded (const juce::String& prettyName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            return true;
+
+    return false;
+}
+
+juce::Image ScriptPanel::getLoadedImage (const juce::String& prettyName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            if (const auto* picture = entry.image.getData())
+                return *picture;
+
+    return {};
+}
+
+void ScriptPanel::addAnimationListener (AnimationListener* l)
+{
+    animationListeners.addIfNotAlreadyThere (l);
+}
+
+void ScriptPanel::removeAnimationListener (AnimationListener* l)
+{
+    animationListeners.removeAllInstancesOf (l);
+}
+
+juce::var ScriptPanel::getAnimationData()
+{
+    if (! animationData.isObject())
+        animationData = juce::var (new juce::DynamicObject());
+
+    auto* o = animationData.getDynamicObject();
+    o->setProperty ("active", false);
+    o->setProperty ("currentFrame", 0);
+    o->setProperty ("numFrames", 0);
+    o->setProperty ("frameRate", 0.0);
+    return animationData;
+}
+
+//==============================================================================
+void ScriptPanel::registerPanelMethods()
+{
+    registerMethod0 ("repaint", [] (ApiClass* o)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->repaint();
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("repaintImmediately", [] (ApiClass* o)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->repaint();
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setPaintRoutine", [] (ApiClass* o, const juce::var& f)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setPaintRoutine (f);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setMouseCallback", [] (ApiClass* o, const juce::var& f)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+        {
+            p->mouseCallback = WeakCallbackHolder (p->getScriptProcessor(), p, f, 1);
+            p->mouseCallback.setThisObject (p);
+            p->mouseCallback.keepCallableAlive();
+            p->mouseCallback.setHighPriority (true);
+            p->mouseCallback.registerAsCallbackSource (p, "mouseCallback");
+        }
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setTimerCallback", [] (ApiClass* o, const juce::var& f)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+        {
+            p->timerCallbackHolder = WeakCallbackHolder (p->getScriptProcessor(), p, f, 0);
+            p->timerCallbackHolder.setThisObject (p);
+            p->timerCallbackHolder.keepCallableAlive();
+            p->timerCallbackHolder.registerAsCallbackSource (p, "timerCallback");
+        }
+
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("setFileDropCallback", [] (ApiClass* o, const juce::var& level, const juce::var& wildcards, const juce::var& f)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+        {
+            p->fileDropLevel = level.toString();
+            p->fileDropExtension = wildcards.toString();
+            p->fileDropCallback = WeakCallbackHolder (p->getScriptProcessor(), p, f, 1);
+            p->fileDropCallback.setThisObject (p);
+            p->fileDropCallback.keepCallableAlive();
+            p->fileDropCallback.setHighPriority (true);
+            p->fileDropCallback.registerAsCallbackSource (p, "fileDropCallback");
+        }
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("startTimer", [] (ApiClass* o, const juce::var& ms)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->startPanelTimer ((int) ms);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("stopTimer", [] (ApiClass* o)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->stopPanelTimer();
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("loadImage", [] (ApiClass* o, const juce::var& reference, const juce::var& prettyName)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->loadImage (reference.toString(), prettyName.toString());
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("unloadAllImages", [] (ApiClass* o)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->unloadAllImages();
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("isImageLoaded", [] (ApiClass* o, const juce::var& prettyName)
+    {
+        auto* p = dynamic_cast<ScriptPanel*> (o);
+        return juce::var (p != nullptr && p->isImageLoaded (prettyName.toString()));
+    });
+
+    registerMethod1 ("setDraggingBounds", [] (ApiClass* o, const juce::var& area)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->dragBounds = area;
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("showAsPopup", [] (ApiClass* o, const juce::var& closeOthers)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->showAsPopup ((bool) closeOthers);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("closeAsPopup", [] (ApiClass* o)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->closeAsPopup();
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setIsModalPopup", [] (ApiClass* o, const juce::var& modal)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->modalPopup = (bool) modal;
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("isVisibleAsPopup", [] (ApiClass* o)
+    {
+        auto* p = dynamic_cast<ScriptPanel*> (o);
+        return juce::var (p != nullptr && p->shownAsPopup);
+    });
+
+    registerMethod0 ("addChildPanel", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+            return juce::var (p->addChildPanel());
+
+        return {};
+    });
+
+    registerMethod0 ("removeFromParent", [] (ApiClass* o)
+    {
+        auto* p = dynamic_cast<ScriptPanel*> (o);
+        return juce::var (p != nullptr && p->removeFromParent());
+    });
+
+    registerMethod0 ("getChildPanelList", [] (ApiClass* o) -> juce::var
+    {
+        juce::Array<juce::var> list;
+
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+            for (auto* c : p->childPanels)
+                list.add (juce::var (c));
+
+        return juce::var (list);
+    });
+
+    registerMethod0 ("getParentPanel", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+            if (auto* parent = p->parentPanel.get())
+                return juce::var (parent);
+
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("setMouseCursor", [] (ApiClass* o, const juce::var& icon, const juce::var& colour, const juce::var& hitPoint)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setMouseCursor (icon, colour, hitPoint);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("getAnimationData", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+            return p->getAnimationData();
+
+        return {};
+    });
 }
 
 } // namespace kobu::ScriptingApi

@@ -1,31 +1,247 @@
 #pragma once
 
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/graphics/GraphicsObject.h"
+#include "update/PooledUIUpdater.h"
+
+#include <atomic>
 
 namespace kobu::ScriptingApi
 {
 
 //==============================================================================
 /**
-    A plain area of a script interface ("ScriptPanel") that groups and frames other
-    components. A new panel is 100 x 50. Paint routines, mouse callbacks and child panels are
-    not part of this class yet.
+    The free-form area of a script interface ("ScriptPanel", made by Content.addPanel or by
+    another panel's addChildPanel): a rectangle that the script paints itself and that reports
+    mouse, timer and file-drop events to script functions.
 
-    The built-in MIDI processors build it from C++; the script function "addPanel" does not
-    make one yet.
+    Painting: setPaintRoutine() stores a function of one argument, the panel's Graphics object.
+    A repaint request (repaint(), from any thread) never runs that function where it is made:
+    on the script, sample-loading or message thread it becomes a paint job of the script thread
+    pool at once (internalRepaint()); on an audio thread, or an unknown one, the panel only goes
+    onto the pool's pending-repaint queue, without allocating or locking, and the pool's next
+    pass turns it into a paint job. The job calls the routine, then flushes the recorded draw
+    actions, which the panel's widget replays on the message thread.
+
+    A paint job does nothing while the content still runs onInit, for a panel that its content
+    no longer holds, for a hidden panel (or one inside a hidden parent, or a popup panel that is
+    not shown) and for a panel of no size: a hidden panel costs no call.
+
+    @code
+    const var P = Content.addPanel ("P", 0, 0);
+    P.setPaintRoutine (function (g) { g.fillAll (0xFF336699); });
+    P.setTimerCallback (function() { this.repaint(); });
+    P.startTimer (30);
+    @endcode
+
+    A new panel is 100 x 50 at (4, 5) when its stored state has no position, with "No
+    Callbacks", "borderSize" 2 and "borderRadius" 6, and not saved in presets.
 */
-class Content::ScriptPanel : public Content::ScriptComponent
+class Content::ScriptPanel : public Content::ScriptComponent,
+                             public SuspendableTimer,
+                             public JavascriptThreadPool::RepaintablePanel
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptPanel>;
 
+    enum Properties
+    {
+        borderSize = ScriptComponent::numProperties,
+        borderRadius,
+        opaque,
+        allowDragging,
+        allowCallbacks,
+        popupMenuItems,
+        popupOnRightClick,
+        popupMenuAlign,
+        selectedPopupIndex,
+        stepSize,
+        enableMidiLearn,
+        holdIsRightClick,
+        isPopupPanel,
+        bufferToImage,
+        numPanelProperties
+    };
+
+    /** The mouse cursor that the panel's widgets show. */
+    struct MouseCursorInfo
+    {
+        int defaultCursorType = 2;          ///< a juce::MouseCursor::StandardCursorType
+        juce::Path path;                    ///< a drawn cursor when not empty
+        juce::Colour colour { 0xffffffff };
+        juce::Point<float> hitPoint;        ///< the hot spot, relative to the path's bounds
+    };
+
+    /** Told by the panel when its paint routine is replaced (message thread or script thread). */
+    class AnimationListener
+    {
+    public:
+        virtual ~AnimationListener()                            { masterReference.clear(); }
+        virtual void animationChanged() = 0;
+        virtual void paintRoutineChanged() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (AnimationListener)
+    };
+
+    /** A panel of the content, at the given position (which the stored tree overrides). */
     ScriptPanel (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
+
+    /** A child panel of another panel (see addChildPanel()). */
+    ScriptPanel (ScriptPanel& parentPanel);
+
     ~ScriptPanel() override;
 
     static juce::Identifier getStaticObjectName()           { return "ScriptPanel"; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
+    //==============================================================================
+    /** A repaint request from any thread (see the class comment). */
+    void repaint();
+
+    /** On the script, sample-loading or message thread: hands a paint job to the script
+        thread pool. Nothing when the panel shows a fixed image or has no paint routine.
+    */
+    void internalRepaint() override;
+
+    /** The body of a paint job: runs the paint routine and flushes its actions, unless one of
+        the conditions of the class comment says that it costs no call. A script error of the
+        routine is the result.
+    */
+    juce::Result runPaintRoutine();
+
+    /** The pixel scale a paint job draws at: the global scale factor, doubled with the
+        content's high-resolution panels, at most 2.
+    */
+    float getPaintScaleFactor() const;
+
+    /** The scale of the arguments above, for callers without a panel. */
+    static float computePaintScaleFactor (double globalScaleFactor, bool highResolution) noexcept;
+
+    /** How many times the paint routine has been called. */
+    int getNumPaintRoutineCalls() const noexcept            { return numPaintCalls.load(); }
+
+    void setPaintRoutine (const juce::var& routine);
+    const juce::var& getPaintRoutine() const noexcept       { return paintRoutine; }
+
+    ScriptingObjects::GraphicsObject& getGraphics() noexcept { return *graphicsObject; }
+    DrawActions::Handler& getDrawActionHandler() noexcept   { return getGraphics().drawActionHandler; }
+
+    //==============================================================================
+    /** The stored callbacks (message thread readers copy them when they are made). */
+    WeakCallbackHolder& getMouseCallback() noexcept         { return mouseCallback; }
+    WeakCallbackHolder& getFileDropCallback() noexcept      { return fileDropCallback; }
+    WeakCallbackHolder& getTimerCallback() noexcept         { return timerCallbackHolder; }
+
+    const juce::String& getFileDropLevel() const noexcept   { return fileDropLevel; }
+    const juce::String& getFileDropExtension() const noexcept { return fileDropExtension; }
+    const juce::var& getDraggingBounds() const noexcept     { return dragBounds; }
+
+    /** Starts the panel timer (only remembered while the timer is suspended). */
+    void startPanelTimer (int milliseconds);
+    void stopPanelTimer();
+    int getPanelTimerInterval() const noexcept              { return timerInterval; }
+
+    /** Queues a call of the timer callback. */
+    void timerCallback() override;
+
+    //==============================================================================
+    void showAsPopup (bool closeOtherPopups);
+    void closeAsPopup();
+    bool isShownAsPopup() const noexcept                    { return shownAsPopup; }
+    bool isModalPopup() const noexcept                      { return modalPopup; }
+
+    /** A new child panel of this one (not a component of the content). */
+    ScriptPanel* addChildPanel();
+
+    /** Detaches the panel from its parent: true when it was attached. */
+    bool removeFromParent();
+
+    const juce::ReferenceCountedArray<ScriptPanel>& getChildPanels() const noexcept { return childPanels; }
+    ScriptPanel* getParentPanel() const noexcept            { return parentPanel.get(); }
+    bool isChildPanel() const noexcept                      { return childPanel; }
+
+    /** Requests a repaint of this panel and of every panel inside it. */
+    void repaintWithChildPanels();
+
+    //==============================================================================
+    /** Sets the cursor from a Path object (with colour and hit point) or a cursor name. */
+    void setMouseCursor (const juce::var& pathIcon, const juce::var& colour, const juce::var& hitPoint);
+    const MouseCursorInfo& getMouseCursorInfo() const noexcept { return cursorInfo; }
+    LambdaBroadcaster<MouseCursorInfo>& getCursorBroadcaster() noexcept { return cursorBroadcaster; }
+
+    //==============================================================================
+    /** Loads a picture of the image pool under a name that paint routines draw it by
+        (g.drawImage (name, ...)). A name loaded already keeps its entry: the same reference
+        changes nothing, another one replaces its picture. A picture that the pool does not
+        have adds nothing.
+    */
+    void loadImage (const juce::String& reference, const juce::String& prettyName);
+    void unloadAllImages();
+    bool isImageLoaded (const juce::String& prettyName) const;
+
+    /** The picture loaded under the name, or an invalid image. */
+    juce::Image getLoadedImage (const juce::String& prettyName) const;
+
+    void addAnimationListener (AnimationListener* l);
+    void removeAnimationListener (AnimationListener* l);
+
+    /** {"active", "currentFrame", "numFrames", "frameRate"}: all off and 0 without an animation. */
+    juce::var getAnimationData();
+
+    //==============================================================================
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+    void preRecompileCallback() override;
+    void resetValueToDefault() override;
+    bool isAutomatable() const override                     { return true; }
+    bool isShowing (bool checkParents = true) const override;
+    void sendRepaintMessage() override;
+
+    /** The twenty standard cursor names, by juce::MouseCursor::StandardCursorType. */
+    static const juce::StringArray& getCursorNames();
+
+    /** The six mouse-callback level names, in the widget's order. */
+    static const juce::StringArray& getCallbackLevelNames();
+
+protected:
+    void deactivateDefaultProperties() override;
+
 private:
+    void initialisePanel();
+    void registerPanelMethods();
+
+    juce::var paintRoutine;
+    juce::var graphics;
+    ScriptingObjects::GraphicsObject* graphicsObject = nullptr;     // held by graphics
+    WeakCallbackHolder timerCallbackHolder;
+    WeakCallbackHolder mouseCallback;
+    WeakCallbackHolder fileDropCallback;
+    int timerInterval = -1;
+    juce::String fileDropLevel, fileDropExtension;
+    juce::var dragBounds;
+    bool shownAsPopup = false;
+    bool modalPopup = false;
+    bool childPanel = false;
+    std::atomic<bool> usesClippedFixedImage { false };
+    std::atomic<bool> hasPaintRoutine { false };
+    struct LoadedImage
+    {
+        PooledImage image;
+        juce::String reference, prettyName;
+    };
+
+    juce::Array<LoadedImage> loadedImages;
+    juce::ReferenceCountedArray<ScriptPanel> childPanels;
+    juce::WeakReference<ScriptPanel> parentPanel;
+    juce::var animationData;
+    juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
+    MouseCursorInfo cursorInfo;
+    LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
+    std::atomic<int> numPaintCalls { 0 };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptPanel)
     JUCE_DECLARE_NON_COPYABLE (ScriptPanel)
 };

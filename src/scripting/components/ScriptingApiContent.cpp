@@ -9,6 +9,7 @@
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptLabel.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
@@ -871,7 +872,13 @@ void Content::registerMethods()
         return i != nullptr ? juce::var (i) : noObject();
     });
 
-    for (auto* unbuilt : { "addTable", "addViewport", "addPanel",
+    add ("addPanel", [] (Content& c, Args a)
+    {
+        auto* p = c.addComponentFromScript<ScriptPanel> (a, false);
+        return p != nullptr ? juce::var (p) : noObject();
+    });
+
+    for (auto* unbuilt : { "addTable", "addViewport",
                            "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);
@@ -993,6 +1000,9 @@ void Content::registerMethods()
     {
         if (isCallable (argument (a, 0)))
             c.suspendTimerCallback = WeakCallbackHolder (c.getScriptProcessor(), nullptr, argument (a, 0), 1);
+
+        // A function written in place is held by nothing else.
+        c.suspendTimerCallback.keepCallableAlive();
 
         return juce::var();
     });

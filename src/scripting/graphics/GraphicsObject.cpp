@@ -1,5 +1,7 @@
 #include "scripting/graphics/GraphicsObject.h"
 
+#include "scripting/components/ScriptPanel.h"
+
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
@@ -205,10 +207,17 @@ struct GraphicsMethods
         return add (o, new setGradientFill (grad));
     }
 
-    static juce::var image (ApiClass* o, V areaValue)
+    static juce::var image (ApiClass* o, V name, V areaValue, V scale, V yOffset)
     {
-        // No loaded image to show: a grey box with a black frame and "XXX".
         const auto a = area (o, areaValue);
+
+        // A picture that the owning panel loaded under that name.
+        if (auto* self = static_cast<GraphicsObject*> (o))
+            if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (self->getParent()))
+                if (auto picture = panel->getLoadedImage (name.toString()); picture.isValid())
+                    return add (o, new drawImage (picture, a, (float) (double) scale, (int) yOffset));
+
+        // No loaded image to show: a grey box with a black frame and "XXX".
         add (o, new setColour (juce::Colour (0xff808080)));
         add (o, new fillRect (a));
         add (o, new setColour (juce::Colour (0xff000000)));
@@ -366,7 +375,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
     registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
     registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
     registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
-    registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V, V yOffset)
+    registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V scale, V yOffset)
     {
         // A look-and-feel's paint function draws the images loaded on its object by name;
         // a name that none has draws nothing.
@@ -381,7 +390,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             return M::add (o, new drawImage (image, area, (float) image.getWidth() / area.getWidth(), (int) yOffset));
         }
 
-        return M::image (o, a);
+        return M::image (o, name, a, scale, yOffset);
     });
     registerMethod3 ("drawDropShadow", [] (ApiClass* o, V a, V c, V radius)
     {

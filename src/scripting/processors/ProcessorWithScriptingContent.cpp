@@ -1,5 +1,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include "scripting/components/ScriptPanel.h"
+
 #include "core/modulation/Modulation.h"
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/MacroControlBroadcaster.h"
@@ -363,6 +365,20 @@ void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, co
 
     const juce::var args[] = { juce::var (c), value };
     engine->runRootCallback (getOnControlCallbackIndex(), args, 2, &result);
+}
+
+//==============================================================================
+void ProcessorWithScriptingContent::setPanelsSuspended (bool shouldBeSuspended)
+{
+    if (content == nullptr)
+        return;
+
+    if (auto& callback = content->getSuspendTimerCallback(); callback.isValid())
+        callback.callWithBoolArgument (shouldBeSuspended);
+
+    for (auto* c : content->getComponentsSnapshot())
+        if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c))
+            panel->suspendTimer (shouldBeSuspended);
 }
 
 //==============================================================================

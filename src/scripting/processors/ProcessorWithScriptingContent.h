@@ -132,6 +132,13 @@ public:
     int getNumControlCallbackRuns() const noexcept                  { return numControlRuns.load(); }
     int getNumQueuedControlCallbacks() const noexcept               { return numQueuedControlRuns.load(); }
 
+    /** Suspends or resumes the timers of the content's panels: first calls the script's
+        suspension callback ("setSuspendTimerCallback") with the state, then stops each panel
+        timer that runs (suspending) or restarts the ones that had an interval (resuming).
+        Message thread.
+    */
+    void setPanelsSuspended (bool shouldBeSuspended);
+
     /** Runs the control runs that audio threads queued (the script thread's task does it). */
     void runPendingAudioThreadControlRuns();
 

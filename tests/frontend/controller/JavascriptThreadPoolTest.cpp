@@ -426,4 +426,127 @@ TEST (JavascriptThreadPool, TheBreakpointSleeperRunsCompilationsAndDropsCallback
     EXPECT_EQ (notAllowed.getMillisecondsSlept(), 0);
 }
 
+
+//==============================================================================
+// The pending-repaint queue, on a pool without its thread: the test runs the passes.
+
+namespace
+{
+    /** A panel that counts the repaints that the pool asks of it. */
+    struct CountingRepaintPanel : public Pool::RepaintablePanel
+    {
+        void internalRepaint() override       { ++numRepaints; }
+        int numRepaints = 0;
+    };
+
+    void runFullPass (Pool& pool)
+    {
+        Pool::ProcessorList compiled;
+        pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+    }
+}
+
+TEST (JavascriptThreadPool, PendingPanelRepaintsWaitForAFullPassOncePerPanel)
+{
+    Pool pool (nullptr);
+    CountingRepaintPanel first, second;
+    auto gone = std::make_unique<CountingRepaintPanel>();
+
+    for (auto* p : { (Pool::RepaintablePanel*) &first, (Pool::RepaintablePanel*) &first,
+                     (Pool::RepaintablePanel*) &second, (Pool::RepaintablePanel*) gone.get() })
+        EXPECT_TRUE (pool.addPendingPanelRepaint (p));
+
+    EXPECT_EQ (pool.getNumPendingPanelRepaints(), 3) << "a panel that waits is not queued twice";
+    gone.reset();
+
+    Pool::ProcessorList compiled;
+
+    for (auto kind : { PassKind::Compilation, PassKind::CompilationOnly, PassKind::HighPriorityCallback })
+    {
+        pool.runPendingTasks (kind, compiled);
+        EXPECT_EQ (first.numRepaints + second.numRepaints, 0) << "only a full pass takes the panels";
+    }
+
+    runFullPass (pool);
+    EXPECT_EQ (first.numRepaints, 1);
+    EXPECT_EQ (second.numRepaints, 1);
+    EXPECT_EQ (pool.getNumPendingPanelRepaints(), 0) << "the deleted panel was dropped";
+
+    // Taken panels may queue again.
+    EXPECT_TRUE (pool.addPendingPanelRepaint (&first));
+    runFullPass (pool);
+    EXPECT_EQ (first.numRepaints, 2);
+}
+
+TEST (JavascriptThreadPool, AFailedPassOrACancelDiscardsThePendingRepaints)
+{
+    RunLog log;
+
+    struct Case { const char* what; bool cancel; };
+
+    for (const auto& c : { Case { "a failing low-priority task", false }, Case { "cancelAndStop", true } })
+    {
+        Pool pool (nullptr);
+        CountingRepaintPanel panel;
+        pool.addPendingPanelRepaint (&panel);
+
+        if (c.cancel)
+        {
+            pool.cancelAndStop();
+        }
+        else
+        {
+            pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "l", Outcome::fail));
+            runFullPass (pool);
+        }
+
+        EXPECT_EQ (panel.numRepaints, 0) << c.what;
+        EXPECT_EQ (pool.getNumPendingPanelRepaints(), 0) << c.what;
+
+        // A later request of the same panel still arrives.
+        EXPECT_TRUE (pool.addPendingPanelRepaint (&panel)) << c.what;
+        runFullPass (pool);
+        EXPECT_EQ (panel.numRepaints, 1) << c.what;
+    }
+}
+
+TEST (JavascriptThreadPool, AFullRepaintQueueDropsCountsAndReportsOnce)
+{
+    MainController mc;
+    auto& own = mc.getJavascriptThreadPool();
+    own.cancelAndStop();        // the test runs the passes
+
+    std::vector<std::unique_ptr<CountingRepaintPanel>> panels;
+
+    for (int i = 0; i < Pool::pendingPanelRepaintCapacity + 2; ++i)
+        panels.push_back (std::make_unique<CountingRepaintPanel>());
+
+    int numAccepted = 0;
+
+    std::thread producer ([&]
+    {
+        for (auto& p : panels)
+            numAccepted += own.addPendingPanelRepaint (p.get()) ? 1 : 0;
+    });
+
+    producer.join();
+
+    EXPECT_EQ (numAccepted, Pool::pendingPanelRepaintCapacity);
+    EXPECT_EQ (own.getNumDroppedPanelRepaints(), 2);
+
+    const auto messagesBefore = mc.getConsoleHandler().getNumWaitingMessages();
+    runFullPass (own);
+
+    EXPECT_EQ (own.getNumDroppedPanelRepaints(), 0) << "the drop is reported and counted off";
+    EXPECT_EQ (mc.getConsoleHandler().getNumWaitingMessages(), messagesBefore + 1) << "one report for the drops";
+    EXPECT_EQ (panels.front()->numRepaints, 1);
+    EXPECT_EQ (panels.back()->numRepaints, 0);
+
+    // A dropped panel is not marked as waiting: its next request arrives.
+    EXPECT_TRUE (own.addPendingPanelRepaint (panels.back().get()));
+    runFullPass (own);
+    EXPECT_EQ (panels.back()->numRepaints, 1);
+    EXPECT_EQ (mc.getConsoleHandler().getNumWaitingMessages(), messagesBefore + 1);
+}
+
 } // namespace kobu::test

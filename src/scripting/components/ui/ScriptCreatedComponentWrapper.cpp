@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
@@ -86,6 +87,8 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::LabelWrapper> (c, index); });
         registerCreator ("ScriptComboBox", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c, index); });
+        registerCreator ("ScriptPanel", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::PanelWrapper> (c, index); });
     });
 }
 
@@ -620,13 +623,8 @@ juce::var ScriptCreatedComponentWrapper::createKeyPressObject (const juce::KeyPr
 //==============================================================================
 const juce::StringArray& ScriptCreatedComponentWrapper::getCursorNames()
 {
-    static const juce::StringArray names { "ParentCursor", "NoCursor", "NormalCursor", "WaitCursor", "IBeamCursor",
-                                           "CrosshairCursor", "CopyingCursor", "PointingHandCursor", "DraggingHandCursor",
-                                           "LeftRightResizeCursor", "UpDownResizeCursor", "UpDownLeftRightResizeCursor",
-                                           "TopEdgeResizeCursor", "BottomEdgeResizeCursor", "LeftEdgeResizeCursor",
-                                           "RightEdgeResizeCursor", "TopLeftCornerResizeCursor", "TopRightCornerResizeCursor",
-                                           "BottomLeftCornerResizeCursor", "BottomRightCornerResizeCursor" };
-    return names;
+    // The panels keep the table: the engine side reads the names too.
+    return ScriptingApi::Content::ScriptPanel::getCursorNames();
 }
 
 bool ScriptCreatedComponentWrapper::findInheritedMouseCursor (ScriptComponent* component, juce::MouseCursor& result)
@@ -647,7 +645,11 @@ bool ScriptCreatedComponentWrapper::findInheritedMouseCursor (ScriptComponent* c
     if (type != juce::Identifier ("ScriptPanel"))
         return findInheritedMouseCursor (component->getParentComponentFromTree(), result);
 
-    result = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component))
+        result = ScriptCreatedComponentWrappers::PanelWrapper::createMouseCursor (panel->getMouseCursorInfo());
+    else
+        result = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+
     return true;
 }
 

@@ -173,7 +173,7 @@ public:
     /** The cursor that a component takes from the panels above it: a button searches on
         only while its "mouseCursor" is "ParentCursor"; the search ends at the component when
         it is a panel, otherwise at the nearest panel above it, whose cursor is the result
-        (panels have no cursor of their own yet: the default cursor). False without a panel.
+        (the one its setMouseCursor() chose). False without a panel.
     */
     static bool findInheritedMouseCursor (ScriptComponent* component, juce::MouseCursor& result);
 

@@ -269,6 +269,11 @@ TEST_F (ScriptContentComponentTest, ACursorIsInheritedFromTheNearestPanelAbove)
     component ("Knob")->setScriptObjectPropertyWithChangeMessage ("parentComponent", "Panel");
     EXPECT_TRUE (W::findInheritedMouseCursor (component ("Knob"), cursor));
     EXPECT_TRUE (cursor == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    // The panel's own cursor is the one inherited.
+    panel->setMouseCursor ("PointingHandCursor", 0, 0);
+    EXPECT_TRUE (W::findInheritedMouseCursor (component ("Knob"), cursor));
+    EXPECT_TRUE (cursor == juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
 TEST_F (ScriptContentComponentTest, TheScreenshotsPreparationGivesUpWhileTheMessageThreadIsBusy)

@@ -1,0 +1,262 @@
+#include "scripting/components/ui/PanelWrapper.h"
+
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/engine/ColourValueFromVar.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+using ScriptPanel = ScriptingApi::Content::ScriptPanel;
+
+namespace
+{
+    juce::Colour panelWrapperColour (const ScriptComponent& c, int index)
+    {
+        return juce::Colour (getColourValueFromVar (c.getPropertyValueByIndex (index)));
+    }
+} // namespace
+
+//==============================================================================
+PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sp = getScriptPanel();
+
+    auto panel = std::make_unique<BorderPanel> (sp != nullptr ? &sp->getDrawActionHandler() : nullptr);
+    panel->setName (sp != nullptr ? sp->getName().toString() : juce::String());
+    panel->addMouseCallbackListener (this);
+    panel->getConstrainer().addListener (this);
+    widget = std::move (panel);
+
+    if (sp != nullptr)
+    {
+        auto* bp = getBorderPanel();
+        bp->setFileDropLevel (getFileDropLevelIndex (sp->getFileDropLevel()));
+        bp->setFileDropPatterns (parseFileDropPatterns (sp->getFileDropExtension()));
+
+        if (auto* area = sp->getDraggingBounds().getArray(); area != nullptr && area->size() == 4)
+            bp->setDragBounds ({ (int) area->getReference (0), (int) area->getReference (1),
+                                 (int) area->getReference (2), (int) area->getReference (3) });
+
+        bp->onClose = [weakPanel = juce::WeakReference<ScriptComponent> (sp)]
+        {
+            if (auto* p = dynamic_cast<ScriptPanel*> (weakPanel.get()))
+                p->closeAsPopup();
+        };
+
+        sp->addAnimationListener (this);
+
+        juce::Component::SafePointer<juce::Component> safeWidget (widget.get());
+        sp->getCursorBroadcaster().addListener (*this, [safeWidget] (PanelWrapper&, ScriptPanel::MouseCursorInfo info)
+        {
+            if (auto* w = safeWidget.getComponent())
+                w->setMouseCursor (createMouseCursor (info));
+        });
+    }
+
+    applyAllProperties();
+
+    // A new widget shows the panel's current state: the routine paints once for it.
+    if (sp != nullptr)
+        sp->repaint();
+}
+
+PanelWrapper::~PanelWrapper()
+{
+    if (auto* sp = getScriptPanel())
+    {
+        sp->removeAnimationListener (this);
+        sp->getCursorBroadcaster().removeListener (*this);
+    }
+
+    if (auto* bp = getBorderPanel())
+    {
+        bp->removeMouseCallbackListener (this);
+        bp->onClose = nullptr;
+    }
+
+    masterReference.clear();
+}
+
+//==============================================================================
+void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    auto* bp = getBorderPanel();
+    auto* sp = getScriptPanel();
+
+    if (bp == nullptr || sp == nullptr)
+        return;
+
+    switch (index)
+    {
+        case ScriptComponent::tooltip:              bp->setTooltip (newValue.toString()); break;
+        case ScriptComponent::textColour:
+        case ScriptComponent::itemColour:
+        case ScriptComponent::itemColour2:          applyColours(); break;
+        case ScriptPanel::borderSize:
+        case ScriptPanel::borderRadius:             applyBorder(); break;
+        case ScriptPanel::opaque:                   bp->setOpaque ((bool) newValue); break;
+        case ScriptPanel::allowDragging:            bp->setDraggingEnabled ((int) newValue != 0); break;
+        case ScriptPanel::allowCallbacks:
+            bp->setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (newValue.toString())));
+            break;
+        case ScriptPanel::popupMenuItems:
+        {
+            auto items = juce::StringArray::fromLines (newValue.toString());
+            items.removeEmptyStrings();
+            bp->setPopupMenuItems (items);
+            break;
+        }
+        case ScriptPanel::popupOnRightClick:        bp->setUseRightClickForPopup ((bool) newValue); break;
+        case ScriptPanel::popupMenuAlign:           bp->alignPopup ((bool) newValue); break;
+        case ScriptPanel::selectedPopupIndex:       bp->setActivePopupItem ((int) newValue); break;
+        case ScriptPanel::enableMidiLearn:          bp->setLearnMenuEnabled ((bool) newValue); break;
+        case ScriptPanel::isPopupPanel:
+            bp->setIsPopupPanel ((bool) newValue);
+            updateVisibilityAndEnablement();
+            break;
+        case ScriptPanel::bufferToImage:            bp->setBufferedToImage ((bool) newValue); break;
+        case ScriptComponent::min:
+        case ScriptComponent::max:
+        case ScriptPanel::stepSize:
+        {
+            const auto lo = (double) sp->getPropertyValueByIndex (ScriptComponent::min);
+            const auto hi = (double) sp->getPropertyValueByIndex (ScriptComponent::max);
+
+            if (hi > lo)
+                bp->setValueRange ({ lo, hi, juce::jmax (0.0, (double) sp->getPropertyValueByIndex (ScriptPanel::stepSize)) });
+
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PanelWrapper::updateWidgetValue (const juce::var&)
+{
+    // Value notifications also come from showAsPopup() and closeAsPopup(): a popup panel
+    // shows exactly while it is shown as one.
+    auto* bp = getBorderPanel();
+    auto* sp = getScriptPanel();
+
+    if (bp == nullptr || sp == nullptr)
+        return;
+
+    if (! sp->isModalPopup())
+        bp->setVisible (sp->isShowing (false));
+
+    bp->repaint();
+}
+
+void PanelWrapper::applyColours()
+{
+    auto* bp = getBorderPanel();
+    auto* sp = getScriptPanel();
+
+    if (bp != nullptr && sp != nullptr)
+        bp->setColours (panelWrapperColour (*sp, ScriptComponent::itemColour),
+                        panelWrapperColour (*sp, ScriptComponent::itemColour2),
+                        panelWrapperColour (*sp, ScriptComponent::textColour));
+}
+
+void PanelWrapper::applyBorder()
+{
+    auto* bp = getBorderPanel();
+    auto* sp = getScriptPanel();
+
+    if (bp != nullptr && sp != nullptr)
+        bp->setBorder ((float) (double) sp->getPropertyValueByIndex (ScriptPanel::borderSize),
+                       (float) (double) sp->getPropertyValueByIndex (ScriptPanel::borderRadius));
+}
+
+//==============================================================================
+bool PanelWrapper::takesEvents() const
+{
+    auto* sp = getScriptPanel();
+    auto* content = sp != nullptr ? sp->getContent() : nullptr;
+
+    if (content == nullptr || content->isAllowedToAddComponents())
+        return false;
+
+    if (sp->isChildPanel())
+        return true;
+
+    const auto index = content->getComponentIndex (sp->getName());
+    return index >= 0 && content->getComponent (index) == sp;
+}
+
+void PanelWrapper::mouseCallback (const juce::var& eventObject)
+{
+    // The widget fills the same object again for its next event: the queued call gets a copy.
+    if (auto* sp = getScriptPanel(); sp != nullptr && sp->getMouseCallback().isValid() && takesEvents())
+        sp->getMouseCallback().callWithOneArgument (eventObject.clone());
+}
+
+void PanelWrapper::fileDropCallback (const juce::var& eventObject)
+{
+    if (auto* sp = getScriptPanel(); sp != nullptr && sp->getFileDropCallback().isValid() && takesEvents())
+        sp->getFileDropCallback().callWithOneArgument (eventObject.clone());
+}
+
+void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
+{
+    if (auto* sp = getScriptPanel())
+    {
+        sp->setScriptObjectPropertyWithChangeMessage ("x", newBounds.getX(), juce::sendNotification);
+        sp->setScriptObjectPropertyWithChangeMessage ("y", newBounds.getY(), juce::sendNotification);
+    }
+}
+
+void PanelWrapper::animationChanged()
+{
+    if (auto* bp = getBorderPanel())
+        bp->repaint();
+}
+
+void PanelWrapper::paintRoutineChanged()
+{
+    if (auto* bp = getBorderPanel())
+        bp->repaint();
+}
+
+//==============================================================================
+int PanelWrapper::getFileDropLevelIndex (const juce::String& levelName)
+{
+    return juce::jmax (0, MouseCallbackComponent::getCallbackLevelNames (true).indexOf (levelName));
+}
+
+juce::StringArray PanelWrapper::parseFileDropPatterns (const juce::String& wildcards)
+{
+    auto patterns = juce::StringArray::fromTokens (wildcards, ";,", "");
+    patterns.trim();
+    patterns.removeEmptyStrings();
+    return patterns;
+}
+
+juce::MouseCursor PanelWrapper::createMouseCursor (const ScriptPanel::MouseCursorInfo& info)
+{
+    if (info.path.isEmpty())
+        return juce::MouseCursor ((juce::MouseCursor::StandardCursorType) juce::jlimit (0, (int) juce::MouseCursor::NumStandardCursorTypes - 1,
+                                                                                        info.defaultCursorType));
+
+    constexpr int size = 32;
+    juce::Image image (juce::Image::ARGB, size, size, true);
+
+    {
+        juce::Graphics g (image);
+        auto p = info.path;
+        p.scaleToFit (0.0f, 0.0f, (float) size, (float) size, true);
+        g.setColour (info.colour);
+        g.fillPath (p);
+    }
+
+    const auto hx = juce::jlimit (0, size - 1, juce::roundToInt (info.hitPoint.x * (float) size));
+    const auto hy = juce::jlimit (0, size - 1, juce::roundToInt (info.hitPoint.y * (float) size));
+    return juce::MouseCursor (image, hx, hy);
+}
+
+} // namespace kobu::ScriptCreatedComponentWrappers

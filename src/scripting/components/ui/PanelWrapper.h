@@ -1,0 +1,73 @@
+#pragma once
+
+#include "scripting/components/ScriptPanel.h"
+#include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+#include "ui/widgets/BorderPanel.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+//==============================================================================
+/**
+    Shows a script panel as a BorderPanel that replays the draw actions of the panel's paint
+    routine: the widget listens to the panel's draw-action handler and repaints whenever a
+    paint job has flushed a new list, without running the script again.
+
+    The widget reports mouse and file-drop events at the panel's callback levels
+    ("allowCallbacks", the file-drop level and wildcards of setFileDropCallback); the wrapper
+    hands a copy of each event object to the panel's callback, since the widget reuses its
+    objects for the next event. A dragged panel ("allowDragging") writes its new position back
+    to "x" and "y". The cursor follows the panel's setMouseCursor().
+
+    Message thread only.
+*/
+class PanelWrapper : public ScriptCreatedComponentWrapper,
+                     public MouseCallbackComponent::Listener,
+                     public MouseCallbackComponent::RectangleConstrainer::Listener,
+                     public ScriptingApi::Content::ScriptPanel::AnimationListener
+{
+public:
+    using ScriptPanel = ScriptingApi::Content::ScriptPanel;
+
+    PanelWrapper (ScriptContentComponent& content, int componentIndex);
+    ~PanelWrapper() override;
+
+    void updateWidget() override                                    {}
+    void updateWidgetProperty (int propertyIndex, const juce::var& newValue) override;
+    void updateWidgetValue (const juce::var& newValue) override;
+
+    //==============================================================================
+    void mouseCallback (const juce::var& eventObject) override;
+    void fileDropCallback (const juce::var& eventObject) override;
+    void boundsChanged (const juce::Rectangle<int>& newBounds) override;
+    void animationChanged() override;
+    void paintRoutineChanged() override;
+
+    BorderPanel* getBorderPanel() const noexcept                    { return getWidgetAs<BorderPanel>(); }
+
+    /** The level index of a file-drop level name ("No Callbacks", "Drop Only", ...); 0 for an
+        unknown name.
+    */
+    static int getFileDropLevelIndex (const juce::String& levelName);
+
+    /** The wildcards of a file-drop list ("*.wav;*.aif" or "*.wav, *.aif"). */
+    static juce::StringArray parseFileDropPatterns (const juce::String& wildcards);
+
+    /** The standard cursor, or the drawn one, of a cursor description. */
+    static juce::MouseCursor createMouseCursor (const ScriptPanel::MouseCursorInfo& info);
+
+private:
+    ScriptPanel* getScriptPanel() const noexcept                    { return dynamic_cast<ScriptPanel*> (getScriptComponent()); }
+
+    /** Events reach the script only from a panel that its content still holds (or a child
+        panel) once onInit has ended.
+    */
+    bool takesEvents() const;
+    void applyColours();
+    void applyBorder();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PanelWrapper)
+    JUCE_DECLARE_NON_COPYABLE (PanelWrapper)
+};
+
+} // namespace kobu::ScriptCreatedComponentWrappers

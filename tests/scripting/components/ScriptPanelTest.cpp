@@ -1,0 +1,366 @@
+// The script panel: its properties and defaults, when a repaint request runs the paint
+// routine (never during onInit, never for a hidden, empty or removed panel), the scale it
+// paints at, requests from threads that may not paint, the panel timer under suspension,
+// child panels and the mouse cursor.
+
+#include "ComponentTestHelpers.h"
+
+#include "scripting/components/ScriptPanel.h"
+#include "scripting/graphics/DrawActions.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+using ScriptPanel = ScriptingApi::Content::ScriptPanel;
+
+class ScriptPanelTest : public ContentTest
+{
+protected:
+    ScriptPanel* panel (const char* name)               { return dynamic_cast<ScriptPanel*> (component (name)); }
+
+    /** The number of actions the panel's handler published last. */
+    int numPublishedActions (ScriptPanel& p)
+    {
+        DrawActions::Handler::Iterator it (&p.getDrawActionHandler());
+        return it.getNumActions();
+    }
+
+    /** onInit of a panel (the variable P) whose routine counts its calls in "n" and fills
+        the panel. The content keeps the properties of its components across compilations:
+        cases that change them name their panel.
+    */
+    static juce::String countingPanel (const juce::String& extra = {}, const juce::String& name = "P")
+    {
+        return "var n = 0;\nconst var P = Content.addPanel(\"" + name + "\", 0, 0);\n"
+               "P.setPaintRoutine(function(g) { n++; g.fillAll(0xFF336699); });\n" + extra;
+    }
+};
+
+TEST_F (ScriptPanelTest, ANewPanelHasThePanelDefaults)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 10, 20);");
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Expected { const char* id; juce::var value; };
+
+    const Expected expected[] = {
+        { "x", 10 }, { "y", 20 }, { "width", 100 }, { "height", 50 },
+        { "allowCallbacks", "No Callbacks" }, { "borderSize", 2.0 }, { "borderRadius", 6.0 },
+        { "saveInPreset", false }, { "isPluginParameter", false }, { "popupOnRightClick", true },
+        { "selectedPopupIndex", -1 }, { "holdIsRightClick", true }, { "isPopupPanel", false },
+        { "itemColour", (juce::int64) 0x30000000 }, { "textColour", (juce::int64) 0x23ffffff },
+    };
+
+    for (const auto& e : expected)
+        EXPECT_EQ (p->getPropertyValue (e.id).toString(), e.value.toString()) << e.id;
+
+    EXPECT_EQ (p->getIdFor (ScriptPanel::borderSize), juce::Identifier ("borderSize"));
+    EXPECT_EQ (p->getIdFor (ScriptPanel::bufferToImage), juce::Identifier ("bufferToImage"));
+    EXPECT_EQ (p->getOptionsForProperty ("allowCallbacks"), ScriptPanel::getCallbackLevelNames());
+    EXPECT_TRUE (p->isAutomatable());
+
+    // The "data" constant is an empty object of the script's own.
+    EXPECT_EQ ((int) get ("P.data ? 1 : 0"), 1);
+    EXPECT_EQ (get ("typeof P.data").toString(), "object");
+    auto* data = p->getConstantValue (0).getDynamicObject();
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (data->getProperties().size(), 0);
+
+    // Without a stored position (a panel built from C++ outside any tree) it sits at (4, 5).
+    ScriptPanel::Ptr loose (new ScriptPanel (script, juce::Identifier(), 0, 0));
+    EXPECT_EQ ((int) loose->getPropertyValue ("x"), 4);
+    EXPECT_EQ ((int) loose->getPropertyValue ("y"), 5);
+}
+
+TEST_F (ScriptPanelTest, TheRoutineRunsOnlyForAShownPanelAfterOnInit)
+{
+    struct Case
+    {
+        const char* what;
+        const char* statements;     // run after onInit, before the repaint
+        int expectedCalls;
+    };
+
+    const Case cases[] = {
+        { "a shown panel paints once per request", "", 1 },
+        { "a hidden panel costs no call", "P.set(\"visible\", false);", 0 },
+        { "a panel inside a hidden parent costs no call",
+          "Parent.set(\"visible\", false);\nP.set(\"parentComponent\", Parent.getId());", 0 },
+        { "a popup panel that is not shown costs no call", "P.set(\"isPopupPanel\", true);", 0 },
+        { "a popup panel shown as a popup paints", "P.set(\"isPopupPanel\", true);\nP.showAsPopup(false);", 2 },
+        { "a panel of no width costs no call", "P.set(\"width\", 0);", 0 },
+        { "a panel without a routine does nothing", "P.setPaintRoutine(0);", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto index = juce::String ((int) (&c - cases));
+        runInit (countingPanel ("const var Parent = Content.addPanel(\"Parent" + index + "\", 0, 0);\nP.repaint();",
+                                "P" + index));
+        EXPECT_EQ ((int) get ("n"), 0) << c.what << ": no routine runs before onInit ends";
+
+        ASSERT_TRUE (run (c.statements).wasOk()) << c.what;
+        ASSERT_TRUE (run ("P.repaint();").wasOk()) << c.what;
+        EXPECT_TRUE (runMessageLoopUntil (c.what, [&] { return (int) get ("n") >= c.expectedCalls; }));
+        waitForScriptThread();
+        EXPECT_EQ ((int) get ("n"), c.expectedCalls) << c.what;
+    }
+}
+
+TEST_F (ScriptPanelTest, APaintedRoutinePublishesItsActionsAndAnErrorIsTheJobsResult)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar fail = false;\n"
+             "P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF); g.drawRect([0, 0, 10, 10], 1);"
+             " if (fail) undefinedFunction(); });");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    EXPECT_TRUE (p->runPaintRoutine().wasOk());
+    EXPECT_EQ (p->getNumPaintRoutineCalls(), 1);
+    EXPECT_GE (numPublishedActions (*p), 2);
+
+    ASSERT_TRUE (run ("fail = true;").wasOk());
+    const auto r = p->runPaintRoutine();
+    EXPECT_TRUE (r.failed());
+    EXPECT_EQ (p->getNumPaintRoutineCalls(), 2);
+}
+
+TEST_F (ScriptPanelTest, APanelOutsideItsContentsListIsNotPainted)
+{
+    runInit (countingPanel ("function paintIt(g) { n++; }"));
+
+    struct Case { const char* what; std::function<ScriptPanel::Ptr()> make; };
+
+    const Case cases[] = {
+        { "a panel of this processor that the content does not list",
+          [this] { return ScriptPanel::Ptr (new ScriptPanel (script, "Ghost", 0, 0)); } },
+        { "a panel kept beyond its content",
+          [this]
+          {
+              auto p = std::make_unique<JavascriptMidiProcessor> (&mc, "Temporary");
+              p->getScriptingContent()->setAllowedToAddComponents (true);
+              return ScriptPanel::Ptr (p->getScriptingContent()->addComponentOfType<ScriptPanel> ("Gone", 0, 0));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto kept = c.make();
+        ASSERT_NE (kept, nullptr) << c.what;
+        kept->setPaintRoutine (get ("paintIt"));
+        EXPECT_TRUE (kept->runPaintRoutine().wasOk()) << c.what;
+        EXPECT_EQ (kept->getNumPaintRoutineCalls(), 0) << c.what;
+        EXPECT_EQ ((int) get ("n"), 0) << c.what;
+    }
+}
+
+TEST_F (ScriptPanelTest, ThePaintScaleIsTheGlobalScaleDoubledForHighResolutionAtMostTwo)
+{
+    struct Case { double globalScale; bool highResolution; float expected; };
+
+    const Case cases[] = {
+        { 1.0, false, 1.0f }, { 1.5, false, 1.5f }, { 1.5, true, 2.0f }, { 0.75, true, 1.5f }, { 3.0, false, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        mc.setGlobalScaleFactor (c.globalScale, juce::dontSendNotification);
+        runInit (juce::String ("Content.setUseHighResolutionForPanels(") + (c.highResolution ? "true" : "false") + ");\n"
+                 + countingPanel());
+
+        auto* p = panel ("P");
+        ASSERT_NE (p, nullptr);
+        EXPECT_FLOAT_EQ (p->getPaintScaleFactor(), c.expected) << c.globalScale << " " << c.highResolution;
+        EXPECT_FLOAT_EQ (ScriptPanel::computePaintScaleFactor (c.globalScale, c.highResolution), c.expected);
+    }
+
+    mc.setGlobalScaleFactor (1.0, juce::dontSendNotification);
+}
+
+TEST_F (ScriptPanelTest, ARequestFromAnotherThreadIsPaintedByTheScriptThread)
+{
+    runInit (countingPanel());
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    // A thread that the engine does not know only queues the panel; the script thread paints it.
+    std::thread other ([p] { for (int i = 0; i < 10; ++i) p->repaint(); });
+    other.join();
+
+    EXPECT_TRUE (runMessageLoopUntil ("the queued repaint to be painted", [&] { return (int) get ("n") >= 1; }));
+    waitForScriptThread();
+    EXPECT_LE ((int) get ("n"), 10);
+    EXPECT_EQ (mc.getJavascriptThreadPool().getNumPendingPanelRepaints(), 0);
+    EXPECT_EQ (mc.getJavascriptThreadPool().getNumDroppedPanelRepaints(), 0);
+}
+
+TEST_F (ScriptPanelTest, SuspendedPanelsStopTheirTimersAndResumeWithTheirInterval)
+{
+    runInit ("var states = [];\nContent.setSuspendTimerCallback(function(s) { states.push(s); });\n"
+             "const var A = Content.addPanel(\"A\", 0, 0);\nconst var B = Content.addPanel(\"B\", 0, 0);\n"
+             "A.setTimerCallback(function() {});\nA.startTimer(50);");
+
+    auto* a = panel ("A");
+    auto* b = panel ("B");
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    EXPECT_TRUE (a->isTimerRunning());
+
+    script->setPanelsSuspended (true);
+    EXPECT_FALSE (a->isTimerRunning());
+    EXPECT_TRUE (a->isSuspended());
+
+    // While suspended, a stop only changes the interval that a resume uses.
+    ASSERT_TRUE (run ("B.startTimer(20); B.stopTimer(); A.stopTimer(); A.startTimer(70);").wasOk());
+    EXPECT_FALSE (a->isTimerRunning());
+    EXPECT_EQ (b->getPanelTimerInterval(), -1);
+
+    script->setPanelsSuspended (false);
+    EXPECT_TRUE (a->isTimerRunning());
+    EXPECT_EQ (a->getTimerInterval(), 70);
+    EXPECT_FALSE (b->isTimerRunning());
+
+    EXPECT_TRUE (runMessageLoopUntil ("the suspension callbacks", [&] { return get ("states.length").toString() == "2"; }));
+    EXPECT_EQ ((int) get ("states[0] == true && states[1] == false ? 1 : 0"), 1);
+}
+
+TEST_F (ScriptPanelTest, TheTimerCallbackRunsWithThePanelAsThis)
+{
+    runInit ("var ticks = 0;\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.setTimerCallback(function() { if (this == P) ticks++; if (ticks == 3) this.stopTimer(); });\n"
+             "P.startTimer(10);");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    if (p == nullptr)
+        return;
+
+    EXPECT_TRUE (runMessageLoopUntil ("three timer ticks", [&] { return (int) get ("ticks") >= 3; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the timer to stop", [p] { return ! p->isTimerRunning(); }));
+    EXPECT_EQ (p->getPanelTimerInterval(), -1);
+}
+
+TEST_F (ScriptPanelTest, ChildPanelsKeepTheirOrderAndLeaveTheirParentOnce)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nconst var c1 = P.addChildPanel();\n"
+             "const var c2 = P.addChildPanel();\nvar list = P.getChildPanelList();");
+
+    EXPECT_EQ ((int) get ("list.length"), 2);
+    EXPECT_EQ ((int) get ("list[0] == c1 && list[1] == c2 ? 1 : 0"), 1);
+    EXPECT_EQ ((int) get ("c1.getParentPanel() == P ? 1 : 0"), 1);
+    EXPECT_EQ ((int) get ("P.removeFromParent() ? 1 : 0"), 0) << "a panel that never was a child";
+    EXPECT_EQ ((int) get ("c1.removeFromParent() ? 1 : 0"), 1);
+    EXPECT_EQ ((int) get ("c1.removeFromParent() ? 1 : 0"), 0);
+    EXPECT_EQ ((int) get ("typeof c1.getParentPanel() == \"undefined\" ? 1 : 0"), 1);
+    EXPECT_EQ ((int) get ("P.getChildPanelList().length"), 1);
+    EXPECT_EQ (content().getComponentIndex ("P"), 0);
+    EXPECT_EQ (content().getNumComponents(), 1) << "child panels are not components of the content";
+
+    // A child paints while its parent shows, and not when the parent is hidden.
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    if (p == nullptr || p->getChildPanels().isEmpty())
+        return;
+
+    auto* child = p->getChildPanels().getObjectPointerUnchecked (0);
+    ASSERT_NE (child, nullptr);
+    ASSERT_TRUE (run ("c2.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });").wasOk());
+    EXPECT_EQ (child->getNumPaintRoutineCalls(), 1) << "a routine set after onInit paints at once";
+    EXPECT_TRUE (child->runPaintRoutine().wasOk());
+    EXPECT_EQ (child->getNumPaintRoutineCalls(), 2);
+
+    ASSERT_TRUE (run ("P.set(\"visible\", false);").wasOk());
+    EXPECT_TRUE (child->runPaintRoutine().wasOk());
+    EXPECT_EQ (child->getNumPaintRoutineCalls(), 2);
+}
+
+TEST_F (ScriptPanelTest, TheMouseCursorTakesANameOrAPath)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nconst var path = Content.createPath();\n"
+             "path.addTriangle([0, 0], [1, 0], [0, 1]);");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Case { const char* call; int cursor; bool hasPath; juce::uint32 colour; float hitX; };
+
+    const Case cases[] = {
+        { "P.setMouseCursor(\"PointingHandCursor\", 0, 0);", 7, false, 0xffffffff, 0.0f },
+        { "P.setMouseCursor(path, 0xFF00FF00, [0.5, 0.25]);", 7, true, 0xff00ff00, 0.5f },
+        { "P.setMouseCursor(path, 0xFF00FF00, [2]);", 7, true, 0xff00ff00, 0.5f },       // the hit point stays
+        { "P.setMouseCursor(\"NoSuchCursor\", 0, 0);", 2, false, 0xffffffff, 0.0f },
+        { "P.setMouseCursor(5, 0, 0);", 2, false, 0xffffffff, 0.0f },                      // neither: unchanged
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (c.call).wasOk()) << c.call;
+        const auto& info = p->getMouseCursorInfo();
+        EXPECT_EQ (info.defaultCursorType, c.cursor) << c.call;
+        EXPECT_EQ (! info.path.isEmpty(), c.hasPath) << c.call;
+        EXPECT_EQ (info.colour.getARGB(), c.colour) << c.call;
+        EXPECT_FLOAT_EQ (info.hitPoint.x, c.hitX) << c.call;
+    }
+}
+
+TEST_F (ScriptPanelTest, LoadedImagesAreDrawnByTheirNames)
+{
+    TemporaryFolder folder;
+    const auto red = folder.getChildFile ("red.png");
+    const auto blue = folder.getChildFile ("blue.png");
+
+    for (auto [file, colour] : { std::pair { red, juce::Colours::red }, std::pair { blue, juce::Colours::blue } })
+    {
+        juce::Image picture (juce::Image::ARGB, 20, 10, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 20); P.set(\"height\", 10);\n"
+             "P.loadImage(\"" + red.getFullPathName() + "\", \"pic\");\n"
+             "P.loadImage(\"" + red.getFullPathName() + "\", \"pic\");\n"
+             "P.loadImage(\"" + folder.getChildFile ("missing.png").getFullPathName() + "\", \"none\");\n"
+             "P.setPaintRoutine(function(g) { g.drawImage(\"pic\", [0, 0, 20, 10], 1.0, 0); });");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    const auto colourDrawn = [&]
+    {
+        EXPECT_TRUE (p->runPaintRoutine().wasOk());
+        juce::Image image (juce::Image::ARGB, 20, 10, true);
+        juce::Graphics g (image);
+        DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
+        it.render (g, 20, 10, 1.0f);
+        return image.getPixelAt (10, 5).getARGB();
+    };
+
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 1);
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"none\") ? 1 : 0"), 0) << "a picture the pool lacks adds nothing";
+    EXPECT_EQ (colourDrawn(), juce::Colours::red.getARGB());
+
+    // Another reference under the same name replaces the picture in place.
+    ASSERT_TRUE (run ("P.loadImage(\"" + blue.getFullPathName() + "\", \"pic\");").wasOk());
+    EXPECT_EQ (colourDrawn(), juce::Colours::blue.getARGB());
+
+    ASSERT_TRUE (run ("P.unloadAllImages();").wasOk());
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 0);
+    EXPECT_NE (colourDrawn(), juce::Colours::blue.getARGB()) << "the placeholder instead";
+}
+
+TEST_F (ScriptPanelTest, AnimationDataWithoutAnAnimationIsInactiveAndZero)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar d = P.getAnimationData();");
+    EXPECT_EQ (get ("d.active ? 1 : 0").toString(), "0");
+    EXPECT_EQ ((int) get ("d.currentFrame + d.numFrames + d.frameRate"), 0);
+}
+
+} // namespace kobu::test

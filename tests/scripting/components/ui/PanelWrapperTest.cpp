@@ -1,0 +1,152 @@
+// The widget of a script panel: it replays what the paint routine recorded (compared with a
+// reference image at scale 1 and 2), hands the script a copy of every mouse event object,
+// filters dropped files by the panel's wildcards and writes a dragged position back.
+
+#include "WrapperTestHelpers.h"
+
+#include "scripting/components/ScriptPanel.h"
+#include "scripting/components/ui/PanelWrapper.h"
+#include "support/MessageLoop.h"
+#include "support/RunningAudio.h"
+
+namespace kobu::test
+{
+
+using ScriptCreatedComponentWrappers::PanelWrapper;
+using ScriptPanel = ScriptingApi::Content::ScriptPanel;
+
+class PanelWrapperTest : public WrapperTest
+{
+protected:
+    BorderPanel* widget (const char* name)      { return widgetOf<PanelWrapper> (name, &PanelWrapper::getBorderPanel); }
+    ScriptPanel* panel (const char* name)       { return dynamic_cast<ScriptPanel*> (component (name)); }
+
+    /** Waits until the widget has been told of the routine's first flush. */
+    void waitForFirstPaint (const char* name)
+    {
+        ASSERT_TRUE (runMessageLoopUntil ("the panel's routine to run for its new widget",
+                                          [&] { return panel (name)->getNumPaintRoutineCalls() > 0; }));
+        dispatchPendingMessages();
+        deliverPropertyChanges();
+    }
+};
+
+TEST_F (PanelWrapperTest, TheWidgetReplaysTheRoutineOverItsGradient)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.set(\"width\", 160); P.set(\"height\", 90);\n"
+           "P.set(\"itemColour\", 0xFF203040); P.set(\"itemColour2\", 0xFF405060); P.set(\"textColour\", 0xFFE0E0E0);\n"
+           "P.set(\"borderSize\", 3); P.set(\"borderRadius\", 10);\n"
+           "P.setPaintRoutine(function(g)\n"
+           "{\n"
+           "    g.setColour(0xFFF0C040);\n"
+           "    g.fillEllipse([20, 20, 50, 50]);\n"
+           "    g.setColour(0xFF80E0FF);\n"
+           "    g.drawLine(80, 150, 20, 70, 4);\n"
+           "    g.setColour(0xFFFFFFFF);\n"
+           "    g.setFont(\"Default\", 16);\n"
+           "    g.drawAlignedText(\"Panel\", [80, 20, 70, 20], \"left\");\n"
+           "});");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+    waitForFirstPaint ("P");
+
+    EXPECT_EQ (w->getWidth(), 160);
+    EXPECT_FLOAT_EQ (w->borderSize, 3.0f);
+    EXPECT_EQ (w->colour1.getARGB(), 0xff203040u);
+
+    const auto twice = paintAtScale (*w, 2.0f);
+    EXPECT_EQ (twice.getWidth(), 320);
+    EXPECT_EQ (twice.getHeight(), 180);
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (*w, "panel-routine");
+}
+
+TEST_F (PanelWrapperTest, AQueuedMouseCallGetsACopyOfTheEventObject)
+{
+    build ("var xs = [];\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.setMouseCallback(function(event) { xs.push(event.x); });");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+
+    auto* event = new juce::DynamicObject();
+    const juce::var eventObject (event);
+
+    {
+        // While audio runs, the message thread queues the call for the script thread.
+        RunningAudio audio (mc);
+        ASSERT_TRUE (runMessageLoopUntil ("the audio to run", [&] { return mc.getKillStateHandler().isAudioRunning(); }));
+
+        for (int x : { 1, 2, 3 })
+        {
+            event->setProperty ("x", x);
+            wrapper->mouseCallback (eventObject);
+        }
+
+        event->setProperty ("x", 99);
+        waitForScriptThread();
+    }
+
+    EXPECT_EQ ((int) get ("xs.length"), 3);
+    EXPECT_EQ ((int) get ("xs[0] * 100 + xs[1] * 10 + xs[2]"), 123);
+}
+
+TEST_F (PanelWrapperTest, DroppedFilesMustAllMatchTheWildcards)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.setFileDropCallback(\"Drop Only\", \"*.wav\", function(f) {});\n"
+           "const var Q = Content.addPanel(\"Q\", 0, 0);\n"
+           "Q.setFileDropCallback(\"All Callbacks\", \"*.wav;*.aif\", function(f) {});\n"
+           "const var R = Content.addPanel(\"R\", 0, 0);\n"
+           "R.setFileDropCallback(\"No Callbacks\", \"*.wav\", function(f) {});");
+
+    struct Case { const char* panelName; juce::StringArray files; bool interested; };
+
+    const Case cases[] = {
+        { "P", { "/tmp/x.WAV" }, true },
+        { "P", { "/tmp/x.WAV", "/tmp/notes.txt" }, false },
+        { "P", { "/tmp/x.aif" }, false },
+        { "Q", { "/tmp/x.wav", "/tmp/y.aif" }, true },
+        { "R", { "/tmp/x.wav" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* w = widget (c.panelName);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (w->isInterestedInFileDrag (c.files), c.interested) << c.panelName << " " << c.files.joinIntoString (",");
+    }
+
+    EXPECT_EQ (PanelWrapper::getFileDropLevelIndex ("Drop & Hover"), 2);
+    EXPECT_EQ (PanelWrapper::getFileDropLevelIndex ("nonsense"), 0);
+    EXPECT_EQ (PanelWrapper::parseFileDropPatterns (" *.wav, *.aif ;"), juce::StringArray ({ "*.wav", "*.aif" }));
+}
+
+TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndThePanel)
+{
+    build ("const var P = Content.addPanel(\"P\", 30, 40);\n"
+           "P.set(\"allowCallbacks\", \"Clicks, Hover & Dragging\");\nP.set(\"allowDragging\", 1);");
+
+    auto* w = widget ("P");
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_TRUE (w != nullptr && wrapper != nullptr);
+    EXPECT_EQ (w->getCallbackLevel(), (int) MouseCallbackComponent::Drag);
+
+    wrapper->boundsChanged ({ 70, 80, 100, 50 });
+    EXPECT_EQ ((int) panel ("P")->getPropertyValue ("x"), 70);
+    EXPECT_EQ ((int) panel ("P")->getPropertyValue ("y"), 80);
+}
+
+TEST_F (PanelWrapperTest, AStandardCursorNameAndADrawnCursorBecomeMouseCursors)
+{
+    ScriptPanel::MouseCursorInfo info;
+    info.defaultCursorType = 7;
+    EXPECT_EQ (PanelWrapper::createMouseCursor (info), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    info.path.addTriangle (0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_NE (PanelWrapper::createMouseCursor (info), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+}
+
+} // namespace kobu::test
