@@ -9,6 +9,8 @@
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ScriptTable.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
@@ -236,7 +238,8 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
 {
     return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
-        || type == ScriptImage::getStaticObjectName();
+        || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
+        || type == ScriptTable::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -257,6 +260,12 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptImage::getStaticObjectName())
         return new ScriptImage (owner, componentName, px, py);
+
+    if (type == ScriptSliderPack::getStaticObjectName())
+        return new ScriptSliderPack (owner, componentName, px, py);
+
+    if (type == ScriptTable::getStaticObjectName())
+        return new ScriptTable (owner, componentName, px, py);
 
     // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
@@ -870,8 +879,20 @@ void Content::registerMethods()
         return i != nullptr ? juce::var (i) : noObject();
     });
 
-    for (auto* unbuilt : { "addTable", "addViewport", "addPanel",
-                           "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
+    add ("addSliderPack", [] (Content& c, Args a)
+    {
+        auto* p = c.addComponentFromScript<ScriptSliderPack> (a, false);
+        return p != nullptr ? juce::var (p) : noObject();
+    });
+
+    add ("addTable", [] (Content& c, Args a)
+    {
+        auto* t = c.addComponentFromScript<ScriptTable> (a, false);
+        return t != nullptr ? juce::var (t) : noObject();
+    });
+
+    for (auto* unbuilt : { "addViewport", "addPanel",
+                           "addAudioWaveform", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);
 
