@@ -7,6 +7,8 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/LabelWrapper.h"
+#include "scripting/components/ui/SliderPackWrapper.h"
+#include "scripting/components/ui/TableWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 #include <map>
@@ -85,6 +87,10 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::LabelWrapper> (c, index); });
         registerCreator ("ScriptComboBox", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c, index); });
+        registerCreator ("ScriptSliderPack", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::SliderPackWrapper> (c, index); });
+        registerCreator ("ScriptTable", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::TableWrapper> (c, index); });
     });
 }
 
