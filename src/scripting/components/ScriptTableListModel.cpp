@@ -227,7 +227,11 @@ int ScriptTableListModel::getOriginalRowIndex (int row) const
 
 void ScriptTableListModel::setTableCallback (const juce::var& function)
 {
-    tableCallback = WeakCallbackHolder (processor, nullptr, function, 1);
+    // Something that cannot be called keeps the callback set before.
+    WeakCallbackHolder newCallback (processor, nullptr, function, 1);
+
+    if (newCallback.isValid())
+        tableCallback = std::move (newCallback);
 }
 
 void ScriptTableListModel::setTableSortFunction (const juce::var& function)
@@ -329,6 +333,18 @@ void ScriptTableListModel::sendCallback (int row, int column, const juce::var& v
     if (! tableCallback.isValid() || tableCallback.getEngine() == nullptr)
         return;
 
+    auto eventValue = value;
+
+    // A selection from the viewport's value sends nothing for the cell already selected.
+    if (type == EventType::SetValue || type == EventType::Undo)
+    {
+        if (clickedCell == juce::Point<int> (column, row))
+            return;
+
+        clickedCell = { column, row };
+        eventValue = getRowObject (row);
+    }
+
     auto* event = new juce::DynamicObject();
     const juce::var eventObject (event);
     event->setProperty ("Type", getEventTypeName (type));
@@ -339,7 +355,7 @@ void ScriptTableListModel::sendCallback (int row, int column, const juce::var& v
     if (columnData.isObject())
         event->setProperty ("columnID", columnData.getProperty ("ID", ""));
 
-    event->setProperty ("value", value);
+    event->setProperty ("value", eventValue);
     tableCallback.callWithOneArgument (eventObject);
 
     if (valueCallback != nullptr && valueCallbackTypes.contains (type))

@@ -124,6 +124,9 @@ public:
     /** The position of the displayed row's object among the rows as given, or -1. */
     int getOriginalRowIndex (int row) const;
 
+    /** A callable script function (one argument: the event object) becomes the table
+        callback; anything else changes nothing.
+    */
     void setTableCallback (const juce::var& function);
 
     /** A callable script function (a, b) -> number sorts from now on; anything else brings the

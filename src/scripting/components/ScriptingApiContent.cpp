@@ -11,6 +11,7 @@
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
+#include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
@@ -239,7 +240,7 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
     return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
-        || type == ScriptTable::getStaticObjectName();
+        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -266,6 +267,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptTable::getStaticObjectName())
         return new ScriptTable (owner, componentName, px, py);
+
+    if (type == ScriptedViewport::getStaticObjectName())
+        return new ScriptedViewport (owner, componentName, px, py);
 
     // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
@@ -891,7 +895,13 @@ void Content::registerMethods()
         return t != nullptr ? juce::var (t) : noObject();
     });
 
-    for (auto* unbuilt : { "addViewport", "addPanel",
+    add ("addViewport", [] (Content& c, Args a)
+    {
+        auto* v = c.addComponentFromScript<ScriptedViewport> (a, false);
+        return v != nullptr ? juce::var (v) : noObject();
+    });
+
+    for (auto* unbuilt : { "addPanel",
                            "addAudioWaveform", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);

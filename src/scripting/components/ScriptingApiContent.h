@@ -39,7 +39,7 @@ namespace ScriptingApi
     holds, an add method returns no object and reports nothing. The kinds that are built are
     sliders ("addKnob"), buttons ("addButton"), labels ("addLabel"), combo boxes
     ("addComboBox"), images ("addImage"), slider packs ("addSliderPack") and tables
-    ("addTable"); the other add methods return no object.
+    ("addTable") and viewports ("addViewport"); the other add methods return no object.
 
     The stored description is a "ContentProperties" tree: one "Component" child per component
     with its "type" (the class name, "ScriptSlider" ...), "id" (the name), position and other
@@ -74,6 +74,7 @@ public:
     class ComplexDataScriptComponent;
     class ScriptSliderPack;
     class ScriptTable;
+    class ScriptedViewport;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
