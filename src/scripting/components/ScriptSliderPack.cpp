@@ -1,17 +1,37 @@
 #include "scripting/components/ScriptSliderPack.h"
 
-#include "complexdata/ExternalDataHolder.h"
+#include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "scripting/processors/VariantBuffer.h"
+
+#include <cmath>
 
 namespace kobu::ScriptingApi
 {
 
-Content::ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
-    : ScriptComponent (processor, componentName),
-      data (new SliderPackData())
+using ScriptSliderPack = Content::ScriptSliderPack;
+
+namespace sliderPackComponentIds
 {
-    for (auto* id : { "sliderAmount", "stepSize" })
-        addPropertyId (id);
+    const juce::Identifier sliderAmount ("sliderAmount");
+    const juce::Identifier stepSize ("stepSize");
+    const juce::Identifier flashActive ("flashActive");
+    const juce::Identifier showValueOverlay ("showValueOverlay");
+    const juce::Identifier sliderPackIndex ("SliderPackIndex");
+    const juce::Identifier mouseUpCallback ("mouseUpCallback");
+    const juce::Identifier stepSequencerMode ("stepSequencerMode");
+    const juce::Identifier min ("min");
+    const juce::Identifier max ("max");
+} // namespace sliderPackComponentIds
+
+ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
+    : ComplexDataScriptComponent (processor, componentName, DataType::SliderPack)
+{
+    namespace ids = sliderPackComponentIds;
+
+    for (auto* id : { &ids::sliderAmount, &ids::stepSize, &ids::flashActive, &ids::showValueOverlay,
+                      &ids::sliderPackIndex, &ids::mouseUpCallback, &ids::stepSequencerMode })
+        addPropertyId (*id);
 
     setDefaultValue ("x", px);
     setDefaultValue ("y", py);
@@ -19,96 +39,223 @@ Content::ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* proc
     setDefaultValue ("height", 100);
     setDefaultValue ("min", 0.0);
     setDefaultValue ("max", 1.0);
-    setDefaultValue ("sliderAmount", 16);
-    setDefaultValue ("stepSize", 0.01);
+    setDefaultValue ("defaultValue", 1.0);
+    setDefaultValue ("bgColour", (juce::int64) 0);
+    setDefaultValue ("itemColour", (juce::int64) 0x77ffffff);
+    setDefaultValue ("itemColour2", (juce::int64) 0x77ffffff);
+    setDefaultValue ("textColour", (juce::int64) 0x33ffffff);
+    setDefaultValue (ids::sliderAmount, 16);
+    setDefaultValue (ids::stepSize, 0.01);
+    setDefaultValue (ids::flashActive, true);
+    setDefaultValue (ids::showValueOverlay, true);
+    setDefaultValue (ids::sliderPackIndex, 0);
+    setDefaultValue (ids::mouseUpCallback, false);
+    setDefaultValue (ids::stepSequencerMode, false);
 
+    deactivateDefaultProperties();
+
+    for (auto* id : { "sliderAmount", "min", "max", "stepSize", "flashActive", "showValueOverlay",
+                      "processorId", "SliderPackIndex", "mouseUpCallback", "stepSequencerMode" })
+        initPropertyFromTreeOrDefault (getIndexFor (id));
+
+    refreshUsedData();
     applyPropertiesToData();
+
+    registerMethod2 ("setSliderAtIndex", [] (ApiClass* o, const juce::var& i, const juce::var& v) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setSliderAtIndex ((int) i, (double) v);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("getSliderValueAt", [] (ApiClass* o, const juce::var& i) -> juce::var
+    {
+        auto* p = dynamic_cast<ScriptSliderPack*> (o);
+
+        if (p == nullptr)
+            return 0.0;
+
+        auto* d = p->getSliderPackData();
+        d->setDisplayedIndex ((int) i);
+        return (double) d->getValue ((int) i);
+    });
+
+    registerMethod1 ("setAllValues", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setAllValues (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setAllValuesWithUndo", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setAllValuesWithUndo (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("getNumSliders", [] (ApiClass* o) -> juce::var
+    {
+        auto* p = dynamic_cast<ScriptSliderPack*> (o);
+        return p != nullptr ? p->getSliderPackData()->getNumSliders() : 0;
+    });
+
+    registerMethod1 ("setWidthArray", [] (ApiClass* o, const juce::var& widths) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setWidthArray (widths);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setAllValueChangeCausesCallback", [] (ApiClass* o, const juce::var& flag) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setAllValueChangeCausesCallback ((bool) flag);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setUsePreallocatedLength", [] (ApiClass* o, const juce::var& length) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->getSliderPackData()->setUsePreallocatedLength ((int) length);
+        return juce::var::undefined();
+    });
 }
 
-Content::ScriptSliderPack::~ScriptSliderPack()
+ScriptSliderPack::~ScriptSliderPack()
 {
     masterReference.clear();
 }
 
-bool Content::ScriptSliderPack::registerAtParent (int index)
+void ScriptSliderPack::deactivateDefaultProperties()
 {
-    auto* holder = dynamic_cast<brel::ExternalDataHolder*> (getScriptProcessor());
-    auto* d = holder != nullptr && index >= 0 ? holder->getSliderPack (index) : nullptr;
+    ComplexDataScriptComponent::deactivateDefaultProperties();
 
-    if (d == nullptr)
-        return false;
-
-    d->setDefaultValue (data->getDefaultValue());
-    data = d;
-    applyPropertiesToData();
-    return true;
+    for (auto* id : { "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
+                      "pluginParameterName", "automationID" })
+        addDeactivatedProperty (id);
 }
 
-void Content::ScriptSliderPack::applyPropertiesToData()
+SliderPackData* ScriptSliderPack::getSliderPackData() const noexcept
 {
+    // The kind getters only ever resolve slider packs for this component.
+    if (auto* used = getUsedData())
+        return static_cast<SliderPackData*> (used);
+
+    return static_cast<SliderPackData*> (getOwnData());
+}
+
+void ScriptSliderPack::applyPropertiesToData()
+{
+    auto* data = getSliderPackData();
     const auto minimum = (double) getPropertyValue ("min");
     const auto maximum = (double) getPropertyValue ("max");
     const auto step = (double) getPropertyValue ("stepSize");
 
-    if (minimum < maximum)
-        data->setRange (minimum, maximum, step > 0.0 ? step : 0.01);
+    if (std::isfinite (minimum) && std::isfinite (maximum))
+        data->setRange (minimum, juce::jmax (minimum, maximum), step > 0.0 && std::isfinite (step) ? step : 0.01);
 
     data->setNumSliders (juce::jmax (1, (int) getPropertyValue ("sliderAmount")));
+    data->setFlashActive ((bool) getPropertyValue ("flashActive"));
+    data->setShowValueOverlay ((bool) getPropertyValue ("showValueOverlay"));
 }
 
-void Content::ScriptSliderPack::setAllValues (const juce::var& value)
+void ScriptSliderPack::setAllValues (const juce::var& value)
 {
-    juce::Array<float> values;
+    auto* data = getSliderPackData();
+    auto values = ScriptingObjects::ScriptSliderPackData::valuesFromVar (value, data->getNumSliders());
 
-    if (auto* a = value.getArray())
-    {
-        for (auto& v : *a)
-            values.add ((float) (double) v);
-    }
+    data->setAllValues (values, juce::dontSendNotification, false);
+
+    if (allValueChangeCausesCallback)
+        data->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync);
     else
+        data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, -1, juce::sendNotificationAsync);
+}
+
+void ScriptSliderPack::setAllValuesWithUndo (const juce::var& value)
+{
+    auto* data = getSliderPackData();
+    auto values = ScriptingObjects::ScriptSliderPackData::valuesFromVar (value, data->getNumSliders());
+    data->setAllValues (values, juce::sendNotificationAsync, true);
+}
+
+void ScriptSliderPack::setSliderAtIndex (int index, double value)
+{
+    auto* data = getSliderPackData();
+    setValue (index);
+    data->setValue (index, (float) value, allValueChangeCausesCallback ? juce::sendNotificationAsync : juce::dontSendNotification);
+
+    if (allValueChangeCausesCallback)
+        data->setDisplayedIndex (index);
+}
+
+float ScriptSliderPack::getSliderValue (int index) const noexcept
+{
+    auto* data = getSliderPackData();
+    return juce::isPositiveAndBelow (index, data->getNumSliders()) ? data->getValue (index) : data->getDefaultValue();
+}
+
+void ScriptSliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    if (type != ComplexDataUIUpdaterBase::EventType::ContentChange)
+        return;
+
+    setValue ((int) value);
+    changed();
+}
+
+void ScriptSliderPack::setWidthArray (const juce::var& widths)
+{
+    const auto expected = getSliderPackData()->getNumSliders() + 1;
+
+    if (auto* a = widths.getArray(); a == nullptr || a->size() != expected)
+        reportSilently ("Width array length must be numSliders + 1");
+
+    if (! widths.isArray())
+        return;
+
+    widthArray = widths;
+    widthArrayBroadcaster.sendMessage (juce::sendNotificationAsync, widthArray);
+}
+
+void ScriptSliderPack::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
+                                                                juce::NotificationType notify)
+{
+    // A pack drives no module parameter.
+    if (id == juce::Identifier ("parameterId"))
+        return;
+
+    if (id == juce::Identifier ("defaultValue"))
     {
-        for (int i = 0; i < data->getNumSliders(); ++i)
-            values.add ((float) (double) value);
+        const auto d = (float) (double) newValue;
+        getSliderPackData()->setDefaultValue (std::isnormal (d) ? d : 0.0f);
     }
 
-    data->setAllValues (values, juce::sendNotificationAsync);
-}
+    ComplexDataScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
 
-float Content::ScriptSliderPack::getSliderValue (int index) const noexcept
-{
-    return juce::isPositiveAndBelow (index, data->getNumSliders()) ? data->getValue (index) : 0.0f;
-}
-
-void Content::ScriptSliderPack::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
-                                                                         juce::NotificationType notify)
-{
-    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
-
-    for (auto* dataProperty : { "sliderAmount", "min", "max", "stepSize" })
+    for (auto* dataProperty : { "sliderAmount", "min", "max", "stepSize", "flashActive", "showValueOverlay" })
         if (id == juce::Identifier (dataProperty))
             applyPropertiesToData();
 }
 
-juce::ValueTree Content::ScriptSliderPack::exportAsValueTree() const
+juce::ValueTree ScriptSliderPack::exportAsValueTree() const
 {
     juce::ValueTree v ("Control");
     v.setProperty ("type", getObjectName().toString(), nullptr);
     v.setProperty ("id", getName().toString(), nullptr);
-    v.setProperty ("value", data->toBase64(), nullptr);
+    v.setProperty ("value", getSliderPackData()->toBase64(), nullptr);
     return v;
 }
 
-void Content::ScriptSliderPack::restoreFromValueTree (const juce::ValueTree& v)
+void ScriptSliderPack::restoreFromValueTree (const juce::ValueTree& v)
 {
     const auto text = v.getProperty ("value").toString();
 
-    if (text.isEmpty() || ! data->fromBase64String (text))
+    if (text.isEmpty() || ! getSliderPackData()->fromBase64String (text))
         resetValueToDefault();
 }
 
-void Content::ScriptSliderPack::resetValueToDefault()
+void ScriptSliderPack::resetValueToDefault()
 {
-    setAllValues (data->getDefaultValue());
+    auto* data = getSliderPackData();
+    juce::Array<float> values;
+    values.insertMultiple (0, data->getDefaultValue(), data->getNumSliders());
+    data->setAllValues (values, juce::sendNotificationAsync, false);
 }
 
 } // namespace kobu::ScriptingApi

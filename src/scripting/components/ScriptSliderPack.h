@@ -1,24 +1,27 @@
 #pragma once
 
 #include "complexdata/SliderPackData.h"
-#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ComplexDataScriptComponent.h"
 
 namespace kobu::ScriptingApi
 {
 
 //==============================================================================
 /**
-    A row of sliders of a script interface ("ScriptSliderPack"), showing a slider pack's data.
+    A row of sliders of a script interface ("ScriptSliderPack", "Content.addSliderPack"),
+    showing slider-pack data: its own, a module's ("processorId" and "SliderPackIndex") or a
+    data reference's (see ComplexDataScriptComponent).
 
-    It shows its own data until registerAtParent() connects it to a slider pack of its
-    processor. "sliderAmount" sets the number of sliders of the data, "min", "max" and
-    "stepSize" its range. Its saved value is the data's values (their Base64 text); a pack
-    without a saved value gets every slider at the data's default value.
+    "sliderAmount" sets the number of sliders of the data shown, "min", "max" and "stepSize"
+    its range, "defaultValue" its default, "flashActive" and "showValueOverlay" how the editor draws it. A new pack has 16
+    sliders at 1.0 with a step of 0.01 and is 200 x 100. Its saved value is the data's values
+    (their Base64 text); a pack without a saved value gets every slider at the data's default.
 
-    The built-in MIDI processors build it from C++; the script function "addSliderPack" does
-    not make one yet.
+    The script methods: "setSliderAtIndex", "getSliderValueAt", "setAllValues",
+    "setAllValuesWithUndo", "getNumSliders", "referToData", "setWidthArray",
+    "registerAtParent", "setAllValueChangeCausesCallback", "setUsePreallocatedLength".
 */
-class Content::ScriptSliderPack : public Content::ScriptComponent
+class Content::ScriptSliderPack : public Content::ComplexDataScriptComponent
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptSliderPack>;
@@ -28,23 +31,37 @@ public:
 
     static juce::Identifier getStaticObjectName()           { return "ScriptSliderPack"; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
+    juce::Identifier getIndexPropertyId() const override    { return "SliderPackIndex"; }
 
-    /** Shows slider pack index of the processor (its complex data), with the component's
-        number of sliders and range. False, and nothing changes, when the processor has no such
-        slider pack.
+    /** The data shown (never null: the own data while nothing else resolves). Any thread. */
+    SliderPackData* getSliderPackData() const noexcept;
+
+    /** Sets the sliders from a number (every one), an array or a buffer (one each, from the
+        first; the others keep their values), without undo. Afterwards the data's listeners
+        hear a content change (-1) when all-value changes cause callbacks, else a display
+        event (-1).
     */
-    bool registerAtParent (int index);
-
-    /** The data shown (never null). */
-    SliderPackData* getSliderPackData() const noexcept      { return data.get(); }
-
-    /** Sets every slider to the number, or the sliders from an array of numbers. */
     void setAllValues (const juce::var& value);
 
-    /** The value of slider i, 0 outside the data. */
+    /** The same as one undoable step (an array or buffer may also resize the data). */
+    void setAllValuesWithUndo (const juce::var& value);
+
+    /** Sets one slider; the component's value becomes the index. */
+    void setSliderAtIndex (int index, double value);
+
+    /** The value of slider i, the data's default outside the data. Any thread. */
     float getSliderValue (int index) const noexcept;
 
-    /** Applies "sliderAmount", "min", "max" and "stepSize" to the data as well. */
+    /** Stores the relative widths of the sliders (number of sliders + 1 entries expected). */
+    void setWidthArray (const juce::var& widths);
+    juce::var getWidthArray() const                         { return widthArray; }
+
+    void setAllValueChangeCausesCallback (bool shouldCauseCallback) noexcept { allValueChangeCausesCallback = shouldCauseCallback; }
+    bool getAllValueChangeCausesCallback() const noexcept   { return allValueChangeCausesCallback; }
+
+    /** Applies "sliderAmount", "min", "max", "stepSize", "flashActive" and
+        "showValueOverlay" to the data shown as well.
+    */
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
                                                    juce::NotificationType notify = juce::sendNotification) override;
 
@@ -55,10 +72,24 @@ public:
     /** Every slider at the data's default value. */
     void resetValueToDefault() override;
 
+    /** A content change of the data shown (a user's edit, setSliderAtIndex(), setAllValues())
+        makes the changed index (-1 for all) the component's value and runs the control
+        callback.
+    */
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    /** Notified (message thread) when the width array changes. */
+    LambdaBroadcaster<juce::var>& getWidthArrayBroadcaster() noexcept { return widthArrayBroadcaster; }
+
+protected:
+    void deactivateDefaultProperties() override;
+
 private:
     void applyPropertiesToData();
 
-    juce::ReferenceCountedObjectPtr<SliderPackData> data;
+    juce::var widthArray = juce::Array<juce::var>();
+    bool allValueChangeCausesCallback = true;
+    LambdaBroadcaster<juce::var> widthArrayBroadcaster;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptSliderPack)
     JUCE_DECLARE_NON_COPYABLE (ScriptSliderPack)

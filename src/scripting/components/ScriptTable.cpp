@@ -1,69 +1,175 @@
 #include "scripting/components/ScriptTable.h"
 
-#include "complexdata/ExternalDataHolder.h"
+#include "scripting/objects/ScriptTableData.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
 
 namespace kobu::ScriptingApi
 {
 
-Content::ScriptTable::ScriptTable (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
-    : ScriptComponent (processor, componentName),
-      table (new SampleLookupTable())
+using ScriptTable = Content::ScriptTable;
+
+namespace
 {
+    float tableComponentUnitValue (const juce::var& v) noexcept
+    {
+        const auto f = (float) (double) v;
+        return std::isfinite (f) ? juce::jlimit (0.0f, 1.0f, f) : 0.0f;
+    }
+
+    Table* tableOfComponent (ApiClass* o) noexcept
+    {
+        auto* t = dynamic_cast<ScriptTable*> (o);
+        return t != nullptr ? t->getTable() : nullptr;
+    }
+} // namespace
+
+ScriptTable::ScriptTable (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
+    : ComplexDataScriptComponent (processor, componentName, DataType::Table)
+{
+    addPropertyId ("tableIndex");
+    addPropertyId ("customColours");
+
     setDefaultValue ("x", px);
     setDefaultValue ("y", py);
-    setDefaultValue ("width", 200);
+    setDefaultValue ("width", 100);
     setDefaultValue ("height", 50);
+    setDefaultValue ("tableIndex", 0);
+    setDefaultValue ("customColours", 0);
+
+    deactivateDefaultProperties();
+
+    initPropertyFromTreeOrDefault (getIndexFor ("processorId"));
+    initPropertyFromTreeOrDefault (getIndexFor ("tableIndex"));
+    refreshUsedData();
+
+    registerMethod0 ("reset", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* t = tableOfComponent (o)) t->reset();
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("addTablePoint", [] (ApiClass* o, const juce::var& x, const juce::var& y) -> juce::var
+    {
+        if (auto* t = tableOfComponent (o)) t->addTablePoint (tableComponentUnitValue (x), tableComponentUnitValue (y));
+        return juce::var::undefined();
+    });
+
+    registerMethod4 ("setTablePoint", [] (ApiClass* o, const juce::var& i, const juce::var& x,
+                                          const juce::var& y, const juce::var& c) -> juce::var
+    {
+        if (auto* t = tableOfComponent (o))
+            t->setTablePoint ((int) i, tableComponentUnitValue (x), tableComponentUnitValue (y), tableComponentUnitValue (c));
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("getTableValue", [] (ApiClass* o, const juce::var& position) -> juce::var
+    {
+        auto* t = dynamic_cast<ScriptTable*> (o);
+        return t != nullptr ? (double) t->getTableValue ((double) position) : 0.0;
+    });
+
+    registerMethod2 ("connectToOtherTable", [] (ApiClass* o, const juce::var& id, const juce::var& index) -> juce::var
+    {
+        if (auto* t = dynamic_cast<ScriptTable*> (o)) t->connectToOtherTable (id.toString(), (int) index);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setSnapValues", [] (ApiClass* o, const juce::var& values) -> juce::var
+    {
+        if (auto* t = dynamic_cast<ScriptTable*> (o)) t->setSnapValues (values);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setTablePopupFunction", [] (ApiClass* o, const juce::var& f) -> juce::var
+    {
+        if (auto* t = dynamic_cast<ScriptTable*> (o)) t->setTablePopupFunction (f);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setMouseHandlingProperties", [] (ApiClass* o, const juce::var& settings) -> juce::var
+    {
+        if (auto* t = dynamic_cast<ScriptTable*> (o)) t->setMouseHandlingProperties (settings);
+        return juce::var::undefined();
+    });
 }
 
-Content::ScriptTable::~ScriptTable()
+ScriptTable::~ScriptTable()
 {
     masterReference.clear();
 }
 
-bool Content::ScriptTable::registerAtParent (int index)
+void ScriptTable::deactivateDefaultProperties()
 {
-    auto* holder = dynamic_cast<brel::ExternalDataHolder*> (getScriptProcessor());
-    auto* t = holder != nullptr && index >= 0 ? holder->getTable (index) : nullptr;
+    ComplexDataScriptComponent::deactivateDefaultProperties();
 
-    if (t == nullptr)
-        return false;
-
-    table = t;
-    return true;
+    for (auto* id : { "max", "min", "defaultValue", "textColour" })
+        addDeactivatedProperty (id);
 }
 
-float Content::ScriptTable::getTableValue (double position) const noexcept
+Table* ScriptTable::getTable() const noexcept
 {
-    const auto x = std::isfinite (position) ? juce::jlimit (0.0, 1.0, position) : 1.0;
-    table->setDisplayedPosition ((float) x);
+    // The kind getters only ever resolve tables for this component.
+    if (auto* used = getUsedData())
+        return static_cast<Table*> (used);
 
-    if (auto* lookup = dynamic_cast<SampleLookupTable*> (table.get()))
-        return lookup->interpolatedLookup (x);
-
-    return table->getInterpolatedValue ((float) x);
+    return static_cast<Table*> (getOwnData());
 }
 
-juce::ValueTree Content::ScriptTable::exportAsValueTree() const
+float ScriptTable::getTableValue (double position) const noexcept
+{
+    return ScriptingObjects::ScriptTableData::lookUp (getTable(), position);
+}
+
+void ScriptTable::connectToOtherTable (const juce::String& processorId, int index)
+{
+    // Through the property setter, which finds the module.
+    setScriptObjectPropertyWithChangeMessage ("processorId", processorId, juce::dontSendNotification);
+    setScriptObjectPropertyWithChangeMessage ("tableIndex", index, juce::sendNotification);
+}
+
+void ScriptTable::setSnapValues (const juce::var& values)
+{
+    if (! values.isArray())
+        reportSilently ("You must call setSnapValues with an array");
+
+    snapValues = values;
+    sendPropertyChangeMessage ("parameterId");
+}
+
+void ScriptTable::setTablePopupFunction (const juce::var& function)
+{
+    tablePopupFunction = function;
+    sendPropertyChangeMessage ("parameterId");
+}
+
+void ScriptTable::setMouseHandlingProperties (const juce::var& settings)
+{
+    mouseHandlingBroadcaster.sendMessage (juce::sendNotificationAsync, settings);
+}
+
+juce::ValueTree ScriptTable::exportAsValueTree() const
 {
     juce::ValueTree v ("Control");
     v.setProperty ("type", getObjectName().toString(), nullptr);
     v.setProperty ("id", getName().toString(), nullptr);
-    v.setProperty ("value", table->exportData(), nullptr);
+    v.setProperty ("value", getTable()->exportData(), nullptr);
     return v;
 }
 
-void Content::ScriptTable::restoreFromValueTree (const juce::ValueTree& v)
+void ScriptTable::restoreFromValueTree (const juce::ValueTree& v)
 {
     const auto text = v.getProperty ("value").toString();
 
-    if (text.isEmpty() || ! table->restoreData (text))
+    if (text.isEmpty() || ! getTable()->restoreData (text))
         resetValueToDefault();
 }
 
-void Content::ScriptTable::resetValueToDefault()
+void ScriptTable::resetValueToDefault()
 {
-    table->reset();
+    getTable()->reset();
 }
 
 } // namespace kobu::ScriptingApi

@@ -11,6 +11,9 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ScriptTable.h"
+#include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
@@ -238,7 +241,8 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
 {
     return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
-        || type == ScriptImage::getStaticObjectName();
+        || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
+        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -259,6 +263,15 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptImage::getStaticObjectName())
         return new ScriptImage (owner, componentName, px, py);
+
+    if (type == ScriptSliderPack::getStaticObjectName())
+        return new ScriptSliderPack (owner, componentName, px, py);
+
+    if (type == ScriptTable::getStaticObjectName())
+        return new ScriptTable (owner, componentName, px, py);
+
+    if (type == ScriptedViewport::getStaticObjectName())
+        return new ScriptedViewport (owner, componentName, px, py);
 
     // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
@@ -878,8 +891,25 @@ void Content::registerMethods()
         return p != nullptr ? juce::var (p) : noObject();
     });
 
-    for (auto* unbuilt : { "addTable", "addViewport",
-                           "addAudioWaveform", "addSliderPack", "addFloatingTile", "addMultipageDialog",
+    add ("addSliderPack", [] (Content& c, Args a)
+    {
+        auto* p = c.addComponentFromScript<ScriptSliderPack> (a, false);
+        return p != nullptr ? juce::var (p) : noObject();
+    });
+
+    add ("addTable", [] (Content& c, Args a)
+    {
+        auto* t = c.addComponentFromScript<ScriptTable> (a, false);
+        return t != nullptr ? juce::var (t) : noObject();
+    });
+
+    add ("addViewport", [] (Content& c, Args a)
+    {
+        auto* v = c.addComponentFromScript<ScriptedViewport> (a, false);
+        return v != nullptr ? juce::var (v) : noObject();
+    });
+
+    for (auto* unbuilt : { "addAudioWaveform", "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);
 

@@ -37,8 +37,9 @@ namespace ScriptingApi
     exists already gives the existing component back, moved to the new position, as long as it
     is of the kind asked for. After onInit, or for a name that a component of another kind
     holds, an add method returns no object and reports nothing. The kinds that are built are
-    sliders ("addKnob"), buttons ("addButton"), labels ("addLabel") and combo boxes
-    ("addComboBox"); the other add methods return no object.
+    sliders ("addKnob"), buttons ("addButton"), labels ("addLabel"), combo boxes
+    ("addComboBox"), images ("addImage"), slider packs ("addSliderPack") and tables
+    ("addTable") and viewports ("addViewport"); the other add methods return no object.
 
     The stored description is a "ContentProperties" tree: one "Component" child per component
     with its "type" (the class name, "ScriptSlider" ...), "id" (the name), position and other
@@ -70,8 +71,10 @@ public:
     class ScriptComboBox;
     class ScriptLabel;
     class ScriptPanel;
+    class ComplexDataScriptComponent;
     class ScriptSliderPack;
     class ScriptTable;
+    class ScriptedViewport;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;

@@ -66,6 +66,12 @@ ScriptComplexDataReferenceBase::~ScriptComplexDataReferenceBase()
     complexObject = nullptr;
 }
 
+brel::ExternalDataHolder* ScriptComplexDataReferenceBase::getHolder() const noexcept
+{
+    const auto holderLives = holder != nullptr && (holderModule != nullptr || dynamic_cast<Processor*> (holder) == nullptr);
+    return holderLives ? holder : nullptr;
+}
+
 void ScriptComplexDataReferenceBase::resolveData()
 {
     if (auto* old = complexObject.get())

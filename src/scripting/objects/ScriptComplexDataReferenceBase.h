@@ -33,6 +33,9 @@ public:
     ComplexDataUIBase* getDataObject() const noexcept      { return complexObject.get(); }
 
     DataType getDataType() const noexcept                   { return type; }
+
+    /** The holder of the data, or null when there is none or it (a module) is gone. */
+    brel::ExternalDataHolder* getHolder() const noexcept;
     int getIndex() const noexcept                           { return index; }
 
     /** Sets the display (or the content) callback; a value that cannot be called keeps the

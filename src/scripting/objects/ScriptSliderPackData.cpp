@@ -100,13 +100,8 @@ juce::Identifier ScriptSliderPackData::getObjectName() const
     return name;
 }
 
-void ScriptSliderPackData::setAllValues (const juce::var& v, bool useUndo)
+juce::Array<float> ScriptSliderPackData::valuesFromVar (const juce::var& v, int numSliders)
 {
-    auto* d = getSliderPack();
-
-    if (d == nullptr)
-        return;
-
     juce::Array<float> values;
 
     if (auto* b = juce::VariantBuffer::fromVar (v))
@@ -121,12 +116,20 @@ void ScriptSliderPackData::setAllValues (const juce::var& v, bool useUndo)
     }
     else
     {
-        const auto number = (float) (double) v;
-
-        for (int i = 0; i < d->getNumSliders(); ++i)
-            values.add (number);
+        values.insertMultiple (0, (float) (double) v, juce::jmax (0, numSliders));
     }
 
+    return values;
+}
+
+void ScriptSliderPackData::setAllValues (const juce::var& v, bool useUndo)
+{
+    auto* d = getSliderPack();
+
+    if (d == nullptr)
+        return;
+
+    auto values = valuesFromVar (v, d->getNumSliders());
     d->setAllValues (values, juce::sendNotificationAsync, useUndo);
 }
 

@@ -22,6 +22,11 @@ public:
 
     SliderPackData* getSliderPack() const noexcept   { return dynamic_cast<SliderPackData*> (getDataObject()); }
 
+    /** The values that a script gives: a buffer's samples, an array's elements as numbers, or
+        any other value as one number for each of numSliders sliders.
+    */
+    static juce::Array<float> valuesFromVar (const juce::var& values, int numSliders);
+
     /** Every value from a number, an array or a buffer (undoable when asked). */
     void setAllValues (const juce::var& values, bool useUndo);
 

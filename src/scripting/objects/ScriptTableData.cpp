@@ -67,7 +67,12 @@ juce::Identifier ScriptTableData::getObjectName() const
 
 float ScriptTableData::getTableValueNormalised (double input)
 {
-    auto* t = dynamic_cast<SampleLookupTable*> (getTable());
+    return lookUp (getTable(), input);
+}
+
+float ScriptTableData::lookUp (Table* table, double input) noexcept
+{
+    auto* t = dynamic_cast<SampleLookupTable*> (table);
 
     if (t == nullptr)
         return 0.0f;
@@ -82,6 +87,7 @@ float ScriptTableData::getTableValueNormalised (double input)
     if (values == nullptr || size < 2)
         return 0.0f;
 
+    // A negative position would index before the values: it reads the first one.
     const auto p = juce::jmax (0.0, (double) position * (double) size * t->getLookupScale());
 
     if (p >= (double) (size - 1))

@@ -20,6 +20,13 @@ public:
 
     Table* getTable() const noexcept        { return dynamic_cast<Table*> (getDataObject()); }
 
+    /** A look-up table's value at the normalised input, linear between its values; the input
+        becomes the table's display position. From the last value on (and for a non-finite
+        input: the first), no interpolation; a negative input reads the first value. 0 for
+        null or a table that is not a look-up table. No allocation.
+    */
+    static float lookUp (Table* table, double input) noexcept;
+
     /** The table's value at the normalised input (linear between its 512 lookup values). */
     float getTableValueNormalised (double input);
 

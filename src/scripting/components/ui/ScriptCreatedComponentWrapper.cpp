@@ -9,6 +9,8 @@
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/LabelWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+#include "scripting/components/ui/SliderPackWrapper.h"
+#include "scripting/components/ui/TableWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 #include <map>
@@ -89,6 +91,10 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c, index); });
         registerCreator ("ScriptPanel", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::PanelWrapper> (c, index); });
+        registerCreator ("ScriptSliderPack", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::SliderPackWrapper> (c, index); });
+        registerCreator ("ScriptTable", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::TableWrapper> (c, index); });
     });
 }
 

@@ -62,7 +62,9 @@ TEST_F (WrapperTest, AUsersChoiceSetsTheAttributeOfTheComponentsIndex)
     box->setSelectedId (3, juce::sendNotificationSync);
 
     EXPECT_FLOAT_EQ (script->getAttribute (1), 3.0f);
-    EXPECT_EQ ((int) comboBox ("Mode")->getValue(), 3);
+    auto* mode = comboBox ("Mode");
+    ASSERT_NE (mode, nullptr);
+    EXPECT_EQ ((int) mode->getValue(), 3);
     ASSERT_TRUE (runMessageLoopUntil ("the control callback", [this] { return (int) get ("chosen") == 3; }));
     EXPECT_DOUBLE_EQ ((double) slider ("Knob")->getValue(), 0.0) << "the other component keeps its value";
 }

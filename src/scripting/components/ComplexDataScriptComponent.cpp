@@ -1,0 +1,234 @@
+#include "scripting/components/ComplexDataScriptComponent.h"
+
+#include "core/modulation/ExternalDataOwners.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/objects/ScriptAudioFile.h"
+#include "scripting/objects/ScriptComplexDataReferenceBase.h"
+#include "scripting/objects/ScriptSliderPackData.h"
+#include "scripting/objects/ScriptTableData.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu::ScriptingApi
+{
+
+using ComplexDataScriptComponent = Content::ComplexDataScriptComponent;
+
+namespace
+{
+    ComplexDataUIBase* makeOwnComplexData (ProcessorWithScriptingContent* processor, brel::ExternalData::DataType t)
+    {
+        auto* object = ProcessorWithExternalData::createDataObject (t);
+        auto* module = dynamic_cast<Processor*> (processor);
+        auto* mc = module != nullptr ? module->getMainController() : nullptr;
+
+        if (object != nullptr && mc != nullptr)
+        {
+            object->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+            object->setUndoManager (mc->getControlUndoManager());
+
+            if (auto* audioFile = dynamic_cast<MultiChannelAudioBuffer*> (object))
+            {
+                if (auto* registry = mc->getMultiSampleRegistry())
+                {
+                    audioFile->setMultiSampleRegistry (registry);
+
+                    if (auto provider = registry->createFileProvider())
+                        audioFile->setProvider (provider.get());
+                }
+            }
+        }
+
+        return object;
+    }
+} // namespace
+
+ComplexDataScriptComponent::ComplexDataScriptComponent (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, DataType type)
+    : ScriptComponent (processor, componentName),
+      dataType (type),
+      ownData (makeOwnComplexData (processor, type))
+{
+    usedData.store (ownData.get());
+
+    if (ownData != nullptr)
+    {
+        shownObjects.add (ownData.get());
+        ownData->addEventListener (this);
+    }
+
+    registerMethod1 ("referToData", [] (ApiClass* o, const juce::var& target) -> juce::var
+    {
+        if (auto* c = dynamic_cast<ComplexDataScriptComponent*> (o))
+            c->referToData (target);
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("registerAtParent", [] (ApiClass* o, const juce::var& index) -> juce::var
+    {
+        if (auto* c = dynamic_cast<ComplexDataScriptComponent*> (o))
+            return c->registerAtParent ((int) index);
+
+        return {};
+    });
+}
+
+ComplexDataScriptComponent::~ComplexDataScriptComponent()
+{
+    for (auto* shown : shownObjects)
+        shown->removeEventListener (this);
+}
+
+//==============================================================================
+ComplexDataUIBase* ComplexDataScriptComponent::resolveUsedData() const
+{
+    auto* holder = linkedHolder.get();
+
+    if (holder == nullptr)
+        holder = dynamic_cast<brel::ExternalDataHolder*> (getConnectedProcessor());
+
+    if (holder == nullptr)
+        return ownData.get();
+
+    const auto index = (int) getPropertyValue (getIndexPropertyId());
+
+    // A component never shows itself through itself.
+    if (holder == static_cast<const brel::ExternalDataHolder*> (this))
+        return ownData.get();
+
+    return holder->getComplexBaseType (dataType, index);
+}
+
+void ComplexDataScriptComponent::refreshUsedData()
+{
+    ComplexDataUIBase* oldData = nullptr;
+    ComplexDataUIBase* newData = nullptr;
+
+    {
+        const juce::ScopedLock sl (resolveLock);
+        newData = resolveUsedData();
+        oldData = usedData.load();
+
+        if (newData == oldData)
+            return;
+
+        if (newData != nullptr)
+        {
+            shownObjects.addIfNotAlreadyThere (newData);
+            newData->addEventListener (this);
+        }
+
+        usedData.store (newData, std::memory_order_release);
+
+        if (oldData != nullptr)
+            oldData->removeEventListener (this);
+    }
+
+    usedDataChanged (oldData, newData);
+
+    // The wrappers re-read the data when they hear of the index property.
+    sendPropertyChangeMessage (getIndexPropertyId());
+}
+
+void ComplexDataScriptComponent::propertyStored (const juce::Identifier& id, const juce::var& newValue)
+{
+    ScriptComponent::propertyStored (id, newValue);
+
+    static const juce::Identifier processorIdProperty ("processorId");
+
+    if (id == processorIdProperty || id == getIndexPropertyId())
+        refreshUsedData();
+}
+
+void ComplexDataScriptComponent::referToData (const juce::var& target)
+{
+    if (auto* reference = dynamic_cast<ScriptingObjects::ScriptComplexDataReferenceBase*> (target.getObject()))
+    {
+        if (reference->getDataType() != dataType)
+            reportSilently ("Data Type mismatch");
+
+        linkedHolder = reference->getHolder();
+        setPropertyValueByIndex (getIndexFor (getIndexPropertyId()), reference->getIndex(), 1);
+        refreshUsedData();
+        return;
+    }
+
+    if (auto* other = dynamic_cast<ComplexDataScriptComponent*> (target.getObject()))
+    {
+        if (other->getDataType() != dataType)
+            reportSilently ("Data Type mismatch");
+
+        // Following oneself would leave nothing to show.
+        linkedHolder = other != this ? static_cast<brel::ExternalDataHolder*> (other) : nullptr;
+        refreshUsedData();
+        return;
+    }
+
+    // The script engine gives "-1" as a double: any number -1 falls back.
+    if ((target.isInt() || target.isInt64() || target.isDouble()) && (double) target == -1.0)
+    {
+        linkedHolder = nullptr;
+        refreshUsedData();
+    }
+}
+
+juce::var ComplexDataScriptComponent::registerAtParent (int index)
+{
+    auto* processor = getScriptProcessor();
+    auto* dynamicData = dynamic_cast<ProcessorWithDynamicExternalData*> (processor);
+
+    if (dynamicData == nullptr || index < 0 || ownData == nullptr)
+        return {};
+
+    linkedHolder = static_cast<brel::ExternalDataHolder*> (dynamicData);
+    dynamicData->setDataObject (dataType, index, ownData.get());
+    setPropertyValueByIndex (getIndexFor (getIndexPropertyId()), index, 1);
+    refreshUsedData();
+
+    switch (dataType)
+    {
+        case DataType::Table:       return juce::var (new ScriptingObjects::ScriptTableData (processor, index));
+        case DataType::SliderPack:  return juce::var (new ScriptingObjects::ScriptSliderPackData (processor, index));
+        case DataType::AudioFile:   return juce::var (new ScriptingObjects::ScriptAudioFile (processor, index));
+        case DataType::FilterCoefficients:
+        case DataType::DisplayBuffer:
+        case DataType::numDataTypes:
+        default:                    return {};
+    }
+}
+
+void ComplexDataScriptComponent::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var)
+{
+}
+
+//==============================================================================
+ComplexDataUIBase* ComplexDataScriptComponent::getUsedDataOfType (DataType t) const noexcept
+{
+    return t == dataType ? getUsedData() : nullptr;
+}
+
+Table* ComplexDataScriptComponent::getTable (int)
+{
+    return dynamic_cast<Table*> (getUsedDataOfType (DataType::Table));
+}
+
+SliderPackData* ComplexDataScriptComponent::getSliderPack (int)
+{
+    return dynamic_cast<SliderPackData*> (getUsedDataOfType (DataType::SliderPack));
+}
+
+MultiChannelAudioBuffer* ComplexDataScriptComponent::getAudioFile (int)
+{
+    return dynamic_cast<MultiChannelAudioBuffer*> (getUsedDataOfType (DataType::AudioFile));
+}
+
+FilterDataObject* ComplexDataScriptComponent::getFilterData (int)
+{
+    return dynamic_cast<FilterDataObject*> (getUsedDataOfType (DataType::FilterCoefficients));
+}
+
+SimpleRingBuffer* ComplexDataScriptComponent::getDisplayBuffer (int)
+{
+    return dynamic_cast<SimpleRingBuffer*> (getUsedDataOfType (DataType::DisplayBuffer));
+}
+
+} // namespace kobu::ScriptingApi

@@ -1,0 +1,437 @@
+#include "scripting/components/ScriptTableListModel.h"
+
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu
+{
+
+namespace
+{
+    const juce::StringArray& tableCellTypeNames()
+    {
+        static const juce::StringArray names { "Text", "Button", "Image", "Slider", "ComboBox", "Hidden" };
+        return names;
+    }
+
+    const juce::StringArray& tableEventTypeNames()
+    {
+        static const juce::StringArray names { "Slider", "Button", "ComboBox", "Selection", "Click", "DoubleClick",
+                                               "ReturnKey", "SpaceKey", "SetValue", "Undo", "DeleteRow" };
+        return names;
+    }
+
+    bool isComparableTableValue (const juce::var& v) noexcept
+    {
+        return ! (v.isUndefined() || v.isVoid() || v.isObject() || v.isArray() || v.isMethod());
+    }
+
+    void mergeTableRows (juce::Array<juce::var>& rows, juce::Array<juce::var>& scratch, int start, int middle, int end,
+                         const std::function<bool (const juce::var&, const juce::var&)>& before)
+    {
+        int left = start, right = middle, out = start;
+
+        // Stable: the right run's row goes first only when it really comes before.
+        while (left < middle && right < end)
+        {
+            if (before (rows.getReference (right), rows.getReference (left)))
+                scratch.getReference (out++) = rows.getReference (right++);
+            else
+                scratch.getReference (out++) = rows.getReference (left++);
+        }
+
+        while (left < middle)
+            scratch.getReference (out++) = rows.getReference (left++);
+
+        while (right < end)
+            scratch.getReference (out++) = rows.getReference (right++);
+
+        for (int i = start; i < end; ++i)
+            rows.getReference (i) = scratch.getReference (i);
+    }
+} // namespace
+
+ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, const juce::var& metadata)
+    : processor (p),
+      tableMetadata (metadata),
+      tableCallback (p, nullptr, juce::var(), 1),
+      sortCallback (p, nullptr, juce::var(), 2)
+{
+    valueCallbackTypes.addArray ({ EventType::Click, EventType::DoubleClick, EventType::ReturnKey, EventType::SpaceKey });
+}
+
+ScriptTableListModel::~ScriptTableListModel()
+{
+    tableCallback.clear();
+    sortCallback.clear();
+}
+
+//==============================================================================
+int ScriptTableListModel::getCellTypeIndex (const juce::String& typeName)
+{
+    if (typeName.isEmpty())
+        return (int) CellType::Text;
+
+    return tableCellTypeNames().indexOf (typeName);
+}
+
+juce::String ScriptTableListModel::getEventTypeName (EventType t)
+{
+    return tableEventTypeNames()[(int) t];
+}
+
+int ScriptTableListModel::getColumnWidth (const juce::var& column)
+{
+    const auto width = (int) column.getProperty ("Width", 0);
+    const auto minimum = (int) column.getProperty ("MinWidth", 1);
+    const auto maximum = (int) column.getProperty ("MaxWidth", -1);
+
+    const auto limited = maximum >= 0 ? juce::jmin (width, maximum) : width;
+    return juce::jmax (minimum, limited);
+}
+
+int ScriptTableListModel::compareByDefault (const juce::var& a, const juce::var& b)
+{
+    if (! isComparableTableValue (a) || ! isComparableTableValue (b))
+        return 0;
+
+    if (a.isString() && b.isString())
+    {
+        const auto c = a.toString().compare (b.toString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+
+    const auto x = (double) a, y = (double) b;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void ScriptTableListModel::stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before)
+{
+    const auto n = rows.size();
+
+    if (n < 2)
+        return;
+
+    juce::Array<juce::var> scratch;
+    scratch.resize (n);
+
+    // Bottom-up: runs of 1, 2, 4 ... rows, each merge bounded by its two runs.
+    for (int width = 1; width < n; width *= 2)
+        for (int start = 0; start < n - width; start += 2 * width)
+            mergeTableRows (rows, scratch, start, start + width, juce::jmin (start + 2 * width, n), before);
+}
+
+//==============================================================================
+void ScriptTableListModel::setTableColumns (const juce::var& columns)
+{
+    columnMetadata = columns;
+    cellTypes.clearQuick();
+
+    if (auto* list = columns.getArray())
+        for (const auto& c : *list)
+            if (c.isObject())
+                cellTypes.add (getCellTypeIndex (c.getProperty ("Type", "Text").toString()));
+}
+
+int ScriptTableListModel::getNumColumns() const
+{
+    auto* list = columnMetadata.getArray();
+    return list != nullptr ? list->size() : 0;
+}
+
+juce::var ScriptTableListModel::getColumn (int columnIndex) const
+{
+    auto* list = columnMetadata.getArray();
+    return list != nullptr && juce::isPositiveAndBelow (columnIndex, list->size()) ? list->getReference (columnIndex) : juce::var();
+}
+
+void ScriptTableListModel::setTableRowData (const juce::var& rows)
+{
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+        originalRowData = rows.clone();
+
+        if (auto* original = originalRowData.getArray())
+            rowData = juce::var (juce::Array<juce::var> (*original));
+        else
+            rowData = originalRowData;
+    }
+
+    if (sortColumnId != 0)
+        sortOrderChanged (sortColumnId, sortForwards);
+
+    rowDataBroadcaster.sendMessage (juce::sendNotificationAsync, -1);
+}
+
+juce::var ScriptTableListModel::getRowData() const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
+
+    if (auto* list = rowData.getArray())
+        return juce::var (juce::Array<juce::var> (*list));
+
+    return rowData;
+}
+
+int ScriptTableListModel::getNumRows() const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
+    auto* list = rowData.getArray();
+    return list != nullptr ? list->size() : 0;
+}
+
+juce::var ScriptTableListModel::getRowObject (int row) const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
+    auto* list = rowData.getArray();
+    return list != nullptr && juce::isPositiveAndBelow (row, list->size()) ? list->getReference (row) : juce::var();
+}
+
+juce::var ScriptTableListModel::getCellValue (int row, int columnIndex) const
+{
+    const auto column = getColumn (columnIndex);
+
+    if (! column.isObject())
+        return {};
+
+    // A column without "ID" names no property: its cells are empty.
+    const auto idText = column.getProperty ("ID", "").toString();
+
+    if (idText.isEmpty())
+        return {};
+
+    const juce::Identifier id (idText);
+    const auto rowObject = getRowObject (row);
+    auto* o = rowObject.getDynamicObject();
+    return o != nullptr && o->hasProperty (id) ? o->getProperty (id) : juce::var();
+}
+
+int ScriptTableListModel::getOriginalRowIndex (int row) const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
+    auto* shown = rowData.getArray();
+    auto* original = originalRowData.getArray();
+
+    if (shown == nullptr || original == nullptr || ! juce::isPositiveAndBelow (row, shown->size()))
+        return -1;
+
+    const auto& target = shown->getReference (row);
+
+    for (int i = 0; i < original->size(); ++i)
+        if (original->getReference (i).getObject() == target.getObject() && target.getObject() != nullptr)
+            return i;
+
+    return -1;
+}
+
+void ScriptTableListModel::setTableCallback (const juce::var& function)
+{
+    // Something that cannot be called keeps the callback set before.
+    WeakCallbackHolder newCallback (processor, nullptr, function, 1);
+
+    if (newCallback.isValid())
+        tableCallback = std::move (newCallback);
+}
+
+void ScriptTableListModel::setTableSortFunction (const juce::var& function)
+{
+    WeakCallbackHolder newCallback (processor, nullptr, function, 2);
+    useScriptComparator = newCallback.isValid();
+    sortCallback = std::move (newCallback);
+}
+
+void ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names)
+{
+    valueCallbackTypes.clearQuick();
+
+    auto* list = names.getArray();
+
+    if (list == nullptr)
+        return;
+
+    const std::pair<const char*, EventType> allowed[] = {
+        { "Selection", EventType::Selection }, { "SingleClick", EventType::Click },
+        { "DoubleClick", EventType::DoubleClick }, { "ReturnKey", EventType::ReturnKey },
+    };
+
+    for (const auto& name : *list)
+    {
+        const auto text = name.toString();
+        bool found = false;
+
+        for (const auto& [n, t] : allowed)
+            if (text == n)
+            {
+                valueCallbackTypes.add (t);
+                found = true;
+            }
+
+        // Slider, button, set-value, undo and delete-row events are refused, as is any other name.
+        if (! found)
+            return;
+    }
+}
+
+bool ScriptTableListModel::isMultiColumn() const
+{
+    return (bool) tableMetadata.getProperty ("MultiColumnMode", false);
+}
+
+//==============================================================================
+void ScriptTableListModel::cellClicked (int row, int columnId)
+{
+    const auto value = getCellValue (row, columnId - 1);
+
+    if (value.isVoid() || value.isUndefined())
+        return;
+
+    clickedCell = { columnId, row };
+    sendCallback (row, columnId, getRowObject (row), EventType::Click);
+}
+
+void ScriptTableListModel::cellDoubleClicked (int row, int columnId)
+{
+    clickedCell = { columnId, row };
+    sendCallback (row, columnId, getRowObject (row), EventType::DoubleClick);
+}
+
+void ScriptTableListModel::backgroundClicked()
+{
+    clickedCell = {};
+    sendCallback (-1, -1, juce::var (juce::Array<juce::var>()), EventType::Selection);
+}
+
+void ScriptTableListModel::selectedRowsChanged (int lastRow)
+{
+    if (lastRow == clickedCell.y)
+        return;
+
+    clickedCell.y = lastRow;
+
+    if (lastRow != -1)
+        sendCallback (lastRow, clickedCell.x, getRowObject (lastRow), EventType::Selection);
+}
+
+void ScriptTableListModel::deleteKeyPressed (int lastRow)
+{
+    sendCallback (lastRow, 0, getRowObject (lastRow), EventType::DeleteRow);
+}
+
+void ScriptTableListModel::returnKeyPressed (int lastRow)
+{
+    sendCallback (lastRow, clickedCell.x, getRowObject (lastRow), EventType::ReturnKey);
+}
+
+int ScriptTableListModel::getColumnAutoSizeWidth (int columnId) const
+{
+    return (int) getColumn (columnId - 1).getProperty ("MaxWidth", 10000);
+}
+
+void ScriptTableListModel::sendCallback (int row, int column, const juce::var& value, EventType type)
+{
+    if (! tableCallback.isValid() || tableCallback.getEngine() == nullptr)
+        return;
+
+    auto eventValue = value;
+
+    // A selection from the viewport's value sends nothing for the cell already selected.
+    if (type == EventType::SetValue || type == EventType::Undo)
+    {
+        if (clickedCell == juce::Point<int> (column, row))
+            return;
+
+        clickedCell = { column, row };
+        eventValue = getRowObject (row);
+    }
+
+    auto* event = new juce::DynamicObject();
+    const juce::var eventObject (event);
+    event->setProperty ("Type", getEventTypeName (type));
+    event->setProperty ("rowIndex", row);
+
+    const auto columnData = getColumn (column - 1);
+
+    if (columnData.isObject())
+        event->setProperty ("columnID", columnData.getProperty ("ID", ""));
+
+    event->setProperty ("value", eventValue);
+    tableCallback.callWithOneArgument (eventObject);
+
+    if (valueCallback != nullptr && valueCallbackTypes.contains (type))
+        valueCallback (column - 1, row);
+}
+
+//==============================================================================
+int ScriptTableListModel::callScriptComparator (const juce::var& a, const juce::var& b)
+{
+    const juce::var args[2] = { a, b };
+    juce::var result;
+
+    // A failing call counts as "equal": the sort stays stable and complete.
+    if (! sortCallback.callSync (args, 2, &result).wasOk())
+        return 0;
+
+    return (int) result;
+}
+
+void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
+{
+    sortColumnId = columnId;
+    sortForwards = forwards;
+
+    const auto idText = getColumn (columnId - 1).getProperty ("ID", "").toString();
+
+    if (idText.isEmpty())
+        return;
+
+    const juce::Identifier key (idText);
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+
+    const auto valueOf = [&key] (const juce::var& row)
+    {
+        auto* o = row.getDynamicObject();
+        return o != nullptr ? o->getProperty (key) : juce::var();
+    };
+
+    // The script comparator runs under the script lock, never on an audio thread.
+    std::unique_ptr<LockHelpers::ScopedLock> scriptLock;
+    auto useScript = useScriptComparator && sortCallback.isValid() && sortCallback.getEngine() != nullptr && mc != nullptr;
+
+    if (useScript)
+    {
+        const auto thread = mc->getEngineLocks().classifyCurrentThread();
+
+        if (thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread)
+        {
+            useScript = false;
+        }
+        else
+        {
+            try
+            {
+                scriptLock = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+            }
+            catch (const LockHelpers::BadLockException&)
+            {
+                useScript = false;
+            }
+        }
+    }
+
+    const Comparator compare = useScript ? Comparator ([this] (const juce::var& a, const juce::var& b) { return callScriptComparator (a, b); })
+                                         : Comparator (&ScriptTableListModel::compareByDefault);
+
+    const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+
+    if (auto* rows = rowData.getArray(); rows != nullptr && rows->size() > 1)
+    {
+        stableSort (*rows, [&] (const juce::var& x, const juce::var& y)
+        {
+            return forwards ? compare (valueOf (x), valueOf (y)) < 0
+                            : compare (valueOf (y), valueOf (x)) < 0;
+        });
+    }
+}
+
+} // namespace kobu

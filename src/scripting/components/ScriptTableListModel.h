@@ -1,0 +1,200 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <functional>
+#include <memory>
+
+namespace kobu
+{
+
+class ProcessorWithScriptingContent;
+
+//==============================================================================
+/**
+    The data and event side of a script table: its columns, its rows and every user action on
+    it, sent to the script's table callback as an event object
+    ({"Type", "rowIndex", "columnID", "value"}).
+
+    Rows are script objects; a column shows, in each row, the row's property named by the
+    column's "ID". The model keeps the rows as the script gave them (a deep copy, so that edits
+    of cells never reach the script's own objects) and the displayed rows, which sorting
+    reorders. Sorting is stable (a merge sort of the displayed rows), through the default
+    comparison of values or a script comparator; a comparator that fails or answers nonsense
+    still leaves every row exactly once in the table.
+
+    The interface side drives it from its table widget: the operations named as the widget's
+    callbacks (cellClicked(), backgroundClicked(), sortOrderChanged() ...) are called with the
+    widget's row numbers and 1-based column ids.
+
+    Threads: rows are set on the script thread and read on the message thread under the
+    row-data lock; events are queued to the script thread pool. The script comparator runs
+    under the script lock, never on an audio thread (there the default comparison is used).
+*/
+class ScriptTableListModel : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptTableListModel>;
+
+    /** The kinds of table events (their names are the "Type" texts). */
+    enum class EventType
+    {
+        Slider = 0,
+        Button,
+        ComboBox,
+        Selection,
+        Click,
+        DoubleClick,
+        ReturnKey,
+        SpaceKey,
+        SetValue,
+        Undo,
+        DeleteRow,
+        numEventTypes
+    };
+
+    /** The kinds of columns, named by a column's "Type" ("Text" when empty or absent). */
+    enum class CellType
+    {
+        Text = 0,
+        Button,
+        Image,
+        Slider,
+        ComboBox,
+        Hidden,
+        numCellTypes
+    };
+
+    /** Compares two cell values: below 0 puts a before b. */
+    using Comparator = std::function<int (const juce::var& a, const juce::var& b)>;
+
+    ScriptTableListModel (ProcessorWithScriptingContent* processor, const juce::var& tableMetadata);
+    ~ScriptTableListModel() override;
+
+    //==============================================================================
+    /** The cell kind of a "Type" text: 0 "Text" ... 5 "Hidden", -1 for an unknown name. */
+    static int getCellTypeIndex (const juce::String& typeName);
+
+    /** The "Type" text of an event kind. */
+    static juce::String getEventTypeName (EventType t);
+
+    /** The width that a column gets from "Width", "MinWidth" (1 when absent) and "MaxWidth"
+        (none when absent or negative): the width inside the limits, the minimum winning when
+        the limits cross.
+    */
+    static int getColumnWidth (const juce::var& column);
+
+    /** -1 when a < b, 1 when a > b, else 0: texts as texts, other values by their number;
+        undefined values, objects and arrays compare as equal to everything.
+    */
+    static int compareByDefault (const juce::var& a, const juce::var& b);
+
+    /** Sorts the rows stably: b goes before a exactly when before (b, a) is true. Every row
+        stays exactly once, whatever the comparison answers.
+    */
+    static void stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before);
+
+    //==============================================================================
+    /** The column descriptions (an array of objects); the cell kinds follow them. */
+    void setTableColumns (const juce::var& columns);
+    juce::var getColumnMetadata() const                     { return columnMetadata; }
+    int getNumColumns() const;
+    const juce::Array<int>& getCellTypes() const noexcept   { return cellTypes; }
+
+    /** Copies the rows (deeply) and shows them, sorted again when a sort column is set; the
+        row-data listeners hear -1.
+    */
+    void setTableRowData (const juce::var& rows);
+
+    /** The displayed rows (a copy of the array; the row objects are shared). */
+    juce::var getRowData() const;
+
+    int getNumRows() const;
+
+    /** The row object of a displayed row, or void. */
+    juce::var getRowObject (int row) const;
+
+    /** The value of the column's "ID" property in the displayed row (0-based column), or void. */
+    juce::var getCellValue (int row, int columnIndex) const;
+
+    /** The position of the displayed row's object among the rows as given, or -1. */
+    int getOriginalRowIndex (int row) const;
+
+    /** A callable script function (one argument: the event object) becomes the table
+        callback; anything else changes nothing.
+    */
+    void setTableCallback (const juce::var& function);
+
+    /** A callable script function (a, b) -> number sorts from now on; anything else brings the
+        default comparison back.
+    */
+    void setTableSortFunction (const juce::var& function);
+
+    /** The events that also call the value callback: names from "Selection", "SingleClick",
+        "DoubleClick", "ReturnKey"; the first other name stops the list there.
+    */
+    void setEventTypesForValueCallback (const juce::var& names);
+    const juce::Array<EventType>& getEventTypesForValueCallback() const noexcept { return valueCallbackTypes; }
+
+    /** Called with (column index, row) for the events of the list above. */
+    std::function<void (int columnIndex, int row)> valueCallback;
+
+    /** Heard (message thread) with -1 whenever new rows arrive. */
+    LambdaBroadcaster<int>& getRowDataBroadcaster() noexcept { return rowDataBroadcaster; }
+
+    bool isMultiColumn() const;
+    juce::var getTableMetadata() const                      { return tableMetadata; }
+
+    //==============================================================================
+    /** The widget's callbacks (1-based column ids, displayed rows). */
+    void cellClicked (int row, int columnId);
+    void cellDoubleClicked (int row, int columnId);
+    void backgroundClicked();
+    void selectedRowsChanged (int lastRow);
+    void deleteKeyPressed (int lastRow);
+    void returnKeyPressed (int lastRow);
+
+    /** Sorts the displayed rows by the column (see the class description). */
+    void sortOrderChanged (int columnId, bool forwards);
+
+    int getSortColumnId() const noexcept                    { return sortColumnId; }
+    bool isSortedForwards() const noexcept                  { return sortForwards; }
+
+    /** The automatic width of a column: its "MaxWidth", 10000 when absent. */
+    int getColumnAutoSizeWidth (int columnId) const;
+
+    /** The one path of every event (column: 1-based id). */
+    void sendCallback (int row, int column, const juce::var& value, EventType type);
+
+    /** The last clicked or selected cell (1-based column id, row). */
+    juce::Point<int> getClickedCell() const noexcept        { return clickedCell; }
+
+private:
+    juce::var getColumn (int columnIndex) const;
+    int callScriptComparator (const juce::var& a, const juce::var& b);
+
+    ProcessorWithScriptingContent* const processor;
+    const juce::var tableMetadata;
+    juce::var columnMetadata;
+    juce::Array<int> cellTypes;
+
+    mutable ReadWriteSpinLock rowLock;
+    juce::var rowData, originalRowData;
+
+    WeakCallbackHolder tableCallback, sortCallback;
+    bool useScriptComparator = false;
+    juce::Array<EventType> valueCallbackTypes;
+    LambdaBroadcaster<int> rowDataBroadcaster;
+
+    int sortColumnId = 0;
+    bool sortForwards = true;
+    juce::Point<int> clickedCell;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptTableListModel)
+};
+
+} // namespace kobu

@@ -1,0 +1,152 @@
+#include "scripting/components/ScriptedViewport.h"
+
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu::ScriptingApi
+{
+
+using ScriptedViewport = Content::ScriptedViewport;
+
+namespace
+{
+    ScriptTableListModel* modelOfViewport (ApiClass* o) noexcept
+    {
+        auto* v = dynamic_cast<ScriptedViewport*> (o);
+        return v != nullptr ? v->getTableModel() : nullptr;
+    }
+} // namespace
+
+ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
+    : ScriptComponent (processor, componentName)
+{
+    for (auto* id : { "scrollBarThickness", "autoHide", "useList", "viewPositionX", "viewPositionY",
+                      "items", "fontName", "fontSize", "fontStyle", "alignment" })
+        addPropertyId (id);
+
+    setDefaultValue ("x", px);
+    setDefaultValue ("y", py);
+    setDefaultValue ("width", 200);
+    setDefaultValue ("height", 100);
+    setDefaultValue ("defaultValue", 0);
+    setDefaultValue ("scrollBarThickness", 16.0);
+    setDefaultValue ("autoHide", true);
+    setDefaultValue ("useList", false);
+    setDefaultValue ("viewPositionX", 0.0);
+    setDefaultValue ("viewPositionY", 0.0);
+    setDefaultValue ("items", juce::String());
+    setDefaultValue ("fontName", "Arial");
+    setDefaultValue ("fontSize", 13.0);
+    setDefaultValue ("fontStyle", "plain");
+    setDefaultValue ("alignment", "centred");
+
+    deactivateDefaultProperties();
+    initPropertyFromTreeOrDefault (getIndexFor ("items"));
+
+    registerMethod1 ("setTableMode", [] (ApiClass* o, const juce::var& metadata) -> juce::var
+    {
+        if (auto* v = dynamic_cast<ScriptedViewport*> (o)) v->setTableMode (metadata);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setTableColumns", [] (ApiClass* o, const juce::var& columns) -> juce::var
+    {
+        auto* v = dynamic_cast<ScriptedViewport*> (o);
+
+        if (auto* m = modelOfViewport (o); m != nullptr && v->isContentInOnInit())
+            m->setTableColumns (columns);
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setTableRowData", [] (ApiClass* o, const juce::var& rows) -> juce::var
+    {
+        if (auto* m = modelOfViewport (o)) m->setTableRowData (rows);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setTableCallback", [] (ApiClass* o, const juce::var& f) -> juce::var
+    {
+        auto* v = dynamic_cast<ScriptedViewport*> (o);
+
+        if (auto* m = modelOfViewport (o); m != nullptr && v->isContentInOnInit())
+            m->setTableCallback (f);
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("getOriginalRowIndex", [] (ApiClass* o, const juce::var& row) -> juce::var
+    {
+        auto* m = modelOfViewport (o);
+        return m != nullptr ? m->getOriginalRowIndex ((int) row) : 0;
+    });
+
+    registerMethod1 ("setTableSortFunction", [] (ApiClass* o, const juce::var& f) -> juce::var
+    {
+        if (auto* m = modelOfViewport (o)) m->setTableSortFunction (f);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setEventTypesForValueCallback", [] (ApiClass* o, const juce::var& names) -> juce::var
+    {
+        if (auto* m = modelOfViewport (o)) m->setEventTypesForValueCallback (names);
+        return juce::var::undefined();
+    });
+}
+
+ScriptedViewport::~ScriptedViewport()
+{
+    masterReference.clear();
+
+    if (tableModel != nullptr)
+        tableModel->valueCallback = nullptr;
+}
+
+void ScriptedViewport::deactivateDefaultProperties()
+{
+    ScriptComponent::deactivateDefaultProperties();
+    addDeactivatedProperty ("max");
+    addDeactivatedProperty ("min");
+}
+
+void ScriptedViewport::setTableMode (const juce::var& metadata)
+{
+    if (! isContentInOnInit())
+        return;
+
+    tableModel = new ScriptTableListModel (getScriptProcessor(), metadata);
+
+    if (tableModel->isMultiColumn())
+    {
+        juce::WeakReference<ScriptedViewport> safeThis (this);
+
+        tableModel->valueCallback = [safeThis] (int column, int row)
+        {
+            if (auto* v = safeThis.get())
+                v->setValue (juce::var (juce::Array<juce::var> { column, row }));
+        };
+    }
+}
+
+void ScriptedViewport::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
+                                                                juce::NotificationType notify)
+{
+    if (id == juce::Identifier ("items"))
+        listItems = juce::StringArray::fromLines (newValue.toString());
+    else if (id == juce::Identifier ("viewPositionX"))
+        positionBroadcaster.sendMessage (juce::sendNotificationAsync, (double) newValue, (double) getPropertyValue ("viewPositionY"));
+    else if (id == juce::Identifier ("viewPositionY"))
+        positionBroadcaster.sendMessage (juce::sendNotificationAsync, (double) getPropertyValue ("viewPositionX"), (double) newValue);
+
+    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
+}
+
+void ScriptedViewport::setValue (juce::var newValue)
+{
+    if (auto* cell = newValue.getArray(); tableModel != nullptr && cell != nullptr && cell->size() == 2)
+        tableModel->sendCallback ((int) cell->getReference (1), (int) cell->getReference (0) + 1, true,
+                                  ScriptTableListModel::EventType::SetValue);
+
+    ScriptComponent::setValue (newValue);
+}
+
+} // namespace kobu::ScriptingApi

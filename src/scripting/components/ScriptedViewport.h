@@ -1,0 +1,67 @@
+#pragma once
+
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptTableListModel.h"
+
+namespace kobu::ScriptingApi
+{
+
+//==============================================================================
+/**
+    The scrolling component of a script interface ("ScriptedViewport", "Content.addViewport").
+
+    It shows a table of script rows once the script called "setTableMode" in onInit (the
+    columns, rows, callbacks and sorting live in its ScriptTableListModel), else a list of the
+    lines of "items" when "useList" is on, else a plain scrolling area around its child
+    component. A new viewport is 200 x 100 with scroll bars of 16 pixels ("scrollBarThickness")
+    and the font "Arial" at 13.
+
+    "viewPositionX" and "viewPositionY" are the scroll position as proportions of the range;
+    a change reaches the widgets through getPositionBroadcaster(). In table mode a value of
+    [column, row] selects that cell: the table callback hears a "SetValue" event (nothing when
+    the cell is selected already).
+*/
+class Content::ScriptedViewport : public Content::ScriptComponent
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptedViewport>;
+
+    ScriptedViewport (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
+    ~ScriptedViewport() override;
+
+    static juce::Identifier getStaticObjectName()           { return "ScriptedViewport"; }
+    juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
+
+    /** The table model, or null outside table mode. */
+    ScriptTableListModel* getTableModel() const noexcept    { return tableModel.get(); }
+
+    /** The lines of "items" (blank lines included). */
+    const juce::StringArray& getListItems() const noexcept  { return listItems; }
+
+    /** The scroll position (x, y proportions) for the widgets; keeps the last pair. */
+    LambdaBroadcaster<double, double>& getPositionBroadcaster() noexcept { return positionBroadcaster; }
+
+    /** During onInit: a new table model from the metadata (replacing an earlier one). */
+    void setTableMode (const juce::var& metadata);
+
+    void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
+                                                   juce::NotificationType notify = juce::sendNotification) override;
+
+    /** In table mode an array [column, row] also selects that cell (see the class description). */
+    void setValue (juce::var newValue) override;
+
+    void resetValueToDefault() override                     { setValue ((int) getPropertyValue ("defaultValue")); }
+
+protected:
+    void deactivateDefaultProperties() override;
+
+private:
+    ScriptTableListModel::Ptr tableModel;
+    juce::StringArray listItems;
+    LambdaBroadcaster<double, double> positionBroadcaster;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptedViewport)
+    JUCE_DECLARE_NON_COPYABLE (ScriptedViewport)
+};
+
+} // namespace kobu::ScriptingApi

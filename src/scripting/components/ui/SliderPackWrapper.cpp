@@ -1,0 +1,98 @@
+#include "scripting/components/ui/SliderPackWrapper.h"
+
+#include <cmath>
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+SliderPackWrapper::SliderPackWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto editor = std::make_unique<SliderPack>();
+
+    if (auto* sp = getScriptSliderPack())
+    {
+        editor->setName (sp->getName().toString());
+        editor->setComplexDataUIBase (sp->getSliderPackData());
+    }
+
+    widget = std::move (editor);
+    applyAllProperties();
+    updateWidget();
+}
+
+SliderPackWrapper::~SliderPackWrapper() = default;
+
+void SliderPackWrapper::reconnect()
+{
+    if (auto* editor = getSliderPack(); editor != nullptr)
+        if (auto* sp = getScriptSliderPack())
+            editor->setComplexDataUIBase (sp->getSliderPackData());
+}
+
+void SliderPackWrapper::applyRange()
+{
+    auto* sp = getScriptSliderPack();
+    auto* editor = getSliderPack();
+
+    // A module's data keeps its own range.
+    if (sp == nullptr || editor == nullptr || sp->getConnectedProcessor() != nullptr)
+        return;
+
+    const auto minimum = (double) sp->getPropertyValue ("min");
+    const auto maximum = (double) sp->getPropertyValue ("max");
+    const auto step = (double) sp->getPropertyValue ("stepSize");
+
+    if (std::isfinite (minimum) && std::isfinite (maximum) && std::isfinite (step) && step > 0.0)
+        sp->getSliderPackData()->setRange (minimum, juce::jmax (minimum, maximum), step);
+
+    editor->repaint();
+}
+
+void SliderPackWrapper::updateWidget()
+{
+    auto* sp = getScriptSliderPack();
+    auto* editor = getSliderPack();
+
+    if (sp == nullptr || editor == nullptr)
+        return;
+
+    const auto colour = [sp] (const char* id) { return juce::Colour ((juce::uint32) (juce::int64) sp->getPropertyValue (id)); };
+
+    editor->setColour (juce::Slider::thumbColourId, colour ("itemColour"));
+    editor->setColour (juce::Slider::textBoxOutlineColourId, colour ("itemColour2"));
+    editor->setColour (juce::Slider::backgroundColourId, colour ("bgColour"));
+    editor->setColour (juce::Slider::trackColourId, colour ("textColour"));
+    editor->repaint();
+}
+
+void SliderPackWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    auto* sp = getScriptSliderPack();
+    auto* editor = getSliderPack();
+
+    if (sp == nullptr || editor == nullptr)
+        return;
+
+    const auto id = sp->getIdFor (index);
+
+    if (index == ScriptSliderPack::processorId || id == sp->getIndexPropertyId())
+        reconnect();
+    else if (index == ScriptSliderPack::min || index == ScriptSliderPack::max || id == juce::Identifier ("stepSize"))
+        applyRange();
+    else if (index == ScriptSliderPack::itemColour || index == ScriptSliderPack::itemColour2
+             || index == ScriptSliderPack::textColour || index == ScriptSliderPack::bgColour)
+        updateWidget();
+    else if (id == juce::Identifier ("mouseUpCallback"))
+        editor->setMouseUpCallback ((bool) newValue);
+    else if (id == juce::Identifier ("stepSequencerMode"))
+        editor->setStepSequencerMode ((bool) newValue);
+    else if (id == juce::Identifier ("flashActive"))
+        sp->getSliderPackData()->setFlashActive ((bool) newValue);
+    else if (id == juce::Identifier ("showValueOverlay"))
+        sp->getSliderPackData()->setShowValueOverlay ((bool) newValue);
+}
+
+} // namespace kobu::ScriptCreatedComponentWrappers

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "complexdata/ui/SliderPack.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+//==============================================================================
+/**
+    Shows a script slider pack as a SliderPack editor of the data that the component shows.
+
+    The editor edits the data itself; the data's content change reaches the component, which
+    runs its control callback. The wrapper hands the editor a new data object when the
+    component's source changes ("processorId", "SliderPackIndex", referToData()), the range
+    when "min", "max" or "stepSize" change (not for a module's data, which keeps its range),
+    the colours ("itemColour" the bars, "itemColour2" the outline, "bgColour" the
+    background) and the mouse-up and step-sequencer switches.
+*/
+class SliderPackWrapper : public ScriptCreatedComponentWrapper
+{
+public:
+    using ScriptSliderPack = ScriptingApi::Content::ScriptSliderPack;
+
+    SliderPackWrapper (ScriptContentComponent& content, int componentIndex);
+    ~SliderPackWrapper() override;
+
+    /** Applies the colours. */
+    void updateWidget() override;
+    void updateWidgetProperty (int propertyIndex, const juce::var& newValue) override;
+
+    SliderPack* getSliderPack() const noexcept              { return getWidgetAs<SliderPack>(); }
+
+private:
+    ScriptSliderPack* getScriptSliderPack() const noexcept  { return dynamic_cast<ScriptSliderPack*> (getScriptComponent()); }
+    void reconnect();
+    void applyRange();
+
+    JUCE_DECLARE_NON_COPYABLE (SliderPackWrapper)
+};
+
+} // namespace kobu::ScriptCreatedComponentWrappers

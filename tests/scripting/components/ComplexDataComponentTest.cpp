@@ -1,0 +1,340 @@
+// The script components that show complex data: slider packs and tables made by script, their
+// defaults and methods, the notifications of whole-pack changes, and what they show (their own
+// data, a module's, a data reference's or another component's).
+
+#include "ComponentTestHelpers.h"
+
+#include "modules/modulators/ArrayModulator.h"
+#include "modules/modulators/KeyModulator.h"
+#include "scripting/components/ScriptSliderPack.h"
+#include "scripting/components/ScriptTable.h"
+#include "support/MessageLoop.h"
+
+#include <cmath>
+#include <vector>
+
+namespace kobu::test
+{
+
+using ScriptSliderPack = ScriptingApi::Content::ScriptSliderPack;
+using ScriptTable = ScriptingApi::Content::ScriptTable;
+
+namespace
+{
+    /** Records the events of one data object. */
+    struct ComplexDataEventRecorder : public ComplexDataUIUpdaterBase::EventListener
+    {
+        explicit ComplexDataEventRecorder (ComplexDataUIBase& d) : data (&d)   { d.addEventListener (this); }
+        ~ComplexDataEventRecorder() override                                { if (data != nullptr) data->removeEventListener (this); }
+
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override
+        {
+            events.push_back ({ type, (double) value });
+        }
+
+        juce::WeakReference<ComplexDataUIBase> data;
+        std::vector<std::pair<ComplexDataUIUpdaterBase::EventType, double>> events;
+    };
+} // namespace
+
+class ComplexDataComponentTest : public ContentTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        key = new KeyModulator (&mc, "Key", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (key, nullptr);
+        array = new ArrayModulator (&mc, "Array", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (array, nullptr);
+    }
+
+    ScriptSliderPack* pack (const char* name)   { return dynamic_cast<ScriptSliderPack*> (component (name)); }
+    ScriptTable* table (const char* name)       { return dynamic_cast<ScriptTable*> (component (name)); }
+
+    KeyModulator* key = nullptr;
+    ArrayModulator* array = nullptr;
+};
+
+//==============================================================================
+TEST_F (ComplexDataComponentTest, ANewSliderPackHasSixteenSlidersAtOne)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 5, 6);\n");
+
+    auto* p = pack ("P");
+    ASSERT_NE (p, nullptr);
+
+    const std::pair<const char*, juce::var> defaults[] = {
+        { "sliderAmount", 16 }, { "stepSize", 0.01 }, { "width", 200 }, { "height", 100 },
+        { "x", 5 }, { "defaultValue", 1.0 }, { "itemColour", (juce::int64) 0x77ffffff },
+        { "textColour", (juce::int64) 0x33ffffff }, { "SliderPackIndex", 0 }, { "flashActive", true },
+        { "stepSequencerMode", false },
+    };
+
+    for (const auto& [id, expected] : defaults)
+        EXPECT_EQ (p->getPropertyValue (id), expected) << id;
+
+    auto* data = p->getSliderPackData();
+    ASSERT_EQ (data->getNumSliders(), 16);
+    EXPECT_EQ (data->getValue (15), 1.0f);
+    EXPECT_EQ (data->getStepSize(), 0.01);
+    EXPECT_EQ ((int) get ("P.getNumSliders()"), 16);
+
+    // The properties that a pack does not use are hidden from scripts.
+    EXPECT_FALSE (p->getAllPropertyNames().contains ("macroControl"));
+    EXPECT_FALSE (p->getAllPropertyNames().contains ("automationID"));
+}
+
+TEST_F (ComplexDataComponentTest, SliderPackMethodsEditTheDataShown)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n");
+    auto* p = pack ("P");
+    ASSERT_NE (p, nullptr);
+    auto* data = p->getSliderPackData();
+
+    ASSERT_TRUE (run ("P.setSliderAtIndex(3, 0.5);").wasOk());
+    EXPECT_EQ (data->getValue (3), 0.5f);
+    EXPECT_EQ ((int) p->getValue(), 3);
+    EXPECT_EQ ((double) get ("P.getSliderValueAt(3)"), 0.5);
+    EXPECT_EQ ((double) get ("P.getSliderValueAt(100)"), 1.0);     // outside: the default
+
+    // An array sets the sliders from the first; the others keep their values.
+    ASSERT_TRUE (run ("P.setAllValues([0.25, 0.0, 0.75]);").wasOk());
+    EXPECT_EQ (data->getValue (0), 0.25f);
+    EXPECT_EQ (data->getValue (2), 0.75f);
+    EXPECT_EQ (data->getValue (3), 0.5f);
+    EXPECT_EQ (data->getNumSliders(), 16);
+
+    // One undo step brings every slider back.
+    auto* undo = mc.getControlUndoManager();
+    undo->beginNewTransaction();
+    ASSERT_TRUE (run ("P.setAllValuesWithUndo(0.125);").wasOk());
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (data->getValue (i), 0.125f);
+
+    undo->undo();
+    EXPECT_EQ (data->getValue (0), 0.25f);
+    EXPECT_EQ (data->getValue (3), 0.5f);
+
+    // "sliderAmount" and the range reach the data.
+    ASSERT_TRUE (run ("P.set(\"sliderAmount\", 4); P.set(\"max\", 10.0); P.set(\"stepSize\", 1.0);").wasOk());
+    EXPECT_EQ (data->getNumSliders(), 4);
+    EXPECT_EQ (data->getStepSize(), 1.0);
+
+    // A width array of the wrong length is kept all the same; a non-array is not.
+    ASSERT_TRUE (run ("P.setWidthArray([0, 0.5, 1]); P.setWidthArray(7);").wasOk());
+    EXPECT_EQ (juce::JSON::toString (p->getWidthArray(), true), "[0, 0.5, 1]");
+}
+
+TEST_F (ComplexDataComponentTest, WholePackChangesReachTheControlCallbackOnceAsTheFlagSays)
+{
+    // Without callbacks a change only moves the display; a later single change is the first
+    // callback then.
+    struct Case { const char* code; const char* expectedCalls; };
+
+    const Case cases[] = {
+        { "P.setAllValues(0.5);",                                             "[-1.0]" },
+        { "P.setSliderAtIndex(2, 0.5);",                                      "[2.0]" },
+        { "P.setAllValueChangeCausesCallback(false); P.setAllValues(0.25);",  "[5.0]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        runInit ("const var calls = [];\n"
+                 "const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+                 "inline function onPack(component, value) { calls.push(value); }\n"
+                 "P.setControlCallback(onPack);\n");
+
+        auto* p = pack ("P");
+        ASSERT_NE (p, nullptr);
+
+        // The compile's restore of the control values may have called back already.
+        waitForScriptThread();
+        dispatchPendingMessages();
+        ASSERT_TRUE (run ("calls.clear();").wasOk());
+
+        ComplexDataEventRecorder recorder (*p->getSliderPackData());
+        ASSERT_TRUE (run (c.code).wasOk());
+        ASSERT_TRUE (runMessageLoopUntil ("the pack's event", [&] { return ! recorder.events.empty(); }));
+
+        if (! p->getAllValueChangeCausesCallback())
+        {
+            ASSERT_TRUE (run ("P.setAllValueChangeCausesCallback(true); P.setSliderAtIndex(5, 0.1);").wasOk());
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ("the control callback", [&]
+        {
+            content().getUpdateDispatcher()->timerCallback();
+            return (int) get ("calls.length") > 0;
+        }));
+        waitForScriptThread();
+        dispatchPendingMessages();
+        EXPECT_EQ (juce::JSON::toString (get ("calls"), true), c.expectedCalls);
+    }
+}
+
+TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesData)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "const var Q = Content.addSliderPack(\"Q\", 0, 0);\n"
+             "const var ref = Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0);\n");
+
+    auto* p = pack ("P");
+    auto* q = pack ("Q");
+    ASSERT_NE (p, nullptr);
+    ASSERT_NE (q, nullptr);
+
+    auto* own = p->getSliderPackData();
+    auto* modules = array->getSliderPack (0);
+
+    struct Case { const char* code; SliderPackData* expected; };
+
+    const Case cases[] = {
+        { "P.referToData(ref);",                 modules },
+        { "P.referToData(-1);",                  own },
+        { "P.set(\"processorId\", \"Array\");",  modules },   // the connected module
+        { "P.set(\"processorId\", \" \");",      own },
+        { "P.referToData(\"Array\");",           own },
+        { "Q.referToData(ref); P.referToData(Q);", modules }, // whatever Q shows
+        { "P.referToData(-1);",                  own },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        ASSERT_TRUE (run (c.code).wasOk());
+        EXPECT_EQ (p->getSliderPackData(), c.expected);
+    }
+
+    // Edits go to the data shown.
+    ASSERT_TRUE (run ("P.referToData(ref); P.setSliderAtIndex(1, 0.25);").wasOk());
+    EXPECT_EQ (modules->getValue (1), 0.25f);
+    EXPECT_NE (own->getValue (1), 0.25f);
+
+    // A component follows another component: the other's new data is shown once it refreshes.
+    ASSERT_TRUE (run ("P.referToData(Q); Q.referToData(-1); P.set(\"SliderPackIndex\", 0);").wasOk());
+    EXPECT_EQ (p->getSliderPackData(), static_cast<SliderPackData*> (q->getOwnData()));
+}
+
+TEST_F (ComplexDataComponentTest, SliderPackValuesAreSavedAsText)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n");
+    auto* p = pack ("P");
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (run ("P.setAllValues([0.1, 0.2, 0.3]);").wasOk());
+
+    const auto saved = p->exportAsValueTree();
+    EXPECT_EQ (saved.getProperty ("type").toString(), "ScriptSliderPack");
+
+    p->resetValueToDefault();
+    EXPECT_EQ (p->getSliderValue (1), 1.0f);
+
+    p->restoreFromValueTree (saved);
+    EXPECT_EQ (p->getSliderValue (1), 0.2f);
+
+    // Unreadable text resets to the default instead of keeping half a state.
+    juce::ValueTree broken ("Control");
+    broken.setProperty ("value", "-1.abc", nullptr);
+    p->restoreFromValueTree (broken);
+    EXPECT_EQ (p->getSliderValue (1), 1.0f);
+}
+
+//==============================================================================
+TEST_F (ComplexDataComponentTest, ANewTableIsAHundredByFifty)
+{
+    runInit ("const var T = Content.addTable(\"T\", 1, 2);\n");
+    auto* t = table ("T");
+    ASSERT_NE (t, nullptr);
+
+    const std::pair<const char*, juce::var> defaults[] = {
+        { "width", 100 }, { "height", 50 }, { "tableIndex", 0 }, { "customColours", 0 }, { "y", 2 },
+    };
+
+    for (const auto& [id, expected] : defaults)
+        EXPECT_EQ (t->getPropertyValue (id), expected) << id;
+
+    EXPECT_FALSE (t->getAllPropertyNames().contains ("textColour"));
+    EXPECT_NE (dynamic_cast<SampleLookupTable*> (t->getTable()), nullptr);
+}
+
+TEST_F (ComplexDataComponentTest, TableValuesInterpolateTheLookUpAndClampNegativePositions)
+{
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
+             "T.reset(); T.addTablePoint(0.3, 0.9); T.setTablePoint(1, 0.3, 0.9, 0.2);\n");
+    auto* t = table ("T");
+    ASSERT_NE (t, nullptr);
+
+    const auto* values = t->getTable()->getReadPointer();
+    ASSERT_NE (values[506], values[507]);
+
+    struct Case { double position; double expected; };
+
+    const Case cases[] = {
+        { 1.0,   values[511] },
+        { 0.999, values[511] },                                           // 511.488 is not below 511
+        { 0.99,  values[506] * (1.0 - 0.88) + values[507] * 0.88 },       // 506.88
+        { 0.5,   values[256] },
+        { 0.0,   values[0] },
+        { -0.5,  values[0] },                                             // never before the values
+        { -1.0e9, values[0] },
+        { 7.0,   values[511] },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.position);
+        EXPECT_NEAR ((double) get ("T.getTableValue(" + juce::String (c.position, 6) + ")"), c.expected, 1.0e-4);
+    }
+
+    // The display ruler follows the last look-up.
+    get ("T.getTableValue(0.25)");
+    EXPECT_NEAR (t->getTable()->getLastDisplayIndex(), 0.25, 1.0e-6);
+}
+
+TEST_F (ComplexDataComponentTest, TablesConnectToModuleTablesAndKeepEditorSettings)
+{
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n");
+    auto* t = table ("T");
+    ASSERT_NE (t, nullptr);
+
+    ASSERT_TRUE (run ("T.connectToOtherTable(\"Key\", 0);").wasOk());
+    EXPECT_EQ (t->getPropertyValue ("processorId").toString(), "Key");
+    EXPECT_EQ (t->getTable(), key->getTable (0));
+
+    ASSERT_TRUE (run ("T.reset(); T.addTablePoint(0.5, 0.25);").wasOk());
+    EXPECT_EQ (key->getTable (0)->getGraphPoints().size(), 3);
+
+    // An index that the module does not have falls back to nothing the script could edit by
+    // mistake: the own table.
+    ASSERT_TRUE (run ("T.set(\"tableIndex\", 4);").wasOk());
+    EXPECT_EQ (t->getTable(), t->getOwnData());
+
+    ASSERT_TRUE (run ("T.setSnapValues(5);").wasOk());
+    EXPECT_EQ ((int) t->getSnapValues(), 5);
+
+    // The mouse settings reach a listening editor on the message thread.
+    juce::var received;
+    struct Owner { JUCE_DECLARE_WEAK_REFERENCEABLE (Owner) } owner;
+    t->getMouseHandlingBroadcaster().addListener (owner, [&received] (Owner&, const juce::var& v) { received = v; }, false);
+    ASSERT_TRUE (run ("T.setMouseHandlingProperties({\"numSteps\": 4});").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the settings to arrive", [&] { return received.isObject(); }));
+    EXPECT_EQ ((int) received["numSteps"], 4);
+    t->getMouseHandlingBroadcaster().removeListener (owner);
+}
+
+TEST_F (ComplexDataComponentTest, RestoredInterfacesMakeTheComplexDataKinds)
+{
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\nconst var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "T.set(\"processorId\", \"Key\");\n");
+
+    // A recompile builds them again from the stored description, connected as before.
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\nconst var P = Content.addSliderPack(\"P\", 0, 0);\n");
+    ASSERT_NE (table ("T"), nullptr);
+    ASSERT_NE (pack ("P"), nullptr);
+    EXPECT_TRUE (Content::isKnownComponentType ("ScriptTable"));
+    EXPECT_TRUE (Content::isKnownComponentType ("ScriptSliderPack"));
+}
+
+} // namespace kobu::test

@@ -1,0 +1,226 @@
+// The model of script tables: column kinds and widths, rows copied from the script, the
+// events a table sends to its callback, and sorting: stable, by the default comparison or a
+// script comparator, and never losing or doubling a row whatever the comparator answers.
+
+#include "ComponentTestHelpers.h"
+
+#include "scripting/components/ScriptTableListModel.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    juce::var tableModelTestRows (std::initializer_list<juce::var> keys)
+    {
+        juce::Array<juce::var> rows;
+        int n = 0;
+
+        for (const auto& k : keys)
+        {
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("key", k);
+            o->setProperty ("n", n++);
+            rows.add (juce::var (o));
+        }
+
+        return rows;
+    }
+
+    juce::String tableModelOrder (const ScriptTableListModel& model)
+    {
+        juce::StringArray order;
+
+        const auto shown = model.getRowData();
+
+        if (auto* rows = shown.getArray())
+            for (const auto& r : *rows)
+                order.add (r.getProperty ("n", "?").toString());
+
+        return order.joinIntoString (" ");
+    }
+
+    juce::var tableModelColumns()
+    {
+        return juce::JSON::parse (R"([{"ID": "key", "Label": "Key"}, {"ID": "n", "Type": "Hidden"}])");
+    }
+} // namespace
+
+class ScriptTableListModelTest : public ContentTest
+{
+protected:
+    ScriptTableListModel::Ptr makeModel (const juce::String& metadata = "{}")
+    {
+        ScriptTableListModel::Ptr m (new ScriptTableListModel (script, juce::JSON::parse (metadata)));
+        m->setTableColumns (tableModelColumns());
+        return m;
+    }
+};
+
+TEST_F (ScriptTableListModelTest, ColumnsGetTheirKindsAndWidths)
+{
+    const std::pair<const char*, int> kinds[] = {
+        { "Text", 0 }, { "", 0 }, { "Button", 1 }, { "Image", 2 }, { "Slider", 3 },
+        { "ComboBox", 4 }, { "Hidden", 5 }, { "hidden", -1 }, { "Knob", -1 },
+    };
+
+    for (const auto& [name, expected] : kinds)
+        EXPECT_EQ (ScriptTableListModel::getCellTypeIndex (name), expected) << name;
+
+    struct WidthCase { const char* column; int expected; };
+
+    const WidthCase widths[] = {
+        { R"({"Width": 50, "MinWidth": 80, "MaxWidth": 60})", 80 },   // crossed limits: the minimum
+        { R"({"Width": 50})",                                 50 },
+        { R"({"Width": 200, "MinWidth": 10, "MaxWidth": 100})", 100 },
+        { R"({"Width": 5, "MinWidth": 10})",                  10 },
+        { R"({})",                                            1 },
+    };
+
+    for (const auto& c : widths)
+        EXPECT_EQ (ScriptTableListModel::getColumnWidth (juce::JSON::parse (c.column)), c.expected) << c.column;
+
+    auto model = makeModel();
+    model->setTableColumns (juce::JSON::parse (R"([{"ID": "a", "Type": "Slider"}, 7, {"ID": "b", "Type": "Dial"}])"));
+    EXPECT_EQ (model->getCellTypes(), juce::Array<int> ({ 3, -1 }));
+    EXPECT_EQ (model->getColumnAutoSizeWidth (1), 10000);
+}
+
+TEST_F (ScriptTableListModelTest, DefaultSortingIsStableAndOrdersNumbersAndTexts)
+{
+    struct Case { std::initializer_list<juce::var> keys; bool forwards; const char* expectedOrder; };
+
+    const Case cases[] = {
+        { { 9, 10 },                    false, "1 0" },          // 10 before 9
+        { { "a", "b" },                 false, "1 0" },
+        { { 10, 9, 10.5 },              true,  "1 0 2" },
+        { { 1, 0, 1, 0 },               true,  "1 3 0 2" },      // equal keys keep their order
+        { { 1, 0, 1, 0 },               false, "0 2 1 3" },
+        { { juce::var(), 2, juce::var() }, true, "0 1 2" },      // undefined compares equal
+    };
+
+    for (const auto& c : cases)
+    {
+        auto model = makeModel();
+        model->setTableRowData (tableModelTestRows (c.keys));
+        model->sortOrderChanged (1, c.forwards);
+        EXPECT_EQ (tableModelOrder (*model), c.expectedOrder);
+    }
+}
+
+TEST_F (ScriptTableListModelTest, ScriptComparatorsSortAndBadOnesLoseNoRow)
+{
+    runInit ("var calls = 0;\n"
+             "inline function descending(a, b) { calls++; return b - a; }\n"
+             "inline function liar(a, b) { calls++; return Math.random() > 0.5 ? 1 : -1; }\n"
+             "inline function failing(a, b) { calls++; return a.notAMethod(); }\n");
+
+    struct Case { const char* function; const char* expectedOrder; };
+
+    const Case cases[] = {
+        { "descending", "3 1 2 0 4" },
+        { "liar",       nullptr },          // any order, but every row once
+        { "failing",    "0 1 2 3 4" },      // every call fails: all equal, nothing moves
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.function);
+        auto model = makeModel();
+        model->setTableRowData (tableModelTestRows ({ 1, 3, 2, 5, 0 }));
+        model->setTableSortFunction (get (c.function));
+
+        const auto callsBefore = (int) get ("calls");
+        model->sortOrderChanged (1, true);
+        EXPECT_GT ((int) get ("calls"), callsBefore) << "the script compares";
+
+        auto order = juce::StringArray::fromTokens (tableModelOrder (*model), " ", "");
+        EXPECT_EQ (order.size(), 5);
+
+        if (c.expectedOrder != nullptr)
+        {
+            EXPECT_EQ (order.joinIntoString (" "), c.expectedOrder);
+        }
+
+        order.sort (false);
+        EXPECT_EQ (order.joinIntoString (" "), "0 1 2 3 4");
+    }
+
+    // A value that cannot be called brings the default comparison back.
+    auto model = makeModel();
+    model->setTableRowData (tableModelTestRows ({ 1, 3, 2 }));
+    model->setTableSortFunction (get ("descending"));
+    model->setTableSortFunction (5);
+    model->sortOrderChanged (1, true);
+    EXPECT_EQ (tableModelOrder (*model), "0 2 1");
+}
+
+TEST_F (ScriptTableListModelTest, RowsAreCopiesAndNewRowsAreSortedAgain)
+{
+    runInit ("const var rows = [{\"key\": 2, \"n\": 0}, {\"key\": 1, \"n\": 1}];\n");
+
+    auto model = makeModel();
+    model->setTableRowData (get ("rows"));
+    model->sortOrderChanged (1, true);
+    EXPECT_EQ (tableModelOrder (*model), "1 0");
+    EXPECT_EQ (model->getOriginalRowIndex (0), 1);
+    EXPECT_EQ (model->getOriginalRowIndex (5), -1);
+
+    // An edit of the model's row does not reach the script's object.
+    model->getRowObject (0).getDynamicObject()->setProperty ("key", 99);
+    EXPECT_EQ ((int) get ("rows[1].key"), 1);
+
+    // New rows keep the sort column.
+    model->setTableRowData (tableModelTestRows ({ 5, 4, 6 }));
+    EXPECT_EQ (tableModelOrder (*model), "1 0 2");
+    EXPECT_EQ (model->getCellValue (0, 0).toString(), "4");
+    EXPECT_TRUE (model->getCellValue (0, 7).isVoid());
+    EXPECT_TRUE (model->getCellValue (9, 0).isVoid());
+}
+
+TEST_F (ScriptTableListModelTest, UserActionsReachTheTableCallbackAsEventObjects)
+{
+    runInit ("const var events = [];\ninline function onTable(e) { events.push(e); }\n");
+
+    auto model = makeModel();
+    auto rows = tableModelTestRows ({ 0, 7 });
+    rows[1].getDynamicObject()->removeProperty ("key");
+    model->setTableRowData (rows);
+
+    // Without a callback nothing is sent.
+    model->backgroundClicked();
+    model->setTableCallback (get ("onTable"));
+
+    model->backgroundClicked();
+    model->cellClicked (1, 1);      // an empty cell: nothing
+    model->cellClicked (0, 1);      // a cell that holds 0
+    model->deleteKeyPressed (0);
+    waitForScriptThread();
+
+    EXPECT_EQ (juce::JSON::toString (get ("events"), true),
+               R"([{"Type": "Selection", "rowIndex": -1, "value": []}, )"
+               R"({"Type": "Click", "rowIndex": 0, "columnID": "key", "value": {"key": 0, "n": 0}}, )"
+               R"({"Type": "DeleteRow", "rowIndex": 0, "value": {"key": 0, "n": 0}}])");
+}
+
+TEST_F (ScriptTableListModelTest, ValueCallbackEventsStopAtTheFirstRefusedName)
+{
+    struct Case { const char* names; juce::Array<ScriptTableListModel::EventType> expected; };
+    using E = ScriptTableListModel::EventType;
+
+    const Case cases[] = {
+        { R"(["Selection", "SetValue", "DoubleClick"])", { E::Selection } },
+        { R"(["SingleClick", "ReturnKey"])",             { E::Click, E::ReturnKey } },
+        { R"(["SpaceKey"])",                             {} },
+        { R"("Selection")",                              {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto model = makeModel();
+        model->setEventTypesForValueCallback (juce::JSON::parse (c.names));
+        EXPECT_EQ (model->getEventTypesForValueCallback(), c.expected) << c.names;
+    }
+}
+
+} // namespace kobu::test

@@ -1,0 +1,83 @@
+// The viewport component: its defaults and list items, the scroll position sent to widgets,
+// and table mode set up by a script: columns, rows, the table callback, a selection through
+// the component's value, and the methods that do nothing outside table mode or after onInit.
+
+#include "ComponentTestHelpers.h"
+
+#include "scripting/components/ScriptedViewport.h"
+#include "support/MessageLoop.h"
+
+namespace kobu::test
+{
+
+using ScriptedViewport = ScriptingApi::Content::ScriptedViewport;
+
+TEST_F (ContentTest, ANewViewportIsTwoHundredByAHundredWithItsListItems)
+{
+    runInit ("const var V = Content.addViewport(\"V\", 3, 4);\nV.set(\"items\", \"A\\n\\nB\");\n"
+             "var before = V.getOriginalRowIndex(2);\n");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+
+    const std::pair<const char*, juce::var> defaults[] = {
+        { "width", 200 }, { "height", 100 }, { "x", 3 }, { "scrollBarThickness", 16.0 }, { "fontName", "Arial" },
+        { "fontSize", 13.0 }, { "useList", false }, { "alignment", "centred" }, { "autoHide", true },
+    };
+
+    for (const auto& [id, expected] : defaults)
+        EXPECT_EQ (v->getPropertyValue (id), expected) << id;
+
+    EXPECT_FALSE (v->getAllPropertyNames().contains ("max"));
+    EXPECT_FALSE (v->getAllPropertyNames().contains ("min"));
+    EXPECT_EQ (v->getListItems(), juce::StringArray ({ "A", "", "B" }));
+    EXPECT_EQ (v->getTableModel(), nullptr);
+    EXPECT_EQ ((int) get ("before"), 0);
+
+    // The scroll position goes to the widgets as a pair.
+    struct Owner { JUCE_DECLARE_WEAK_REFERENCEABLE (Owner) } owner;
+    std::pair<double, double> received { -1.0, -1.0 };
+    v->getPositionBroadcaster().addListener (owner, [&received] (Owner&, double x, double y) { received = { x, y }; }, false);
+
+    ASSERT_TRUE (run ("V.set(\"viewPositionX\", 0.25); V.set(\"viewPositionY\", 0.5);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the position pair", [&] { return received.second == 0.5; }));
+    EXPECT_EQ (received.first, 0.25);
+    v->getPositionBroadcaster().removeListener (owner);
+}
+
+TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
+{
+    runInit ("const var events = [];\ninline function onTable(e) { events.push(e); }\n"
+             "const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({\"Sortable\": true});\n"
+             "V.setTableColumns([{\"ID\": \"name\"}, {\"ID\": \"level\", \"Type\": \"Slider\"}]);\n"
+             "V.setTableRowData([{\"name\": \"b\", \"level\": 0.5}, {\"name\": \"a\", \"level\": 0.25}]);\n"
+             "V.setTableCallback(onTable);\n");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+
+    EXPECT_EQ (model->getCellTypes(), juce::Array<int> ({ 0, 3 }));
+    EXPECT_EQ (model->getNumRows(), 2);
+
+    // After onInit the columns stay; rows may change at any time.
+    ASSERT_TRUE (run ("V.setTableColumns([]); V.setTableRowData([{\"name\": \"c\", \"level\": 1}, {\"name\": \"a\", \"level\": 0}]);").wasOk());
+    EXPECT_EQ (model->getNumColumns(), 2);
+    EXPECT_EQ (model->getNumRows(), 2);
+
+    model->sortOrderChanged (1, true);
+    EXPECT_EQ ((int) get ("V.getOriginalRowIndex(0)"), 1);
+
+    model->backgroundClicked();
+    v->setValue (juce::var (juce::Array<juce::var> { 1, 0 }));
+    v->setValue (juce::var (juce::Array<juce::var> { 1, 0 }));     // the same cell: no second event
+    waitForScriptThread();
+
+    EXPECT_EQ (juce::JSON::toString (get ("events"), true),
+               R"([{"Type": "Selection", "rowIndex": -1, "value": []}, )"
+               R"({"Type": "SetValue", "rowIndex": 0, "columnID": "level", "value": {"name": "a", "level": 0}}])");
+}
+
+} // namespace kobu::test

@@ -1,0 +1,118 @@
+// The widgets of the complex-data components: the slider pack and the table editors show the
+// data that their components show and follow a change of source, a drag on the pack edits a
+// module's data, the table editor takes the script's mouse settings and snap values, and the
+// look of an interface with both.
+
+#include "WrapperTestHelpers.h"
+
+#include <cmath>
+
+#include "modules/modulators/ArrayModulator.h"
+#include "modules/modulators/KeyModulator.h"
+#include "scripting/components/ComplexDataScriptComponent.h"
+#include "scripting/components/ui/SliderPackWrapper.h"
+#include "scripting/components/ui/TableWrapper.h"
+
+namespace kobu::test
+{
+
+using ScriptCreatedComponentWrappers::SliderPackWrapper;
+using ScriptCreatedComponentWrappers::TableWrapper;
+
+class ComplexDataWrapperTest : public WrapperTest
+{
+protected:
+    void SetUp() override
+    {
+        WrapperTest::SetUp();
+        key = new KeyModulator (&mc, "Key", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (key, nullptr);
+        array = new ArrayModulator (&mc, "Array", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (array, nullptr);
+    }
+
+    KeyModulator* key = nullptr;
+    ArrayModulator* array = nullptr;
+};
+
+TEST_F (ComplexDataWrapperTest, ADragOnThePackEditsTheModulesData)
+{
+    build ("const var P = Content.addSliderPack(\"P\", 10, 20);\n"
+           "P.set(\"processorId\", \"Array\");\nP.set(\"width\", 160);\n");
+
+    auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_NE (editor, nullptr) << "the registry makes a slider-pack wrapper";
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (10, 20, 160, 100));
+
+    auto* data = array->getSliderPack (0);
+    ASSERT_EQ (editor->getComplexData(), data);
+    ASSERT_GT (data->getNumSliders(), 1);
+
+    // A drag down the first slider to a quarter of the height from the bottom.
+    const auto column = editor->getSliderBounds (0).toFloat();
+    const juce::Point<float> target (column.getCentreX(), (float) editor->getHeight() * 0.75f);
+    editor->mouseDown (mouseEventOn (*editor, { column.getCentreX(), 2.0f }));
+    editor->mouseDrag (mouseEventOn (*editor, target));
+    editor->mouseUp (mouseEventOn (*editor, target));
+
+    EXPECT_NEAR (data->getValue (0), 0.25f, 0.02f);
+
+    // Back to its own data: the editor follows.
+    ASSERT_TRUE (run ("P.set(\"processorId\", \" \");").wasOk());
+    deliverPropertyChanges();
+    auto* pack = dynamic_cast<Content::ComplexDataScriptComponent*> (component ("P"));
+    ASSERT_NE (pack, nullptr);
+    EXPECT_EQ (editor->getComplexData(), pack->getOwnData());
+}
+
+TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
+{
+    // Settings given before the interface is shown reach the editor too.
+    build ("const var T = Content.addTable(\"T\", 0, 0);\n"
+           "T.setMouseHandlingProperties({\"numSteps\": 4, \"dragPointSize\": 9});\n");
+
+    auto* w = wrapperOf<TableWrapper> ("T");
+    ASSERT_NE (w, nullptr) << "the registry makes a table wrapper";
+    auto* editor = w->getTableEditor();
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_EQ (editor->snapValues, juce::Array<float> ({ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }));
+    EXPECT_EQ (editor->settings.dragPointSize, 9);
+
+    ASSERT_TRUE (run ("T.setSnapValues([0.1, 0.9]);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (editor->snapValues, juce::Array<float> ({ 0.1f, 0.9f }));
+
+    ASSERT_TRUE (run ("T.setMouseHandlingProperties({\"numSteps\": 2});").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the new settings", [editor] { return editor->snapValues.size() == 3; }));
+
+    ASSERT_TRUE (run ("T.connectToOtherTable(\"Key\", 0);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (editor->getComplexData(), key->getTable (0));
+
+    ASSERT_TRUE (run ("T.set(\"customColours\", 1);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_TRUE (editor->customColours);
+}
+
+TEST_F (ComplexDataWrapperTest, AnInterfaceWithAPackAndATableLooksAsBefore)
+{
+    build ("Content.makeFrontInterface(420, 130);\n"
+           "const var P = Content.addSliderPack(\"P\", 10, 10);\nP.set(\"sliderAmount\", 8);\n"
+           "P.set(\"itemColour\", 0xFF6699CC);\nP.set(\"bgColour\", 0xFF202020);\n"
+           "const var T = Content.addTable(\"T\", 220, 10);\nT.set(\"width\", 190);\nT.set(\"height\", 100);\n");
+
+    ASSERT_TRUE (run ("P.setAllValues([0.1, 0.3, 0.5, 0.7, 0.9, 0.6, 0.4, 0.2]);"
+                      "T.reset(); T.addTablePoint(0.4, 0.8); T.setTablePoint(1, 0.4, 0.8, 0.3);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the pack to show its values", [this]
+    {
+        auto* e = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+        return e != nullptr && std::abs (e->getShownValue (4) - 0.9f) < 1.0e-4f;
+    }));
+    deliverPropertyChanges();
+
+    shown->setBounds (0, 0, 420, 130);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "complex-data-interface");
+}
+
+} // namespace kobu::test
