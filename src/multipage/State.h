@@ -97,15 +97,16 @@ public:
         virtual juce::Result run() = 0;
 
         /** The progress value that writes go to: the visible one, or a hidden one when the job
-            does not report to the state.
+            does not report to the state. The job thread writes it while the message thread's
+            progress bars read it.
         */
-        double& progressSlot() noexcept               { return reportsToState ? progress : hiddenProgress; }
+        std::atomic<double>& progressSlot() noexcept  { return reportsToState ? progress : hiddenProgress; }
 
         bool reportsToState = true;
         juce::String message;
         State& state;
-        double progress = 0.0;
-        double hiddenProgress = 0.0;
+        std::atomic<double> progress { 0.0 };
+        std::atomic<double> hiddenProgress { 0.0 };
         juce::var infoObject;
 
     private:

@@ -95,7 +95,9 @@ BackgroundTask::BackgroundTask (Dialog& d, int width, const juce::var& info)
     if (job == nullptr)
         job = new WaitJob (state, info);
 
-    progressBar = std::make_unique<juce::ProgressBar> (job->progressSlot());
+    shownProgress = job->progressSlot().load();
+    progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
+    startTimer (30);
 
     if (const auto emptyText = info["EmptyText"].toString(); emptyText.isNotEmpty())
         progressBar->setTextToDisplay (emptyText);
@@ -148,6 +150,12 @@ BackgroundTask::~BackgroundTask()
     removeFlexItem (*progressBar);
     removeFlexItem (retryButton);
     removeFlexItem (stopButton);
+}
+
+void BackgroundTask::timerCallback()
+{
+    if (job != nullptr)
+        shownProgress = job->progressSlot().load();
 }
 
 bool BackgroundTask::isFinished() const

@@ -20,7 +20,8 @@ namespace kobu::multipage::factory
     is taken when the job is queued, and every change of the element that the job causes is
     posted to the message thread with a weak reference to the element's dialog.
 */
-class BackgroundTask : public Action
+class BackgroundTask : public Action,
+                       private juce::Timer
 {
 public:
     /** The job of a background task: runs the task's job function on the job thread. */
@@ -74,7 +75,11 @@ public:
     std::unique_ptr<juce::ProgressBar> progressBar;
 
 private:
+    /** Copies the job's progress for the bar, which reads a plain number of its own. */
+    void timerCallback() override;
+
     SimpleTextDisplay* label = nullptr;
+    double shownProgress = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundTask)
 };
