@@ -28,8 +28,8 @@ juce::ReferenceCountedObjectPtr<WebViewData> GlobalScriptCompileBroadcaster::fin
 
     juce::ReferenceCountedObjectPtr<WebViewData> data (new WebViewData (mc, baseFolder));
 
-    // A page's request for its icon gets an empty answer instead of a "not found".
-    data->addResource ("/favicon.ico", "image", {});
+    // Its constructor already serves "/favicon.ico" (an empty "image"); the pooled images
+    // come from the controller's provider.
     data->addResourceProvider (std::make_unique<KobuWebResourceProvider> (mc));
 
     webViews.emplace_back (id, data);

@@ -95,6 +95,45 @@ namespace ExpansionHandlerHelpers
         return false;
     }
 
+    /** The deepest nesting of arrays and objects in a JSON text (brackets inside strings do
+        not count). juce::JSON::parse() recurses once per level, so a downloaded text of a
+        million "[" would overflow the stack.
+    */
+    int getJsonNestingDepth (const juce::String& text)
+    {
+        int depth = 0, deepest = 0;
+        bool inString = false, escaped = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+
+                continue;
+            }
+
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                deepest = juce::jmax (deepest, ++depth);
+            else if (c == ']' || c == '}')
+                --depth;
+        }
+
+        return deepest;
+    }
+
+    /** Metadata nested deeper than this is damage. */
+    constexpr int maxPackageMetadataNesting = 64;
+
     /** Passes an archive extraction's texts on to the handler's listeners. */
     struct ExpansionArchiveListener : public mavo::MavoArchiver::Listener
     {
@@ -124,6 +163,9 @@ juce::var ExpansionHandler::readPackageMetadata (juce::InputStream& in)
     juce::String text;
 
     if (! readPackageText (in, text, maxPackageMetadataBytes))
+        return {};
+
+    if (ExpansionHandlerHelpers::getJsonNestingDepth (text) > ExpansionHandlerHelpers::maxPackageMetadataNesting)
         return {};
 
     auto parsed = juce::JSON::parse (text);
