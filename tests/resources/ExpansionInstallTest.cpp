@@ -9,7 +9,7 @@
 namespace kobu::test
 {
 
-namespace
+namespace expansionInstallTest
 {
     struct InstallRecordingListener : public ExpansionHandler::Listener
     {
@@ -49,7 +49,9 @@ namespace
 
         return builder.end().write();
     }
-} // namespace
+} // namespace expansionInstallTest
+
+using namespace expansionInstallTest;
 
 class ExpansionInstallTest : public ProductFolderTest
 {

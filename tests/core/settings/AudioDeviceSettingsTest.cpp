@@ -10,7 +10,7 @@
 namespace kobu::test
 {
 
-namespace
+namespace audioDeviceSettingsTest
 {
     /** Counts how often a device of the type was opened, and with what. */
     struct DeviceOpenLog
@@ -99,7 +99,11 @@ namespace
     {
         juce::Array<juce::MidiDeviceInfo> getAvailableMidiInputs() const override
         {
-            return { { "Keys", "id-keys" }, { "Pads", "id-pads" }, { "Pedal", "id-pedal" } };
+            juce::Array<juce::MidiDeviceInfo> inputs;
+            inputs.add ({ "Keys", "id-keys" });
+            inputs.add ({ "Pads", "id-pads" });
+            inputs.add ({ "Pedal", "id-pedal" });
+            return inputs;
         }
 
         bool isMidiInputEnabled (const juce::MidiDeviceInfo& input) const override
@@ -119,7 +123,9 @@ namespace
 
         juce::StringArray enabled, calls;
     };
-} // namespace
+} // namespace audioDeviceSettingsTest
+
+using namespace audioDeviceSettingsTest;
 
 class AudioDeviceSettingsTest : public ::testing::Test
 {

@@ -33,7 +33,7 @@ TEST_F (WebViewRegistryStressTest, ImageRequestsOffTheMessageThreadDoNotRaceTheP
             {
                 const auto name = (i + t) % 5 == 0 ? juce::String ("logo.png") : "extra" + juce::String ((i + t) % 4) + ".png";
 
-                if (provider.getImage ("{PROJECT_FOLDER}" + name).isValid())
+                if (provider.getImage ("{EXP::Art}" + name).isValid())
                     ++valid;
             }
 
@@ -42,12 +42,16 @@ TEST_F (WebViewRegistryStressTest, ImageRequestsOffTheMessageThreadDoNotRaceTheP
     }
 
     // Meanwhile the message thread loads from and clears the same pool.
-    auto& pool = mc->getProjectPools().getImagePool();
+    auto* art = mc->getExpansions().getExpansion (0);
+    ASSERT_NE (art, nullptr);
+    auto* pools = art->getPoolCollection();
+    ASSERT_NE (pools, nullptr);
+    auto& pool = pools->getImagePool();
     int round = 0;
 
     const auto done = runMessageLoopUntil ("every request to be answered", [&]
     {
-        const PoolHelpers::Reference ref (mc.get(), "{PROJECT_FOLDER}extra" + juce::String (round++ % 4) + ".png",
+        const PoolHelpers::Reference ref (mc.get(), "{EXP::Art}extra" + juce::String (round++ % 4) + ".png",
                                           FileHandlerBase::Images);
         pool.loadFromReference (ref, CacheWeak);
 

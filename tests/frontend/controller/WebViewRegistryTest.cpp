@@ -49,7 +49,7 @@ TEST_F (WebViewRegistryTest, EachNewObjectServesPooledImagesThroughItsOwnProvide
 
     for (auto* data : { first.get(), second.get() })
     {
-        const auto served = data->serveResource ("/%7BPROJECT_FOLDER%7Dlogo.png");
+        const auto served = data->serveResource ("/%7BEXP::Art%7Dlogo.png");
         ASSERT_TRUE (served.has_value());
 
         juce::MemoryInputStream in (served->data.data(), served->data.size(), false);
@@ -63,14 +63,18 @@ TEST_F (WebViewRegistryTest, TheProviderServesOnlyPooledImagesAndNoTexts)
 {
     KobuWebResourceProvider provider (mc.get());
 
-    EXPECT_TRUE (provider.getImage ("{PROJECT_FOLDER}logo.png").isValid());
+    EXPECT_TRUE (provider.getImage ("{EXP::Art}logo.png").isValid());
+
+    // An image outside every pool, named by its absolute path.
+    const auto outside = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("outside.png");
+    writeImageFile (outside, createNoiseImage (4, 4));
 
     struct Case { const char* what; juce::String path; };
 
     const std::vector<Case> refused = {
-        { "an absolute path to the image", imageFile.getFullPathName() },
-        { "a missing pool image",          "{PROJECT_FOLDER}missing.png" },
-        { "a climb out of the pool",       "{PROJECT_FOLDER}../Images/logo.png" },
+        { "an absolute path outside the pools", outside.getFullPathName() },
+        { "a missing pool image",          "{EXP::Art}missing.png" },
+        { "a climb out of the pool",       "{EXP::Art}../Art/Images/logo.png" },
         { "no reference at all",           "" },
     };
 
@@ -80,7 +84,7 @@ TEST_F (WebViewRegistryTest, TheProviderServesOnlyPooledImagesAndNoTexts)
         EXPECT_FALSE (provider.getImage (c.path).isValid());
     }
 
-    for (const auto& path : { "", "{PROJECT_FOLDER}logo.png", "/index.html", "styles.css" })
+    for (const auto& path : { "", "{EXP::Art}logo.png", "/index.html", "styles.css" })
     {
         const auto text = provider.getText (path);
         EXPECT_TRUE (text.first.isEmpty());

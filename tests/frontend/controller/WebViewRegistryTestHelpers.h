@@ -1,7 +1,8 @@
 #pragma once
 
-// A controller with a project image pool that holds one image, for the web-view registry and
-// its resource provider.
+// A controller with an expansion "Art" whose image pool holds one image, "{EXP::Art}logo.png",
+// for the web-view registry and its resource provider (the project's own references name
+// embedded data in a product, so the test images live in an expansion's folder).
 
 #include "../../resources/PoolTestHelpers.h"
 
@@ -18,7 +19,14 @@ protected:
     {
         ProductFolderTest::SetUp();
         mc = std::make_unique<PoolTestController>();
-        imageFile = mc->getProject().getSubDirectory (FileHandlerBase::Images).getChildFile ("logo.png");
+        auto& expansions = mc->getExpansions();
+        const auto art = expansions.getExpansionFolder().getChildFile ("Art");
+        art.createDirectory();
+        art.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Art\"/>");
+        expansions.setExpansionType<Expansion>();
+        expansions.scanForNewExpansions();
+
+        imageFile = art.getChildFile ("Images/logo.png");
         writeImageFile (imageFile, createNoiseImage (12, 8));
     }
 

@@ -11,7 +11,7 @@
 namespace kobu::test
 {
 
-namespace
+namespace sampleImporterTest
 {
     /** Answers the dialog's two choosers with the files given (empty: cancelled). */
     struct ScriptedImporterChoosers : public SampleDataImporter::Choosers
@@ -56,7 +56,9 @@ namespace
 
         return nullptr;
     }
-} // namespace
+} // namespace sampleImporterTest
+
+using namespace sampleImporterTest;
 
 class SampleDataImporterTest : public ProductFolderTest
 {
