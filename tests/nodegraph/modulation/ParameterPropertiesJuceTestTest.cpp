@@ -10,14 +10,14 @@ namespace kobu::test
 
 TEST (ParameterPropertiesJuceTest, IsListedInItsCategoryAtLoadAndPasses)
 {
-    const auto inCategory = juce::UnitTest::getAllTestsInCategory ("modulation");
     juce::UnitTest* found = nullptr;
 
-    for (auto* t : inCategory)
+    for (auto* t : juce::UnitTest::getAllTests())
         if (t->getName() == "Testing modulation::ParameterProperties")
             found = t;
 
     ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->getCategory(), "modulation");
 
     juce::UnitTestRunner runner;
     runner.setAssertOnFailure (false);
