@@ -14,6 +14,7 @@ namespace kobu
 KobuWebResourceProvider::KobuWebResourceProvider (MainController* mc)
     : ControlledObject (mc, false)
 {
+    selfReference = this;
 }
 
 KobuWebResourceProvider::~KobuWebResourceProvider()
@@ -72,7 +73,7 @@ juce::Image KobuWebResourceProvider::getImage (const juce::String& path)
     };
 
     auto pending = std::make_shared<PendingLoad>();
-    juce::WeakReference<KobuWebResourceProvider> weakThis (this);
+    auto weakThis = selfReference;
 
     if (! juce::MessageManager::callAsync ([pending, weakThis, path]
                                            {

@@ -38,6 +38,10 @@ private:
     /** Loads on the calling thread, which must be the message thread. */
     juce::Image loadOnMessageThread (const juce::String& path);
 
+    // Made in the constructor: a juce::WeakReference made first on two request threads at
+    // once would race to create the shared master.
+    juce::WeakReference<KobuWebResourceProvider> selfReference;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuWebResourceProvider)
     JUCE_DECLARE_NON_COPYABLE (KobuWebResourceProvider)
 };
