@@ -111,6 +111,11 @@ void PresetFileHelpers::removeUnavailablePresetFiles (MainController* mc, juce::
             continue;
         }
 
+        // Without a controller nothing tells which expansions are installed: the requirement
+        // is not checked, rather than every preset that names one being dropped.
+        if (mc == nullptr)
+            continue;
+
         auto xml = parseXmlFile (f);
 
         if (xml == nullptr)

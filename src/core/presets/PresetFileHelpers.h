@@ -26,7 +26,7 @@ struct PresetFileHelpers
     static bool writeNotesToPresetFile (const juce::File& presetFile, const juce::String& notes);
 
     /** Removes hidden files and presets whose "RequiredExpansions" name an expansion that is
-        not installed.
+        not installed. Without a main controller only hidden files are removed.
     */
     static void removeUnavailablePresetFiles (MainController* mc, juce::Array<juce::File>& files);
 

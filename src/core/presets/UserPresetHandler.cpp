@@ -1,4 +1,5 @@
 #include "core/presets/UserPresetHandler.h"
+#include "core/presets/TagCache.h"
 #include "resources/pools/ScriptObjectConversion.h"
 
 #include "core/modules/ProcessorHelpers.h"

@@ -42,6 +42,7 @@ public:
     class DefaultPresetManager;
     class UndoableUserPresetLoad;
     class CustomStateManager;
+    class TagCache;
 
     using CustomAutomationPtr = juce::ReferenceCountedObjectPtr<CustomAutomationData>;
 
@@ -190,6 +191,9 @@ public:
     /** Seconds since the last load started (or since the handler was made). */
     double getSecondsSinceLastPresetLoad() const noexcept;
 
+    /** The tags of the preset files, shared by every handler of the process (TagCache.h). */
+    TagCache& getTagCache() noexcept                             { return *tagCache; }
+
     /** The default preset manager, made on first use. */
     DefaultPresetManager& getDefaultPresetManager();
 
@@ -257,6 +261,8 @@ private:
     juce::ReferenceCountedArray<CustomAutomationData> customAutomationList;
 
     std::atomic<juce::uint32> timeOfLastLoad { juce::Time::getMillisecondCounter() };
+
+    juce::SharedResourcePointer<TagCache> tagCache;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetHandler)
     JUCE_DECLARE_NON_COPYABLE (UserPresetHandler)

@@ -232,6 +232,21 @@ void AudioProcessorDriver::saveDeviceManagerSettings()
         xml->writeTo (getDeviceSettingsFile(), juce::XmlElement::TextFormat());
 }
 
+namespace
+{
+    /** Applies a setup as the chosen device; an unchanged setup reopens the device, which
+        juce::AudioDeviceManager would otherwise skip.
+    */
+    void applyDriverSetup (juce::AudioDeviceManager& dm, const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+    {
+        if (setup == dm.getAudioDeviceSetup() && dm.getCurrentAudioDevice() != nullptr)
+            dm.closeAudioDevice();
+
+        // The error text is not used: the caller checks whether a device is open.
+        dm.setAudioDeviceSetup (setup, true);
+    }
+} // namespace
+
 void AudioProcessorDriver::setCurrentSampleRate (double newSampleRate)
 {
     if (deviceManager == nullptr)
@@ -239,7 +254,7 @@ void AudioProcessorDriver::setCurrentSampleRate (double newSampleRate)
 
     auto setup = deviceManager->getAudioDeviceSetup();
     setup.sampleRate = newSampleRate;
-    deviceManager->setAudioDeviceSetup (setup, true);
+    applyDriverSetup (*deviceManager, setup);
 }
 
 void AudioProcessorDriver::setCurrentBlockSize (int newBlockSize)
@@ -249,7 +264,7 @@ void AudioProcessorDriver::setCurrentBlockSize (int newBlockSize)
 
     auto setup = deviceManager->getAudioDeviceSetup();
     setup.bufferSize = newBlockSize;
-    deviceManager->setAudioDeviceSetup (setup, true);
+    applyDriverSetup (*deviceManager, setup);
 }
 
 void AudioProcessorDriver::setOutputDevice (const juce::String& deviceName)
@@ -259,7 +274,23 @@ void AudioProcessorDriver::setOutputDevice (const juce::String& deviceName)
 
     auto setup = deviceManager->getAudioDeviceSetup();
     setup.outputDeviceName = deviceName;
-    deviceManager->setAudioDeviceSetup (setup, true);
+    applyDriverSetup (*deviceManager, setup);
+}
+
+juce::Array<juce::MidiDeviceInfo> AudioProcessorDriver::getAvailableMidiInputs() const
+{
+    return juce::MidiInput::getAvailableDevices();
+}
+
+bool AudioProcessorDriver::isMidiInputEnabled (const juce::MidiDeviceInfo& input) const
+{
+    return deviceManager != nullptr && deviceManager->isMidiInputDeviceEnabled (input.identifier);
+}
+
+void AudioProcessorDriver::setMidiInputEnabled (const juce::MidiDeviceInfo& input, bool shouldBeEnabled)
+{
+    if (deviceManager != nullptr)
+        deviceManager->setMidiInputDeviceEnabled (input.identifier, shouldBeEnabled);
 }
 
 void AudioProcessorDriver::resetToDefault()
@@ -267,12 +298,28 @@ void AudioProcessorDriver::resetToDefault()
     if (deviceManager == nullptr)
         return;
 
+    // Re-initialising forgets the enabled MIDI inputs along with the audio settings.
+    const auto inputs = getAvailableMidiInputs();
+    juce::BigInteger enabled;
+
+    for (int i = 0; i < inputs.size(); ++i)
+        enabled.setBit (i, isMidiInputEnabled (inputs.getReference (i)));
+
     deviceManager->closeAudioDevice();
 
-    if (auto* type = deviceManager->getAvailableDeviceTypes().getFirst())
-        deviceManager->setCurrentAudioDeviceType (type->getTypeName(), true);
+    for (auto* type : deviceManager->getAvailableDeviceTypes())
+    {
+        if (! type->getDeviceNames().isEmpty())
+        {
+            deviceManager->setCurrentAudioDeviceType (type->getTypeName(), true);
+            break;
+        }
+    }
 
     deviceManager->initialiseWithDefaultDevices (0, 2);
+
+    for (int i = 0; i <= enabled.getHighestBit(); ++i)
+        setMidiInputEnabled (inputs[i], enabled[i]);
 }
 
 } // namespace kobu

@@ -129,15 +129,25 @@ public:
     */
     ~AudioProcessorDriver() override;
 
-    /** Each reads the device manager's setup, replaces one value and applies the setup;
-        nothing without a device manager.
+    /** Each reads the device manager's setup, replaces one value and applies the setup as the
+        chosen device; nothing without a device manager. A setup equal to the current one is
+        applied again (the device is reopened), so that setting a value again recovers a device
+        that stopped. Message thread; the caller checks afterwards whether a device is open.
     */
     void setCurrentSampleRate (double newSampleRate);
     void setCurrentBlockSize (int newBlockSize);
     void setOutputDevice (const juce::String& deviceName);
 
-    /** Closes the current device and opens the default device type and device. */
+    /** Opens the first device type that has devices with its default devices (0 inputs, 2
+        outputs), forgetting the explicit settings, and enables again the MIDI inputs that
+        were enabled before. Nothing without a device manager.
+    */
     void resetToDefault();
+
+    /** The system's MIDI inputs and their state in the device manager; tests replace them. */
+    virtual juce::Array<juce::MidiDeviceInfo> getAvailableMidiInputs() const;
+    virtual bool isMidiInputEnabled (const juce::MidiDeviceInfo& input) const;
+    virtual void setMidiInputEnabled (const juce::MidiDeviceInfo& input, bool shouldBeEnabled);
 
     /** Writes the device manager's explicit settings to "DeviceSettings.xml". */
     void saveDeviceManagerSettings();

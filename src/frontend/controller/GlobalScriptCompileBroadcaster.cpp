@@ -1,5 +1,9 @@
 #include "frontend/controller/GlobalScriptCompileBroadcaster.h"
 
+#include "frontend/controller/KobuWebResourceProvider.h"
+#include "frontend/controller/MainController.h"
+#include "tools/webview/WebViewData.h"
+
 namespace kobu
 {
 
@@ -10,6 +14,34 @@ GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
     externalScriptFiles.clear();
     currentScriptLookAndFeel = nullptr;
     deferredRelease = nullptr;
+    webViews.clear();
+}
+
+juce::ReferenceCountedObjectPtr<WebViewData> GlobalScriptCompileBroadcaster::findOrAddWebViewData (const juce::Identifier& id)
+{
+    for (const auto& entry : webViews)
+        if (entry.first == id)
+            return entry.second;
+
+    auto* mc = dynamic_cast<MainController*> (this);
+    const auto baseFolder = juce::File::isAbsolutePath (webViewBaseFolder) ? juce::File (webViewBaseFolder) : juce::File();
+
+    juce::ReferenceCountedObjectPtr<WebViewData> data (new WebViewData (mc, baseFolder));
+
+    // Its constructor already serves "/favicon.ico" (an empty "image"); the pooled images
+    // come from the controller's provider.
+    data->addResourceProvider (std::make_unique<KobuWebResourceProvider> (mc));
+
+    webViews.emplace_back (id, data);
+    return data;
+}
+
+void GlobalScriptCompileBroadcaster::clearWebViewData()
+{
+    // Released outside the list, which a destructor's log function might look at.
+    auto old = std::move (webViews);
+    webViews.clear();
+    old.clear();
 }
 
 void GlobalScriptCompileBroadcaster::setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject)

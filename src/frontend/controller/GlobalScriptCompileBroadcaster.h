@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <utility>
+#include <vector>
+
 #include "frontend/controller/ExternalScriptFile.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 
@@ -10,6 +13,7 @@ namespace kobu
 {
 
 class Processor;
+class WebViewData;
 
 /** Told on the message thread whenever a script processor of the instance has compiled.
 
@@ -39,7 +43,10 @@ private:
       by the name under which scripts include them;
     - the external script files that the processors have included (one record per path);
     - the current script look-and-feel object (empty until a script sets one);
-    - a slot that keeps one reference-counted object until the reset hands it on.
+    - a slot that keeps one reference-counted object until the reset hands it on;
+    - the web-view data of the script web views, one per identifier, kept until the reset or
+      the end of the main controller, so that views of one identifier share one page state
+      and the state outlives the views.
 
     The lists have no lock of their own: listeners and files are added, removed and told on the
     message thread.
@@ -112,6 +119,24 @@ public:
     void clearExternalScriptFiles()                                 { externalScriptFiles.clear(); }
 
     //==============================================================================
+    /** The web-view data registered under the identifier. The first request of an identifier
+        makes one (serving "/favicon.ico" as an empty "image", with a resource provider for the
+        pooled images, see KobuWebResourceProvider) and registers it. Message thread.
+    */
+    juce::ReferenceCountedObjectPtr<WebViewData> findOrAddWebViewData (const juce::Identifier& id);
+
+    /** Releases every registered web-view data object (the reset does it). */
+    void clearWebViewData();
+
+    int getNumWebViewData() const noexcept                          { return (int) webViews.size(); }
+
+    /** The folder that stored relative web-view folders resolve against (empty at first);
+        each web-view data made afterwards gets it.
+    */
+    void setWebViewBaseFolder (const juce::String& folder)          { webViewBaseFolder = folder; }
+    const juce::String& getWebViewBaseFolder() const noexcept       { return webViewBaseFolder; }
+
+    //==============================================================================
     /** Keeps an object (one at a time) until takeDeferredRelease() hands it on. */
     void setDeferredRelease (juce::ReferenceCountedObject* object)  { deferredRelease = object; }
 
@@ -130,6 +155,9 @@ private:
     juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
     juce::Array<juce::WeakReference<GlobalScriptCompileListener>> firstListeners, listeners;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> deferredRelease;
+
+    std::vector<std::pair<juce::Identifier, juce::ReferenceCountedObjectPtr<WebViewData>>> webViews;
+    juce::String webViewBaseFolder;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalScriptCompileBroadcaster)
 };

@@ -39,6 +39,7 @@ void MainController::resetSharedScriptServices()
 
     setScriptLookAndFeelObject (nullptr);
     clearExternalScriptFiles();
+    clearWebViewData();
 }
 
 //==============================================================================

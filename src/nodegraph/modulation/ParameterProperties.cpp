@@ -1,9 +1,17 @@
 #include "nodegraph/modulation/ParameterProperties.h"
+#include "nodegraph/modulation/ParameterPropertiesTest.h"
 
 #include <cstring>
 
 namespace vantra::modulation
 {
+
+namespace
+{
+    // Joins JUCE's list of tests when the library is loaded: every binary that uses the
+    // record links this file.
+    const ParameterPropertiesTest parameterPropertiesTestInstance;
+}
 
 void ParameterProperties::reset() noexcept
 {

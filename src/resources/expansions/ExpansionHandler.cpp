@@ -6,6 +6,13 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
+#include "streaming/codec/MavoArchiver.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/KillStateHandler.h"
+#include "frontend/controller/SafeFunctionCall.h"
+#include "frontend/controller/SampleManager.h"
+
+#include <cstdio>
 
 #include <kobu_product_settings.h>
 
@@ -47,7 +54,127 @@ namespace ExpansionHandlerHelpers
         name = firstLine.substring (prefix.length(), closing);
         return true;
     }
+
+    /** The most bytes of metadata text read from a package before it counts as damaged. */
+    constexpr int maxPackageMetadataBytes = 1024 * 1024;
+
+    /** Reads a little-endian int32 flag; -1 when the stream ends. */
+    int readPackageFlag (juce::InputStream& in)
+    {
+        char bytes[4];
+        return in.read (bytes, 4) == 4 ? (int) juce::ByteOrder::littleEndianInt (bytes) : -1;
+    }
+
+    /** Reads a zero-ended UTF-8 text of at most maxBytes; false when it is longer, cut off or
+        no valid UTF-8.
+    */
+    bool readPackageText (juce::InputStream& in, juce::String& result, int maxBytes)
+    {
+        juce::MemoryOutputStream text;
+
+        for (int i = 0; i <= maxBytes; ++i)
+        {
+            char c = 0;
+
+            if (in.read (&c, 1) != 1)
+                return false;
+
+            if (c == 0)
+            {
+                if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
+                                                             (int) text.getDataSize()))
+                    return false;
+
+                result = text.toUTF8();
+                return true;
+            }
+
+            text.writeByte (c);
+        }
+
+        return false;
+    }
+
+    /** The deepest nesting of arrays and objects in a JSON text (brackets inside strings do
+        not count). juce::JSON::parse() recurses once per level, so a downloaded text of a
+        million "[" would overflow the stack.
+    */
+    int getJsonNestingDepth (const juce::String& text)
+    {
+        int depth = 0, deepest = 0;
+        bool inString = false, escaped = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+
+                continue;
+            }
+
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                deepest = juce::jmax (deepest, ++depth);
+            else if (c == ']' || c == '}')
+                --depth;
+        }
+
+        return deepest;
+    }
+
+    /** Metadata nested deeper than this is damage. */
+    constexpr int maxPackageMetadataNesting = 64;
+
+    /** Passes an archive extraction's texts on to the handler's listeners. */
+    struct ExpansionArchiveListener : public mavo::MavoArchiver::Listener
+    {
+        explicit ExpansionArchiveListener (ExpansionHandler& h) : handler (h) {}
+
+        void statusMessage (const juce::String& m) override  { handler.reportStatus (m); }
+        void detailMessage (const juce::String& m) override  { handler.reportVerbose (m); }
+        void errorMessage (const juce::String& m) override
+        {
+            failed = true;
+            handler.reportCriticalError (m);
+        }
+
+        ExpansionHandler& handler;
+        bool failed = false;
+    };
 } // namespace ExpansionHandlerHelpers
+
+//==============================================================================
+juce::var ExpansionHandler::readPackageMetadata (juce::InputStream& in)
+{
+    using namespace ExpansionHandlerHelpers;
+
+    if (readPackageFlag (in) != mavo::MavoArchiver::BeginMetadata)
+        return {};
+
+    juce::String text;
+
+    if (! readPackageText (in, text, maxPackageMetadataBytes))
+        return {};
+
+    if (ExpansionHandlerHelpers::getJsonNestingDepth (text) > ExpansionHandlerHelpers::maxPackageMetadataNesting)
+        return {};
+
+    auto parsed = juce::JSON::parse (text);
+
+    if (readPackageFlag (in) != mavo::MavoArchiver::EndMetadata)
+        return {};
+
+    return parsed;
+}
 
 //==============================================================================
 ExpansionHandler::Listener::~Listener()
@@ -156,6 +283,148 @@ juce::File ExpansionHandler::getExpansionFolder()
 juce::File ExpansionHandler::getFolderForExpansionName (const juce::String& name)
 {
     return FileHandlerBase::getDirectChildSafely (getExpansionFolder(), name);
+}
+
+juce::File ExpansionHandler::getExpansionTargetFolder (const juce::File& packageFile)
+{
+    juce::FileInputStream in (packageFile);
+
+    if (in.failedToOpen())
+        return {};
+
+    const auto metadata = readPackageMetadata (in);
+
+    if (! metadata.isObject())
+        return {};
+
+    const auto name = metadata.getProperty ("KxiName", {});
+
+    if (! name.isString() || name.toString().isEmpty())
+        return {};
+
+    return getFolderForExpansionName (name.toString());
+}
+
+bool ExpansionHandler::installFromResourceFile (const juce::File& packageFile, const juce::File& sampleDirectory)
+{
+    const auto target = getExpansionTargetFolder (packageFile);
+
+    if (target == juce::File())
+        return false;
+
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return false;
+
+    juce::WeakReference<ExpansionHandler> weakThis (this);
+
+    auto task = [weakThis, target, packageFile, sampleDirectory] (Processor*)
+    {
+        if (auto* h = weakThis.get())
+            h->runInstall (target, packageFile, sampleDirectory);
+
+        return SafeFunctionCall::succeeded;
+    };
+
+    mc->getKillStateHandler().deferToThread (mc->getMainSynthChain(), task, TargetThread::SampleLoadingThread);
+    return true;
+}
+
+void ExpansionHandler::runInstall (const juce::File& target, const juce::File& packageFile, const juce::File& sampleDirectory)
+{
+    auto* mc = getMainController();
+
+    target.createDirectory();
+    const auto samples = target.getChildFile ("Samples");
+    samples.createDirectory();
+
+    juce::File productSamples;
+
+    if (mc != nullptr)
+        if (auto* project = mc->getSampleManager().getProjectHandler())
+            productSamples = project->getSubDirectory (FileHandlerBase::Samples);
+
+    if (sampleDirectory != getExpansionFolder() && sampleDirectory != productSamples)
+        FileHandlerBase::writeLinkFile (samples, sampleDirectory);
+    else
+        samples.getChildFile (FileHandlerBase::linkFileName).deleteFile();
+
+    for (auto& l : getListenerCopy())
+        if (auto* listener = l.get())
+            listener->installStarted (target, packageFile, sampleDirectory);
+
+    // The archiver stops early when the thread that runs the task is asked to exit.
+    juce::Thread* thread = juce::Thread::getCurrentThread();
+
+    if (thread == nullptr && mc != nullptr)
+        thread = mc->getJavascriptThreadPoolIfExists();
+
+    ExpansionHandlerHelpers::ExpansionArchiveListener archiveListener (*this);
+    mavo::MavoArchiver archiver (thread);
+    archiver.setListener (&archiveListener);
+
+    double partProgress = 0.0;
+    mavo::ExtractionOptions options;
+    options.overwriteMode = mavo::ExtractionOptions::forceOverwrite;
+    options.fullDynamics = installFullDynamics;
+    options.sourceFile = packageFile;
+    options.targetFolder = sampleDirectory;
+    options.progress = mc != nullptr ? &mc->getSampleManager().getPreloadProgress() : nullptr;
+    options.partProgress = &partProgress;
+    options.totalProgress = &totalProgress;
+    options.checkOnly = false;
+
+    // A failed extraction leaves whatever the folder held before: the old info file stays,
+    // and no expansion is reported as installed.
+    const bool extracted = archiver.extractSampleData (options);
+
+    if (! extracted)
+    {
+        if (! archiveListener.failed)
+            sendExpansionMessage ("The sample archive could not be extracted", true);
+
+        revalidateExpansions();
+
+        for (auto& l : getListenerCopy())
+            if (auto* listener = l.get())
+                listener->installFinished (nullptr);
+
+        return;
+    }
+
+    const auto header = sampleDirectory.getChildFile ("header.dat");
+    const auto info = target.getChildFile (Expansion::packedInfoFileName);
+
+    // rename() replaces the old info file in one step, so an install whose header cannot be
+    // moved keeps the expansion's previous info file.
+    const bool moved = header.existsAsFile()
+                        && std::rename (header.getFullPathName().toRawUTF8(), info.getFullPathName().toRawUTF8()) == 0;
+
+    if (moved)
+        scanForNewExpansions();
+    else
+        sendExpansionMessage ("Can't override expansion metadata file", false);
+
+    revalidateExpansions();
+
+    Expansion* installed = nullptr;
+
+    for (auto* e : expansionList)
+    {
+        if (e->getRootFolder() == target)
+        {
+            installed = e;
+            break;
+        }
+    }
+
+    if (installed != nullptr && moved)
+        installed->initialise();
+
+    for (auto& l : getListenerCopy())
+        if (auto* listener = l.get())
+            listener->installFinished (installed);
 }
 
 bool ExpansionHandler::scanForNewExpansions()

@@ -97,6 +97,28 @@ public:
     */
     juce::File getFolderForExpansionName (const juce::String& name);
 
+    /** The folder that a package installs into: the expansion folder's child named by the
+        "KxiName" of the package's metadata block, or an empty file when the package has no
+        readable metadata or the name is no plain folder name (the name comes from a
+        downloaded file, so "../x" or an absolute path never leaves the expansion folder).
+    */
+    juce::File getExpansionTargetFolder (const juce::File& packageFile);
+
+    /** The parsed JSON of the metadata block at the start of a package: the flag 0, a
+        zero-ended UTF-8 text of at most 1 MB and the flag 1. A void var when the block is
+        missing, cut off, too long or not closed by its end flag.
+    */
+    static juce::var readPackageMetadata (juce::InputStream& packageStream);
+
+    /** Installs a package (a sample archive with a metadata block naming the expansion): its
+        samples go into the sample folder, its header becomes the expansion's info file and
+        the handler picks up the new expansion. The work runs on the sample-loading thread
+        with the voices killed (at once when no audio runs); the listeners are told
+        installStarted(), the archive's messages and installFinished(). False, with nothing
+        created and no listener called, when the package names no valid target folder.
+    */
+    bool installFromResourceFile (const juce::File& packageFile, const juce::File& sampleDirectory);
+
     /** Creates expansions for new folders; true when one was added. */
     bool scanForNewExpansions();
 
@@ -179,6 +201,9 @@ private:
     };
 
     juce::Array<juce::WeakReference<Listener>> getListenerCopy() const;
+
+    /** The install task's work (see installFromResourceFile()). */
+    void runInstall (const juce::File& targetFolder, const juce::File& packageFile, const juce::File& sampleDirectory);
     Expansion* findUninitialisedExpansion (const juce::File& folder) const;
 
     /** Initialises a failed expansion again; moves it to the loaded ones when it succeeds. */

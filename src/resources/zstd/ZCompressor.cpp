@@ -4,6 +4,7 @@
 #include <zstd_errors.h>
 
 #include "resources/zstd/ZCompressor.h"
+#include "resources/zstd/ZStdUnitTests.h"
 
 namespace zstd
 {
@@ -13,6 +14,10 @@ namespace
     const juce::String writingFailed  ("Writing to memory failed");
     const juce::String creationFailed ("Creation from memory failed");
     const juce::String noContentSize  ("Can't resolve content size");
+
+    // Joins JUCE's list of tests when the library is loaded. It lives here because every
+    // binary that uses the compressors links this file.
+    const ZStdUnitTests zstdUnitTestsInstance;
 }
 
 //==============================================================================

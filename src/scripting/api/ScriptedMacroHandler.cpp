@@ -7,6 +7,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+#include "scripting/api/MacroConnectionIds.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects
@@ -92,25 +93,25 @@ juce::var ScriptedMacroHandler::getMacroDataObject() const
         {
             juce::var entry (new juce::DynamicObject());
             auto* o = entry.getDynamicObject();
-            o->setProperty ("MacroIndex", i);
+            o->setProperty (MacroConnectionIds::MacroIndex, i);
 
             if (auto* p = target.getProcessor())
             {
-                o->setProperty ("Processor", p->getId());
+                o->setProperty (MacroConnectionIds::Processor, p->getId());
 
                 if (target.isCustomAutomation())
                 {
                     if (auto slot = presets.getCustomAutomationData (target.getParameter()))
-                        o->setProperty ("Attribute", slot->id);
+                        o->setProperty (MacroConnectionIds::Attribute, slot->id);
                 }
                 else
                 {
-                    o->setProperty ("Attribute", target.getParameterName());
+                    o->setProperty (MacroConnectionIds::Attribute, target.getParameterName());
                 }
             }
 
             if (target.isCustomAutomation())
-                o->setProperty ("CustomAutomation", true);
+                o->setProperty (MacroConnectionIds::CustomAutomation, true);
 
             vantra::RangeHelpers::storeDoubleRangeToObject (entry, { target.getFullRange(), false }, MacroRangeIds::MidiAutomationFull);
             vantra::RangeHelpers::storeDoubleRangeToObject (entry, { target.getMacroRange(), target.isInverted() }, MacroRangeIds::MidiAutomation);
@@ -151,19 +152,19 @@ bool ScriptedMacroHandler::addConnection (const juce::var& element)
 {
     auto* b = getBroadcaster();
     auto* mc = getController();
-    const auto macroIndex = (int) element["MacroIndex"];
+    const auto macroIndex = (int) element[MacroConnectionIds::MacroIndex];
 
     if (b == nullptr || mc == nullptr || ! juce::isPositiveAndBelow (macroIndex, b->getNumMacroControls()))
         return false;
 
-    auto* p = ModuleTreeWalk::findById (mc->getMainSynthChain(), element["Processor"].toString());
+    auto* p = ModuleTreeWalk::findById (mc->getMainSynthChain(), element[MacroConnectionIds::Processor].toString());
     auto* macro = b->getMacroControlData (macroIndex);
 
     if (p == nullptr || macro == nullptr)
         return false;
 
-    const bool custom = (bool) element["CustomAutomation"];
-    const auto attribute = element["Attribute"];
+    const bool custom = (bool) element[MacroConnectionIds::CustomAutomation];
+    const auto attribute = element[MacroConnectionIds::Attribute];
     auto& presets = mc->getUserPresetHandler();
 
     int parameterIndex = 0;
