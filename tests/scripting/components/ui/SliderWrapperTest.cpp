@@ -3,7 +3,7 @@
 // that sets the value, runs the control callback on the script thread and lets the popup
 // fade out after the gesture.
 
-#include "../ComponentTestHelpers.h"
+#include "WrapperTestHelpers.h"
 
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
@@ -317,23 +317,11 @@ TEST_F (SliderWrapperTest, ThePopupFunctionWaitsForTheScriptLockAndKeepsItsLastT
     EXPECT_EQ (w->getValuePopupText(), "at 0.5");
 
     // Another thread runs script code: the message thread does not run the function beside it.
-    std::atomic<bool> locked { false }, release { false };
-    std::thread scriptThread ([&]
-    {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        locked = true;
-
-        while (! release.load())
-            juce::Thread::sleep (1);
-    });
-
-    while (! locked.load())
-        juce::Thread::sleep (1);
+    ScriptLockHeldElsewhere scriptThread (mc);
 
     s->setValue (0.25, juce::dontSendNotification);
     EXPECT_EQ (w->getValuePopupText(), "at 0.5");
-    release = true;
-    scriptThread.join();
+    scriptThread.release();
 
     EXPECT_EQ (w->getValuePopupText(), "at 0.25");
     EXPECT_EQ ((int) script->getScriptEngine()->getRootObject()->getProperty ("calls"), 2);

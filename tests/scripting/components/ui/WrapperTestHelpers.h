@@ -5,12 +5,51 @@
 
 #include "../ComponentTestHelpers.h"
 
+#include "frontend/controller/threading/LockHelpers.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 
+#include <atomic>
+#include <thread>
+
 namespace kobu::test
 {
+
+/** Holds the script lock on a thread of its own, as the script thread does while it runs a
+    callback, from construction until release() (or destruction).
+*/
+class ScriptLockHeldElsewhere
+{
+public:
+    explicit ScriptLockHeldElsewhere (MainController& mc)
+        : holder ([this, &mc]
+          {
+              const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+              locked = true;
+
+              while (! released.load())
+                  juce::Thread::sleep (1);
+          })
+    {
+        while (! locked.load())
+            juce::Thread::sleep (1);
+    }
+
+    ~ScriptLockHeldElsewhere()      { release(); }
+
+    void release()
+    {
+        released = true;
+
+        if (holder.joinable())
+            holder.join();
+    }
+
+private:
+    std::atomic<bool> locked { false }, released { false };
+    std::thread holder;
+};
 
 /** The columns (x from, x to inclusive) in which some pixel is brighter than the threshold;
     an empty range when none is.

@@ -147,23 +147,11 @@ TEST_F (ScriptedLookAndFeelLafTest, APaintFunctionNeverRunsBesideTheScriptThread
     EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
 
     // Another thread runs script code: the paint replays what the function drew last.
-    std::atomic<bool> locked { false }, release { false };
-    std::thread scriptThread ([&]
-    {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        locked = true;
-
-        while (! release.load())
-            juce::Thread::sleep (1);
-    });
-
-    while (! locked.load())
-        juce::Thread::sleep (1);
+    ScriptLockHeldElsewhere scriptThread (mc);
 
     s->setValue (0.75, juce::dontSendNotification);
     EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
-    release = true;
-    scriptThread.join();
+    scriptThread.release();
 
     EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xff0000ffu);
     EXPECT_EQ ((int) eval ("calls"), 2);
