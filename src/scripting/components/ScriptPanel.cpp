@@ -227,6 +227,18 @@ void ScriptPanel::internalRepaint()
     if (mc == nullptr || module == nullptr)
         return;
 
+    // One waiting job per panel: a script that repaints faster than the pool paints (a fast
+    // timer, every mouse move) would otherwise fill the pool's queue without end.
+    const auto now = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
+    auto queuedAt = paintJobQueuedAt.load();
+
+    do
+    {
+        if (queuedAt != 0 && now - queuedAt < staleJobMilliseconds)
+            return;
+    }
+    while (! paintJobQueuedAt.compare_exchange_weak (queuedAt, now));
+
     juce::WeakReference<ScriptPanel> weakPanel (this);
 
     mc->getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution,
@@ -234,7 +246,11 @@ void ScriptPanel::internalRepaint()
                                            [weakPanel] (Processor*) -> juce::Result
     {
         if (auto* panel = weakPanel.get())
+        {
+            // A request from now on needs a paint of its own.
+            panel->paintJobQueuedAt.store (0);
             return panel->runPaintRoutine();
+        }
 
         return juce::Result::ok();
     });

@@ -242,6 +242,12 @@ private:
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
     std::atomic<int> numPaintCalls { 0 };
 
+    // When the paint job now waiting in the thread pool was queued (0: none waits). Requests
+    // while one waits join it: the routine paints what is current when it runs. A job the
+    // pool dropped without running lets the next request through after staleJobMilliseconds.
+    std::atomic<juce::uint32> paintJobQueuedAt { 0 };
+    static constexpr juce::uint32 staleJobMilliseconds = 500;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptPanel)
     JUCE_DECLARE_NON_COPYABLE (ScriptPanel)
 };

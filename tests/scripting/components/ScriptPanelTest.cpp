@@ -4,10 +4,12 @@
 // child panels and the mouse cursor.
 
 #include "ComponentTestHelpers.h"
+#include "ui/WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/graphics/DrawActions.h"
 #include "support/MessageLoop.h"
+#include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
 
 #include <thread>
@@ -198,6 +200,34 @@ TEST_F (ScriptPanelTest, ARequestFromAnotherThreadIsPaintedByTheScriptThread)
     EXPECT_LE ((int) get ("n"), 10);
     EXPECT_EQ (mc.getJavascriptThreadPool().getNumPendingPanelRepaints(), 0);
     EXPECT_EQ (mc.getJavascriptThreadPool().getNumDroppedPanelRepaints(), 0);
+}
+
+TEST_F (ScriptPanelTest, RequestsWhileAPaintWaitsJoinItAndALaterRequestPaintsAgain)
+{
+    runInit (countingPanel());
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    // While audio runs the message thread hands paints to the script thread.
+    RunningAudio audio (mc);
+    waitForScriptThread();
+    const auto before = (int) get ("n");
+
+    {
+        // A burst of requests (a fast timer, every mouse move) while the script thread is
+        // busy: one paint, not a queue of a thousand.
+        ScriptLockHeldElsewhere busyScriptThread (mc);
+
+        for (int i = 0; i < 1000; ++i)
+            p->repaint();
+    }
+
+    waitForScriptThread();
+    EXPECT_EQ ((int) get ("n"), before + 1);
+
+    p->repaint();
+    waitForScriptThread();
+    EXPECT_EQ ((int) get ("n"), before + 2);
 }
 
 TEST_F (ScriptPanelTest, SuspendedPanelsStopTheirTimersAndResumeWithTheirInterval)
