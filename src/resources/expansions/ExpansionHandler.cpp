@@ -65,36 +65,6 @@ namespace ExpansionHandlerHelpers
         return in.read (bytes, 4) == 4 ? (int) juce::ByteOrder::littleEndianInt (bytes) : -1;
     }
 
-    /** Reads a zero-ended UTF-8 text of at most maxBytes; false when it is longer, cut off or
-        no valid UTF-8.
-    */
-    bool readPackageText (juce::InputStream& in, juce::String& result, int maxBytes)
-    {
-        juce::MemoryOutputStream text;
-
-        for (int i = 0; i <= maxBytes; ++i)
-        {
-            char c = 0;
-
-            if (in.read (&c, 1) != 1)
-                return false;
-
-            if (c == 0)
-            {
-                if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
-                                                             (int) text.getDataSize()))
-                    return false;
-
-                result = text.toUTF8();
-                return true;
-            }
-
-            text.writeByte (c);
-        }
-
-        return false;
-    }
-
     /** The deepest nesting of arrays and objects in a JSON text (brackets inside strings do
         not count). juce::JSON::parse() recurses once per level, so a downloaded text of a
         million "[" would overflow the stack.
@@ -162,7 +132,7 @@ juce::var ExpansionHandler::readPackageMetadata (juce::InputStream& in)
 
     juce::String text;
 
-    if (! readPackageText (in, text, maxPackageMetadataBytes))
+    if (! mavo::MavoArchiver::readZeroTerminatedText (in, text, maxPackageMetadataBytes))
         return {};
 
     if (ExpansionHandlerHelpers::getJsonNestingDepth (text) > ExpansionHandlerHelpers::maxPackageMetadataNesting)

@@ -16,38 +16,6 @@ namespace
     constexpr int maxNameBytes = 4096;
     constexpr int maxMetadataBytes = 16 * 1024 * 1024;
 
-    /** Reads a zero-terminated UTF-8 string of at most maxBytes; false when the stream ends or
-        the text is longer.
-    */
-    bool readArchiveString (juce::InputStream& in, juce::String& result, int maxBytes)
-    {
-        juce::MemoryOutputStream text;
-
-        for (int i = 0; i <= maxBytes; ++i)
-        {
-            char c = 0;
-
-            if (in.read (&c, 1) != 1)
-                return false;
-
-            if (c == 0)
-            {
-                // Names and metadata come from the archive: a text that is not valid UTF-8 is
-                // damage, and JUCE's strings must never be built from it.
-                if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
-                                                             (int) text.getDataSize()))
-                    return false;
-
-                result = text.toUTF8();
-                return true;
-            }
-
-            text.writeByte (c);
-        }
-
-        return false;
-    }
-
     bool readArchiveInt64 (juce::InputStream& in, juce::int64& value)
     {
         char bytes[8];
@@ -136,6 +104,33 @@ bool MavoArchiver::expectFlag (juce::InputStream* input, int expected)
         return false;
 
     return (int) juce::ByteOrder::littleEndianInt (bytes) == expected;
+}
+
+bool MavoArchiver::readZeroTerminatedText (juce::InputStream& in, juce::String& result, int maxBytes)
+{
+    juce::MemoryOutputStream text;
+
+    for (int i = 0; i <= maxBytes; ++i)
+    {
+        char c = 0;
+
+        if (in.read (&c, 1) != 1)
+            return false;
+
+        if (c == 0)
+        {
+            if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
+                                                         (int) text.getDataSize()))
+                return false;
+
+            result = text.toUTF8();
+            return true;
+        }
+
+        text.writeByte (c);
+    }
+
+    return false;
 }
 
 juce::Array<juce::File> MavoArchiver::listPartFiles (const juce::File& firstPart)
@@ -281,7 +276,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
     // Metadata.
     juce::String metadata;
 
-    if (! expectFlag (part.get(), BeginMetadata) || ! readArchiveString (*part, metadata, maxMetadataBytes)
+    if (! expectFlag (part.get(), BeginMetadata) || ! readZeroTerminatedText (*part, metadata, maxMetadataBytes)
         || ! expectFlag (part.get(), EndMetadata))
         return readError();
 
@@ -319,7 +314,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
 
         detail (juce::String (n) + " bytes");
 
-        if (! readArchiveString (*part, name, maxNameBytes))
+        if (! readZeroTerminatedText (*part, name, maxNameBytes))
             return readError();
 
         const auto file = resolveInside (target, name);
@@ -337,14 +332,14 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
     {
         juce::String name, timeText;
 
-        if (! readArchiveString (*part, name, maxNameBytes) || ! expectFlag (part.get(), EndName))
+        if (! readZeroTerminatedText (*part, name, maxNameBytes) || ! expectFlag (part.get(), EndName))
             return readError();
 
         detail ("  Reading Monolith " + name);
         status ("Extracting " + name);
         updatePartProgress();
 
-        if (! expectFlag (part.get(), BeginTime) || ! readArchiveString (*part, timeText, maxNameBytes)
+        if (! expectFlag (part.get(), BeginTime) || ! readZeroTerminatedText (*part, timeText, maxNameBytes)
             || ! expectFlag (part.get(), EndTime))
             return readError();
 

@@ -92,6 +92,12 @@ public:
     */
     static juce::File resolveInside (const juce::File& folder, const juce::String& name);
 
+    /** Reads a zero-terminated UTF-8 text of at most maxBytes, as archives and packages store
+        their names and metadata; false when the stream ends first, the text is longer or it
+        is no valid UTF-8 (JUCE's strings must never be built from such bytes).
+    */
+    static bool readZeroTerminatedText (juce::InputStream& in, juce::String& result, int maxBytes);
+
 private:
     void status (const juce::String& m)     { if (listener != nullptr) listener->statusMessage (m); }
     void detail (const juce::String& m)     { if (listener != nullptr) listener->detailMessage (m); }
