@@ -1,5 +1,6 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "complexdata/VersionNumber.h"
+#include "core/json/JSONReader.h"
 #include "update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
@@ -65,43 +66,9 @@ namespace ExpansionHandlerHelpers
         return in.read (bytes, 4) == 4 ? (int) juce::ByteOrder::littleEndianInt (bytes) : -1;
     }
 
-    /** The deepest nesting of arrays and objects in a JSON text (brackets inside strings do
-        not count). juce::JSON::parse() recurses once per level, so a downloaded text of a
-        million "[" would overflow the stack.
+    /** Metadata nested deeper than this is damage: juce::JSON::parse() recurses once per level,
+        so a downloaded text of a million "[" would overflow the stack.
     */
-    int getJsonNestingDepth (const juce::String& text)
-    {
-        int depth = 0, deepest = 0;
-        bool inString = false, escaped = false;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (inString)
-            {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
-                    inString = false;
-
-                continue;
-            }
-
-            if (c == '"')
-                inString = true;
-            else if (c == '[' || c == '{')
-                deepest = juce::jmax (deepest, ++depth);
-            else if (c == ']' || c == '}')
-                --depth;
-        }
-
-        return deepest;
-    }
-
-    /** Metadata nested deeper than this is damage. */
     constexpr int maxPackageMetadataNesting = 64;
 
     /** Passes an archive extraction's texts on to the handler's listeners. */
@@ -135,7 +102,7 @@ juce::var ExpansionHandler::readPackageMetadata (juce::InputStream& in)
     if (! mavo::MavoArchiver::readZeroTerminatedText (in, text, maxPackageMetadataBytes))
         return {};
 
-    if (ExpansionHandlerHelpers::getJsonNestingDepth (text) > ExpansionHandlerHelpers::maxPackageMetadataNesting)
+    if (JSONReader::getNestingDepth (text) > ExpansionHandlerHelpers::maxPackageMetadataNesting)
         return {};
 
     auto parsed = juce::JSON::parse (text);
