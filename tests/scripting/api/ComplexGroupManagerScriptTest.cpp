@@ -450,6 +450,46 @@ TEST_F (GroupManagerScript, GroupStartCallbacksRunForCustomLayersAndEndWithTheOb
     EXPECT_EQ (json (get ("starts")), "[]");
 }
 
+TEST_F (GroupManagerScript, ACallbackOnALayerThatIsNotCustomIsKeptButNeverCalled)
+{
+    // The same sounds with a round-robin layer "Cycle" of one group (bits 4-5) beside the two
+    // custom layers: every note starts its sound, and only custom layers call their callbacks.
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Cycled", nullptr);
+    map.setProperty ("SaveMode", 0, nullptr);
+    map.appendChild (makeSound ("a.wav", 60, 62, 1 | (1 << 2) | (1 << 4), 1.0f), nullptr);
+    map.appendChild (makeSound ("c.wav", 70, 70, 1 | (1 << 4), 4.0f), nullptr);
+
+    juce::ValueTree cycle ("Layer");
+    cycle.setProperty ("type", "RR", nullptr);
+    cycle.setProperty ("id", "Cycle", nullptr);
+    cycle.setProperty ("tokens", "1", nullptr);
+
+    juce::ValueTree layers ("Layers");
+    layers.appendChild (makeLayer ("Articulation", "a,b,c"), nullptr);
+    layers.appendChild (makeLayer ("Dynamics", "p,f"), nullptr);
+    layers.appendChild (cycle, nullptr);
+    map.appendChild (layers, nullptr);
+
+    samplerModule->getSampleMap()->loadFromTree (map);
+    ASSERT_NE (manager(), nullptr);
+    ASSERT_EQ (manager()->getNumLayers(), 3);
+
+    get ("gm.registerGroupStartCallback(\"Cycle\", onStart)");
+    EXPECT_NE (manager()->getGroupStartCallback (2), nullptr);
+
+    render ({ noteOn (60, 1) });
+    EXPECT_NE (voiceOf (1), nullptr) << "the round-robin layer lets its group's sound start";
+    render ({ noteOn (61, 2) });
+    EXPECT_EQ (json (get ("starts")), "[]");
+
+    // A custom layer calls its callback beside it.
+    get ("gm.registerGroupStartCallback(\"Articulation\", onStart)");
+    render ({ noteOn (70, 3) });
+    EXPECT_NE (voiceOf (3), nullptr);
+    EXPECT_EQ (json (get ("starts")), json (juce::JSON::parse ("[0]")));
+}
+
 TEST_F (GroupManagerScript, ARemovedSamplerGivesNoObject)
 {
     root->getHandler()->remove (samplerModule, true);

@@ -694,6 +694,37 @@ TEST_F (GroupVoiceTest, AReleaseTriggerStartsTheReleaseGroupAndFadesTheSustainVo
     EXPECT_DOUBLE_EQ (release->getMatchedGain (0.2), 0.6);
 }
 
+TEST_F (GroupVoiceTest, AMatchedReleaseOfASilentSustainVoiceStartsAtTheMatchedGain)
+{
+    // These sounds keep no peak of their own, so the sustain voice's tracked level is 0: with
+    // full accuracy the release must start silent, not at unity (0 is how unity is stored).
+    struct Case { double accuracy, expectedGain; };
+    const Case cases[] = { { 1.0, 0.0 }, { 0.75, 0.25 }, { 0.0, 1.0 } };
+
+    synth->setKillRetriggeredNote (false);
+    add (makeLayer ("Release", "sustain,release", { { "fadeTime", 20.0 }, { "matchGain", true } }));
+    addSound (60, 60, inLayer (0, 1));
+    auto* releaseSound = addSound (60, 60, inLayer (0, 2));
+    uint16_t eventId = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.accuracy);
+        manager->getLayer (0)->layerTree.setProperty ("accuracy", c.accuracy, nullptr);
+
+        ++eventId;
+        render (*synth, { noteOn (60, 0, eventId) });
+        render (*synth, { noteOff (60, 0, eventId) });
+
+        const auto start = manager->getVoiceStartData (noteOn (60, 0, eventId), releaseSound);
+        EXPECT_EQ (start.sound, releaseSound);
+        EXPECT_DOUBLE_EQ (start.targetGain, c.expectedGain);
+
+        render (*synth, { KobuEvent::createEngineAllNotesOff() });
+        render (*synth, {});
+    }
+}
+
 //==============================================================================
 TEST (GroupManagerLegato, CrossingsAndBlockRounding)
 {
