@@ -456,7 +456,10 @@ void ModulatorSynth::stopVoiceModulation (int voiceIndex)
 
 void ModulatorSynth::addToPendingRemoval (ModulatorSynthVoice* voice) noexcept
 {
-    pendingRemoveVoices.insertIfAbsent (voice);
+    // A voice that is reset while it is not active (a kill resets every voice) has nothing to
+    // leave: listed, it would count against the active ones, and the count would go below 0.
+    if (activeVoices.contains (voice))
+        pendingRemoveVoices.insertIfAbsent (voice);
 }
 
 //==============================================================================

@@ -430,6 +430,27 @@ TEST_F (SynthTest, KilledVoiceFadesAndEndsWhenBelowMinusSixtyDecibels)
     EXPECT_EQ (synth->getNumActiveVoices(), 0);
 }
 
+TEST_F (SynthTest, ResettingVoicesThatAreNotActiveLeavesTheCountsInStep)
+{
+    // Loading work resets every voice, playing or not: only the playing ones may leave.
+    auto synth = makeDcSynth (4);
+    prepare (*synth, 44100.0, 64);
+
+    render (*synth, { noteOn (60, 0, 1) });
+    ASSERT_EQ (synth->getNumActiveVoices(), 1);
+
+    for (int i = 0; i < synth->getNumVoices(); ++i)
+        synth->voice (i)->resetVoice();
+
+    EXPECT_EQ (synth->getNumActiveVoices(), 0);
+    EXPECT_EQ (synth->getNumFreeVoices(), 4);
+
+    render (*synth);
+    render (*synth, { noteOn (61, 0, 2) });
+    EXPECT_EQ (synth->getNumActiveVoices(), 1);
+    EXPECT_EQ (synth->getNumFreeVoices(), 3);
+}
+
 TEST_F (SynthTest, VolumeFadesChangeTheEventGain)
 {
     auto synth = makeDcSynth (2);
