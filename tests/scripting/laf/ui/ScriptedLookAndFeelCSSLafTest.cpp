@@ -6,6 +6,8 @@
 
 #include "../../components/ui/WrapperTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/CurveEq.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
@@ -509,6 +511,72 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandleTextsAreFrequencyQAndDecibelT
         EXPECT_EQ (CSSLaf::getGainText (c.db), c.text) << c.db;
 
     EXPECT_EQ (juce::String (0.707f, 1), "0.7");
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandlesGetTheirBandAsVariablesAndPaintTheirPseudoElements)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".filterHandle { background-color: #0000ff; } "
+           ".filterHandle:disabled { background-color: #ff0000; } "
+           ".filterHandle::before { content: var(--gain); color: white; background-color: #00ff00; top: -200px; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    host.setSize (300, 200);
+    auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    auto* eq = new CurveEq (&mc, "EQ");
+    root->getEffectChain()->getHandler()->add (eq, nullptr);
+
+    {
+        FilterDragOverlay overlay (*eq, eq->getFilterStatistics());
+        overlay.setBounds (0, 0, 300, 200);
+        host.addAndMakeVisible (overlay);
+
+        auto handle = shown->css.getForComponentAndSelector (&overlay, simple_css::Selector (simple_css::SelectorType::Class, "filterHandle"));
+        ASSERT_NE (handle, nullptr);
+
+        struct Case
+        {
+            bool enabled;
+            juce::uint32 box;
+        };
+
+        for (const auto& c : { Case { true, 0xff0000ff }, Case { false, 0xffff0000 } })
+        {
+            FilterDragOverlay::HandleState band;
+            band.enabled = c.enabled;
+            band.frequency = 440.0f;
+            band.Q = 0.707f;
+            band.gain = 3.5f;
+            band.type = "Peak";
+
+            juce::Image image (juce::Image::ARGB, 300, 200, true);
+            juce::Graphics g (image);
+            laf->drawFilterDragHandle (g, overlay, 2, band, { 140.0f, 90.0f, 20.0f, 20.0f });
+
+            EXPECT_EQ (handle->getPropertyVariable ("frequency"), "440 Hz");
+            EXPECT_EQ (handle->getPropertyVariable ("q"), "0.7");
+            EXPECT_EQ (handle->getPropertyVariable ("gain"), "+3.5 dB");
+            EXPECT_EQ (handle->getPropertyVariable ("type"), "Peak");
+            EXPECT_EQ (handle->getPropertyVariable ("index"), "2");
+
+            EXPECT_EQ (image.getPixelAt (142, 92).getARGB(), c.box) << c.enabled;
+
+            // The gain text sits in a box above the handle, kept inside the overlay at the top.
+            bool labelAtTop = false;
+
+            for (int x = 100; x < 200; ++x)
+                labelAtTop = labelAtTop || image.getPixelAt (x, 1).getARGB() == 0xff00ff00u;
+
+            EXPECT_TRUE (labelAtTop) << c.enabled;
+        }
+
+        host.removeChildComponent (&overlay);
+    }
+
+    root->getEffectChain()->getHandler()->remove (eq);
 }
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, RangeEdgesPaintTheirSheetInTheirStateOrRed)
