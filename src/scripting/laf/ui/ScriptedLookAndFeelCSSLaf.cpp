@@ -539,7 +539,14 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackRightClickLine (juce::Graphics& 
     juce::Path p;
     p.startNewSubPath (0.0f, 0.0f);
     p.startNewSubPath (bounds.getWidth(), bounds.getHeight());
-    p.addLineSegment (line, sheet->getPixelValue (bounds, { "border-size", PseudoState (0) }, 0.0f));
+    // The parser files a border length under "-width": "border-size: 2px" is stored as
+    // "border-size-width", which is read when the plain name is not set.
+    auto thickness = sheet->getPixelValue (bounds, { "border-size", PseudoState (0) }, -1.0f);
+
+    if (thickness < 0.0f)
+        thickness = juce::jmax (0.0f, sheet->getPixelValue (bounds, { "border-size-width", PseudoState (0) }, 0.0f));
+
+    p.addLineSegment (line, thickness);
 
     setPathVariable (sheet, p, "linePath");
     r.drawBackground (g, bounds, sheet);

@@ -8,6 +8,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/CurveEq.h"
+#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
@@ -658,6 +659,97 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, KeysPaintTheirSheetsWithTheKeyColourAndTh
 
     EXPECT_GT (textPixels, 0);
     EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, false, true, 3), "C3");
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVariables)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptbutton { color: white; } div { background-color: #102030; } "
+           ".sliderpackline { border-size: 2px; background-color: #ffffff; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    host.setSize (300, 200);
+    auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    SliderPack pack;
+    TableEditor table;
+    FilterGraph graph;
+    MultiChannelAudioBufferDisplay display;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &pack, &table, &graph, &display })
+    {
+        c->setBounds (0, 0, 100, 40);
+        host.addAndMakeVisible (*c);
+    }
+
+    juce::Path curve;
+    curve.startNewSubPath (10.0f, 30.0f);
+    curve.lineTo (50.0f, 10.0f);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Graphics&)> draw;
+        std::function<simple_css::StyleSheet::Ptr()> sheet;
+        const char* variable;
+        juce::Rectangle<float> bounds;
+    };
+
+    auto own = [this] (juce::Component& c) { return [this, &c] { return sheetOf (c); }; };
+
+    const Case cases[] = {
+        { "right-click line", [&] (juce::Graphics& g) { laf->drawSliderPackRightClickLine (g, pack, { 10.0f, 10.0f, 50.0f, 30.0f }); },
+          [&] { return shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::SelectorType::Class, "sliderpackline")); },
+          "linePath", { 0.0f, 0.0f, 100.0f, 40.0f } },
+        { "table curve", [&] (juce::Graphics& g) { laf->drawTablePath (g, table, curve, {}, 1.0f); },
+          own (table), "tablePath", { 0.0f, 0.0f, 100.0f, 40.0f } },
+        { "filter curve", [&] (juce::Graphics& g) { laf->drawFilterPath (g, graph, curve); },
+          own (graph), "filterPath", curve.getBounds() },
+        { "filter grid", [&] (juce::Graphics& g) { laf->drawFilterGridLines (g, graph, curve); },
+          own (graph), "gridLines", curve.getBounds() },
+        { "waveform of a display", [&] (juce::Graphics& g) { laf->drawThumbnailPath (g, display.getThumbnail(), {}, curve); },
+          own (display), "waveformPath", curve.getBounds() },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 40, true);
+        juce::Graphics g (image);
+        c.draw (g);
+
+        auto sheet = c.sheet();
+        ASSERT_NE (sheet, nullptr) << c.what;
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (data.fromBase64Encoding (sheet->getPropertyVariable (c.variable))) << c.what;
+
+        juce::Path p;
+        p.loadPathFromData (data.getData(), data.getSize());
+        EXPECT_EQ (p.getBounds(), c.bounds) << c.what;
+    }
+
+    // The line is 2 pixels thick, as "border-size" says: a segment, not a hairline.
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (data.fromBase64Encoding (shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::SelectorType::Class, "sliderpackline"))->getPropertyVariable ("linePath")));
+        juce::Path p;
+        p.loadPathFromData (data.getData(), data.getSize());
+        EXPECT_TRUE (p.contains (30.0f, 20.0f));
+        EXPECT_FALSE (p.contains (30.0f, 25.0f));
+    }
+
+    // The display's own sheet paints the thumbnail's background: the thumbnail draws none.
+    juce::Image image (juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g (image);
+        laf->drawThumbnailBackground (g, display.getThumbnail(), { 0, 0, 100, 40 });
+    }
+    EXPECT_EQ (image.getPixelAt (50, 20).getAlpha(), 0);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &pack, &table, &graph, &display })
+        host.removeChildComponent (c);
 }
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsWithoutASheetKeepTheirOwnDrawing)
