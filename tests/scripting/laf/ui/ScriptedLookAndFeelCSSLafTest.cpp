@@ -203,6 +203,46 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, AFunctionRegisteredLaterReachesACombinedL
     EXPECT_EQ (boxPixel (c), 0xff0000ffu) << "a combined one asks at every paint";
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, PopupMenusOfACombinedLookAndFeelAreTheSheetsUnlessCalledByTheOldNames)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptbutton { color: white; } .popup-item { background-color: #00ff00; } "
+           ".popup { background-color: #0000ff; }\");\n"
+           "laf.registerFunction(\"drawPopupMenuItem\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "laf.registerFunction(\"drawPopupMenuBackground\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto* laf = dynamic_cast<CombinedLaf*> (&widget<ButtonWrapper> ("B", &ButtonWrapper::getButton).getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    juce::PopupMenu::Item item ("Item");
+    const juce::PopupMenu::Options options;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Graphics&)> draw;
+        juce::uint32 expected;
+    };
+
+    const Case cases[] = {
+        { "item with options", [&] (juce::Graphics& g) { laf->drawPopupMenuItemWithOptions (g, { 0, 0, 100, 20 }, false, item, options); }, 0xff00ff00 },
+        { "item", [&] (juce::Graphics& g) { laf->drawPopupMenuItem (g, { 0, 0, 100, 20 }, false, true, false, false, false, "Item", {}, nullptr, nullptr); }, 0xffff0000 },
+        { "background with options", [&] (juce::Graphics& g) { laf->drawPopupMenuBackgroundWithOptions (g, 100, 20, options); }, 0xff0000ff },
+        { "background", [&] (juce::Graphics& g) { laf->drawPopupMenuBackground (g, 100, 20); }, 0xffff0000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 20, true);
+        {
+            juce::Graphics g (image);
+            c.draw (g);
+        }
+        EXPECT_EQ (image.getPixelAt (3, 3).getARGB(), c.expected) << c.what;
+    }
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, ScrollBarsAre13WideUnderTheSheetAnd18WhenCombined)
 {
     buildWith ("const var b = Content.addButton(\"B\", 0, 0);   b.setLocalLookAndFeel(css);\n"
