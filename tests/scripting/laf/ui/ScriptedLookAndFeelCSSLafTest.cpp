@@ -864,4 +864,42 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, StyledWidgetsLookAsBefore)
     EXPECT_TRUE (matchesReferenceImage (image, "css-styled-widgets.png", { 12, 0.004 }));
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, StyledEditorsLookAsBefore)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\""
+           ".scriptsliderpack { background-color: #1a1a22; border: 1px solid #666666; border-radius: 3px; } "
+           ".scripttable { background-color: #77aadd; background-image: var(--tablePath); } "
+           ".tablepoint { background-color: #ffffff; border-radius: 50%; } "
+           ".tablepoint:hover { background-color: #ffcc00; } "
+           ".scriptbutton { background-color: #202020; } "
+           ".waveformedge { background-color: #4488ff; } "
+           ".waveformedge:first-child { background-color: #44dd88; }\");\n"
+           "const var p = Content.addSliderPack(\"P\", 10, 10);  p.set(\"width\", 200); p.set(\"height\", 80); p.setLocalLookAndFeel(laf);\n"
+           "const var t = Content.addTable(\"T\", 220, 10);  t.set(\"width\", 200); t.set(\"height\", 80); t.setLocalLookAndFeel(laf);\n"
+           "const var h = Content.addButton(\"H\", 10, 100);  h.set(\"width\", 410); h.set(\"height\", 40); h.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("H", &ButtonWrapper::getButton);
+    host.setButtonText ({});
+
+    juce::Component area;
+    host.addAndMakeVisible (area);
+    area.setBounds (100, 0, 200, 40);
+
+    AudioDisplayComponent::SampleArea::AreaEdge left (&area, juce::ResizableEdgeComponent::leftEdge);
+    AudioDisplayComponent::SampleArea::AreaEdge right (&area, juce::ResizableEdgeComponent::rightEdge);
+    left.setBounds (100, 0, 6, 40);
+    right.setBounds (294, 0, 6, 40);
+    host.addAndMakeVisible (left);
+    host.addAndMakeVisible (right);
+
+    shown->setSize (430, 150);
+    const auto image = paintIntoImage (*shown);
+    writeActualImage (image, "css-styled-editors");
+    EXPECT_TRUE (matchesReferenceImage (image, "css-styled-editors.png", { 12, 0.004 }));
+
+    for (auto* c : std::initializer_list<juce::Component*> { &left, &right, &area })
+        host.removeChildComponent (c);
+}
+
 } // namespace kobu::test
