@@ -435,23 +435,37 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ScriptColoursClassesAndPropertiesReachThe
     }));
 }
 
-TEST_F (ScriptedLookAndFeelCSSLafTest, AComponentWithoutASheetGetsNoVariables)
+TEST_F (ScriptedLookAndFeelCSSLafTest, AComponentWithoutASheetGetsNoVariablesAndTheFrameworksDrawing)
 {
-    build ("const var laf = Content.createLocalLookAndFeel();\n"
-           "laf.setInlineStyleSheet(\".nothere { color: red; }\");\n"
-           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+    // A sheet without a rule for the button, and CSS that does not parse.
+    struct Case
+    {
+        const char* name;
+        const char* css;
+    };
 
-    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
-    EXPECT_NE (dynamic_cast<CSSLaf*> (&b.getLookAndFeel()), nullptr);
-    EXPECT_EQ (sheetOf (b), nullptr);
+    for (const auto& c : { Case { "NoRule", ".nothere { color: red; }" }, Case { "Unparsed", "not css {{ ;" } })
+    {
+        const juce::String name (c.name);
+        build ("const var laf = Content.createLocalLookAndFeel();\n"
+               "laf.setInlineStyleSheet(\"" + juce::String (c.css) + "\");\n"
+               "const var b = Content.addButton(\"" + name + "\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
 
-    eval ("b.setStyleSheetClass(\".nothere\")");
-    eval ("b.set(\"bgColour\", 0xff102030)");
-    deliverPropertyChanges();
-    runMessageLoopFor (50);
+        auto& b = widget<ButtonWrapper> (c.name, &ButtonWrapper::getButton);
+        EXPECT_NE (dynamic_cast<CSSLaf*> (&b.getLookAndFeel()), nullptr) << c.css;
+        EXPECT_EQ (sheetOf (b), nullptr) << c.css;
 
-    // The class text changed, but no listener carries it to the widget.
-    EXPECT_TRUE (simple_css::getClassSelectorsFromComponent (&b).size() == 1);
+        eval ("b.setStyleSheetClass(\".nothere\")");
+        eval ("b.set(\"bgColour\", 0xff102030)");
+        deliverPropertyChanges();
+        runMessageLoopFor (50);
+
+        // The class text changed, but no listener carries it to the widget.
+        EXPECT_EQ (simple_css::getClassSelectorsFromComponent (&b).size(), 1) << c.css;
+
+        // The framework draws the toggle.
+        EXPECT_TRUE (isPaintedIn (paintIntoImage (b))) << c.css;
+    }
 }
 
 //==============================================================================
