@@ -9,6 +9,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/CurveEq.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
@@ -338,6 +339,30 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TwoObjectsStyleTheirOwnComponentsAndNotTh
 
     EXPECT_TRUE (named);
     EXPECT_TRUE (shown->css.scopedOnly);
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, FontFaceRulesFindTheControllersFontsAndNothingIsImported)
+{
+    mc.addCustomTypeface (StaticTypefaces::get (StaticTypefaces::Face::code), "Ticker");
+
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\"@font-face { font-family: 'Ticker'; src: url('ticker.ttf'); } "
+           ".scriptbutton { font-family: 'Ticker'; font-size: 12px; color: white; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto* laf = dynamic_cast<CSSLaf*> (&b.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    const auto code = StaticTypefaces::get (StaticTypefaces::Face::code)->getName();
+    EXPECT_EQ (laf->loadFont ("Ticker", {}).getTypefaceName(), code);
+    EXPECT_EQ (laf->loadFont ("Unknown", {}).getTypefaceName(), juce::Font().getTypefaceName());
+    EXPECT_TRUE (laf->importStyleSheet ("other.css").isEmpty());
+    EXPECT_FALSE (laf->loadImage ("picture.png").isValid());
+
+    auto sheet = sheetOf (b);
+    ASSERT_NE (sheet, nullptr);
+    EXPECT_EQ (sheet->getFont (simple_css::PseudoState (0), b.getLocalBounds().toFloat()).getTypefaceName(), code);
 }
 
 //==============================================================================
