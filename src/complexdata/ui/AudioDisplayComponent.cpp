@@ -5,6 +5,15 @@
 namespace kobu
 {
 
+void AudioDisplayComponent::SampleArea::AreaEdge::paint (juce::Graphics& g)
+{
+    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+        m->drawStretchableLayoutResizerBar (g, *this, getWidth(), getHeight(), isVertical(), isMouseOver(),
+                                            isMouseButtonDown());
+    else
+        juce::ResizableEdgeComponent::paint (g);
+}
+
 AudioDisplayComponent::SampleArea::SampleArea (int type, AudioDisplayComponent& owner)
     : areaType (type), display (owner)
 {

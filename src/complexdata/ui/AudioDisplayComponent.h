@@ -42,7 +42,27 @@ public:
         struct AreaEdge : public juce::ResizableEdgeComponent,
                           public juce::SettableTooltipClient
         {
-            AreaEdge (juce::Component* area, Edge edge) : juce::ResizableEdgeComponent (area, nullptr, edge) {}
+            /** A look-and-feel that draws an edge knowing which edge it is: JUCE's own
+                resizer-bar call is not given the component.
+            */
+            class LookAndFeelMethods
+            {
+            public:
+                virtual ~LookAndFeelMethods() = default;
+
+                virtual void drawStretchableLayoutResizerBar (juce::Graphics& g, juce::Component& bar, int w, int h,
+                                                              bool isVertical, bool isMouseOver, bool isMouseDragging) = 0;
+            };
+
+            AreaEdge (juce::Component* area, Edge edge)
+                : juce::ResizableEdgeComponent (area, nullptr, edge), edgeType (edge) {}
+
+            bool isLeftEdge() const noexcept                    { return edgeType == leftEdge; }
+
+            /** Through LookAndFeelMethods when the look-and-feel has them, else as JUCE paints it. */
+            void paint (juce::Graphics& g) override;
+
+            const Edge edgeType;
         };
 
         SampleArea (int areaType, AudioDisplayComponent& owner);

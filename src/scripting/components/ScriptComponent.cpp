@@ -1653,6 +1653,29 @@ void ScriptComponent::setStyleSheetClass (const juce::String& classNames)
     styleSheetProperties.setProperty (ids::klass, classList, nullptr);
 }
 
+void ScriptComponent::prepareForStyleSheets()
+{
+    if (! styleSheetProperties.isValid())
+        styleSheetProperties = juce::ValueTree (ids::ComponentStyleSheetProperties);
+
+    juce::String type;
+
+    {
+        const juce::ScopedLock sl (*propertyLock);
+
+        for (const auto& id : { componentLiterals::bgColour, componentLiterals::itemColour,
+                                componentLiterals::itemColour2, componentLiterals::textColour })
+            if (propertyTree.isValid() && ! propertyTree.hasProperty (id))
+                propertyTree.setProperty (id, getDefaultValue (id), nullptr);
+
+        removePropertyIfDefault = false;
+        type = propertyTree[ids::type].toString();
+    }
+
+    if (! styleSheetProperties.hasProperty (ids::klass))
+        styleSheetProperties.setProperty (ids::klass, "." + type.trimCharactersAtStart (".").toLowerCase(), nullptr);
+}
+
 void ScriptComponent::setStyleSheetPseudoState (const juce::String& states)
 {
     static const std::pair<const char*, int> flags[] = {

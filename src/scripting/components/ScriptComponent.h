@@ -401,6 +401,15 @@ public:
     void setStyleSheetPseudoState (const juce::String& states);
 
     juce::ValueTree getStyleSheetProperties() const                 { return styleSheetProperties; }
+
+    /** Readies the component for a style-sheet look-and-feel: makes the
+        "ComponentStyleSheetProperties" tree when it has none, stores the default of each of
+        "bgColour", "itemColour", "itemColour2" and "textColour" that the property tree lacks
+        (and keeps properties at their default value in the tree from then on, so that the
+        colours stay visible to the sheets), and sets "class" to "." and the lower-case type
+        when no class is set. Message thread.
+    */
+    void prepareForStyleSheets();
     int getStyleSheetPseudoState() const noexcept                   { return pseudoState; }
 
     /** Asks the interface to repaint the component. */

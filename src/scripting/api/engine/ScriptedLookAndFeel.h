@@ -4,10 +4,24 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "resources/pools/SharedPool.h"
 #include "scripting/api/ConstScriptingObject.h"
+#include "scripting/components/ScriptingApiContent.h"
 #include "scripting/graphics/GraphicsObject.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace juce
+{
+class Component;
+class LookAndFeel;
+} // namespace juce
+
+namespace kobu
+{
+class ScriptContentComponent;
+}
 
 namespace kobu::ScriptingObjects
 {
@@ -55,6 +69,18 @@ public:
     class LafBase;
     class Laf;
     class LocalLaf;
+    class CSSLaf;
+    class CombinedLaf;
+
+    /** The look-and-feel of a component's widget, made when its wrapper sets the widget up:
+        null when the component's local look-and-feel value holds no object of this kind; a
+        LocalLaf when the object has no style sheet; with a style sheet a CSSLaf, or a
+        CombinedLaf when a paint function was ever registered on the object. Defined in
+        scripting/laf/ui (the GUI layer). Message thread.
+    */
+    static std::unique_ptr<juce::LookAndFeel> createCombinedLaf (ScriptingApi::Content::ScriptComponent* component,
+                                                                 ScriptContentComponent* content,
+                                                                 juce::Component* widget);
 
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptedLookAndFeel>;
 

@@ -8,7 +8,7 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/LabelWrapper.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelCombinedLaf.h"
 #include "scripting/components/ui/SliderPackWrapper.h"
 #include "scripting/components/ui/TableWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
@@ -280,7 +280,8 @@ void ScriptCreatedComponentWrapper::updateLocalLookAndFeel()
     if (widget == nullptr || scriptComponent == nullptr)
         return;
 
-    auto laf = ScriptingObjects::ScriptedLookAndFeel::LocalLaf::createForComponent (scriptComponent->getLocalLookAndFeel());
+    auto laf = ScriptingObjects::ScriptedLookAndFeel::createCombinedLaf (scriptComponent.get(), &getContentComponent(),
+                                                                         widget.get());
 
     if (laf == nullptr)
     {

@@ -1,0 +1,944 @@
+// The look-and-feels of widgets whose script look-and-feel object carries CSS: which of the
+// three look-and-feels a wrapper gets, what the component's trees and selectors become, the
+// routing between paint functions and the sheet, the variables that the sheets see (colours,
+// paths, the playhead, the filter handle texts, live updates), the framework editors drawn
+// from the sheet with their fallbacks, and the styled widgets against a reference image.
+
+#include "../../components/ui/WrapperTestHelpers.h"
+
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/CurveEq.h"
+#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "identifiers/StaticTypefaces.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ui/ButtonWrapper.h"
+#include "scripting/components/ui/ComboBoxWrapper.h"
+#include "scripting/components/ui/SliderPackWrapper.h"
+#include "scripting/components/ui/SliderWrapper.h"
+#include "scripting/components/ui/TableWrapper.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelCombinedLaf.h"
+#include "support/MessageLoop.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/widgets/KoComboBox.h"
+#include "ui/widgets/KoSlider.h"
+#include "ui/widgets/KoToggleButton.h"
+
+namespace kobu::test
+{
+
+using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+using CSSLaf = ScriptedLookAndFeel::CSSLaf;
+using CombinedLaf = ScriptedLookAndFeel::CombinedLaf;
+using LocalLaf = ScriptedLookAndFeel::LocalLaf;
+using ButtonWrapper = ScriptCreatedComponentWrappers::ButtonWrapper;
+using ComboBoxWrapper = ScriptCreatedComponentWrappers::ComboBoxWrapper;
+using SliderWrapper = ScriptCreatedComponentWrappers::SliderWrapper;
+using TableWrapper = ScriptCreatedComponentWrappers::TableWrapper;
+using SliderPackWrapper = ScriptCreatedComponentWrappers::SliderPackWrapper;
+
+/** One colour per widget class, so that a pixel tells which drawing painted it. */
+static const char* cssLafTestSheet =
+    ".scriptbutton { background-color: #00ff00; }\n"
+    ".scriptcombobox { background-color: #0000ff; }\n"
+    ".scriptslider { background-color: #ffff00; }\n"
+    ".big { background-color: var(--bgColour); }\n"
+    ".playhead { background-color: #ffffff; }\n"
+    ".tablepoint { background-color: #ff00ff; }\n"
+    ".waveformedge { background-color: #00ffff; }\n";
+
+class ScriptedLookAndFeelCSSLafTest : public WrapperTest
+{
+protected:
+    juce::var eval (const juce::String& expression)
+    {
+        juce::Result r = juce::Result::ok();
+        auto v = script->getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
+        return v;
+    }
+
+    ScriptedLookAndFeel* object (const juce::String& expression)
+    {
+        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
+    }
+
+    /** A script that makes "css" (the sheet above), "both" (the sheet and a paint function
+        for toggle buttons) and "plain" (a paint function, no sheet), then the extra code.
+    */
+    void buildWith (const juce::String& extra)
+    {
+        build ("const var css = Content.createLocalLookAndFeel();\n"
+               "css.setInlineStyleSheet(\"" + juce::String (cssLafTestSheet).replace ("\n", " ") + "\");\n"
+               "const var both = Content.createLocalLookAndFeel();\n"
+               "both.setInlineStyleSheet(\"" + juce::String (cssLafTestSheet).replace ("\n", " ") + "\");\n"
+               "both.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+               "const var plain = Content.createLocalLookAndFeel();\n"
+               "plain.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+               + extra);
+    }
+
+    template <typename W, typename Widget>
+    Widget& widget (const char* name, Widget* (W::*getter)() const noexcept)
+    {
+        auto* w = widgetOf<W> (name, getter);
+        EXPECT_NE (w, nullptr) << name;
+        return *w;
+    }
+
+    /** A pixel of the box away from the centre, where the widgets put their texts. */
+    static juce::uint32 boxPixel (juce::Component& c)
+    {
+        return paintIntoImage (c).getPixelAt (3, 3).getARGB();
+    }
+
+    /** The sheet that the content's CSS root gives the component. */
+    simple_css::StyleSheet::Ptr sheetOf (juce::Component& c)
+    {
+        return shown->css.getForComponent (&c);
+    }
+};
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelCSSLafTest, TheFactoryPicksTheLookAndFeelByStyleSheetAndPaintFunctions)
+{
+    buildWith ("const var a = Content.addButton(\"A\", 0, 0);   a.setLocalLookAndFeel(plain);\n"
+               "const var b = Content.addButton(\"B\", 0, 40);  b.setLocalLookAndFeel(css);\n"
+               "const var c = Content.addButton(\"C\", 0, 80);  c.setLocalLookAndFeel(both);\n"
+               "const var d = Content.addButton(\"D\", 0, 120);\n");
+
+    struct Case
+    {
+        const char* name;
+        bool local, css, combined, preparedForSheets;
+    };
+
+    const Case cases[] = {
+        { "A", true, false, false, false },
+        { "B", false, true, false, true },
+        { "C", true, false, true, true },
+        { "D", false, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& b = widget<ButtonWrapper> (c.name, &ButtonWrapper::getButton);
+        auto* laf = &b.getLookAndFeel();
+
+        EXPECT_EQ (dynamic_cast<LocalLaf*> (laf) != nullptr, c.local) << c.name;
+        EXPECT_EQ (dynamic_cast<CSSLaf*> (laf) != nullptr, c.css) << c.name;
+        EXPECT_EQ (dynamic_cast<CombinedLaf*> (laf) != nullptr, c.combined) << c.name;
+
+        auto* sc = component (c.name);
+        ASSERT_NE (sc, nullptr);
+
+        // Only a style sheet touches the component: its class and its four colours are stored.
+        const auto sheetProperties = sc->getStyleSheetProperties();
+        EXPECT_EQ (sheetProperties.isValid(), c.preparedForSheets) << c.name;
+        EXPECT_EQ (sc->getPropertyValueTree().hasProperty ("textColour"), c.preparedForSheets) << c.name;
+
+        if (c.preparedForSheets)
+        {
+            EXPECT_EQ (sheetProperties["class"].toString(), ".scriptbutton") << c.name;
+            EXPECT_EQ (sc->getPropertyValueTree()["textColour"], sc->getDefaultValue ("textColour")) << c.name;
+        }
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, TheFactoryKeepsAClassAndColoursThatAreSet)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);\n"
+               "b.set(\"bgColour\", 0xff123456);\n"
+               "b.setStyleSheetClass(\".big\");\n"
+               "b.setLocalLookAndFeel(css);\n");
+
+    auto* sc = component ("B");
+    ASSERT_NE (sc, nullptr);
+    EXPECT_EQ (sc->getStyleSheetProperties()["class"].toString(), ".scriptbutton .big");
+    EXPECT_EQ ((juce::int64) sc->getPropertyValueTree()["bgColour"], (juce::int64) 0xff123456);
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    const auto classes = simple_css::getClassSelectorsFromComponent (&b);
+    ASSERT_EQ (classes.size(), 2);
+    EXPECT_EQ (classes[0].name, "big");
+    EXPECT_EQ (classes[1].name, "scriptbutton");
+    EXPECT_EQ (b.getProperties()["id"].toString(), "B");
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, PaintFunctionsDrawTheirWidgetsAndTheSheetDrawsTheRest)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);      b.setLocalLookAndFeel(both);\n"
+               "const var c = Content.addComboBox(\"C\", 0, 40);   c.setLocalLookAndFeel(both);\n"
+               "const var s = Content.addKnob(\"S\", 0, 80);       s.setLocalLookAndFeel(both);\n"
+               "const var b2 = Content.addButton(\"B2\", 200, 0);  b2.setLocalLookAndFeel(css);\n");
+
+    struct Case
+    {
+        juce::Component* widget;
+        juce::uint32 expected;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { &widget<ButtonWrapper> ("B", &ButtonWrapper::getButton), 0xffff0000, "toggle button by its paint function" },
+        { &widget<ComboBoxWrapper> ("C", &ComboBoxWrapper::getComboBox), 0xff0000ff, "combo box by the sheet" },
+        { &widget<SliderWrapper> ("S", &SliderWrapper::getSlider), 0xffffff00, "knob by the sheet" },
+        { &widget<ButtonWrapper> ("B2", &ButtonWrapper::getButton), 0xff00ff00, "toggle button of a sheet alone" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (boxPixel (*c.widget), c.expected) << c.what;
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, AFunctionRegisteredLaterReachesACombinedLookAndFeelOnly)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);   b.setLocalLookAndFeel(css);\n"
+               "const var c = Content.addButton(\"C\", 0, 40);  c.setLocalLookAndFeel(both);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto& c = widget<ButtonWrapper> ("C", &ButtonWrapper::getButton);
+
+    eval ("css.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xffff0000); })");
+    eval ("both.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xff0000ff); })");
+
+    EXPECT_EQ (boxPixel (b), 0xff00ff00u) << "a CSS look-and-feel never asks for paint functions";
+    EXPECT_EQ (boxPixel (c), 0xff0000ffu) << "a combined one asks at every paint";
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, PopupMenusOfACombinedLookAndFeelAreTheSheetsUnlessCalledByTheOldNames)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptbutton { color: white; } .popup-item { background-color: #00ff00; } "
+           ".popup { background-color: #0000ff; }\");\n"
+           "laf.registerFunction(\"drawPopupMenuItem\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "laf.registerFunction(\"drawPopupMenuBackground\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto* laf = dynamic_cast<CombinedLaf*> (&widget<ButtonWrapper> ("B", &ButtonWrapper::getButton).getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    juce::PopupMenu::Item item ("Item");
+    const juce::PopupMenu::Options options;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Graphics&)> draw;
+        juce::uint32 expected;
+    };
+
+    const Case cases[] = {
+        { "item with options", [&] (juce::Graphics& g) { laf->drawPopupMenuItemWithOptions (g, { 0, 0, 100, 20 }, false, item, options); }, 0xff00ff00 },
+        { "item", [&] (juce::Graphics& g) { laf->drawPopupMenuItem (g, { 0, 0, 100, 20 }, false, true, false, false, false, "Item", {}, nullptr, nullptr); }, 0xffff0000 },
+        { "background with options", [&] (juce::Graphics& g) { laf->drawPopupMenuBackgroundWithOptions (g, 100, 20, options); }, 0xff0000ff },
+        { "background", [&] (juce::Graphics& g) { laf->drawPopupMenuBackground (g, 100, 20); }, 0xffff0000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 20, true);
+        {
+            juce::Graphics g (image);
+            c.draw (g);
+        }
+        EXPECT_EQ (image.getPixelAt (3, 3).getARGB(), c.expected) << c.what;
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, ScrollBarsAre13WideUnderTheSheetAnd18WhenCombined)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);   b.setLocalLookAndFeel(css);\n"
+               "const var c = Content.addButton(\"C\", 0, 40);  c.setLocalLookAndFeel(both);\n");
+
+    auto& css = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton).getLookAndFeel();
+    auto& combined = widget<ButtonWrapper> ("C", &ButtonWrapper::getButton).getLookAndFeel();
+
+    EXPECT_EQ (css.getDefaultScrollbarWidth(), 13);
+    EXPECT_EQ (combined.getDefaultScrollbarWidth(), 18);
+
+    juce::ScrollBar bar (true);
+    bar.setSize (10, 200);
+
+    for (auto* laf : { &css, &combined })
+    {
+        EXPECT_FALSE (laf->areScrollbarButtonsVisible());
+        EXPECT_EQ (laf->getScrollbarButtonSize (bar), 0);
+        EXPECT_EQ (laf->getMinimumScrollbarThumbSize (bar), 20);
+    }
+
+    auto* base = dynamic_cast<ScriptedLookAndFeel::LafBase*> (&combined);
+    ASSERT_NE (base, nullptr);
+    EXPECT_NE (dynamic_cast<CSSLaf*> (base->getStyleSheetLookAndFeel()), nullptr);
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelCSSLafTest, SelectorsComeFromTheIdAndTheClassText)
+{
+    buildWith ({});
+    auto* o = object ("css");
+    ASSERT_NE (o, nullptr);
+
+    struct Case
+    {
+        const char* id;
+        const char* classText;
+        juce::StringArray classes;
+        const char* expectedId;
+    };
+
+    const Case cases[] = {
+        { "Knob", ".a  .b", { "a", "b" }, "Knob" },
+        { "#Hash", ".b .a .b", { "a", "b" }, "Hash" },
+        { "", "", {}, nullptr },
+        { "", "   ", {}, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component w;
+        shown->addAndMakeVisible (w);
+
+        juce::ValueTree data ("Component");
+        data.setProperty ("id", c.id, nullptr);
+        juce::ValueTree sheetProperties ("ComponentStyleSheetProperties");
+        sheetProperties.setProperty ("class", c.classText, nullptr);
+
+        CSSLaf laf (o, shown.get(), &w, data, sheetProperties);
+
+        juce::StringArray classes;
+
+        for (const auto& s : simple_css::getClassSelectorsFromComponent (&w))
+            classes.add (s.name);
+
+        EXPECT_EQ (classes, c.classes) << c.classText;
+        EXPECT_EQ (w.getProperties().contains ("id"), c.expectedId != nullptr) << c.id;
+
+        if (c.expectedId != nullptr)
+        {
+            EXPECT_EQ (w.getProperties()["id"].toString(), c.expectedId);
+        }
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, TwoObjectsStyleTheirOwnComponentsAndNotTheRootsCSS)
+{
+    build ("const var red = Content.createLocalLookAndFeel();\n"
+           "red.setInlineStyleSheet(\".scriptbutton { background-color: #ff0000; }\");\n"
+           "const var blue = Content.createLocalLookAndFeel();\n"
+           "blue.setInlineStyleSheet(\".scriptbutton { background-color: #0000ff; }\");\n"
+           "const var a = Content.addButton(\"A\", 0, 0);   a.setLocalLookAndFeel(red);\n"
+           "const var b = Content.addButton(\"B\", 0, 40);  b.setLocalLookAndFeel(blue);\n");
+
+    EXPECT_EQ (boxPixel (widget<ButtonWrapper> ("A", &ButtonWrapper::getButton)), 0xffff0000u);
+    EXPECT_EQ (boxPixel (widget<ButtonWrapper> ("B", &ButtonWrapper::getButton)), 0xff0000ffu);
+
+    // Inline sheets register under "inline_" and the hash of their code.
+    bool named = false;
+
+    for (const auto& entry : shown->css.componentTexts)
+        named = named || entry.second.startsWith ("inline_");
+
+    EXPECT_TRUE (named);
+    EXPECT_TRUE (shown->css.scopedOnly);
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, FontFaceRulesFindTheControllersFontsAndNothingIsImported)
+{
+    mc.addCustomTypeface (StaticTypefaces::get (StaticTypefaces::Face::code), "Ticker");
+
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\"@font-face { font-family: 'Ticker'; src: url('ticker.ttf'); } "
+           ".scriptbutton { font-family: 'Ticker'; font-size: 12px; color: white; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto* laf = dynamic_cast<CSSLaf*> (&b.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    const auto code = StaticTypefaces::get (StaticTypefaces::Face::code)->getName();
+    EXPECT_EQ (laf->loadFont ("Ticker", {}).getTypefaceName(), code);
+    EXPECT_EQ (laf->loadFont ("Unknown", {}).getTypefaceName(), juce::Font().getTypefaceName());
+    EXPECT_TRUE (laf->importStyleSheet ("other.css").isEmpty());
+    EXPECT_FALSE (laf->loadImage ("picture.png").isValid());
+
+    auto sheet = sheetOf (b);
+    ASSERT_NE (sheet, nullptr);
+    EXPECT_EQ (sheet->getFont (simple_css::PseudoState (0), b.getLocalBounds().toFloat()).getTypefaceName(), code);
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelCSSLafTest, ColourVariablesReadTheComponentsOwnColoursOnly)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(css);\n");
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto sheet = sheetOf (b);
+    ASSERT_NE (sheet, nullptr);
+
+    juce::Component parent, child, own;
+    parent.setColour (0x400, juce::Colour (0xff112233));
+    parent.addChildComponent (child);
+    own.setColour (0x403, juce::Colour (0x80aabbcc));
+
+    struct Case
+    {
+        juce::Component* c;
+        int colourId;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { &child, 0x400, "transparent" },
+        { &parent, 0x400, "0xFF112233" },
+        { &own, 0x403, "0x80AABBCC" },
+        { &own, 0x400, "transparent" },
+    };
+
+    for (const auto& c : cases)
+    {
+        CSSLaf::setColourVariable (sheet, "probe", *c.c, c.colourId);
+        EXPECT_EQ (sheet->getPropertyVariable ("probe"), c.expected);
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, PathVariablesAreMemoryBlockTextOfThePathStream)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(css);\n");
+    auto sheet = sheetOf (widget<ButtonWrapper> ("B", &ButtonWrapper::getButton));
+    ASSERT_NE (sheet, nullptr);
+
+    juce::Path triangle;
+    triangle.addTriangle (0.0f, 0.0f, 10.0f, 0.0f, 5.0f, 8.0f);
+
+    for (const auto& p : { juce::Path(), triangle })
+    {
+        CSSLaf::setPathVariable (sheet, p, "shape");
+        const auto text = sheet->getPropertyVariable ("shape");
+
+        juce::MemoryBlock decoded;
+        ASSERT_TRUE (text.containsChar ('.')) << text;
+        ASSERT_TRUE (decoded.fromBase64Encoding (text)) << text;
+        EXPECT_EQ (text.upToFirstOccurrenceOf (".", false, false).getIntValue(), (int) decoded.getSize());
+
+        juce::Path back;
+        back.loadPathFromData (decoded.getData(), decoded.getSize());
+        EXPECT_EQ (back.getBounds(), p.getBounds());
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, ScriptColoursClassesAndPropertiesReachTheSheet)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);\n"
+               "b.setStyleSheetClass(\".big\");\n"
+               "b.setLocalLookAndFeel(css);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    ASSERT_NE (sheetOf (b), nullptr);
+
+    // A colour given as a number and as "0x" text gives one variable text.
+    for (const auto* expression : { "b.set(\"bgColour\", 0xff102030)", "b.set(\"bgColour\", \"0xff102031\")" })
+    {
+        eval (expression);
+        deliverPropertyChanges();
+        const juce::String expected = juce::String (expression).contains ("31") ? "#FF102031" : "#FF102030";
+        ASSERT_TRUE (runMessageLoopUntil ("the colour variable", [&] { return sheetOf (b)->getPropertyVariable ("bgColour") == expected; }))
+            << sheetOf (b)->getPropertyVariable ("bgColour");
+    }
+
+    // ".big" paints var(--bgColour): the live colour is on screen.
+    EXPECT_EQ (boxPixel (b), 0xff102031u);
+
+    // A new class gives a new sheet that keeps the variables set before.
+    eval ("b.setStyleSheetClass(\".small .other\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the new classes", [&] { return simple_css::getClassSelectorsFromComponent (&b).size() == 3; }));
+    ASSERT_NE (sheetOf (b), nullptr);
+    EXPECT_EQ (sheetOf (b)->getPropertyVariable ("bgColour"), "#FF102031");
+
+    // Properties of the component and of the object become variables.
+    eval ("b.setStyleSheetProperty(\"gap\", 12, \"\")");
+    eval ("css.setStyleSheetProperty(\"accent\", 0xff00ff00, \"color\")");
+    ASSERT_TRUE (runMessageLoopUntil ("both variables", [&] {
+        return sheetOf (b)->getPropertyVariable ("gap") == "12" && sheetOf (b)->getPropertyVariable ("accent").isNotEmpty();
+    }));
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, AComponentWithoutASheetGetsNoVariablesAndTheFrameworksDrawing)
+{
+    // A sheet without a rule for the button, and CSS that does not parse.
+    struct Case
+    {
+        const char* name;
+        const char* css;
+    };
+
+    for (const auto& c : { Case { "NoRule", ".nothere { color: red; }" }, Case { "Unparsed", "not css {{ ;" } })
+    {
+        const juce::String name (c.name);
+        build ("const var laf = Content.createLocalLookAndFeel();\n"
+               "laf.setInlineStyleSheet(\"" + juce::String (c.css) + "\");\n"
+               "const var b = Content.addButton(\"" + name + "\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+        auto& b = widget<ButtonWrapper> (c.name, &ButtonWrapper::getButton);
+        EXPECT_NE (dynamic_cast<CSSLaf*> (&b.getLookAndFeel()), nullptr) << c.css;
+        EXPECT_EQ (sheetOf (b), nullptr) << c.css;
+
+        eval ("b.setStyleSheetClass(\".nothere\")");
+        eval ("b.set(\"bgColour\", 0xff102030)");
+        deliverPropertyChanges();
+        runMessageLoopFor (50);
+
+        // The class text changed, but no listener carries it to the widget.
+        EXPECT_EQ (simple_css::getClassSelectorsFromComponent (&b).size(), 1) << c.css;
+
+        // The framework draws the toggle.
+        EXPECT_TRUE (isPaintedIn (paintIntoImage (b))) << c.css;
+    }
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelCSSLafTest, ThePlayheadAndTheTablePointsPaintFromTheirSheets)
+{
+    buildWith ("const var t = Content.addTable(\"T\", 0, 0);  t.setLocalLookAndFeel(css);\n");
+    auto& te = widget<TableWrapper> ("T", &TableWrapper::getTableEditor);
+    te.setSize (200, 100);
+    auto* laf = dynamic_cast<CSSLaf*> (&te.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    juce::Graphics g (image);
+
+    ASSERT_TRUE (laf->drawCSSPlayhead (g, te, 0.5, { 100.0f, 0.0f, 2.0f, 100.0f }));
+    auto playhead = shown->css.getForComponentAndSelector (&te, simple_css::Selector (simple_css::SelectorType::Class, "playhead"));
+    ASSERT_NE (playhead, nullptr);
+    EXPECT_EQ (playhead->getPropertyVariable ("playhead"), "0.5000");
+    EXPECT_EQ (image.getPixelAt (100, 50).getARGB(), 0xffffffffu);
+    EXPECT_EQ (image.getPixelAt (50, 50).getARGB(), 0u);
+
+    laf->drawTablePoint (g, te, { 10.0f, 10.0f, 8.0f, 8.0f }, false, true, true);
+    EXPECT_EQ (image.getPixelAt (14, 14).getARGB(), 0xffff00ffu);
+
+    // No ".tablemidpoint" rule: the editor's own mid point, not the sheet.
+    laf->drawTableMidPoint (g, te, { 40.0f, 40.0f, 8.0f, 8.0f }, false, false);
+    EXPECT_NE (image.getPixelAt (44, 44).getARGB(), 0xffff00ffu);
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, TableValueTextsOnlyWhileTheEditorShowsThem)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scripttable label { background-color: #ff0000; color: #ffffff; }\");\n"
+           "const var t = Content.addTable(\"T\", 0, 0);  t.setLocalLookAndFeel(laf);\n");
+
+    auto& te = widget<TableWrapper> ("T", &TableWrapper::getTableEditor);
+    te.setSize (200, 100);
+    auto* laf = dynamic_cast<CSSLaf*> (&te.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    for (const bool shows : { false, true })
+    {
+        te.showValueLabel = shows;
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g (image);
+        laf->drawTableValueLabel (g, te, juce::Font (14.0f), "0.5 | 0.5", { 0, 0, 60, 20 });
+
+        int painted = 0;
+
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                painted += image.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+
+        EXPECT_EQ (painted > 0, shows);
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, LabelBoxesFollowTheSheetsAlignment)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptbutton { color: white; } label { text-align: right; vertical-align: bottom; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    b.setSize (100, 20);
+    auto label = shown->css.getForComponentAndSelector (&b, simple_css::Selector (simple_css::ElementType::Label));
+    ASSERT_NE (label, nullptr);
+
+    const auto [w, h] = label->getPreferredTextBounds ("1234", simple_css::PseudoState (0));
+    const auto box = CSSLaf::getTextBoxForLabel (label, b, "1234");
+
+    EXPECT_FLOAT_EQ (box.getX(), 100.0f - w);
+    EXPECT_FLOAT_EQ (box.getY(), 20.0f - h);
+    EXPECT_FLOAT_EQ (box.getWidth(), w);
+    EXPECT_FLOAT_EQ (box.getHeight(), h);
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandleTextsAreFrequencyQAndDecibelTexts)
+{
+    struct FrequencyCase { double hz; const char* text; };
+
+    const FrequencyCase frequencies[] = {
+        { 440.0, "440 Hz" }, { 12.5, "12.5 Hz" }, { 2500.0, "2.5 kHz" }, { 999.4, "999 Hz" }
+    };
+
+    for (const auto& c : frequencies)
+        EXPECT_EQ (CSSLaf::getFrequencyText (c.hz), c.text);
+
+    struct GainCase { double db; const char* text; };
+
+    const GainCase gains[] = {
+        { 3.5, "+3.5 dB" }, { 0.0, "+0.0 dB" }, { -6.3, "-6.3 dB" }, { 18.0, "+18 dB" }, { 23.6, "+24 dB" },
+        { -120.0, "-INF dB" }, { -200.0, "-INF dB" }
+    };
+
+    for (const auto& c : gains)
+        EXPECT_EQ (CSSLaf::getGainText (c.db), c.text) << c.db;
+
+    EXPECT_EQ (juce::String (0.707f, 1), "0.7");
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandlesGetTheirBandAsVariablesAndPaintTheirPseudoElements)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".filterHandle { background-color: #0000ff; } "
+           ".filterHandle:disabled { background-color: #ff0000; } "
+           ".filterHandle::before { content: var(--gain); color: white; background-color: #00ff00; top: -200px; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    host.setSize (300, 200);
+    auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    auto* eq = new CurveEq (&mc, "EQ");
+    root->getEffectChain()->getHandler()->add (eq, nullptr);
+
+    {
+        FilterDragOverlay overlay (*eq, eq->getFilterStatistics());
+        overlay.setBounds (0, 0, 300, 200);
+        host.addAndMakeVisible (overlay);
+
+        auto handle = shown->css.getForComponentAndSelector (&overlay, simple_css::Selector (simple_css::SelectorType::Class, "filterHandle"));
+        ASSERT_NE (handle, nullptr);
+
+        struct Case
+        {
+            bool enabled;
+            juce::uint32 box;
+        };
+
+        for (const auto& c : { Case { true, 0xff0000ff }, Case { false, 0xffff0000 } })
+        {
+            FilterDragOverlay::HandleState band;
+            band.enabled = c.enabled;
+            band.frequency = 440.0f;
+            band.Q = 0.707f;
+            band.gain = 3.5f;
+            band.type = "Peak";
+
+            juce::Image image (juce::Image::ARGB, 300, 200, true);
+            juce::Graphics g (image);
+            laf->drawFilterDragHandle (g, overlay, 2, band, { 140.0f, 90.0f, 20.0f, 20.0f });
+
+            EXPECT_EQ (handle->getPropertyVariable ("frequency"), "440 Hz");
+            EXPECT_EQ (handle->getPropertyVariable ("q"), "0.7");
+            EXPECT_EQ (handle->getPropertyVariable ("gain"), "+3.5 dB");
+            EXPECT_EQ (handle->getPropertyVariable ("type"), "Peak");
+            EXPECT_EQ (handle->getPropertyVariable ("index"), "2");
+
+            EXPECT_EQ (image.getPixelAt (142, 92).getARGB(), c.box) << c.enabled;
+
+            // The gain text sits in a box above the handle, kept inside the overlay at the top.
+            bool labelAtTop = false;
+
+            for (int x = 100; x < 200; ++x)
+                labelAtTop = labelAtTop || image.getPixelAt (x, 1).getARGB() == 0xff00ff00u;
+
+            EXPECT_TRUE (labelAtTop) << c.enabled;
+        }
+
+        host.removeChildComponent (&overlay);
+    }
+
+    root->getEffectChain()->getHandler()->remove (eq);
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, RangeEdgesPaintTheirSheetInTheirStateOrRed)
+{
+    struct Case
+    {
+        const char* css;
+        juce::ResizableEdgeComponent::Edge edge;
+        juce::uint32 expected;
+    };
+
+    const Case cases[] = {
+        { ".scriptbutton { color: white; }", juce::ResizableEdgeComponent::leftEdge, 0xffff0000 },
+        { ".waveformedge { background-color: #0000ff; } .waveformedge:first-child { background-color: #00ff00; }",
+          juce::ResizableEdgeComponent::leftEdge, 0xff00ff00 },
+        { ".waveformedge { background-color: #0000ff; } .waveformedge:first-child { background-color: #00ff00; }",
+          juce::ResizableEdgeComponent::rightEdge, 0xff0000ff },
+    };
+
+    for (const auto& c : cases)
+    {
+        build ("const var laf = Content.createLocalLookAndFeel();\n"
+               "laf.setInlineStyleSheet(\"" + juce::String (c.css) + "\");\n"
+               "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+        auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+        juce::Component area;
+        b.addAndMakeVisible (area);
+        AudioDisplayComponent::SampleArea::AreaEdge edge (&area, c.edge);
+        edge.setBounds (0, 0, 6, 40);
+        b.addAndMakeVisible (edge);
+
+        EXPECT_EQ (boxPixel (edge), c.expected) << c.css;
+
+        b.removeChildComponent (&edge);
+        b.removeChildComponent (&area);
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, KeysPaintTheirSheetsWithTheKeyColourAndTheOctaveName)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".whitekey { background-color: var(--keyColour); } "
+           ".whitekey:active { background-color: #ff0000; } .blackkey { background-color: var(--keyColour); }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& keyboard = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    keyboard.setSize (200, 60);
+    auto* laf = dynamic_cast<CSSLaf*> (&keyboard.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    CustomKeyboardState state;
+    state.setColourForKey (62, juce::Colour (0xff00ff00));
+
+    juce::Image image (juce::Image::ARGB, 200, 60, true);
+    juce::Graphics g (image);
+
+    laf->paintWhiteKey (&state, &keyboard, 60, g, 0, 0, 20, 60, true, false);
+    laf->paintWhiteKey (&state, &keyboard, 62, g, 20, 0, 20, 60, false, false);
+    laf->paintWhiteKey (&state, &keyboard, 64, g, 40, 0, 20, 60, false, false);
+    laf->paintBlackKey (&state, &keyboard, 61, g, 60, 0, 20, 60, false, false);
+
+    auto white = shown->css.getForComponentAndSelector (&keyboard, simple_css::Selector (simple_css::SelectorType::Class, "whitekey"));
+    auto black = shown->css.getForComponentAndSelector (&keyboard, simple_css::Selector (simple_css::SelectorType::Class, "blackkey"));
+    ASSERT_TRUE (white != nullptr && black != nullptr);
+    EXPECT_EQ (white->getPropertyVariable ("keyColour"), "#00000000");
+    EXPECT_EQ (black->getPropertyVariable ("keyColour"), "transparent");
+
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), 0xffff0000u) << "key 60 is down";
+    EXPECT_EQ (image.getPixelAt (30, 2).getARGB(), 0xff00ff00u) << "key 62 has its colour";
+    EXPECT_EQ (image.getPixelAt (50, 2).getAlpha(), 0) << "key 64 has none";
+
+    // Only the C key is named ("C3" for note 60): some of its pixels are not the key's red.
+    int textPixels = 0;
+
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 20; ++x)
+            textPixels += image.getPixelAt (x, y).getARGB() != 0xffff0000u ? 1 : 0;
+
+    EXPECT_GT (textPixels, 0);
+    EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, false, true, 3), "C3");
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVariables)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptbutton { color: white; } div { background-color: #102030; } "
+           ".sliderpackline { border-size: 2px; background-color: #ffffff; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    host.setSize (300, 200);
+    auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    SliderPack pack;
+    TableEditor table;
+    FilterGraph graph;
+    MultiChannelAudioBufferDisplay display;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &pack, &table, &graph, &display })
+    {
+        c->setBounds (0, 0, 100, 40);
+        host.addAndMakeVisible (*c);
+    }
+
+    juce::Path curve;
+    curve.startNewSubPath (10.0f, 30.0f);
+    curve.lineTo (50.0f, 10.0f);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Graphics&)> draw;
+        std::function<simple_css::StyleSheet::Ptr()> sheet;
+        const char* variable;
+        juce::Rectangle<float> bounds;
+    };
+
+    auto own = [this] (juce::Component& c) { return [this, &c] { return sheetOf (c); }; };
+
+    const Case cases[] = {
+        { "right-click line", [&] (juce::Graphics& g) { laf->drawSliderPackRightClickLine (g, pack, { 10.0f, 10.0f, 50.0f, 30.0f }); },
+          [&] { return shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::SelectorType::Class, "sliderpackline")); },
+          "linePath", { 0.0f, 0.0f, 100.0f, 40.0f } },
+        { "table curve", [&] (juce::Graphics& g) { laf->drawTablePath (g, table, curve, {}, 1.0f); },
+          own (table), "tablePath", { 0.0f, 0.0f, 100.0f, 40.0f } },
+        { "filter curve", [&] (juce::Graphics& g) { laf->drawFilterPath (g, graph, curve); },
+          own (graph), "filterPath", curve.getBounds() },
+        { "filter grid", [&] (juce::Graphics& g) { laf->drawFilterGridLines (g, graph, curve); },
+          own (graph), "gridLines", curve.getBounds() },
+        { "waveform of a display", [&] (juce::Graphics& g) { laf->drawThumbnailPath (g, display.getThumbnail(), {}, curve); },
+          own (display), "waveformPath", curve.getBounds() },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 40, true);
+        juce::Graphics g (image);
+        c.draw (g);
+
+        auto sheet = c.sheet();
+        ASSERT_NE (sheet, nullptr) << c.what;
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (data.fromBase64Encoding (sheet->getPropertyVariable (c.variable))) << c.what;
+
+        juce::Path p;
+        p.loadPathFromData (data.getData(), data.getSize());
+        EXPECT_EQ (p.getBounds(), c.bounds) << c.what;
+    }
+
+    // The line is 2 pixels thick, as "border-size" says: a segment, not a hairline.
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (data.fromBase64Encoding (shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::SelectorType::Class, "sliderpackline"))->getPropertyVariable ("linePath")));
+        juce::Path p;
+        p.loadPathFromData (data.getData(), data.getSize());
+        EXPECT_TRUE (p.contains (30.0f, 20.0f));
+        EXPECT_FALSE (p.contains (30.0f, 25.0f));
+    }
+
+    // The display's own sheet paints the thumbnail's background: the thumbnail draws none.
+    juce::Image image (juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g (image);
+        laf->drawThumbnailBackground (g, display.getThumbnail(), { 0, 0, 100, 40 });
+    }
+    EXPECT_EQ (image.getPixelAt (50, 20).getAlpha(), 0);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &pack, &table, &graph, &display })
+        host.removeChildComponent (c);
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsWithoutASheetKeepTheirOwnDrawing)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".nothing { color: red; }\");\n"
+           "const var t = Content.addTable(\"T\", 0, 0);  t.setLocalLookAndFeel(laf);\n"
+           "const var p = Content.addSliderPack(\"P\", 0, 120);  p.setLocalLookAndFeel(laf);\n");
+
+    // The framework's defaults draw where the sheet has nothing: the same pixels as a plain
+    // look-and-feel with the editors' methods.
+    struct Plain : public juce::LookAndFeel_V3,
+                   public TableEditor::LookAndFeelMethods,
+                   public SliderPack::LookAndFeelMethods
+    {
+        // The table background is left to the sheet (or a paint function) even without one.
+        void drawTableBackground (juce::Graphics&, TableEditor&, juce::Rectangle<float>, double) override {}
+    };
+
+    Plain plain;
+
+    for (auto* editor : { static_cast<juce::Component*> (&widget<TableWrapper> ("T", &TableWrapper::getTableEditor)),
+                          static_cast<juce::Component*> (&widget<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack)) })
+    {
+        editor->setSize (160, 80);
+        const auto styled = paintIntoImage (*editor);
+
+        auto& own = editor->getLookAndFeel();
+        editor->setLookAndFeel (&plain);
+        const auto framework = paintIntoImage (*editor);
+        editor->setLookAndFeel (&own);
+
+        bool same = styled.getBounds() == framework.getBounds();
+
+        for (int y = 0; same && y < styled.getHeight(); ++y)
+            for (int x = 0; same && x < styled.getWidth(); ++x)
+                same = styled.getPixelAt (x, y) == framework.getPixelAt (x, y);
+
+        EXPECT_TRUE (same) << editor->getName();
+    }
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelCSSLafTest, StyledWidgetsLookAsBefore)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\""
+           ".scriptbutton { background-color: #333344; border-radius: 6px; color: #eeeeee; font-size: 14px; } "
+           ".scriptbutton:checked { background-color: #5588cc; } "
+           ".scriptslider { background-color: #222222; border: 1px solid #888888; border-radius: 4px; color: #dddddd; font-size: 13px; } "
+           ".scriptslider::before { content: ' '; background-color: #cc8833; width: calc(100% * var(--value)); } "
+           ".scriptcombobox { background-color: #224422; color: white; font-size: 13px; padding-left: 6px; text-align: left; } "
+           ".scripttable { background-color: #5577aa; background-image: var(--tablePath); } "
+           ".tablepoint { background-color: #ffffff; border-radius: 50%; } "
+           ".playhead::before { content: ' '; background-color: #ff4444; width: 2px; left: calc(100% * var(--playhead)); }\");\n"
+           "const var b = Content.addButton(\"B\", 10, 10);  b.setLocalLookAndFeel(laf);\n"
+           "const var s = Content.addKnob(\"S\", 150, 10);  s.set(\"style\", \"Horizontal\"); s.set(\"width\", 200); s.setLocalLookAndFeel(laf);\n"
+           "const var c = Content.addComboBox(\"C\", 10, 60);  c.set(\"items\", \"Sine\\nSaw\"); c.setLocalLookAndFeel(laf);\n"
+           "const var t = Content.addTable(\"T\", 10, 110);  t.set(\"width\", 340); t.set(\"height\", 120); t.setLocalLookAndFeel(laf);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto& s = widget<SliderWrapper> ("S", &SliderWrapper::getSlider);
+    auto& c = widget<ComboBoxWrapper> ("C", &ComboBoxWrapper::getComboBox);
+
+    b.setToggleState (true, juce::dontSendNotification);
+    s.setValue (s.getMinimum() + (s.getMaximum() - s.getMinimum()) * 0.6, juce::dontSendNotification);
+    c.setSelectedItemIndex (1, juce::dontSendNotification);
+
+    shown->setSize (370, 240);
+    const auto image = paintIntoImage (*shown);
+    writeActualImage (image, "css-styled-widgets");
+    EXPECT_TRUE (matchesReferenceImage (image, "css-styled-widgets.png", { 12, 0.004 }));
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, StyledEditorsLookAsBefore)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\""
+           ".scriptsliderpack { background-color: #1a1a22; border: 1px solid #666666; border-radius: 3px; } "
+           ".scripttable { background-color: #77aadd; background-image: var(--tablePath); } "
+           ".tablepoint { background-color: #ffffff; border-radius: 50%; } "
+           ".tablepoint:hover { background-color: #ffcc00; } "
+           ".scriptbutton { background-color: #202020; } "
+           ".waveformedge { background-color: #4488ff; } "
+           ".waveformedge:first-child { background-color: #44dd88; }\");\n"
+           "const var p = Content.addSliderPack(\"P\", 10, 10);  p.set(\"width\", 200); p.set(\"height\", 80); p.setLocalLookAndFeel(laf);\n"
+           "const var t = Content.addTable(\"T\", 220, 10);  t.set(\"width\", 200); t.set(\"height\", 80); t.setLocalLookAndFeel(laf);\n"
+           "const var h = Content.addButton(\"H\", 10, 100);  h.set(\"width\", 410); h.set(\"height\", 40); h.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("H", &ButtonWrapper::getButton);
+    host.setButtonText ({});
+
+    juce::Component area;
+    host.addAndMakeVisible (area);
+    area.setBounds (100, 0, 200, 40);
+
+    AudioDisplayComponent::SampleArea::AreaEdge left (&area, juce::ResizableEdgeComponent::leftEdge);
+    AudioDisplayComponent::SampleArea::AreaEdge right (&area, juce::ResizableEdgeComponent::rightEdge);
+    left.setBounds (100, 0, 6, 40);
+    right.setBounds (294, 0, 6, 40);
+    host.addAndMakeVisible (left);
+    host.addAndMakeVisible (right);
+
+    shown->setSize (430, 150);
+    const auto image = paintIntoImage (*shown);
+    writeActualImage (image, "css-styled-editors");
+    EXPECT_TRUE (matchesReferenceImage (image, "css-styled-editors.png", { 12, 0.004 }));
+
+    for (auto* c : std::initializer_list<juce::Component*> { &left, &right, &area })
+        host.removeChildComponent (c);
+}
+
+} // namespace kobu::test
