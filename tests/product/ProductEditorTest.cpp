@@ -1,7 +1,7 @@
 // The product's editor under a display: made from the embedded data, it opens at the size
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
-// chooser with its network's name and the knobs of the network's parameters) and the gain;
-// its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
+// panel its routine paints, with a chooser with its network's name and the knobs of the
+// network's parameters) and the gain; its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
 // build/screenshots/product-editor.png).
 
 #include "frontend/FrontendProcessor.h"
@@ -98,6 +98,19 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         EXPECT_EQ (screenshot.getWidth(), 900);
         EXPECT_EQ (screenshot.getHeight(), 600);
         EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
+
+        // Between the slot panels the interface's background shows; inside each, below its
+        // knobs, the colour its paint routine filled the panel with.
+        const juce::Colour background (0xff252525), panelFill (0xff2e2e2e);
+        EXPECT_EQ (screenshot.getPixelAt (301, 140), background);
+        EXPECT_EQ (screenshot.getPixelAt (450, 232), background);
+        EXPECT_EQ (screenshot.getPixelAt (598, 500), background);
+
+        for (int n = 0; n < 9; ++n)
+        {
+            const auto x = 8 + (n % 3) * 297, y = 52 + (n / 3) * 182;
+            EXPECT_EQ (screenshot.getPixelAt (x + 280, y + 170), panelFill) << "slot " << (n + 1);
+        }
 
         if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isNotEmpty())
         {
