@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <typeinfo>
 
 namespace kobu::test
 {
@@ -29,6 +30,35 @@ protected:
     {
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    /** With KOBU_KEEP_SCREENSHOT, keeps the image as <build>/screenshots/<name> (the painted
+        images go to <build>/test-images/product).
+    */
+    static void keepScreenshot (const juce::Image& image, const juce::String& name)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isEmpty())
+            return;
+
+        const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
+        const auto kept = build.getChildFile ("screenshots").getChildFile (name);
+        kept.getParentDirectory().createDirectory();
+        kept.deleteFile();
+        juce::FileOutputStream out (kept);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << kept.getFullPathName();
+    }
+
+    /** The window of the popup menu that is open, or null. */
+    static juce::Component* findMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing()
+                    && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                return c;
+
+        return nullptr;
     }
 
 };
@@ -112,21 +142,73 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
             EXPECT_EQ (screenshot.getPixelAt (x + 280, y + 170), panelFill) << "slot " << (n + 1);
         }
 
-        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isNotEmpty())
-        {
-            // The painted images go to <build>/test-images/product; the kept one to <build>/screenshots.
-            const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
-            const auto kept = build.getChildFile ("screenshots/product-editor.png");
-            kept.getParentDirectory().createDirectory();
-            kept.deleteFile();
-            juce::FileOutputStream out (kept);
-            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (screenshot, out)) << kept.getFullPathName();
-        }
+        keepScreenshot (screenshot, "product-editor.png");
 
         editor->removeFromDesktop();
     }
 
     plugin.reset();
+}
+
+TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosingDelayLoadsIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    auto* effect3 = [&]() -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : fp->getParameters())
+            if (p->getName (100) == "Slot 3 Effect")
+                return p;
+
+        return nullptr;
+    }();
+    ASSERT_NE (effect3, nullptr);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        auto* panel = dynamic_cast<InterfaceContentPanel*> (editor->getInterfaceTile()->getCurrentContent());
+        ASSERT_NE (panel, nullptr);
+        auto* chooser = dynamic_cast<juce::ComboBox*> (panel->getContent()->getWidgetFor ("Effect3"));
+        ASSERT_NE (chooser, nullptr);
+        ASSERT_EQ (chooser->getText(), "Tone");
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+        chooser->showPopup();
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ("the chooser's menu to open", [&] { menu = findMenuWindow(); return menu != nullptr && menu->getHeight() > 0; }));
+        dispatchPendingMessages();
+
+        // The menu's background and items are the interface's (its field colour and its text),
+        // not the framework's.
+        const auto image = menu->createComponentSnapshot (menu->getLocalBounds());
+        keepScreenshot (image, "product-editor-menu.png");
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 4, image.getHeight() / 2), juce::Colour (0xff1c1c1c));
+        EXPECT_EQ (image.getPixelAt (0, image.getHeight() / 2), juce::Colour (0xff3b3b3b)) << "the menu's edge";
+
+        // The menu opens on the chosen network, "Tone": five down is "Delay", then chosen.
+        for (int i = 0; i < 5; ++i)
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+        EXPECT_TRUE (runMessageLoopUntil ("the chooser to show the Delay", [&] { return chooser->getText() == "Delay"; })) << chooser->getText().toStdString();
+        EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect3->getText (effect3->getValue(), 100) == "Delay"; }))
+            << effect3->getText (effect3->getValue(), 100);
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
 }
 
 } // namespace kobu::test

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -168,13 +169,20 @@ protected:
         return FrontendHandler::getUserPresetDirectory().getChildFile (name + ".preset");
     }
 
-    /** Loads the file and waits until the instance shows the preset. */
-    void loadAndWait (const juce::File& file, const ShippedPreset& preset)
+    /** Loads the file and waits until the instance shows the preset and the load has ended;
+        an instance that plays renders silent blocks meanwhile, as a host goes on calling it.
+    */
+    void loadAndWait (const juce::File& file, const ShippedPreset& preset, std::function<void()> renderSilence = {})
     {
         ASSERT_TRUE (fp->getUserPresetHandler().loadUserPresetFromFile (file)) << file.getFullPathName();
         juce::String mismatch;
-        EXPECT_TRUE (runMessageLoopUntil ("the preset " + std::string (preset.name) + " to load", [&] { return showsSettings (preset, mismatch); }))
-            << mismatch;
+        EXPECT_TRUE (runMessageLoopUntil ("the preset " + std::string (preset.name) + " to load", [&]
+        {
+            if (renderSilence)
+                renderSilence();
+
+            return showsSettings (preset, mismatch) && fp->getKillStateHandler().getNumPendingTasks() == 0;
+        })) << mismatch;
     }
 
     juce::String presetLabelText()
@@ -229,6 +237,76 @@ TEST_F (ProductPresets, EachShippedPresetSetsItsNetworksAndValues)
     }
 
     EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ProductPresets, EachPresetSoundsDifferentFromTheOthers)
+{
+    constexpr int blockSize = 512, numBlocks = 120;
+    fp->setRateAndBufferSizeDetails (48000.0, blockSize);
+    fp->prepareToPlay (48000.0, blockSize);
+
+    // The same two notes through each preset, after the presets' effects have settled.
+    const auto render = [this]
+    {
+        juce::AudioBuffer<float> all (2, blockSize * numBlocks), buffer (2, blockSize);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            juce::MidiBuffer midi;
+
+            if (b == 4 || b == 40)
+                midi.addEvent (juce::MidiMessage::noteOn (1, b == 4 ? 60 : 67, (juce::uint8) 110), 0);
+
+            buffer.clear();
+            fp->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                all.copyFrom (ch, b * blockSize, buffer, ch, 0, blockSize);
+        }
+
+        // Silence between, so that one preset's tail does not reach the next render.
+        for (int b = 0; b < 400; ++b)
+        {
+            juce::MidiBuffer none;
+            buffer.clear();
+            fp->processBlock (buffer, none);
+        }
+
+        return all;
+    };
+
+    std::vector<juce::AudioBuffer<float>> renders;
+
+    const auto renderSilence = [this]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer none;
+        buffer.clear();
+        fp->processBlock (buffer, none);
+    };
+
+    for (const auto& preset : getShippedPresets())
+    {
+        loadAndWait (presetFile (preset.name), preset, renderSilence);
+        renders.push_back (render());
+        EXPECT_GT (renders.back().getMagnitude (0, renders.back().getNumSamples()), 0.01f) << preset.name;
+    }
+
+    for (size_t i = 0; i < renders.size(); ++i)
+    {
+        for (size_t j = i + 1; j < renders.size(); ++j)
+        {
+            double difference = 0.0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < renders[i].getNumSamples(); ++n)
+                    difference = juce::jmax (difference, (double) std::abs (renders[i].getSample (ch, n) - renders[j].getSample (ch, n)));
+
+            EXPECT_GT (difference, 1.0e-3) << getShippedPresets()[i].name << " and " << getShippedPresets()[j].name;
+        }
+    }
+
+    fp->releaseResources();
 }
 
 TEST_F (ProductPresets, ThePresetButtonsStepThroughThePresetsInACircle)
