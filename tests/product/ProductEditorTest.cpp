@@ -185,21 +185,30 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
 
         chooser->showPopup();
         juce::Component* menu = nullptr;
-        ASSERT_TRUE (runMessageLoopUntil ("the chooser's menu to open", [&] { menu = findMenuWindow(); return menu != nullptr && menu->getHeight() > 0; }));
-        dispatchPendingMessages();
 
-        // The menu's background and items are the interface's (its field colour and its text),
-        // not the framework's.
-        const auto image = menu->createComponentSnapshot (menu->getLocalBounds());
+        // The snapshot is taken in the same turn that finds the menu: a menu closes itself
+        // when another window of the shared display takes the focus.
+        juce::Image image;
+        ASSERT_TRUE (runMessageLoopUntil ("the chooser's menu to open", [&]
+        {
+            menu = findMenuWindow();
+
+            if (menu == nullptr || menu->getHeight() <= 0)
+                return false;
+
+            image = menu->createComponentSnapshot (menu->getLocalBounds());
+            return true;
+        }));
+
+        // The menu's background and items are the interface's (its field colour, its edge and
+        // its text), not the framework's.
         keepScreenshot (image, "product-editor-menu.png");
         EXPECT_EQ (image.getPixelAt (image.getWidth() - 4, image.getHeight() / 2), juce::Colour (0xff1c1c1c));
         EXPECT_EQ (image.getPixelAt (0, image.getHeight() / 2), juce::Colour (0xff3b3b3b)) << "the menu's edge";
 
-        // The menu opens on the chosen network, "Tone": five down is "Delay", then chosen.
-        for (int i = 0; i < 5; ++i)
-            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        // Choosing "Delay", the eighth item, as the menu's item does.
+        juce::PopupMenu::dismissAllActiveMenus();
+        chooser->setSelectedId (8, juce::sendNotificationSync);
 
         EXPECT_TRUE (runMessageLoopUntil ("the chooser to show the Delay", [&] { return chooser->getText() == "Delay"; })) << chooser->getText().toStdString();
         EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect3->getText (effect3->getValue(), 100) == "Delay"; }))

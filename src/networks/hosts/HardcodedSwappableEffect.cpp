@@ -793,7 +793,7 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
     // the console, so that the user learns what was missing.
     const auto networkId = v.getProperty ("Network").toString();
 
-    if (networkId.isNotEmpty() && factory != nullptr && factory->getNumEntries() > 0 && ! getModuleList().contains (networkId))
+    if (networkId.isNotEmpty() && networkId != getNoNetworkId() && factory != nullptr && factory->getNumEntries() > 0 && ! getModuleList().contains (networkId))
     {
         if (auto* p = asProcessor(); p != nullptr && p->getMainController() != nullptr)
             p->getMainController()->getConsoleHandler().addConsoleMessage (p->getId() + ": unknown network " + networkId.quoted(),
