@@ -7,7 +7,10 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
 #include "ProductHomeTest.h"
@@ -148,6 +151,74 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
     }
 
     plugin.reset();
+}
+
+TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRestPaints)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+    ASSERT_NE (interface, nullptr);
+
+    const auto takeConsole = [&fp]
+    {
+        juce::String all;
+        fp->getConsoleHandler().takeMessages ([&all] (const MainController::CodeHandler::ConsoleMessage& m) { all << m.text << "\n"; });
+        return all;
+    };
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (fp->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        takeConsole();
+
+        // Slot 2's routine starts to draw and then fails, at every repaint.
+        auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (interface->getScriptingContent()->getComponent ("Slot2Panel"));
+        ASSERT_NE (panel, nullptr);
+        const auto callsBefore = panel->getNumPaintRoutineCalls();
+        juce::Result r = juce::Result::ok();
+        interface->getScriptEngine()->evaluate ("slotPanels[1].setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); this.missing(); });", &r);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto before = panel->getNumPaintRoutineCalls();
+            interface->getScriptEngine()->evaluate ("slotPanels[1].repaint();", &r);
+            ASSERT_TRUE (runMessageLoopUntil ("the routine to run", [&] { return panel->getNumPaintRoutineCalls() > before; }));
+        }
+
+        EXPECT_GT (panel->getNumPaintRoutineCalls(), callsBefore + 2);
+
+        juce::String console;
+        EXPECT_TRUE (runMessageLoopUntil ("the report", [&] { console += takeConsole(); return console.isNotEmpty(); }));
+        dispatchPendingMessages();
+        console += takeConsole();
+        EXPECT_EQ (juce::StringArray::fromLines (console.trim()).size(), 1) << console;
+        EXPECT_TRUE (console.startsWith ("Slot2Panel: ")) << console;
+
+        // Its area shows the interface's background (neither the red nor the panel's fill);
+        // the other panels keep theirs.
+        juce::Image screenshot;
+        EXPECT_TRUE (runMessageLoopUntil ("the failed panel to draw nothing", [&]
+        {
+            screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+            return screenshot.getPixelAt (305 + 280, 52 + 170) == juce::Colour (0xff252525);
+        })) << screenshot.getPixelAt (305 + 280, 52 + 170).toDisplayString (true);
+
+        EXPECT_EQ (screenshot.getPixelAt (8 + 280, 52 + 170), juce::Colour (0xff2e2e2e));
+        EXPECT_EQ (screenshot.getPixelAt (602 + 280, 52 + 170), juce::Colour (0xff2e2e2e));
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
 }
 
 TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosingDelayLoadsIt)
