@@ -5,12 +5,15 @@
 //
 // Writes one file per embedded item (the names of kobu::EmbeddedData::getFileName) and the
 // source "EmbeddedData.cpp", which defines kobu::EmbeddedData::get over the items. Files whose
-// content did not change are left untouched, so an unchanged product rebuilds nothing.
+// content did not change are left untouched, so an unchanged product rebuilds nothing. The
+// image pool holds the pictures of the product's "Images" folder.
 
 #include "DictionaryTrainer.h"
 #include "ProductContent.h"
 
 #include "resources/embedded/EmbeddedData.h"
+#include "resources/pools/PoolReference.h"
+#include "resources/pools/SharedPool.h"
 #include "resources/zstd/ZCompressor.h"
 
 #include <iostream>
@@ -44,6 +47,41 @@ namespace
         output.writeInt64 ((juce::int64) index.getSize());
         output.write (index.getData(), index.getSize());
         return output.getMemoryBlock();
+    }
+
+    /** The image pool of the product's "Images" folder, written by the pool itself: each image
+        file (in sub-folders too) is an entry whose "ID" is "{PROJECT_FOLDER}" and its path
+        relative to the folder, as the interface script loads it. No folder is an empty pool;
+        a file that is no readable image fails, naming it.
+    */
+    juce::Result createImagePool (const juce::File& imageFolder, juce::MemoryBlock& poolData)
+    {
+        kobu::ImagePool pool (nullptr, nullptr);
+
+        if (imageFolder.isDirectory())
+        {
+            auto files = imageFolder.findChildFiles (juce::File::findFiles, true, "*.png;*.jpg;*.jpeg;*.gif");
+            files.sort();
+
+            for (const auto& file : files)
+            {
+                const auto id = "{PROJECT_FOLDER}" + file.getRelativePathFrom (imageFolder).replaceCharacter ('\\', '/');
+
+                auto* description = new juce::DynamicObject();
+                description->setProperty ("Reference", id);
+                description->setProperty ("Mode", (int) kobu::PoolHelpers::Reference::ProjectFile);
+                description->setProperty ("File", file.getFullPathName());
+                description->setProperty ("HashCode", kobu::PoolHelpers::Reference::getHashForText (id));
+                description->setProperty ("Type", (int) kobu::FileHandlerBase::Images);
+
+                const kobu::PoolHelpers::Reference ref { juce::var (description) };
+
+                if (! pool.loadFromReference (ref, kobu::CacheStrong))
+                    return juce::Result::fail ("Can't read the image " + file.getFullPathName());
+            }
+        }
+
+        return pool.getDataProvider()->writePool (new juce::MemoryOutputStream (poolData, false));
     }
 
     /** Compresses the tree with a dictionary given as bytes, and checks that it expands again. */
@@ -222,8 +260,11 @@ int run (const juce::StringArray& args)
 
     auto emptyPool = createEmptyPool();
 
-    for (auto pool : { Item::imagePool, Item::audioFilePool, Item::sampleMapPool, Item::midiFilePool })
+    for (auto pool : { Item::audioFilePool, Item::sampleMapPool, Item::midiFilePool })
         items[pool] = emptyPool;
+
+    if (auto r2 = createImagePool (productFolder.getChildFile ("Images"), items[Item::imagePool]); r2.failed())
+        return fail (r2.getErrorMessage());
 
     // The sample maps come ready made as pool data (the demo set's tool writes them).
     if (auto sampleMapPool = argument ("--samplemap-pool"); sampleMapPool.isNotEmpty())

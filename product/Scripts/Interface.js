@@ -1,7 +1,9 @@
 // Quillmere's interface script: nine effect slots, each with a chooser of its network and five
-// knobs for the network's parameters, and the output gain. The controls are declared in the
-// module's stored interface description (so that the host knows its parameters before this
-// script runs); the script finds them by name.
+// knobs for the network's parameters, the output gain, the user presets with their previous and
+// next buttons, and the output level. The controls are declared in the module's stored
+// interface description (so that the host knows its parameters before this script runs); the
+// script finds them by name. Panels paint the slots' areas, the header and the level meter;
+// one local look-and-feel draws the knobs, choosers, buttons and the choosers' menus.
 
 Content.makeFrontInterface(900, 600);
 
@@ -233,6 +235,294 @@ for (i = 0; i < NUM_SLOTS; i++)
 const var Gain = Content.getComponent("Gain");
 const var outputGain = Synth.getEffect("Output Gain");
 
+// Every slot's network and parameter values go into user presets (and the host's state): its
+// modulation chains and routing stay as the module tree has them.
+for (i = 0; i < NUM_SLOTS; i++)
+{
+    Engine.addModuleStateToUserPreset({ "ID": "Effect Slot " + (i + 1),
+                                        "RemovedChildElements": ["ChildProcessors", "RoutingMatrix"] });
+}
+
+// The sampler plays the first sample map of the pool (a restored state may have chosen it
+// already).
+const var sampler = Synth.getChildSynth("Sampler").asSampler();
+const var sampleMaps = sampler.getSampleMapList();
+
+if (sampleMaps.length > 0 && sampler.getCurrentSampleMapId() != sampleMaps[0])
+    sampler.loadSampleMap(sampleMaps[0]);
+
+// Expansions are not part of this product; the handler lists none.
+const var expansionHandler = Engine.createExpansionHandler();
+
+//==============================================================================
+// The look: one set of colours and fonts for every panel and control.
+
+const var COLOUR_PANEL = 0xFF2E2E2E;
+const var COLOUR_PANEL_EDGE = 0xFF3B3B3B;
+const var COLOUR_FIELD = 0xFF1C1C1C;
+const var COLOUR_FIELD_HOVER = 0xFF242424;
+const var COLOUR_ACCENT = 0xFF3FB6C3;
+const var COLOUR_ACCENT_SOFT = 0x553FB6C3;
+const var COLOUR_TRACK = 0xFF3A3A3A;
+const var COLOUR_TEXT = 0xFFE2E2E2;
+const var COLOUR_DIM_TEXT = 0xFF8E8E8E;
+const var COLOUR_HOT = 0xFFE0794A;
+const var FONT = "Lato";
+const var FONT_BOLD = "Lato Bold";
+
+// The header: the product's logo from the image pool and its name.
+const var Header = Content.getComponent("Header");
+Header.loadImage("{PROJECT_FOLDER}Logo.png", "logo");
+
+Header.setPaintRoutine(function(g)
+{
+    // An image is drawn with the opacity of the current colour.
+    g.setColour(0xFFFFFFFF);
+    g.drawImage("logo", [0, 1, 40, 40], 1.0, 0);
+    g.setColour(COLOUR_TEXT);
+    g.setFont(FONT_BOLD, 22.0);
+    g.drawAlignedText("Quillmere", [50, 0, 200, 26], "left");
+    g.setColour(COLOUR_DIM_TEXT);
+    g.setFont(FONT, 12.0);
+    g.drawAlignedText("nine effects, one instrument", [51, 24, 200, 16], "left");
+});
+
+// The slot panels: each paints its area around its chooser and knobs, and the slot's name.
+const var slotPanels = [];
+
+const var paintSlotPanel = function(g)
+{
+    var w = this.getWidth();
+    var h = this.getHeight();
+
+    g.setColour(COLOUR_PANEL);
+    g.fillRoundedRectangle([0, 0, w, h], 6.0);
+    g.setColour(COLOUR_PANEL_EDGE);
+    g.drawRoundedRectangle([0.5, 0.5, w - 1, h - 1], 6.0, 1.0);
+    g.setColour(COLOUR_ACCENT);
+    g.fillRoundedRectangle([10, 8, 3, 13], 1.5);
+    g.setColour(COLOUR_TEXT);
+    g.setFont(FONT_BOLD, 13.0);
+    g.drawAlignedText(this.get("text"), [19, 4, 150, 21], "left");
+};
+
+for (i = 0; i < NUM_SLOTS; i++)
+{
+    slotPanels.push(Content.getComponent("Slot" + (i + 1) + "Panel"));
+    slotPanels[i].set("text", "Slot " + (i + 1));
+    slotPanels[i].setPaintRoutine(paintSlotPanel);
+}
+
+// The level meter: the output's peak level, left and right, read every 30 ms.
+const var Level = Content.getComponent("Level");
+Level.data.left = 0.0;
+Level.data.right = 0.0;
+
+// The meter's proportion of a gain factor: -60 dB to 0 dB.
+inline function getMeterProportion(gainFactor)
+{
+    if (gainFactor <= 0.001)
+        return 0.0;
+
+    return Math.range((Engine.getDecibelsForGainFactor(gainFactor) + 60.0) / 60.0, 0.0, 1.0);
+}
+
+Level.setPaintRoutine(function(g)
+{
+    var w = this.getWidth();
+    var h = this.getHeight();
+    var levels = [this.data.left, this.data.right];
+
+    g.setColour(COLOUR_FIELD);
+    g.fillRoundedRectangle([0, 0, w, h], 4.0);
+
+    for (channel = 0; channel < 2; channel++)
+    {
+        var y = 5 + channel * 7;
+        var proportion = getMeterProportion(levels[channel]);
+
+        g.setColour(COLOUR_TRACK);
+        g.fillRoundedRectangle([6, y, w - 12, 5], 2.0);
+        g.setColour(levels[channel] > 0.89 ? COLOUR_HOT : COLOUR_ACCENT);
+        g.fillRoundedRectangle([6, y, (w - 12) * proportion, 5], 2.0);
+    }
+});
+
+Level.setTimerCallback(function()
+{
+    var left = Engine.getMasterPeakLevel(0);
+    var right = Engine.getMasterPeakLevel(1);
+
+    if (left != this.data.left || right != this.data.right)
+    {
+        this.data.left = left;
+        this.data.right = right;
+        this.repaint();
+    }
+});
+
+Level.startTimer(30);
+
+// The presets: the current one's name between the buttons that step through the presets.
+const var PresetName = Content.getComponent("PresetName");
+const var PresetPrevious = Content.getComponent("PresetPrevious");
+const var PresetNext = Content.getComponent("PresetNext");
+const var presetHandler = Engine.createUserPresetHandler();
+
+inline function showPresetName()
+{
+    local name = Engine.getCurrentUserPresetName();
+    PresetName.set("text", name == "" ? "No preset" : name);
+}
+
+presetHandler.setPostCallback(function(presetFile)
+{
+    showPresetName();
+});
+
+showPresetName();
+
+//==============================================================================
+// The look-and-feel of the controls.
+
+const var laf = Content.createLocalLookAndFeel();
+const var knobArc = Content.createPath();
+const var knobValueArc = Content.createPath();
+
+// The slot and knob of a knob's id ("Effect3Param2": slot 2, knob 1, counted from 0).
+const var knobPositions = {};
+
+for (i = 0; i < NUM_SLOTS; i++)
+    for (k = 0; k < NUM_KNOBS; k++)
+        knobPositions["Effect" + (i + 1) + "Param" + (k + 1)] = [i, k];
+
+// The text of a knob's value: a slot knob's parameter value with its unit, else its own text.
+inline function getKnobValueText(obj)
+{
+    local position = knobPositions[obj.id];
+
+    if (isDefined(position) && position[1] < parameterLists[position[0]].length)
+        return getParameterText(parameterLists[position[0]][position[1]], obj.value);
+
+    return obj.valueAsText;
+}
+
+// An arc of the knob's ring, from its start to the proportion, in a unit square.
+inline function setArc(path, proportion)
+{
+    path.clear();
+    path.startNewSubPath(0.0, 0.0);
+    path.startNewSubPath(1.0, 1.0);
+    path.addArc([0.0, 0.0, 1.0, 1.0], -2.4, -2.4 + 4.8 * proportion);
+}
+
+laf.registerFunction("drawRotarySlider", function(g, obj)
+{
+    var a = obj.area;
+    var size = a[3] - 6;
+    var knob = [4, 3, size, size];
+    var range = obj.max - obj.min;
+    var proportion = range > 0 ? Math.range((obj.value - obj.min) / range, 0.0, 1.0) : 0.0;
+
+    g.setColour(obj.hover ? COLOUR_FIELD_HOVER : COLOUR_FIELD);
+    g.fillEllipse(knob);
+
+    setArc(knobArc, 1.0);
+    g.setColour(COLOUR_TRACK);
+    g.drawPath(knobArc, [7, 6, size - 6, size - 6], 3.0);
+
+    if (proportion > 0.0)
+    {
+        setArc(knobValueArc, proportion);
+        g.setColour(obj.enabled ? COLOUR_ACCENT : COLOUR_DIM_TEXT);
+        g.drawPath(knobValueArc, [7, 6, size - 6, size - 6], 3.0);
+    }
+
+    var textX = size + 12;
+    g.setColour(COLOUR_TEXT);
+    g.setFont(FONT, 13.0);
+    g.drawAlignedText(obj.text, [textX, 3, a[2] - textX, 15], "left");
+    g.setColour(COLOUR_DIM_TEXT);
+    g.setFont(FONT, 12.0);
+    g.drawAlignedText(getKnobValueText(obj), [textX, 18, a[2] - textX, 14], "left");
+});
+
+laf.registerFunction("drawComboBox", function(g, obj)
+{
+    var a = obj.area;
+
+    g.setColour(obj.hover ? COLOUR_FIELD_HOVER : COLOUR_FIELD);
+    g.fillRoundedRectangle(a, 4.0);
+    g.setColour(obj.hover ? COLOUR_ACCENT : COLOUR_PANEL_EDGE);
+    g.drawRoundedRectangle([a[0] + 0.5, a[1] + 0.5, a[2] - 1, a[3] - 1], 4.0, 1.0);
+    g.setColour(COLOUR_TEXT);
+    g.setFont(FONT, 14.0);
+    g.drawAlignedText(obj.text, [a[0] + 10, a[1], a[2] - 40, a[3]], "left");
+    g.setColour(COLOUR_ACCENT);
+    g.fillTriangle([a[0] + a[2] - 22, a[1] + a[3] / 2 - 3, 10, 6], Math.PI);
+});
+
+laf.registerFunction("drawPopupMenuBackground", function(g, obj)
+{
+    g.setColour(COLOUR_FIELD);
+    g.fillRect([0, 0, obj.width, obj.height]);
+    g.setColour(COLOUR_PANEL_EDGE);
+    g.drawRect([0, 0, obj.width, obj.height], 1.0);
+});
+
+laf.registerFunction("drawPopupMenuItem", function(g, obj)
+{
+    var a = obj.area;
+
+    if (obj.isSeparator)
+    {
+        g.setColour(COLOUR_PANEL_EDGE);
+        g.fillRect([a[0] + 8, a[1] + a[3] / 2, a[2] - 16, 1]);
+        return;
+    }
+
+    if (obj.isHighlighted)
+    {
+        g.setColour(COLOUR_ACCENT_SOFT);
+        g.fillRoundedRectangle([a[0] + 3, a[1] + 1, a[2] - 6, a[3] - 2], 3.0);
+    }
+
+    if (obj.isTicked)
+    {
+        g.setColour(COLOUR_ACCENT);
+        g.fillEllipse([a[0] + 10, a[1] + a[3] / 2 - 3, 6, 6]);
+    }
+
+    g.setColour(obj.isActive ? COLOUR_TEXT : COLOUR_DIM_TEXT);
+    g.setFont(FONT, 14.0);
+    g.drawAlignedText(obj.text, [a[0] + 24, a[1], a[2] - 30, a[3]], "left");
+});
+
+// The preset buttons: an arrow to the left or to the right.
+laf.registerFunction("drawToggleButton", function(g, obj)
+{
+    var a = obj.area;
+
+    g.setColour(obj.down ? COLOUR_ACCENT_SOFT : (obj.over ? COLOUR_FIELD_HOVER : COLOUR_FIELD));
+    g.fillRoundedRectangle(a, 4.0);
+    g.setColour(obj.over ? COLOUR_ACCENT : COLOUR_PANEL_EDGE);
+    g.drawRoundedRectangle([a[0] + 0.5, a[1] + 0.5, a[2] - 1, a[3] - 1], 4.0, 1.0);
+    g.setColour(COLOUR_TEXT);
+    g.fillTriangle([a[0] + a[2] / 2 - 4, a[1] + a[3] / 2 - 5, 8, 10], obj.text == "Previous" ? -0.5 * Math.PI : 0.5 * Math.PI);
+});
+
+for (i = 0; i < NUM_SLOTS; i++)
+{
+    choosers[i].setLocalLookAndFeel(laf);
+
+    for (k = 0; k < NUM_KNOBS; k++)
+        knobs[i][k].setLocalLookAndFeel(laf);
+}
+
+Gain.setLocalLookAndFeel(laf);
+PresetPrevious.setLocalLookAndFeel(laf);
+PresetNext.setLocalLookAndFeel(laf);
+
 function onNoteOn()
 {
 }
@@ -254,6 +544,20 @@ function onControl(component, value)
     if (component == Gain)
     {
         outputGain.setAttribute(outputGain.Gain, value);
+        return;
+    }
+
+    // The preset buttons step when pressed (they send 0 again when released).
+    if (component == PresetPrevious || component == PresetNext)
+    {
+        if (value > 0.5)
+        {
+            if (component == PresetNext)
+                Engine.loadNextUserPreset(false);
+            else
+                Engine.loadPreviousUserPreset(false);
+        }
+
         return;
     }
 

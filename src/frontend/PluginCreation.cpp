@@ -1,8 +1,6 @@
 #include "frontend/PluginCreation.h"
 #include "frontend/FrontendProcessor.h"
 
-#include "core/presets/ModuleStateManager.h"
-#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -77,8 +75,6 @@ juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source
                                                           midiFilePool.release(),
                                                           &externalFiles);
 
-    registerEffectSlotStates (*processor);
-
     // The settings once more, now settling the sample references, then the audio processing
     // resumed and the samples preloaded when they were found (suspended otherwise). A text
     // thrown meanwhile is shown as a critical overlay message; the instance is returned all
@@ -96,28 +92,6 @@ juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source
     }
 
     return processor.release();
-}
-
-int registerEffectSlotStates (MainController& mc)
-{
-    int numRegistered = 0;
-
-    for (const auto& module : ModuleTreeWalk::collect (mc.getMainSynthChain()))
-    {
-        auto* p = module.get();
-
-        if (p == nullptr || p->getType() != juce::Identifier ("Hardcoded Master FX"))
-            continue;
-
-        auto* registration = new juce::DynamicObject();
-        registration->setProperty ("ID", p->getId());
-        registration->setProperty ("RemovedChildElements", juce::Array<juce::var> { "ChildProcessors", "RoutingMatrix" });
-
-        if (mc.getModuleStateManager().addModule (juce::var (registration)).isEmpty())
-            ++numRegistered;
-    }
-
-    return numRegistered;
 }
 
 } // namespace kobu

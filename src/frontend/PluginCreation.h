@@ -36,17 +36,9 @@ struct PluginCreationSource
 /** Creates a plug-in instance from the given source. Never fails for damaged items: an item
     that cannot be read is treated as empty. The caller owns the returned processor.
 
-    The instance's effect slots ("Hardcoded Master FX") carry their state in the host's saved
-    state and in user presets (registerEffectSlotStates()).
+    The interface script registers the instance's effect slots with the module-state manager,
+    so that the host's saved state and user presets carry each slot's network and values.
 */
 juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source);
-
-/** Registers every "Hardcoded Master FX" module of the controller's module tree with its
-    module-state manager, so that the host's saved state and user presets carry each slot's
-    network and parameter values ("Network" and one property per parameter, with the slot's
-    bypass state). Its modulation chains and routing stay as the module tree has them: they
-    are kept out of the stored state and put back on restore. Returns the number registered.
-*/
-int registerEffectSlotStates (MainController& mc);
 
 } // namespace kobu

@@ -62,7 +62,7 @@ TEST (EmbeddedData, TreesExpandWithTheirDictionaries)
 
 TEST (EmbeddedData, EmptyPoolsHoldOnlyTheirIndex)
 {
-    for (auto item : { Item::imagePool, Item::audioFilePool, Item::midiFilePool })
+    for (auto item : { Item::audioFilePool, Item::midiFilePool })
     {
         auto blob = kobu::EmbeddedData::get (item);
         ASSERT_EQ (blob.size, 28u);
@@ -78,6 +78,35 @@ TEST (EmbeddedData, EmptyPoolsHoldOnlyTheirIndex)
         EXPECT_EQ (tree.getType().toString(), "PoolData");
         EXPECT_EQ (tree.getNumChildren(), 0);
     }
+}
+
+TEST (EmbeddedData, TheImagePoolHoldsTheProductsImagesUnderTheirProjectReferences)
+{
+    // One entry per file of product/Images, the file's own bytes (a PNG stays as it is).
+    const auto logo = juce::File (QUILLMERE_PRODUCT_DIR).getChildFile ("Images/Logo.png");
+    juce::MemoryBlock logoBytes;
+    ASSERT_TRUE (logo.loadFileAsData (logoBytes));
+
+    const auto blob = kobu::EmbeddedData::get (Item::imagePool);
+    juce::MemoryInputStream input (blob.data, blob.size, false);
+    const auto indexLength = input.readInt64();
+    ASSERT_GT (indexLength, 0);
+    ASSERT_LT (indexLength, (juce::int64) blob.size - 8);
+
+    juce::MemoryBlock compressedIndex;
+    input.readIntoMemoryBlock (compressedIndex, (ssize_t) indexLength);
+    juce::ValueTree index;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    ASSERT_TRUE (compressor.expand (compressedIndex, index).wasOk());
+
+    ASSERT_EQ (index.getNumChildren(), 1) << index.toXmlString();
+    const auto item = index.getChild (0);
+    EXPECT_EQ (item["ID"].toString(), "{PROJECT_FOLDER}Logo.png");
+    EXPECT_EQ ((juce::int64) item["HashCode"], kobu::PoolHelpers::Reference::getHashForText ("{PROJECT_FOLDER}Logo.png"));
+
+    const auto start = (juce::int64) item["ChunkStart"], end = (juce::int64) item["ChunkEnd"];
+    ASSERT_EQ (end - start, (juce::int64) logoBytes.getSize());
+    EXPECT_EQ (memcmp (static_cast<const char*> (blob.data) + 8 + indexLength + start, logoBytes.getData(), logoBytes.getSize()), 0);
 }
 
 TEST (EmbeddedData, TheSampleMapPoolHoldsTheDemoSetsMapAlone)
@@ -138,7 +167,7 @@ TEST (EmbeddedData, ZstdCommandLineToolDecodesEveryFrame)
 
     // The pool index frames carry no dictionary.
     auto index = folder.getChildFile ("index.zst");
-    auto blob = kobu::EmbeddedData::get (Item::imagePool);
+    auto blob = kobu::EmbeddedData::get (Item::midiFilePool);
     ASSERT_TRUE (index.replaceWithData (static_cast<const char*> (blob.data) + 8, blob.size - 8));
     auto result = kobu::test::runCommand ({ "/usr/bin/zstd", "-q", "-d", "-f", index.getFullPathName(),
                                             "-o", folder.getChildFile ("index").getFullPathName() });

@@ -384,6 +384,93 @@ TEST_P (InterfaceParametersInHost, SettingsChangeTheRenderAndAStateBringsThemBac
     }
 }
 
+TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSameParametersAndSound)
+{
+    using namespace quillmere::test;
+
+    // States that the plug-in of the first interface (nine slots, no panels, no look-and-feel)
+    // saved with these settings, as a host project keeps them.
+    const auto isLv2 = formatName (GetParam()) == "LV2";
+    const auto state = juce::File (KOBU_RENDER_REFERENCE_FILE).getSiblingFile ("states")
+                           .getChildFile (isLv2 ? "main-lv2.state" : "main-vst3.state");
+    ASSERT_TRUE (state.existsAsFile()) << state.getFullPathName();
+
+    const juce::StringArray settings { "--set", isLv2 ? "Slot 3 Effect=0.875" : "Slot 3 Effect=Delay",
+                                       "--set", "Slot 3 Param 2=0.25", "--set", "Slot 5 Param 1=0.8",
+                                       "--set", isLv2 ? "Gain=0.6" : "Gain=-6" };
+
+    const auto render = [this] (const juce::String& name, const juce::StringArray& extra)
+    {
+        const auto file = folder.getChildFile (name + ".wav");
+        juce::StringArray arguments { "--plugin", GetParam(), "--rate", "48000", "--block", "512",
+                                      "--tail", "0.5", "--output", file.getFullPathName() };
+        arguments.addArray (extra);
+
+        const auto host = runHost (arguments);
+        EXPECT_EQ (host.exitCode, 0) << host.output;
+        return readWav (file);
+    };
+
+    const auto restored = render ("restored", { "--state-in", state.getFullPathName() });
+    const auto set = render ("set", settings);
+    const auto plain = render ("plain", {});
+
+    ASSERT_GT (restored.getNumSamples(), 0);
+    ASSERT_EQ (restored.getNumSamples(), set.getNumSamples());
+    double toSet = 0.0, toPlain = 0.0;
+
+    for (int ch = 0; ch < restored.getNumChannels(); ++ch)
+    {
+        for (int i = 0; i < restored.getNumSamples(); ++i)
+        {
+            toSet = juce::jmax (toSet, (double) std::abs (restored.getSample (ch, i) - set.getSample (ch, i)));
+            toPlain = juce::jmax (toPlain, (double) std::abs (restored.getSample (ch, i) - plain.getSample (ch, i)));
+        }
+    }
+
+    EXPECT_LT (toSet, 1.0e-4) << "the old state sounds as its settings do now";
+    EXPECT_GT (toPlain, 1.0e-3);
+
+    if (isLv2)
+        return;
+
+    // The VST3 host reads the parameters: the same names, groups and order, the state's values.
+    const auto host = runHost ({ "--plugin", GetParam(), "--state-in", state.getFullPathName(), "--info" });
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
+    const auto* list = host.summaries[0]["parameters"].getArray();
+    ASSERT_NE (list, nullptr);
+
+    juce::StringArray names;
+
+    for (const auto& p : *list)
+    {
+        const auto name = p["name"].toString();
+        names.add (name);
+
+        const auto expectedGroup = name == "Gain" ? juce::String() : name.upToLastOccurrenceOf (name.contains ("Effect") ? " Effect" : " Param", false, false);
+        EXPECT_EQ (p["group"].toString(), expectedGroup) << name;
+
+        if (name == "Slot 3 Effect")
+        {
+            EXPECT_EQ (p["text"].toString(), "Delay");
+        }
+        else if (name == "Slot 3 Param 2")
+        {
+            EXPECT_NEAR ((double) p["value"], 0.25, 1.0e-4);
+        }
+        else if (name == "Slot 5 Param 1")
+        {
+            EXPECT_NEAR ((double) p["value"], 0.8, 1.0e-4);
+        }
+        else if (name == "Gain")
+        {
+            EXPECT_EQ (p["text"].toString(), "-6.0");
+        }
+    }
+
+    EXPECT_EQ (names, getExpectedNames());
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, InterfaceParametersInHost,
                           ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
                           [] (const auto& info) { return quillmere::test::formatName (info.param).toStdString(); });

@@ -193,6 +193,10 @@ TEST_F (PluginCreationFromData, DamagedEmbeddedItemsStillGiveAnInstance)
         source = PluginCreationSource::fromEmbeddedData();
         replaceItem (c.item, c.bytes);
 
+        // Each case starts without a preset folder (an instance with readable presets writes
+        // the product's presets into a new one).
+        getPresetFolder().deleteRecursively();
+
         auto instance = create();
         ASSERT_NE (instance, nullptr);
         ASSERT_NE (instance->getRootChain(), nullptr);
@@ -204,11 +208,14 @@ TEST_F (PluginCreationFromData, DamagedEmbeddedItemsStillGiveAnInstance)
         juce::MidiBuffer midi;
         instance->processBlock (buffer, midi);
         instance->releaseResources();
-    }
 
-    // Damaged user presets create the folder but write nothing into it.
-    EXPECT_TRUE (getPresetFolder().isDirectory());
-    EXPECT_EQ (getPresetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        // Damaged user presets create the folder but write nothing into it.
+        if (c.item == EmbeddedData::Item::userPresets)
+        {
+            EXPECT_TRUE (getPresetFolder().isDirectory());
+            EXPECT_EQ (getPresetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        }
+    }
 }
 
 TEST_F (PluginCreationFromData, ATextThrownWhileLoadingTheSettingsIsShownAsCriticalOverlay)

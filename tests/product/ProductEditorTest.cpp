@@ -1,13 +1,16 @@
 // The product's editor under a display: made from the embedded data, it opens at the size
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
-// chooser with its network's name and the knobs of the network's parameters) and the gain;
-// its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
+// panel its routine paints, with a chooser with its network's name and the knobs of the
+// network's parameters) and the gain; its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
 // build/screenshots/product-editor.png).
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
 #include "ProductHomeTest.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <typeinfo>
 
 namespace kobu::test
 {
@@ -29,6 +33,35 @@ protected:
     {
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    /** With KOBU_KEEP_SCREENSHOT, keeps the image as <build>/screenshots/<name> (the painted
+        images go to <build>/test-images/product).
+    */
+    static void keepScreenshot (const juce::Image& image, const juce::String& name)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isEmpty())
+            return;
+
+        const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
+        const auto kept = build.getChildFile ("screenshots").getChildFile (name);
+        kept.getParentDirectory().createDirectory();
+        kept.deleteFile();
+        juce::FileOutputStream out (kept);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << kept.getFullPathName();
+    }
+
+    /** The window of the popup menu that is open, or null. */
+    static juce::Component* findMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing()
+                    && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                return c;
+
+        return nullptr;
     }
 
 };
@@ -99,21 +132,163 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         EXPECT_EQ (screenshot.getHeight(), 600);
         EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
 
-        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isNotEmpty())
+        // Between the slot panels the interface's background shows; inside each, below its
+        // knobs, the colour its paint routine filled the panel with.
+        const juce::Colour background (0xff252525), panelFill (0xff2e2e2e);
+        EXPECT_EQ (screenshot.getPixelAt (301, 140), background);
+        EXPECT_EQ (screenshot.getPixelAt (450, 232), background);
+        EXPECT_EQ (screenshot.getPixelAt (598, 500), background);
+
+        for (int n = 0; n < 9; ++n)
         {
-            // The painted images go to <build>/test-images/product; the kept one to <build>/screenshots.
-            const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
-            const auto kept = build.getChildFile ("screenshots/product-editor.png");
-            kept.getParentDirectory().createDirectory();
-            kept.deleteFile();
-            juce::FileOutputStream out (kept);
-            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (screenshot, out)) << kept.getFullPathName();
+            const auto x = 8 + (n % 3) * 297, y = 52 + (n / 3) * 182;
+            EXPECT_EQ (screenshot.getPixelAt (x + 280, y + 170), panelFill) << "slot " << (n + 1);
         }
+
+        keepScreenshot (screenshot, "product-editor.png");
 
         editor->removeFromDesktop();
     }
 
     plugin.reset();
+}
+
+TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRestPaints)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+    ASSERT_NE (interface, nullptr);
+
+    const auto takeConsole = [&fp]
+    {
+        juce::String all;
+        fp->getConsoleHandler().takeMessages ([&all] (const MainController::CodeHandler::ConsoleMessage& m) { all << m.text << "\n"; });
+        return all;
+    };
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (fp->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        takeConsole();
+
+        // Slot 2's routine starts to draw and then fails, at every repaint.
+        auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (interface->getScriptingContent()->getComponent ("Slot2Panel"));
+        ASSERT_NE (panel, nullptr);
+        const auto callsBefore = panel->getNumPaintRoutineCalls();
+        juce::Result r = juce::Result::ok();
+        interface->getScriptEngine()->evaluate ("slotPanels[1].setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); this.missing(); });", &r);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto before = panel->getNumPaintRoutineCalls();
+            interface->getScriptEngine()->evaluate ("slotPanels[1].repaint();", &r);
+            ASSERT_TRUE (runMessageLoopUntil ("the routine to run", [&] { return panel->getNumPaintRoutineCalls() > before; }));
+        }
+
+        EXPECT_GT (panel->getNumPaintRoutineCalls(), callsBefore + 2);
+
+        juce::String console;
+        EXPECT_TRUE (runMessageLoopUntil ("the report", [&] { console += takeConsole(); return console.isNotEmpty(); }));
+        dispatchPendingMessages();
+        console += takeConsole();
+        EXPECT_EQ (juce::StringArray::fromLines (console.trim()).size(), 1) << console;
+        EXPECT_TRUE (console.startsWith ("Slot2Panel: ")) << console;
+
+        // Its area shows the interface's background (neither the red nor the panel's fill);
+        // the other panels keep theirs.
+        juce::Image screenshot;
+        EXPECT_TRUE (runMessageLoopUntil ("the failed panel to draw nothing", [&]
+        {
+            screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+            return screenshot.getPixelAt (305 + 280, 52 + 170) == juce::Colour (0xff252525);
+        })) << screenshot.getPixelAt (305 + 280, 52 + 170).toDisplayString (true);
+
+        EXPECT_EQ (screenshot.getPixelAt (8 + 280, 52 + 170), juce::Colour (0xff2e2e2e));
+        EXPECT_EQ (screenshot.getPixelAt (602 + 280, 52 + 170), juce::Colour (0xff2e2e2e));
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosingDelayLoadsIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    auto* effect3 = [&]() -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : fp->getParameters())
+            if (p->getName (100) == "Slot 3 Effect")
+                return p;
+
+        return nullptr;
+    }();
+    ASSERT_NE (effect3, nullptr);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        auto* panel = dynamic_cast<InterfaceContentPanel*> (editor->getInterfaceTile()->getCurrentContent());
+        ASSERT_NE (panel, nullptr);
+        auto* chooser = dynamic_cast<juce::ComboBox*> (panel->getContent()->getWidgetFor ("Effect3"));
+        ASSERT_NE (chooser, nullptr);
+        ASSERT_EQ (chooser->getText(), "Tone");
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+        chooser->showPopup();
+        juce::Component* menu = nullptr;
+
+        // The snapshot is taken in the same turn that finds the menu: a menu closes itself
+        // when another window of the shared display takes the focus.
+        juce::Image image;
+        ASSERT_TRUE (runMessageLoopUntil ("the chooser's menu to open", [&]
+        {
+            menu = findMenuWindow();
+
+            if (menu == nullptr || menu->getHeight() <= 0)
+                return false;
+
+            image = menu->createComponentSnapshot (menu->getLocalBounds());
+            return true;
+        }));
+
+        // The menu's background and items are the interface's (its field colour, its edge and
+        // its text), not the framework's.
+        keepScreenshot (image, "product-editor-menu.png");
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 4, image.getHeight() / 2), juce::Colour (0xff1c1c1c));
+        EXPECT_EQ (image.getPixelAt (0, image.getHeight() / 2), juce::Colour (0xff3b3b3b)) << "the menu's edge";
+
+        // Choosing "Delay", the eighth item, as the menu's item does.
+        juce::PopupMenu::dismissAllActiveMenus();
+        chooser->setSelectedId (8, juce::sendNotificationSync);
+
+        EXPECT_TRUE (runMessageLoopUntil ("the chooser to show the Delay", [&] { return chooser->getText() == "Delay"; })) << chooser->getText().toStdString();
+        EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect3->getText (effect3->getValue(), 100) == "Delay"; }))
+            << effect3->getText (effect3->getValue(), 100);
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
 }
 
 } // namespace kobu::test

@@ -9,6 +9,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
 
@@ -22,7 +23,7 @@ namespace controllerServiceHelpers
     /** Only products of the full-instrument expansion type announce loaded module trees. */
     static bool productAnnouncesPresetLoads()
     {
-        return juce::String (KOBU_EXPANSION_TYPE) == "Full";
+        return FullInstrumentExpansion::isFullExpansionType();
     }
 
     /** The master clock as it is before anything started it; its tempo, rate, block size,

@@ -6,6 +6,7 @@
 #include "networks/hosts/VoiceRefusalReporter.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
 #include "core/synth/ModulatorSynth.h"
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
@@ -787,7 +788,19 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
 {
     using namespace hardcodedEffectHelpers;
 
-    setEffect (v.getProperty ("Network").toString(), true);
+    // A state (a preset, a host's project) that names a network the factory does not have
+    // leaves the slot without one; the rest of the state loads all the same. The name goes to
+    // the console, so that the user learns what was missing.
+    const auto networkId = v.getProperty ("Network").toString();
+
+    if (networkId.isNotEmpty() && networkId != getNoNetworkId() && factory != nullptr && factory->getNumEntries() > 0 && ! getModuleList().contains (networkId))
+    {
+        if (auto* p = asProcessor(); p != nullptr && p->getMainController() != nullptr)
+            p->getMainController()->getConsoleHandler().addConsoleMessage (p->getId() + ": unknown network " + networkId.quoted(),
+                                                                           MainController::CodeHandler::Error, p);
+    }
+
+    setEffect (networkId, true);
 
     juce::Array<std::pair<int, float>> values;
 

@@ -311,9 +311,21 @@ juce::Result ScriptPanel::runPaintRoutine()
     numPaintCalls.fetch_add (1);
     engine->invokeScriptFunction (paintRoutine, juce::var::NativeFunctionArgs (juce::var (this), args, 1), &error);
 
-    getDrawActionHandler().flush();
+    if (error.isEmpty())
+    {
+        paintErrorReported.store (false);
+        getDrawActionHandler().flush();
+        return juce::Result::ok();
+    }
 
-    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+    // A routine that throws draws nothing (half a drawing would look like a working panel),
+    // and its error reaches the console once, not with every repaint, until it paints again.
+    getDrawActionHandler().flushNothing();
+
+    if (paintErrorReported.exchange (true))
+        return juce::Result::ok();
+
+    return juce::Result::fail (getName().toString() + ": " + error);
 }
 
 void ScriptPanel::setPaintRoutine (const juce::var& routine)

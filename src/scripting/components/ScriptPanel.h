@@ -241,6 +241,7 @@ private:
     MouseCursorInfo cursorInfo;
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
     std::atomic<int> numPaintCalls { 0 };
+    std::atomic<bool> paintErrorReported { false };
 
     // When the paint job now waiting in the thread pool was queued (0: none waits). Requests
     // while one waits join it: the routine paints what is current when it runs. A job the

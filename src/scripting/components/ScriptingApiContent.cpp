@@ -242,7 +242,8 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
     return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
-        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName();
+        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
+        || type == ScriptPanel::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -273,7 +274,10 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
     if (type == ScriptedViewport::getStaticObjectName())
         return new ScriptedViewport (owner, componentName, px, py);
 
-    // The other kinds ("ScriptPanel", ...) are made once their classes exist.
+    if (type == ScriptPanel::getStaticObjectName())
+        return new ScriptPanel (owner, componentName, px, py);
+
+    // The other kinds are made once their classes exist.
     return nullptr;
 }
 

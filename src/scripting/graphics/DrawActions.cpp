@@ -371,6 +371,12 @@ void Handler::flush()
     triggerAsyncUpdate();
 }
 
+void Handler::flushNothing()
+{
+    nextActions.clear();
+    flush();
+}
+
 void Handler::addDrawActionListener (Listener* l)
 {
     for (auto& existing : listeners)

@@ -295,6 +295,11 @@ public:
     */
     void flush();
 
+    /** Drops what was recorded since the last flush and publishes an empty list: a paint
+        routine that failed draws nothing. Recording thread.
+    */
+    void flushNothing();
+
     /** Adds a listener unless it is there already (message thread). */
     void addDrawActionListener (Listener* l);
     void removeDrawActionListener (Listener* l);

@@ -133,6 +133,40 @@ TEST_F (ScriptPanelTest, APaintedRoutinePublishesItsActionsAndAnErrorIsTheJobsRe
     EXPECT_EQ (p->getNumPaintRoutineCalls(), 2);
 }
 
+TEST_F (ScriptPanelTest, AThrowingRoutineDrawsNothingAndReportsOnceUntilItPaintsAgain)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar fail = false;\n"
+             "P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); if (fail) undefinedFunction(); });");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    // Each step: whether the routine throws, whether the paint reports (fails), and whether
+    // anything is published for the panel to draw.
+    struct Step { bool fail; bool reports; bool draws; };
+    const Step steps[] = {
+        { false, false, true },
+        { true,  true,  false },   // the first failure: nothing drawn, the error reported
+        { true,  false, false },   // the same failure again: not reported with every repaint
+        { false, false, true },    // painting again
+        { true,  true,  false },   // a new failure after a good paint is reported again
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto index = (int) (&step - steps);
+        ASSERT_TRUE (run (juce::String ("fail = ") + (step.fail ? "true;" : "false;")).wasOk());
+        const auto r = p->runPaintRoutine();
+        EXPECT_EQ (r.failed(), step.reports) << "step " << index << ": " << r.getErrorMessage();
+        EXPECT_EQ (numPublishedActions (*p) > 0, step.draws) << "step " << index;
+
+        if (step.reports)
+        {
+            EXPECT_TRUE (r.getErrorMessage().startsWith ("P: ")) << r.getErrorMessage();
+        }
+    }
+}
+
 TEST_F (ScriptPanelTest, APanelOutsideItsContentsListIsNotPainted)
 {
     runInit (countingPanel ("function paintIt(g) { n++; }"));

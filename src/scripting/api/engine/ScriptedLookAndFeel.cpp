@@ -429,6 +429,7 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
         return false;
 
     auto graphics = getGraphicsObject (functionName, component);
+    bool failedNow = false;
 
     {
         const ScriptedLafTryRead sr (getDrawingLock());
@@ -449,12 +450,24 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
                 engine->invokeScriptFunction (function, callArgs, &error);
 
                 if (error.isNotEmpty())
+                {
+                    // Reported once: from now on the widgets draw as the framework does.
                     lastResult = juce::Result::fail (error);
+                    reportScriptedLafSilently (*this, functionName.toString() + ": " + error);
+                    failedNow = true;
+                }
                 else
+                {
                     graphics->drawActionHandler.flush();
+                }
             }
         }
     }
+
+    // The component whose function failed draws nothing this time: half of a drawing, or the
+    // last one, would look like a working widget.
+    if (failedNow)
+        return true;
 
     DrawActions::Handler::Iterator it (&graphics->drawActionHandler);
 

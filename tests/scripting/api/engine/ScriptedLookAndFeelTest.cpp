@@ -237,7 +237,7 @@ TEST_F (ScriptedLookAndFeelTest, PaintFunctionsDrawWhatTheyRecord)
     EXPECT_EQ ((int) eval ("calls"), 1);
 }
 
-TEST_F (ScriptedLookAndFeelTest, AFailingFunctionShowsThePreviousDrawingOnceThenTheFrameworkDraws)
+TEST_F (ScriptedLookAndFeelTest, AFailingFunctionDrawsNothingReportsOnceThenTheFrameworkDraws)
 {
     runInit ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.registerFunction(\"drawThing\", function(g, obj)\n"
@@ -255,10 +255,17 @@ TEST_F (ScriptedLookAndFeelTest, AFailingFunctionShowsThePreviousDrawingOnceThen
     EXPECT_EQ (draw (*o, "drawThing", props ({}), &component, &drawn).getARGB(), 0xff00ff00u);
     EXPECT_TRUE (o->getLastResult().wasOk());
 
-    // The failing call still counts as drawn and shows the last good recording.
-    EXPECT_EQ (draw (*o, "drawThing", props ({ { "fail", true } }), &component, &drawn).getARGB(), 0xff00ff00u);
+    takeConsole();
+
+    // The failing call counts as drawn and draws nothing: neither half of its drawing nor the
+    // last good one, which would look like a working widget. Its error reaches the console.
+    EXPECT_EQ (draw (*o, "drawThing", props ({ { "fail", true } }), &component, &drawn).getAlpha(), 0);
     EXPECT_TRUE (drawn);
     EXPECT_TRUE (o->getLastResult().failed());
+
+    const auto console = takeConsole();
+    EXPECT_EQ (juce::StringArray::fromLines (console.trim()).size(), 1) << console;
+    EXPECT_TRUE (console.startsWith ("drawThing: ")) << console;
 
     // From now on every paint function of the object is left to the framework.
     for (const char* name : { "drawThing", "drawElse" })
@@ -266,6 +273,8 @@ TEST_F (ScriptedLookAndFeelTest, AFailingFunctionShowsThePreviousDrawingOnceThen
         EXPECT_EQ (draw (*o, name, props ({}), &component, &drawn).getAlpha(), 0) << name;
         EXPECT_FALSE (drawn) << name;
     }
+
+    EXPECT_EQ (takeConsole(), "") << "reported once";
 
     // Value-returning calls do not look at the failure.
     ASSERT_TRUE (run ("laf.registerFunction(\"getSize\", function(obj) { return 24; });").wasOk());

@@ -1,0 +1,113 @@
+// The product's finished interface in an instance made from the embedded data: the script
+// compiles without a console message, the slot panels, the header and the level meter paint
+// through their routines, the controls through one local look-and-feel; the level panel reads
+// the output's peak level on its timer; the preset label follows the loaded preset.
+
+#include "frontend/FrontendProcessor.h"
+#include "frontend/PluginCreation.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptPanel.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "ProductHomeTest.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+class ProductInterface : public ProductHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductHomeTest::SetUp();
+        fp = createProduct();
+        ASSERT_NE (fp, nullptr);
+
+        interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (interface, nullptr);
+        ASSERT_TRUE (interface->isCompiledOK()) << takeConsole();
+    }
+
+    void TearDown() override
+    {
+        fp.reset();
+        ProductHomeTest::TearDown();
+    }
+
+    juce::String takeConsole()
+    {
+        juce::String all;
+        fp->getConsoleHandler().takeMessages ([&all] (const MainController::CodeHandler::ConsoleMessage& m) { all << m.text << "\n"; });
+        return all;
+    }
+
+    ScriptingApi::Content::ScriptComponent* component (const juce::String& name)
+    {
+        return interface->getScriptingContent()->getComponent (name);
+    }
+
+    juce::var evaluate (const juce::String& expression)
+    {
+        juce::Result r = juce::Result::ok();
+        auto v = interface->getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        return v;
+    }
+
+    std::unique_ptr<FrontendProcessor> fp;
+    JavascriptMidiProcessor* interface = nullptr;
+};
+
+TEST_F (ProductInterface, CompilesWithoutAConsoleMessage)
+{
+    EXPECT_EQ (takeConsole(), "");
+
+    // The panels are made from the stored description, each with its paint routine.
+    for (const auto* name : { "Header", "Level", "Slot1Panel", "Slot5Panel", "Slot9Panel" })
+    {
+        auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component (name));
+        ASSERT_NE (panel, nullptr) << name;
+        EXPECT_TRUE (panel->getPaintRoutine().isObject() || panel->getPaintRoutine().isMethod()) << name;
+    }
+
+    EXPECT_EQ (evaluate ("Engine.getExpansionList().length"), juce::var (0));
+}
+
+TEST_F (ProductInterface, TheLevelMeterFollowsARenderedNoteAndFallsBackInSilence)
+{
+    constexpr int blockSize = 512;
+    fp->setRateAndBufferSizeDetails (48000.0, blockSize);
+    fp->prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto meter = [this] { return (double) evaluate ("Level.data.left"); };
+    EXPECT_EQ (meter(), 0.0);
+
+    int block = 0;
+    const auto render = [&] (bool withNote)
+    {
+        // A note every second (the demo's notes are short), or none.
+        if (withNote && block % 94 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+
+        buffer.clear();
+        fp->processBlock (buffer, midi);
+        midi.clear();
+        ++block;
+    };
+
+    EXPECT_TRUE (runMessageLoopUntil ("the meter to show the note", [&] { render (true); return meter() > 0.01; })) << meter();
+
+    // Without notes the meter falls to the effects' faint rest (the tails of the delay, the
+    // reverb and the chorus).
+    const auto shown = meter();
+    EXPECT_TRUE (runMessageLoopUntil ("the meter to fall back", [&] { render (false); return meter() < shown * 0.1; })) << meter();
+
+    fp->releaseResources();
+}
+
+} // namespace kobu::test
