@@ -429,7 +429,6 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
         return false;
 
     auto graphics = getGraphicsObject (functionName, component);
-    bool failedNow = false;
 
     {
         const ScriptedLafTryRead sr (getDrawingLock());
@@ -454,7 +453,6 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
                     // Reported once: from now on the widgets draw as the framework does.
                     lastResult = juce::Result::fail (error);
                     reportScriptedLafSilently (*this, functionName.toString() + ": " + error);
-                    failedNow = true;
                 }
                 else
                 {
@@ -464,11 +462,8 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
         }
     }
 
-    // The component whose function failed draws nothing this time: half of a drawing, or the
-    // last one, would look like a working widget.
-    if (failedNow)
-        return true;
-
+    // A failed call is not flushed: this paint shows the last complete recording (never half
+    // of the failed one), and from then on the framework draws.
     DrawActions::Handler::Iterator it (&graphics->drawActionHandler);
 
     if (component != nullptr)

@@ -237,7 +237,7 @@ TEST_F (ScriptedLookAndFeelTest, PaintFunctionsDrawWhatTheyRecord)
     EXPECT_EQ ((int) eval ("calls"), 1);
 }
 
-TEST_F (ScriptedLookAndFeelTest, AFailingFunctionDrawsNothingReportsOnceThenTheFrameworkDraws)
+TEST_F (ScriptedLookAndFeelTest, AFailingFunctionShowsThePreviousDrawingOnceReportsOnceThenTheFrameworkDraws)
 {
     runInit ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.registerFunction(\"drawThing\", function(g, obj)\n"
@@ -257,9 +257,9 @@ TEST_F (ScriptedLookAndFeelTest, AFailingFunctionDrawsNothingReportsOnceThenTheF
 
     takeConsole();
 
-    // The failing call counts as drawn and draws nothing: neither half of its drawing nor the
-    // last good one, which would look like a working widget. Its error reaches the console.
-    EXPECT_EQ (draw (*o, "drawThing", props ({ { "fail", true } }), &component, &drawn).getAlpha(), 0);
+    // The failing call still counts as drawn and shows the last good recording, never half of
+    // its own. Its error reaches the console.
+    EXPECT_EQ (draw (*o, "drawThing", props ({ { "fail", true } }), &component, &drawn).getARGB(), 0xff00ff00u);
     EXPECT_TRUE (drawn);
     EXPECT_TRUE (o->getLastResult().failed());
 
