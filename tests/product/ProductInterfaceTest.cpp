@@ -82,6 +82,11 @@ TEST_F (ProductInterface, TheLevelMeterFollowsARenderedNoteAndFallsBackInSilence
     fp->setRateAndBufferSizeDetails (48000.0, blockSize);
     fp->prepareToPlay (48000.0, blockSize);
 
+    // The meter is read while an editor is open: without one the interface's timers are
+    // suspended half a second after the instance is made.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (fp->createEditor());
+    ASSERT_NE (editor, nullptr);
+
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     const auto meter = [this] { return (double) evaluate ("Level.data.left"); };
@@ -107,6 +112,7 @@ TEST_F (ProductInterface, TheLevelMeterFollowsARenderedNoteAndFallsBackInSilence
     const auto shown = meter();
     EXPECT_TRUE (runMessageLoopUntil ("the meter to fall back", [&] { render (false); return meter() < shown * 0.1; })) << meter();
 
+    editor.reset();
     fp->releaseResources();
 }
 
