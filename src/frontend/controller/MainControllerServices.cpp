@@ -11,8 +11,7 @@
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
-
-#include <kobu_product_settings.h>
+#include "resources/expansions/FullInstrumentExpansion.h"
 
 namespace kobu
 {
@@ -22,7 +21,7 @@ namespace controllerServiceHelpers
     /** Only products of the full-instrument expansion type announce loaded module trees. */
     static bool productAnnouncesPresetLoads()
     {
-        return juce::String (KOBU_EXPANSION_TYPE) == "Full";
+        return FullInstrumentExpansion::isFullExpansionType();
     }
 
     /** The master clock as it is before anything started it; its tempo, rate, block size,
