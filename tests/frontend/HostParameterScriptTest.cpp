@@ -88,6 +88,10 @@ TEST (HostParameterScript, TheScriptComparisonOrdersTheParametersWhenTheyAreBuil
         // A value that is no function puts the index order back.
         { "uph.setPluginParameterSortFunction(function(a, b) { return b.parameterIndex - a.parameterIndex; });\n"
           "uph.setPluginParameterSortFunction(0);", { "Freq", "Amount", "Switch" } },
+        // Different answers for the same pair each time: any order, but every parameter once.
+        { "var calls = 0;\n"
+          "uph.setPluginParameterSortFunction(function(a, b) { calls++; return calls % 2 == 0 ? -1 : 1; });",
+          {} },
     };
 
     for (const auto& c : cases)
@@ -99,7 +103,17 @@ TEST (HostParameterScript, TheScriptComparisonOrdersTheParametersWhenTheyAreBuil
         ASSERT_TRUE (interface->isCompiledOK());
 
         const auto ids = hostParameterIds (*fp);
-        EXPECT_EQ (ids, c.expected) << ids.joinIntoString (", ");
+
+        if (c.expected.isEmpty())
+        {
+            auto sorted = ids;
+            sorted.sort (false);
+            EXPECT_EQ (sorted, juce::StringArray ({ "Amount", "Freq", "Switch" })) << ids.joinIntoString (", ");
+        }
+        else
+        {
+            EXPECT_EQ (ids, c.expected) << ids.joinIntoString (", ");
+        }
 
         for (int i = 0; i < ids.size(); ++i)
             EXPECT_EQ (scriptedParameterTest::findParameter (*fp, ids[i]).getParameterListIndex(), i);
