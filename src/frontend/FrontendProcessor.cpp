@@ -13,6 +13,7 @@
 #include "frontend/controller/PluginBypassHandler.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 #include "update/ValueTreeStreamValidator.h"
@@ -154,7 +155,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
     // The product's expansion type, then the expansions that are installed.
     if (auto* expansions = getExpansionHandler())
     {
-        const juce::String expansionType (KOBU_EXPANSION_TYPE);
+        const auto expansionType = FullInstrumentExpansion::getExpansionType();
 
         if (expansionType == "FilesOnly")
             expansions->setExpansionType<Expansion>();
@@ -168,6 +169,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset,
         restoreExternalFiles (externalFilesTree);
 
     rootChain->setId (presetTree.getProperty (ProcessorIds::ID).toString());
+
+    // Before the scripts compile: the interface script may order the host parameters.
+    getUserPresetHandler().setHostParameterList (this);
 
     hostCallHelpers::runGuarded (*this, "Restoring the module tree", [this] { restoreModuleTreeAndParameters (presetTree); });
 
@@ -191,6 +195,10 @@ FrontendProcessor::~FrontendProcessor()
         lockMessageThreadForTeardown();
 
     removeListener (&hostGestureForwarder);
+
+    // A script's comparator holds a script function: it goes before the scripts do.
+    getUserPresetHandler().setHostParameterList (nullptr);
+    setParameterComparator (nullptr);
 
     // No host parameter calls the host or the engine from now on.
     for (auto* p : getParameters())
@@ -773,6 +781,73 @@ void FrontendProcessor::SuspendUpdater::timerCallback()
 {
     stopTimer();
     processor.updateSuspendedState();
+}
+
+//==============================================================================
+int FrontendProcessor::getNumHostParameters() const
+{
+    return getParameters().size();
+}
+
+HostParameterList::Description FrontendProcessor::describeHostParameter (const KobuPluginParameterBase& parameter)
+{
+    Description d;
+    d.type = parameter.getParameterType();
+    d.typeIndex = parameter.getDataIndex();
+    d.parameterIndex = parameter.getParameterListIndex();
+    d.name = parameter.getParameterName();
+    d.group = parameter.getParameterGroup();
+    return d;
+}
+
+bool FrontendProcessor::getHostParameterDescription (int listIndex, Description& description) const
+{
+    const auto& parameters = getParameters();
+
+    if (! juce::isPositiveAndBelow (listIndex, parameters.size()))
+        return false;
+
+    auto* kp = dynamic_cast<const KobuPluginParameterBase*> (parameters[listIndex]);
+
+    if (kp == nullptr)
+        return false;
+
+    description = describeHostParameter (*kp);
+    return true;
+}
+
+bool FrontendProcessor::sendHostParameterGesture (int type, int typeIndex, bool starts)
+{
+    for (auto* p : getParameters())
+    {
+        auto* kp = dynamic_cast<KobuPluginParameterBase*> (p);
+
+        if (kp == nullptr || kp->getParameterType() != type || kp->getDataIndex() != typeIndex)
+            continue;
+
+        if (starts)
+            p->beginChangeGesture();
+        else
+            p->endChangeGesture();
+
+        return true;
+    }
+
+    return false;
+}
+
+void FrontendProcessor::setHostParameterComparator (Comparator comparator)
+{
+    if (comparator == nullptr)
+    {
+        setParameterComparator (nullptr);
+        return;
+    }
+
+    setParameterComparator ([c = std::move (comparator)] (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b)
+    {
+        return c (describeHostParameter (*a), describeHostParameter (*b));
+    });
 }
 
 //==============================================================================

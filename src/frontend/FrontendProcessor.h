@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/presets/HostParameterList.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/MessageLockedTeardown.h"
 #include "frontend/OverlayMessageBroadcaster.h"
@@ -42,7 +43,8 @@ class FrontendProcessor : private MessageLockedTeardown,
                           public PluginParameterAudioProcessor,
                           public MainController,
                           public OverlayMessageBroadcaster,
-                          public AudioProcessorDriver
+                          public AudioProcessorDriver,
+                          public HostParameterList
 {
 public:
     FrontendProcessor (const juce::ValueTree& presetTree,
@@ -158,6 +160,21 @@ public:
         caller has stopped the audio callback from rendering (see setStateInformation()).
     */
     void restoreHostState (juce::ValueTree state);
+
+    //==============================================================================
+    // The host parameters as the engine's scripts see them
+
+    int getNumHostParameters() const override;
+    bool getHostParameterDescription (int listIndex, Description& description) const override;
+    bool sendHostParameterGesture (int type, int typeIndex, bool starts) override;
+
+    /** Installs the comparator as the parameter comparator; an empty one puts the order by
+        parameter index back.
+    */
+    void setHostParameterComparator (Comparator comparator) override;
+
+    /** What a host parameter tells a script's comparator. */
+    static Description describeHostParameter (const KobuPluginParameterBase& parameter);
 
     /** The program index that the host state carries. */
     int getCurrentProgramIndex() const noexcept         { return currentProgram; }

@@ -4,6 +4,8 @@
 #include "frontend/controller/MainController.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace kobu
 {
@@ -87,10 +89,21 @@ void PluginParameterAudioProcessor::sortHostParameters (std::vector<KobuPluginPa
 {
     if (parameters.size() > 1 && parameterComparator != nullptr)
     {
-        // A script's comparator may not be a strict order: a stable sort copes with any answer.
-        std::stable_sort (parameters.begin(), parameters.end(), [this] (const auto* a, const auto* b)
+        // A script's comparator may be no strict order, and may not even answer the same pair
+        // the same way twice (a counter, a random number): the sort gets every pair's first
+        // answer again, as std::stable_sort relies on repeated answers to stay in the range.
+        std::map<std::pair<const KobuPluginParameterBase*, const KobuPluginParameterBase*>, bool> answers;
+
+        std::stable_sort (parameters.begin(), parameters.end(), [this, &answers] (const auto* a, const auto* b)
         {
-            return parameterComparator (a, b) < 0;
+            const auto key = std::make_pair (a, b);
+
+            if (const auto known = answers.find (key); known != answers.end())
+                return known->second;
+
+            const bool comesFirst = parameterComparator (a, b) < 0;
+            answers.emplace (key, comesFirst);
+            return comesFirst;
         });
     }
 

@@ -50,18 +50,20 @@ namespace kobu::test::scriptedParameterTest
                "function onControl(component, value)\n{\n    Globals.recordThread();\n}\n";
     }
 
-    /** The product's module tree with that interface in place of the product's. */
-    inline juce::ValueTree makeTree()
+    /** The product's module tree with that interface in place of the product's (and the
+        script, when one is given, in place of getScript()).
+    */
+    inline juce::ValueTree makeTree (const juce::String& script = getScript())
     {
         auto tree = readProductModuleTree();
         auto midiChain = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("Type", "MidiProcessorChain");
-        auto script = midiChain.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "Interface");
+        auto interfaceScript = midiChain.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "Interface");
 
-        script.setProperty ("Script", getScript(), nullptr);
-        script.removeChild (script.getChildWithName ("UIData"), nullptr);
+        interfaceScript.setProperty ("Script", script, nullptr);
+        interfaceScript.removeChild (interfaceScript.getChildWithName ("UIData"), nullptr);
 
         auto xml = juce::XmlDocument::parse (getInterfaceDescription());
-        script.addChild (juce::ValueTree::fromXml (*xml), -1, nullptr);
+        interfaceScript.addChild (juce::ValueTree::fromXml (*xml), -1, nullptr);
         return tree;
     }
 

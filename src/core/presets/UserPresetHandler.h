@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presets/HostParameterList.h"
 #include "core/presets/UserPresetStateManager.h"
 #include "frontend/controller/MainController.h"
 
@@ -182,6 +183,12 @@ public:
     CustomStateManager* getCustomDataModel() const noexcept      { return customDataModel.get(); }
     bool isUsingCustomDataModel() const noexcept                 { return customDataModel != nullptr; }
 
+    /** Whether the custom data also survives a compile of the interface script and travels
+        with the interface processor's stored state (set by the script with the model).
+    */
+    void setPersistentCustomData (bool shouldPersist) noexcept   { persistentCustomData.store (shouldPersist); }
+    bool isPersistentCustomData() const noexcept                 { return persistentCustomData.load(); }
+
     /** True while the front end restores the host state. */
     bool isInternalPresetLoad() const noexcept                   { return internalPresetLoad.load(); }
 
@@ -233,6 +240,10 @@ public:
     */
     void hostParameterGesture (bool started, int parameterIndex);
 
+    /** The plug-in's host parameters (held weakly; none outside a plug-in). */
+    void setHostParameterList (HostParameterList* list)         { hostParameters = list; }
+    HostParameterList* getHostParameterList() const noexcept    { return hostParameters.get(); }
+
 private:
     friend struct ScopedInternalPresetLoadSetter;
     friend struct UserPresetHelpers;
@@ -254,10 +265,12 @@ private:
 
     std::atomic<bool> useUndoForPresetLoad { false };
     std::unique_ptr<CustomStateManager> customDataModel;
+    std::atomic<bool> persistentCustomData { false };
     std::atomic<bool> internalPresetLoad { false };
     std::atomic<juce::Thread::ThreadID> loadingThread { nullptr };
 
     mutable ReadWriteSpinLock customAutomationLock;
+    juce::WeakReference<HostParameterList> hostParameters;
     juce::ReferenceCountedArray<CustomAutomationData> customAutomationList;
 
     std::atomic<juce::uint32> timeOfLastLoad { juce::Time::getMillisecondCounter() };

@@ -12,8 +12,7 @@
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
-
-#include <kobu_product_settings.h>
+#include "resources/expansions/FullInstrumentExpansion.h"
 
 namespace kobu
 {

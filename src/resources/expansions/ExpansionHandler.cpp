@@ -12,8 +12,11 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/SafeFunctionCall.h"
 #include "frontend/controller/SampleManager.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <kobu_product_settings.h>
 
@@ -167,10 +170,12 @@ ExpansionHandler::ExpansionHandler (MainController* mc)
 
 ExpansionHandler::~ExpansionHandler()
 {
+    defaultHandler.reset();
     currentExpansion = nullptr;
 
     uninitialisedExpansions.clear();
     expansionList.clear();
+    unloadedExpansions.clear();
 
     {
         const RecursivePriorityMutex::ScopedLockType sl (listenerLock);
@@ -287,9 +292,7 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
     else
         samples.getChildFile (FileHandlerBase::linkFileName).deleteFile();
 
-    for (auto& l : getListenerCopy())
-        if (auto* listener = l.get())
-            listener->installStarted (target, packageFile, sampleDirectory);
+    sendInstallStarted (target, packageFile, sampleDirectory);
 
     // The archiver stops early when the thread that runs the task is asked to exit.
     juce::Thread* thread = juce::Thread::getCurrentThread();
@@ -323,9 +326,7 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
 
         revalidateExpansions();
 
-        for (auto& l : getListenerCopy())
-            if (auto* listener = l.get())
-                listener->installFinished (nullptr);
+        sendInstallFinished (nullptr);
 
         return;
     }
@@ -359,9 +360,21 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
     if (installed != nullptr && moved)
         installed->initialise();
 
+    sendInstallFinished (installed);
+}
+
+void ExpansionHandler::sendInstallStarted (const juce::File& targetFolder, const juce::File& packageFile, const juce::File& sampleDirectory)
+{
     for (auto& l : getListenerCopy())
         if (auto* listener = l.get())
-            listener->installFinished (installed);
+            listener->installStarted (targetFolder, packageFile, sampleDirectory);
+}
+
+void ExpansionHandler::sendInstallFinished (Expansion* installedExpansion)
+{
+    for (auto& l : getListenerCopy())
+        if (auto* listener = l.get())
+            listener->installFinished (installedExpansion);
 }
 
 bool ExpansionHandler::scanForNewExpansions()
@@ -565,6 +578,18 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
         }
     }
 
+    // The product's own instrument is kept before the first expansion's replaces it.
+    if (e != nullptr && currentExpansion == nullptr && FullInstrumentExpansion::isFullExpansionType())
+    {
+        if (auto* root = getMainController() != nullptr ? getMainController()->getMainSynthChain() : nullptr)
+        {
+            auto kept = std::make_unique<FullInstrumentExpansion::DefaultHandler> (getMainController(), root->storeAsValueTree());
+            addListener (kept.get());
+            auto previousHandler = std::exchange (defaultHandler, std::move (kept));
+            previousHandler.reset();
+        }
+    }
+
     currentExpansion = e;
     notifier.record (Notifier::CurrentChanged);
 
@@ -572,6 +597,22 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
         notifier.deliverNow();
     else if (n == juce::sendNotificationAsync)
         notifier.trigger();
+}
+
+void ExpansionHandler::unloadExpansion (Expansion* e)
+{
+    const auto index = expansionList.indexOf (e);
+
+    if (e == nullptr || index < 0)
+        return;
+
+    unloadedExpansions.add (expansionList.removeAndReturn (index));
+
+    if (e == currentExpansion.get())
+        setCurrentExpansion (nullptr, juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                                          && juce::MessageManager::getInstance()->isThisTheMessageThread()
+                                        ? juce::sendNotificationSync
+                                        : juce::sendNotificationAsync);
 }
 
 bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
@@ -586,16 +627,26 @@ bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
         return true;
     }
 
-    currentExpansion = nullptr;
-
     for (auto* e : expansionList)
     {
         if (e->getName() == name)
         {
-            setCurrentExpansion (e, juce::sendNotificationAsync);
+            if (e == previous)
+            {
+                // The same one again is announced again.
+                notifier.record (Notifier::CurrentChanged);
+                notifier.trigger();
+            }
+            else
+            {
+                setCurrentExpansion (e, juce::sendNotificationAsync);
+            }
+
             return true;
         }
     }
+
+    currentExpansion = nullptr;
 
     // The current expansion was cleared: the listeners must hear of it.
     if (previous != nullptr)

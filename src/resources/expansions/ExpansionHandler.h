@@ -8,6 +8,7 @@
 #include "resources/pools/SharedPool.h"
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 namespace kobu
@@ -138,6 +139,14 @@ public:
     bool setCurrentExpansionByName (const juce::String& name);
     Expansion* getCurrentExpansion() const noexcept         { return currentExpansion.get(); }
 
+    /** Takes a loaded expansion off the list; the object stays (references to it keep
+        working) until the handler goes. When it was the current expansion, the current one is
+        cleared (at once on the message thread, else asynchronously). The list's listeners are
+        not told.
+    */
+    void unloadExpansion (Expansion* e);
+    const juce::OwnedArray<Expansion>& getUnloadedExpansions() const noexcept       { return unloadedExpansions; }
+
     /** The loaded expansion that a "{EXP::Name}..." text names; none while disabled. */
     Expansion* getExpansionForWildcardReference (const juce::String& referenceText) const;
 
@@ -160,6 +169,12 @@ public:
     //==============================================================================
     void addListener (Listener* l);
     void removeListener (Listener* l);
+
+    /** Tell every live listener, on the calling thread, that an install starts or finished
+        (the installer's own reports; installFromResourceFile() sends them).
+    */
+    void sendInstallStarted (const juce::File& targetFolder, const juce::File& packageFile, const juce::File& sampleDirectory);
+    void sendInstallFinished (Expansion* installedExpansion);
 
     /** Calls expansionMessage() on every live listener, on the calling thread. */
     void sendExpansionMessage (const juce::String& message, bool isCritical);
@@ -227,7 +242,13 @@ private:
 
     juce::OwnedArray<Expansion> expansionList;
     juce::OwnedArray<Expansion> uninitialisedExpansions;
+    juce::OwnedArray<Expansion> unloadedExpansions;
     juce::WeakReference<Expansion> currentExpansion;
+
+    /** With full-instrument expansions: keeps the module tree from before the first expansion
+        became current (a FullInstrumentExpansion::DefaultHandler).
+    */
+    std::unique_ptr<Listener> defaultHandler;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExpansionHandler)
     JUCE_DECLARE_NON_COPYABLE (ExpansionHandler)

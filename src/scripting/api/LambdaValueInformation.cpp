@@ -20,6 +20,16 @@ namespace
         return given;
     }
 
+    /** What an entry may keep of a value: anything but a script object. A watch entry lives
+        until the next rebuild of the watch table, and a script object that it kept would
+        outlive the script's last reference to it (a dropped preset handler went on hearing
+        about every preset load): such values are asked for again each time.
+    */
+    juce::var keepableWatchValue (const juce::var& value)
+    {
+        return dynamic_cast<DebugableObjectBase*> (value.getObject()) != nullptr ? juce::var::undefined() : value;
+    }
+
     /** The current value of the parent entry, or void once the entry is gone. */
     juce::var parentValue (const juce::WeakReference<DebugInformationBase>& parent)
     {
@@ -39,6 +49,7 @@ LambdaValueInformation::LambdaValueInformation (const ValueFunction& f, const ju
       location (ownLocationOr (cachedValue, l)),
       description (makeDescription (c))
 {
+    cachedValue = keepableWatchValue (cachedValue);
 }
 
 juce::String LambdaValueInformation::getNameText() const
@@ -48,16 +59,19 @@ juce::String LambdaValueInformation::getNameText() const
 
 juce::var LambdaValueInformation::getValueCopy() const
 {
-    if (cachedValue.isUndefined())
-        cachedValue = valueFunction();
+    if (! cachedValue.isUndefined())
+        return cachedValue;
 
-    return cachedValue;
+    const auto value = valueFunction();
+    cachedValue = keepableWatchValue (value);
+    return value;
 }
 
 juce::String LambdaValueInformation::getValueText() const
 {
-    cachedValue = valueFunction();
-    return getTextForValue (cachedValue);
+    const auto value = valueFunction();
+    cachedValue = keepableWatchValue (value);
+    return getTextForValue (value);
 }
 
 bool LambdaValueInformation::isCompletionEntry() const
@@ -70,7 +84,10 @@ bool LambdaValueInformation::isCompletionEntry() const
 
 DebugableObjectBase* LambdaValueInformation::getObject()
 {
-    return dynamic_cast<DebugableObjectBase*> (getValueCopy().getObject());
+    // The entry keeps no script object: only one that something else holds outlives this call.
+    const auto value = getValueCopy();
+    auto* o = value.getObject();
+    return o != nullptr && o->getReferenceCount() > 1 ? dynamic_cast<DebugableObjectBase*> (o) : nullptr;
 }
 
 int LambdaValueInformation::getNumChildElements() const

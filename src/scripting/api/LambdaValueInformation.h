@@ -8,9 +8,9 @@ namespace kobu
 {
 
 /** A watch-table entry whose value a function gives: a register, a constant, a callback's
-    parameter. The function is asked when the entry is made, again whenever the kept value is
-    undefined, and every time the value text is drawn, so the row shows the current value.
-    Value functions hold their data weakly and give void once it is gone.
+    parameter. The function is asked when the entry is made, again whenever no value is kept
+    (a script object is never kept) and every time the value text is drawn, so the row shows
+    the current value. Value functions hold their data weakly and give void once it is gone.
 
     The value's members are the entry's children: those of a debuggable object, the samples
     of a buffer (up to maxBufferChildren), the properties of an object and the elements of an

@@ -2,8 +2,13 @@
 
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/Expansion.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptExpansionReference.h"
+#include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <atomic>
 
 namespace kobu
 {
@@ -30,6 +35,18 @@ namespace
         juce::var refreshExpansions (ApiClass* o)           { return expansionHandlerOf (o).refreshExpansions(); }
         juce::var setAllowedExpansionTypes (ApiClass* o, V t) { expansionHandlerOf (o).setAllowedExpansionTypes (t); return {}; }
         juce::var getCurrentExpansion (ApiClass* o)         { return expansionHandlerOf (o).getCurrentExpansion(); }
+        juce::var setInstallCallback (ApiClass* o, V f)     { expansionHandlerOf (o).setInstallCallback (f); return {}; }
+        juce::var setInstallFullDynamics (ApiClass* o, V b) { expansionHandlerOf (o).setInstallFullDynamics ((bool) b); return {}; }
+
+        juce::var installExpansionFromPackage (ApiClass* o, V package, V samples)
+        {
+            return expansionHandlerOf (o).installExpansionFromPackage (package, samples);
+        }
+
+        juce::var getExpansionForInstallPackage (ApiClass* o, V package)
+        {
+            return expansionHandlerOf (o).getExpansionForInstallPackage (package);
+        }
     } // namespace expansionHandlerMethods
 } // namespace
 
@@ -38,7 +55,8 @@ ScriptExpansionHandler::ScriptExpansionHandler (ProcessorWithScriptingContent* p
     : PlaceholderApiObject (processor, 0),
       ControlledObject (expansionControllerOf (processor)),
       errorFunction (processor, nullptr, {}, 2),
-      expansionCallback (processor, nullptr, {}, 1)
+      expansionCallback (processor, nullptr, {}, 1),
+      installCallback (processor, nullptr, {}, 1)
 {
     registerMethod1 ("setErrorFunction", expansionHandlerMethods::setErrorFunction);
     registerMethod1 ("setErrorMessage", expansionHandlerMethods::setErrorMessage);
@@ -46,13 +64,13 @@ ScriptExpansionHandler::ScriptExpansionHandler (ProcessorWithScriptingContent* p
     registerMethod1 ("getExpansion", expansionHandlerMethods::getExpansion);
     registerMethod1 ("setExpansionCallback", expansionHandlerMethods::setExpansionCallback);
     registerMethod1 ("setCurrentExpansion", expansionHandlerMethods::setCurrentExpansion);
-    addMethodWithoutBody ("setInstallFullDynamics", 1);
+    registerMethod1 ("setInstallFullDynamics", expansionHandlerMethods::setInstallFullDynamics);
     registerMethod0 ("refreshExpansions", expansionHandlerMethods::refreshExpansions);
-    addMethodWithoutBody ("installExpansionFromPackage", 2);
+    registerMethod2 ("installExpansionFromPackage", expansionHandlerMethods::installExpansionFromPackage);
     registerMethod1 ("setAllowedExpansionTypes", expansionHandlerMethods::setAllowedExpansionTypes);
     registerMethod0 ("getCurrentExpansion", expansionHandlerMethods::getCurrentExpansion);
-    addMethodWithoutBody ("setInstallCallback", 1);
-    addMethodWithoutBody ("getExpansionForInstallPackage", 1);
+    registerMethod1 ("setInstallCallback", expansionHandlerMethods::setInstallCallback);
+    registerMethod1 ("getExpansionForInstallPackage", expansionHandlerMethods::getExpansionForInstallPackage);
 
     if (auto* h = getHandler())
         h->addListener (this);
@@ -60,6 +78,8 @@ ScriptExpansionHandler::ScriptExpansionHandler (ProcessorWithScriptingContent* p
 
 ScriptExpansionHandler::~ScriptExpansionHandler()
 {
+    installState.reset();
+
     if (auto* h = getHandler())
         h->removeListener (this);
 }
@@ -188,6 +208,200 @@ void ScriptExpansionHandler::expansionMessage (const juce::String& message, bool
         const juce::var args[] = { message, isCritical };
         errorFunction.call (args, 2);
     }
+}
+
+//==============================================================================
+/** Follows one package install and reports its steps to the install callback: the start,
+    every 300 ms while it runs (message thread) and the end. A tick that meets the end being
+    recorded on the install thread is skipped rather than waited for.
+*/
+class ScriptExpansionHandler::InstallState : private juce::Timer,
+                                             public ExpansionHandler::Listener
+{
+public:
+    explicit InstallState (ScriptExpansionHandler& p) : parent (p)
+    {
+        if (auto* h = parent.getHandler())
+            h->addListener (this);
+    }
+
+    ~InstallState() override
+    {
+        stopTimer();
+
+        if (auto* h = parent.getHandler())
+            h->removeListener (this);
+    }
+
+    // A change of the list is no install step.
+    void expansionListChanged (Expansion*) override {}
+
+    void installStarted (const juce::File& target, const juce::File& package, const juce::File& samples) override
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (stateLock);
+            sourceFile = package;
+            targetFolder = target;
+            sampleFolder = samples;
+            installedExpansion = nullptr;
+            status = 0;
+        }
+
+        report();
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<ExpansionHandler::Listener> (this)]
+        {
+            if (auto* s = dynamic_cast<InstallState*> (weak.get()))
+                if (s->status.load() < 2)
+                    s->startTimer (300);
+        });
+    }
+
+    void installFinished (Expansion* installed) override
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (stateLock);
+            status = 2;
+            installedExpansion = installed != nullptr && installed->getRootFolder() == targetFolder ? installed : nullptr;
+        }
+
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<ExpansionHandler::Listener> (this)]
+        {
+            if (auto* s = dynamic_cast<InstallState*> (weak.get()))
+                s->stopTimer();
+        });
+
+        report();
+    }
+
+    int getStatus() const noexcept      { return status.load(); }
+
+private:
+    void timerCallback() override
+    {
+        const juce::SpinLock::ScopedTryLockType sl (stateLock);
+
+        if (! sl.isLocked() || status.load() >= 2)
+            return;
+
+        status = 1;
+        reportLocked();
+    }
+
+    void report()
+    {
+        const juce::SpinLock::ScopedLockType sl (stateLock);
+        reportLocked();
+    }
+
+    /** Builds the state object and queues the callback with it (the state lock is held). */
+    void reportLocked()
+    {
+        if (! parent.installCallback.isValid())
+            return;
+
+        auto* processor = parent.getScriptProcessor();
+        auto* mc = parent.getMainController();
+        auto* h = parent.getHandler();
+        auto* o = new juce::DynamicObject();
+
+        o->setProperty ("Status", status.load());
+        o->setProperty ("Progress", mc != nullptr ? mc->getSampleManager().getPreloadProgress() : 0.0);
+        o->setProperty ("TotalProgress", h != nullptr ? h->totalProgress : 0.0);
+        o->setProperty ("SourceFile", juce::var (new ScriptingObjects::ScriptFile (processor, sourceFile)));
+        o->setProperty ("TargetFolder", juce::var (new ScriptingObjects::ScriptFile (processor, targetFolder)));
+        o->setProperty ("SampleFolder", juce::var (new ScriptingObjects::ScriptFile (processor, sampleFolder)));
+        o->setProperty ("Expansion", parent.referenceFor (installedExpansion.get()));
+
+        parent.installCallback.callWithOneArgument (juce::var (o));
+    }
+
+    ScriptExpansionHandler& parent;
+    std::atomic<int> status { -1 };
+    juce::File sourceFile, targetFolder, sampleFolder;
+    juce::WeakReference<Expansion> installedExpansion;
+    juce::SpinLock stateLock;
+};
+
+void ScriptExpansionHandler::setInstallCallback (const juce::var& f)
+{
+    if (! WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1).isValid())
+        return;
+
+    installCallback = WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1);
+    installCallback.keepCallableAlive();
+    installCallback.registerAsCallbackSource (this, "onExpansionInstall");
+}
+
+void ScriptExpansionHandler::setInstallFullDynamics (bool shouldInstallFullDynamics)
+{
+    if (auto* h = getHandler())
+        h->installFullDynamics = shouldInstallFullDynamics;
+}
+
+bool ScriptExpansionHandler::installExpansionFromPackage (const juce::var& package, const juce::var& sampleDirectory)
+{
+    auto* h = getHandler();
+    auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (package.getObject());
+
+    if (h == nullptr || file == nullptr)
+    {
+        reportError ("argument is not a file");
+        return false;
+    }
+
+    juce::File samples;
+
+    if (auto* folder = dynamic_cast<ScriptingObjects::ScriptFile*> (sampleDirectory.getObject()))
+    {
+        samples = folder->getFile();
+    }
+    else if (sampleDirectory.isInt() || sampleDirectory.isInt64())
+    {
+        const auto kind = (int) sampleDirectory;
+
+        if (kind == 1)
+            samples = h->getExpansionFolder();
+        else if (kind == 2)
+            if (auto* project = getMainController()->getSampleManager().getProjectHandler())
+                samples = project->getSubDirectory (FileHandlerBase::Samples);
+    }
+
+    if (samples == juce::File() || ! samples.isDirectory())
+        reportError ("The sample directory does not exist");
+
+    if (installCallback.isValid())
+        installState = std::make_unique<InstallState> (*this);
+
+    return h->installFromResourceFile (file->getFile(), samples);
+}
+
+juce::var ScriptExpansionHandler::getExpansionForInstallPackage (const juce::var& package)
+{
+    auto* h = getHandler();
+    auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (package.getObject());
+
+    if (h == nullptr || file == nullptr)
+    {
+        reportError ("getExpansionForInstallPackage requires a file as parameter");
+        return {};
+    }
+
+    const auto target = h->getExpansionTargetFolder (file->getFile());
+
+    if (target == juce::File())
+        expansionMessage ("Can't read metadata of package", false);
+
+    for (auto* e : h->getExpansionList())
+        if (e->getRootFolder() == target)
+            return e->getExpansionType() != Expansion::FileBased ? referenceFor (e) : juce::var();
+
+    return {};
+}
+
+void ScriptExpansionHandler::reportError (const juce::String& text) const
+{
+    if (auto* mc = const_cast<ScriptExpansionHandler*> (this)->getMainController())
+        mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, getOwnerProcessor());
 }
 
 } // namespace kobu

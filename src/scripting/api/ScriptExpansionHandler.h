@@ -5,6 +5,8 @@
 #include "scripting/api/PlaceholderApiObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
+#include <memory>
+
 namespace kobu
 {
 
@@ -23,7 +25,15 @@ namespace kobu
     - "refreshExpansions" () looks for new expansion folders; "setAllowedExpansionTypes"
       (array of type numbers) limits the types that load.
 
-    Installing from a package is in the table without a body yet.
+    - "setInstallCallback" (f) and "installExpansionFromPackage" (package, sample folder):
+      installs a package (the sample folder is a File, FileSystem.Expansions or
+      FileSystem.Samples; false when the package names no target folder); while an install
+      callback is set, the install reports to it with an object of "Status" (0 started, 1
+      every 300 ms while it runs, 2 finished), "Progress", "TotalProgress", "SourceFile",
+      "TargetFolder", "SampleFolder" and "Expansion" (the installed one, or void);
+      "setInstallFullDynamics" (bool) is read by the next install;
+      "getExpansionForInstallPackage" (file): the expansion that a package installs into, when
+      it is one of the packed kinds (void for a file-based one).
 */
 class ScriptExpansionHandler : public ScriptingApi::PlaceholderApiObject,
                                public ControlledObject,
@@ -47,15 +57,24 @@ public:
     bool refreshExpansions();
     void setAllowedExpansionTypes (const juce::var& types);
 
+    void setInstallCallback (const juce::var& f);
+    bool installExpansionFromPackage (const juce::var& package, const juce::var& sampleDirectory);
+    juce::var getExpansionForInstallPackage (const juce::var& package);
+    void setInstallFullDynamics (bool shouldInstallFullDynamics);
+
     void expansionListChanged (Expansion* currentExpansion) override   { expansionPackLoaded (currentExpansion); }
     void expansionPackLoaded (Expansion* currentExpansion) override;
     void expansionMessage (const juce::String& message, bool isCritical) override;
 
 private:
+    class InstallState;
+
     ExpansionHandler* getHandler() const;
     juce::var referenceFor (Expansion* e) const;
+    void reportError (const juce::String& text) const;
 
-    WeakCallbackHolder errorFunction, expansionCallback;
+    WeakCallbackHolder errorFunction, expansionCallback, installCallback;
+    std::unique_ptr<InstallState> installState;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptExpansionHandler)
 };

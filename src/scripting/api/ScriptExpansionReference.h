@@ -16,8 +16,15 @@ namespace kobu
       number; "getWildcardReference" (text): "{EXP::Name}" + the text;
       "rebuildUserPresets" (): false (a file-based expansion keeps its presets as files).
 
-    The resource lists, the data files, moving the sample folder and unloading are in the table
-    without a body yet.
+    - "getSampleMapList" (), "getImageList" (), "getAudioFileList" (), "getMidiFileList" () and
+      "getDataFileList" (): the reference texts of its pools (the image and audio-file pools are
+      filled from their folders again first; sample maps without their ".xml" ending);
+    - "loadDataFile" (path) and "writeDataFile" (path, data): a JSON file inside its
+      "AdditionalSourceCode" folder (a path that would leave that folder names nothing: void
+      and false); writing goes through a temporary file and makes no folders;
+    - "setSampleFolder" (file): redirects its "Samples" folder (false for the current one);
+    - "unloadExpansion" (): takes it off the handler's list (the object stays, so references
+      keep working) and clears the current expansion when it was the current one.
 */
 class ScriptExpansionReference : public ScriptingApi::PlaceholderApiObject
 {
@@ -35,7 +42,18 @@ public:
     juce::var getUserPresetList() const;
     juce::var getProperties() const;
 
+    /** The reference texts of the pool of the directory type. */
+    juce::var getResourceList (int directoryType) const;
+
+    juce::var loadDataFile (const juce::String& relativePath) const;
+    bool writeDataFile (const juce::String& relativePath, const juce::var& data) const;
+    bool setSampleFolder (const juce::var& folder);
+    void unloadExpansion();
+
 private:
+    /** The file at the path inside the data folder; an empty file for a path that leaves it. */
+    juce::File getDataFile (const juce::String& relativePath) const;
+
     juce::WeakReference<Expansion> expansion;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptExpansionReference)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kobu
 {
@@ -217,6 +218,14 @@ namespace
 
         juce::var resetToDefaultUserPreset (ApiClass* o)        { presetHandlerOf (o).resetToDefaultUserPreset(); return {}; }
         juce::var setPluginParameterGroupNames (ApiClass* o, V n) { presetHandlerOf (o).setPluginParameterGroupNames (n); return {}; }
+        juce::var setParameterGestureCallback (ApiClass* o, V f)  { presetHandlerOf (o).setParameterGestureCallback (f); return {}; }
+
+        juce::var sendParameterGesture (ApiClass* o, V type, V index, V starts)
+        {
+            return presetHandlerOf (o).sendParameterGesture ((int) type, (int) index, (bool) starts);
+        }
+
+        juce::var setPluginParameterSortFunction (ApiClass* o, V f) { presetHandlerOf (o).setPluginParameterSortFunction (f); return {}; }
     } // namespace presetHandlerMethods
 } // namespace
 
@@ -228,7 +237,8 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
       postCallback (processor, this, {}, 1),
       postSaveCallback (processor, this, {}, 1),
       customLoadCallback (processor, this, {}, 1),
-      customSaveCallback (processor, this, {}, 1)
+      customSaveCallback (processor, this, {}, 1),
+      parameterGestureCallback (processor, this, {}, 3)
 {
     using namespace presetHandlerMethods;
 
@@ -254,10 +264,10 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
     registerMethod0 ("getSecondsSinceLastPresetLoad", presetHandlerMethods::getSecondsSinceLastPresetLoad);
     registerMethod0 ("resetToDefaultUserPreset", presetHandlerMethods::resetToDefaultUserPreset);
     registerMethod0 ("runTest", presetHandlerMethods::runTest);
-    addMethodWithoutBody ("setParameterGestureCallback", 1);
+    registerMethod1 ("setParameterGestureCallback", presetHandlerMethods::setParameterGestureCallback);
     registerMethod1 ("setPluginParameterGroupNames", presetHandlerMethods::setPluginParameterGroupNames);
-    addMethodWithoutBody ("sendParameterGesture", 3);
-    addMethodWithoutBody ("setPluginParameterSortFunction", 1);
+    registerMethod3 ("sendParameterGesture", presetHandlerMethods::sendParameterGesture);
+    registerMethod1 ("setPluginParameterSortFunction", presetHandlerMethods::setPluginParameterSortFunction);
 
     if (auto* h = getHandler())
         h->addListener (this);
@@ -314,8 +324,6 @@ void ScriptUserPresetHandler::setEnableUserPresetPreprocessing (bool shouldProce
 void ScriptUserPresetHandler::setUseCustomUserPresetModel (const juce::var& loadFunction, const juce::var& saveFunction,
                                                            bool persistent)
 {
-    juce::ignoreUnused (persistent);
-
     // Both functions, or nothing at all.
     if (! loadFunction.isObject() || ! saveFunction.isObject())
         return;
@@ -329,8 +337,13 @@ void ScriptUserPresetHandler::setUseCustomUserPresetModel (const juce::var& load
     setCallback (customLoadCallback, loadFunction, 1, "customLoadCallback");
     setCallback (customSaveCallback, saveFunction, 1, "customSaveCallback");
 
-    if (auto* h = getHandler(); h != nullptr && ! h->isUsingCustomDataModel())
-        h->setCustomDataModel (std::make_unique<MainController::UserPresetHandler::CustomStateManager> (*h));
+    if (auto* h = getHandler())
+    {
+        if (! h->isUsingCustomDataModel())
+            h->setCustomDataModel (std::make_unique<MainController::UserPresetHandler::CustomStateManager> (*h));
+
+        h->setPersistentCustomData (persistent);
+    }
 }
 
 //==============================================================================
@@ -712,28 +725,145 @@ void ScriptUserPresetHandler::setPluginParameterGroupNames (const juce::var& nam
     if (h == nullptr)
         return;
 
-    juce::StringArray groups;
+    auto* a = names.getArray();
 
-    if (auto* a = names.getArray())
-    {
-        for (const auto& n : *a)
-        {
-            if (! n.isString())
-            {
-                reportError ("pluginParameterGroupNames must be an array of strings");
-                return;
-            }
-
-            groups.add (n.toString());
-        }
-    }
-    else
+    if (a == nullptr)
     {
         reportError ("pluginParameterGroupNames must be an array of strings");
         return;
     }
 
+    // Numbers name a group by their text.
+    juce::StringArray groups;
+
+    for (const auto& n : *a)
+        groups.add (n.toString());
+
     h->parameterGroupNames = groups;
+}
+
+//==============================================================================
+/** The comparison that "setPluginParameterSortFunction" installs: the script function gets
+    two objects that describe the parameters (made once and refilled for every pair, so that
+    their members always come in the same order) and answers below 0 when the first comes
+    first. Without an answer the parameter indices decide.
+*/
+class ScriptUserPresetHandler::CustomSorter
+{
+public:
+    CustomSorter (ScriptUserPresetHandler& h, const juce::var& f)
+        : mc (h.getMainController()),
+          processor (h.getScriptProcessor()),
+          first (makeArgument()),
+          second (makeArgument()),
+          function (h.getScriptProcessor(), &h, f, 2)
+    {
+        function.keepCallableAlive();
+    }
+
+    CustomSorter (const CustomSorter&) = default;
+    CustomSorter (CustomSorter&&) = default;
+
+    int operator() (const HostParameterList::Description& a, const HostParameterList::Description& b)
+    {
+        if (processor == nullptr || ! function.isValid())
+            return byParameterIndex (a, b);
+
+        fill (first, a);
+        fill (second, b);
+
+        const juce::var arguments[] = { first, second };
+        juce::var result;
+        const auto r = callWithArguments (mc, processor, function, arguments, 2, &result, true);
+
+        if (r.failed() || result.isVoid() || result.isUndefined())
+            return byParameterIndex (a, b);
+
+        return (int) result;
+    }
+
+    static int byParameterIndex (const HostParameterList::Description& a, const HostParameterList::Description& b)
+    {
+        return a.parameterIndex < b.parameterIndex ? -1 : (a.parameterIndex > b.parameterIndex ? 1 : 0);
+    }
+
+private:
+    static juce::var makeArgument()
+    {
+        auto* o = new juce::DynamicObject();
+
+        for (auto* name : { "type", "parameterIndex", "typeIndex", "name", "group" })
+            o->setProperty (name, juce::var());
+
+        return juce::var (o);
+    }
+
+    static void fill (const juce::var& argument, const HostParameterList::Description& d)
+    {
+        auto* o = argument.getDynamicObject();
+        o->setProperty ("type", d.type);
+        o->setProperty ("parameterIndex", d.parameterIndex);
+        o->setProperty ("typeIndex", d.typeIndex);
+        o->setProperty ("name", d.name);
+        o->setProperty ("group", d.group);
+    }
+
+    MainController* mc;
+    juce::WeakReference<ProcessorWithScriptingContent> processor;
+    juce::var first, second;
+    WeakCallbackHolder function;
+};
+
+void ScriptUserPresetHandler::setPluginParameterSortFunction (const juce::var& f)
+{
+    auto* h = getHandler();
+    auto* list = h != nullptr ? h->getHostParameterList() : nullptr;
+
+    if (list == nullptr)
+        return;
+
+    if (! WeakCallbackHolder (getScriptProcessor(), nullptr, f, 2).isValid())
+    {
+        list->setHostParameterComparator (nullptr);
+        return;
+    }
+
+    // std::function needs a copyable target: the copies share the argument objects.
+    auto sorter = std::make_shared<CustomSorter> (*this, f);
+
+    list->setHostParameterComparator ([sorter] (const HostParameterList::Description& a, const HostParameterList::Description& b)
+    {
+        return (*sorter) (a, b);
+    });
+}
+
+void ScriptUserPresetHandler::setParameterGestureCallback (const juce::var& f)
+{
+    if (WeakCallbackHolder (getScriptProcessor(), nullptr, f, 3).isValid())
+        setCallback (parameterGestureCallback, f, 3, "parameterGestureCallback");
+}
+
+bool ScriptUserPresetHandler::sendParameterGesture (int type, int typeIndex, bool starts)
+{
+    auto* h = getHandler();
+    auto* list = h != nullptr ? h->getHostParameterList() : nullptr;
+    return list != nullptr && list->sendHostParameterGesture (type, typeIndex, starts);
+}
+
+void ScriptUserPresetHandler::hostParameterGesture (bool started, int parameterIndex)
+{
+    auto* h = getHandler();
+    auto* list = h != nullptr ? h->getHostParameterList() : nullptr;
+    HostParameterList::Description d;
+
+    if (! parameterGestureCallback.isValid() || list == nullptr || ! list->getHostParameterDescription (parameterIndex, d))
+        return;
+
+    const juce::var arguments[] = { d.type, d.typeIndex, started };
+    const auto r = callWithArguments (getMainController(), getScriptProcessor(), parameterGestureCallback, arguments, 3, nullptr, false);
+
+    if (r.failed())
+        reportError (r.getErrorMessage());
 }
 
 void ScriptUserPresetHandler::resetToDefaultUserPreset()
@@ -1003,6 +1133,29 @@ juce::var ScriptUserPresetHandler::callLocked (WeakCallbackHolder& holder, const
         reportError (r.getErrorMessage());
 
     return result;
+}
+
+juce::Result ScriptUserPresetHandler::callWithArguments (MainController* mc, ProcessorWithScriptingContent* processor,
+                                                         WeakCallbackHolder& holder, const juce::var* arguments, int numArguments,
+                                                         juce::var* result, bool runWhenRefused)
+{
+    if (mc == nullptr || processor == nullptr)
+        return juce::Result::ok();
+
+    std::unique_ptr<LockHelpers::ScopedLock> sl;
+
+    try
+    {
+        sl = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        if (! runWhenRefused)
+            return juce::Result::ok();
+    }
+
+    const ScriptEngineGuard::ScopedScriptRun running (processor->getEngineGuard());
+    return holder.callSync (arguments, numArguments, result);
 }
 
 juce::var ScriptUserPresetHandler::fileArgument (const juce::File& f) const

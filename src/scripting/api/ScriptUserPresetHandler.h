@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presets/CustomAutomationData.h"
+#include "core/presets/HostParameterList.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/ControlledObject.h"
 #include "scripting/api/PlaceholderApiObject.h"
@@ -44,8 +45,15 @@ namespace kobu
     - "createObjectForSaveInPresetComponents" (), "updateSaveInPresetComponents" (data) and
       "updateConnectedComponentsFromModuleState" () read and set the interface values that
       presets store;
-    - "setPluginParameterGroupNames" (array of texts) names the groups of the host
-      parameters.
+    - "setPluginParameterGroupNames" (array) names the groups of the host parameters (every
+      element read as text);
+    - "setPluginParameterSortFunction" (f) orders the host parameters, when the plug-in builds
+      them next, with f (a, b): below 0 when a comes first; a and b have "type", "parameterIndex",
+      "typeIndex", "name" and "group". A pair for which f answers nothing (or fails) keeps the
+      order of the parameter indices, as does a value that is no function;
+    - "setParameterGestureCallback" (f) calls f (type, typeIndex, starts) at once whenever a
+      gesture starts or ends on a host parameter; "sendParameterGesture" (type, typeIndex,
+      starts) starts or ends one itself (false when no host parameter has that type and index).
 
     Errors go to the console of the script processor; the method then changes nothing.
     The remaining methods of the table are there for the editor but have no body yet.
@@ -119,6 +127,11 @@ public:
 
     void setPluginParameterGroupNames (const juce::var& names);
 
+    /** Keeps the function (anything else is ignored). */
+    void setParameterGestureCallback (const juce::var& f);
+    bool sendParameterGesture (int type, int typeIndex, bool starts);
+    void setPluginParameterSortFunction (const juce::var& f);
+
     /** The text of "runTest" (): statistics, warnings about connected components that presets
         would not restore, a save-load-save check of the custom data (which calls the custom
         save and load functions) and the module states that presets carry.
@@ -145,10 +158,12 @@ public:
     juce::ValueTree prepareForLoad (const juce::ValueTree& preset, const juce::File& presetFile) override;
     void restoreCustomData (const juce::var& data) override;
     juce::var createCustomData (const juce::String& name) override;
+    void hostParameterGesture (bool started, int parameterIndex) override;
 
 private:
     struct AutomationValueUndoAction;
     class AttachedCallback;
+    class CustomSorter;
 
     MainController::UserPresetHandler* getHandler() const;
 
@@ -156,6 +171,15 @@ private:
 
     /** Calls the holder at once under the script lock; the result is the function's. */
     juce::var callLocked (WeakCallbackHolder& holder, const juce::var& argument);
+
+    /** As callLocked(), with several arguments. When the calling thread may not take the
+        script lock now, the function runs without it only with runWhenRefused (the thread that
+        builds the plug-in owns the whole instance meanwhile), else not at all. The result
+        carries a failure of the call.
+    */
+    static juce::Result callWithArguments (MainController* mc, ProcessorWithScriptingContent* processor,
+                                           WeakCallbackHolder& holder, const juce::var* arguments, int numArguments,
+                                           juce::var* result, bool runWhenRefused);
 
     /** A File object for the file, or undefined when there is no such file. */
     juce::var fileArgument (const juce::File& f) const;
@@ -171,6 +195,7 @@ private:
 
     WeakCallbackHolder preCallback, postCallback, postSaveCallback;
     WeakCallbackHolder customLoadCallback, customSaveCallback;
+    WeakCallbackHolder parameterGestureCallback;
 
     juce::String fileBeingLoaded;
     juce::ReferenceCountedArray<AttachedCallback> attachedCallbacks;

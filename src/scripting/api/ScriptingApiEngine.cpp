@@ -261,7 +261,7 @@ namespace
         engineMethod ("isUserPresetReadOnly", &EngineUserPresets::isUserPresetReadOnly),
         engineMethod ("getExpansionList", &EngineUserPresets::getExpansionList),
         engineMethod ("setCurrentExpansion", &EngineUserPresets::setCurrentExpansion),
-        engineLater ("setUserPresetTagList", 1),
+        engineMethod ("setUserPresetTagList", &EngineUserPresets::setUserPresetTagList),
         engineMethod ("getCurrentUserPresetName", &EngineUserPresets::getCurrentUserPresetName),
         engineLater ("getGlobalPitchFactor", 0),
         engineLater ("setGlobalPitchFactor", 1),

@@ -12,6 +12,7 @@
 #include "frontend/controller/ExternalScriptFile.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHolder.h"
@@ -33,6 +34,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace kobu
 {
@@ -278,6 +280,11 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         && ! usesCustomDataModel())
         withContent->setSavedValues (content->exportAsValueTree());
 
+    // Persistent custom data is asked for while the old script still runs; a stored state
+    // that is waiting for this compile has it already.
+    if (! pendingCustomData.isValid() && keepsCustomData())
+        pendingCustomData = exportCustomData();
+
     if (content != nullptr)
     {
         content->clearComponentScriptReferences();
@@ -376,6 +383,19 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
             content->restoreControlValuesFromTree (withContent->getSavedValues());
     }
 
+    // The new script has set up its custom data model: it gets the kept data back.
+    if (const auto kept = std::exchange (pendingCustomData, {}); kept.isValid() && keepsCustomData())
+    {
+        try
+        {
+            scriptController->getUserPresetHandler().getCustomDataModel()->restoreFromValueTree (kept);
+        }
+        catch (const LockHelpers::BadLockException& e)
+        {
+            reportError (e.getErrorMessage());
+        }
+    }
+
     restoredContentPending = false;
     compiledOK = true;
     afterCompile();
@@ -389,6 +409,29 @@ bool JavascriptProcessor::usesCustomDataModel() const
 
     return front != nullptr && front->isFront() && scriptController != nullptr
         && scriptController->getUserPresetHandler().isUsingCustomDataModel();
+}
+
+bool JavascriptProcessor::keepsCustomData() const
+{
+    return usesCustomDataModel() && scriptController->getUserPresetHandler().isPersistentCustomData();
+}
+
+juce::ValueTree JavascriptProcessor::exportCustomData() const
+{
+    auto* model = scriptController != nullptr ? scriptController->getUserPresetHandler().getCustomDataModel() : nullptr;
+
+    if (model == nullptr)
+        return {};
+
+    try
+    {
+        return model->exportAsValueTree();
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        // A thread that may not run the script now: the state goes without it.
+        return {};
+    }
 }
 
 void JavascriptProcessor::registerContentObject()
@@ -672,6 +715,10 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
         moduleTree.addChild (interfaceData.createCopy(), -1, nullptr);
     }
 
+    if (keepsCustomData())
+        if (auto custom = exportCustomData(); custom.isValid())
+            moduleTree.addChild (custom, -1, nullptr);
+
     if (externalFileReference.isNotEmpty())
         moduleTree.setProperty ("Script", juce::String (externalScriptMarker) + externalFileReference, nullptr);
     else
@@ -681,6 +728,9 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
 {
     restoreNetworks (moduleTree);
+
+    // Stored custom data waits for the compile that sets up the script's model.
+    pendingCustomData = moduleTree.getChildWithName ("CustomJSON").createCopy();
 
     const auto script = moduleTree.getProperty ("Script").toString();
     const auto legacy = moduleTree.getChildWithName ("ContentProperties");

@@ -252,6 +252,16 @@ private:
     */
     bool usesCustomDataModel() const;
 
+    /** True when, besides, the script asked for its custom data to persist: a compile keeps
+        it and the processor's stored state carries it ("CustomJSON").
+    */
+    bool keepsCustomData() const;
+
+    /** The custom data as the custom data model stores it; invalid when the data cannot be
+        asked for now.
+    */
+    juce::ValueTree exportCustomData() const;
+
     /** Reports a script failure on the console (any thread). */
     void reportError (const juce::String& message) const;
 
@@ -261,6 +271,7 @@ private:
     std::atomic<int> numCompilations { 0 };
     std::atomic<bool> compiledOK { false };
     bool restoredContentPending = false;
+    juce::ValueTree pendingCustomData;     // handed to the script after its next good compile
     juce::Result lastResult = juce::Result::ok();
     juce::String externalFileReference;
     juce::ValueTree interfaceData;

@@ -26,6 +26,15 @@ protected:
         auto preset = expansionFolder.getChildFile ("A/UserPresets/Bank/Lead.preset");
         ASSERT_TRUE (preset.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (preset.replaceWithText ("<Preset/>"));
+
+        auto map = expansionFolder.getChildFile ("A/SampleMaps/Pad.xml");
+        ASSERT_TRUE (map.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (map.replaceWithText ("<samplemap ID=\"Pad\" SaveMode=\"0\"/>"));
+
+        auto data = expansionFolder.getChildFile ("A/AdditionalSourceCode");
+        ASSERT_TRUE (data.getChildFile ("sub").createDirectory().wasOk());
+        ASSERT_TRUE (data.getChildFile ("settings.json").replaceWithText (R"({"a": 1, "names": ["x"]})"));
+        ASSERT_TRUE (data.getChildFile ("bad.json").replaceWithText ("{ not json"));
     }
 
     void TearDown() override
@@ -53,6 +62,21 @@ protected:
     }
 
     juce::String json (const juce::String& expression)  { return juce::JSON::toString (eval (expression), true); }
+
+    /** A script text for the file. */
+    static juce::String fileObject (const juce::File& f)
+    {
+        return "FileSystem.fromAbsolutePath(\"" + f.getFullPathName() + "\")";
+    }
+
+    Expansion* expansion (const juce::String& name)
+    {
+        for (auto* e : handler().getExpansionList())
+            if (e->getName() == name)
+                return e;
+
+        return nullptr;
+    }
 
     juce::File expansionFolder;
 };
@@ -128,6 +152,153 @@ TEST_F (ExpansionScriptTest, MessagesReachTheErrorFunction)
 
     ASSERT_TRUE (runMessageLoopUntil ("the error function", [this] { return (int) eval ("messages.length") >= 1; }));
     EXPECT_EQ (json ("messages"), R"(["Disk full"])");
+}
+
+TEST_F (ExpansionScriptTest, ReferencesListResourcesAndReadAndWriteDataFilesInsideTheirFolder)
+{
+    enableExpansions();
+    run ("const var alpha = Engine.createExpansionHandler().getExpansion(\"Alpha\");");
+
+    EXPECT_EQ (json ("alpha.getSampleMapList()"), R"(["{EXP::Alpha}Pad"])");
+    EXPECT_EQ (json ("alpha.getImageList()"), "[]");
+    EXPECT_EQ (json ("alpha.getMidiFileList()"), "[]");
+
+    const struct { const char* path; const char* json; } reads[] =
+    {
+        { "settings.json", R"({"a": 1, "names": ["x"]})" },
+        { "missing.json", "null" },
+        { "sub", "null" },                              // a folder
+        { "bad.json", "null" },
+        { "", "null" },
+        { "../expansion_info.xml", "null" },            // outside the data folder
+        { "/etc/passwd", "null" },
+    };
+
+    for (const auto& r : reads)
+        EXPECT_EQ (json ("alpha.loadDataFile(\"" + juce::String (r.path) + "\")"), r.json) << r.path;
+
+    const auto dataFolder = expansionFolder.getChildFile ("A/AdditionalSourceCode");
+
+    const struct { const char* path; bool written; } writes[] =
+    {
+        { "sub/out.json", true },
+        { "settings.json", true },                      // replaced
+        { "nofolder/out.json", false },                 // no folders are made
+        { "../escape.json", false },
+        { "sub", false },
+    };
+
+    for (const auto& w : writes)
+        EXPECT_EQ (eval ("alpha.writeDataFile(\"" + juce::String (w.path) + "\", { \"b\": [1, 2.5] })"), juce::var (w.written)) << w.path;
+
+    EXPECT_EQ (json ("alpha.loadDataFile(\"sub/out.json\")"), R"({"b": [1, 2.5]})");
+    EXPECT_EQ (json ("alpha.loadDataFile(\"settings.json\")"), R"({"b": [1, 2.5]})");
+    EXPECT_FALSE (expansionFolder.getChildFile ("A/escape.json").exists());
+    EXPECT_FALSE (dataFolder.getChildFile ("nofolder").exists());
+}
+
+TEST_F (ExpansionScriptTest, TheSampleFolderMovesOnlyToAnotherFolder)
+{
+    enableExpansions();
+    run ("const var alpha = Engine.createExpansionHandler().getExpansion(\"Alpha\");");
+
+    const auto before = expansion ("Alpha")->getSubDirectory (FileHandlerBase::Samples);
+    const auto elsewhere = expansionFolder.getSiblingFile ("ElsewhereSamples");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+
+    EXPECT_EQ (eval ("alpha.setSampleFolder(" + fileObject (before) + ")"), juce::var (false)) << "the current folder";
+    EXPECT_FALSE (before.getChildFile (FileHandlerBase::linkFileName).exists());
+    EXPECT_EQ (eval ("alpha.setSampleFolder(\"" + elsewhere.getFullPathName() + "\")"), juce::var (false)) << "a text is no file";
+
+    EXPECT_EQ (eval ("alpha.setSampleFolder(" + fileObject (elsewhere) + ")"), juce::var (true));
+    EXPECT_EQ (eval ("alpha.getSampleFolder().toString(0)").toString(), elsewhere.getFullPathName());
+    EXPECT_EQ (expansion ("Alpha")->getSubDirectory (FileHandlerBase::Samples), elsewhere);
+
+    elsewhere.deleteRecursively();
+}
+
+TEST_F (ExpansionScriptTest, AnUnloadedExpansionLeavesTheListAndItsReferenceKeepsWorking)
+{
+    enableExpansions();
+    run ("const var eh = Engine.createExpansionHandler();\n"
+         "var seen = [];\n"
+         "eh.setExpansionCallback(function(e) { seen.push(e ? e.getProperties().Name : \"void\"); });\n"
+         "const var alpha = eh.getExpansion(\"Alpha\");\n"
+         "const var beta = eh.getExpansion(\"Beta\");");
+
+    handler().setCurrentExpansion (expansion ("Alpha"), juce::sendNotificationSync);
+    ASSERT_TRUE (runMessageLoopUntil ("the expansion callback", [this] { return (int) eval ("seen.length") >= 1; }));
+
+    // Not the current one: only the lists change.
+    run ("beta.unloadExpansion();");
+    EXPECT_EQ (json ("Engine.getExpansionList().length"), "1");
+    EXPECT_EQ (handler().getCurrentExpansion(), expansion ("Alpha"));
+
+    run ("alpha.unloadExpansion();");
+    EXPECT_EQ (handler().getNumExpansions(), 0);
+    EXPECT_EQ (handler().getUnloadedExpansions().size(), 2);
+    EXPECT_EQ (handler().getCurrentExpansion(), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the cleared expansion", [this] { return (int) eval ("seen.length") >= 2; }));
+    EXPECT_EQ (json ("seen"), R"(["Alpha", "void"])");
+
+    EXPECT_EQ (eval ("alpha.getProperties().Name").toString(), "Alpha");
+    EXPECT_EQ (json ("alpha.getUserPresetList()"), R"(["Bank/Lead"])");
+
+    run ("alpha.unloadExpansion();");     // not in the list any more: nothing happens
+    EXPECT_EQ (handler().getUnloadedExpansions().size(), 2);
+}
+
+TEST_F (ExpansionScriptTest, AnInstallReportsItsStepsToTheLastInstallCallback)
+{
+    enableExpansions();
+    const auto package = expansionFolder.getSiblingFile ("NoMetadata.pack");
+    ASSERT_TRUE (package.replaceWithText ("not a package"));
+
+    run ("const var eh = Engine.createExpansionHandler();\n"
+         "var steps = [];\n"
+         "var ignored = [];\n"
+         "const var package = " + fileObject (package) + ";\n"
+         "function record(s) { steps.push([s.Status, s.Expansion ? s.Expansion.getProperties().Name : \"void\",\n"
+         "                                 s.TargetFolder.toString(3), s.SampleFolder.toString(3)]); }");
+
+    // Without an install callback nothing follows the install; a package without a target
+    // installs nothing.
+    EXPECT_EQ (eval ("eh.installExpansionFromPackage(package, FileSystem.Expansions)"), juce::var (false));
+    EXPECT_EQ (eval ("eh.installExpansionFromPackage(\"NoMetadata.pack\", FileSystem.Expansions)"), juce::var (false));
+    EXPECT_TRUE (takeConsole().contains ("argument is not a file"));
+
+    // The second install state replaces the first: each step arrives once.
+    run ("eh.setInstallCallback(function(s) { ignored.push(s.Status); });\n"
+         "eh.installExpansionFromPackage(package, FileSystem.Expansions);\n"
+         "eh.setInstallCallback(record);\n"
+         "eh.installExpansionFromPackage(package, FileSystem.Expansions);");
+
+    // The installer's reports, as the sample-loading thread sends them.
+    const auto alphaFolder = expansionFolder.getChildFile ("A");
+    handler().sendInstallStarted (alphaFolder, package, expansionFolder);
+    ASSERT_TRUE (runMessageLoopUntil ("the start report", [this] { return (int) eval ("steps.length") >= 1; }));
+    handler().sendInstallFinished (expansion ("Alpha"));
+    ASSERT_TRUE (runMessageLoopUntil ("the end report", [this] { return (int) eval ("steps[steps.length - 1][0]") == 2; }));
+
+    auto steps = eval ("steps");
+    ASSERT_TRUE (steps.isArray());
+    EXPECT_EQ (juce::JSON::toString (steps[0], true), R"([0, "void", "A", ")" + expansionFolder.getFileName() + R"("])");
+    EXPECT_EQ (juce::JSON::toString (steps[steps.size() - 1], true), R"([2, "Alpha", "A", ")" + expansionFolder.getFileName() + R"("])");
+
+    for (int i = 1; i + 1 < steps.size(); ++i)
+        EXPECT_EQ ((int) steps[i][0], 1) << "between the start and the end only running reports";
+
+    // An end whose expansion is not in the target folder reports none.
+    run ("steps = [];");
+    handler().sendInstallStarted (alphaFolder, package, expansionFolder);
+    handler().sendInstallFinished (expansion ("Beta"));
+    ASSERT_TRUE (runMessageLoopUntil ("the second end report", [this] { return (int) eval ("steps.length") >= 2; }));
+    EXPECT_EQ ((int) eval ("steps[1][0]"), 2);
+    EXPECT_EQ (eval ("steps[1][1]").toString(), "void");
+
+    dispatchPendingMessages();
+    EXPECT_EQ (json ("ignored"), "[]");
+    package.deleteFile();
 }
 
 } // namespace kobu::test

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
+namespace kobu::fuzz
+{
+int runUserPresetObjectInput (const std::uint8_t* data, std::size_t size);
+}
+
 namespace kobu::test
 {
 
@@ -101,6 +109,30 @@ TEST (UserPresetObjectFuzz, DamagedObjectsWriteBackWithoutLosingTheTree)
     // The original never changes.
     EXPECT_EQ (preset.getChildWithName ("Content").getNumChildren(), 1);
     EXPECT_EQ (preset.getNumChildren(), 1);
+}
+
+TEST (UserPresetObjectFuzz, TheFuzzTargetKeepsItsRulesOverACorpus)
+{
+    // Damaged presets (as XML) and damaged objects (as JSON), as the libFuzzer binary gets them.
+    const juce::StringArray corpus
+    {
+        "", "<", "<Preset", "<Preset/>", "<Preset><Content/></Preset>",
+        R"(<Preset Version="1.2.0"><Content><Control type="ScriptTable" id="T" value="0" data="-1.abc"/></Content></Preset>)",
+        R"(<Preset><Content><Control type="ScriptSliderPack" id="S" data="3000000000.AAAA" value="JSON[1,"/></Content>)"
+            R"(<MPEData Enabled="1"/><Modules/><MidiAutomation/></Preset>)",
+        R"(<ControlData><InterfaceData><Content><Control id="x" value="JSON{"/></Content></InterfaceData></ControlData>)",
+        R"(<Content><Control/><Control type=""/></Content>)",
+        "{}", "[]", "null", "5", R"("text")",
+        R"({ "Content": [ { "type": "ScriptTable", "data": [ [1, 2], "x", null ] }, 3, [] ], "Modules": [] })",
+        R"({ "Content": { "type": 1 }, "Modules": { "ChildId": 5, "Children": [ null ] }, "MPEData": 1e400 })",
+        R"({ "MidiAutomation": { "Children": [ { "Children": [ { "Children": [] } ] } ] } })",
+        juce::String::repeatedString ("[", 200),
+        juce::String::repeatedString ("<a>", 100),
+    };
+
+    for (const auto& text : corpus)
+        EXPECT_EQ (fuzz::runUserPresetObjectInput (reinterpret_cast<const std::uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8()), 0)
+            << text.substring (0, 120);
 }
 
 } // namespace kobu::test

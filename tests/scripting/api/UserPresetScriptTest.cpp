@@ -6,6 +6,7 @@
 
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/ModuleStateManager.h"
+#include "core/presets/TagCache.h"
 #include "core/presets/UserPresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
@@ -177,6 +178,61 @@ TEST_F (UserPresetScriptTest, EveryHandlerIsAListenerOfItsOwn)
     EXPECT_EQ (juce::JSON::toString (get ("loads"), true), R"(["a", "b"])");
 }
 
+TEST_F (UserPresetScriptTest, AHandlerThatTheScriptDropsIsGoneAndIsNotCalledAgain)
+{
+    // Each way a script lets go of a handler whose functions it set; "" compiles the script
+    // again (its new handler sets its own function).
+    const struct { const char* setUp; const char* drop; int callsAfter; } cases[] =
+    {
+        { "var uph = Engine.createUserPresetHandler();\nuph.setPreCallback(function(f) { calls++; });", "uph = 0;", 0 },
+        { "var uph = Engine.createUserPresetHandler();\nuph.setPreCallback(function(f) { calls++; uph.isOldVersion(\"1.0.0\"); });",
+          "uph = 0;", 0 },
+        { "var uph = Engine.createUserPresetHandler();\nuph.setPostCallback(function(f) { calls++; });\n"
+          "uph.setParameterGestureCallback(function(t, i, s) { calls++; });", "uph = undefined;", 0 },
+        { "var uph = Engine.createUserPresetHandler();\nuph.setPreCallback(function(f) { calls++; });",
+          "uph = Engine.createUserPresetHandler();", 0 },
+        { "reg uph = Engine.createUserPresetHandler();\nuph.setPreCallback(function(f) { calls++; });", "uph = 0;", 0 },
+        { "var uph = Engine.createUserPresetHandler();\n"
+          "uph.setUseCustomUserPresetModel(function(o) { calls++; }, function(n) { return { \"a\": 1 }; }, false);",
+          "uph = 0;", 0 },
+        { "const var uph = Engine.createUserPresetHandler();\nuph.setPreCallback(function(f) { calls++; });", "", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setUp);
+        const auto code = "var calls = 0;\n" + juce::String (c.setUp);
+        compileInterface (code);
+
+        juce::WeakReference<ScriptUserPresetHandler> handler;
+
+        {
+            const auto value = get ("uph");
+            handler = dynamic_cast<ScriptUserPresetHandler*> (value.getObject());
+        }
+
+        ASSERT_NE (handler.get(), nullptr);
+
+        const auto f = savePreset ("Dropped", 0.25);
+        ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+        ASSERT_TRUE (runMessageLoopUntil ("the first load's callback", [this] { return (int) get ("calls") == 1; }));
+
+        if (juce::String (c.drop).isEmpty())
+            compileInterface (code);
+        else
+            run (c.drop);
+
+        EXPECT_EQ (handler.get(), nullptr) << "the handler outlived the script's last reference";
+
+        run ("calls = 0;");
+        ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+        dispatchPendingMessages();
+        EXPECT_EQ ((int) get ("calls"), c.callsAfter);
+
+        presets().setCustomDataModel (nullptr);
+    }
+}
+
 TEST_F (UserPresetScriptTest, CallbacksGetTheFileOfTheLoadAndTheSave)
 {
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
@@ -259,6 +315,45 @@ TEST_F (UserPresetScriptTest, CustomDataModelStoresWhatTheFirstHandlerGivesAndHa
     EXPECT_EQ (get ("loadingThread"), juce::var (true));
 
     presets().setCustomDataModel (nullptr);
+}
+
+TEST_F (UserPresetScriptTest, PersistentCustomDataSurvivesACompileAndTravelsWithTheStoredState)
+{
+    const auto interfaceWith = [] (bool persistent)
+    {
+        return "var state = { \"level\": 0 };\n"
+               "const var uph = Engine.createUserPresetHandler();\n"
+               "uph.setUseCustomUserPresetModel(function(o) { state = o; }, function(n) { return state; }, "
+               + juce::String (persistent ? "true" : "false") + ");\n";
+    };
+
+    const struct { bool persistent; int afterCompile; int afterRestore; bool stored; } cases[] =
+    {
+        { true, 7, 5, true },
+        { false, 0, 0, false },     // the data comes only from presets and the host state
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.persistent ? "persistent" : "not persistent");
+        compileInterface (interfaceWith (c.persistent));
+        ASSERT_EQ (presets().isPersistentCustomData(), c.persistent);
+
+        run ("state.level = 7;");
+        compileInterface (interfaceWith (c.persistent));
+        EXPECT_EQ ((int) get ("state.level"), c.afterCompile);
+
+        run ("state.level = 5;");
+        const auto stored = script->storeAsValueTree();
+        EXPECT_EQ (stored.getChildWithName ("CustomJSON").isValid(), c.stored);
+
+        run ("state.level = 1;");
+        script->restoreFromValueTree (stored);
+        EXPECT_EQ ((int) get ("state.level"), c.afterRestore);
+
+        presets().setCustomDataModel (nullptr);
+        presets().setPersistentCustomData (false);
+    }
 }
 
 TEST_F (UserPresetScriptTest, CustomDataModelNeedsTwoFunctions)
@@ -349,9 +444,13 @@ TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
 
     EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "Filter", "Amp" }));
 
-    run ("uph.setPluginParameterGroupNames([\"Filter\", 2]);");
+    // Every element names a group by its text; anything but an array changes nothing.
+    run ("uph.setPluginParameterGroupNames([1, \"Filter\"]);");
+    EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "1", "Filter" }));
+
+    run ("uph.setPluginParameterGroupNames(\"Filter\");");
     EXPECT_TRUE (takeConsole().contains ("pluginParameterGroupNames must be an array of strings"));
-    EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "Filter", "Amp" }));
+    EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "1", "Filter" }));
 
     run ("uph.resetToDefaultUserPreset();");
     EXPECT_TRUE (takeConsole().contains ("You need to set a default user preset in order to user this method"));
@@ -591,6 +690,25 @@ TEST (EngineUserPresetPaths, RelativePathsAndTheFilesTheyLoad)
 
     EXPECT_EQ (ScriptingApi::EngineUserPresets::resolvePresetPath ("~/Pad.preset", folder),
                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Pad.preset"));
+}
+
+TEST_F (UserPresetScriptTest, TheTagListTakesTheTextsOfAnArray)
+{
+    compileInterface ("");
+    auto& tags = presets().getTagCache().tagList;
+    const auto before = tags;
+
+    run ("Engine.setUserPresetTagList([\"Lead\", 2, \"Pad\"]);");
+    EXPECT_EQ (tags, juce::StringArray ({ "Lead", "2", "Pad" }));
+
+    run ("Engine.setUserPresetTagList(\"Bass\");\nEngine.setUserPresetTagList({ \"a\": 1 });");
+    EXPECT_EQ (tags, juce::StringArray ({ "Lead", "2", "Pad" })) << "anything but an array changes nothing";
+
+    run ("Engine.setUserPresetTagList([]);");
+    EXPECT_TRUE (tags.isEmpty());
+
+    // The cache is shared by every instance of the process.
+    tags = before;
 }
 
 TEST_F (UserPresetScriptTest, EngineListsLoadsAndStepsThroughThePresets)

@@ -2,6 +2,7 @@
 
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/ModuleStateManager.h"
+#include "core/presets/TagCache.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -105,6 +106,23 @@ juce::var EngineUserPresets::getCurrentUserPresetName (ApiClass* o)
 {
     auto* mc = presetControllerOf (o);
     return mc != nullptr ? mc->getUserPresetHandler().getCurrentlyLoadedFile().getFileNameWithoutExtension() : juce::String();
+}
+
+juce::var EngineUserPresets::setUserPresetTagList (ApiClass* o, V tags)
+{
+    auto* mc = presetControllerOf (o);
+    auto* list = tags.getArray();
+
+    if (mc == nullptr || list == nullptr)
+        return {};
+
+    juce::StringArray texts;
+
+    for (const auto& t : *list)
+        texts.add (t.toString());
+
+    mc->getUserPresetHandler().getTagCache().tagList = texts;
+    return {};
 }
 
 juce::var EngineUserPresets::saveUserPreset (ApiClass* o, V fileOrName)

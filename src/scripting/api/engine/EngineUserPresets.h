@@ -48,6 +48,11 @@ struct EngineUserPresets
     static juce::var loadPreviousUserPreset (ApiClass*, V stayInDirectory);
     static juce::var isUserPresetReadOnly (ApiClass*, V);
     static juce::var getCurrentUserPresetName (ApiClass*);
+
+    /** The tags the preset browser offers: the texts of the array's elements (anything but an
+        array changes nothing).
+    */
+    static juce::var setUserPresetTagList (ApiClass*, V tags);
     static juce::var saveUserPreset (ApiClass*, V fileOrName);
     static juce::var loadUserPreset (ApiClass*, V fileOrPath);
     static juce::var getUserPresetList (ApiClass*);
