@@ -2,9 +2,9 @@
 
 #include "frontend/PluginParameters.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/engine/BoundedMergeSort.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 namespace kobu
@@ -90,20 +90,10 @@ void PluginParameterAudioProcessor::sortHostParameters (std::vector<KobuPluginPa
     if (parameters.size() > 1 && parameterComparator != nullptr)
     {
         // A script's comparator may be no strict order, and may not even answer the same pair
-        // the same way twice (a counter, a random number): the sort gets every pair's first
-        // answer again, as std::stable_sort relies on repeated answers to stay in the range.
-        std::map<std::pair<const KobuPluginParameterBase*, const KobuPluginParameterBase*>, bool> answers;
-
-        std::stable_sort (parameters.begin(), parameters.end(), [this, &answers] (const auto* a, const auto* b)
+        // the same way twice: the sort is bounded by its runs whatever it answers.
+        boundedMergeSort (parameters.data(), parameters.data() + parameters.size(), [this] (const auto* a, const auto* b)
         {
-            const auto key = std::make_pair (a, b);
-
-            if (const auto known = answers.find (key); known != answers.end())
-                return known->second;
-
-            const bool comesFirst = parameterComparator (a, b) < 0;
-            answers.emplace (key, comesFirst);
-            return comesFirst;
+            return parameterComparator (a, b) < 0;
         });
     }
 

@@ -327,6 +327,25 @@ TEST_F (ScriptArrayMethodTest, SortingOrdersInPlace)
     EXPECT_TRUE (get ("r") == juce::var (true));
 }
 
+TEST_F (ScriptArrayMethodTest, AComparisonThatAnswersAtRandomShufflesAndKeepsEveryElementOnce)
+{
+    // The usual way to shuffle: the answers disagree with each other, and an unbounded
+    // insertion step would run off the start of the array (it crashed the host).
+    run ("var ok = true;\n"
+         "for (var round = 0; round < 200; round++)\n"
+         "{\n"
+         "    var a = [];\n"
+         "    for (var i = 0; i < 64; i++) a.push(i);\n"
+         "    a.sort(function(x, y) { return Math.random() - 0.5; });\n"
+         "    var seen = [];\n"
+         "    for (var i = 0; i < 64; i++) seen.push(0);\n"
+         "    for (var i = 0; i < a.length; i++) seen[a[i]] += 1;\n"
+         "    for (var i = 0; i < 64; i++) ok = ok && seen[i] == 1;\n"
+         "    ok = ok && a.length == 64;\n"
+         "}\n");
+    EXPECT_TRUE (get ("ok") == juce::var (true));
+}
+
 TEST_F (ScriptArrayMethodTest, FailedSortsLoseNoElement)
 {
     struct Case { const char* script; const char* message; int size; };

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/engine/BoundedMergeSort.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu
@@ -25,30 +26,6 @@ namespace
     bool isComparableTableValue (const juce::var& v) noexcept
     {
         return ! (v.isUndefined() || v.isVoid() || v.isObject() || v.isArray() || v.isMethod());
-    }
-
-    void mergeTableRows (juce::Array<juce::var>& rows, juce::Array<juce::var>& scratch, int start, int middle, int end,
-                         const std::function<bool (const juce::var&, const juce::var&)>& before)
-    {
-        int left = start, right = middle, out = start;
-
-        // Stable: the right run's row goes first only when it really comes before.
-        while (left < middle && right < end)
-        {
-            if (before (rows.getReference (right), rows.getReference (left)))
-                scratch.getReference (out++) = rows.getReference (right++);
-            else
-                scratch.getReference (out++) = rows.getReference (left++);
-        }
-
-        while (left < middle)
-            scratch.getReference (out++) = rows.getReference (left++);
-
-        while (right < end)
-            scratch.getReference (out++) = rows.getReference (right++);
-
-        for (int i = start; i < end; ++i)
-            rows.getReference (i) = scratch.getReference (i);
     }
 } // namespace
 
@@ -108,18 +85,8 @@ int ScriptTableListModel::compareByDefault (const juce::var& a, const juce::var&
 
 void ScriptTableListModel::stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before)
 {
-    const auto n = rows.size();
-
-    if (n < 2)
-        return;
-
-    juce::Array<juce::var> scratch;
-    scratch.resize (n);
-
-    // Bottom-up: runs of 1, 2, 4 ... rows, each merge bounded by its two runs.
-    for (int width = 1; width < n; width *= 2)
-        for (int start = 0; start < n - width; start += 2 * width)
-            mergeTableRows (rows, scratch, start, start + width, juce::jmin (start + 2 * width, n), before);
+    // Bounded by its runs: a script's comparison that is no ordering keeps every row once.
+    boundedMergeSort (rows.begin(), rows.end(), before);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "scripting/engine/ArrayClass.h"
 
+#include "scripting/engine/BoundedMergeSort.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/GrowthLimits.h"
@@ -86,9 +87,9 @@ namespace arraymethods
         {
             values.assign (array.begin(), array.end());
 
-            // A stable merge sort stays inside the range whatever the comparison answers, also
-            // when it is no strict ordering (texts equal to every number, NaN).
-            std::stable_sort (values.begin(), values.end(), std::forward<Less> (less));
+            // Whatever the comparison answers (texts equal to every number, NaN, a random
+            // number to shuffle), the sort stays inside the range.
+            boundedMergeSort (values.data(), values.data() + values.size(), std::forward<Less> (less));
         }
         catch (const std::exception& e)
         {

@@ -7,6 +7,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/engine/BoundedMergeSort.h"
 #include "core/json/JSONReader.h"
 #include "scripting/objects/ScriptFile.h"
 
@@ -21,51 +22,6 @@ namespace
     Engine& textHelperEngine (ApiClass* o)          { return static_cast<Engine&> (*o); }
 
     using TextHelperLess = std::function<bool (const juce::var&, const juce::var&)>;
-
-    /** Merges the sorted halves [begin, middle) and [middle, end) through the buffer. */
-    void textHelperMerge (std::vector<juce::var>& v, std::vector<juce::var>& buffer, size_t begin, size_t middle, size_t end, const TextHelperLess& less)
-    {
-        size_t a = begin, b = middle, out = 0;
-
-        while (a < middle && b < end)
-        {
-            // Take from the right half only when it is strictly less: equal values keep their order.
-            if (less (v[b], v[a]))
-                buffer[out++] = v[b++];
-            else
-                buffer[out++] = v[a++];
-        }
-
-        while (a < middle)
-            buffer[out++] = v[a++];
-
-        while (b < end)
-            buffer[out++] = v[b++];
-
-        for (size_t i = 0; i < out; ++i)
-            v[begin + i] = std::move (buffer[i]);
-    }
-
-    void textHelperSortRange (std::vector<juce::var>& v, std::vector<juce::var>& buffer, size_t begin, size_t end, const TextHelperLess& less)
-    {
-        const auto n = end - begin;
-
-        if (n < 2)
-            return;
-
-        if (n == 2)
-        {
-            if (less (v[begin + 1], v[begin]))
-                std::swap (v[begin], v[begin + 1]);
-
-            return;
-        }
-
-        const auto middle = begin + n / 2;
-        textHelperSortRange (v, buffer, begin, middle, less);
-        textHelperSortRange (v, buffer, middle, end, less);
-        textHelperMerge (v, buffer, begin, middle, end, less);
-    }
 } // namespace
 
 //==============================================================================
@@ -98,8 +54,7 @@ void EngineTextHelpers::mergeSort (juce::Array<juce::var>& values, const TextHel
         return;
 
     std::vector<juce::var> v (values.begin(), values.end());
-    std::vector<juce::var> buffer (v.size());
-    textHelperSortRange (v, buffer, 0, v.size(), lessThan);
+    boundedMergeSort (v.data(), v.data() + v.size(), lessThan);
 
     values.clearQuick();
 
