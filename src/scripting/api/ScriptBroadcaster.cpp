@@ -4,6 +4,16 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/broadcaster/ComplexDataListener.h"
+#include "scripting/api/broadcaster/ComponentPropertyItem.h"
+#include "scripting/api/broadcaster/ComponentPropertyListener.h"
+#include "scripting/api/broadcaster/ComponentRefreshItem.h"
+#include "scripting/api/broadcaster/ComponentValueItem.h"
+#include "scripting/api/broadcaster/ComponentValueListener.h"
+#include "scripting/api/broadcaster/ComponentVisibilityListener.h"
+#include "scripting/api/broadcaster/DebugableObjectListener.h"
+#include "scripting/api/broadcaster/MouseEventListener.h"
+#include "scripting/api/broadcaster/RadioGroupListener.h"
+#include "scripting/api/broadcaster/ScriptCallListener.h"
 #include "scripting/api/broadcaster/DelayedFunction.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
 #include "scripting/api/broadcaster/InterfaceSizeListener.h"
@@ -17,7 +27,9 @@
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -46,12 +58,87 @@ namespace
 }
 
 //==============================================================================
-ScriptBroadcaster::ContextMenuListener::ContextMenuListener (WeakCallbackHolder f, int numMenuItems)
-    : stateFunction (std::move (f)), numItems (juce::jmax (0, numMenuItems))
+ScriptBroadcaster::ContextMenuListener::ContextMenuListener (WeakCallbackHolder f, int numMenuItems, const juce::var& metadataValue)
+    : ListenerBase (metadataValue), numItems (juce::jmax (0, numMenuItems)), stateFunction (std::move (f))
 {
 }
 
-void ScriptBroadcaster::ContextMenuListener::updateItemStates()
+ScriptBroadcaster::ContextMenuListener::~ContextMenuListener()
+{
+    // The entries of the menu go with the source (null finds them once the broadcaster is gone).
+    auto* b = broadcaster.get();
+
+    for (auto& c : components)
+        if (auto* component = c.get())
+            component->removeMouseListenerEntries (b);
+}
+
+void ScriptBroadcaster::ContextMenuListener::attach (ScriptBroadcaster& owner, const juce::var& componentIds, const juce::var& stateFunctionValue,
+                                                     const juce::var& itemList, const juce::var& metadataValue, bool useLeftClick)
+{
+    if (owner.getNumArguments() != 2)
+        owner.reportScriptFailure ("If you want to attach a broadcaster to context menu events, it needs to parameters (component, menuItemIndex)");
+
+    juce::StringArray itemTexts;
+
+    if (itemList.isString())
+        itemTexts.add (itemList.toString());
+    else if (auto* a = itemList.getArray())
+        for (auto& element : *a)
+            itemTexts.add (element.toString());
+
+    owner.setEnableQueue (true);
+
+    auto* source = new ContextMenuListener (WeakCallbackHolder (owner.getScriptProcessor(), &owner, stateFunctionValue, 2),
+                                            itemTexts.size(), metadataValue);
+    source->items = itemTexts;
+    source->broadcaster = &owner;
+
+    // The hooks show the first context menu of the broadcaster, whichever source they came with.
+    auto* b = &owner;
+    auto firstMenu = [b]() { return b->getFirstSourceOfType<ContextMenuListener>(); };
+
+    auto itemsHook = [firstMenu]() -> juce::StringArray
+    {
+        auto* m = firstMenu();
+        return m != nullptr ? m->items : juce::StringArray();
+    };
+
+    auto textHook = [firstMenu] (int i) -> juce::var
+    {
+        auto* m = firstMenu();
+
+        if (m == nullptr)
+            return false;
+
+        return juce::isPositiveAndBelow (i, m->text.size()) ? juce::var (m->text[i]) : juce::var (juce::String());
+    };
+
+    auto enabledHook = [firstMenu] (int i) -> juce::var
+    {
+        auto* m = firstMenu();
+        return m != nullptr && juce::isPositiveAndBelow (i, m->enabled.size()) && m->enabled[i];
+    };
+
+    auto activeHook = [firstMenu] (int i) -> juce::var
+    {
+        auto* m = firstMenu();
+        return m != nullptr && juce::isPositiveAndBelow (i, m->active.size()) && m->active[i];
+    };
+
+    for (auto* c : resolveComponentList (owner.getContent(), componentIds))
+    {
+        source->components.add (c);
+        c->removeMouseListenerEntries (&owner);
+        c->addMouseListenerEntry (&owner, 1, activeHook, enabledHook, textHook, itemsHook, useLeftClick ? 16 : 32, 60);
+    }
+
+    source->refreshMenuState();
+    owner.sources.add (source);
+    owner.announceNewItem (source, true);
+}
+
+void ScriptBroadcaster::ContextMenuListener::refreshMenuState()
 {
     active.resize (numItems);
     enabled.resize (numItems);
@@ -67,7 +154,7 @@ void ScriptBroadcaster::ContextMenuListener::updateItemStates()
     {
         for (int p = 0; p < 3; ++p)
         {
-            juce::var state = p == 2 ? juce::var (juce::String()) : juce::var (false);
+            juce::var state;
             auto* engine = stateFunction.getEngine();
 
             if (stateFunction.isValid() && engine != nullptr && engine->getRootObject() != nullptr)
@@ -81,9 +168,110 @@ void ScriptBroadcaster::ContextMenuListener::updateItemStates()
             else if (p == 1)
                 enabled.set (i, (bool) state);
             else
-                text.set (i, state.toString());
+                text.set (i, state.isVoid() || state.isUndefined() ? juce::String() : state.toString());
         }
     }
+}
+
+//==============================================================================
+ScriptingApi::Content* ScriptBroadcaster::getContent() const
+{
+    auto* processor = getScriptProcessor();
+    return processor != nullptr ? processor->getScriptingContent() : nullptr;
+}
+
+ScriptingApi::Content::ScriptComponent* ScriptBroadcaster::resolveComponent (ScriptingApi::Content* content, const juce::var& value)
+{
+    if (value.isString())
+    {
+        if (content == nullptr || value.toString().isEmpty())
+            return nullptr;
+
+        const juce::Identifier name (value.toString());
+
+        for (int i = 0; i < content->getNumComponents(); ++i)
+            if (auto* c = content->getComponent (i); c != nullptr && c->getName() == name)
+                return c;
+
+        return nullptr;
+    }
+
+    if (value.isObject())
+        return dynamic_cast<ScriptingApi::Content::ScriptComponent*> (value.getObject());
+
+    return nullptr;
+}
+
+juce::Array<ScriptingApi::Content::ScriptComponent*> ScriptBroadcaster::resolveComponentList (ScriptingApi::Content* content, const juce::var& ids)
+{
+    juce::Array<ScriptingApi::Content::ScriptComponent*> list;
+
+    auto addOne = [&] (const juce::var& v)
+    {
+        if (auto* c = resolveComponent (content, v))
+            list.add (c);
+    };
+
+    if (auto* a = ids.getArray())
+        for (auto& element : *a)
+            addOne (element);
+    else
+        addOne (ids);
+
+    return list;
+}
+
+juce::Array<juce::Identifier> ScriptBroadcaster::toIdentifierList (const juce::var& value)
+{
+    juce::Array<juce::Identifier> ids;
+
+    auto addOne = [&ids] (const juce::var& v)
+    {
+        if (v.toString().isNotEmpty())
+            ids.add (juce::Identifier (v.toString()));
+    };
+
+    if (auto* a = value.getArray())
+        for (auto& element : *a)
+            addOne (element);
+    else
+        addOne (value);
+
+    return ids;
+}
+
+juce::var ScriptBroadcaster::toVarArray (const juce::Array<juce::Identifier>& ids)
+{
+    juce::Array<juce::var> list;
+
+    for (auto& id : ids)
+        list.add (id.toString());
+
+    return juce::var (list);
+}
+
+bool ScriptBroadcaster::addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition)
+{
+    if (memberId != broadcasterIds::sendMessage && ! argumentIds.contains (memberId))
+        return false;
+
+    auto* processor = dynamic_cast<Processor*> (getScriptProcessor());
+
+    if (auto* existing = getFirstSourceOfType<ScriptCallListener>())
+        return existing->addCallSite (processor, memberId, file, charPosition);
+
+    auto* source = new ScriptCallListener();
+    source->addCallSite (processor, memberId, file, charPosition);
+    sources.add (source);
+    announceNewItem (source, true);
+    return true;
+}
+
+void ScriptBroadcaster::addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId)
+{
+    auto* source = new DebugableObjectListener (*this, owner, callbackId);
+    sources.add (source);
+    announceNewItem (source, true);
 }
 
 //==============================================================================
@@ -690,6 +878,20 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptBroadcaster::getChil
 
 juce::Result ScriptBroadcaster::callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var*)
 {
+    // A radio group takes every value call: a button switched on sends its position.
+    if (auto* group = getFirstSourceOfType<RadioGroupListener>())
+    {
+        if (args.numArguments == 2 && (bool) args.arguments[1])
+        {
+            const auto position = group->indexOf (dynamic_cast<ScriptingApi::Content::ScriptComponent*> (args.arguments[0].getObject()));
+
+            if (position >= 0)
+                sendMessageInternal (juce::var (juce::Array<juce::var> { position }), false);
+        }
+
+        return getLastResult();
+    }
+
     if (args.numArguments != getNumArguments())
         return juce::Result::fail (getName() + " - argument amount mismatch for connected callback. Expected: "
                                    + juce::String (getNumArguments()));
@@ -819,6 +1021,66 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod4 ("attachToComplexData", [] (ApiClass* b, const juce::var& typeAndEvent, const juce::var& moduleIds, const juce::var& indexes, const juce::var& m)
     {
         ComplexDataListener::attach (asBroadcaster (b), typeAndEvent, moduleIds, indexes, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod4 ("addComponentPropertyListener", [] (ApiClass* b, const juce::var& componentIds, const juce::var& propertyIds, const juce::var& m, const juce::var& f)
+    {
+        return juce::var (ComponentPropertyItem::add (asBroadcaster (b), componentIds, propertyIds, m, f));
+    });
+
+    registerMethod3 ("addComponentValueListener", [] (ApiClass* b, const juce::var& componentIds, const juce::var& m, const juce::var& f)
+    {
+        return juce::var (ComponentValueItem::add (asBroadcaster (b), componentIds, m, f));
+    });
+
+    registerMethod3 ("addComponentRefreshListener", [] (ApiClass* b, const juce::var& componentIds, const juce::var& mode, const juce::var& m)
+    {
+        return juce::var (ComponentRefreshItem::add (asBroadcaster (b), componentIds, mode, m));
+    });
+
+    registerMethod3 ("attachToComponentProperties", [] (ApiClass* b, const juce::var& componentIds, const juce::var& propertyIds, const juce::var& m)
+    {
+        ComponentPropertyListener::attach (asBroadcaster (b), componentIds, propertyIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToComponentVisibility", [] (ApiClass* b, const juce::var& componentIds, const juce::var& m)
+    {
+        ComponentVisibilityListener::attach (asBroadcaster (b), componentIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToComponentValue", [] (ApiClass* b, const juce::var& componentIds, const juce::var& m)
+    {
+        ComponentValueListener::attach (asBroadcaster (b), componentIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToRadioGroup", [] (ApiClass* b, const juce::var& radioGroup, const juce::var& m)
+    {
+        RadioGroupListener::attach (asBroadcaster (b), radioGroup, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("attachToComponentMouseEvents", [] (ApiClass* b, const juce::var& componentIds, const juce::var& level, const juce::var& m)
+    {
+        MouseEventListener::attach (asBroadcaster (b), componentIds, level, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod5 ("attachToContextMenu", [] (ApiClass* b, const juce::var& componentIds, const juce::var& stateFunction, const juce::var& items, const juce::var& m, const juce::var& leftClick)
+    {
+        ContextMenuListener::attach (asBroadcaster (b), componentIds, stateFunction, items, m, (bool) leftClick);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("refreshContextMenuState", [] (ApiClass* b)
+    {
+        for (auto* s : asBroadcaster (b).sources)
+            if (auto* menu = dynamic_cast<ContextMenuListener*> (s))
+                menu->refreshMenuState();
+
         return juce::var::undefined();
     });
 

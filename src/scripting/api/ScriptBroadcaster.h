@@ -5,6 +5,7 @@
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/components/ScriptingApiContent.h"
 
 #include <atomic>
 #include <memory>
@@ -144,25 +145,41 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ListenerBase)
     };
 
-    /** A context menu whose item states come from a script function, asked with the property
-        name ("active", "enabled", "text") and the item index.
+    /** A context menu on components: the widgets of the components show the items, with the
+        tick marks, enabled states and dynamic texts ("{DYNAMIC}" items) that a script function
+        gives when it is asked with the property name ("active", "enabled", "text") and the item
+        index; a chosen item becomes the message [component, index]. The states are asked again
+        after every delivery that reached all targets. Removing the source removes its entries
+        from the components.
     */
     class ContextMenuListener : public ListenerBase
     {
     public:
-        ContextMenuListener (WeakCallbackHolder stateFunction, int numItems);
+        ContextMenuListener (WeakCallbackHolder stateFunction, int numItems, const juce::var& metadata = {});
+        ~ContextMenuListener() override;
 
-        /** Asks the state function for every item's three states. */
-        void updateItemStates();
+        /** Registers a menu on each component (replacing this broadcaster's entries there),
+            switches the queue on and asks the states. Script thread.
+        */
+        static void attach (ScriptBroadcaster& owner, const juce::var& componentIds, const juce::var& stateFunction,
+                            const juce::var& itemList, const juce::var& metadata, bool useLeftClick);
 
-        void followDeliveredValues (const juce::Array<juce::var>&) override   { updateItemStates(); }
+        /** Asks the state function for every item's three states (false, false and an empty
+            text when it is gone or returns nothing).
+        */
+        void refreshMenuState();
+
+        void followDeliveredValues (const juce::Array<juce::var>&) override   { refreshMenuState(); }
         juce::Result sendStateToTarget (TargetBase*) override                 { return juce::Result::ok(); }
         juce::Identifier getItemTypeId() const override                       { return "ContextMenu"; }
 
-        WeakCallbackHolder stateFunction;
         int numItems = 0;
         juce::Array<bool> active, enabled;
         juce::StringArray text;
+        WeakCallbackHolder stateFunction;
+        juce::StringArray items;
+        juce::WeakReference<ScriptBroadcaster> broadcaster;
+        juce::Array<juce::WeakReference<ScriptingApi::Content::ScriptComponent>> components;
     };
 
     // The items of the script methods, each in a file of its own (broadcaster/).
@@ -178,6 +195,55 @@ public:
     struct ComplexDataListener;
     struct ProcessingSpecSource;
     struct NonRealtimeSource;
+    struct ComponentPropertyItem;
+    struct ComponentValueItem;
+    struct ComponentRefreshItem;
+    struct ComponentPropertyListener;
+    struct ComponentVisibilityListener;
+    struct ComponentValueListener;
+    struct RadioGroupListener;
+    struct MouseEventListener;
+    struct DebugableObjectListener;
+    struct ScriptCallListener;
+
+    //==============================================================================
+    /** The components that a script names: a component, a component name (the first of the
+        content with that name), or an array of either. Names that match nothing and other
+        values are dropped; duplicates stay.
+    */
+    static juce::Array<ScriptingApi::Content::ScriptComponent*> resolveComponentList (ScriptingApi::Content* content, const juce::var& ids);
+    static ScriptingApi::Content::ScriptComponent* resolveComponent (ScriptingApi::Content* content, const juce::var& value);
+
+    /** The content of the broadcaster's script processor, or null. */
+    ScriptingApi::Content* getContent() const;
+
+    /** An array value: one identifier per element's text; any other value: one identifier. */
+    static juce::Array<juce::Identifier> toIdentifierList (const juce::var& value);
+
+    /** The identifiers' texts as an array value. */
+    static juce::var toVarArray (const juce::Array<juce::Identifier>& ids);
+
+    /** The first attached source of the type, or null. */
+    template <typename SourceType>
+    SourceType* getFirstSourceOfType() const
+    {
+        for (auto* s : sources)
+            if (auto* typed = dynamic_cast<SourceType*> (s))
+                return typed;
+
+        return nullptr;
+    }
+
+    /** Records a place in a script that sends through the broadcaster ("sendMessage" or one of
+        the argument names): one item per distinct file and position, in the
+        "ScriptFunctionCalls" source. True when the call site is new.
+    */
+    bool addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition);
+
+    /** Another script object uses the broadcaster as its callback of that name: a source that
+        shows it is attached.
+    */
+    void addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId) override;
 
     //==============================================================================
     /** The arguments follow from the default values: an object with "id" and "args" names
@@ -336,6 +402,7 @@ private:
 
     friend struct DelayedFunction;
     friend struct InterfaceSizeListener;
+    friend struct MouseEventListener;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBroadcaster)
     JUCE_DECLARE_NON_COPYABLE (ScriptBroadcaster)
