@@ -206,6 +206,12 @@ public:
     struct DebugableObjectListener;
     struct ScriptCallListener;
 
+    /** The map of the broadcaster in the debugger (an interface component, ui/). */
+    class Display;
+
+    /** Set from the map; nothing in the engine reads it. */
+    std::atomic<bool> breakpointEnabled { false };
+
     //==============================================================================
     /** The components that a script names: a component, a component name (the first of the
         content with that name), or an array of either. Names that match nothing and other
