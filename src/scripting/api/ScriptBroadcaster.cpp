@@ -397,6 +397,7 @@ ScriptBroadcaster::~ScriptBroadcaster()
     stopTimer();
     sources.clear();
     targets.clear();
+    retiredTargets.clear();
     masterReference.clear();
 
     std::unique_ptr<DelayedFunction> pending;
@@ -496,7 +497,24 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
     for (int i = 0; i < lastValues.size(); ++i)
         lastValues.getReference (i) = getArgument (arguments, i);
 
-    setLastResult (dispatchToTargets (lastValues));
+    // Under the write side no target can be added or removed: the list is walked in place.
+    auto result = juce::Result::ok();
+
+    if (! hasUndefinedValue (lastValues))
+    {
+        for (auto* t : targets)
+        {
+            result = t->callSync (lastValues);
+
+            if (result.failed())
+            {
+                reportItemError (t, result.getErrorMessage());
+                break;
+            }
+        }
+    }
+
+    setLastResult (result);
 
     if (state == ReadWriteSpinLock::WriteState::entered)
         argumentLock.exitWrite();
@@ -538,57 +556,62 @@ void ScriptBroadcaster::queueAsyncDelivery()
     });
 }
 
+bool ScriptBroadcaster::hasUndefinedValue (const juce::Array<juce::var>& values) const
+{
+    for (int i = 0; i < defaultValues.size(); ++i)
+    {
+        if (! juce::isPositiveAndBelow (i, values.size()))
+            return true;
+
+        const auto& v = values.getReference (i);
+
+        if (v.isVoid() || v.isUndefined())
+            return true;
+    }
+
+    return false;
+}
+
 juce::Result ScriptBroadcaster::dispatchToTargets (const juce::Array<juce::var>& values)
 {
+    juce::Array<TargetBase*> snapshot;
+    juce::Array<juce::var> copy;
+
     {
         const ReadWriteSpinLock::ScopedReadLock sl (argumentLock);
 
-        for (int i = 0; i < defaultValues.size(); ++i)
-        {
-            if (! juce::isPositiveAndBelow (i, values.size()))
-                return juce::Result::ok();
+        if (hasUndefinedValue (values))
+            return juce::Result::ok();
 
-            const auto& v = values.getReference (i);
-
-            if (v.isVoid() || v.isUndefined())
-                return juce::Result::ok();
-        }
+        // The delivery walks a copy of the list; a target removed meanwhile is kept alive
+        // (retired) until no delivery is inside, and is not called any more.
+        snapshot.addArray (targets);
+        copy = values;
+        activeDeliveries.fetch_add (1);
     }
 
-    if (realtimeMode)
+    const juce::ScopeGuard leave { [this] { activeDeliveries.fetch_sub (1); } };
+
+    for (auto* t : snapshot)
     {
-        for (auto* t : targets)
-        {
-            auto r = t->callSync (values);
-
-            if (r.failed())
-            {
-                reportItemError (t, r.getErrorMessage());
-                return r;
-            }
-        }
-
-        return juce::Result::ok();
-    }
-
-    for (int i = 0; i < targets.size(); ++i)
-    {
-        auto* t = targets.getUnchecked (i);
-        juce::Array<juce::var> copy;
-
         {
             const ReadWriteSpinLock::ScopedReadLock sl (argumentLock);
-            copy = values;
+
+            if (! targets.contains (t))
+                continue;
         }
 
         auto r = t->callSync (copy);
 
         if (r.failed())
         {
-            reportItemError (t, getName() + ": " + r.getErrorMessage());
+            reportItemError (t, realtimeMode ? r.getErrorMessage() : getName() + ": " + r.getErrorMessage());
             return r;
         }
     }
+
+    if (realtimeMode)
+        return juce::Result::ok();
 
     const auto current = getLastValues();
 
@@ -596,6 +619,19 @@ juce::Result ScriptBroadcaster::dispatchToTargets (const juce::Array<juce::var>&
         s->followDeliveredValues (current);
 
     return juce::Result::ok();
+}
+
+void ScriptBroadcaster::retireTarget (TargetBase* removed)
+{
+    // Called with the write side held.
+    if (activeDeliveries.load() > 0)
+    {
+        retiredTargets.add (removed);
+        return;
+    }
+
+    retiredTargets.clear();
+    delete removed;
 }
 
 void ScriptBroadcaster::resendLastMessage (const juce::var& syncSelector)
@@ -753,6 +789,9 @@ void ScriptBroadcaster::addTarget (TargetBase* newTarget)
 
     const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
     targets.insert (index, newTarget);
+
+    if (activeDeliveries.load() == 0)
+        retiredTargets.clear();
 }
 
 void ScriptBroadcaster::addTargetWithState (TargetBase* newTarget)
@@ -777,13 +816,8 @@ bool ScriptBroadcaster::removeTarget (const juce::var& metadataValue)
     {
         if (targets.getUnchecked (i)->matchesMetadata (metadataValue))
         {
-            std::unique_ptr<TargetBase> removed;
-
-            {
-                const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
-                removed.reset (targets.removeAndReturn (i));
-            }
-
+            const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+            retireTarget (targets.removeAndReturn (i));
             return true;
         }
     }
@@ -967,9 +1001,8 @@ void ScriptBroadcaster::registerScriptMethods()
 
         while (bc.getNumTargets() > 0)
         {
-            std::unique_ptr<TargetBase> removed;
             const ReadWriteSpinLock::ScopedWriteLock sl (bc.argumentLock);
-            removed.reset (bc.targets.removeAndReturn (bc.targets.size() - 1));
+            bc.retireTarget (bc.targets.removeAndReturn (bc.targets.size() - 1));
         }
 
         return juce::var::undefined();

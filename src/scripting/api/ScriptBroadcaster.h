@@ -37,7 +37,9 @@ namespace kobu::ScriptingObjects
     Threads: every writer of the last values holds the value lock's write side; readers hold
     its read side. The realtime path holds the write side for its whole delivery; on the audio
     thread it only tries it and drops the message when another thread is inside, so it never
-    waits there. Targets, sources and the settings are changed on the script thread.
+    waits there. Other deliveries walk a copy of the target list: a target removed while one
+    runs is no longer called and is deleted once no delivery is inside. Sources and the
+    settings are changed on the script thread.
 */
 class ScriptBroadcaster : public ConstScriptingObject,
                           public WeakCallbackHolder::CallableObject,
@@ -370,6 +372,12 @@ private:
     void sendRealtime (const juce::var& arguments);
     bool isOnAudioThread() const;
 
+    /** True when a value is missing, void or undefined. */
+    bool hasUndefinedValue (const juce::Array<juce::var>& values) const;
+
+    /** Deletes a removed target, or keeps it until no delivery walks the list (write side held). */
+    void retireTarget (TargetBase* removed);
+
     void queueAsyncDelivery();
     void setLastResult (const juce::Result& r);
     void timerCallback() override;
@@ -399,6 +407,10 @@ private:
     LambdaBroadcaster<ItemBase*, juce::String> errorBroadcaster;
     juce::OwnedArray<ListenerBase> sources;
     juce::OwnedArray<TargetBase> targets;
+
+    /** Removed targets that a running delivery may still hold, and the number of those. */
+    juce::OwnedArray<TargetBase> retiredTargets;
+    std::atomic<int> activeDeliveries { 0 };
 
     /** Guards the last result and the last error, which senders on any thread write. */
     mutable juce::SpinLock resultLock;
