@@ -11,6 +11,7 @@
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
 
@@ -600,6 +601,57 @@ TEST_F (ScriptBroadcasterTest, ATargetRemovedOnAnotherThreadWaitsForTheDeliveryT
     EXPECT_EQ (removed->calls.load(), 0) << "removed before its turn";
     EXPECT_TRUE (b->removeTarget ("holding"));
     EXPECT_EQ (deletions.load(), 2);
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptBroadcasterAsyncTest, AnAsyncSendOnTheAudioThreadAllocatesNothingAndMergesQueuedSends)
+{
+    for (auto queue : { false, true })
+    {
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setEnableQueue (queue);
+
+        held.reset();
+        release.reset();
+        holdScriptThread();
+
+        const juce::var messages[] = { list ({ 1, 10 }), list ({ 2, 20 }), list ({ 3, 30 }) };
+        int numHeapCalls = -1;
+
+        HostAudioThread audioThread;
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            ScopedAllocationCounter heapCalls;
+
+            for (auto& m : messages)
+                b->sendMessageInternal (m, false);
+
+            numHeapCalls = heapCalls.getCount();
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        }));
+
+        EXPECT_EQ (numHeapCalls, 0) << "queue " << (int) queue;
+        release.signal();
+
+        // A task from another thread wakes the script thread and runs after the delivery.
+        held.reset();
+        onOtherThread ([this]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        });
+        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+        ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
+
+        EXPECT_EQ (t->get(), std::vector<juce::String> { "3,30" }) << "queue " << (int) queue;
+    }
 }
 
 } // namespace kobu::test

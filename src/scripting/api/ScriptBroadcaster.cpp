@@ -389,11 +389,14 @@ ScriptBroadcaster::ScriptBroadcaster (ProcessorWithScriptingContent* processor, 
     }
 
     lastValues = defaultValues;
+    asyncToken = new AsyncToken();
+    asyncToken->owner = this;
     registerScriptMethods();
 }
 
 ScriptBroadcaster::~ScriptBroadcaster()
 {
+    asyncToken->owner = nullptr;
     stopTimer();
     sources.clear();
     targets.clear();
@@ -448,6 +451,12 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
     if (sync && realtimeMode)
     {
         sendRealtime (arguments);
+        return;
+    }
+
+    if (! sync && isOnAudioThread())
+    {
+        sendAsyncFromAudioThread (arguments);
         return;
     }
 
@@ -518,6 +527,63 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
 
     if (state == ReadWriteSpinLock::WriteState::entered)
         argumentLock.exitWrite();
+}
+
+void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments)
+{
+    // Compared and stored in place: a new array would allocate here.
+    if (argumentLock.tryEnterWrite() != ReadWriteSpinLock::WriteState::entered)
+        return;
+
+    bool changed = false;
+
+    for (int i = 0; i < lastValues.size(); ++i)
+    {
+        auto v = getArgument (arguments, i);
+        changed |= isChange (v, lastValues.getReference (i));
+        lastValues.getReference (i) = std::move (v);
+    }
+
+    argumentLock.exitWrite();
+
+    if ((! changed && ! enableQueue && ! resendInProgress) || bypassed || asyncPending.exchange (true))
+        return;
+
+    auto* processor = getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+    {
+        asyncPending.store (false);
+        return;
+    }
+
+    auto* token = asyncToken.get();
+    token->incReferenceCount();
+    const auto droppedBefore = pool->getNumDroppedAudioThreadTasks();
+
+    pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, getOwnerProcessor(),
+                   [token] (Processor*) -> juce::Result
+    {
+        const juce::ReferenceCountedObjectPtr<AsyncToken> held (token);
+        token->decReferenceCountWithoutDeleting();
+
+        auto* b = token->owner.load();
+
+        if (b == nullptr)
+            return juce::Result::fail ("dangling listener");
+
+        b->asyncPending.store (false);
+        return b->dispatchToTargets (b->getLastValues());
+    });
+
+    // A full lane dropped the task: the next send tries again.
+    if (pool->getNumDroppedAudioThreadTasks() > droppedBefore)
+    {
+        token->decReferenceCountWithoutDeleting();
+        asyncPending.store (false);
+    }
 }
 
 void ScriptBroadcaster::queueAsyncDelivery()

@@ -29,7 +29,10 @@ namespace kobu::ScriptingObjects
       in place, without copies;
     - synchronous: the targets get a copy of the values at once; lastResult keeps the outcome;
     - asynchronous: one task is queued; further sends before it runs only update the values,
-      so it delivers the newest ones. In queue mode every send gets its own task and values.
+      so it delivers the newest ones. In queue mode every send gets its own task and values,
+      except on the audio thread: there the values are stored in place and one merged task
+      delivers the newest ones, so that a send allocates nothing (a send that finds another
+      thread writing the values is dropped there).
 
     The first failing target ends a delivery: later targets get nothing, and the failure is
     published through the error broadcaster ("id: text", the bare text in realtime mode).
@@ -378,6 +381,9 @@ private:
     /** Deletes a removed target, or keeps it until no delivery walks the list (write side held). */
     void retireTarget (TargetBase* removed);
 
+    /** An asynchronous send on the audio thread (see the class comment). */
+    void sendAsyncFromAudioThread (const juce::var& arguments);
+
     void queueAsyncDelivery();
     void setLastResult (const juce::Result& r);
     void timerCallback() override;
@@ -396,6 +402,17 @@ private:
     std::unique_ptr<DelayedFunction> pendingDelayedCall;
 
     std::atomic<bool> asyncPending { false };
+
+    /** What a delivery task from the audio thread holds: the task is a plain pointer to it
+        (small enough for the task function to keep in place, so making it allocates nothing),
+        with a reference taken for it; the broadcaster clears the owner when it goes.
+    */
+    struct AsyncToken : public juce::ReferenceCountedObject
+    {
+        std::atomic<ScriptBroadcaster*> owner { nullptr };
+    };
+
+    juce::ReferenceCountedObjectPtr<AsyncToken> asyncToken;
     juce::var pendingDelayedArgs;
 
     juce::Array<juce::Identifier> argumentIds;
