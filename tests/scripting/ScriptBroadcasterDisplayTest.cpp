@@ -7,11 +7,15 @@
 
 #include "core/presets/PresetHandler.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/broadcaster/ComponentRefreshItem.h"
 #include "scripting/api/broadcaster/ui/ComponentValueDisplay.h"
+#include "scripting/api/broadcaster/ui/RefreshBlinkItem.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace kobu::test
@@ -224,6 +228,43 @@ TEST_F (ScriptBroadcasterDisplayTest, AValueDisplayDrawsItsBarByTheComponentsVal
     }
 
     EXPECT_EQ (ScriptingObjects::ComponentValueDisplay::create (nullptr, juce::var (3)), nullptr);
+}
+
+TEST_F (ScriptBroadcasterDisplayTest, ARefreshIndicatorFlashesOnEveryRefreshAndFadesOut)
+{
+    runOk ("var bc = Engine.createBroadcaster({\"id\": \"r\", \"args\": [\"x\"]});\n"
+           "bc.addComponentRefreshListener(K, \"Repaint\", \"refresh\");\n");
+
+    auto* refresh = dynamic_cast<ScriptBroadcaster::ComponentRefreshItem*> (broadcaster ("bc").getTarget (0));
+    ASSERT_NE (refresh, nullptr);
+    const auto children = refresh->createChildArray();
+    ASSERT_EQ (children.size(), 1);
+
+    std::unique_ptr<ComponentWithPreferredSize> body (ScriptingObjects::RefreshBlinkItem::create (nullptr, children[0]));
+    auto* item = dynamic_cast<ScriptingObjects::RefreshBlinkItem*> (body.get());
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->getPreferredHeight(), 32);
+    EXPECT_EQ (item->getPreferredWidth(),
+               (int) std::ceil (ScriptingObjects::RefreshBlinkItem::getLabelFont().getStringWidthFloat ("Repaint")) + 50);
+    EXPECT_EQ (ScriptingObjects::RefreshBlinkItem::create (nullptr, juce::var (2)), nullptr);
+
+    // An unknown mode refreshes nothing, but the indicator still flashes.
+    juce::Thread::sleep (2);
+    runOk ("bc.sendMessage(1, true);");
+    item->timerCallback();
+    EXPECT_FLOAT_EQ (item->getBlinkAlpha(), 0.95f);
+
+    int ticks = 1;
+
+    while (item->getBlinkAlpha() > 0.0f && ticks < 100)
+    {
+        item->timerCallback();
+        ++ticks;
+    }
+
+    EXPECT_NEAR (ticks, 20, 1) << "fades out in steps of 0.05";
+    item->timerCallback();
+    EXPECT_EQ (item->getBlinkAlpha(), 0.0f);
 }
 
 TEST_F (ScriptBroadcasterDisplayTest, TheMapOfThreeTargetsLooksAsBefore)
