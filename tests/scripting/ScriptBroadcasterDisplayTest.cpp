@@ -9,6 +9,7 @@
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ComponentRefreshItem.h"
 #include "scripting/api/broadcaster/ui/ComponentValueDisplay.h"
+#include "scripting/api/broadcaster/ui/RadioButtonItem.h"
 #include "scripting/api/broadcaster/ui/RefreshBlinkItem.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "support/ComponentImage.h"
@@ -265,6 +266,28 @@ TEST_F (ScriptBroadcasterDisplayTest, ARefreshIndicatorFlashesOnEveryRefreshAndF
     EXPECT_NEAR (ticks, 20, 1) << "fades out in steps of 0.05";
     item->timerCallback();
     EXPECT_EQ (item->getBlinkAlpha(), 0.0f);
+}
+
+TEST_F (ScriptBroadcasterDisplayTest, ARadioButtonItemShowsADotWhileItsButtonIsOn)
+{
+    runOk ("A.set(\"text\", \"First\"); A.setValue(0);");
+    std::unique_ptr<ComponentWithPreferredSize> body (ScriptingObjects::RadioButtonItem::create (nullptr, get ("A")));
+    auto* item = dynamic_cast<ScriptingObjects::RadioButtonItem*> (body.get());
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->getPreferredWidth(), 100);
+    EXPECT_EQ (item->getPreferredHeight(), 28);
+    item->setSize (100, 28);
+
+    // The middle of the circle, around (14, 14), is empty while the button is off and filled while on.
+    const juce::Rectangle<int> dot (12, 12, 4, 4);
+
+    for (auto on : { false, true, false })
+    {
+        runOk (juce::String ("A.setValue(") + (on ? "1" : "0") + ");");
+        item->timerCallback();
+        EXPECT_EQ (item->isOn(), on);
+        EXPECT_EQ (maxBrightness (paintIntoImage (*item), dot.withSizeKeepingCentre (2, 2)) > 0.5f, on) << (int) on;
+    }
 }
 
 TEST_F (ScriptBroadcasterDisplayTest, TheMapOfThreeTargetsLooksAsBefore)
