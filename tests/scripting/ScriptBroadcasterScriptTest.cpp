@@ -521,6 +521,30 @@ TEST_F (ScriptBroadcasterScriptTest, TheInterfaceSizeSourceSendsTheSizeAtAttachA
     EXPECT_TRUE (wrong.getLastErrorMessage().contains ("two parameters (width, height)"));
 }
 
+TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceFollowsTheIntensityOfAModulator)
+{
+    auto* sine = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));
+    ASSERT_NE (sine, nullptr);
+    auto* lfo = new LfoModulator (&mc, "Wobble", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    lfo->setIntensity (0.5f);
+
+    run ("var got = [];\n"
+         "var bc = Engine.createBroadcaster({\"id\": \"depth\", \"args\": [\"id\", \"parameter\", \"value\"]});\n"
+         "bc.addListener(0, \"rec\", function(id, parameter, value) { got.push(id + \"|\" + parameter + \"|\" + value); });\n"
+         "bc.attachToModuleParameter(\"Wobble\", \"Intensity\", \"source\");");
+
+    EXPECT_EQ (text ("got.join(',')"), "Wobble|Intensity|0.5");
+
+    lfo->setIntensity (0.25f);
+    EXPECT_TRUE (runMessageLoopUntil ("the new intensity", [&] { return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.25"; }))
+        << text ("got.join(',')");
+
+    // A late target gets the current intensity.
+    run ("var late = []; bc.addListener(0, \"late\", function(id, parameter, value) { late.push(parameter + \"=\" + value); });");
+    EXPECT_EQ (text ("late.join(',')"), "Intensity=0.25");
+}
+
 TEST_F (ScriptBroadcasterScriptTest, AComplexDataSourceSendsTheDataAtAttachAndAfterEachChange)
 {
     auto* sine = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));

@@ -11,9 +11,12 @@
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -488,6 +491,167 @@ TEST_F (ScriptBroadcasterAsyncTest, AResendDeliversAtOnceOrQueuesAsItsSelectorSa
     broadcaster->setForceSynchronousExecution (true);
     broadcaster->resendLastMessage (KobuJavascriptEngine::AsyncNotification);
     EXPECT_EQ (t->get().size(), 5u);
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+namespace broadcasterTest
+{
+    /** A target that runs a function inside its delivery, and tells when it is deleted. */
+    struct InterruptingTarget : public ScriptBroadcaster::TargetBase
+    {
+        InterruptingTarget (const char* id, std::function<void()> f, std::atomic<int>& deletions)
+            : TargetBase ({}, {}, id), inside (std::move (f)), deleted (deletions) {}
+
+        ~InterruptingTarget() override          { ++deleted; }
+
+        juce::Result callSync (const juce::Array<juce::var>&) override
+        {
+            ++calls;
+
+            if (inside)
+                inside();
+
+            return juce::Result::ok();
+        }
+
+        std::function<void()> inside;
+        std::atomic<int>& deleted;
+        std::atomic<int> calls { 0 };
+    };
+} // namespace broadcasterTest
+
+TEST_F (ScriptBroadcasterTest, ATargetRemovedDuringADeliveryIsNotCalledAndLivesUntilItEnds)
+{
+    const struct
+    {
+        const char* name;
+        const char* removed;       // removed by the first target, inside the delivery
+        int secondCalls;
+    } cases[] = {
+        { "the next target",        "second", 0 },
+        { "the running target",     "first",  1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::atomic<int> deletions { 0 };
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a" })));
+        const juce::String removed (c.removed);
+        bool deletedInside = true;
+
+        auto* second = new InterruptingTarget ("second", {}, deletions);
+        auto* first = new InterruptingTarget ("first", [&]
+        {
+            EXPECT_TRUE (b->removeTarget (removed));
+            deletedInside = deletions.load() > 0;
+        }, deletions);
+
+        first->metadata.priority = 1;
+        b->addTarget (second);
+        b->addTarget (first);
+
+        const juce::WeakReference<ScriptBroadcaster::TargetBase> watched (removed == "first" ? (ScriptBroadcaster::TargetBase*) first : second);
+        const auto secondCallsBefore = second->calls.load();
+        b->sendMessageInternal (list ({ 1 }), true);
+
+        EXPECT_FALSE (deletedInside) << c.name << ": deleted while the delivery held it";
+        EXPECT_EQ (b->getNumTargets(), 1) << c.name;
+
+        if (removed == "first")
+        {
+            EXPECT_EQ (second->calls.load() - secondCallsBefore, c.secondCalls) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (b->getTarget (0), first) << c.name;
+        }
+
+        // The next change of the list frees it.
+        b->addTarget (new RecordingTarget());
+        EXPECT_EQ (watched.get(), nullptr) << c.name;
+        EXPECT_EQ (deletions.load(), 1) << c.name;
+    }
+}
+
+TEST_F (ScriptBroadcasterTest, ATargetRemovedOnAnotherThreadWaitsForTheDeliveryThatHoldsIt)
+{
+    std::atomic<int> deletions { 0 };
+    juce::WaitableEvent entered, mayGoOn;
+
+    auto* holding = new InterruptingTarget ("holding", [&] { entered.signal(); mayGoOn.wait (30000); }, deletions);
+    auto* removed = new InterruptingTarget ("removed", {}, deletions);
+    holding->metadata.priority = 2;
+
+    ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a" })));
+    b->addTarget (removed);
+    b->addTarget (holding);
+
+    std::thread delivering ([&] { b->sendMessageInternal (list ({ 5 }), true); });
+
+    ASSERT_TRUE (entered.wait (30000));
+    EXPECT_TRUE (b->removeTarget ("removed")) << "the removal does not wait for the delivery";
+    EXPECT_EQ (deletions.load(), 0) << "the delivery still holds it";
+    mayGoOn.signal();
+    delivering.join();
+
+    EXPECT_EQ (removed->calls.load(), 0) << "removed before its turn";
+    EXPECT_TRUE (b->removeTarget ("holding"));
+    EXPECT_EQ (deletions.load(), 2);
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptBroadcasterAsyncTest, AnAsyncSendOnTheAudioThreadAllocatesNothingAndMergesQueuedSends)
+{
+    for (auto queue : { false, true })
+    {
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setEnableQueue (queue);
+
+        held.reset();
+        release.reset();
+        holdScriptThread();
+
+        const juce::var messages[] = { list ({ 1, 10 }), list ({ 2, 20 }), list ({ 3, 30 }) };
+        int numHeapCalls = -1;
+
+        HostAudioThread audioThread;
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            ScopedAllocationCounter heapCalls;
+
+            for (auto& m : messages)
+                b->sendMessageInternal (m, false);
+
+            numHeapCalls = heapCalls.getCount();
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        }));
+
+        EXPECT_EQ (numHeapCalls, 0) << "queue " << (int) queue;
+        release.signal();
+
+        // A task from another thread wakes the script thread and runs after the delivery.
+        held.reset();
+        onOtherThread ([this]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        });
+        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+        ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
+
+        EXPECT_EQ (t->get(), std::vector<juce::String> { "3,30" }) << "queue " << (int) queue;
+    }
 }
 
 } // namespace kobu::test

@@ -4,6 +4,16 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/broadcaster/ComplexDataListener.h"
+#include "scripting/api/broadcaster/ComponentPropertyItem.h"
+#include "scripting/api/broadcaster/ComponentPropertyListener.h"
+#include "scripting/api/broadcaster/ComponentRefreshItem.h"
+#include "scripting/api/broadcaster/ComponentValueItem.h"
+#include "scripting/api/broadcaster/ComponentValueListener.h"
+#include "scripting/api/broadcaster/ComponentVisibilityListener.h"
+#include "scripting/api/broadcaster/DebugableObjectListener.h"
+#include "scripting/api/broadcaster/MouseEventListener.h"
+#include "scripting/api/broadcaster/RadioGroupListener.h"
+#include "scripting/api/broadcaster/ScriptCallListener.h"
 #include "scripting/api/broadcaster/DelayedFunction.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
 #include "scripting/api/broadcaster/InterfaceSizeListener.h"
@@ -17,7 +27,9 @@
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -46,12 +58,87 @@ namespace
 }
 
 //==============================================================================
-ScriptBroadcaster::ContextMenuListener::ContextMenuListener (WeakCallbackHolder f, int numMenuItems)
-    : stateFunction (std::move (f)), numItems (juce::jmax (0, numMenuItems))
+ScriptBroadcaster::ContextMenuListener::ContextMenuListener (WeakCallbackHolder f, int numMenuItems, const juce::var& metadataValue)
+    : ListenerBase (metadataValue), numItems (juce::jmax (0, numMenuItems)), stateFunction (std::move (f))
 {
 }
 
-void ScriptBroadcaster::ContextMenuListener::updateItemStates()
+ScriptBroadcaster::ContextMenuListener::~ContextMenuListener()
+{
+    // The entries of the menu go with the source (null finds them once the broadcaster is gone).
+    auto* b = broadcaster.get();
+
+    for (auto& c : components)
+        if (auto* component = c.get())
+            component->removeMouseListenerEntries (b);
+}
+
+void ScriptBroadcaster::ContextMenuListener::attach (ScriptBroadcaster& owner, const juce::var& componentIds, const juce::var& stateFunctionValue,
+                                                     const juce::var& itemList, const juce::var& metadataValue, bool useLeftClick)
+{
+    if (owner.getNumArguments() != 2)
+        owner.reportScriptFailure ("If you want to attach a broadcaster to context menu events, it needs to parameters (component, menuItemIndex)");
+
+    juce::StringArray itemTexts;
+
+    if (itemList.isString())
+        itemTexts.add (itemList.toString());
+    else if (auto* a = itemList.getArray())
+        for (auto& element : *a)
+            itemTexts.add (element.toString());
+
+    owner.setEnableQueue (true);
+
+    auto* source = new ContextMenuListener (WeakCallbackHolder (owner.getScriptProcessor(), &owner, stateFunctionValue, 2),
+                                            itemTexts.size(), metadataValue);
+    source->items = itemTexts;
+    source->broadcaster = &owner;
+
+    // The hooks show the first context menu of the broadcaster, whichever source they came with.
+    auto* b = &owner;
+    auto firstMenu = [b]() { return b->getFirstSourceOfType<ContextMenuListener>(); };
+
+    auto itemsHook = [firstMenu]() -> juce::StringArray
+    {
+        auto* m = firstMenu();
+        return m != nullptr ? m->items : juce::StringArray();
+    };
+
+    auto textHook = [firstMenu] (int i) -> juce::var
+    {
+        auto* m = firstMenu();
+
+        if (m == nullptr)
+            return false;
+
+        return juce::isPositiveAndBelow (i, m->text.size()) ? juce::var (m->text[i]) : juce::var (juce::String());
+    };
+
+    auto enabledHook = [firstMenu] (int i) -> juce::var
+    {
+        auto* m = firstMenu();
+        return m != nullptr && juce::isPositiveAndBelow (i, m->enabled.size()) && m->enabled[i];
+    };
+
+    auto activeHook = [firstMenu] (int i) -> juce::var
+    {
+        auto* m = firstMenu();
+        return m != nullptr && juce::isPositiveAndBelow (i, m->active.size()) && m->active[i];
+    };
+
+    for (auto* c : resolveComponentList (owner.getContent(), componentIds))
+    {
+        source->components.add (c);
+        c->removeMouseListenerEntries (&owner);
+        c->addMouseListenerEntry (&owner, 1, activeHook, enabledHook, textHook, itemsHook, useLeftClick ? 16 : 32, 60);
+    }
+
+    source->refreshMenuState();
+    owner.sources.add (source);
+    owner.announceNewItem (source, true);
+}
+
+void ScriptBroadcaster::ContextMenuListener::refreshMenuState()
 {
     active.resize (numItems);
     enabled.resize (numItems);
@@ -67,7 +154,7 @@ void ScriptBroadcaster::ContextMenuListener::updateItemStates()
     {
         for (int p = 0; p < 3; ++p)
         {
-            juce::var state = p == 2 ? juce::var (juce::String()) : juce::var (false);
+            juce::var state;
             auto* engine = stateFunction.getEngine();
 
             if (stateFunction.isValid() && engine != nullptr && engine->getRootObject() != nullptr)
@@ -81,9 +168,110 @@ void ScriptBroadcaster::ContextMenuListener::updateItemStates()
             else if (p == 1)
                 enabled.set (i, (bool) state);
             else
-                text.set (i, state.toString());
+                text.set (i, state.isVoid() || state.isUndefined() ? juce::String() : state.toString());
         }
     }
+}
+
+//==============================================================================
+ScriptingApi::Content* ScriptBroadcaster::getContent() const
+{
+    auto* processor = getScriptProcessor();
+    return processor != nullptr ? processor->getScriptingContent() : nullptr;
+}
+
+ScriptingApi::Content::ScriptComponent* ScriptBroadcaster::resolveComponent (ScriptingApi::Content* content, const juce::var& value)
+{
+    if (value.isString())
+    {
+        if (content == nullptr || value.toString().isEmpty())
+            return nullptr;
+
+        const juce::Identifier name (value.toString());
+
+        for (int i = 0; i < content->getNumComponents(); ++i)
+            if (auto* c = content->getComponent (i); c != nullptr && c->getName() == name)
+                return c;
+
+        return nullptr;
+    }
+
+    if (value.isObject())
+        return dynamic_cast<ScriptingApi::Content::ScriptComponent*> (value.getObject());
+
+    return nullptr;
+}
+
+juce::Array<ScriptingApi::Content::ScriptComponent*> ScriptBroadcaster::resolveComponentList (ScriptingApi::Content* content, const juce::var& ids)
+{
+    juce::Array<ScriptingApi::Content::ScriptComponent*> list;
+
+    auto addOne = [&] (const juce::var& v)
+    {
+        if (auto* c = resolveComponent (content, v))
+            list.add (c);
+    };
+
+    if (auto* a = ids.getArray())
+        for (auto& element : *a)
+            addOne (element);
+    else
+        addOne (ids);
+
+    return list;
+}
+
+juce::Array<juce::Identifier> ScriptBroadcaster::toIdentifierList (const juce::var& value)
+{
+    juce::Array<juce::Identifier> ids;
+
+    auto addOne = [&ids] (const juce::var& v)
+    {
+        if (v.toString().isNotEmpty())
+            ids.add (juce::Identifier (v.toString()));
+    };
+
+    if (auto* a = value.getArray())
+        for (auto& element : *a)
+            addOne (element);
+    else
+        addOne (value);
+
+    return ids;
+}
+
+juce::var ScriptBroadcaster::toVarArray (const juce::Array<juce::Identifier>& ids)
+{
+    juce::Array<juce::var> list;
+
+    for (auto& id : ids)
+        list.add (id.toString());
+
+    return juce::var (list);
+}
+
+bool ScriptBroadcaster::addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition)
+{
+    if (memberId != broadcasterIds::sendMessage && ! argumentIds.contains (memberId))
+        return false;
+
+    auto* processor = dynamic_cast<Processor*> (getScriptProcessor());
+
+    if (auto* existing = getFirstSourceOfType<ScriptCallListener>())
+        return existing->addCallSite (processor, memberId, file, charPosition);
+
+    auto* source = new ScriptCallListener();
+    source->addCallSite (processor, memberId, file, charPosition);
+    sources.add (source);
+    announceNewItem (source, true);
+    return true;
+}
+
+void ScriptBroadcaster::addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId)
+{
+    auto* source = new DebugableObjectListener (*this, owner, callbackId);
+    sources.add (source);
+    announceNewItem (source, true);
 }
 
 //==============================================================================
@@ -201,14 +389,18 @@ ScriptBroadcaster::ScriptBroadcaster (ProcessorWithScriptingContent* processor, 
     }
 
     lastValues = defaultValues;
+    asyncToken = new AsyncToken();
+    asyncToken->owner = this;
     registerScriptMethods();
 }
 
 ScriptBroadcaster::~ScriptBroadcaster()
 {
+    asyncToken->owner = nullptr;
     stopTimer();
     sources.clear();
     targets.clear();
+    retiredTargets.clear();
     masterReference.clear();
 
     std::unique_ptr<DelayedFunction> pending;
@@ -262,6 +454,12 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
         return;
     }
 
+    if (! sync && isOnAudioThread())
+    {
+        sendAsyncFromAudioThread (arguments);
+        return;
+    }
+
     juce::Array<juce::var> newValues;
     newValues.ensureStorageAllocated (numArguments);
 
@@ -308,10 +506,84 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
     for (int i = 0; i < lastValues.size(); ++i)
         lastValues.getReference (i) = getArgument (arguments, i);
 
-    setLastResult (dispatchToTargets (lastValues));
+    // Under the write side no target can be added or removed: the list is walked in place.
+    auto result = juce::Result::ok();
+
+    if (! hasUndefinedValue (lastValues))
+    {
+        for (auto* t : targets)
+        {
+            result = t->callSync (lastValues);
+
+            if (result.failed())
+            {
+                reportItemError (t, result.getErrorMessage());
+                break;
+            }
+        }
+    }
+
+    setLastResult (result);
 
     if (state == ReadWriteSpinLock::WriteState::entered)
         argumentLock.exitWrite();
+}
+
+void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments)
+{
+    // Compared and stored in place: a new array would allocate here.
+    if (argumentLock.tryEnterWrite() != ReadWriteSpinLock::WriteState::entered)
+        return;
+
+    bool changed = false;
+
+    for (int i = 0; i < lastValues.size(); ++i)
+    {
+        auto v = getArgument (arguments, i);
+        changed |= isChange (v, lastValues.getReference (i));
+        lastValues.getReference (i) = std::move (v);
+    }
+
+    argumentLock.exitWrite();
+
+    if ((! changed && ! enableQueue && ! resendInProgress) || bypassed || asyncPending.exchange (true))
+        return;
+
+    auto* processor = getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+    {
+        asyncPending.store (false);
+        return;
+    }
+
+    auto* token = asyncToken.get();
+    token->incReferenceCount();
+    const auto droppedBefore = pool->getNumDroppedAudioThreadTasks();
+
+    pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, getOwnerProcessor(),
+                   [token] (Processor*) -> juce::Result
+    {
+        const juce::ReferenceCountedObjectPtr<AsyncToken> held (token);
+        token->decReferenceCountWithoutDeleting();
+
+        auto* b = token->owner.load();
+
+        if (b == nullptr)
+            return juce::Result::fail ("dangling listener");
+
+        b->asyncPending.store (false);
+        return b->dispatchToTargets (b->getLastValues());
+    });
+
+    // A full lane dropped the task: the next send tries again.
+    if (pool->getNumDroppedAudioThreadTasks() > droppedBefore)
+    {
+        token->decReferenceCountWithoutDeleting();
+        asyncPending.store (false);
+    }
 }
 
 void ScriptBroadcaster::queueAsyncDelivery()
@@ -350,57 +622,62 @@ void ScriptBroadcaster::queueAsyncDelivery()
     });
 }
 
+bool ScriptBroadcaster::hasUndefinedValue (const juce::Array<juce::var>& values) const
+{
+    for (int i = 0; i < defaultValues.size(); ++i)
+    {
+        if (! juce::isPositiveAndBelow (i, values.size()))
+            return true;
+
+        const auto& v = values.getReference (i);
+
+        if (v.isVoid() || v.isUndefined())
+            return true;
+    }
+
+    return false;
+}
+
 juce::Result ScriptBroadcaster::dispatchToTargets (const juce::Array<juce::var>& values)
 {
+    juce::Array<TargetBase*> snapshot;
+    juce::Array<juce::var> copy;
+
     {
         const ReadWriteSpinLock::ScopedReadLock sl (argumentLock);
 
-        for (int i = 0; i < defaultValues.size(); ++i)
-        {
-            if (! juce::isPositiveAndBelow (i, values.size()))
-                return juce::Result::ok();
+        if (hasUndefinedValue (values))
+            return juce::Result::ok();
 
-            const auto& v = values.getReference (i);
-
-            if (v.isVoid() || v.isUndefined())
-                return juce::Result::ok();
-        }
+        // The delivery walks a copy of the list; a target removed meanwhile is kept alive
+        // (retired) until no delivery is inside, and is not called any more.
+        snapshot.addArray (targets);
+        copy = values;
+        activeDeliveries.fetch_add (1);
     }
 
-    if (realtimeMode)
+    const juce::ScopeGuard leave { [this] { activeDeliveries.fetch_sub (1); } };
+
+    for (auto* t : snapshot)
     {
-        for (auto* t : targets)
-        {
-            auto r = t->callSync (values);
-
-            if (r.failed())
-            {
-                reportItemError (t, r.getErrorMessage());
-                return r;
-            }
-        }
-
-        return juce::Result::ok();
-    }
-
-    for (int i = 0; i < targets.size(); ++i)
-    {
-        auto* t = targets.getUnchecked (i);
-        juce::Array<juce::var> copy;
-
         {
             const ReadWriteSpinLock::ScopedReadLock sl (argumentLock);
-            copy = values;
+
+            if (! targets.contains (t))
+                continue;
         }
 
         auto r = t->callSync (copy);
 
         if (r.failed())
         {
-            reportItemError (t, getName() + ": " + r.getErrorMessage());
+            reportItemError (t, realtimeMode ? r.getErrorMessage() : getName() + ": " + r.getErrorMessage());
             return r;
         }
     }
+
+    if (realtimeMode)
+        return juce::Result::ok();
 
     const auto current = getLastValues();
 
@@ -408,6 +685,19 @@ juce::Result ScriptBroadcaster::dispatchToTargets (const juce::Array<juce::var>&
         s->followDeliveredValues (current);
 
     return juce::Result::ok();
+}
+
+void ScriptBroadcaster::retireTarget (TargetBase* removed)
+{
+    // Called with the write side held.
+    if (activeDeliveries.load() > 0)
+    {
+        retiredTargets.add (removed);
+        return;
+    }
+
+    retiredTargets.clear();
+    delete removed;
 }
 
 void ScriptBroadcaster::resendLastMessage (const juce::var& syncSelector)
@@ -565,6 +855,9 @@ void ScriptBroadcaster::addTarget (TargetBase* newTarget)
 
     const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
     targets.insert (index, newTarget);
+
+    if (activeDeliveries.load() == 0)
+        retiredTargets.clear();
 }
 
 void ScriptBroadcaster::addTargetWithState (TargetBase* newTarget)
@@ -589,13 +882,8 @@ bool ScriptBroadcaster::removeTarget (const juce::var& metadataValue)
     {
         if (targets.getUnchecked (i)->matchesMetadata (metadataValue))
         {
-            std::unique_ptr<TargetBase> removed;
-
-            {
-                const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
-                removed.reset (targets.removeAndReturn (i));
-            }
-
+            const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+            retireTarget (targets.removeAndReturn (i));
             return true;
         }
     }
@@ -690,6 +978,20 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptBroadcaster::getChil
 
 juce::Result ScriptBroadcaster::callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var*)
 {
+    // A radio group takes every value call: a button switched on sends its position.
+    if (auto* group = getFirstSourceOfType<RadioGroupListener>())
+    {
+        if (args.numArguments == 2 && (bool) args.arguments[1])
+        {
+            const auto position = group->indexOf (dynamic_cast<ScriptingApi::Content::ScriptComponent*> (args.arguments[0].getObject()));
+
+            if (position >= 0)
+                sendMessageInternal (juce::var (juce::Array<juce::var> { position }), false);
+        }
+
+        return getLastResult();
+    }
+
     if (args.numArguments != getNumArguments())
         return juce::Result::fail (getName() + " - argument amount mismatch for connected callback. Expected: "
                                    + juce::String (getNumArguments()));
@@ -765,9 +1067,8 @@ void ScriptBroadcaster::registerScriptMethods()
 
         while (bc.getNumTargets() > 0)
         {
-            std::unique_ptr<TargetBase> removed;
             const ReadWriteSpinLock::ScopedWriteLock sl (bc.argumentLock);
-            removed.reset (bc.targets.removeAndReturn (bc.targets.size() - 1));
+            bc.retireTarget (bc.targets.removeAndReturn (bc.targets.size() - 1));
         }
 
         return juce::var::undefined();
@@ -819,6 +1120,66 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod4 ("attachToComplexData", [] (ApiClass* b, const juce::var& typeAndEvent, const juce::var& moduleIds, const juce::var& indexes, const juce::var& m)
     {
         ComplexDataListener::attach (asBroadcaster (b), typeAndEvent, moduleIds, indexes, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod4 ("addComponentPropertyListener", [] (ApiClass* b, const juce::var& componentIds, const juce::var& propertyIds, const juce::var& m, const juce::var& f)
+    {
+        return juce::var (ComponentPropertyItem::add (asBroadcaster (b), componentIds, propertyIds, m, f));
+    });
+
+    registerMethod3 ("addComponentValueListener", [] (ApiClass* b, const juce::var& componentIds, const juce::var& m, const juce::var& f)
+    {
+        return juce::var (ComponentValueItem::add (asBroadcaster (b), componentIds, m, f));
+    });
+
+    registerMethod3 ("addComponentRefreshListener", [] (ApiClass* b, const juce::var& componentIds, const juce::var& mode, const juce::var& m)
+    {
+        return juce::var (ComponentRefreshItem::add (asBroadcaster (b), componentIds, mode, m));
+    });
+
+    registerMethod3 ("attachToComponentProperties", [] (ApiClass* b, const juce::var& componentIds, const juce::var& propertyIds, const juce::var& m)
+    {
+        ComponentPropertyListener::attach (asBroadcaster (b), componentIds, propertyIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToComponentVisibility", [] (ApiClass* b, const juce::var& componentIds, const juce::var& m)
+    {
+        ComponentVisibilityListener::attach (asBroadcaster (b), componentIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToComponentValue", [] (ApiClass* b, const juce::var& componentIds, const juce::var& m)
+    {
+        ComponentValueListener::attach (asBroadcaster (b), componentIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("attachToRadioGroup", [] (ApiClass* b, const juce::var& radioGroup, const juce::var& m)
+    {
+        RadioGroupListener::attach (asBroadcaster (b), radioGroup, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("attachToComponentMouseEvents", [] (ApiClass* b, const juce::var& componentIds, const juce::var& level, const juce::var& m)
+    {
+        MouseEventListener::attach (asBroadcaster (b), componentIds, level, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod5 ("attachToContextMenu", [] (ApiClass* b, const juce::var& componentIds, const juce::var& stateFunction, const juce::var& items, const juce::var& m, const juce::var& leftClick)
+    {
+        ContextMenuListener::attach (asBroadcaster (b), componentIds, stateFunction, items, m, (bool) leftClick);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("refreshContextMenuState", [] (ApiClass* b)
+    {
+        for (auto* s : asBroadcaster (b).sources)
+            if (auto* menu = dynamic_cast<ContextMenuListener*> (s))
+                menu->refreshMenuState();
+
         return juce::var::undefined();
     });
 

@@ -5,6 +5,7 @@
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/components/ScriptingApiContent.h"
 
 #include <atomic>
 #include <memory>
@@ -28,7 +29,10 @@ namespace kobu::ScriptingObjects
       in place, without copies;
     - synchronous: the targets get a copy of the values at once; lastResult keeps the outcome;
     - asynchronous: one task is queued; further sends before it runs only update the values,
-      so it delivers the newest ones. In queue mode every send gets its own task and values.
+      so it delivers the newest ones. In queue mode every send gets its own task and values,
+      except on the audio thread: there the values are stored in place and one merged task
+      delivers the newest ones, so that a send allocates nothing (a send that finds another
+      thread writing the values is dropped there).
 
     The first failing target ends a delivery: later targets get nothing, and the failure is
     published through the error broadcaster ("id: text", the bare text in realtime mode).
@@ -36,7 +40,9 @@ namespace kobu::ScriptingObjects
     Threads: every writer of the last values holds the value lock's write side; readers hold
     its read side. The realtime path holds the write side for its whole delivery; on the audio
     thread it only tries it and drops the message when another thread is inside, so it never
-    waits there. Targets, sources and the settings are changed on the script thread.
+    waits there. Other deliveries walk a copy of the target list: a target removed while one
+    runs is no longer called and is deleted once no delivery is inside. Sources and the
+    settings are changed on the script thread.
 */
 class ScriptBroadcaster : public ConstScriptingObject,
                           public WeakCallbackHolder::CallableObject,
@@ -144,25 +150,41 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ListenerBase)
     };
 
-    /** A context menu whose item states come from a script function, asked with the property
-        name ("active", "enabled", "text") and the item index.
+    /** A context menu on components: the widgets of the components show the items, with the
+        tick marks, enabled states and dynamic texts ("{DYNAMIC}" items) that a script function
+        gives when it is asked with the property name ("active", "enabled", "text") and the item
+        index; a chosen item becomes the message [component, index]. The states are asked again
+        after every delivery that reached all targets. Removing the source removes its entries
+        from the components.
     */
     class ContextMenuListener : public ListenerBase
     {
     public:
-        ContextMenuListener (WeakCallbackHolder stateFunction, int numItems);
+        ContextMenuListener (WeakCallbackHolder stateFunction, int numItems, const juce::var& metadata = {});
+        ~ContextMenuListener() override;
 
-        /** Asks the state function for every item's three states. */
-        void updateItemStates();
+        /** Registers a menu on each component (replacing this broadcaster's entries there),
+            switches the queue on and asks the states. Script thread.
+        */
+        static void attach (ScriptBroadcaster& owner, const juce::var& componentIds, const juce::var& stateFunction,
+                            const juce::var& itemList, const juce::var& metadata, bool useLeftClick);
 
-        void followDeliveredValues (const juce::Array<juce::var>&) override   { updateItemStates(); }
+        /** Asks the state function for every item's three states (false, false and an empty
+            text when it is gone or returns nothing).
+        */
+        void refreshMenuState();
+
+        void followDeliveredValues (const juce::Array<juce::var>&) override   { refreshMenuState(); }
         juce::Result sendStateToTarget (TargetBase*) override                 { return juce::Result::ok(); }
         juce::Identifier getItemTypeId() const override                       { return "ContextMenu"; }
 
-        WeakCallbackHolder stateFunction;
         int numItems = 0;
         juce::Array<bool> active, enabled;
         juce::StringArray text;
+        WeakCallbackHolder stateFunction;
+        juce::StringArray items;
+        juce::WeakReference<ScriptBroadcaster> broadcaster;
+        juce::Array<juce::WeakReference<ScriptingApi::Content::ScriptComponent>> components;
     };
 
     // The items of the script methods, each in a file of its own (broadcaster/).
@@ -178,6 +200,61 @@ public:
     struct ComplexDataListener;
     struct ProcessingSpecSource;
     struct NonRealtimeSource;
+    struct ComponentPropertyItem;
+    struct ComponentValueItem;
+    struct ComponentRefreshItem;
+    struct ComponentPropertyListener;
+    struct ComponentVisibilityListener;
+    struct ComponentValueListener;
+    struct RadioGroupListener;
+    struct MouseEventListener;
+    struct DebugableObjectListener;
+    struct ScriptCallListener;
+
+    /** The map of the broadcaster in the debugger (an interface component, ui/). */
+    class Display;
+
+    /** Set from the map; nothing in the engine reads it. */
+    std::atomic<bool> breakpointEnabled { false };
+
+    //==============================================================================
+    /** The components that a script names: a component, a component name (the first of the
+        content with that name), or an array of either. Names that match nothing and other
+        values are dropped; duplicates stay.
+    */
+    static juce::Array<ScriptingApi::Content::ScriptComponent*> resolveComponentList (ScriptingApi::Content* content, const juce::var& ids);
+    static ScriptingApi::Content::ScriptComponent* resolveComponent (ScriptingApi::Content* content, const juce::var& value);
+
+    /** The content of the broadcaster's script processor, or null. */
+    ScriptingApi::Content* getContent() const;
+
+    /** An array value: one identifier per element's text; any other value: one identifier. */
+    static juce::Array<juce::Identifier> toIdentifierList (const juce::var& value);
+
+    /** The identifiers' texts as an array value. */
+    static juce::var toVarArray (const juce::Array<juce::Identifier>& ids);
+
+    /** The first attached source of the type, or null. */
+    template <typename SourceType>
+    SourceType* getFirstSourceOfType() const
+    {
+        for (auto* s : sources)
+            if (auto* typed = dynamic_cast<SourceType*> (s))
+                return typed;
+
+        return nullptr;
+    }
+
+    /** Records a place in a script that sends through the broadcaster ("sendMessage" or one of
+        the argument names): one item per distinct file and position, in the
+        "ScriptFunctionCalls" source. True when the call site is new.
+    */
+    bool addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition);
+
+    /** Another script object uses the broadcaster as its callback of that name: a source that
+        shows it is attached.
+    */
+    void addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId) override;
 
     //==============================================================================
     /** The arguments follow from the default values: an object with "id" and "args" names
@@ -298,6 +375,15 @@ private:
     void sendRealtime (const juce::var& arguments);
     bool isOnAudioThread() const;
 
+    /** True when a value is missing, void or undefined. */
+    bool hasUndefinedValue (const juce::Array<juce::var>& values) const;
+
+    /** Deletes a removed target, or keeps it until no delivery walks the list (write side held). */
+    void retireTarget (TargetBase* removed);
+
+    /** An asynchronous send on the audio thread (see the class comment). */
+    void sendAsyncFromAudioThread (const juce::var& arguments);
+
     void queueAsyncDelivery();
     void setLastResult (const juce::Result& r);
     void timerCallback() override;
@@ -316,6 +402,17 @@ private:
     std::unique_ptr<DelayedFunction> pendingDelayedCall;
 
     std::atomic<bool> asyncPending { false };
+
+    /** What a delivery task from the audio thread holds: the task is a plain pointer to it
+        (small enough for the task function to keep in place, so making it allocates nothing),
+        with a reference taken for it; the broadcaster clears the owner when it goes.
+    */
+    struct AsyncToken : public juce::ReferenceCountedObject
+    {
+        std::atomic<ScriptBroadcaster*> owner { nullptr };
+    };
+
+    juce::ReferenceCountedObjectPtr<AsyncToken> asyncToken;
     juce::var pendingDelayedArgs;
 
     juce::Array<juce::Identifier> argumentIds;
@@ -328,6 +425,10 @@ private:
     juce::OwnedArray<ListenerBase> sources;
     juce::OwnedArray<TargetBase> targets;
 
+    /** Removed targets that a running delivery may still hold, and the number of those. */
+    juce::OwnedArray<TargetBase> retiredTargets;
+    std::atomic<int> activeDeliveries { 0 };
+
     /** Guards the last result and the last error, which senders on any thread write. */
     mutable juce::SpinLock resultLock;
     juce::Result lastResult = juce::Result::ok();
@@ -336,6 +437,7 @@ private:
 
     friend struct DelayedFunction;
     friend struct InterfaceSizeListener;
+    friend struct MouseEventListener;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBroadcaster)
     JUCE_DECLARE_NON_COPYABLE (ScriptBroadcaster)

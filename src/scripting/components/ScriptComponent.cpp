@@ -18,6 +18,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kobu::ScriptingApi
@@ -992,6 +993,44 @@ void ScriptComponent::notifyValueListener()
     auto* jp = getScriptProcessor() != nullptr ? dynamic_cast<JavascriptProcessor*> (getScriptProcessor()) : nullptr;
     const juce::var args[] = { juce::var (this), getValue() };
     listener->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+}
+
+void ScriptComponent::addMouseListenerEntry (WeakCallbackHolder::CallableObject* callable, int level,
+                                             MouseListenerData::StateFunction activeFunction,
+                                             MouseListenerData::StateFunction enabledFunction,
+                                             MouseListenerData::StateFunction textFunction,
+                                             MouseListenerData::ItemFunction itemFunction,
+                                             int buttonFlags, int delay)
+{
+    const juce::ScopedLock sl (*propertyLock);
+    removeMouseListenerEntries (nullptr);
+
+    MouseListenerData entry;
+    entry.listener = callable;
+    entry.level = level;
+    entry.activeFunction = std::move (activeFunction);
+    entry.enabledFunction = std::move (enabledFunction);
+    entry.textFunction = std::move (textFunction);
+    entry.itemFunction = std::move (itemFunction);
+    entry.buttonFlags = buttonFlags;
+    entry.delay = delay;
+    mouseListeners.push_back (std::move (entry));
+}
+
+void ScriptComponent::removeMouseListenerEntries (WeakCallbackHolder::CallableObject* callable)
+{
+    const juce::ScopedLock sl (*propertyLock);
+
+    mouseListeners.erase (std::remove_if (mouseListeners.begin(), mouseListeners.end(), [callable] (const MouseListenerData& e)
+    {
+        return e.listener.get() == callable;
+    }), mouseListeners.end());
+}
+
+std::vector<ScriptComponent::MouseListenerData> ScriptComponent::getMouseListenerEntries() const
+{
+    const juce::ScopedLock sl (*propertyLock);
+    return mouseListeners;
 }
 
 void ScriptComponent::changed()

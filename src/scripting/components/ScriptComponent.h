@@ -10,7 +10,9 @@
 #include "update/dispatch/SingleValueSource.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace kobu::ScriptingApi
 {
@@ -152,6 +154,27 @@ public:
     };
 
     //==============================================================================
+    /** One callable that the widget of the component forwards mouse events to, at a callback
+        level (the panels' level names, "No Callbacks" 0 ... "All Callbacks" 5; -1 forwards
+        nothing). At the level "Context Menu" the widget shows a popup of the items hook's
+        entries, with the states of the three item hooks, when a press carries exactly the
+        button flags (16 left, 32 right), after the delay in milliseconds, and forwards the
+        chosen item's index.
+    */
+    struct MouseListenerData
+    {
+        using StateFunction = std::function<juce::var (int)>;
+        using ItemFunction = std::function<juce::StringArray()>;
+
+        juce::WeakReference<WeakCallbackHolder::CallableObject> listener;
+        int level = 0;
+        StateFunction activeFunction, enabledFunction, textFunction;
+        ItemFunction itemFunction;
+        int buttonFlags = 32;
+        int delay = 0;
+    };
+
+    //==============================================================================
     /** Where a value of the component goes, besides its script callbacks: read in one go
         under the target lock by the script processor's control callback.
     */
@@ -285,6 +308,20 @@ public:
 
     /** A script function (a broadcaster, say) told about every value change; null for none. */
     void setValueListener (WeakCallbackHolder::CallableObject* listener);
+
+    /** Drops the entries whose callable is gone, then appends one (see MouseListenerData). */
+    void addMouseListenerEntry (WeakCallbackHolder::CallableObject* callable, int level,
+                                MouseListenerData::StateFunction activeFunction,
+                                MouseListenerData::StateFunction enabledFunction,
+                                MouseListenerData::StateFunction textFunction,
+                                MouseListenerData::ItemFunction itemFunction,
+                                int buttonFlags, int delay);
+
+    /** Removes every entry of the callable (null: every entry whose callable is gone). */
+    void removeMouseListenerEntries (WeakCallbackHolder::CallableObject* callable);
+
+    /** A copy of the entries, in the order they were added. */
+    std::vector<MouseListenerData> getMouseListenerEntries() const;
 
     /** The value as stored in a preset: "JSON" and the JSON text for objects and arrays. */
     virtual juce::String getValueAsString() const;
@@ -512,6 +549,7 @@ private:
 
     juce::ValueTree styleSheetProperties;
     juce::WeakReference<WeakCallbackHolder::CallableObject> valueListener;
+    std::vector<MouseListenerData> mouseListeners;
     LambdaBroadcaster<bool> repaintBroadcaster;
     LambdaBroadcaster<bool, int> fadeBroadcaster;
 

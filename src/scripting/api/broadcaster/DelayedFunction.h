@@ -20,6 +20,9 @@ struct ScriptBroadcaster::DelayedFunction : private juce::Timer
     */
     static void callWithDelay (ScriptBroadcaster& owner, int delayMs, const juce::var& argumentArray, const juce::var& function);
 
+    /** True while the call waits for its delay. */
+    bool isWaiting() const                                  { return isTimerRunning(); }
+
     juce::Array<juce::var> arguments;
     WeakCallbackHolder holder;
     juce::WeakReference<ScriptBroadcaster> broadcaster;

@@ -48,7 +48,9 @@ ProcessorListener::ProcessorListener (Processor& m, ScriptBroadcaster& b, const 
     else if (specialParameter == moduleParameterSourceIds::intensity)
     {
         if (auto* modulation = dynamic_cast<Modulation*> (&m))
-            modulation->getIntensityBroadcaster().addListener (*this, &ProcessorListener::handleIntensityChange);
+            // The state at attach is the source's initial message; the broadcaster's own first
+            // call would send it a second time.
+            modulation->getIntensityBroadcaster().addListener (*this, &ProcessorListener::handleIntensityChange, false);
     }
 }
 

@@ -1,0 +1,107 @@
+// The map of a broadcaster in the debugger, painted.
+//
+// BM_BroadcasterMapBesideLabels: the map of a broadcaster with 20 targets (20 rows of text
+// with their switches, the caption and the value editor) painted into an image of its size,
+// beside 20 juce::Labels of the same texts, stacked in a component of that size and painted
+// into an image of the same size. Counters: "oursNs", "besideNs", "ratio" (ours over the
+// labels' time).
+//
+//   build/bench/kobu_benchmarks --benchmark_filter=BroadcasterMap
+
+#include "BesideCounters.h"
+
+#include "core/midi/MidiProcessorChain.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/broadcaster/ScriptTarget.h"
+#include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace kobu::scriptBroadcasterMapBench
+{
+
+constexpr int numTargets = 20;
+
+void BM_BroadcasterMapBesideLabels (benchmark::State& state)
+{
+    using ScriptBroadcaster = ScriptingObjects::ScriptBroadcaster;
+
+    MainController mc;
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+
+    auto* script = new JavascriptMidiProcessor (&mc, "Script");
+    script->setOwnerSynth (root.get());
+    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+
+    {
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (script, juce::Array<juce::var> { "a", "b" }));
+        juce::StringArray texts;
+
+        for (int i = 0; i < numTargets; ++i)
+        {
+            texts.add ("target " + juce::String (i + 1));
+            ScriptBroadcaster::ScriptTarget::add (*broadcaster, texts[i], texts[i], {});
+        }
+
+        broadcaster->sendMessageInternal (juce::var (juce::Array<juce::var> { 1, 2 }), true);
+
+        ScriptBroadcaster::Display map (broadcaster.get());
+        map.timerCallback();
+
+        juce::Component labels;
+        labels.setSize (map.getWidth(), map.getHeight());
+        juce::OwnedArray<juce::Label> rows;
+
+        for (int i = 0; i < numTargets; ++i)
+        {
+            auto* l = rows.add (new juce::Label ({}, texts[i]));
+            l->setFont (ScriptBroadcaster::Display::getMonospacedFont());
+            l->setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.7f));
+            l->setBounds (0, 28 + i * 28, labels.getWidth(), 28);
+            labels.addAndMakeVisible (l);
+        }
+
+        juce::Image ours (juce::Image::ARGB, map.getWidth(), map.getHeight(), true);
+        juce::Image theirs (juce::Image::ARGB, labels.getWidth(), labels.getHeight(), true);
+
+        std::chrono::steady_clock::duration oursTime {}, theirsTime {};
+
+        for (auto _ : state)
+        {
+            ours.clear (ours.getBounds());
+            theirs.clear (theirs.getBounds());
+
+            const auto start = std::chrono::steady_clock::now();
+            {
+                juce::Graphics g (ours);
+                map.paintEntireComponent (g, true);
+            }
+            const auto middle = std::chrono::steady_clock::now();
+            {
+                juce::Graphics g (theirs);
+                labels.paintEntireComponent (g, true);
+            }
+            const auto end = std::chrono::steady_clock::now();
+
+            oursTime += middle - start;
+            theirsTime += end - middle;
+        }
+
+        bench::reportBeside (state, oursTime, theirsTime, 0);
+        state.counters.erase ("allocations");
+    }
+
+    mc.setMainSynthChain (nullptr);
+}
+
+BENCHMARK (BM_BroadcasterMapBesideLabels)->Unit (benchmark::kMicrosecond);
+
+} // namespace kobu::scriptBroadcasterMapBench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "scripting/api/ScriptBroadcaster.h"
+
+#include <atomic>
+
+namespace kobu::ScriptingObjects
+{
+
+/** A source that lists the places in the scripts that send through the broadcaster, one item
+    per file and character position. It sends nothing of its own.
+*/
+struct ScriptBroadcaster::ScriptCallListener : public ListenerBase
+{
+    /** One call site: what the map shows of it. */
+    struct ScriptCallItem : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<ScriptCallItem>;
+
+        ScriptCallItem (Processor* p, const juce::Identifier& member, const juce::String& f, int position)
+            : processor (p), memberId (member), file (f), charPosition (position) {}
+
+        std::atomic<bool> active { false };
+        std::atomic<int> callCount { 0 };
+        Processor* processor = nullptr;
+        juce::Identifier memberId;
+        juce::String file;
+        int charPosition = 0;
+    };
+
+    ScriptCallListener();
+
+    /** Adds the call site unless one of the same file and position is there; true when added. */
+    bool addCallSite (Processor* processor, const juce::Identifier& memberId, const juce::String& file, int charPosition);
+
+    juce::Identifier getItemTypeId() const override                 { return "ScriptFunctionCalls"; }
+    juce::Array<juce::var> createChildArray() const override;
+    juce::Result sendStateToTarget (TargetBase*) override           { return juce::Result::ok(); }
+
+    juce::ReferenceCountedArray<ScriptCallItem> items;
+};
+
+} // namespace kobu::ScriptingObjects
