@@ -11,6 +11,7 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptAudioWaveform.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
 #include "scripting/components/ScriptedViewport.h"
@@ -242,7 +243,8 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
     return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
-        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName();
+        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
+        || type == ScriptAudioWaveform::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -272,6 +274,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptedViewport::getStaticObjectName())
         return new ScriptedViewport (owner, componentName, px, py);
+
+    if (type == ScriptAudioWaveform::getStaticObjectName())
+        return new ScriptAudioWaveform (owner, componentName, px, py);
 
     // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
@@ -909,7 +914,13 @@ void Content::registerMethods()
         return v != nullptr ? juce::var (v) : noObject();
     });
 
-    for (auto* unbuilt : { "addAudioWaveform", "addFloatingTile", "addMultipageDialog",
+    add ("addAudioWaveform", [] (Content& c, Args a)
+    {
+        auto* w = c.addComponentFromScript<ScriptAudioWaveform> (a, false);
+        return w != nullptr ? juce::var (w) : noObject();
+    });
+
+    for (auto* unbuilt : { "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);
 
