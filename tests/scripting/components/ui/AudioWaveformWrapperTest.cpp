@@ -143,8 +143,7 @@ TEST_F (AudioWaveformWrapperTest, ADraggedRangeReachesTheFileAndThePositionTheRu
 
     // Half of the range from the script: 11075 samples into it, sample 55075, at 275 pixels.
     ASSERT_TRUE (run ("W.setPlaybackPosition(0.5);").wasOk());
-    ASSERT_TRUE (runMessageLoopUntil ("the ruler to move", [d] { return d->getPlaybackRulerX() >= 0; }));
-    EXPECT_NEAR (d->getPlaybackRulerX(), 275, 1);
+    ASSERT_TRUE (runMessageLoopUntil ("the ruler at 275 pixels", [d] { return std::abs (d->getPlaybackRulerX() - 275) <= 1; }));
 }
 
 TEST_F (AudioWaveformWrapperTest, AWaveformWithARangeLooksAsBefore)
@@ -154,7 +153,8 @@ TEST_F (AudioWaveformWrapperTest, AWaveformWithARangeLooksAsBefore)
            "W.set(\"width\", 440);\nW.set(\"height\", 120);\nW.set(\"itemColour\", 0xFF88BBEE);\nW.set(\"showLines\", true);\n");
     waitForTheWaveform();
     ASSERT_TRUE (run ("W.setPlaybackPosition(0.25);").wasOk());
-    ASSERT_TRUE (runMessageLoopUntil ("the ruler to show", [this] { return display()->getPlaybackRulerX() >= 0; }));
+    // A quarter of the range (22050 to 66150) is sample 33075, at 165 of 440 pixels.
+    ASSERT_TRUE (runMessageLoopUntil ("the ruler at 165 pixels", [this] { return std::abs (display()->getPlaybackRulerX() - 165) <= 1; }));
     deliverPropertyChanges();
 
     shown->setBounds (0, 0, 460, 140);
