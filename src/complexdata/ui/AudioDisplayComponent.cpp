@@ -68,6 +68,20 @@ void AudioDisplayComponent::SampleArea::setEdgeLimits (juce::Range<int> leftSamp
     rightEdgeMax = juce::jmax (xInParent (rightSamples.getEnd()), rightEdgeMin);
 }
 
+void AudioDisplayComponent::SampleArea::setRangeEnabled (bool shouldBeEnabled)
+{
+    rangeEnabled = shouldBeEnabled;
+    leftEdge->setInterceptsMouseClicks (rangeEnabled, false);
+    rightEdge->setInterceptsMouseClicks (rangeEnabled, false);
+    repaint();
+}
+
+void AudioDisplayComponent::SampleArea::setAreaEnabled (bool shouldBeEnabled)
+{
+    areaEnabled = shouldBeEnabled;
+    repaint();
+}
+
 void AudioDisplayComponent::SampleArea::resized()
 {
     leftEdge->setBounds (0, 0, 5, getHeight());
@@ -76,9 +90,9 @@ void AudioDisplayComponent::SampleArea::resized()
 
 void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
+    g.setColour (juce::Colours::white.withAlpha (areaEnabled ? 0.08f : 0.04f));
     g.fillAll();
-    g.setColour (juce::Colours::white.withAlpha (0.4f));
+    g.setColour (juce::Colours::white.withAlpha (areaEnabled && rangeEnabled ? 0.4f : 0.2f));
     g.drawVerticalLine (0, 0.0f, (float) getHeight());
     g.drawVerticalLine (getWidth() - 1, 0.0f, (float) getHeight());
 }
@@ -114,18 +128,27 @@ void AudioDisplayComponent::SampleArea::limitBounds()
 
 void AudioDisplayComponent::SampleArea::mouseDown (const juce::MouseEvent& e)
 {
+    if (! rangeEnabled)
+        return;
+
     widthAtPress = getWidth();
     leftEdgeActive = e.originalComponent == leftEdge.get();
 }
 
 void AudioDisplayComponent::SampleArea::mouseDrag (const juce::MouseEvent&)
 {
+    if (! rangeEnabled)
+        return;
+
     limitBounds();
     display.refreshSampleAreaBounds (this);
 }
 
 void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
 {
+    if (! rangeEnabled)
+        return;
+
     leftEdgeActive = e.originalComponent == leftEdge.get();
     limitBounds();
 
@@ -149,7 +172,61 @@ void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
 //==============================================================================
 AudioDisplayComponent::AudioDisplayComponent()
 {
+    setColour (bgColourId, juce::Colour (0xff383838));
+    setColour (textColourId, juce::Colours::white.withAlpha (0.7f));
     addAndMakeVisible (thumbnail);
+}
+
+void AudioDisplayComponent::setPlaybackPosition (double normalisedPosition)
+{
+    const auto p = std::isfinite (normalisedPosition) ? normalisedPosition : -1.0;
+
+    if (p == playbackPosition)
+        return;
+
+    playbackPosition = p;
+    repaint();
+}
+
+int AudioDisplayComponent::getPlaybackRulerX() const noexcept
+{
+    if (playbackPosition < 0.0)
+        return -1;
+
+    return (int) std::nearbyint (juce::jmin (1.0, playbackPosition) * (double) getWidth());
+}
+
+void AudioDisplayComponent::setShowLines (bool shouldShow)
+{
+    showLines = shouldShow;
+    repaint();
+}
+
+void AudioDisplayComponent::paint (juce::Graphics& g)
+{
+    if (isOpaque())
+        g.fillAll (findColour (bgColourId));
+}
+
+void AudioDisplayComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (showLines)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.1f));
+        g.drawHorizontalLine (getHeight() / 4, 0.0f, (float) getWidth());
+        g.drawHorizontalLine (getHeight() * 3 / 4, 0.0f, (float) getWidth());
+    }
+
+    const int x = getPlaybackRulerX();
+
+    if (x < 0)
+        return;
+
+    const int w = x == 0 ? 5 : 10;
+    g.setColour (juce::Colours::lightgrey.withAlpha ((juce::uint8) 0x0d));
+    g.fillRect (x, 0, w, getHeight());
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+    g.drawLine ((float) x, 0.0f, (float) x, (float) getHeight(), 0.5f);
 }
 
 AudioDisplayComponent::~AudioDisplayComponent() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
 namespace kobu
@@ -15,10 +16,19 @@ namespace kobu
     ends and tells the listeners. An area is never narrower than 16 pixels, never leaves the
     display, and keeps within its edge limits when it is constrained.
 
+    An area's range switch lets its edges take the mouse or not (a disabled area still shows
+    its range); its enabled flag says whether it is drawn as the active one. The display
+    shows a playback position as a ruler over its areas (0 to 1 across the material), its
+    background in bgColourId (filled when the display is opaque) and, when asked, two
+    horizontal guide lines at a quarter and three quarters of its height.
+
+    The display is a complex-data editor: subclasses that show a data object follow it (see
+    ComplexDataEditorComponent); others simply show no object.
+
     Subclasses place their areas from their data (updateRanges()) and give the sample rate.
     Message thread only.
 */
-class AudioDisplayComponent : public juce::Component,
+class AudioDisplayComponent : public ComplexDataEditorComponent,
                               public juce::SettableTooltipClient
 {
 public:
@@ -83,6 +93,14 @@ public:
         */
         void setEdgeLimits (juce::Range<int> leftEdgeSamples, juce::Range<int> rightEdgeSamples);
 
+        /** The range switch: off, the edges ignore the mouse (the range is still drawn). */
+        void setRangeEnabled (bool shouldBeEnabled);
+        bool isRangeEnabled() const noexcept                 { return rangeEnabled; }
+
+        /** Whether the area is drawn as the active one (off after construction). */
+        void setAreaEnabled (bool shouldBeEnabled);
+        bool isAreaEnabled() const noexcept                  { return areaEnabled; }
+
         bool areEdgesLimited() const noexcept                { return constrained; }
         juce::Range<int> getLeftEdgeLimit() const noexcept   { return { leftEdgeMin, leftEdgeMax }; }
         juce::Range<int> getRightEdgeLimit() const noexcept  { return { rightEdgeMin, rightEdgeMax }; }
@@ -105,7 +123,7 @@ public:
         AudioDisplayComponent& display;
         juce::Range<int> sampleRange;
         std::unique_ptr<AreaEdge> leftEdge, rightEdge;
-        bool constrained = false;
+        bool constrained = false, rangeEnabled = true, areaEnabled = false;
         int leftEdgeMin = 0, leftEdgeMax = 0, rightEdgeMin = 0, rightEdgeMax = 0;
         bool leftEdgeActive = false;
         int widthAtPress = 0;
@@ -113,8 +131,25 @@ public:
         JUCE_DECLARE_NON_COPYABLE (SampleArea)
     };
 
+    enum ColourIds
+    {
+        bgColourId = 0x1009000,     ///< the display's background
+        textColourId = 0x1009001    ///< texts drawn over the waveform
+    };
+
     AudioDisplayComponent();
     ~AudioDisplayComponent() override;
+
+    /** The playback position, 0 to 1 across the material; below 0 none is drawn. */
+    void setPlaybackPosition (double normalisedPosition);
+    double getPlaybackPosition() const noexcept              { return playbackPosition; }
+
+    /** The x of the playback ruler, or -1 when no position is shown. */
+    int getPlaybackRulerX() const noexcept;
+
+    /** Draws two guide lines at a quarter and three quarters of the height. */
+    void setShowLines (bool shouldShow);
+    bool isShowingLines() const noexcept                     { return showLines; }
 
     /** Places the areas from the subclass's data; calls refreshSampleAreaBounds(). */
     virtual void updateRanges (SampleArea* areaToSkip) = 0;
@@ -143,6 +178,8 @@ public:
     float getSampleUnderMouse() const noexcept               { return sampleUnderMouse; }
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
 
 private:
@@ -152,6 +189,8 @@ private:
     juce::OwnedArray<SampleArea> areas;
     juce::Array<Listener*> listeners;
     float sampleUnderMouse = 0.0f;
+    double playbackPosition = -1.0;
+    bool showLines = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioDisplayComponent)
 };

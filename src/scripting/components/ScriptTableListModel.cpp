@@ -174,6 +174,25 @@ juce::var ScriptTableListModel::getCellValue (int row, int columnIndex) const
     return o != nullptr && o->hasProperty (id) ? o->getProperty (id) : juce::var();
 }
 
+bool ScriptTableListModel::setCellValue (int row, int columnIndex, const juce::var& value)
+{
+    const auto idText = getColumn (columnIndex).getProperty ("ID", "").toString();
+
+    if (idText.isEmpty())
+        return false;
+
+    // The row objects are shared with the rows as given: both are the model's own copies.
+    const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+    auto* list = rowData.getArray();
+    auto* o = list != nullptr && juce::isPositiveAndBelow (row, list->size()) ? list->getReference (row).getDynamicObject() : nullptr;
+
+    if (o == nullptr)
+        return false;
+
+    o->setProperty (juce::Identifier (idText), value);
+    return true;
+}
+
 int ScriptTableListModel::getOriginalRowIndex (int row) const
 {
     const ReadWriteSpinLock::ScopedReadLock sl (rowLock);

@@ -6,6 +6,7 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -121,6 +122,12 @@ public:
     /** The value of the column's "ID" property in the displayed row (0-based column), or void. */
     juce::var getCellValue (int row, int columnIndex) const;
 
+    /** Writes the value into the column's "ID" property of the displayed row (a cell edit of
+        the widget; the script's own objects are never touched). False when the row is no
+        object or the column names no property.
+    */
+    bool setCellValue (int row, int columnIndex, const juce::var& value);
+
     /** The position of the displayed row's object among the rows as given, or -1. */
     int getOriginalRowIndex (int row) const;
 
@@ -161,8 +168,9 @@ public:
     /** Sorts the displayed rows by the column (see the class description). */
     void sortOrderChanged (int columnId, bool forwards);
 
-    int getSortColumnId() const noexcept                    { return sortColumnId; }
-    bool isSortedForwards() const noexcept                  { return sortForwards; }
+    /** The sort state (any thread: the widget draws it while new rows are sorted). */
+    int getSortColumnId() const noexcept                    { return sortColumnId.load(); }
+    bool isSortedForwards() const noexcept                  { return sortForwards.load(); }
 
     /** The automatic width of a column: its "MaxWidth", 10000 when absent. */
     int getColumnAutoSizeWidth (int columnId) const;
@@ -190,8 +198,8 @@ private:
     juce::Array<EventType> valueCallbackTypes;
     LambdaBroadcaster<int> rowDataBroadcaster;
 
-    int sortColumnId = 0;
-    bool sortForwards = true;
+    std::atomic<int> sortColumnId { 0 };
+    std::atomic<bool> sortForwards { true };
     juce::Point<int> clickedCell;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptTableListModel)

@@ -11,6 +11,7 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptAudioWaveform.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
 #include "scripting/components/ScriptedViewport.h"
@@ -243,7 +244,7 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
         || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
-        || type == ScriptPanel::getStaticObjectName();
+        || type == ScriptPanel::getStaticObjectName() || type == ScriptAudioWaveform::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -276,6 +277,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptPanel::getStaticObjectName())
         return new ScriptPanel (owner, componentName, px, py);
+
+    if (type == ScriptAudioWaveform::getStaticObjectName())
+        return new ScriptAudioWaveform (owner, componentName, px, py);
 
     // The other kinds are made once their classes exist.
     return nullptr;
@@ -913,7 +917,13 @@ void Content::registerMethods()
         return v != nullptr ? juce::var (v) : noObject();
     });
 
-    for (auto* unbuilt : { "addAudioWaveform", "addFloatingTile", "addMultipageDialog",
+    add ("addAudioWaveform", [] (Content& c, Args a)
+    {
+        auto* w = c.addComponentFromScript<ScriptAudioWaveform> (a, false);
+        return w != nullptr ? juce::var (w) : noObject();
+    });
+
+    for (auto* unbuilt : { "addFloatingTile", "addMultipageDialog",
                            "addWebView", "addDynamicContainer" })
         add (unbuilt, makesNothing);
 

@@ -1,5 +1,6 @@
-// The audio-file display hands its thumbnail a copy of the shown range at every load, so the
-// thumbnail's computation never reads the buffer that the next load replaces.
+// The audio-file display hands its thumbnail a copy of the buffer at every load, so the
+// thumbnail's computation never reads the buffer that the next load replaces; its area shows
+// the buffer's range, a drag of an edge sets it, and the display position moves the ruler.
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
@@ -12,7 +13,7 @@
 namespace kobu
 {
 
-TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfItsRange)
+TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfTheBuffer)
 {
     PooledUIUpdater updater;
     MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
@@ -54,6 +55,73 @@ TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfItsRange)
 
     display.setComplexDataUIBase (nullptr);
     EXPECT_EQ (thumbnail.getMaterial(), nullptr);
+}
+
+namespace
+{
+    struct BufferDisplayEvents : public ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override  { types.add ((int) type); }
+        juce::Array<int> types;
+    };
+
+    juce::MouseEvent bufferDisplayPress (juce::Component& edge, juce::Component& area)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &area, &edge, now, {}, now, 1, false);
+    }
+} // namespace
+
+TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
+{
+    PooledUIUpdater updater;
+    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
+    audio->setGlobalUIUpdater (&updater);
+
+    MultiChannelAudioBufferDisplay display;
+    display.getThumbnail().multithreadThreshold = 1 << 30;
+    display.setSize (1000, 80);
+    display.setComplexDataUIBase (audio.get());
+
+    auto* area = display.getRangeArea();
+    ASSERT_NE (area, nullptr);
+    EXPECT_FALSE (area->isVisible()) << "no file, no range";
+
+    juce::AudioSampleBuffer b (1, 10001);
+    b.clear();
+    audio->setFromAudioBuffer (b, 44100.0, {});
+    audio->setRange ({ 2000, 8000 });
+    updater.timerCallback();
+
+    EXPECT_TRUE (area->isVisible());
+    EXPECT_EQ (display.getThumbnail().getMaterial()->buffer.getNumSamples(), 10001) << "the whole file is drawn";
+    EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (200, 0, 600, 80));
+
+    // The right edge dragged to 900: the buffer's range ends there and its listeners hear it.
+    BufferDisplayEvents events;
+    audio->addEventListener (&events);
+    area->mouseDown (bufferDisplayPress (area->getRightEdge(), *area));
+    area->setBounds (200, 0, 700, 80);
+    area->mouseUp (bufferDisplayPress (area->getRightEdge(), *area));
+    updater.timerCallback();
+
+    EXPECT_EQ (audio->getCurrentRange(), juce::Range<int> (2000, 9000));
+    EXPECT_TRUE (events.types.contains ((int) ComplexDataUIUpdaterBase::EventType::ContentChange));
+
+    // A display position counts from the range start: 3000 into (2000, 9000) is sample 5000.
+    audio->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3000.0, juce::sendNotificationSync, true);
+    EXPECT_EQ (display.getPlaybackRulerX(), 500);
+
+    // With the range switched off the edges take no clicks.
+    area->setRangeEnabled (false);
+    area->mouseDown (bufferDisplayPress (area->getLeftEdge(), *area));
+    area->setBounds (100, 0, 800, 80);
+    area->mouseUp (bufferDisplayPress (area->getLeftEdge(), *area));
+    EXPECT_EQ (audio->getCurrentRange(), juce::Range<int> (2000, 9000));
+
+    audio->removeEventListener (&events);
+    display.setComplexDataUIBase (nullptr);
 }
 
 } // namespace kobu

@@ -22,6 +22,13 @@ namespace audiodisplaytest
         juce::Array<int> indices;
     };
 
+    bool takesClicks (juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self;
+    }
+
     juce::MouseEvent eventFrom (juce::Component& edge, juce::Component& area)
     {
         const auto now = juce::Time::getCurrentTime();
@@ -129,6 +136,61 @@ TEST (AudioDisplayComponent, EdgeLimitsComeFromTheAllowedSampleRanges)
     EXPECT_EQ (area->getX(), 10);
     holder.removeChildComponent (area);
     display.addAndMakeVisible (area);
+}
+
+TEST (AudioDisplayComponent, ARangeSwitchedOffIgnoresTheMouseButStillShows)
+{
+    Display display;
+    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+    m->buffer.setSize (1, 1001);
+    m->buffer.clear();
+    display.getThumbnail().multithreadThreshold = 1 << 30;
+    display.getThumbnail().setMaterial (m);
+    display.setSize (500, 80);
+
+    auto* area = display.addArea (0);
+    area->setSampleRange ({ 100, 500 });
+    display.refreshSampleAreaBounds (nullptr);
+    EXPECT_FALSE (area->isAreaEnabled());
+
+    RangeListener listener;
+    display.addAreaListener (&listener);
+    area->setRangeEnabled (false);
+    EXPECT_FALSE (takesClicks (area->getLeftEdge()) || takesClicks (area->getRightEdge()));
+
+    area->mouseDown (eventFrom (area->getRightEdge(), *area));
+    area->setBounds (50, 0, 400, 80);
+    area->mouseUp (eventFrom (area->getRightEdge(), *area));
+    EXPECT_EQ (area->getSampleRange(), juce::Range<int> (100, 500));
+    EXPECT_TRUE (listener.indices.isEmpty());
+
+    area->setRangeEnabled (true);
+    EXPECT_TRUE (takesClicks (area->getLeftEdge()));
+    display.removeAreaListener (&listener);
+}
+
+TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheWidth)
+{
+    Display display;
+    display.setSize (400, 60);
+
+    const std::vector<std::pair<double, int>> cases { { -1.0, -1 }, { 0.0, 0 }, { 0.25, 100 }, { 1.0, 400 }, { 3.0, 400 } };
+
+    for (const auto& [position, x] : cases)
+    {
+        display.setPlaybackPosition (position);
+        EXPECT_EQ (display.getPlaybackRulerX(), x) << position;
+    }
+
+    // The ruler is a white line over the waveform, nothing without a position.
+    display.setPlaybackPosition (0.5);
+    juce::Image image (juce::Image::ARGB, 400, 60, true);
+    {
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, true);
+    }
+    EXPECT_GT (image.getPixelAt (200, 30).getAlpha(), 0x20);
+    EXPECT_EQ (image.getPixelAt (100, 30).getAlpha(), 0);
 }
 
 } // namespace kobu

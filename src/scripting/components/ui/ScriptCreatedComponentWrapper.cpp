@@ -9,8 +9,10 @@
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/LabelWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelCombinedLaf.h"
+#include "scripting/components/ui/AudioWaveformWrapper.h"
 #include "scripting/components/ui/SliderPackWrapper.h"
 #include "scripting/components/ui/TableWrapper.h"
+#include "scripting/components/ui/ViewportWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 #include <map>
@@ -95,6 +97,10 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::SliderPackWrapper> (c, index); });
         registerCreator ("ScriptTable", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::TableWrapper> (c, index); });
+        registerCreator ("ScriptAudioWaveform", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::AudioWaveformWrapper> (c, index); });
+        registerCreator ("ScriptedViewport", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::ViewportWrapper> (c, index); });
     });
 }
 

@@ -1,0 +1,164 @@
+// The widget of the audio waveform: a display of the file that the component shows (a
+// module's here), which follows the component's source and settings, writes a dragged range
+// into the file, shows the script's playback position, and its look with a loaded file.
+
+#include "WrapperTestHelpers.h"
+
+#include "modules/generators/AudioLooper.h"
+#include "scripting/components/ui/AudioWaveformWrapper.h"
+
+#include <cmath>
+
+namespace kobu::test
+{
+
+using ScriptCreatedComponentWrappers::AudioWaveformWrapper;
+
+namespace
+{
+    /** Whether the left (or right) edge of the display's range area takes clicks. */
+    bool waveformEdgeTakesClicks (MultiChannelAudioBufferDisplay& d, bool left)
+    {
+        auto* area = d.getRangeArea();
+
+        if (area == nullptr)
+            return false;
+
+        bool self = false, children = false;
+        (left ? area->getLeftEdge() : area->getRightEdge()).getInterceptsMouseClicks (self, children);
+        return self;
+    }
+} // namespace
+
+class AudioWaveformWrapperTest : public WrapperTest
+{
+protected:
+    void SetUp() override
+    {
+        WrapperTest::SetUp();
+        looper = new AudioLooper (&mc, "Looper", 8);
+        root->getHandler()->add (looper, nullptr);
+
+        // Two seconds of a decaying tone at 1 kHz in two channels, the second quieter.
+        juce::AudioSampleBuffer tone (2, 88200);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+        {
+            const auto t = (double) i / 44100.0;
+            const auto v = (float) (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t) * std::exp (-1.5 * t));
+            tone.setSample (0, i, 0.9f * v);
+            tone.setSample (1, i, 0.5f * v);
+        }
+
+        looper->getAudioFileSlot()->setFromAudioBuffer (tone, 44100.0, {});
+        looper->getAudioFileSlot()->setRange ({ 22050, 66150 });
+    }
+
+    MultiChannelAudioBufferDisplay* display()
+    {
+        return widgetOf<AudioWaveformWrapper> ("W", &AudioWaveformWrapper::getDisplay);
+    }
+
+    /** Waits until the display shows the module's whole file, with its outline computed. */
+    void waitForTheWaveform()
+    {
+        ASSERT_TRUE (runMessageLoopUntil ("the display to show the file", [this]
+        {
+            auto* d = display();
+            auto m = d != nullptr ? d->getThumbnail().getMaterial() : nullptr;
+            return m != nullptr && m->buffer.getNumSamples() == 88200 && d->getThumbnail().isUpToDate();
+        }));
+    }
+
+    ScriptingApi::Content::ScriptAudioWaveform* waveformComponent()
+    {
+        return dynamic_cast<ScriptingApi::Content::ScriptAudioWaveform*> (component ("W"));
+    }
+
+    AudioLooper* looper = nullptr;
+};
+
+TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSettings)
+{
+    build ("const var W = Content.addAudioWaveform(\"W\", 10, 20);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 441);\n");
+
+    auto* d = display();
+    ASSERT_NE (d, nullptr) << "the registry makes an audio waveform wrapper";
+    EXPECT_EQ (d->getBounds(), juce::Rectangle<int> (10, 20, 441, 100));
+    EXPECT_EQ (d->getComplexData(), looper->getAudioFileSlot());
+    waitForTheWaveform();
+    auto* area = d->getRangeArea();
+    ASSERT_NE (area, nullptr);
+    EXPECT_EQ (area->getBounds().getX(), 110);
+
+    struct Case { const char* statement; std::function<bool (MultiChannelAudioBufferDisplay&)> holds; };
+
+    const std::vector<Case> cases {
+        { "W.set(\"enableRange\", false);", [] (auto& x) { return ! waveformEdgeTakesClicks (x, true); } },
+        { "W.set(\"enableRange\", true);",  [] (auto& x) { return waveformEdgeTakesClicks (x, false); } },
+        { "W.set(\"showFileName\", false);", [] (auto& x) { return ! x.showFileName; } },
+        { "W.set(\"loadWithLeftClick\", true);", [] (auto& x) { return x.loadWithLeftClick; } },
+        { "W.set(\"opaque\", false);", [] (auto& x) { return ! x.isOpaque(); } },
+        { "W.set(\"showLines\", true);", [] (auto& x) { return x.isShowingLines(); } },
+        { "W.set(\"tooltip\", \"Drop a file\");", [] (auto& x) { return x.getTooltip() == "Drop a file"; } },
+        { "W.set(\"bgColour\", 0xFF102030);", [] (auto& x) { return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030); } },
+        { "W.set(\"itemColour\", 0xFF336699);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::fillColour) == juce::Colour (0xff336699); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (c.statement).wasOk()) << c.statement;
+        deliverPropertyChanges();
+        EXPECT_TRUE (c.holds (*d)) << c.statement;
+    }
+
+    // Back to its own, empty file.
+    ASSERT_TRUE (run ("W.set(\"processorId\", \"\");").wasOk());
+    deliverPropertyChanges();
+    auto* w = waveformComponent();
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (d->getComplexData(), w->getOwnData());
+}
+
+TEST_F (AudioWaveformWrapperTest, ADraggedRangeReachesTheFileAndThePositionTheRuler)
+{
+    build ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 441);\n");
+    waitForTheWaveform();
+
+    auto* d = display();
+    ASSERT_NE (d, nullptr);
+    auto* area = d->getRangeArea();
+    ASSERT_NE (area, nullptr);
+    const auto press = mouseEventOn (area->getLeftEdge(), { 1.0f, 1.0f });
+
+    // The left edge dragged from 110 to 220 pixels: the range starts at 44000 (100 samples a pixel, of 441 pixels).
+    area->mouseDown (press);
+    area->setBounds (220, 0, area->getRight() - 220, area->getHeight());
+    area->mouseUp (press);
+
+    EXPECT_EQ (looper->getAudioFileSlot()->getCurrentRange(), juce::Range<int> (44000, 66150));
+    EXPECT_EQ ((int) get ("W.getRangeStart()"), 44000);
+
+    // Half of the range from the script: 11075 samples into it, sample 55075, at 275 pixels.
+    ASSERT_TRUE (run ("W.setPlaybackPosition(0.5);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the ruler at 275 pixels", [d] { return std::abs (d->getPlaybackRulerX() - 275) <= 1; }));
+}
+
+TEST_F (AudioWaveformWrapperTest, AWaveformWithARangeLooksAsBefore)
+{
+    build ("Content.makeFrontInterface(460, 140);\n"
+           "const var W = Content.addAudioWaveform(\"W\", 10, 10);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 440);\nW.set(\"height\", 120);\nW.set(\"itemColour\", 0xFF88BBEE);\nW.set(\"showLines\", true);\n");
+    waitForTheWaveform();
+    ASSERT_TRUE (run ("W.setPlaybackPosition(0.25);").wasOk());
+    // A quarter of the range (22050 to 66150) is sample 33075, at 165 of 440 pixels.
+    ASSERT_TRUE (runMessageLoopUntil ("the ruler at 165 pixels", [this] { return std::abs (display()->getPlaybackRulerX() - 165) <= 1; }));
+    deliverPropertyChanges();
+
+    shown->setBounds (0, 0, 460, 140);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "audio-waveform");
+}
+
+} // namespace kobu::test

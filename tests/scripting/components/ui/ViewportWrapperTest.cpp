@@ -1,0 +1,196 @@
+// The widget of the viewport: a list of the item lines, a table of the script's rows with
+// cell components and its header look, or a plain scrolling area; the selection, the cell
+// edits and the scroll position that they hand back to the script, and their looks.
+
+#include "WrapperTestHelpers.h"
+
+#include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ui/ViewportWrapper.h"
+
+namespace kobu::test
+{
+
+using ScriptCreatedComponentWrappers::ViewportWrapper;
+
+namespace
+{
+    const char* const viewportTableScript =
+        "const var events = [];\ninline function onTable(e) { events.push(e); }\n"
+        "const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 320);\nV.set(\"height\", 120);\n"
+        "V.set(\"textColour\", 0xFFEEEEEE);\nV.set(\"itemColour\", 0xFF335577);\nV.set(\"itemColour2\", 0xFF202020);\n"
+        "V.set(\"bgColour\", 0xFF2A2A2A);\nV.set(\"alignment\", \"left\");\n"
+        "V.setTableMode({\"Sortable\": true, \"HeaderHeight\": 24, \"RowHeight\": 22});\n"
+        "V.setTableColumns([{\"ID\": \"Name\", \"Label\": \"Sample map\", \"Width\": 50, \"MinWidth\": 140, \"MaxWidth\": 60},\n"
+        "                   {\"ID\": \"Gain\", \"Type\": \"Slider\", \"Width\": 100, \"min\": 0.0, \"max\": 1.0},\n"
+        "                   {\"ID\": \"On\", \"Type\": \"Button\", \"Toggle\": true, \"Text\": \"On\", \"Width\": 60}]);\n"
+        "V.setTableRowData([{\"Name\": \"Grand\", \"Gain\": 0.8, \"On\": true}, {\"Name\": \"Upright\", \"Gain\": 0.3, \"On\": false},\n"
+        "                   {\"Name\": \"Felt\", \"Gain\": 0.5, \"On\": true}]);\n"
+        "V.setTableCallback(onTable);\n";
+} // namespace
+
+TEST_F (WrapperTest, AListShowsTheItemLinesAndClicksReachTheControlCallback)
+{
+    build ("var chosen = -1;\nconst var V = Content.addViewport(\"V\", 5, 5);\nV.set(\"useList\", true);\n"
+           "V.set(\"items\", \"Grand\\nUpright\");\n"
+           "inline function onV(component, value) { chosen = value; }\nV.setControlCallback(onV);\n");
+
+    auto* w = wrapperOf<ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    ASSERT_EQ (w->getMode(), ViewportWrapper::Mode::List);
+    auto* list = w->getListBox();
+    ASSERT_NE (list, nullptr);
+
+    EXPECT_EQ (list->getModel()->getNumRows(), 2);
+    EXPECT_EQ (list->getRowHeight(), 28) << "13 pixels of text and 15 around";
+    auto* scrolling = w->getScrollingViewport();
+    auto* rows = w->getListModel();
+    ASSERT_TRUE (scrolling != nullptr && rows != nullptr);
+    EXPECT_EQ (scrolling->getScrollBarThickness(), 16);
+
+    rows->listBoxItemClicked (1, mouseEventOn (*list, { 10.0f, 40.0f }));
+    ASSERT_TRUE (runMessageLoopUntil ("the control callback", [this] { return (int) get ("chosen") == 1; }));
+
+    // A value from the script selects its row without a callback.
+    ASSERT_TRUE (run ("chosen = -1; V.setValue(0);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("row 0 selected", [list] { return list->isRowSelected (0); }));
+    EXPECT_EQ ((int) get ("chosen"), -1);
+
+    ASSERT_TRUE (run ("V.set(\"items\", \"A\\nB\\nC\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (list->getModel()->getNumRows(), 3);
+}
+
+TEST_F (WrapperTest, ATableShowsTheRowsAndSendsCellEditsToTheScript)
+{
+    build (viewportTableScript);
+
+    auto* w = wrapperOf<ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    ASSERT_EQ (w->getMode(), ViewportWrapper::Mode::Table);
+    auto* table = w->getTable();
+    ASSERT_NE (table, nullptr);
+    auto& header = table->getHeader();
+
+    EXPECT_EQ (header.getNumColumns (true), 3);
+    EXPECT_EQ (header.getColumnName (1), "Sample map");
+    EXPECT_EQ (header.getColumnWidth (1), 140) << "a maximum below the minimum counts as the minimum";
+    EXPECT_EQ (table->getHeaderHeight(), 24);
+    EXPECT_EQ (table->getRowHeight(), 22);
+    EXPECT_EQ (table->getNumRows(), 3);
+
+    // The slider and button cells are components that show the row's values.
+    auto* gain = dynamic_cast<juce::Slider*> (table->getCellComponent (2, 1));
+    auto* on = dynamic_cast<juce::Button*> (table->getCellComponent (3, 1));
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (on, nullptr);
+    EXPECT_EQ (gain->getName(), "Gain1");
+    EXPECT_DOUBLE_EQ (gain->getValue(), 0.3);
+    EXPECT_FALSE (on->getToggleState());
+
+    // Edits go into the model's rows and to the table callback; a click and a background click too.
+    gain->setValue (0.75, juce::sendNotificationSync);
+    on->setToggleState (true, juce::dontSendNotification);
+    on->onClick();
+    auto* model = w->getTableModel();
+    ASSERT_NE (model, nullptr);
+    model->cellClicked (2, 1, mouseEventOn (*table, { 10.0f, 80.0f }));
+    model->backgroundClicked (mouseEventOn (*table, { 10.0f, 110.0f }));
+    waitForScriptThread();
+
+    auto* viewport = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
+    ASSERT_NE (viewport, nullptr);
+    auto* rows = viewport->getTableModel();
+    ASSERT_NE (rows, nullptr);
+    EXPECT_DOUBLE_EQ ((double) rows->getCellValue (1, 1), 0.75);
+    EXPECT_TRUE ((bool) rows->getCellValue (1, 2));
+    EXPECT_EQ (juce::JSON::toString (get ("events"), true),
+               R"([{"Type": "Slider", "rowIndex": 1, "columnID": "Gain", "value": 0.75}, )"
+               R"({"Type": "Button", "rowIndex": 1, "columnID": "On", "value": true}, )"
+               R"({"Type": "Click", "rowIndex": 2, "columnID": "Name", "value": {"Name": "Felt", "Gain": 0.5, "On": 1}}, )"
+               R"({"Type": "Selection", "rowIndex": -1, "value": []}])");
+
+    // New rows from the script reach the table.
+    ASSERT_TRUE (run ("V.setTableRowData([{\"Name\": \"Solo\", \"Gain\": 0.1, \"On\": false}]);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the new rows", [table] { return table->getNumRows() == 1; }));
+
+    // Sorting from the header: the model's sort state is what the header draws.
+    model->sortOrderChanged (1, false);
+    EXPECT_EQ (ScriptTableListBoxModel::getLookAndFeelData (header).sortColumnId, 1);
+    EXPECT_FALSE (ScriptTableListBoxModel::getLookAndFeelData (header).sortForwards);
+}
+
+TEST (ScriptTableListBoxModel, TheHeaderColumnPlacesItsTextAndSortTriangle)
+{
+    EXPECT_EQ (ScriptTableListBoxModel::getHeaderTextArea (100, 24), juce::Rectangle<int> (3, 3, 93, 18));
+    EXPECT_EQ (ScriptTableListBoxModel::getHeaderTextArea (4, 4), juce::Rectangle<int> (3, 3, 0, 0));
+
+    struct Case { int width, height; bool forwards; juce::Rectangle<float> bounds; };
+
+    const Case cases[] = {
+        { 100, 24, true,  { 83.0f, 8.0f, 8.0f, 8.0f } },
+        { 100, 24, false, { 83.0f, 8.0f, 8.0f, 8.0f } },
+        { 12, 24, true,   { 8.0f, 8.0f, 0.0f, 8.0f } },       // narrower than 17: collapsed to a line
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScriptTableListBoxModel::getSortTriangle (c.width, c.height, c.forwards).getBounds(), c.bounds) << c.width;
+
+    // Forwards points down: its lowest corner in the middle.
+    const auto down = ScriptTableListBoxModel::getSortTriangle (100, 24, true);
+    EXPECT_TRUE (down.contains (87.0f, 9.0f));
+    EXPECT_FALSE (down.contains (87.0f, 17.0f));
+
+    // A header outside any script table has the transparent defaults.
+    juce::TableHeaderComponent lone;
+    const auto d = ScriptTableListBoxModel::getLookAndFeelData (lone);
+    EXPECT_EQ (d.sortColumnId, 0);
+    EXPECT_TRUE (d.itemColour.isTransparent() && d.textColour.isTransparent());
+}
+
+TEST_F (WrapperTest, APlainViewportKeepsItsScrollPositionInStepWithTheProperties)
+{
+    build ("const var V = Content.addViewport(\"V\", 0, 0);\n");
+
+    auto* w = wrapperOf<ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    ASSERT_EQ (w->getMode(), ViewportWrapper::Mode::Viewport);
+    auto* viewport = w->getScrollingViewport();
+    auto* v = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
+    ASSERT_TRUE (viewport != nullptr && v != nullptr);
+
+    viewport->setViewPosition (0, 4000);
+    EXPECT_DOUBLE_EQ ((double) v->getPropertyValue ("viewPositionY"), 1.0);
+    EXPECT_EQ (std::get<1> (v->getPositionBroadcaster().getLastValue()), 1.0) << "the pair the widgets would get";
+
+    ASSERT_TRUE (run ("V.set(\"viewPositionY\", 0.0);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the view back at the top", [viewport] { return viewport->getViewPositionY() == 0; }));
+
+    ASSERT_TRUE (run ("V.set(\"viewPositionX\", 0.5);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the view in the middle", [viewport]
+    {
+        return viewport->getViewPositionX() == (4000 - viewport->getViewWidth()) / 2;
+    }));
+}
+
+TEST_F (WrapperTest, AViewportListAndTableLookAsBefore)
+{
+    build (juce::String ("Content.makeFrontInterface(560, 140);\n") + viewportTableScript
+           + "V.set(\"x\", 230);\nV.set(\"y\", 10);\n"
+             "const var L = Content.addViewport(\"L\", 10, 10);\nL.set(\"useList\", true);\nL.set(\"width\", 200);\n"
+             "L.set(\"height\", 120);\nL.set(\"items\", \"Grand\\nUpright\\nFelt\");\nL.set(\"bgColour\", 0xFF2A2A2A);\n"
+             "L.set(\"itemColour\", 0xFF335577);\nL.set(\"itemColour2\", 0xFF88AACC);\nL.set(\"textColour\", 0xFFEEEEEE);\n"
+             "L.setValue(1);\n");
+    deliverPropertyChanges();
+
+    auto* w = wrapperOf<ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    auto* model = w->getTableModel();
+    ASSERT_NE (model, nullptr);
+    model->sortOrderChanged (1, true);
+    dispatchPendingMessages();
+
+    shown->setBounds (0, 0, 560, 140);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "viewport-list-and-table");
+}
+
+} // namespace kobu::test
