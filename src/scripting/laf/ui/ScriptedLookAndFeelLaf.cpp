@@ -5,6 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/graphics/PathObject.h"
+#include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "ui/laf/ModulationDisplayProperties.h"
 #include "ui/tiles/FloatingTile.h"
@@ -1090,6 +1091,98 @@ void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGra
 
 namespace
 {
+    /** The id and the thumbnail's three colours follow the function's own keys. */
+    void scriptedLafThumbnailColours (juce::DynamicObject& obj, KobuAudioThumbnail& th)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", th, KobuAudioThumbnail::bgColour);
+        L::setColourOrBlack (obj, "itemColour", th, KobuAudioThumbnail::outlineColour);
+        L::setColourOrBlack (obj, "textColour", th, KobuAudioThumbnail::fillColour);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+{
+    static const juce::Identifier name ("drawThumbnailBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", rectangleToScriptValue (lane.toFloat()));
+        obj->setProperty ("enabled", th.isEnabled());
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawThumbnailPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
+        obj->setProperty ("enabled", th.isEnabled());
+        obj->setProperty ("path", createPathObject (p));
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, lane, p);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                                                   int rangeIndex, juce::Colour rangeColour, bool rangeEnabled)
+{
+    static const juce::Identifier name ("drawThumbnailRange");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("rangeIndex", rangeIndex);
+        obj->setProperty ("rangeColour", (juce::int64) rangeColour.getARGB());    // never negative
+        obj->setProperty ("enabled", rangeEnabled);
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, area, rangeIndex, rangeColour, rangeEnabled);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    static const juce::Identifier name ("drawThumbnailRuler");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", scriptedLafAreaOf (th));
+        obj->setProperty ("xPosition", xPosition);
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+namespace
+{
     juce::var scriptedLafRectangleObject (juce::Rectangle<int> r)
     {
         return juce::var (new ScriptingObjects::ScriptRectangle (r.toDouble()));
@@ -1243,6 +1336,89 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupItem (juce::Graphics& g, KoSlider& 
     }
 
     KoSlider::HoverPopupLookandFeel::drawHoverPopupItem (g, s, item);
+}
+
+//==============================================================================
+MessageWithIcon::MessageStyle ScriptedLookAndFeel::Laf::getMessageStyle()
+{
+    static const juce::Identifier name ("getAlertWindowMarkdownStyleData");
+
+    auto style = MessageWithIcon::LookAndFeelMethods::getMessageStyle();
+
+    if (! functionDefined (name))
+        return style;
+
+    const auto argb = [] (juce::Colour c) { return (juce::int64) c.getARGB(); };
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("textColour", argb (style.textColour));
+    obj->setProperty ("codeColour", argb (style.textColour));
+    obj->setProperty ("linkColour", argb (style.textColour));
+    obj->setProperty ("headlineColour", argb (style.textColour));
+    obj->setProperty ("headlineFont", style.boldFont.getTypefaceName());
+    obj->setProperty ("font", style.regularFont.getTypefaceName());
+    obj->setProperty ("fontSize", style.fontSize);
+
+    juce::var result;
+
+    {
+        const DrawingReadHold hold (getMainController());
+
+        if (auto* o = hold.isLocked() ? get() : nullptr)
+            result = o->callDefinedFunction (name, juce::var (obj.get()));
+    }
+
+    if (! result.isObject())
+        return style;
+
+    auto* mc = getMainController();
+
+    const auto fontOf = [mc] (const juce::var& fontName, const juce::Font& current)
+    {
+        const auto n = fontName.isVoid() ? juce::String ("Default") : fontName.toString();
+        return mc != nullptr ? mc->getFontFromString (n, current.getHeight()) : current;
+    };
+
+    style.textColour = juce::Colour (getColourValueFromVar (result["textColour"]));
+    style.boldFont = fontOf (result["headlineFont"], style.boldFont);
+
+    // A style without a size keeps the default one instead of a size of 0.
+    if (result.hasProperty ("fontSize"))
+        style.fontSize = (float) (double) result["fontSize"];
+
+    style.regularFont = fontOf (result["font"], style.regularFont);
+    return style;
+}
+
+juce::Image ScriptedLookAndFeel::Laf::createIcon (int iconType)
+{
+    auto icon = MessageWithIcon::LookAndFeelMethods::createIcon (iconType);
+
+    if (! hasObject())
+        return icon;
+
+    static const juce::StringArray typeNames { "Info", "Warning", "Question", "Error" };
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("type", juce::isPositiveAndBelow (iconType, typeNames.size()) ? typeNames[iconType] : juce::String());
+    obj->setProperty ("area", rectangleToScriptValue (icon.getBounds().toFloat()));
+
+    // An unknown type has no icon: the function sees it, and the answer stays empty.
+    juce::Image painted (juce::Image::ARGB, juce::jmax (1, icon.getWidth()), juce::jmax (1, icon.getHeight()), true);
+    bool drawn = false;
+
+    {
+        juce::Graphics g (painted);
+        drawn = callWithGraphics (g, "drawAlertWindowIcon", obj, nullptr);
+    }
+
+    if (! drawn)
+        return icon;
+
+    if ((int) obj->getProperty ("type") == -1 || ! icon.isValid())
+        return {};
+
+    return painted;
 }
 
 //==============================================================================

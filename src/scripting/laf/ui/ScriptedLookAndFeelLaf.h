@@ -2,12 +2,14 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "complexdata/ui/FilterGraph.h"
+#include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
+#include "ui/widgets/MessageWithIcon.h"
 #include "ui/widgets/NumberTag.h"
 
 namespace kobu::ScriptingObjects
@@ -42,7 +44,9 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public TableEditor::LookAndFeelMethods,
                                  public SliderPack::LookAndFeelMethods,
                                  public FilterGraph::LookAndFeelMethods,
+                                 public KobuAudioThumbnail::LookAndFeelMethods,
                                  public KoSlider::HoverPopupLookandFeel,
+                                 public MessageWithIcon::LookAndFeelMethods,
                                  private juce::ComponentListener
 {
 public:
@@ -176,6 +180,17 @@ public:
     void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
 
     //==============================================================================
+    /** The waveform display: "drawThumbnailBackground" and "drawThumbnailPath" per channel,
+        "drawThumbnailRange" ("rangeColour" as its 32-bit ARGB value) and
+        "drawThumbnailRuler", each falling back to the display's own drawing.
+    */
+    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
+    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override;
+    void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                             int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
+    void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
+
+    //==============================================================================
     /** The modulation popup of a slider: "getModulatorDragData" answers where the draggers
         go (its "mouseSensitivity" limited to 0.01 ... 100, malformed or empty drag areas left
         out), "drawModulationDragBackground" and "drawModulationDragger" draw them; each
@@ -187,6 +202,17 @@ public:
 
     /** The drag settings that "getModulatorDragData" returned, read over the defaults. */
     static PositionData readModulatorDragData (const juce::var& result);
+
+    //==============================================================================
+    /** The message boxes' text style: "getAlertWindowMarkdownStyleData" may return colours,
+        fonts and "fontSize" (a missing size keeps 14).
+    */
+    MessageWithIcon::MessageStyle getMessageStyle() override;
+
+    /** The icon of a message box painted by "drawAlertWindowIcon" into an image of the
+        framework icon's size; "type" set to -1 by the function removes the icon.
+    */
+    juce::Image createIcon (int iconType) override;
 
     //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */

@@ -8,12 +8,14 @@
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
 #include "complexdata/ui/FilterGraph.h"
+#include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "ui/widgets/KoSlider.h"
+#include "ui/widgets/MessageWithIcon.h"
 
 namespace kobu::test
 {
@@ -39,7 +41,7 @@ protected:
     /** What the named function saw last ("seen.<key>"), or null. */
     juce::DynamicObject* seen (const char* key)
     {
-        seenValue = eval (juce::String ("seen.") + key);
+        seenValue = eval (juce::String ("seen[\"") + key + "\"]");
         return seenValue.getDynamicObject();
     }
 
@@ -379,6 +381,135 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheDragBackgroundNamesTheHoveredValueAsS
             EXPECT_EQ (obj->getProperty ("hoverText").toString(), "25%");
         }
     }
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxesTakeTheirTextStyleFromScript)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "var answer;\n"
+           "var asked;\n"
+           "laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) { asked = obj; return answer; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    struct Case
+    {
+        const char* answer;
+        float fontSize;
+        juce::uint32 textColour;
+    };
+
+    const Case cases[] = {
+        { "{ fontSize: 16 }",                   16.0f, 0x00000000 },   // a missing colour is 0
+        { "{ textColour: \"0xff112233\" }",      14.0f, 0xff112233 },   // a missing size keeps 14
+        { "{ textColour: \"4278190335\" }",      14.0f, 0xff0000ff },   // decimal text
+        { "{ textColour: 0.5, fontSize: 12 }",  12.0f, 0x00000000 },   // a double is no colour
+        { "5",                                  14.0f, 0xccffffff },   // not an object: the default style
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (juce::String ("answer = ") + c.answer);
+        const auto style = laf.getMessageStyle();
+        EXPECT_FLOAT_EQ (style.fontSize, c.fontSize) << c.answer;
+        EXPECT_EQ (style.textColour.getARGB(), c.textColour) << c.answer;
+    }
+
+    auto asked = eval ("asked");
+    EXPECT_EQ ((int) asked["fontSize"], 14);
+    EXPECT_EQ ((juce::int64) asked["textColour"], (juce::int64) 0xccffffff);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFrameworksSize)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAlertWindowIcon\", function(g, obj)\n"
+           "{\n"
+           "    seen[obj.type == \"\" ? \"none\" : obj.type] = obj;\n"
+           "    if (obj.type == \"Error\") obj.type = -1;\n"
+           "    g.fillAll(0xff00ff00);\n"
+           "});\n"
+           "const var plain = Content.createLocalLookAndFeel();\n");
+
+    auto* o = object ("laf");
+    auto* p = object ("plain");
+    ASSERT_TRUE (o != nullptr && p != nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o), plainLaf (p);
+
+    MessageWithIcon::LookAndFeelMethods framework;
+    const auto frameworkWarning = framework.createIcon (1);
+    ASSERT_TRUE (frameworkWarning.isValid());
+
+    // Painted by the function, at the framework icon's size.
+    const auto warning = laf.createIcon (1);
+    ASSERT_EQ (warning.getBounds(), frameworkWarning.getBounds());
+    EXPECT_EQ (warning.getPixelAt (10, 10).getARGB(), 0xff00ff00u);
+    EXPECT_EQ (seen ("Warning")->getProperty ("area")[2], juce::var ((double) frameworkWarning.getWidth()));
+
+    // "type" set to -1: no icon; an unknown type: the function sees no type and no area.
+    EXPECT_FALSE (laf.createIcon (3).isValid());
+    EXPECT_FALSE (laf.createIcon (7).isValid());
+    auto* unknown = seen ("none");
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_EQ (unknown->getProperty ("area")[2], juce::var (0.0));
+
+    // Without the function the framework's icon, unchanged.
+    const auto unchanged = plainLaf.createIcon (1);
+    ASSERT_EQ (unchanged.getBounds(), frameworkWarning.getBounds());
+    EXPECT_EQ (unchanged.getPixelAt (37, 41), frameworkWarning.getPixelAt (37, 41));
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, AWaveformWithItsRangeAndRulerDrawnByScriptMatchesItsReference)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawThumbnailBackground\", function(g, obj) { seen.background = obj; g.setColour(0xff182028); g.fillRect(obj.area); });\n"
+           "laf.registerFunction(\"drawThumbnailPath\", function(g, obj) { seen.path = obj; g.setColour(0xff50c8f0); g.fillPath(obj.path, obj.area); });\n"
+           "laf.registerFunction(\"drawThumbnailRange\", function(g, obj) { seen.range = obj; g.setColour(0x40e0a040); g.fillRect(obj.area); });\n"
+           "laf.registerFunction(\"drawThumbnailRuler\", function(g, obj) { seen.ruler = obj; g.setColour(0xffffffff); g.fillRect([obj.xPosition, 0, 2, obj.area[3]]); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    juce::AudioSampleBuffer buffer (1, 2000);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 0.8f * std::sin ((float) i * 0.02f) * (1.0f - (float) i / 2000.0f));
+
+    KobuAudioThumbnail th;
+    th.setComponentID ("Wave");
+    th.setSize (200, 80);
+    th.setLookAndFeel (&laf);
+    th.setBuffer (buffer);
+    ASSERT_TRUE (runMessageLoopUntil ("the waveform to be built", [&th] { return th.isUpToDate(); }));
+
+    auto image = paintIntoImage (th);
+
+    {
+        // The ranges and the ruler come from the displays that show a thumbnail.
+        juce::Graphics g (image);
+        laf.drawThumbnailRange (g, th, { 40.0f, 0.0f, 60.0f, 80.0f }, 1, juce::Colours::black, true);
+        laf.drawThumbnailRuler (g, th, 150);
+    }
+
+    th.setLookAndFeel (nullptr);
+
+    auto* range = seen ("range");
+    ASSERT_NE (range, nullptr);
+    EXPECT_EQ ((juce::int64) range->getProperty ("rangeColour"), (juce::int64) 4278190080);
+    EXPECT_EQ ((int) range->getProperty ("rangeIndex"), 1);
+    EXPECT_EQ (range->getProperty ("id").toString(), "Wave");
+    EXPECT_EQ ((int) seen ("ruler")->getProperty ("xPosition"), 150);
+    ASSERT_NE (seen ("path"), nullptr);
+    EXPECT_NE (dynamic_cast<ScriptingObjects::PathObject*> (seen ("path")->getProperty ("path").getObject()), nullptr);
+    EXPECT_TRUE ((bool) seen ("background")->getProperty ("enabled"));
+
+    writeActualImage (image, "scripted-thumbnail");
+    EXPECT_TRUE (matchesReferenceImage (image, "scripted-thumbnail.png", { 8, 0.002 }));
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptMatchTheirReference)
